@@ -217,10 +217,10 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
                                    devise);
 
   {
-    QVariantList a;
-    const Rows r = q.qq(QStringLiteral("SELECT SUM(valeur) AS total FROM biens") + q.filtre(a, true), a);
-    s.total_biens =
-        montants::formatFr(r.isEmpty() ? 0.0 : r.first().value(QStringLiteral("total")).toDouble());
+    // Goods let in dollars and in francs are two sums, each with its currency.
+    MontantsParDevise biens;
+    cumuler(biens, q.parDevise(QStringLiteral("SUM(valeur)"), QStringLiteral("biens"), {}, {}), devise);
+    s.total_biens = listeFr(biens, devise);
   }
 
   if (voirRapportVente != QStringLiteral("oui") && voirVenteJour != QStringLiteral("oui")) {
@@ -285,14 +285,8 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
   {
     const Rows r =
         q.parDevise(QStringLiteral("SUM(montant)"), QStringLiteral("depenses"), duJour, {aujourdhui});
-    QStringList l;
-    for (const Row& x : r) {
-      const QString d = x.value(QStringLiteral("devise")).toString();
-      l << (d.isEmpty() ? QStringLiteral("FC") : d) + QStringLiteral(": ") +
-               montants::formatFr(x.value(QStringLiteral("total")).toDouble());
-    }
-    s.total_depenses = l.isEmpty() ? montants::formatFr(0) : l.join(QLatin1Char('\n'));
     cumuler(sorties, r, devise);
+    s.total_depenses = listeFr(sorties, devise);
   }
 
   MontantsParDevise solde = entrees;

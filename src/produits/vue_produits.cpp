@@ -155,16 +155,32 @@ void choisirDateExpiration(QWidget* ecran, QLineEdit* champ, const QString& nomO
   cal->setObjectName(QStringLiteral("calendrierExpiration"));
   cal->setMinimumDate(QDate(2000, 1, 1));
   cal->setMaximumDate(QDate(2100, 1, 1));
-  cal->setSelectedDate(horloge::maintenant().date());
+  const QDate actuelle = QDate::fromString(champ->text().trimmed(), formatsDate::kJourStocke);
+  cal->setSelectedDate(actuelle.isValid() ? actuelle : horloge::maintenant().date());
   l->addWidget(cal);
+  // Cancelled, the field keeps its date; cleared, the product has none.
+  auto* boutons = new QHBoxLayout;
+  auto* effacer =
+      bouton::simple(QStringLiteral("Effacer"), d, "discret", QStringLiteral("effacerDateExpiration"));
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDateExpiration"));
   auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", nomOk);
-  l->addWidget(ok, 0, Qt::AlignRight);
+  boutons->addWidget(effacer);
+  boutons->addStretch(1);
+  boutons->addWidget(annuler);
+  boutons->addWidget(ok);
+  l->addLayout(boutons);
   QPointer<QLineEdit> cible(champ);
   const auto choisir = [d, cal, cible] {
     if (cible) cible->setText(cal->selectedDate().toString(formatsDate::kJourStocke));
     d->accept();
   };
   QObject::connect(ok, &QPushButton::clicked, d, choisir);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(effacer, &QPushButton::clicked, d, [d, cible] {
+    if (cible) cible->clear();
+    d->accept();
+  });
   QObject::connect(cal, &QCalendarWidget::activated, d, choisir);
   clavier::retour(d);
   poserVoile(d);

@@ -3,6 +3,7 @@
 #include "accueil/dashboard_stats_service.h"
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/montants.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
 
@@ -41,6 +42,10 @@ class ChiffresAccueil : public TestDonnees {
         "(50, 1, 0, 0, 0, 50, 10, 'USD', '2026-03-10', 'M1', 'S1', '1')");
     sql("INSERT INTO journaliers (montant, devise, date_operation, idm, id_suc, status) VALUES "
         "(50, 'USD', '2026-03-10', 'M1', 'S1', '0')");
+    sql("CREATE TABLE IF NOT EXISTS biens (id INTEGER PRIMARY KEY, valeur REAL, devise TEXT, idm TEXT, "
+        "id_suc TEXT, status TEXT)");
+    sql("INSERT INTO biens (valeur, devise, idm, id_suc, status) VALUES (200, 'USD', 'M1', 'S1', '0'), "
+        "(50000, 'FC', 'M1', 'S1', '0'), (999, 'USD', 'M1', 'S1', '1')");
     sql("INSERT INTO depenses (montant, devise, date_operation, idm, id_suc, status) VALUES "
         "(30, NULL, '2026-03-10', 'M1', 'S1', '0'), (5, 'EUR', '2026-03-10', 'M1', 'S2', '0')");
   }
@@ -55,6 +60,8 @@ TEST_F(ChiffresAccueil, FiguresDeToutesLesSuccursales) {
   EXPECT_EQ(s.total_ventes, QStringLiteral("100,00\u00a0FC\n59,00\u00a0USD"));
   EXPECT_EQ(s.total_benefices, QStringLiteral("30,00\u00a0FC\n3,00\u00a0USD"));
   EXPECT_EQ(s.total_depenses, QStringLiteral("FC: 30,00\nEUR: 5,00"));
+  // Goods let in two currencies: two sums, never one.
+  EXPECT_EQ(s.total_biens, "FC: " + montants::formatFr(50000) + "\nUSD: " + montants::formatFr(200));
   const QStringList solde = s.solde_tresorerie.split(QLatin1Char('\n'));
   ASSERT_EQ(solde.size(), 3);
   EXPECT_TRUE(solde[0].startsWith(QStringLiteral("FC: 70,00")));
@@ -79,7 +86,8 @@ TEST_F(ChiffresAccueil, FiltreDeBrancheEtDroits) {
   EXPECT_EQ(vide.total_ventes, QStringLiteral("0,00\u00a0FC"));
   EXPECT_EQ(vide.totaux_tresorerie, QStringLiteral("0,00\u00a0FC"));
   EXPECT_EQ(vide.solde_tresorerie, QStringLiteral("0,00\u00a0FC"));
-  EXPECT_EQ(vide.total_depenses, QStringLiteral("0,00"));
+  EXPECT_EQ(vide.total_depenses, QStringLiteral("0,00\u00a0FC"));
+  EXPECT_EQ(vide.total_biens, QStringLiteral("0,00\u00a0FC"));
   EXPECT_EQ(vide.total_entrees, QStringLiteral("0,00\u00a0FC"));
 }
 
@@ -88,7 +96,7 @@ TEST_F(ChiffresAccueil, RequeteEnEchecRetombeSeule) {
   sql("DROP TABLE depenses");
   CaptureJournal journal;
   const DashboardStats s = calculer({});
-  EXPECT_EQ(s.total_depenses, QStringLiteral("0,00"));
+  EXPECT_EQ(s.total_depenses, QStringLiteral("0,00\u00a0FC"));
   EXPECT_EQ(s.total_entrees, QStringLiteral("20,00\u00a0USD"));
   EXPECT_EQ(s.total_ventes, QStringLiteral("100,00\u00a0FC\n59,00\u00a0USD"));
   EXPECT_TRUE(journal.contient(QStringLiteral("Dashboard offline — stat ignorée: ")));

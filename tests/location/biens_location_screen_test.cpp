@@ -317,6 +317,22 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
   ASSERT_TRUE(attendreQue([&] { return heure->text() == "22:30"; }));
 }
 
+// No count yet: the good is marked rented from its start date, said, and the form closes.
+TEST_F(BiensLocationEcran, LocationSansNombreFermeLeFormulaire) {
+  BiensLocationScreen* e = ouvrir();
+  e->_ouvrirCarte(affiche(e, "Salle A"));
+  QDialog* d = attendreFenetre("locationBien");
+  ASSERT_TRUE(d);
+  QPointer<QDialog> garde(d);
+  dans<QLineEdit>(d, "clientLocation")->setText("Kasongo");
+  dans<QLineEdit>(d, "telLocation")->setText("0991112233");
+  dans<QLineEdit>(d, "nombreLocation")->setText("0");
+  dans<QPushButton>(d, "enregistrerLocation")->click();
+  EXPECT_EQ(BarreMessage::dernier(), "Enregistrement effectué avec succès.");
+  EXPECT_TRUE(attendreQue([&] { return !garde || !garde->isVisible(); }));
+  EXPECT_EQ(bienEnBase("Salle A").value("client").toString(), "Kasongo");
+}
+
 TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {
   BiensLocationScreen* e = ouvrir();
   e->_ouvrirCarte(affiche(e, "Studio"));
@@ -326,6 +342,22 @@ TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {
             QStringLiteral("Nom : Studio\nPrix : 30,00\u00a0FC / Jour\nClient : Kabila\nDébut : 2026-03-09 "
                            "\nfin : 2026-03-12 "));
   capturer("bien_loue");
+  {
+    // Still running, with no end yet: no "fin : no".
+    semer("Salle", "Jour", 30, 0, "Mbuyi", "no");
+    attendre(e->_fetchTables());
+    e->_ouvrirCarte(affiche(e, "Salle"));
+    QDialog* ouvert = nullptr;
+    ASSERT_TRUE(attendreQue([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "bienLoue" && w->isVisible() && w != d) ouvert = static_cast<QDialog*>(w);
+      return ouvert != nullptr;
+    }));
+    EXPECT_EQ(dans<QLabel>(ouvert, "detailsBienLoue")->text(),
+              QStringLiteral("Nom : Salle\nPrix : 30,00\u00a0FC / Jour\nClient : Mbuyi\nDébut : 2026-03-09 "));
+    ouvert->reject();
+    epuiserEvenements();
+  }
   dans<QPushButton>(d, "cloturerBienLoue")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");
   ASSERT_TRUE(

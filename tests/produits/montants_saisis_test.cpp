@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -250,6 +251,20 @@ TEST_F(MontantsSaisisModification, EchapDemandeQuandUnChampAChange) {
   ASSERT_TRUE(attendreQue([] { return dialogue("dialogueDate") == nullptr; }));
   EXPECT_TRUE(champSaisie(e, "champDateExpiration")->text().isEmpty());
   EXPECT_FALSE(e->saisieModifiee());
+  // A date set can be kept by "Annuler" and taken away by "Effacer".
+  champSaisie(e, "champDateExpiration")->setText(QStringLiteral("2027-05-01"));
+  for (const auto& [bouton, attendu] : {std::pair{"annulerDateExpiration", "2027-05-01"},
+                                        std::pair{"effacerDateExpiration", ""}}) {
+    SCOPED_TRACE(bouton);
+    QTest::keyClick(champSaisie(e, "champDateExpiration"), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return (date = dialogue("dialogueDate")) != nullptr; }));
+    EXPECT_EQ(date->findChild<QCalendarWidget*>(QStringLiteral("calendrierExpiration"))->selectedDate(),
+              QDate(2027, 5, 1));
+    date->findChild<QPushButton*>(QLatin1String(bouton))->click();
+    ASSERT_TRUE(attendreQue([] { return dialogue("dialogueDate") == nullptr; }));
+    EXPECT_EQ(champSaisie(e, "champDateExpiration")->text(), QString::fromUtf8(attendu));
+  }
+  EXPECT_FALSE(e->saisieModifiee());  // cleared, it is as it came
 
   champSaisie(e, "champNom")->setFocus();
   QTest::keyClicks(champSaisie(e, "champNom"), QStringLiteral(" doux"));

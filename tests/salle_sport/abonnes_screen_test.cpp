@@ -184,10 +184,18 @@ TEST_F(AbonnesSalle, UnAbonneEnDoubleEstRefuse) {
     f->findChild<QLineEdit*>("telephone")->setText(QString::fromUtf8(tel));
     cliquer(f, "enregistrerAbonne");
   };
-  enregistrer(e->_showAbonneForm(), "  ali  KASONGO ", "081 000 1111");
+  FeuilleSalle* refusee = e->_showAbonneForm();
+  QPointer<FeuilleSalle> garde(refusee);
+  enregistrer(refusee, "  ali  KASONGO ", "081 000 1111");
   ASSERT_TRUE(attendreQue(
       [] { return Avis::dernier() == "Erreur : Un abonné avec ce nom et ce téléphone existe déjà."; }));
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM abonnes_salle").size(), 3);
+  // Refused, the sheet stays with what was typed, ready to be corrected.
+  ASSERT_TRUE(garde && garde->isVisible());
+  EXPECT_EQ(garde->findChild<QLineEdit*>("nom")->text(), "  ali  KASONGO ");
+  EXPECT_TRUE(garde->findChild<QPushButton*>("enregistrerAbonne")->isEnabled());
+  garde->reject();
+  epuiserEvenements();
   enregistrer(e->_showAbonneForm(ali), "Ali Kasongo", "0810001111");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Abonné modifié."; }));
   enregistrer(e->_showAbonneForm(), "Ali Kasongo", "0990000000");

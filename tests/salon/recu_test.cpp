@@ -5,8 +5,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "core/chemins.h"
+#include "core/montants.h"
 #include "impression/aide_pdf.h"
 #include "impression/format_pdf.h"
 #include "impression/imprimantes_choisies.h"
@@ -15,6 +17,7 @@
 #include "secteurs/salon/impression_vente_salon.h"
 #include "secteurs/salon/recu_salon_pdf.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
@@ -91,7 +94,7 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   if (pdftotextDisponible()) {
     const QString texte = texteDuPdf(pdf);
     EXPECT_TRUE(texte.contains("FACTURE DE SERVICE"));
-    EXPECT_TRUE(texte.contains("0,00 USD"));  // the table's discount column
+    EXPECT_TRUE(texte.contains("\n0 USD"));  // the discount column, round
     EXPECT_TRUE(texte.contains("234,50 USD"));
     EXPECT_FALSE(texte.contains("1234.5"));
     EXPECT_FALSE(texte.contains("null"));
@@ -185,6 +188,20 @@ TEST_F(RecuSalon, EchecDImpressionSignaleEtReessayable) {
   bool remise = false;
   for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5,00\u00a0USD";
   EXPECT_TRUE(remise);
+}
+
+// A franc service on the A4 invoice: each amount cell holds its number and its currency on one line.
+TEST_F(RecuSalon, CellulesDuA4SansDeviseCoupee) {
+  EntreesRecuSalon e = entrees(0, "", "");
+  e.ligne.insert("pv", 30000);
+  e.ligne.insert("tot_pv", 30000);
+  e.ligne.insert("remise", 1500);
+  e.ligne.insert("devise", "FC");
+  const QStringList lignes = textePdf(recuSalon::_createPdfA4(e)).split('\n');
+  const auto ligne = std::find_if(lignes.begin(), lignes.end(), [](const QString& l) { return l.startsWith("Lissage"); });
+  ASSERT_NE(ligne, lignes.end()) << lignes.join('|').toStdString();
+  EXPECT_EQ(QString(*ligne).remove(QRegularExpression("[\\s\\x{202F}\\x{00A0}\\x{2009}]")),
+            "LissageSoins130000FC1500FC28500FC");
 }
 
 TEST_F(RecuSalon, LogoDuProfilLuSansEgardALaCasse) {

@@ -21,6 +21,7 @@
 #include "secteurs/taxes/rapport_taxes.h"
 #include "secteurs/taxes/taxes_tableau_service.h"
 #include "ui/barre_message.h"
+#include "ui/graphiques/graphique_series.h"
 
 namespace dashboardTaxesTest {
 
@@ -208,6 +209,14 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   EXPECT_EQ(e->findChildren<QLabel*>("nomDetail").value(0)->text(), "Voirie");
   EXPECT_EQ(e->findChildren<QLabel*>("titreRepartition").size(), 2);
   EXPECT_FALSE(e->tendance().isEmpty());
+  // Francs and dollars each on a chart of their own: never one axis for both.
+  epuiserEvenements();
+  for (const char* devise : {"FC", "USD"}) {
+    auto* g = e->findChild<GraphiqueSeries*>(QStringLiteral("tendanceMensuelle_") + devise);
+    ASSERT_NE(g, nullptr) << devise;
+    ASSERT_EQ(g->donnees().series.size(), 1) << devise;
+    EXPECT_EQ(g->donnees().series[0].code, QString::fromLatin1(devise));
+  }
   EXPECT_EQ(e->nbLibelles(), 1);
   EXPECT_EQ(e->nbContribuables(), 1);
   capturer(e, "accueil_admin_semaine");

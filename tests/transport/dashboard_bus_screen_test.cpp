@@ -311,7 +311,17 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   lancerTache(tc->_payerClient("", "Gamma"), "test");
   repondre("oui");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
-  fenetreOuverte("optionsFactureA4")->close();
+  fenetreOuverte("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "LirePDF"; }));
+  {
+    // Without a client record, the statement still names him, from its lines.
+    const QStringList pdfs = docs.entryList({"facture_*.pdf"}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(pdfs.isEmpty());
+    const QString pdfGamma = docs.filePath(pdfs.first());
+    EXPECT_TRUE(textePdf(pdfGamma, "\n").contains("Nom : Gamma")) << textePdf(pdfGamma, "\n").toStdString();
+    QFile::remove(pdfGamma);
+  }
+  _nav->back();
   epuiserEvenements();
   const Rows gamma = lignes("status = '0' AND client = 'Gamma' AND facture LIKE 'FACT%'");
   ASSERT_EQ(gamma.size(), 1);

@@ -121,15 +121,16 @@ QString prix(const Row& b) {
 // The dates of a running rental as the good's row holds them.
 QStringList periode(const Row& b) {
   const QString f = enTexte::champ(b, "frequence");
-  if (f == QLatin1String("Heure"))
-    return {QStringLiteral("Début : ") + enTexte::champ(b, "date_debut") + QLatin1Char(' ') +
-                enTexte::champ(b, "heure_debut"),
-            QStringLiteral("fin : ") + enTexte::champ(b, "date_fin") + QLatin1Char(' ') +
-                enTexte::champ(b, "heure_fin")};
-  if (f == QLatin1String("Jour"))
-    return {QStringLiteral("Début : ") + enTexte::champ(b, "date_debut") + QLatin1Char(' '),
-            QStringLiteral("fin : ") + enTexte::champ(b, "date_fin") + QLatin1Char(' ')};
-  return {};
+  const bool heure = f == QLatin1String("Heure");
+  if (!heure && f != QLatin1String("Jour")) return {};
+  const auto moment = [&b, heure](const char* jour, const char* h) {
+    return enTexte::champ(b, jour) + QLatin1Char(' ') + (heure ? enTexte::champ(b, h) : QString());
+  };
+  QStringList l{QStringLiteral("Début : ") + moment("date_debut", "heure_debut")};
+  // A rental still running has no end yet: its row holds "no" there, which is no date to show.
+  const QString fin = enTexte::champ(b, "date_fin").trimmed();
+  if (!fin.isEmpty() && fin != QLatin1String("no")) l << QStringLiteral("fin : ") + moment("date_fin", "heure_fin");
+  return l;
 }
 
 // A card: its colour tells the good's state; dragged, it uncovers the band of its swipe.
@@ -668,7 +669,9 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
       const ResultatLocation r = _service.louer(bien, s);
       lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
       if (!r.complete) {
+        // Recorded: the form has done its work, as the rental that opens its receipt.
         _barre(QStringLiteral("Enregistrement effectué avec succès."), theme::kVertSucces);
+        d->accept();
         return;
       }
       d->accept();

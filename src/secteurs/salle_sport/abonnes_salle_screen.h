@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -52,7 +53,8 @@ class AbonnesSalleScreen : public QWidget {
   QCoro::Task<> _loadEcheances();
   void _applyFilter();
   FeuilleSalle* _showAbonneForm(const Row& abonne = {});
-  QCoro::Task<> _saveAbonne(Row abonne, FicheAbonneSalle fiche);
+  // `feuille`, the sheet it came from, closes once recorded and stays open on a refusal.
+  QCoro::Task<> _saveAbonne(Row abonne, FicheAbonneSalle fiche, QPointer<QWidget> feuille = {});
   QCoro::Task<> _deleteAbonne(Row abonne);
   FeuilleSalle* _showHistory(const Row& abonne);
   void _reimprimer(const Row& abonne, const Row& paiement);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -124,8 +125,9 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
     fiche.montantAcces = *montantAcces;
     fiche.montantCoaching = *montantCoaching;
     fiche.devise = devise->currentText();
-    f->accept();
-    lancerTache(self->_saveAbonne(abonne, fiche), feuillesAbonnesSalle::kTache);
+    // The sheet stays until the member is recorded: a refusal keeps what was typed.
+    ok->setEnabled(false);
+    lancerTache(self->_saveAbonne(abonne, fiche, f), feuillesAbonnesSalle::kTache);
   });
   clavier::actionPrincipale(f, ok);
   clavier::premierFocus(f, nom);
@@ -133,7 +135,7 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
   return f;
 }
 
-QCoro::Task<> AbonnesSalleScreen::_saveAbonne(Row abonne, FicheAbonneSalle fiche) {
+QCoro::Task<> AbonnesSalleScreen::_saveAbonne(Row abonne, FicheAbonneSalle fiche, QPointer<QWidget> feuille) {
   QPointer<AbonnesSalleScreen> self(this);
   const bool nouveau = abonne.isEmpty();
   try {
@@ -142,9 +144,14 @@ QCoro::Task<> AbonnesSalleScreen::_saveAbonne(Row abonne, FicheAbonneSalle fiche
     else
       co_await SalleDonnees(_c).modifierAbonne(enTexte::champ(abonne, "iu"), fiche);
   } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    if (!self) co_return;
+    QWidget* ou = feuille ? feuille.data() : window();
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, ou);
+    if (feuille)
+      if (auto* ok = feuille->findChild<QPushButton*>(QStringLiteral("enregistrerAbonne"))) ok->setEnabled(true);
     co_return;
   }
+  if (auto* d = qobject_cast<QDialog*>(feuille.data())) d->accept();
   if (!self) co_return;
   Avis::succes(nouveau ? QStringLiteral("Abonné ajouté.") : QStringLiteral("Abonné modifié."), 3000,
                window());

@@ -101,18 +101,21 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
                                cadreImpression::style(11, false, d)}}));
   doc.ajouter<EspacePdf>(20);
 
-  auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Service"), 0, 2},
-                                                            {QStringLiteral("Catégorie"), 0, 1.5},
-                                                            {QStringLiteral("Qté"), 0, 0.8},
-                                                            {QStringLiteral("Prix unit."), 0, 1},
-                                                            {QStringLiteral("Remise"), 0, 1},
-                                                            {QStringLiteral("Total"), 0, 1}});
+  // The amount columns wide enough for "30 000 FC" on one line: the currency is never split.
+  auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Service"), 0, 1.8},
+                                                            {QStringLiteral("Catégorie"), 0, 1.2},
+                                                            {QStringLiteral("Qté"), 0, 0.6},
+                                                            {QStringLiteral("Prix unit."), 0, 1.3},
+                                                            {QStringLiteral("Remise"), 0, 1.3},
+                                                            {QStringLiteral("Total"), 0, 1.3}});
   t.styleEntete = cadreImpression::style(11, true);
   t.styleCorps = cadreImpression::style(10);
   t.couleurBordure = recuSalonPdf::kGris;
   t.fondEntete = Qt::white;
+  const auto cellule = [&l](double v) { return montants::formatMontantDocument(v, devise(l)); };
   t.ajouterLigne({salonDonnees::texte(l, lv::kProduit), salonDonnees::texte(l, lv::kCategorie), quantite(l),
-                  montantLigne(l, lv::kPv), montantLigne(l, lv::kRemise), montantNet(l)});
+                  cellule(lecteurNombre::champ(l, lv::kPv)), cellule(lecteurNombre::champ(l, lv::kRemise)),
+                  cellule(net(l))});
   doc.ajouter<EspacePdf>(20);
 
   auto& boite = doc.ajouter<GroupePdf>();

@@ -797,29 +797,35 @@ QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
     l->addWidget(vide);
     return carte;
   }
-  graphiques::DonneesSeries d;
-  d.type = graphiques::TypeTrace::Courbe;
-  for (const QString& m : t.mois) d.etiquettesX << TaxesTableauService::etiquetteMois(m);
-  auto* legende = disposition::ligne(12);
+  // One chart per currency, each on its own axis: francs and dollars never share a scale.
+  QStringList etiquettes;
+  for (const QString& m : t.mois) etiquettes << TaxesTableauService::etiquetteMois(m);
   for (int i = 0; i < t.series.size(); ++i) {
+    const QString devise = t.series[i].first;
     const QColor c = TaxesTableauService::couleur(i);
-    d.series << graphiques::Serie{t.series[i].first, c, t.series[i].second};
-    auto* carre = new QLabel(carte);
-    carre->setFixedSize(10, 10);
-    carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
-    legende->addWidget(carre);
-    auto* code = libelle::simple(t.series[i].first, carte, {}, QStringLiteral("legendeDevise"));
-    code->setStyleSheet(QStringLiteral("font-size: 11px;"));
-    legende->addWidget(code);
+    if (t.series.size() > 1) {
+      auto* legende = disposition::ligne(6);
+      auto* carre = new QLabel(carte);
+      carre->setFixedSize(10, 10);
+      carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
+      legende->addWidget(carre);
+      auto* code = libelle::simple(devise, carte, {}, QStringLiteral("legendeDevise"));
+      code->setStyleSheet(QStringLiteral("font-size: 11px;"));
+      legende->addWidget(code);
+      legende->addStretch(1);
+      l->addLayout(legende);
+    }
+    graphiques::DonneesSeries d;
+    d.type = graphiques::TypeTrace::Courbe;
+    d.etiquettesX = etiquettes;
+    d.series << graphiques::Serie{devise, c, t.series[i].second};
+    auto* graphique = new GraphiqueSeries(carte);
+    graphique->setObjectName(QStringLiteral("tendanceMensuelle_") + devise);
+    graphique->setFixedHeight(t.series.size() > 1 ? 150 : 200);
+    graphique->setFormat([devise](double v) { return montants::formatMontant(v, devise); });
+    graphique->setDonnees(d);
+    l->addWidget(graphique);
   }
-  legende->addStretch(1);
-  auto* graphique = new GraphiqueSeries(carte);
-  graphique->setObjectName(QStringLiteral("tendanceMensuelle"));
-  graphique->setFixedHeight(200);
-  graphique->setFormat([](double v) { return montants::formatFr(v); });
-  graphique->setDonnees(d);
-  l->addWidget(graphique);
-  l->addLayout(legende);
   return carte;
 }
 

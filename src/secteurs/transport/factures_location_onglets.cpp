@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -36,6 +37,12 @@
 
 namespace facturesLocationOnglets {
 namespace {
+
+// A client hired under a contract alone has no record: the statement's lines name him.
+QString deLaFiche(const Row& fiche, const Row& ligne, const char* cle, const char* colonneLigne) {
+  const QString v = enTexte::champ(fiche, cle).trimmed();
+  return v.isEmpty() ? enTexte::champ(ligne, colonneLigne).trimmed() : v;
+}
 
 QFrame* nouvelleCarte(QWidget* parent, const QString& nom) {
   auto* c = carte::cadre(parent, nom);
@@ -193,8 +200,9 @@ QCoro::Task<bool> OngletFacturesLocation::offrirFacture(QPointer<QWidget> ecran,
   const PreferencesStore& p = PreferencesStore::instance();
   const QByteArray pdf = co_await FactureService::generateA4(
       p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
-      client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(),
-      moment, p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
+      facturesLocationOnglets::deLaFiche(client, lignes.first(), "client", "client"),
+      facturesLocationOnglets::deLaFiche(client, lignes.first(), "tel", "tel_client"), moment,
+      p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
   co_await factureEcran::showPrintDialog(ecran, pdf);
   co_return true;
 }
@@ -403,8 +411,9 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
     const PreferencesStore& p = PreferencesStore::instance();
     const QByteArray pdf = co_await FactureService::generateA4(
         p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
-        client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(),
-        moment, p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
+        facturesLocationOnglets::deLaFiche(client, lignes.first(), "client", "client"),
+        facturesLocationOnglets::deLaFiche(client, lignes.first(), "tel", "tel_client"), moment,
+        p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
     co_await factureEcran::showPrintDialog(hote, pdf);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur facture encaissée: ") + texteErreur(e);

@@ -133,7 +133,7 @@ TotauxDevises totaux(const Rows& groupes) {
 }
 
 const QString kColonnesLigne =
-    QStringLiteral("SELECT produit, qte, pv, devise, tot_pv, date_operation, heure FROM ");
+    QStringLiteral("SELECT produit, qte, pv, devise, tot_pv, date_operation, heure, client, tel_client FROM ");
 }  // namespace
 
 int compterServices(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p) {
