@@ -299,9 +299,16 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
         iu, acompte.modePaiement, acompte.montant, hotelServiceArgent::kNatureAcompte, acompte.numBordereau);
   }
   if (online()) {
-    co_await _posterReservation(ligne);
-    if (reserveChambre) co_await setChambreStatut(iuChambre, QStringLiteral("reservee"));
-    if (!vente.isEmpty()) co_await _posterVente(vente);
+    // The reservation, its room and its deposit are kept together or not at all.
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _posterReservation(ligne);
+      if (reserveChambre) co_await setChambreStatut(iuChambre, QStringLiteral("reservee"));
+      if (!vente.isEmpty()) co_await _posterVente(vente);
+      etapes = std::move(recueil.etapes);
+    }
+    co_await _enUnAppel(QStringLiteral("reservation:") + enTexte::champ(ligne, "iu"), std::move(etapes));
   } else {
     co_await DatabaseService::instance().database();
     const QString idm = _idm;

@@ -165,11 +165,18 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
     for (const auto& [cle, defaut] : hotelServiceSejours::champsSejour())
       c.append({cle, hotelServiceSejours::form(ligne.value(cle))});
     c.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
-    co_await _post(c);
-    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("occupee"));
-    if (!iuReservation.isEmpty())
-      co_await changerStatutReservation(iuReservation, QStringLiteral("honoree"), {});
-    if (!vente.isEmpty()) co_await _posterVente(vente);
+    // The stay, its room, its reservation and its payment are kept together or not at all.
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("occupee"));
+      if (!iuReservation.isEmpty())
+        co_await changerStatutReservation(iuReservation, QStringLiteral("honoree"), {});
+      if (!vente.isEmpty()) co_await _posterVente(vente);
+      etapes = std::move(recueil.etapes);
+    }
+    co_await _enUnAppel(QStringLiteral("checkin:") + r.iuSejour, std::move(etapes));
     co_return r;
   }
   ligne.insert(QStringLiteral("id_reservation"), 0);
