@@ -86,6 +86,15 @@ class ParkingService {
   Row creerEntree(Executor& tx, const QString& devise, const QString& modePaiement, const QString& place,
                   const QString& plaque, const QString& tarifId, double montant, const QString& typeVehicule);
   // `heureSortie` is the instant the duration and fee were taken at ("yyyy-MM-dd HH:mm:ss"); empty: now.
+  // Online: the closed ticket and its takings in one call the server does in one transaction, once per
+  // ticket and device, so that a retry after a cut finds it done.
+  struct SortieEnLigne {
+    int minutes = 0;
+    QString modePaiement, heureSortie, libelle, plaque, codeTicket, devise;
+    qint64 ticketId = 0;
+    double montant = 0;
+  };
+  QCoro::Task<> sortieEnLigne(SortieEnLigne s);
   QCoro::Task<> cloturerSortie(int minutes, QString modePaiement, qint64 ticketId, double montant,
                                QString heureSortie = {});
   void cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId, double montant,
