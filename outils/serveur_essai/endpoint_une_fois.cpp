@@ -207,7 +207,7 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);
   if (!e) return {};
-  const QString chose = colonne(ligne, e->chose);
+  const QString chose = uneFois::chose(*e, ligne);
   const QString occurrence = colonne(ligne, e->occurrence);
   if (chose.isEmpty() || occurrence.isEmpty()) return {};
   const std::optional<Row> p = endpointUneFois::detenteur(b, *e, idm, chose);

@@ -85,6 +85,9 @@ const QList<Evenement>& evenements() {
        "devise",
        nullptr,
        "chambre_numero"},
+      {"occupation_chambre", "Occupation d'une chambre d'hôtel", "hotel_sejours",
+       {{"statut", "en_cours"}, {"status", "0"}}, "id_suc,chambre_numero", "iu", "Chambre déjà occupée",
+       "montant_paye", "devise", nullptr, "client_nom"},
       {"sortie_ticket_parking",
        "Sortie d'un ticket de parking",
        "parking_tickets",
@@ -110,6 +113,13 @@ bool estFait(const Evenement& e, const QJsonObject& ligne) {
   for (const auto& [colonne, valeur] : e.fait)
     if (serveur::texte(ligne.value(QLatin1String(colonne))) != QString::fromUtf8(valeur)) return false;
   return true;
+}
+
+QString chose(const Evenement& e, const QJsonObject& ligne) {
+  QStringList parts;
+  for (const QString& c : QString::fromLatin1(e.chose).split(QLatin1Char(',')))
+    parts << serveur::texte(ligne.value(c));
+  return parts.contains(QString()) ? QString() : parts.join(QLatin1Char('/'));
 }
 
 const Evenement* pourLigne(const QString& table, const QJsonObject& ligne) {

@@ -34,6 +34,8 @@ const Evenement* parNom(const QString& nom);
 const Evenement* pourLigne(const QString& table, const QJsonObject& ligne);
 // Whether a row of the event's table stands in the event's done state.
 bool estFait(const Evenement& e, const QJsonObject& ligne);
+// The thing a row names: its columns' values joined by "/" ("S1/12" for a branch's room 12).
+QString chose(const Evenement& e, const QJsonObject& ligne);
 
 // This device among the firm's: drawn once and kept in the preferences.
 QString poste();

@@ -50,8 +50,10 @@ QWidget* carteConflit(const QJsonObject& c, QWidget* parent, QObject* ecran,
         libelle::simple(QStringLiteral("Montant : ") +
                             montants::formatMontant(c.value(QStringLiteral("montant")).toDouble(), devise),
                         f, {}, QStringLiteral("montantConflit")));
-  l->addWidget(libelle::enveloppe(QStringLiteral("Refusé par le serveur : fait aussi par ") +
-                                      quiQuand(texte(c, "utilisateur"), texte(c, "moment")),
+  // The refused one's time is when the server refused it: the row carries no time of its own.
+  l->addWidget(libelle::enveloppe(QStringLiteral("Fait aussi par ") + quiQuand(texte(c, "utilisateur"), {}) +
+                                      QStringLiteral(" : refusé par le serveur le ") +
+                                      formatsDate::momentLisible(texte(c, "moment"), formatsDate::kMomentA),
                                   f, {}, QStringLiteral("perdantConflit")));
   l->addWidget(libelle::enveloppe(QStringLiteral("Gardé : celui de ") +
                                       quiQuand(texte(c, "gagnant_utilisateur"), texte(c, "gagnant_moment")),

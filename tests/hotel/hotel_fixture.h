@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +97,26 @@ class HotelTest : public TestServeurEssai, protected AccesBase {
   void deposer(const QString& table, const QList<QJsonObject>& lignes) {
     import_essai::deposer(serveurEssai(), table, lignes, QStringLiteral("M1"), QStringLiteral("S1"));
   }
+  // The hotel posts in their order, those of one operation (one call) each as the post it stands for.
   QList<RequeteHttp> requetesHotel() {
+    QList<RequeteHttp> l;
+    for (const RequeteHttp& r : appelsHotel()) {
+      if (r.valeur(QStringLiteral("action")) != QLatin1String("operation")) {
+        l << r;
+        continue;
+      }
+      for (const QJsonValue& v : QJsonDocument::fromJson(r.valeur(QStringLiteral("etapes")).toUtf8()).array()) {
+        RequeteHttp e = r;
+        e.champs.clear();
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) e.champs.append({it.key(), it.value().toString()});
+        l << e;
+      }
+    }
+    return l;
+  }
+  // The calls as the server received them.
+  QList<RequeteHttp> appelsHotel() {
     return serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_hotel_mobile.php"));
   }
   void comportement(int statut, const QByteArray& corps, int delaiMs = 0) {

@@ -260,19 +260,19 @@ TEST_F(HotelArgent, ReservationEnLigneDansLOrdreEtRetrait) {
   ASSERT_EQ(liste.size(), 1);
   EXPECT_EQ(liste.first().value("acompte").toString(), "0.0");
 
-  // The first refusal stops the booking: no deposit is posted after a refused reservation.
+  // A refused reservation keeps nothing: it and its deposit are one call.
   serveurEssai().setIntercepteur([](const RequeteHttp& x) -> std::optional<ReponseHttp> {
-    if (x.valeur("action") != "save_reservation") return std::nullopt;
+    if (!x.valeur("etapes").contains("save_reservation")) return std::nullopt;
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Chambre fermée"}});
   });
-  const int n = requetesHotel().size();
+  const int n = appelsHotel().size();
   try {
     attendre(s.reserver(r, acompteDe(10)));
     ADD_FAILURE() << "refus accepté";
   } catch (const std::exception& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()), "Chambre fermée");
   }
-  EXPECT_EQ(requetesHotel().size(), n + 1);
+  EXPECT_EQ(appelsHotel().size(), n + 1);
 }
 
 TEST_F(HotelArgent, ClientsConnusEtStatutDeReservation) {
@@ -439,15 +439,15 @@ TEST_F(HotelArgent, ReservationEnLigneSansReponseAbandonneeApres30Secondes) {
     f = true;
   }(s, fini, erreur);
   // The server must hold the post before the clock runs, or the abort may beat its arrival.
-  ASSERT_TRUE(attendreQue([&] { return requetesHotel().size() == 1; }));
+  ASSERT_TRUE(attendreQue([&] { return appelsHotel().size() == 1; }));
   ASSERT_TRUE(expirerRequetes(29999));
   epuiserEvenements();
   EXPECT_FALSE(fini);
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_FALSE(erreur.isEmpty());
-  // Nothing follows the post that did not come back.
-  EXPECT_EQ(requetesHotel().size(), 1);
+  // Nothing follows the call that did not come back.
+  EXPECT_EQ(appelsHotel().size(), 1);
   horloge::simulerDelais(false);
 }
 

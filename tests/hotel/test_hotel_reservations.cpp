@@ -293,7 +293,7 @@ TEST_F(HotelBureau, BordereauSurLeRecuEtEchecEnLigneAffiche) {
   // Online, a refused booking is shown and opens no receipt.
   enLigne(true);
   serveurEssai().setIntercepteur([](const RequeteHttp& x) -> std::optional<ReponseHttp> {
-    if (x.valeur("action") != "save_reservation") return std::nullopt;
+    if (!x.valeur("etapes").contains("save_reservation")) return std::nullopt;
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Chambre fermée"}});
   });
   deposer("hotel_chambres", {QJsonObject{{"iu", "HCH7"}, {"numero", "7"}, {"statut", "libre"}}});

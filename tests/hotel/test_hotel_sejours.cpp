@@ -1,6 +1,3 @@
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include "core/montants.h"
 #include "core/une_fois.h"
 #include "hotel_fixture.h"
@@ -454,23 +451,22 @@ TEST_F(HotelSejours, DepartEnLigneDansLOrdre) {
   ArgentCheckoutHotel argent;
   argent.paiements = {{"FC", 25.0}};
   attendre(s.cloturerSejour(sej, "HCH12S1", 0, argent));
+  QStringList appels;
+  for (const RequeteHttp& r : appelsHotel()) appels << r.valeur("action");
+  // The check-out's writes are one call, keyed by the stay and the device.
+  EXPECT_EQ(appels, QStringList({"get_config", "get_factures", "operation"}));
+  EXPECT_EQ(appelsHotel().last().valeur("cle"), "checkout:HSE9:" + uneFois::poste());
   QStringList actions;
   for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
-  // The check-out's writes are one operation, keyed by the stay and the device.
-  EXPECT_EQ(actions, QStringList({"get_config", "get_factures", "operation"}));
-  const RequeteHttp op = requetesHotel().at(2);
-  EXPECT_EQ(op.valeur("cle"), "checkout:HSE9:" + uneFois::poste());
-  const QJsonArray etapes = QJsonDocument::fromJson(op.valeur("etapes").toUtf8()).array();
-  QStringList ordre;
-  for (const QJsonValue& e : etapes) ordre << e.toObject().value("action").toString();
-  EXPECT_EQ(ordre, QStringList({"checkout_sejour", "set_chambre_statut", "enregistrer_acompte"}));
-  const QJsonObject c = etapes.at(0).toObject();
+  EXPECT_EQ(actions, QStringList({"get_config", "get_factures", "checkout_sejour", "set_chambre_statut",
+                                  "enregistrer_acompte"}));
+  const RequeteHttp c = requetesHotel().at(2);
   // No invoice to settle: the closing carries no settlement.
-  EXPECT_FALSE(c.contains("factures_reglees"));
-  EXPECT_EQ(c.value("nb_unites").toString(), "1.0");
-  EXPECT_EQ(c.value("remise").toString(), "0.0");
+  EXPECT_FALSE(c.aChamp("factures_reglees"));
+  EXPECT_EQ(c.valeur("nb_unites"), "1.0");
+  EXPECT_EQ(c.valeur("remise"), "0.0");
   // What was collected goes with the check-out, in the stay's paid column.
-  EXPECT_EQ(c.value("montant_paye").toString(), "25.0");
+  EXPECT_EQ(c.valeur("montant_paye"), "25.0");
 }
 
 TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {
@@ -491,9 +487,10 @@ TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {
   ASSERT_TRUE(expirerRequetes(30000));
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_FALSE(erreur.isEmpty());
-  // The room, the reservation and the money are not posted after a stay that did not go through.
+  // The stay, the room, the reservation and the money went in one call: nothing follows it.
   laisserPasserTempsReel(50);  // a further post, were one made, would reach the stand-in meanwhile
-  for (const RequeteHttp& r : requetesHotel()) EXPECT_EQ(r.valeur("action"), "save_sejour");
+  ASSERT_EQ(appelsHotel().size(), 1);
+  EXPECT_EQ(appelsHotel().first().valeur("action"), "operation");
   horloge::simulerDelais(false);
 }
 

@@ -336,3 +336,36 @@ TEST_F(ParkingTest, SortieAuGuichetEnUneTransaction) {
             t.value("code_ticket").toString());
   EXPECT_EQ(valeur("SELECT etat FROM parking_encaissements").toString(), "no");
 }
+
+// Online, a ticket's exit and its takings are one call: a retry after a cut finds it done, and another
+// device's exit of the cashed ticket is refused, its takings with it.
+TEST_F(ParkingTest, SortieEnLigneEnUnAppelUneFois) {
+  enLigne(true);
+  deposer("parking_tickets", {{"code_ticket", "T1"}, {"plaque", "AB123"}, {"etat", "en_cours"}, {"iu", "PK1"}},
+          true);
+  const qint64 id = lignes("parking_tickets", true).first().value("id").toLongLong();
+  ParkingService s;
+  ParkingService::SortieEnLigne sortie;
+  sortie.minutes = 95;
+  sortie.modePaiement = "Cash";
+  sortie.heureSortie = "2025-03-07 12:35:00";
+  sortie.libelle = "Stationnement AB123";
+  sortie.plaque = "AB123";
+  sortie.codeTicket = "T1";
+  sortie.devise = "FC";
+  sortie.ticketId = id;
+  sortie.montant = 1000;
+  const int avant = requetesParking().size();
+  attendre(s.sortieEnLigne(sortie));
+  ASSERT_EQ(requetesParking().size(), avant + 1);
+  EXPECT_EQ(requetesParking().last().valeur("action"), "operation");
+  EXPECT_EQ(lignes("parking_tickets", true).first().value("etat"), "paye");
+  ASSERT_EQ(lignes("parking_encaissements", true).size(), 1);
+
+  attendre(s.sortieEnLigne(sortie));  // the same device again, as after a cut
+  EXPECT_EQ(lignes("parking_encaissements", true).size(), 1);
+
+  pref("poste_une_fois", QStringLiteral("AUTRE"));
+  EXPECT_EQ(echec([&] { attendre(s.sortieEnLigne(sortie)); }), "Ticket déjà encaissé sur un autre poste.");
+  EXPECT_EQ(lignes("parking_encaissements", true).size(), 1);
+}

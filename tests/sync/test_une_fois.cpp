@@ -17,6 +17,7 @@
 #include "core/une_fois.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
+#include "secteurs/hotel/hotel_service.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_une_fois.h"
@@ -36,6 +37,11 @@ QCoro::Task<> payerEnDollars(paiementsAbonnes::Contexte c, Row abonne, Rows dues
   QList<QPair<QString, double>> sommes;
   sommes.append({QStringLiteral("USD"), montant});
   co_await paiementsAbonnes::payer(c, abonne, dues, sommes);
+}
+
+QCoro::Task<> arriverSejour(Row valeurs) {
+  HotelService s;
+  co_await s.checkinSejour(valeurs, QString(), QString());
 }
 
 class UneFois : public TestServeurEssai {
@@ -395,6 +401,32 @@ TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
                 .value(0)
                 .value("etat"),
             QStringLiteral("Disponible"));
+}
+
+// Room 12 taken by a stay on A, then asked for another guest on B before its pull: B is refused; once
+// the stay is checked out, the room is free again.
+TEST_F(UneFois, UneChambreNeRecoitQuUnSejour) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  const auto arriver = [](const QString& iu, const QString& client) {
+    const Row v{{"iu", iu},          {"chambre_numero", "12"}, {"client_nom", client},
+                {"date_entree", "2025-06-02T12:00:00"}, {"date_sortie_prevue", "2025-06-04T11:00:00"},
+                {"prix_unitaire", 30.0}, {"devise", "USD"}};
+    return refus(arriverSejour(v));
+  };
+  posteA();
+  EXPECT_EQ(arriver("HSE1", "Dupont"), QString());
+  envoyer();
+  posteB();
+  EXPECT_EQ(arriver("HSE2", "Martin"), QStringLiteral("Chambre déjà occupée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM hotel_sejours")).isEmpty());
+
+  posteA();
+  HotelService s;
+  const Row sejour = db().rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE iu = 'HSE1'")).value(0);
+  attendre(s.checkoutSejour(sejour, QString(), 0));
+  envoyer();
+  posteB();
+  EXPECT_EQ(arriver("HSE2", "Martin"), QString());
 }
 
 // The README's list of what happens once, as the code's list makes it.

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
+#include <algorithm>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -89,7 +90,11 @@ ChampsFormulaire HotelService::_base(const QString& action) const {
 }
 
 QCoro::Task<QJsonObject> HotelService::_post(ChampsFormulaire champs) {
-  if (_etapes) {
+  // Reads are never gathered: what they answer is needed now.
+  const bool lecture = std::any_of(champs.cbegin(), champs.cend(), [](const auto& c) {
+    return c.first == QLatin1String("action") && c.second.startsWith(QLatin1String("get_"));
+  });
+  if (_etapes && !lecture) {
     _etapes->append(champs);
     co_return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}};
   }
@@ -306,6 +311,11 @@ QCoro::Task<std::optional<QString>> HotelService::conflitChambre(QString numero,
 }
 
 QCoro::Task<> HotelService::_enUnAppel(QString cle, QList<ChampsFormulaire> etapes) {
+  // Part of a larger operation: its posts go with that one's.
+  if (_etapes) {
+    _etapes->append(etapes);
+    co_return;
+  }
   QJsonArray liste;
   for (const ChampsFormulaire& e : etapes) {
     QJsonObject o;

@@ -192,12 +192,13 @@ class HotelService {
   // While one lives, the service's posts are gathered instead of sent; _enUnAppel then sends them as one
   // operation the server does in one transaction, once per `cle`: a retry after a cut finds it done.
   struct RecueilEtapes {
-    explicit RecueilEtapes(HotelService& s) : _s(s) { _s._etapes = &etapes; }
-    ~RecueilEtapes() { _s._etapes = nullptr; }
+    explicit RecueilEtapes(HotelService& s) : _s(s), _avant(s._etapes) { _s._etapes = &etapes; }
+    ~RecueilEtapes() { _s._etapes = _avant; }
     RecueilEtapes(const RecueilEtapes&) = delete;
     RecueilEtapes& operator=(const RecueilEtapes&) = delete;
     QList<ChampsFormulaire> etapes;
     HotelService& _s;
+    QList<ChampsFormulaire>* _avant;  // an operation this one is part of
   };
   QCoro::Task<> _enUnAppel(QString cle, QList<ChampsFormulaire> etapes);
   // `data` as rows (empty when it is no list); an element that is no object fails.

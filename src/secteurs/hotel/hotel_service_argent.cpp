@@ -8,6 +8,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/iu_aleatoire.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
@@ -302,9 +303,16 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
         iu, acompte.modePaiement, acompte.montant, hotelServiceArgent::kNatureAcompte, acompte.numBordereau);
   }
   if (online()) {
-    co_await _posterReservation(ligne);
-    if (reserveChambre) co_await setChambreStatut(iuChambre, QStringLiteral("reservee"));
-    if (!vente.isEmpty()) co_await _posterVente(vente);
+    // The reservation, its room and its deposit are kept together or not at all.
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _posterReservation(ligne);
+      if (reserveChambre) co_await setChambreStatut(iuChambre, QStringLiteral("reservee"));
+      if (!vente.isEmpty()) co_await _posterVente(vente);
+      etapes = std::move(recueil.etapes);
+    }
+    co_await _enUnAppel(QStringLiteral("reservation:") + enTexte::champ(ligne, "iu"), std::move(etapes));
   } else {
     co_await DatabaseService::instance().database();
     const QString idm = _idm;
@@ -371,8 +379,15 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
     ChampsFormulaire c = _base(QStringLiteral("statut_reservation"));
     c.append({QStringLiteral("iu"), iu});
     c.append({QStringLiteral("statut"), statut});
-    co_await _post(c);
-    if (libere) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (libere) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+      etapes = std::move(recueil.etapes);
+    }
+    // A status set twice is the same status: each call its own key.
+    co_await _enUnAppel(QStringLiteral("statut:") + iu + QLatin1Char(':') + iuAleatoire(12), std::move(etapes));
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -467,8 +482,14 @@ QCoro::Task<> HotelService::annulerSejour(QString iuSejour, QString iuChambre) {
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("annuler_sejour"));
     c.append({QStringLiteral("iu"), iuSejour});
-    co_await _post(c);
-    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+      etapes = std::move(recueil.etapes);
+    }
+    co_await _enUnAppel(QStringLiteral("annulation:") + iuSejour, std::move(etapes));
     co_return;
   }
   co_await DatabaseService::instance().database();

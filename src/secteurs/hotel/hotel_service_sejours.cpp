@@ -77,6 +77,17 @@ void joindreReglement(ChampsFormulaire& c, const HotelService::ReglementDepartHo
                                       u"user", u"num_bordereau"})});
 }
 
+// Read inside the check-in's write: another stay may have taken the room since the sheet opened.
+void exigerChambreLibre(Executor& ex, const QString& idm, const QString& idSuc, const QString& numero,
+                        const QString& iuSejour) {
+  if (numero.isEmpty()) return;
+  if (!ex.rawQuery(QStringLiteral("SELECT 1 FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND chambre_numero = ? "
+                                  "AND statut = 'en_cours' AND COALESCE(status, '0') = '0' AND iu <> ? LIMIT 1"),
+                   {idm, idSuc, numero, iuSejour})
+           .isEmpty())
+    throw ErreurMeruva(QStringLiteral("Chambre déjà occupée."));
+}
+
 // Read inside the check-out's write: the stay may have been checked out here since the sheet opened.
 void exigerOuvert(Executor& ex, const QString& idm, const QString& iu) {
   const Rows s =
@@ -165,11 +176,18 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
     for (const auto& [cle, defaut] : hotelServiceSejours::champsSejour())
       c.append({cle, hotelServiceSejours::form(ligne.value(cle))});
     c.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
-    co_await _post(c);
-    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("occupee"));
-    if (!iuReservation.isEmpty())
-      co_await changerStatutReservation(iuReservation, QStringLiteral("honoree"), {});
-    if (!vente.isEmpty()) co_await _posterVente(vente);
+    // The stay, its room, its reservation and its payment are kept together or not at all.
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("occupee"));
+      if (!iuReservation.isEmpty())
+        co_await changerStatutReservation(iuReservation, QStringLiteral("honoree"), {});
+      if (!vente.isEmpty()) co_await _posterVente(vente);
+      etapes = std::move(recueil.etapes);
+    }
+    co_await _enUnAppel(QStringLiteral("checkin:") + r.iuSejour, std::move(etapes));
     co_return r;
   }
   ligne.insert(QStringLiteral("id_reservation"), 0);
@@ -183,9 +201,18 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
   ligne.insert(QStringLiteral("id_enligne"), 0);
   ligne.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
+  // Another device may be checking a guest into the same room: the server gives it to one stay.
+  const QString numero = enTexte::champ(ligne, "chambre_numero");
+  const uneFois::Demande occupation{QStringLiteral("occupation_chambre"), QStringList{_idSuc + QLatin1Char('/') + numero},
+                                    r.iuSejour, r.iuSejour, lecteurNombre::champ(ligne, "montant_paye"),
+                                    enTexte::champ(ligne, "devise"), enTexte::champ(ligne, "client_nom")};
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!numero.isEmpty()) issue = co_await uneFois::prendre(occupation);
+  uneFois::RenduSiEchec rendu(issue, occupation);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
+    hotelServiceSejours::exigerChambreLibre(ex, idm, _idSuc, numero, r.iuSejour);
     ex.insert(tablesHotel::kSejours, DatabaseService::filtrerColonnes(ex, tablesHotel::kSejours, ligne),
               Conflit::Replace);
     if (!iuChambre.isEmpty())
@@ -199,6 +226,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
       ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
                 Conflit::Replace);
   });
+  rendu.fait();
   co_return r;
 }
 

@@ -729,12 +729,18 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
     if (libre) {
       co_await _service.cloturerSortie(minutes, modeLibre, id, forfaitPaye ? paye : 0, maintenant, du);
     } else if (_service.online()) {
-      if (!d->property("cloture").toBool()) {
-        co_await _service.cloturerSortie(minutes, mode, id, montant, maintenant, du);
-        if (d) d->setProperty("cloture", true);
-      }
-      co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("ticket"), montant,
-                                                code, devise, QString::number(id));
+      ParkingService::SortieEnLigne s;
+      s.minutes = minutes;
+      s.modePaiement = mode;
+      s.heureSortie = maintenant;
+      s.libelle = libelle;
+      s.plaque = plaque;
+      s.codeTicket = code;
+      s.devise = devise;
+      s.ticketId = id;
+      s.montant = montant;
+      s.du = du;
+      co_await _service.sortieEnLigne(s);
     } else {
       // Another device may be letting the same vehicle out: the server gives the exit to one of them.
       const uneFois::Demande sortie{QStringLiteral("sortie_ticket_parking"), QStringList{enTexte::champ(ticket, "iu")},

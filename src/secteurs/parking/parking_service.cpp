@@ -17,6 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/une_fois.h"
 
 namespace parkingService {
 namespace {
@@ -587,6 +588,28 @@ void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& mo
     throw ErreurMeruva(QStringLiteral("Ticket déjà encaissé."));
   tx.update(table, DatabaseService::filtrerColonnes(tx, table, valeurs), QStringLiteral("id = ?"),
             {ticketId});
+}
+
+QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
+  _ensure();
+  ChampsFormulaire ticket{{QStringLiteral("action"), QStringLiteral("cloturer_ticket")},
+                          {QStringLiteral("id"), QString::number(s.ticketId)}};
+  parkingService::ajouterLigne(ticket, _sortie(s.minutes, s.modePaiement, s.montant, s.heureSortie, s.du));
+  ChampsFormulaire encaissement{{QStringLiteral("action"), QStringLiteral("add_encaissement")}};
+  parkingService::ajouterLigne(encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, QStringLiteral("ticket"),
+                                                           s.montant, s.codeTicket, s.devise,
+                                                           QString::number(s.ticketId)));
+  QJsonArray etapes;
+  for (const ChampsFormulaire& e : {ticket, encaissement}) {
+    QJsonObject o;
+    for (const auto& [cle, valeur] : e)
+      if (cle != QLatin1String("idm") && cle != QLatin1String("id_suc")) o.insert(cle, valeur);
+    etapes.append(o);
+  }
+  ChampsFormulaire c = _base(QStringLiteral("operation"));
+  c.append({QStringLiteral("cle"), QStringLiteral("sortie:%1:").arg(s.ticketId) + uneFois::poste()});
+  c.append({QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(etapes).toJson(QJsonDocument::Compact))});
+  co_await _poster(std::move(c));
 }
 
 QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, qint64 ticketId,

@@ -87,6 +87,16 @@ class ParkingService {
                   const QString& plaque, const QString& tarifId, double montant, const QString& typeVehicule);
   // `heureSortie` is the instant the duration and fee were taken at ("yyyy-MM-dd HH:mm:ss"); empty: now.
   // `du`: the fee the exit owed, when it differs from what was paid (a part payment keeps its rest).
+  // Online: the closed ticket and its takings in one call the server does in one transaction, once per
+  // ticket and device, so that a retry after a cut finds it done.
+  struct SortieEnLigne {
+    int minutes = 0;
+    QString modePaiement, heureSortie, libelle, plaque, codeTicket, devise;
+    qint64 ticketId = 0;
+    double montant = 0;
+    std::optional<double> du;
+  };
+  QCoro::Task<> sortieEnLigne(SortieEnLigne s);
   QCoro::Task<> cloturerSortie(int minutes, QString modePaiement, qint64 ticketId, double montant,
                                QString heureSortie = {}, std::optional<double> du = {});
   void cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId, double montant,
