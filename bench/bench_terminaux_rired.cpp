@@ -172,7 +172,7 @@ QCoro::Task<> mesurerTR(int& code) {
   serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
   const QString base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
   PreferencesStore::instance().setString(QStringLiteral("server_url"), base);
-  const QByteArray jeton = co_await appairerBench(base);
+  const QByteArray jeton = appairerBench(base);
   auto client = std::make_unique<VentesRiredClientScreen>(QStringLiteral("T1"), QStringLiteral("Terrasse"),
                                                           QStringLiteral("Marc"));
   client->resize(900, 760);

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         co_await DatabaseService::instance().init();
         routesRegistreReseau::enregistrer();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
-        jetonCharge() = co_await appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
+        jetonCharge() = appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
         code = 0;
         const struct {
           int clients, requetes;

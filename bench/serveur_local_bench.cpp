@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
       [chemin](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().init();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
-        const QByteArray jeton = co_await appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
+        const QByteArray jeton = appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
         const QUrl url(QStringLiteral("http://127.0.0.1:%1/produits/M1/S1").arg(serverApi::port()));
         QNetworkAccessManager nam;
         std::vector<double> t;

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
       [](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().init();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
-        jetonCharge() = co_await appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
+        jetonCharge() = appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
         const PausesCharge repos = pausesAuRepos();
         code = 0;
         for (const int n : {10, 500}) {

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
       app,
       [codeAppairage](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().init();
-        co_await appairerBench(PreferencesStore::instance().texte(QStringLiteral("server_url")), codeAppairage);
+        appairerBench(PreferencesStore::instance().texte(QStringLiteral("server_url")), codeAppairage);
         QPointer<VentesClientScreen> e = new VentesClientScreen;
         e->resize(1000, 700);
         e->show();

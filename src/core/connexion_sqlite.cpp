@@ -2,13 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QtEndian>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -23,6 +28,28 @@
 
 namespace {
 constexpr int kTailleCacheRequetes = 256;
+constexpr qint64 kDelaiVerrouNs = 10'000'000'000LL;
+
+// The process's writers take turns at SQLite's one write lock. The interface's come first: while the
+// UI thread waits for the lock, no connection of another thread starts a write transaction, and each
+// write that ends wakes the waiting ones at once instead of at SQLite's next coarse retry (a
+// burst of the local network's writes otherwise held the cashier's sale for seconds, then refused it).
+struct PassageEcrituresSqlite {
+  std::mutex mutex;
+  std::condition_variable finEcriture;
+  int interfaceAttend = 0;
+  qint64 derniereAttenteNs = 0;  // when the UI thread last waited for the lock
+};
+
+PassageEcrituresSqlite& passageEcrituresSqlite() {
+  static PassageEcrituresSqlite p;
+  return p;
+}
+
+qint64 maintenantNsSqlite() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 }  // namespace
 
 namespace connexionSqlite {
@@ -309,7 +336,8 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   _db = db;
   _chemin = chemin;
   if (_surEcritures) setSurEcritures(std::move(_surEcritures));
-  sqlite3_busy_timeout(_db, 10000);
+  _interface = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+  sqlite3_busy_handler(_db, &ConnexionSqlite::attendreVerrou, this);
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              &connexionSqlite::minusculeUnicode, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(_db, "centimes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -676,11 +704,44 @@ void ConnexionSqlite::publierEcritures() {
   tables.reserve(qsizetype(_tablesEcrites.size()));
   for (const std::string& t : _tablesEcrites) tables << QString::fromStdString(t);
   _tablesEcrites.clear();
+  signalerFinEcriture();
   if (_surEcritures) _surEcritures(tables);
 }
 
+int ConnexionSqlite::attendreVerrou(void* soi, int essais) {
+  auto* c = static_cast<ConnexionSqlite*>(soi);
+  const qint64 maintenant = maintenantNsSqlite();
+  if (essais == 0) c->_attenteDebutNs = maintenant;
+  if (maintenant - c->_attenteDebutNs >= kDelaiVerrouNs) return 0;
+  PassageEcrituresSqlite& p = passageEcrituresSqlite();
+  std::unique_lock verrou(p.mutex);
+  if (!c->_interface) {
+    p.finEcriture.wait_for(verrou, std::chrono::milliseconds(5));
+    return 1;
+  }
+  ++p.interfaceAttend;
+  p.finEcriture.wait_for(verrou, std::chrono::milliseconds(1));
+  --p.interfaceAttend;
+  p.derniereAttenteNs = maintenantNsSqlite();
+  return 1;
+}
+
+void ConnexionSqlite::cederALInterface() const {
+  if (_interface) return;
+  PassageEcrituresSqlite& p = passageEcrituresSqlite();
+  std::unique_lock verrou(p.mutex);
+  // Until the UI thread has had the lock it waited for; never for good.
+  const qint64 limite = maintenantNsSqlite() + 1'000'000'000LL;
+  for (qint64 t = maintenantNsSqlite();
+       t < limite && (p.interfaceAttend > 0 || t - p.derniereAttenteNs < 3'000'000LL); t = maintenantNsSqlite())
+    p.finEcriture.wait_for(verrou, std::chrono::milliseconds(1));
+}
+
+void ConnexionSqlite::signalerFinEcriture() const { passageEcrituresSqlite().finEcriture.notify_all(); }
+
 void ConnexionSqlite::commencer() {
   if (!_db) leverFermee();
+  if (_profondeur == 0) cederALInterface();
   executerSimple(_profondeur == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT meruva_sp");
   ++_profondeur;
 }
@@ -690,6 +751,7 @@ void ConnexionSqlite::valider() {
   if (_profondeur == 1) verifierFichier();
   executerSimple(_profondeur == 1 ? "COMMIT" : "RELEASE meruva_sp");
   --_profondeur;
+  if (_profondeur == 0) signalerFinEcriture();
   publierEcritures();
 }
 
@@ -699,6 +761,7 @@ void ConnexionSqlite::annuler() {
   if (_profondeur == 0) {
     sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     _tablesEcrites.clear();
+    signalerFinEcriture();
   } else {
     sqlite3_exec(_db, "ROLLBACK TO meruva_sp", nullptr, nullptr, nullptr);
     sqlite3_exec(_db, "RELEASE meruva_sp", nullptr, nullptr, nullptr);

@@ -99,6 +99,9 @@ class ConnexionSqlite : public Executor {
   void lacherFichierRemplace();
   [[noreturn]] void leverFermee() const;
   static void noterEcriture(void* soi, int operation, const char* base, const char* table, long long ligne);
+  static int attendreVerrou(void* soi, int essais);
+  void cederALInterface() const;
+  void signalerFinEcriture() const;
 
   sqlite3* _db = nullptr;
   QString _chemin;
@@ -113,4 +116,7 @@ class ConnexionSqlite : public Executor {
   std::function<void(const QString&)> _surRemplacement;
   std::function<void(const QStringList&)> _surEcritures;
   std::vector<std::string> _tablesEcrites;
+  // Opened on the UI thread: its writes go first (see attendreVerrou).
+  bool _interface = false;
+  qint64 _attenteDebutNs = 0;
 };
