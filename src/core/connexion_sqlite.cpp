@@ -46,6 +46,17 @@ PassageEcrituresSqlite& passageEcrituresSqlite() {
   return p;
 }
 
+// Every connection of the process with a file, by path: a swap of the file is seen once for all.
+struct RegistreConnexionsSqlite {
+  std::mutex mutex;
+  QHash<QString, QList<ConnexionSqlite*>> parChemin;
+};
+
+RegistreConnexionsSqlite& registreConnexionsSqlite() {
+  static RegistreConnexionsSqlite r;
+  return r;
+}
+
 qint64 maintenantNsSqlite() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -314,6 +325,7 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   static const int sansStatistiques = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   Q_UNUSED(sansStatistiques);
   fermer();
+  remplacementAvantOuverture(chemin);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -380,42 +392,118 @@ void ConnexionSqlite::noterFichier() {
     // Into the file itself, where the check reads it.
     rawQuery(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
   }
+  const quint32 id = identiteEnTeteFichier(_db).value_or(0);
+  {
+    // Other connections compare these when one of them sees a swap.
+    std::lock_guard verrou(registreConnexionsSqlite().mutex);
 #ifdef Q_OS_UNIX
-  struct stat s;
-  if (::stat(QFile::encodeName(_chemin).constData(), &s) == 0) {
-    _appareil = quint64(s.st_dev);
-    _inode = quint64(s.st_ino);
-  }
+    struct stat s;
+    if (::stat(QFile::encodeName(_chemin).constData(), &s) == 0) {
+      _appareil = quint64(s.st_dev);
+      _inode = quint64(s.st_ino);
+    }
 #endif
-  _identite = identiteEnTeteFichier(_db).value_or(0);
+    _identite = id;
+  }
   _surveille = true;
+  inscrire();
 }
 
 void ConnexionSqlite::verifierFichier() {
+  verifierLache();
   if (!_remplace && _db && _surveille && fichierChange()) {
     _remplace = true;
     qWarning().noquote() << QStringLiteral("❌ [DB] fichier remplacé sous la base ouverte : ") + _chemin;
     // Closed now, not at the next clean close: a crash meanwhile would leave the old journal beside
     // the new file, and the next opening would read one through the other.
-    lacherFichierRemplace();
+    remplacementVu();
+    fermerSansPointDeControle();
     if (_surRemplacement) _surRemplacement(texteFichierRemplace(_chemin));
   }
   if (_remplace) throw ErreurMeruva(texteFichierRemplace(_chemin));
 }
 
-void ConnexionSqlite::lacherFichierRemplace() {
+void ConnexionSqlite::fermerSansPointDeControle() {
   for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
   _cache.clear();
   if (!_db) return;
-  // The journal beside the path is the old database's: closing must not copy it into the file
-  // that lies there now, nor may the next opening read it as that file's.
+  // The journal beside the path is not this file's any more: closing must not copy it into the
+  // file that lies there now.
   sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_close_v2(_db);
   _db = nullptr;
   _profondeur = 0;
-  QFile::remove(_chemin + QStringLiteral("-wal.remplacee"));
-  QFile::rename(_chemin + QStringLiteral("-wal"), _chemin + QStringLiteral("-wal.remplacee"));
-  QFile::remove(_chemin + QStringLiteral("-shm"));
+}
+
+void ConnexionSqlite::lacherSansJournal() {
+  _remplace = true;
+  fermerSansPointDeControle();
+  if (_surRemplacement) _surRemplacement(texteFichierRemplace(_chemin));
+}
+
+void ConnexionSqlite::mettreJournalDeCote(const QString& chemin) {
+  QFile::remove(chemin + QStringLiteral("-wal.remplacee"));
+  QFile::rename(chemin + QStringLiteral("-wal"), chemin + QStringLiteral("-wal.remplacee"));
+  QFile::remove(chemin + QStringLiteral("-shm"));
+}
+
+void ConnexionSqlite::remplacementVu() {
+  RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+  std::lock_guard verrou(r.mutex);
+  bool nouveauOuvert = false;
+  for (ConnexionSqlite* c : r.parChemin.value(_chemin)) {
+    if (c == this) continue;
+    if (c->_appareil == _appareil && c->_inode == _inode && c->_identite == _identite)
+      c->_lacher = true;
+    else if (!c->_lacher && !c->_remplace)
+      nouveauOuvert = true;  // its journal is the new file's, maybe with writes in it
+  }
+  if (!nouveauOuvert) mettreJournalDeCote(_chemin);
+}
+
+void ConnexionSqlite::remplacementAvantOuverture(const QString& chemin) {
+#ifdef Q_OS_UNIX
+  RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+  std::lock_guard verrou(r.mutex);
+  const QList<ConnexionSqlite*> ouvertes = r.parChemin.value(chemin);
+  if (ouvertes.isEmpty()) return;
+  struct stat s;
+  const bool present = ::stat(QFile::encodeName(chemin).constData(), &s) == 0;
+  bool anciens = false, nouveauOuvert = false;
+  for (ConnexionSqlite* c : ouvertes) {
+    if (c->_lacher || c->_remplace) continue;
+    if (present && c->_appareil == quint64(s.st_dev) && c->_inode == quint64(s.st_ino)) {
+      nouveauOuvert = true;
+    } else {
+      // Another file lies under connections that have not looked yet: seen here, before this one
+      // opens it and would read the old journal as its own.
+      c->_lacher = true;
+      anciens = true;
+    }
+  }
+  if (anciens && !nouveauOuvert) {
+    qWarning().noquote() << QStringLiteral("❌ [DB] fichier remplacé sous la base ouverte : ") + chemin;
+    mettreJournalDeCote(chemin);
+  }
+#else
+  Q_UNUSED(chemin);
+#endif
+}
+
+void ConnexionSqlite::inscrire() {
+  RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+  std::lock_guard verrou(r.mutex);
+  QList<ConnexionSqlite*>& l = r.parChemin[_chemin];
+  if (!l.contains(this)) l.append(this);
+}
+
+void ConnexionSqlite::desinscrire() {
+  RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+  std::lock_guard verrou(r.mutex);
+  const auto it = r.parChemin.find(_chemin);
+  if (it == r.parChemin.end()) return;
+  it->removeAll(this);
+  if (it->isEmpty()) r.parChemin.erase(it);
 }
 
 bool ConnexionSqlite::fichierChange() {
@@ -433,7 +521,10 @@ bool ConnexionSqlite::fichierChange() {
     } else if (id && *id != 0) {
       // The identity given by another connection reached the file since this one opened.
       meme = *id == quint32(rawQuery(QStringLiteral("PRAGMA application_id")).first().first().toLongLong());
-      if (meme) _identite = *id;
+      if (meme) {
+        std::lock_guard verrou(registreConnexionsSqlite().mutex);
+        _identite = *id;
+      }
     }
   }
   return !meme;
@@ -445,19 +536,25 @@ void ConnexionSqlite::verifierAvantEcriture(sqlite3_stmt* st) {
 }
 
 void ConnexionSqlite::fermer() {
-  if (_db && !_remplace && _surveille && fichierChange()) _remplace = true;
+  verifierLache();
+  if (_db && !_remplace && _surveille && fichierChange()) {
+    _remplace = true;
+    remplacementVu();
+  }
   if (_remplace) {
-    lacherFichierRemplace();
+    fermerSansPointDeControle();
   } else {
     for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
     _cache.clear();
     if (_db) sqlite3_close_v2(_db);
   }
+  desinscrire();
   _db = nullptr;
   _profondeur = 0;
   _tablesEcrites.clear();
   _surveille = false;
   _remplace = false;
+  _lacher = false;
   _appareil = _inode = 0;
   _identite = 0;
 }
@@ -484,6 +581,7 @@ void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
 }
 
 sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& args) {
+  verifierLache();
   if (!_db) leverFermee();
   sqlite3_stmt* st = _cache.value(sql, nullptr);
   if (!st) {
@@ -667,6 +765,8 @@ qint64 ConnexionSqlite::rawInsert(const QString& sql, const QVariantList& args) 
 }
 
 void ConnexionSqlite::executerSimple(const char* sql) {
+  verifierLache();
+  if (!_db) leverFermee();
   char* err = nullptr;
   if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
     const QString msg = QString::fromUtf8(err ? err : "erreur SQLite");
