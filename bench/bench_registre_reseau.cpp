@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <string>
 
+#include "appairage_bench.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -219,6 +220,7 @@ QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
   serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
   PreferencesStore::instance().setString(QStringLiteral("server_url"),
                                          QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
+  appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
   auto* client = new ApprenantsClientScreen;
   client->resize(900, 700);
   client->show();

@@ -7,6 +7,7 @@
 // the client read takes 300 ms or more, or a card's figures 1 ms or more.
 #include <sqlite3.h>
 
+#include "appairage_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "restaurant_bench.h"
@@ -87,9 +88,11 @@ void remplirTR(const QString& chemin) {
   sqlite3_close(db);
 }
 
-QCoro::Task<double> getNuTR(QNetworkAccessManager& nam, QString url) {
+QCoro::Task<double> getNuTR(QNetworkAccessManager& nam, QString url, QByteArray jeton) {
   const auto t0 = std::chrono::steady_clock::now();
-  std::unique_ptr<QNetworkReply> r(co_await nam.get(QNetworkRequest(QUrl(url))));
+  QNetworkRequest req{QUrl(url)};
+  req.setRawHeader("Authorization", "Bearer " + jeton);
+  std::unique_ptr<QNetworkReply> r(co_await nam.get(req));
   const QByteArray corps = r->readAll();
   if (corps.isEmpty()) std::printf("contrôle : réponse vide\n");
   co_return msDepuisBench(t0);
@@ -169,6 +172,7 @@ QCoro::Task<> mesurerTR(int& code) {
   serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
   const QString base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
   PreferencesStore::instance().setString(QStringLiteral("server_url"), base);
+  const QByteArray jeton = appairerBench(base);
   auto client = std::make_unique<VentesRiredClientScreen>(QStringLiteral("T1"), QStringLiteral("Terrasse"),
                                                           QStringLiteral("Marc"));
   client->resize(900, 760);
@@ -185,7 +189,7 @@ QCoro::Task<> mesurerTR(int& code) {
     // The floor of a changed read: the serving terminal lists its products again for a bare GET too.
     if (change) db->rawUpdate(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id = 5"));
     (change ? lecturesNuChange : lecturesNu)
-        .push_back(co_await getNuTR(nam, base + QStringLiteral("/produits/M1/S1")));
+        .push_back(co_await getNuTR(nam, base + QStringLiteral("/produits/M1/S1"), jeton));
   }
   if (client->produits().size() != kProduitsTR)
     std::printf("contrôle : %d produits au poste client\n", int(client->produits().size()));

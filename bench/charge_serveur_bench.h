@@ -8,13 +8,22 @@
 #include <algorithm>
 
 namespace {
-// The status of one GET from a thread of its own (0 when no answer came), from the given address.
-int statutCharge(int port, const QByteArray& chemin, const QString& depuis) {
+// The pairing token every request carries.
+inline QByteArray& jetonCharge() {
+  static QByteArray j;
+  return j;
+}
+
+// The status of one request from a thread of its own (0 when no answer came), from the given address:
+// a POST for the routes that write the stock, a GET otherwise.
+inline int statutCharge(int port, const QByteArray& chemin, const QString& depuis) {
+  const QByteArray methode = chemin.contains("Stock/") ? "POST" : "GET";
   QTcpSocket s;
   if (!s.bind(QHostAddress(depuis), 0)) return 0;
   s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
   if (!s.waitForConnected(10000)) return 0;
-  s.write("GET " + chemin + " HTTP/1.1\r\nHost: a\r\n\r\n");
+  s.write(methode + ' ' + chemin + " HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + jetonCharge() +
+          (methode == "POST" ? "\r\nContent-Length: 0" : "") + "\r\n\r\n");
   QByteArray recu;
   while (s.waitForReadyRead(180000)) recu += s.readAll();
   recu += s.readAll();

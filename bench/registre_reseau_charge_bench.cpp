@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "appairage_bench.h"
 #include "charge_serveur_bench.h"
 #include "core/database_service.h"
 #include "mesure_bench.h"
@@ -55,7 +56,8 @@ int statutPostRC(int port, const QByteArray& chemin, const QByteArray& corps) {
   QTcpSocket s;
   s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
   if (!s.waitForConnected(10000)) return 0;
-  s.write("POST " + chemin + " HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " +
+  s.write("POST " + chemin + " HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + jetonCharge() +
+          "\r\nContent-Type: application/json\r\nContent-Length: " +
           QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps);
   QByteArray recu;
   while (s.waitForReadyRead(180000)) recu += s.readAll();
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
         co_await DatabaseService::instance().init();
         routesRegistreReseau::enregistrer();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+        jetonCharge() = appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
         code = 0;
         const struct {
           int clients, requetes;

@@ -4,6 +4,7 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <sqlite3.h>
 
+#include "appairage_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
@@ -59,13 +60,16 @@ int main(int argc, char** argv) {
       [chemin](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().init();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+        const QByteArray jeton = appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
         const QUrl url(QStringLiteral("http://127.0.0.1:%1/produits/M1/S1").arg(serverApi::port()));
         QNetworkAccessManager nam;
         std::vector<double> t;
         qsizetype lignes = 0;
         for (int i = 0; i < kToursLocal; ++i) {
           const auto t0 = std::chrono::steady_clock::now();
-          QNetworkReply* r = nam.get(QNetworkRequest(url));
+          QNetworkRequest req(url);
+          req.setRawHeader("Authorization", "Bearer " + jeton);
+          QNetworkReply* r = nam.get(req);
           co_await r;
           const QByteArray corps = r->readAll();
           r->deleteLater();

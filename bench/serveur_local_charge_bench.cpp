@@ -4,6 +4,7 @@
 // long the reachability route takes meanwhile. Exits non-zero when a net pause reaches 50 ms.
 #include <sqlite3.h>
 
+#include "appairage_bench.h"
 #include "charge_serveur_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
       [](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().init();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+        jetonCharge() = appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
         const PausesCharge repos = pausesAuRepos();
         code = 0;
         for (const int n : {10, 500}) {

@@ -6,6 +6,7 @@
 // non-zero when a net pause reaches 50 ms.
 #include <sqlite3.h>
 
+#include "appairage_bench.h"
 #include "charge_serveur_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
       [nu](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().init();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+        jetonCharge() = appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
         const int port = serverApi::port();
         code = 0;
         const QByteArray routes[] = {"/produits/nombreVente/1", "/produits/updateStock/1/10.0/1000.0/1500.0",

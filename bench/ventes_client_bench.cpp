@@ -7,6 +7,7 @@
 #include <qcoro/qcorotimer.h>
 #include <sqlite3.h>
 
+#include "appairage_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
@@ -93,7 +94,7 @@ int servir(QApplication& app) {
       [](int&) -> QCoro::Task<> {
         co_await DatabaseService::instance().init();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
-        std::printf("PRET %d\n", serverApi::port());
+        std::printf("PRET %d %s\n", serverApi::port(), qPrintable(appairageReseauLocal::code()));
         std::fflush(stdout);
         // Serves until the client kills it.
         co_await QCoro::sleepFor(std::chrono::hours(1));
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Le poste serveur n'a pas démarré\n");
     return 2;
   }
-  const QString adresse = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(ligne.mid(5));
+  const QString adresse = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(ligne.split(' ').value(1));
+  const QString codeAppairage = QString::fromLatin1(ligne.split(' ').value(2));
 
   auto& prefs = PreferencesStore::instance();
   prefs.ouvrir();
@@ -130,8 +132,9 @@ int main(int argc, char** argv) {
 
   const int code = executerMesureBench(
       app,
-      [](int& code) -> QCoro::Task<> {
+      [codeAppairage](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().init();
+        appairerBench(PreferencesStore::instance().texte(QStringLiteral("server_url")), codeAppairage);
         QPointer<VentesClientScreen> e = new VentesClientScreen;
         e->resize(1000, 700);
         e->show();

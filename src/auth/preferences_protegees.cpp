@@ -17,6 +17,13 @@
 const QString PreferencesProtegees::kPassword = QStringLiteral("password");
 const QString PreferencesProtegees::kMdpAdmin = QStringLiteral("mdpadmin");
 const QString PreferencesProtegees::kProfilEnAttente = QStringLiteral("profil_maj_en_attente");
+const QString PreferencesProtegees::kJetonServeurLocal = QStringLiteral("jeton_serveur_local");
+
+QList<QPair<QByteArray, QByteArray>> PreferencesProtegees::entetesServeurLocal() {
+  const auto jeton = lire(kJetonServeurLocal);
+  if (!jeton || jeton->isEmpty()) return {};
+  return {{QByteArrayLiteral("Authorization"), "Bearer " + jeton->toLatin1()}};
+}
 
 namespace {
 // Marks a stored value as protected, with the form it is in.
@@ -69,7 +76,7 @@ std::optional<QByteArray> dechiffrerProtege(const QByteArray& donnees) {
 }  // namespace
 
 bool PreferencesProtegees::estProtegee(const QString& cle) {
-  return cle == kPassword || cle == kMdpAdmin || cle == kProfilEnAttente;
+  return cle == kPassword || cle == kMdpAdmin || cle == kProfilEnAttente || cle == kJetonServeurLocal;
 }
 
 void PreferencesProtegees::ecrire(const QString& cle, const QString& texte) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -13,6 +16,10 @@ class PreferencesProtegees {
   static const QString kPassword;         // "password"
   static const QString kMdpAdmin;         // "mdpadmin"
   static const QString kProfilEnAttente;  // "profil_maj_en_attente": it carries the password
+  // "jeton_serveur_local": this device's pairing token with the shop's serving post.
+  static const QString kJetonServeurLocal;
+  // The header that carries it to the serving post ("Authorization: Bearer ..."); none before pairing.
+  static QList<QPair<QByteArray, QByteArray>> entetesServeurLocal();
   static bool estProtegee(const QString& cle);
 
   // An empty text removes the key.

@@ -2,13 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QtEndian>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -23,6 +28,39 @@
 
 namespace {
 constexpr int kTailleCacheRequetes = 256;
+constexpr qint64 kDelaiVerrouNs = 10'000'000'000LL;
+
+// The process's writers take turns at SQLite's one write lock. The interface's come first: while the
+// UI thread waits for the lock, no connection of another thread starts a write transaction, and each
+// write that ends wakes the waiting ones at once instead of at SQLite's next coarse retry (a
+// burst of the local network's writes otherwise held the cashier's sale for seconds, then refused it).
+struct PassageEcrituresSqlite {
+  std::mutex mutex;
+  std::condition_variable finEcriture;
+  int interfaceAttend = 0;
+  qint64 derniereAttenteNs = 0;  // when the UI thread last waited for the lock
+};
+
+PassageEcrituresSqlite& passageEcrituresSqlite() {
+  static PassageEcrituresSqlite p;
+  return p;
+}
+
+// Every connection of the process with a file, by path: a swap of the file is seen once for all.
+struct RegistreConnexionsSqlite {
+  std::mutex mutex;
+  QHash<QString, QList<ConnexionSqlite*>> parChemin;
+};
+
+RegistreConnexionsSqlite& registreConnexionsSqlite() {
+  static RegistreConnexionsSqlite r;
+  return r;
+}
+
+qint64 maintenantNsSqlite() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 }  // namespace
 
 namespace connexionSqlite {
@@ -287,6 +325,7 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   static const int sansStatistiques = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   Q_UNUSED(sansStatistiques);
   fermer();
+  remplacementAvantOuverture(chemin);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -309,7 +348,8 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   _db = db;
   _chemin = chemin;
   if (_surEcritures) setSurEcritures(std::move(_surEcritures));
-  sqlite3_busy_timeout(_db, 10000);
+  _interface = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+  sqlite3_busy_handler(_db, &ConnexionSqlite::attendreVerrou, this);
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              &connexionSqlite::minusculeUnicode, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(_db, "centimes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -352,42 +392,118 @@ void ConnexionSqlite::noterFichier() {
     // Into the file itself, where the check reads it.
     rawQuery(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
   }
+  const quint32 id = identiteEnTeteFichier(_db).value_or(0);
+  {
+    // Other connections compare these when one of them sees a swap.
+    std::lock_guard verrou(registreConnexionsSqlite().mutex);
 #ifdef Q_OS_UNIX
-  struct stat s;
-  if (::stat(QFile::encodeName(_chemin).constData(), &s) == 0) {
-    _appareil = quint64(s.st_dev);
-    _inode = quint64(s.st_ino);
-  }
+    struct stat s;
+    if (::stat(QFile::encodeName(_chemin).constData(), &s) == 0) {
+      _appareil = quint64(s.st_dev);
+      _inode = quint64(s.st_ino);
+    }
 #endif
-  _identite = identiteEnTeteFichier(_db).value_or(0);
+    _identite = id;
+  }
   _surveille = true;
+  inscrire();
 }
 
 void ConnexionSqlite::verifierFichier() {
+  verifierLache();
   if (!_remplace && _db && _surveille && fichierChange()) {
     _remplace = true;
     qWarning().noquote() << QStringLiteral("❌ [DB] fichier remplacé sous la base ouverte : ") + _chemin;
     // Closed now, not at the next clean close: a crash meanwhile would leave the old journal beside
     // the new file, and the next opening would read one through the other.
-    lacherFichierRemplace();
+    remplacementVu();
+    fermerSansPointDeControle();
     if (_surRemplacement) _surRemplacement(texteFichierRemplace(_chemin));
   }
   if (_remplace) throw ErreurMeruva(texteFichierRemplace(_chemin));
 }
 
-void ConnexionSqlite::lacherFichierRemplace() {
+void ConnexionSqlite::fermerSansPointDeControle() {
   for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
   _cache.clear();
   if (!_db) return;
-  // The journal beside the path is the old database's: closing must not copy it into the file
-  // that lies there now, nor may the next opening read it as that file's.
+  // The journal beside the path is not this file's any more: closing must not copy it into the
+  // file that lies there now.
   sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_close_v2(_db);
   _db = nullptr;
   _profondeur = 0;
-  QFile::remove(_chemin + QStringLiteral("-wal.remplacee"));
-  QFile::rename(_chemin + QStringLiteral("-wal"), _chemin + QStringLiteral("-wal.remplacee"));
-  QFile::remove(_chemin + QStringLiteral("-shm"));
+}
+
+void ConnexionSqlite::lacherSansJournal() {
+  _remplace = true;
+  fermerSansPointDeControle();
+  if (_surRemplacement) _surRemplacement(texteFichierRemplace(_chemin));
+}
+
+void ConnexionSqlite::mettreJournalDeCote(const QString& chemin) {
+  QFile::remove(chemin + QStringLiteral("-wal.remplacee"));
+  QFile::rename(chemin + QStringLiteral("-wal"), chemin + QStringLiteral("-wal.remplacee"));
+  QFile::remove(chemin + QStringLiteral("-shm"));
+}
+
+void ConnexionSqlite::remplacementVu() {
+  RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+  std::lock_guard verrou(r.mutex);
+  bool nouveauOuvert = false;
+  for (ConnexionSqlite* c : r.parChemin.value(_chemin)) {
+    if (c == this) continue;
+    if (c->_appareil == _appareil && c->_inode == _inode && c->_identite == _identite)
+      c->_lacher = true;
+    else if (!c->_lacher && !c->_remplace)
+      nouveauOuvert = true;  // its journal is the new file's, maybe with writes in it
+  }
+  if (!nouveauOuvert) mettreJournalDeCote(_chemin);
+}
+
+void ConnexionSqlite::remplacementAvantOuverture(const QString& chemin) {
+#ifdef Q_OS_UNIX
+  RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+  std::lock_guard verrou(r.mutex);
+  const QList<ConnexionSqlite*> ouvertes = r.parChemin.value(chemin);
+  if (ouvertes.isEmpty()) return;
+  struct stat s;
+  const bool present = ::stat(QFile::encodeName(chemin).constData(), &s) == 0;
+  bool anciens = false, nouveauOuvert = false;
+  for (ConnexionSqlite* c : ouvertes) {
+    if (c->_lacher || c->_remplace) continue;
+    if (present && c->_appareil == quint64(s.st_dev) && c->_inode == quint64(s.st_ino)) {
+      nouveauOuvert = true;
+    } else {
+      // Another file lies under connections that have not looked yet: seen here, before this one
+      // opens it and would read the old journal as its own.
+      c->_lacher = true;
+      anciens = true;
+    }
+  }
+  if (anciens && !nouveauOuvert) {
+    qWarning().noquote() << QStringLiteral("❌ [DB] fichier remplacé sous la base ouverte : ") + chemin;
+    mettreJournalDeCote(chemin);
+  }
+#else
+  Q_UNUSED(chemin);
+#endif
+}
+
+void ConnexionSqlite::inscrire() {
+  RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+  std::lock_guard verrou(r.mutex);
+  QList<ConnexionSqlite*>& l = r.parChemin[_chemin];
+  if (!l.contains(this)) l.append(this);
+}
+
+void ConnexionSqlite::desinscrire() {
+  RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+  std::lock_guard verrou(r.mutex);
+  const auto it = r.parChemin.find(_chemin);
+  if (it == r.parChemin.end()) return;
+  it->removeAll(this);
+  if (it->isEmpty()) r.parChemin.erase(it);
 }
 
 bool ConnexionSqlite::fichierChange() {
@@ -405,7 +521,10 @@ bool ConnexionSqlite::fichierChange() {
     } else if (id && *id != 0) {
       // The identity given by another connection reached the file since this one opened.
       meme = *id == quint32(rawQuery(QStringLiteral("PRAGMA application_id")).first().first().toLongLong());
-      if (meme) _identite = *id;
+      if (meme) {
+        std::lock_guard verrou(registreConnexionsSqlite().mutex);
+        _identite = *id;
+      }
     }
   }
   return !meme;
@@ -417,19 +536,25 @@ void ConnexionSqlite::verifierAvantEcriture(sqlite3_stmt* st) {
 }
 
 void ConnexionSqlite::fermer() {
-  if (_db && !_remplace && _surveille && fichierChange()) _remplace = true;
+  verifierLache();
+  if (_db && !_remplace && _surveille && fichierChange()) {
+    _remplace = true;
+    remplacementVu();
+  }
   if (_remplace) {
-    lacherFichierRemplace();
+    fermerSansPointDeControle();
   } else {
     for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
     _cache.clear();
     if (_db) sqlite3_close_v2(_db);
   }
+  desinscrire();
   _db = nullptr;
   _profondeur = 0;
   _tablesEcrites.clear();
   _surveille = false;
   _remplace = false;
+  _lacher = false;
   _appareil = _inode = 0;
   _identite = 0;
 }
@@ -456,6 +581,7 @@ void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
 }
 
 sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& args) {
+  verifierLache();
   if (!_db) leverFermee();
   sqlite3_stmt* st = _cache.value(sql, nullptr);
   if (!st) {
@@ -639,6 +765,8 @@ qint64 ConnexionSqlite::rawInsert(const QString& sql, const QVariantList& args) 
 }
 
 void ConnexionSqlite::executerSimple(const char* sql) {
+  verifierLache();
+  if (!_db) leverFermee();
   char* err = nullptr;
   if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
     const QString msg = QString::fromUtf8(err ? err : "erreur SQLite");
@@ -676,11 +804,44 @@ void ConnexionSqlite::publierEcritures() {
   tables.reserve(qsizetype(_tablesEcrites.size()));
   for (const std::string& t : _tablesEcrites) tables << QString::fromStdString(t);
   _tablesEcrites.clear();
+  signalerFinEcriture();
   if (_surEcritures) _surEcritures(tables);
 }
 
+int ConnexionSqlite::attendreVerrou(void* soi, int essais) {
+  auto* c = static_cast<ConnexionSqlite*>(soi);
+  const qint64 maintenant = maintenantNsSqlite();
+  if (essais == 0) c->_attenteDebutNs = maintenant;
+  if (maintenant - c->_attenteDebutNs >= kDelaiVerrouNs) return 0;
+  PassageEcrituresSqlite& p = passageEcrituresSqlite();
+  std::unique_lock verrou(p.mutex);
+  if (!c->_interface) {
+    p.finEcriture.wait_for(verrou, std::chrono::milliseconds(5));
+    return 1;
+  }
+  ++p.interfaceAttend;
+  p.finEcriture.wait_for(verrou, std::chrono::milliseconds(1));
+  --p.interfaceAttend;
+  p.derniereAttenteNs = maintenantNsSqlite();
+  return 1;
+}
+
+void ConnexionSqlite::cederALInterface() const {
+  if (_interface) return;
+  PassageEcrituresSqlite& p = passageEcrituresSqlite();
+  std::unique_lock verrou(p.mutex);
+  // Until the UI thread has had the lock it waited for; never for good.
+  const qint64 limite = maintenantNsSqlite() + 1'000'000'000LL;
+  for (qint64 t = maintenantNsSqlite();
+       t < limite && (p.interfaceAttend > 0 || t - p.derniereAttenteNs < 3'000'000LL); t = maintenantNsSqlite())
+    p.finEcriture.wait_for(verrou, std::chrono::milliseconds(1));
+}
+
+void ConnexionSqlite::signalerFinEcriture() const { passageEcrituresSqlite().finEcriture.notify_all(); }
+
 void ConnexionSqlite::commencer() {
   if (!_db) leverFermee();
+  if (_profondeur == 0) cederALInterface();
   executerSimple(_profondeur == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT meruva_sp");
   ++_profondeur;
 }
@@ -690,6 +851,7 @@ void ConnexionSqlite::valider() {
   if (_profondeur == 1) verifierFichier();
   executerSimple(_profondeur == 1 ? "COMMIT" : "RELEASE meruva_sp");
   --_profondeur;
+  if (_profondeur == 0) signalerFinEcriture();
   publierEcritures();
 }
 
@@ -699,6 +861,7 @@ void ConnexionSqlite::annuler() {
   if (_profondeur == 0) {
     sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     _tablesEcrites.clear();
+    signalerFinEcriture();
   } else {
     sqlite3_exec(_db, "ROLLBACK TO meruva_sp", nullptr, nullptr, nullptr);
     sqlite3_exec(_db, "RELEASE meruva_sp", nullptr, nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,8 +77,10 @@ class ConnexionSqlite : public Executor {
   bool dansTransaction() const { return _profondeur > 0; }
 
   // Writes go only to the file opened: once another file lies under its path (moved or copied
-  // over it), the connection lets the file go at once (its journal set aside), every call throws and
-  // `surRemplacement` is told, once.
+  // over it), the connection lets the file go at once, every call throws and `surRemplacement` is
+  // told, once. The swap is seen once for the whole process: every connection on the old file (on
+  // any thread) lets it go from its next call, reads included, and the old file's journal is set
+  // aside once, before any connection of the process opens the new file, never the new one's.
   void verifierFichier();
   bool fichierRemplace() const { return _remplace; }
   void setSurRemplacement(std::function<void(const QString& message)> f) { _surRemplacement = std::move(f); }
@@ -96,9 +99,21 @@ class ConnexionSqlite : public Executor {
   void noterFichier();
   bool fichierChange();
   void verifierAvantEcriture(sqlite3_stmt* st);
-  void lacherFichierRemplace();
+  void fermerSansPointDeControle();
+  void lacherSansJournal();
+  void remplacementVu();
+  static void remplacementAvantOuverture(const QString& chemin);
+  static void mettreJournalDeCote(const QString& chemin);
+  void inscrire();
+  void desinscrire();
+  void verifierLache() {
+    if (_lacher.load(std::memory_order_relaxed) && !_remplace) lacherSansJournal();
+  }
   [[noreturn]] void leverFermee() const;
   static void noterEcriture(void* soi, int operation, const char* base, const char* table, long long ligne);
+  static int attendreVerrou(void* soi, int essais);
+  void cederALInterface() const;
+  void signalerFinEcriture() const;
 
   sqlite3* _db = nullptr;
   QString _chemin;
@@ -110,7 +125,11 @@ class ConnexionSqlite : public Executor {
   quint32 _identite = 0;
   bool _surveille = false;  // from the end of the opening
   bool _remplace = false;
+  std::atomic<bool> _lacher{false};  // another connection saw the swap of this one's file
   std::function<void(const QString&)> _surRemplacement;
   std::function<void(const QStringList&)> _surEcritures;
   std::vector<std::string> _tablesEcrites;
+  // Opened on the UI thread: its writes go first (see attendreVerrou).
+  bool _interface = false;
+  qint64 _attenteDebutNs = 0;
 };

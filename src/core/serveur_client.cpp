@@ -431,6 +431,18 @@ QCoro::Task<ReponseServeur> ServeurClient::get(QString chemin, ChampsFormulaire 
   co_return co_await attendre(gestionnaire().get(requete(url(chemin, parametres))), delaiMs, false);
 }
 
+QCoro::Task<ReponseServeur> ServeurClient::envoyer(QByteArray methode, QString chemin, QByteArray type,
+                                                   QByteArray corps, QList<QPair<QByteArray, QByteArray>> entetes,
+                                                   int delaiMs) {
+  QNetworkRequest r = requete(url(chemin));
+  for (const auto& [cle, valeur] : entetes) r.setRawHeader(cle, valeur);
+  if (methode == "GET") co_return co_await attendre(gestionnaire().get(r), delaiMs, false);
+  r.setHeader(QNetworkRequest::ContentTypeHeader, type);
+  co_return co_await attendre(
+      methode == "PUT" ? gestionnaire().put(r, corps) : gestionnaire().sendCustomRequest(r, methode, corps),
+      delaiMs, false);
+}
+
 QCoro::Task<ReponseServeur> ServeurClient::envoyerFichiers(QString chemin, ChampsFormulaire champs,
                                                            QList<PieceJointe> fichiers, int delaiMs) {
   using serveur_client_detail::echapperNomMultipart;

@@ -130,6 +130,9 @@ class ServeurClient {
   // The same body sent with PUT.
   QCoro::Task<ReponseServeur> putJsonEcrit(QString chemin, QByteArray corps, int delaiMs = 0);
   QCoro::Task<ReponseServeur> get(QString chemin, ChampsFormulaire parametres = {}, int delaiMs = 0);
+  // GET, POST or PUT with headers of the caller's own (a token); `corps` and `type` unused by a GET.
+  QCoro::Task<ReponseServeur> envoyer(QByteArray methode, QString chemin, QByteArray type, QByteArray corps,
+                                      QList<QPair<QByteArray, QByteArray>> entetes, int delaiMs = 0);
   // multipart/form-data: the text fields, then the files.
   QCoro::Task<ReponseServeur> envoyerFichiers(QString chemin, ChampsFormulaire champs,
                                               QList<PieceJointe> fichiers, int delaiMs = 0);

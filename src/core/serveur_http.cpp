@@ -333,6 +333,8 @@ class FluxHttp : public httplib::Stream {
   socket_t socket() const override { return _s; }
 
   bool corpsDepasse() const { return _corpsDepasse; }
+  // The bytes read ahead that cpp-httplib has not taken yet.
+  std::string_view enAvance() const { return std::string_view(_deja).substr(std::min(_lusDeja, _deja.size())); }
   const std::string& ecrits() const { return _ecrits; }
   bool auDela() const { return _auDela; }
 
@@ -410,6 +412,35 @@ void envoyerSansAttenteHttp(socket_t s, const char* octets, size_t n) {
 #else
   send(s, octets, n, MSG_NOSIGNAL | MSG_DONTWAIT);
 #endif
+}
+
+// A Content-Length cpp-httplib would read as a number although it is none ("5abc", "-1", "5, 6").
+bool longueurLisibleHttp(std::string_view v) {
+  return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A chunk's size line as HTTP/1.1 writes it: hex digits, then maybe an extension, then CRLF.
+bool tailleMorceauLisibleHttp(std::string_view l) {
+  size_t i = 0;
+  while (i < l.size() && std::isxdigit(uchar(l[i]))) ++i;
+  if (i == 0) return false;
+  while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
+  return i == l.size() || l[i] == ';' || l[i] == '\r' || l[i] == '\n';
+}
+
+// Whether the chunk sizes among the body's bytes at hand are all readable (the bytes after the head).
+bool morceauxLisiblesHttp(std::string_view corps) {
+  size_t p = 0;
+  for (;;) {
+    const size_t e = corps.find('\n', p);
+    if (e == std::string_view::npos) return true;
+    const std::string_view ligne = corps.substr(p, e + 1 - p);
+    if (!tailleMorceauLisibleHttp(ligne)) return false;
+    const unsigned long long n = std::strtoull(std::string(ligne).c_str(), nullptr, 16);
+    if (n == 0 || n > corps.size()) return true;
+    p = e + 1 + size_t(n) + 2;
+    if (p >= corps.size()) return true;
+  }
 }
 
 // How far a connection's bytes go, framed as cpp-httplib will read them: the head, then the body by
@@ -543,14 +574,15 @@ class SuiviRequeteHttp {
       while (!valeur.empty() && (valeur.front() == ' ' || valeur.front() == '\t')) valeur.remove_prefix(1);
       if (valeur.empty()) continue;
       const bool code = valeur.find('%') != std::string_view::npos;
-      if (!aLongueur && memeMot(cle, "Content-Length")) {
+      // A second framing header, or a length that is not one, is refused on a serving thread.
+      if (memeMot(cle, "Content-Length")) {
+        doute |= aLongueur || code || !longueurLisibleHttp(valeur);
         longueur = valeur;
         aLongueur = true;
-        doute |= code;
-      } else if (!aTransfert && memeMot(cle, "Transfer-Encoding")) {
+      } else if (memeMot(cle, "Transfer-Encoding")) {
+        doute |= aTransfert || code;
         transfert = valeur;
         aTransfert = true;
-        doute |= code;
       } else if (!aType && memeMot(cle, "Content-Type")) {
         type = valeur;
         aType = true;
@@ -605,6 +637,8 @@ class SuiviRequeteHttp {
       _pos = e + 1;
       switch (_phase) {
         case Phase::Taille: {
+          // "-5" or " 5" is no size: handed over at once, where it is refused.
+          if (!tailleMorceauLisibleHttp(ligne)) return true;
           char* fin = nullptr;
           const unsigned long n = std::strtoul(ligne.c_str(), &fin, 16);
           if (fin == ligne.c_str() || n == ULONG_MAX) return true;
@@ -859,19 +893,32 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
     return maintenant >= c.rythme.limite(_l, c.suivi.corpsRecu(c.deja), maintenant);
   }
 
-  // Connections accepted over the total take the slot of the oldest ones still waiting for their
-  // heads: a crowd of slow heads cannot keep a new client out. With none to give way, the new one
-  // is refused.
+  // Connections accepted over the total take the slot of a waiting one: first from the address
+  // holding the most, then one still waiting for its head before one whose body has started, then the
+  // oldest. A crowd of slow heads or slow bodies cannot keep a new client out; with nothing waiting,
+  // the new one is refused.
   void faireDeLaPlace(std::vector<ConnexionHttp>& attente) {
+    std::unordered_map<std::string, int> parAdresse;
+    for (const ConnexionHttp& c : attente)
+      if (c.s != INVALID_SOCKET && !c.surnombre) ++parAdresse[c.adresse];
     for (ConnexionHttp& nouvelle : attente) {
       if (!nouvelle.surnombre) continue;
       nouvelle.surnombre = false;
       ConnexionHttp* ancienne = nullptr;
+      const auto avant = [&](const ConnexionHttp& a, const ConnexionHttp& b) {
+        const int na = parAdresse[a.adresse], nb = parAdresse[b.adresse];
+        if (na != nb) return na > nb;
+        if (a.suivi.corpsCommence() != b.suivi.corpsCommence()) return !a.suivi.corpsCommence();
+        return a.accepte < b.accepte;
+      };
       for (ConnexionHttp& c : attente)
-        if (&c != &nouvelle && c.s != INVALID_SOCKET && !c.surnombre && !c.suivi.corpsCommence() &&
-            (!ancienne || c.accepte < ancienne->accepte))
+        if (&c != &nouvelle && c.s != INVALID_SOCKET && !c.surnombre && (!ancienne || avant(c, *ancienne)))
           ancienne = &c;
       ConnexionHttp& partante = ancienne ? *ancienne : nouvelle;
+      if (ancienne) {
+        --parAdresse[ancienne->adresse];
+        ++parAdresse[nouvelle.adresse];
+      }
       _serveur.refuser(partante.s);
       _serveur.liberer(partante.adresse);
       partante.s = INVALID_SOCKET;
@@ -1199,6 +1246,7 @@ struct ServeurHttp::Etat {
 
   mutable QReadWriteLock verrouRoutes;
   QList<serveur_http_detail::RouteHttp> routes;
+  std::function<std::optional<ReponseHttp>(const RequeteHttp&)> garde;
   mutable std::mutex mutexAttente;
   mutable std::condition_variable cvAttente;
 
@@ -1266,6 +1314,20 @@ ReponseHttp ServeurHttp::Etat::surInterface(const GestionnaireHttp& g, const Req
 void ServeurHttp::Etat::servir(RequeteHttp& r, httplib::Response& res) {
   GestionnaireHttp gestionnaire;
   FilHttp fil = FilHttp::Serveur;
+  std::function<std::optional<ReponseHttp>(const RequeteHttp&)> g;
+  {
+    QReadLocker verrou(&verrouRoutes);
+    g = garde;
+  }
+  if (g) {
+    std::optional<ReponseHttp> refus;
+    try {
+      refus = g(r);
+    } catch (const std::exception&) {
+      refus = ReponseHttp::texte(QStringLiteral("Erreur serveur"), 500);
+    }
+    if (refus) return repondre(r, *refus, res);
+  }
   {
     QReadLocker verrou(&verrouRoutes);
     for (const serveur_http_detail::RouteHttp& route : routes)
@@ -1337,6 +1399,12 @@ void ServeurHttp::Etat::recevoirCorps(const httplib::Request& req, httplib::Resp
     repondre(r, ReponseHttp::texte(QStringLiteral("Codage de transfert non pris en charge"), 400), res);
     return;
   }
+  // A size such as "-5" would have cpp-httplib wait for a chunk that never ends.
+  if (req.has_header("Transfer-Encoding") && fluxCourantHttp &&
+      !serveur_http_detail::morceauxLisiblesHttp(fluxCourantHttp->enAvance())) {
+    repondre(r, ReponseHttp::texte(QStringLiteral("Taille de morceau illisible"), 400), res);
+    return;
+  }
   if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
     // No body: cpp-httplib would wait for the client to close, then time out.
     complet = true;
@@ -1397,10 +1465,18 @@ ServeurHttp::ServeurHttp(const QString& nom) : d(std::make_unique<Etat>()) {
   });
 
   Etat* e = d.get();
-  d->serveur.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+  d->serveur.set_pre_routing_handler([e](const httplib::Request& req, httplib::Response& res) {
     chronoRequeteHttp.start();
     journalRequeteFait = false;
-    return httplib::Server::HandlerResponse::Unhandled;
+    // Two framings of one body: the server and a proxy in front of it could each read another
+    // request out of the same bytes (HTTP/1.1 answers 400).
+    const auto longueurs = req.headers.equal_range("Content-Length");
+    bool double_ = req.headers.count("Transfer-Encoding") > 1;
+    for (auto it = longueurs.first; it != longueurs.second; ++it)
+      double_ |= !serveur_http_detail::longueurLisibleHttp(it->second) || it->second != longueurs.first->second;
+    if (!double_) return httplib::Server::HandlerResponse::Unhandled;
+    e->repondre(e->lire(req), ReponseHttp::texte(QStringLiteral("En-têtes de longueur illisibles ou contradictoires"), 400), res);
+    return httplib::Server::HandlerResponse::Handled;
   });
   // Requests that cpp-httplib answers itself (unreadable, too long) are logged after the answer.
   d->serveur.set_logger([e](const httplib::Request& req, const httplib::Response& res) {
@@ -1459,6 +1535,11 @@ void ServeurHttp::route(const QString& methode, const QString& motif, Gestionnai
 }
 
 void ServeurHttp::setJournal(bool actif) { d->journal = actif; }
+
+void ServeurHttp::setGarde(std::function<std::optional<ReponseHttp>(const RequeteHttp&)> garde) {
+  QWriteLocker verrou(&d->verrouRoutes);
+  d->garde = std::move(garde);
+}
 
 void ServeurHttp::setLimites(const LimitesHttp& limites) { d->limites = limites; }
 LimitesHttp ServeurHttp::limites() const { return d->limites; }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Text pairs in the order they came (query parameters, form fields).
 using ChampsHttp = QList<QPair<QString, QString>>;
@@ -116,6 +117,8 @@ class ServeurHttp {
   // methode: "GET", "POST", "PUT", "PATCH", "DELETE", or "*" for any.
   void route(const QString& methode, const QString& motif, GestionnaireHttp gestionnaire,
              FilHttp fil = FilHttp::Serveur);
+  // Runs before any route, on the server's threads: an answer it gives goes out instead (a refusal).
+  void setGarde(std::function<std::optional<ReponseHttp>(const RequeteHttp&)> garde);
   void setJournal(bool actif);
   // Taken into account at the next demarrer().
   void setLimites(const LimitesHttp& limites);

@@ -13,6 +13,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
+#include "auth/preferences_protegees.h"
 #include "core/serveur_client.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/totaux_facture.h"
@@ -262,9 +263,11 @@ QCoro::Task<double> FactureContext::getTotalPaye(QString matricule, QString code
   if (!base.startsWith(QLatin1String("http://")) && !base.startsWith(QLatin1String("https://")))
     throw ErreurMeruva(QStringLiteral("Adresse du serveur invalide : ") + base +
                        QStringLiteral("/totalPaye"));
-  ReponseServeur r = co_await ServeurClient::instance().postJson(
-      base + QStringLiteral("/totalPaye"), corpsTotalPaye(matricule, codeFrais, idm, idSuc, annee),
-      delaiTotalPayeMs);
+  // The serving post answers only the devices paired with it.
+  ReponseServeur r = co_await ServeurClient::instance().envoyer(
+      QByteArrayLiteral("POST"), base + QStringLiteral("/totalPaye"), QByteArrayLiteral("application/json; charset=utf-8"),
+      QJsonDocument(corpsTotalPaye(matricule, codeFrais, idm, idSuc, annee)).toJson(QJsonDocument::Compact),
+      PreferencesProtegees::entetesServeurLocal(), delaiTotalPayeMs);
   if (r.statutHttp != 0 && r.statutHttp != 200)
     throw ErreurMeruva(QStringLiteral("Erreur ") + QString::number(r.statutHttp) + QStringLiteral(": ") +
                        r.texte());

@@ -18,9 +18,12 @@
 #include "core/guichet.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/serveur_http.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
+#include "succursales/appairage_reseau_local.h"
+#include "succursales/requete_reseau_local.h"
 
 namespace server_api_detail {
 
@@ -223,21 +226,6 @@ ReponseHttp jsonBrutReseauLocal(QByteArray corps) {
   return r;
 }
 
-// A path number that is not one fails the request before any database work.
-qint64 entierReseauLocal(const QString& segment) {
-  bool ok = false;
-  const qint64 n = segment.toLongLong(&ok);
-  if (!ok) throw ErreurMeruva(QStringLiteral("FormatException: nombre entier invalide : ") + segment);
-  return n;
-}
-
-double reelReseauLocal(const QString& segment) {
-  bool ok = false;
-  const double x = segment.toDouble(&ok);
-  if (!ok) throw ErreurMeruva(QStringLiteral("FormatException: nombre invalide : ") + segment);
-  return x;
-}
-
 ReponseHttp erreurSqlReseauLocal(const std::exception& e) {
   qInfo().noquote() << QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what());
   return ReponseHttp::texte(QStringLiteral("Erreur serveur"), 500);
@@ -291,40 +279,41 @@ ReponseHttp nombreVenteReseauLocal(const RequeteHttp& r) {
   return jsonBrutReseauLocal(j.texte());
 }
 
-// The client terminal's basket line a notice names, checked before any database work: its key is
-// stored, its quantity counted against the stock.
-std::optional<serverApi::LigneTerminal> ligneTerminalReseauLocal(const RequeteHttp& r) {
-  const QString iu = r.parametre(QStringLiteral("iu"));
-  const QString qte = r.parametre(QStringLiteral("ligne"));
-  if (iu.isEmpty() && qte.isEmpty()) return std::nullopt;
-  static const QRegularExpression cle(QStringLiteral("^[A-Za-z0-9_.:-]{1,80}$"));
-  if (!cle.match(iu).hasMatch())
-    throw ErreurMeruva(QStringLiteral("Identifiant de ligne invalide : ") + iu.left(80));
-  bool ok = false;
-  const double q = qte.toDouble(&ok);
-  if (!ok || !std::isfinite(q) || q < 0 || q > 1e9)
-    throw ErreurMeruva(QStringLiteral("Quantité de ligne invalide : ") + qte.left(40));
-  return serverApi::LigneTerminal{iu, q};
-}
+// A basket line the post refuses to hold (beyond its stock, or beyond a device's share): told to the
+// terminal, nothing written.
+class RefusLigneReseauLocal : public ErreurMeruva {
+ public:
+  using ErreurMeruva::ErreurMeruva;
+};
 
-ReponseHttp updateStockReseauLocal(const RequeteHttp& r) {
-  const qint64 id = entierReseauLocal(r.captures.value(QStringLiteral("idprod")));
-  for (const char* c : {"qteProd", "totPaProd", "totPvProd"})
-    reelReseauLocal(r.captures.value(QString::fromLatin1(c)));
-  const auto ligne = ligneTerminalReseauLocal(r);
-  qInfo().noquote() << QStringLiteral("========= Requete Update lancée ========");
+// The stock notices, then the recomputation on the post's writing connection, under the device that
+// sent them. Nothing when too many writes wait (503).
+std::optional<ReponseHttp> noticeReseauLocal(const RequeteHttp& r, const char* const (&cles)[4],
+                                             std::optional<int>& n) {
+  const requeteReseauLocal::Notice notice = requeteReseauLocal::notice(r, cles);
+  const auto poste = appairageReseauLocal::poste(r);
   try {
-    if (!serverApi::_recalculerDepuisJournal(id, ligne)) return occupeReseauLocal();
+    n = serverApi::_recalculerDepuisJournal(notice.id, notice.ligne, poste ? poste->id : QString());
+    if (!n) return occupeReseauLocal();
+  } catch (const RefusLigneReseauLocal& e) {
+    return ReponseHttp::texte(e.message(), 409);
   } catch (const std::exception& e) {
     return erreurSqlReseauLocal(e);
   }
+  return std::nullopt;
+}
+
+ReponseHttp updateStockReseauLocal(const RequeteHttp& r) {
+  qInfo().noquote() << QStringLiteral("========= Requete Update lancée ========");
+  std::optional<int> n;
+  if (auto autre = noticeReseauLocal(r, requeteReseauLocal::kClesUpdateStock, n)) return *autre;
   ReponseHttp rep = ReponseHttp::texte(QStringLiteral("Fait"));
   rep.typeContenu = QByteArrayLiteral("application/json");
   return rep;
 }
 
 ReponseHttp rechercheReseauLocal(const RequeteHttp& r) {
-  const qint64 id = entierReseauLocal(r.captures.value(QStringLiteral("id")));
+  const qint64 id = requeteReseauLocal::entier(r.captures.value(QStringLiteral("id")));
   qInfo().noquote() << QStringLiteral("========= Requete Recherche lancée ========");
   try {
     LignesBrutes l;
@@ -342,25 +331,28 @@ ReponseHttp rechercheReseauLocal(const RequeteHttp& r) {
 }
 
 ReponseHttp actualiserReseauLocal(const RequeteHttp& r) {
-  const QString texteId = r.captures.value(QStringLiteral("id"));
-  const qint64 id = entierReseauLocal(texteId);
-  for (const char* c : {"qte", "totPa", "totPv"}) reelReseauLocal(r.captures.value(QString::fromLatin1(c)));
-  const auto ligne = ligneTerminalReseauLocal(r);
   qInfo().noquote() << QStringLiteral("========= Requete Actualiser Stock Server lancée pour ID : ") +
-                           QString::number(id) + QStringLiteral("========");
-  try {
-    const std::optional<int> n = serverApi::_recalculerDepuisJournal(id, ligne);
-    if (!n) return occupeReseauLocal();
-    return ReponseHttp::texte(QStringLiteral("Mise à jour : ") + QString::number(*n) +
-                              QStringLiteral(" ligne(s)"));
-  } catch (const std::exception& e) {
-    return erreurSqlReseauLocal(e);
-  }
+                           QString::number(requeteReseauLocal::entier(r.captures.value(QStringLiteral("id")))) +
+                           QStringLiteral("========");
+  std::optional<int> n;
+  if (auto autre = noticeReseauLocal(r, requeteReseauLocal::kClesActualiserStock, n)) return *autre;
+  return ReponseHttp::texte(QStringLiteral("Mise à jour : ") + QString::number(*n) + QStringLiteral(" ligne(s)"));
+}
+
+// A route that writes answers only a POST: a GET is what any web page opened on the shop's network
+// sends by itself (an image's address).
+ReponseHttp enPostSeulementReseauLocal(const RequeteHttp&) {
+  ReponseHttp rep = ReponseHttp::texte(
+      QStringLiteral("Méthode non permise : cette route modifie le stock et ne s'appelle qu'en POST."), 405);
+  rep.entetes.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("POST")});
+  return rep;
 }
 
 // Every route runs on the server's threads through connections of its own: a client of the shop's
 // network never waits for the cashier's screen, nor makes it wait.
 void routesReseauLocal(ServeurHttp& s) {
+  s.setGarde(&appairageReseauLocal::refus);
+  s.route(QStringLiteral("POST"), QString::fromLatin1(appairageReseauLocal::kRoute), &appairageReseauLocal::appairer);
   s.route(QStringLiteral("POST"), QStringLiteral("/utilisateur"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Ajouté")); });
   s.route(QStringLiteral("GET"), QStringLiteral("/utilisateurs"),
@@ -368,12 +360,12 @@ void routesReseauLocal(ServeurHttp& s) {
   // Before the product list, whose two captures would take it.
   s.route(QStringLiteral("GET"), QStringLiteral("/produits/nombreVente/:id"), nombreVenteReseauLocal);
   s.route(QStringLiteral("GET"), QStringLiteral("/produits/:idm/:idsuc"), produitsReseauLocal);
-  s.route(QStringLiteral("GET"),
-          QStringLiteral("/produits/updateStock/:idprod/:qteProd/:totPaProd/:totPvProd"),
-          updateStockReseauLocal);
+  s.route(QStringLiteral("POST"), QString::fromLatin1(requeteReseauLocal::kRouteUpdateStock), updateStockReseauLocal);
   s.route(QStringLiteral("GET"), QStringLiteral("/searchProduits/:id"), rechercheReseauLocal);
-  s.route(QStringLiteral("GET"), QStringLiteral("/actualiserStock/:id/:qte/:totPa/:totPv"),
+  s.route(QStringLiteral("POST"), QString::fromLatin1(requeteReseauLocal::kRouteActualiserStock),
           actualiserReseauLocal);
+  for (const char* motif : {requeteReseauLocal::kRouteUpdateStock, requeteReseauLocal::kRouteActualiserStock})
+    s.route(QStringLiteral("*"), QString::fromLatin1(motif), enPostSeulementReseauLocal);
   s.route(QStringLiteral("PUT"), QStringLiteral("/utilisateur/:id"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Modifié")); });
   s.route(QStringLiteral("DELETE"), QStringLiteral("/utilisateur/:id"),
@@ -386,21 +378,36 @@ void routesReseauLocal(ServeurHttp& s) {
 // The post's copy of a client terminal's basket line, under the line's own key: sent again it
 // replaces itself, and once the line is paid and pulled from the account server the pulled line
 // takes its place (same key). Never sent from here (etat 'ok'): the terminal sends its own line.
-void tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& barcode,
-                                   const serverApi::LigneTerminal& ligne) {
+// The copy names the device that holds it in id_user (it is read by nothing else). Gives the
+// quantity the line held before, nothing when the line is one already sold.
+std::optional<double> tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& barcode,
+                                                    const serverApi::LigneTerminal& ligne, const QString& poste) {
   const QString idm = p.value(QStringLiteral("idm")).toString();
   const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
+  const QString tenant = QStringLiteral("poste:") + poste;
   const Rows connue =
-      t.rawQuery(QStringLiteral("SELECT id, status FROM ventes WHERE iu = ? AND idm = ? AND id_suc = ? AND "
+      t.rawQuery(QStringLiteral("SELECT id, status, qte FROM ventes WHERE iu = ? AND idm = ? AND id_suc = ? AND "
                                 "COALESCE(barcode, '') = ? LIMIT 1"),
                  {ligne.iu, idm, idSuc, barcode});
+  double avant = 0;
   if (!connue.isEmpty()) {
     // A line already pulled as sold counts as it is.
-    if (connue.first().value(QStringLiteral("status")).toString() != serverApi::kStatutLigneTerminal) return;
+    if (connue.first().value(QStringLiteral("status")).toString() != serverApi::kStatutLigneTerminal)
+      return std::nullopt;
+    avant = lecteurNombre::valeur(connue.first().value(QStringLiteral("qte"))).value_or(0);
     t.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE id = ?"),
                 {connue.first().value(QStringLiteral("id"))});
+  } else if (!StockService::estNul(ligne.qte)) {
+    const Rows n = t.rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE status = ? AND id_user = ? AND idm = ? AND id_suc = ?"),
+        {QString::fromLatin1(serverApi::kStatutLigneTerminal), tenant, idm, idSuc});
+    if (!n.isEmpty() && n.first().value(QStringLiteral("n")).toLongLong() >= serverApi::kLignesParPoste)
+      throw RefusLigneReseauLocal(
+          QStringLiteral("Trop de lignes de panier ouvertes pour ce poste : %1 au plus. Encaissez ou videz "
+                         "le panier, puis réessayez.")
+              .arg(serverApi::kLignesParPoste));
   }
-  if (StockService::estNul(ligne.qte)) return;
+  if (StockService::estNul(ligne.qte)) return avant;
   const double pa = lecteurNombre::valeur(p.value(QStringLiteral("pa"))).value_or(0);
   const double pv = lecteurNombre::valeur(p.value(QStringLiteral("pv"))).value_or(0);
   const QDate jour = horloge::maintenant().date();
@@ -421,10 +428,12 @@ void tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& bar
               {QStringLiteral("operation"), QStringLiteral("Sortie")},
               {QStringLiteral("status"), serverApi::kStatutLigneTerminal},
               {QStringLiteral("etat"), QStringLiteral("ok")},
+              {QStringLiteral("id_user"), tenant},
               {QStringLiteral("date_operation"), jour.toString(formatsDate::kJourStocke)},
               {QStringLiteral("mois"), jour.toString(formatsDate::kMois)},
               {QStringLiteral("annee"), QString::number(jour.year())}};
   t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), v));
+  return avant;
 }
 
 }  // namespace
@@ -435,6 +444,7 @@ void startServer(const QString& adresse, int port) {
   auto& s = serveurReseauLocal();
   if (s && s->enMarche()) throw ErreurMeruva(QStringLiteral("Le serveur local tourne déjà."));
   auto nouveau = std::make_unique<ServeurHttp>(QStringLiteral("Serveur local"));
+  appairageReseauLocal::charger();
   routesReseauLocal(*nouveau);
   nouveau->setJournal(true);
   auto& db = DatabaseService::instance();
@@ -488,7 +498,8 @@ bool ecrireSurFilServeur(const std::function<void(Executor&)>& ecriture) {
   return listesReseauLocal().ecrire(ecriture);
 }
 
-std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne) {
+std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne,
+                                            const QString& poste) {
   int n = 0;
   const bool pris = listesReseauLocal().ecrire([&](Executor& t) -> QStringList {
     const Rows l = t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
@@ -499,9 +510,15 @@ std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<Ligne
     if (p.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return {};
     const QString idm = p.value(QStringLiteral("idm")).toString();
     const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
-    EcritureStock::dansTransaction(t, barcode, idSuc, idm, [&](Executor& e) {
-      if (ligne) tenirLigneTerminalReseauLocal(e, p, barcode, *ligne);
+    std::optional<double> avant;
+    const std::optional<double> apres = EcritureStock::dansTransaction(t, barcode, idSuc, idm, [&](Executor& e) {
+      if (ligne) avant = tenirLigneTerminalReseauLocal(e, p, barcode, *ligne, poste);
     });
+    // A line that grows takes only what is left, as the post's own basket does; thrown, the
+    // transaction is undone.
+    if (avant && apres && ligne->qte > *avant && *apres < 0 && !ligne->sansStock)
+      throw RefusLigneReseauLocal(QStringLiteral("Stock insuffisant pour cette vente : %1 disponible(s).")
+                                      .arg(montants::formatQuantiteFr(std::max(0.0, *apres + ligne->qte - *avant))));
     n = 1;
     return {};
   });

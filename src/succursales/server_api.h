@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "succursales/requete_reseau_local.h"
+
 class Executor;
 class ServeurHttp;
 
@@ -41,13 +43,11 @@ bool lireSurFilServeur(const std::function<void(Executor&)>& lecture);
 // writes already wait (the route answers 503). Throws on a database failure, nothing written.
 bool ecrireSurFilServeur(const std::function<void(Executor&)>& ecriture);
 
-// A client terminal's stock notice may name its basket line (query "iu" and "ligne", the line's
-// quantity in retail units after the change): the post then holds that quantity against its
-// stock, once per line whatever the number of notices.
-struct LigneTerminal {
-  QString iu;
-  double qte = 0;
-};
+// A client terminal's stock notice may name its basket line: the post then holds that quantity
+// against its stock, once per line whatever the number of notices.
+using LigneTerminal = requeteReseauLocal::LigneTerminal;
+// Lines one device may hold at once.
+inline constexpr int kLignesParPoste = 200;
 // The status of the post's copy of such a line: counted by the stock, read by no basket, sale
 // total or report.
 inline constexpr char kStatutLigneTerminal[] = "7";
@@ -56,7 +56,10 @@ inline constexpr char kStatutLigneTerminal[] = "7";
 // one is given, in one transaction on the post's writing connection (see ecrireSurFilServeur): 1
 // when done, 0 when there was nothing to recompute (unknown id, empty barcode, a service), nothing
 // when too many writes already wait. Only while the service runs.
+// A line beyond the stock left (unless its user may sell without stock) or beyond the device's share is
+// refused (ErreurMeruva), nothing written. `poste`: the paired device's id.
 std::optional<int> _recalculerDepuisJournal(qint64 id,
-                                            const std::optional<LigneTerminal>& ligne = std::nullopt);
+                                            const std::optional<LigneTerminal>& ligne = std::nullopt,
+                                            const QString& poste = {});
 
 }  // namespace serverApi

@@ -5,9 +5,11 @@
 #include <QVBoxLayout>
 
 #include "core/preferences_store.h"
+#include "succursales/appairage_reseau_local.h"
 #include "succursales/plateforme_poste.h"
 #include "succursales/server_api.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
@@ -41,7 +43,22 @@ ServerManager::ServerManager(QWidget* parent) : QWidget(parent) {
   _note = libelle::simple(QStringLiteral("Le serveur reste actif dans toute l'application"), this, "petit",
                           QStringLiteral("noteServeurLocal"));
   l->addWidget(_note);
+  l->addSpacing(8);
+  _code = new QLabel(this);
+  _code->setObjectName(QStringLiteral("codeAppairageServeur"));
+  _code->setTextFormat(Qt::PlainText);
+  _code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  _code->setFont(f);
+  l->addWidget(_code);
+  _postes = libelle::simple(QString(), this, "petit", QStringLiteral("postesAppairesServeur"));
+  l->addWidget(_postes);
+  _oublier = bouton::simple(QStringLiteral("Oublier les postes appairés"), this, "lien",
+                            QStringLiteral("oublierPostesServeur"));
+  l->addWidget(_oublier, 0, Qt::AlignLeft);
   connect(_bouton, &QPushButton::clicked, this, &ServerManager::_toggleServer);
+  connect(_oublier, &QPushButton::clicked, this, [] { appairageReseauLocal::oublierPostes(); });
+  connect(&appairageReseauLocal::Avis::instance(), &appairageReseauLocal::Avis::change, this,
+          &ServerManager::afficherAppairage);
   _loadServerState();
 }
 
@@ -63,6 +80,20 @@ void ServerManager::afficher(bool enMarche, const QString& statut) {
   _statut->setText(statut);
   theme::marquer(_statut, "role", enMarche ? QStringLiteral("succes") : QStringLiteral("discret"));
   _note->setVisible(enMarche);
+  afficherAppairage();
+}
+
+void ServerManager::afficherAppairage() {
+  const bool visible = _enMarche && serverApi::enMarche();
+  for (QWidget* w : {static_cast<QWidget*>(_code), static_cast<QWidget*>(_postes), static_cast<QWidget*>(_oublier)})
+    w->setVisible(visible);
+  if (!visible) return;
+  const QString c = appairageReseauLocal::code();
+  _code->setText(QStringLiteral("Code d'appairage : ") + c.left(3) + QLatin1Char(' ') + c.mid(3));
+  const int n = appairageReseauLocal::nombrePostes();
+  _postes->setText(n == 0 ? QStringLiteral("Aucun poste appairé : saisissez ce code sur chaque poste client.")
+                          : QStringLiteral("Postes appairés : %1").arg(n));
+  _oublier->setEnabled(n > 0);
 }
 
 void ServerManager::_toggleServer() {

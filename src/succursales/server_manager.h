@@ -6,7 +6,8 @@ class QLabel;
 class QPushButton;
 
 // Starts and stops the local-network product service from the device settings. It shows what
-// the service really does: running only once the address is bound.
+// the service really does: running only once the address is bound; while it runs, the code a device
+// types to pair with it and how many are paired.
 class ServerManager : public QWidget {
   Q_OBJECT
  public:
@@ -23,9 +24,13 @@ class ServerManager : public QWidget {
   void _startServer();
   void _stopServer();
   void afficher(bool enMarche, const QString& statut);
+  void afficherAppairage();
 
   bool _enMarche = false;
   QPushButton* _bouton;
   QLabel* _statut;
   QLabel* _note;
+  QLabel* _code;
+  QLabel* _postes;
+  QPushButton* _oublier;
 };

@@ -7,11 +7,13 @@ class QDialog;
 class QWidget;
 
 // "Configuration du serveur" of the client terminals: the local server's address, the stored
-// "server_url" to start from. "Enregistrer" refuses an empty field with a message; else it stores the
-// address as typed, hands it to `enregistree`, closes, then hands it to `apres`.
+// "server_url" to start from, and the pairing code the serving post shows. "Enregistrer" refuses an
+// empty address with a message; with a code it first pairs this device (a refusal is shown and the
+// dialog stays); then it stores the address as typed, hands it to `enregistree`, closes, then hands
+// it to `apres`.
 namespace dialogueAdresseServeur {
 struct Options {
-  QString suffixe;       // ends the object names: "Client", "RiredClient"
+  QString suffixe;       // ends the object names: "Client", "RiredClient", "Registre"
   bool exemple = false;  // the address's form shown above the field
   std::function<void(const QString& adresse)> enregistree;
   std::function<void(const QString& adresse)> apres;

@@ -646,7 +646,7 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
       if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
     }
     if (produitStocke && ligne) {
-      const ReponseServeur r = co_await rlc::get(
+      const ReponseServeur r = co_await rlc::notifier(
           adresse,
           rlc::avecLigne(rlc::routeUpdateStock(idClient(produit), stock - pas, toDouble(produit.value("pa")),
                                                toDouble(produit.value("pv"))),
@@ -735,7 +735,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
         if (produitStocke && !sansStock) {
           const double qpg = toDouble(ligne.value(QStringLiteral("qte_par_gros")));
           const double detail = gros && qpg > 0 ? quantite * qpg : quantite;
-          const ReponseServeur n = co_await rlc::get(
+          const ReponseServeur n = co_await rlc::notifier(
               adresse, rlc::avecLigne(rlc::routeActualiserStock(idProduit, stock + quantitePanier - detail,
                                                                 toDouble(ligne.value("pa")),
                                                                 toDouble(ligne.value("pv"))),

@@ -1,10 +1,15 @@
 #include "vente/ventes_client_service.h"
 
 #include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSysInfo>
 #include <QUrl>
 #include <optional>
 
+#include "auth/preferences_protegees.h"
 #include "core/database_service.h"
+#include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -73,28 +78,51 @@ std::optional<ReponseServeur> adresseRefuseeClient(const QString& complete) {
 }
 }  // namespace
 
+namespace {
+QCoro::Task<ReponseServeur> envoyerClient(QByteArray methode, QString complete, QByteArray corps, int delaiMs) {
+  if (auto refus = adresseRefuseeClient(complete)) co_return *refus;
+  co_return co_await ServeurClient::instance().envoyer(methode, complete, QByteArrayLiteral("application/json"),
+                                                       std::move(corps), PreferencesProtegees::entetesServeurLocal(), delaiMs);
+}
+}  // namespace
+
 QCoro::Task<ReponseServeur> reseauLocalClient::get(QString adresse, QString route) {
   co_return co_await get(std::move(adresse), std::move(route), delaiClient());
 }
 
 QCoro::Task<ReponseServeur> reseauLocalClient::get(QString adresse, QString route, int delaiMs) {
-  const QString complete = adresse + route;
-  if (auto refus = adresseRefuseeClient(complete)) co_return *refus;
-  co_return co_await ServeurClient::instance().get(complete, {}, delaiMs);
+  co_return co_await envoyerClient(QByteArrayLiteral("GET"), adresse + route, {}, delaiMs);
 }
 
 QCoro::Task<ReponseServeur> reseauLocalClient::post(QString adresse, QString route, QByteArray corps,
                                                     int delaiMs) {
-  const QString complete = adresse + route;
-  if (auto refus = adresseRefuseeClient(complete)) co_return *refus;
-  co_return co_await ServeurClient::instance().postJsonEcrit(complete, std::move(corps), delaiMs);
+  co_return co_await envoyerClient(QByteArrayLiteral("POST"), adresse + route, std::move(corps), delaiMs);
 }
 
-QCoro::Task<ReponseServeur> reseauLocalClient::put(QString adresse, QString route, QByteArray corps,
-                                                   int delaiMs) {
-  const QString complete = adresse + route;
-  if (auto refus = adresseRefuseeClient(complete)) co_return *refus;
-  co_return co_await ServeurClient::instance().putJsonEcrit(complete, std::move(corps), delaiMs);
+QCoro::Task<ReponseServeur> reseauLocalClient::notifier(QString adresse, QString route) {
+  co_return co_await envoyerClient(QByteArrayLiteral("POST"), adresse + route, {}, delaiClient());
+}
+
+bool reseauLocalClient::estAppaire() {
+  return PreferencesProtegees::lire(PreferencesProtegees::kJetonServeurLocal).value_or(QString()).size() > 0;
+}
+
+QCoro::Task<QString> reseauLocalClient::appairer(QString adresse, QString code) {
+  QString nom = QSysInfo::machineHostName().left(60);
+  if (nom.isEmpty()) nom = QStringLiteral("Poste");
+  EcrivainJson j;
+  j.debutObjet().membre(u"code", code.trimmed()).membre(u"nom", nom).finObjet();
+  ReponseServeur r = co_await envoyerClient(QByteArrayLiteral("POST"), adresse + QStringLiteral("/appairer"),
+                                            j.texte(), delaiClient());
+  if (!r.ok()) {
+    // The post's refusal says what to do; a network failure has its own text.
+    if (r.echec == EchecServeur::ErreurHttp && !r.texte().trimmed().isEmpty()) co_return r.texte().trimmed();
+    co_return texteEchec(r);
+  }
+  const QString jeton = QJsonDocument::fromJson(r.corps).object().value(QLatin1String("jeton")).toString();
+  if (jeton.isEmpty()) co_return QStringLiteral("Réponse du serveur local illisible : appairage non fait.");
+  PreferencesProtegees::ecrire(PreferencesProtegees::kJetonServeurLocal, jeton);
+  co_return QString();
 }
 
 QString reseauLocalClient::segment(const QString& valeur) {
@@ -116,6 +144,10 @@ QString reseauLocalClient::texteEchec(const ReponseServeur& r) {
     case EchecServeur::DelaiDepasse:
       return QStringLiteral("Timeout - Serveur non joignable");
     case EchecServeur::ErreurHttp:
+      // The post's refusals (not paired, stock short) are French texts meant for the user.
+      if ((r.statutHttp == 401 || r.statutHttp == 403 || r.statutHttp == 405 || r.statutHttp == 409) &&
+          !r.texte().trimmed().isEmpty())
+        return QStringLiteral("Exception: ") + r.texte().trimmed().left(300);
       return QStringLiteral("Exception: Erreur serveur: ") + QString::number(r.statutHttp);
     default:
       return QStringLiteral("Exception: ") + (r.detail.isEmpty() ? r.texteEchec() : r.detail);
@@ -145,7 +177,9 @@ QString reseauLocalClient::routeSearchProduit(qint64 id) {
 QString reseauLocalClient::avecLigne(const QString& route, const QString& iu, double qte) {
   // A line stored before lines had keys cannot be named: the bare notice, as before.
   if (iu.isEmpty()) return route;
-  return route + QStringLiteral("?iu=") + segment(iu) + QStringLiteral("&ligne=") + enTexte::decimal(qte);
+  // The serving post holds a line beyond its stock only for a user who may sell without stock.
+  return route + QStringLiteral("?iu=") + segment(iu) + QStringLiteral("&ligne=") + enTexte::decimal(qte) +
+         (preference::estOui("vendre_sans_stock") ? QStringLiteral("&sansStock=oui") : QString());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,14 +19,20 @@ inline constexpr int kDelaiDefautMs = 60000;
 int delaiMs();
 void setDelaiMs(int ms);  // tests shorten it
 
-// A GET of adresse + route. An address that is not http(s) fails as unreadable instead of going
-// to the firm's account server.
+// A GET of adresse + route, with this device's pairing token. An address that is not http(s) fails
+// as unreadable instead of going to the firm's account server.
 QCoro::Task<ReponseServeur> get(QString adresse, QString route);
 // The same with a time-out of its own (0: none).
 QCoro::Task<ReponseServeur> get(QString adresse, QString route, int delaiMs);
 // A JSON body already written in the order the peer reads it, with Content-Type application/json.
 QCoro::Task<ReponseServeur> post(QString adresse, QString route, QByteArray corps, int delaiMs);
-QCoro::Task<ReponseServeur> put(QString adresse, QString route, QByteArray corps, int delaiMs);
+// A stock notice: a POST with no body, the route's path and query saying it all.
+QCoro::Task<ReponseServeur> notifier(QString adresse, QString route);
+
+// Pairs this device with the serving post from the code the post shows: the token it answers is
+// kept protected on this device and sent with every call. Gives the failure's text, empty on success.
+QCoro::Task<QString> appairer(QString adresse, QString code);
+bool estAppaire();
 // One path segment: everything but A-Z a-z 0-9 - . _ ~ percent-encoded in UTF-8, "/" included.
 QString segment(const QString& valeur);
 
@@ -42,7 +48,8 @@ QString routeUpdateStock(qint64 id, double n, double pa, double pv);
 QString routeActualiserStock(qint64 id, double n, double pa, double pv);
 QString routeSearchProduit(qint64 id);
 // A stock notice naming the basket line it comes from and that line's quantity in retail units,
-// so the serving terminal counts the line once however often it hears of it.
+// so the serving terminal counts the line once however often it hears of it; with "sansStock=oui"
+// when the signed-in user may sell without stock (the post then holds it beyond its stock).
 QString avecLigne(const QString& route, const QString& iu, double qte);
 
 }  // namespace reseauLocalClient

@@ -395,6 +395,74 @@ TEST_F(DatabaseServiceTest, FichierRemplaceLacheSonJournalDesQuIlEstVu) {
   for (const char* ext : {"", "-wal", "-shm", "-wal.remplacee"}) QFile::remove(chemin + QLatin1String(ext));
 }
 
+#ifdef Q_OS_UNIX
+// A till and its local-network server each hold connections on the database when the file is swapped:
+// the server's writer finds it first and writes its basket lines into the new file. Every other
+// connection of the process lets the old file go with it (a reader no longer serves the old file's
+// rows), and none sets the new file's live journal aside: the lines answered survive a kill -9.
+TEST_F(DatabaseServiceTest, UnRemplacementVuUneFoisGardeLesEcrituresDuNouveauFichierApresUnKill9) {
+  const QString chemin = dossier() + QStringLiteral("/poste.db");
+  const QString autre = dossier() + QStringLiteral("/nouvelle.db");
+  for (const QString& f : {chemin, autre}) {
+    ConnexionSqlite c;
+    c.ouvrir(f);
+    c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT)"));
+    c.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES (?)"), {f == chemin ? QStringLiteral("ancienne") : QStringLiteral("nouvelle")});
+  }
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  const pid_t enfant = fork();
+  if (enfant == 0) {
+    // 0: every step as it should; other codes tell which step went wrong.
+    const auto finir = [&](char code) {
+      [[maybe_unused]] const auto n = ::write(tube[1], &code, 1);
+      for (;;) pause();
+    };
+    ConnexionSqlite caisse, lecteur, ecrivain;
+    for (ConnexionSqlite* c : {&caisse, &lecteur, &ecrivain}) c->ouvrir(chemin);
+    for (int i = 0; i < 20; ++i) caisse.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('caisse')"));
+    lecteur.rawQuery(QStringLiteral("SELECT COUNT(*) FROM ventes"));
+    if (std::rename(QFile::encodeName(autre).constData(), QFile::encodeName(chemin).constData()) != 0) finir(1);
+    try {
+      ecrivain.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('perdue')"));
+      finir(2);
+    } catch (const ErreurMeruva&) {
+    }
+    // The server opens the file that lies there now and answers six basket lines.
+    ConnexionSqlite nouvelle;
+    nouvelle.ouvrir(chemin);
+    for (int i = 0; i < 6; ++i) nouvelle.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('ligne')"));
+    // The till's next write, and the server's reader: both on the old file.
+    try {
+      caisse.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('refusee')"));
+      finir(3);
+    } catch (const ErreurMeruva&) {
+    }
+    try {
+      lecteur.rawQuery(QStringLiteral("SELECT COUNT(*) FROM ventes"));
+      finir(4);  // the old file's rows served after the swap was seen
+    } catch (const ErreurMeruva&) {
+    }
+    finir(0);
+  }
+  close(tube[1]);
+  char code = 'x';
+  ASSERT_EQ(::read(tube[0], &code, 1), 1);
+  close(tube[0]);
+  kill(enfant, SIGKILL);
+  int etat = 0;
+  waitpid(enfant, &etat, 0);
+  EXPECT_EQ(int(code), 0);
+  ConnexionSqlite apres;
+  apres.ouvrir(chemin);
+  EXPECT_EQ(apres.rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), "ok");
+  QStringList noms;
+  for (const Row& r : apres.rawQuery(QStringLiteral("SELECT nom FROM ventes ORDER BY id")))
+    noms << r.value(QStringLiteral("nom")).toString();
+  EXPECT_EQ(noms, QStringList({"nouvelle", "ligne", "ligne", "ligne", "ligne", "ligne", "ligne"}));
+}
+#endif
+
 TEST(NewIu, FormeDocumentee) {
   horloge::fixer(QDateTime::fromMSecsSinceEpoch(1765000000123));
   const QString a = newIu(QStringLiteral("12"));

@@ -759,6 +759,49 @@ TEST_F(ServeurHttpTest, TetesLentesCedentLeurPlaceQuandToutEstPris) {
             "HTTP/1.1 503");
 }
 
+// Every slot held by bodies that drip (a byte every 2 s, within their own deadlines) from two
+// addresses: the oldest of the address holding the most gives its slot to a new client, which is
+// served; a lone slow body of a third address keeps its own.
+TEST_F(ServeurHttpTest, CorpsLentsCedentAussiLeurPlace) {
+  _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->post(QStringLiteral("/corps"), [](const RequeteHttp&) { return texteServeurHttp("corps"); });
+  _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.connexionsMax = 8;
+  limites.delaiCorpsMs = 60000;  // never cut by their own deadlines while the test runs
+  limites.delaiLectureS = 60;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  std::vector<std::unique_ptr<QTcpSocket>> corps;
+  const qint64 lusAvant = octetsLusHttp();
+  qint64 attendus = 0;
+  for (int i = 0; i < limites.connexionsMax; ++i) {
+    auto s = std::make_unique<QTcpSocket>();
+    // The first is a lone client of its own address; the others share two.
+    ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(i == 0 ? 20 : 10 + i % 2)), 0));
+    s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+    ASSERT_TRUE(s->waitForConnected(2000));
+    const QByteArray debut = "POST /corps HTTP/1.1\r\nHost: a\r\nContent-Length: 100\r\n\r\nab";
+    s->write(debut);
+    s->waitForBytesWritten(1000);
+    attendus += debut.size();
+    ASSERT_TRUE(attendreQue([&] { return octetsLusHttp() - lusAvant >= attendus; }));
+    corps.push_back(std::move(s));
+  }
+  QElapsedTimer chrono;
+  chrono.start();
+  EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
+  EXPECT_LT(chrono.elapsed(), 2000);
+  // The oldest of 127.0.0.11 (the second connection) gave way; the lone one and the rest wait on.
+  ASSERT_TRUE(attendreQue([&] { return corps[1]->state() != QAbstractSocket::ConnectedState; }));
+  EXPECT_TRUE(corps[1]->readAll().startsWith("HTTP/1.1 503 "));
+  for (size_t i = 0; i < corps.size(); ++i) {
+    if (i != 1) {
+      EXPECT_EQ(corps[i]->state(), QAbstractSocket::ConnectedState) << i;
+    }
+  }
+}
+
 // The watcher's framing of a request from its bytes, however they are cut: it holds the connection
 // exactly while cpp-httplib would still read, and hands over in doubt.
 TEST_F(ServeurHttpTest, SuiviDuCorpsSelonSonCadrage) {
@@ -794,7 +837,17 @@ TEST_F(ServeurHttpTest, SuiviDuCorpsSelonSonCadrage) {
        "DELETE /corps HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n4f\r\nab", false, " 400 "},
       {"codage illisible", tete + "Transfer-Encoding: \xff\xff chunked\r\n\r\n3\r\nabc\r\n", false, ""},
       {"sans corps", tete + "\r\n", false, " 200 "},
-      {"longueur illisible", tete + "Content-Length: x\r\n\r\n", false, " 200 "},
+      // Two framings of one body, or a length or chunk size that is not a number: 400 at once, as
+      // HTTP/1.1 says, never a request read one way here and another way by a proxy.
+      {"deux Transfer-Encoding",
+       tete + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", false,
+       " 400 "},
+      {"deux longueurs différentes", tete + "Content-Length: 3\r\nContent-Length: 5\r\n\r\nabcde", false, " 400 "},
+      {"deux longueurs égales", tete + "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc", false, " 200 "},
+      {"longueur suivie de lettres", tete + "Content-Length: 5abc\r\n\r\nabcde", false, " 400 "},
+      {"taille de morceau négative", tete + "Transfer-Encoding: chunked\r\n\r\n-5\r\nabcde\r\n0\r\n\r\n", false,
+       " 400 "},
+      {"longueur illisible", tete + "Content-Length: x\r\n\r\n", false, " 400 "},
       // Read as cpp-httplib reads a head: its end is the first empty CRLF line, wherever it comes...
       {"tête finie après une ligne sans CR", tete + "X: a\n\r\n", false, " 200 "},
       // ...a request line it refuses is answered at once, not at the head's deadline...

@@ -20,6 +20,7 @@
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
+#include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -158,9 +159,9 @@ TEST_F(ClientRegistre, LesRoutesPortentChaqueValeurDansUnSegmentEtLAdresseTelleQ
   attendre(e->addOrUpdateApprenant(edite, true));
   const QStringList c = pair.cibles();
   EXPECT_TRUE(c.contains("GET /existsCode/250101000000/M1/S1/42"));
-  EXPECT_TRUE(c.contains("PUT /updateApprenant/42"));
+  EXPECT_TRUE(c.contains("POST /updateApprenant/42"));
   // The pupil's keys in order, neither photo nor paid total, then id, firm and branch.
-  const QByteArray corps = pair.corps().at(c.indexOf("PUT /updateApprenant/42"));
+  const QByteArray corps = pair.corps().at(c.indexOf("POST /updateApprenant/42"));
   EXPECT_TRUE(corps.startsWith(R"({"nom":"Mé/lo","postnom":"K","prenom":"A","sexe":"F",)"))
       << corps.toStdString();
   EXPECT_TRUE(corps.endsWith(R"("annee_entree":"A26","tot_frais":90.0,"id":42,"idm":"M1","id_suc":"S1"})"))
@@ -234,7 +235,7 @@ TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
   EXPECT_EQ(Avis::dernier(), "Pas de connexion au serveur");
   // A refused update is the bar's message.
   pair.repondre([](const RequeteHttp& r, int&) {
-    if (r.methode == "PUT") return ReponseHttp::texte("non", 500);
+    if (r.chemin.startsWith("/updateApprenant")) return ReponseHttp::texte("non", 500);
     return reponseJson(r.chemin.startsWith("/existsCode") ? "[]" : R"({"apprenants":[]})");
   });
   PreferencesStore::instance().setString("server_url", pair.adresse());
@@ -287,7 +288,7 @@ TEST_F(ClientRegistre, SansAdresseLeDialogueSOuvreEtSonEnregistrementVerifieLeSe
   auto* champ = d->findChild<QLineEdit*>("adresseServeurRegistre");
   EXPECT_EQ(champ->placeholderText(), "http://192.168.x.x:8080");
   d->findChild<QPushButton*>("enregistrerServeurRegistre")->click();
-  EXPECT_EQ(BarreMessage::dernier(), "Veuillez entrer une URL valide");
+  EXPECT_EQ(Avis::dernier(), "Veuillez entrer une URL valide");
   EXPECT_TRUE(d->isVisible());
   champ->setText("   ");
   d->findChild<QPushButton*>("enregistrerServeurRegistre")->click();
@@ -324,7 +325,7 @@ TEST_F(PosteServeurRegistre, Sert) {
   PreferencesStore::instance().setString("devise", "USD");
   routesRegistreReseau::enregistrer();
   serverApi::startServer("127.0.0.1", 0);
-  std::printf("PRET %d\n", serverApi::port());
+  std::printf("PRET %d %s\n", serverApi::port(), qPrintable(appairageReseauLocal::code()));
   std::fflush(stdout);
   for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -341,18 +342,22 @@ class ClientContreServeur : public ClientRegistre {
     _serveur.setProcessChannelMode(QProcess::MergedChannels);
     _serveur.start(QCoreApplication::applicationFilePath(),
                    {"--gtest_filter=PosteServeurRegistre.Sert", "--gtest_brief=1"});
-    QString port;
+    QString port, code;
     ASSERT_TRUE(attendreQue(
         [&] {
           while (_serveur.canReadLine()) {
             const QString l = QString::fromUtf8(_serveur.readLine()).trimmed();
-            if (l.startsWith("PRET ")) port = l.mid(5);
+            if (l.startsWith("PRET ")) {
+              port = l.section(' ', 1, 1);
+              code = l.section(' ', 2, 2);
+            }
           }
           return !port.isEmpty() || _serveur.state() == QProcess::NotRunning;
         },
         60000));
     ASSERT_FALSE(port.isEmpty());
     _base = "http://127.0.0.1:" + port;
+    ASSERT_EQ(attendre(reseauLocalClient::appairer(_base, code)), QString());
   }
   void TearDown() override {
     _serveur.kill();

@@ -15,8 +15,18 @@
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
+#include "auth/preferences_protegees.h"
+#include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
+#include "ui/avis.h"
+#include "ui/theme.h"
+#include "vente/dialogue_adresse_serveur.h"
 #include "vente/ventes_client_service.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 
 namespace {
 QStringList nomsDe(const Rows& l) {
@@ -167,6 +177,7 @@ class RoutesRegistre : public RegistreLocal {
     routesRegistreReseau::enregistrer();
     serverApi::startServer("127.0.0.1", 0);
     _base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
+    ASSERT_EQ(attendre(reseauLocalClient::appairer(_base, appairageReseauLocal::code())), QString());
   }
   void TearDown() override {
     serverApi::stopServer();
@@ -186,6 +197,42 @@ class RoutesRegistre : public RegistreLocal {
   }
   QString _base;
 };
+
+// The client posts pair where they set the serving post's address: a wrong code is told and the
+// dialog stays; the code the post shows pairs this device, whose requests are then served.
+TEST_F(RoutesRegistre, LeDialogueDuServeurAppaireLePoste) {
+  for (const bool sombre : {false, true}) {
+    SCOPED_TRACE(sombre ? "sombre" : "clair");
+    theme::appliquer(sombre);
+    PreferencesProtegees::effacer(PreferencesProtegees::kJetonServeurLocal);
+    EXPECT_EQ(attendre(reseauLocalClient::get(_base, "/utilisateurs")).statutHttp, 401);
+    QWidget ecran;
+    ecran.resize(700, 500);
+    ecran.show();
+    QString apres;
+    QPointer<QDialog> d = dialogueAdresseServeur::nouveau(
+        &ecran, {.suffixe = QStringLiteral("Essai"), .exemple = false, .enregistree = {}, .apres = [&](const QString& a) { apres = a; }});
+    d->open();
+    d->findChild<QLineEdit*>("adresseServeurEssai")->setText(_base);
+    auto* code = d->findChild<QLineEdit*>("codeAppairageEssai");
+    ASSERT_TRUE(code);
+    const QString bon = appairageReseauLocal::code();
+    code->setText(bon == "000000" ? "000001" : "000000");
+    capturer(d, sombre ? "appairage_sombre" : "appairage_clair");
+    d->findChild<QPushButton*>("enregistrerServeurEssai")->click();
+    ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Code d'appairage incorrect"); }));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(apres.isEmpty());
+    code->setText(bon);
+    d->findChild<QPushButton*>("enregistrerServeurEssai")->click();
+    ASSERT_TRUE(attendreQue([&] { return apres == _base; }));
+    EXPECT_EQ(Avis::dernier(), "Poste appairé au serveur local.");
+    EXPECT_EQ(PreferencesStore::instance().texte("server_url"), _base);
+    EXPECT_EQ(attendre(reseauLocalClient::get(_base, "/utilisateurs")).texte(), "ok");
+    if (d) delete d;
+  }
+  theme::appliquer(false);
+}
 
 TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
   namespace rc = registreClient;
@@ -239,12 +286,12 @@ TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
   nouveau.insert("id", ecrit.value("id"));
   nouveau.insert("adresse", "Q. Matete");
   const ReponseServeur maj =
-      attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(ecrit.value("id").toLongLong()),
+      attendre(reseauLocalClient::post(_base, rc::routeUpdateApprenant(ecrit.value("id").toLongLong()),
                                       rc::corpsApprenant(nouveau, true), 10000));
   ASSERT_TRUE(maj.ok());
   EXPECT_EQ(sql("SELECT adresse FROM apprenants WHERE nom = 'Furaha'").value(0).value("adresse").toString(),
             "Q. Matete");
-  EXPECT_EQ(attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(987654),
+  EXPECT_EQ(attendre(reseauLocalClient::post(_base, rc::routeUpdateApprenant(987654),
                                             rc::corpsApprenant(nouveau, true), 10000))
                 .statutHttp,
             404);
@@ -327,7 +374,7 @@ TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
        {QByteArray(R"({"nom":"Volé","code":"C1","tot_frais":-1e300,"idm":"OTHER"})"),
         QByteArray(R"({"nom":"Volé","code":"C1"})")}) {
     const ReponseServeur r =
-        attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(id), corps, 10000));
+        attendre(reseauLocalClient::post(_base, rc::routeUpdateApprenant(id), corps, 10000));
     EXPECT_TRUE(r.statutHttp == 403 || r.statutHttp == 404) << r.statutHttp;
   }
   EXPECT_EQ(sql("SELECT * FROM apprenants WHERE id = ?", {id}).value(0), lukusa);
@@ -354,15 +401,30 @@ TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
   EXPECT_DOUBLE_EQ(
       sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 25);
 
-  // Another body under that sale id is another payment: refused, and the stored one stays.
-  Row autre = vente;
-  autre.insert("pv", 30);
-  autre.insert("tot_pv", 30);
-  const ReponseServeur r3 = attendre(reseauLocalClient::post(_base, "/ventes", rc::corpsVente(autre), 10000));
-  EXPECT_EQ(r3.statutHttp, 409);
-  EXPECT_TRUE(r3.texte().contains("les montants diffèrent")) << r3.texte().toStdString();
-  EXPECT_TRUE(r3.texte().contains("25,00") && r3.texte().contains("30,00")) << r3.texte().toStdString();
-  EXPECT_EQ(sql("SELECT tot_pv FROM ventes WHERE iu = 'rejoue1'").value(0).value("tot_pv").toDouble(), 25);
+  // Another body under that sale id is another payment: refused, and the stored one stays, whichever
+  // pupil, fee or amount it names.
+  const struct {
+    const char* nom;
+    Row changes;
+    QStringList dit;
+  } autres[] = {
+      {"un autre montant", {{"pv", 30}, {"tot_pv", 30}}, {"les montants diffèrent", "25,00", "30,00"}},
+      {"un autre apprenant", {{"barcode", "260101000002"}}, {"pour un autre apprenant", "260101000002"}},
+      {"un autre frais", {{"id_categorie", "FRAIS-BUS"}}, {"pour un autre frais"}},
+      {"une autre année", {{"operation", "2025-2026"}}, {"pour un autre frais"}},
+  };
+  for (const auto& c : autres) {
+    SCOPED_TRACE(c.nom);
+    Row autre = vente;
+    for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it) autre.insert(it.key(), it.value());
+    const ReponseServeur r3 = attendre(reseauLocalClient::post(_base, "/ventes", rc::corpsVente(autre), 10000));
+    EXPECT_EQ(r3.statutHttp, 409);
+    for (const QString& d : c.dit) EXPECT_TRUE(r3.texte().contains(d)) << r3.texte().toStdString();
+  }
+  EXPECT_EQ(sql("SELECT tot_pv, barcode FROM ventes WHERE iu = 'rejoue1'").value(0),
+            (Row{{"tot_pv", 25.0}, {"barcode", "260101000001"}}));
+  EXPECT_DOUBLE_EQ(
+      sql("SELECT paye FROM apprenants WHERE code = '260101000002'").value(0).value("paye").toDouble(), 0);
   EXPECT_DOUBLE_EQ(
       sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 25);
 }
@@ -396,12 +458,12 @@ TEST_F(RoutesRegistre, LePosteNeSertQueSaFirmeEtDitPourquoiIlRefuse) {
   };
   for (const auto& c : puts) {
     const ReponseServeur r =
-        attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(c.id), c.corps, 10000));
+        attendre(reseauLocalClient::post(_base, rc::routeUpdateApprenant(c.id), c.corps, 10000));
     EXPECT_EQ(r.statutHttp, 403) << c.cas.toStdString();
     EXPECT_EQ(r.texte(), etrangere) << c.cas.toStdString();
   }
   EXPECT_EQ(sql("SELECT nom FROM apprenants WHERE id = ?", {lukusa}).value(0).value("nom"), "Lukusa");
-  const ReponseServeur inconnu = attendre(reseauLocalClient::put(
+  const ReponseServeur inconnu = attendre(reseauLocalClient::post(
       _base, rc::routeUpdateApprenant(987654), R"({"nom":"X","code":"C1","idm":"M1"})", 10000));
   EXPECT_EQ(inconnu.statutHttp, 404);
 }
@@ -413,8 +475,10 @@ int envoyerDepuisUnFil(int port, const QByteArray& methode, const QByteArray& ch
   QTcpSocket s;
   s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
   if (!s.waitForConnected(10000)) return 0;
-  s.write(methode + ' ' + chemin +
-          " HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " +
+  const QByteArray jeton =
+      PreferencesProtegees::lire(PreferencesProtegees::kJetonServeurLocal).value_or(QString()).toLatin1();
+  s.write(methode + ' ' + chemin + " HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + jeton +
+          "\r\nContent-Type: application/json\r\nContent-Length: " +
           QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps);
   QByteArray recu;
   while (s.waitForReadyRead(30000)) recu += s.readAll();
@@ -453,7 +517,7 @@ TEST_F(RoutesRegistre, LesEcrituresNAttendentPasLEcranDuPoste) {
   auto fil = std::async(std::launch::async, [&] {
     QList<int> statuts;
     for (const auto& [chemin, corps] : envois) statuts << envoyerDepuisUnFil(port, "POST", chemin, corps);
-    statuts << envoyerDepuisUnFil(port, "PUT", rc::routeUpdateApprenant(amani).toUtf8(),
+    statuts << envoyerDepuisUnFil(port, "POST", rc::routeUpdateApprenant(amani).toUtf8(),
                                   rc::corpsApprenant(modif, true));
     return statuts;
   });

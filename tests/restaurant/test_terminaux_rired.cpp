@@ -39,6 +39,7 @@
 #include "secteurs/restaurant/tuile_terminal.h"
 #include "secteurs/restaurant/ventes_rired_client_screen.h"
 #include "secteurs/restaurant/ventes_rired_serveur_screen.h"
+#include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
@@ -649,9 +650,9 @@ TEST_F(PosteServeurRired, Sert) {
   const Row coupe = produit("Coupe", 50, 0, "Service", "9");
   const Row biere = produit("Biere", 500, 100, "Produit", "8");
   serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
-  std::printf("PRET %d %lld %lld %lld %lld %s\n", serverApi::port(), riz.value("id").toLongLong(),
+  std::printf("PRET %d %lld %lld %lld %lld %s %s\n", serverApi::port(), riz.value("id").toLongLong(),
               cola.value("id").toLongLong(), coupe.value("id").toLongLong(), biere.value("id").toLongLong(),
-              qPrintable(dossier()));
+              qPrintable(dossier()), qPrintable(appairageReseauLocal::code()));
   std::fflush(stdout);
   if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) ouvrirServeur();
   for (;;) {
@@ -720,8 +721,10 @@ class ClientRired : public TerminalRired {
         _coupe = p[4].toLongLong();
         _biere = p[5].toLongLong();
         _dossier = p[6];
+        _code = p.value(7);
       }
     ASSERT_FALSE(_base.isEmpty());
+    ASSERT_EQ(attendre(reseauLocalClient::appairer(_base, _code)), QString());
   }
   void arreterPoste() {
     if (_poste.state() == QProcess::NotRunning) return;
@@ -767,6 +770,7 @@ class ClientRired : public TerminalRired {
   QStringList _journal;
   QString _base;
   QString _dossier;
+  QString _code;
   qint64 _riz = 0, _cola = 0, _coupe = 0, _biere = 0;
 };
 

@@ -16,6 +16,8 @@
 #include "core/preferences_store.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_pulls.h"
+#include "core/erreur.h"
+#include "succursales/appairage_reseau_local.h"
 #include "succursales/plateforme_poste.h"
 #include "succursales/server_api.h"
 #include "succursales/server_manager.h"
@@ -30,10 +32,12 @@ struct ReponseLocale {
   QByteArray type;
 };
 
-QCoro::Task<ReponseLocale> appelLocal(QNetworkAccessManager* nam, QString methode, QUrl url) {
+QCoro::Task<ReponseLocale> appelLocal(QNetworkAccessManager* nam, QString methode, QUrl url,
+                                      QByteArray jeton = {}, QByteArray corps = QByteArrayLiteral("a=1")) {
   QNetworkRequest req(url);
   req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-  QNetworkReply* r = nam->sendCustomRequest(req, methode.toLatin1(), QByteArrayLiteral("a=1"));
+  if (!jeton.isEmpty()) req.setRawHeader("Authorization", "Bearer " + jeton);
+  QNetworkReply* r = nam->sendCustomRequest(req, methode.toLatin1(), corps);
   co_await r;
   ReponseLocale rep{r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll(),
                     r->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
@@ -74,6 +78,14 @@ class ServeurLocal : public TestServeurEssai {
                                            {"id_suc", "S1"}});
     serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
     _base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
+    _jeton = appairer();
+  }
+  // Pairs one more device through the route, with the code the post shows.
+  QByteArray appairer(const QString& nom = QStringLiteral("Caisse 2")) {
+    const ReponseLocale r = attendre(appelLocal(
+        _nam, "POST", QUrl(_base + "/appairer"), {},
+        QJsonDocument(QJsonObject{{"code", appairageReseauLocal::code()}, {"nom", nom}}).toJson()));
+    return QJsonDocument::fromJson(r.corps).object().value("jeton").toString().toLatin1();
   }
   void TearDown() override {
     serverApi::stopServer();
@@ -94,7 +106,22 @@ class ServeurLocal : public TestServeurEssai {
                                                {"pv", 3}});
   }
   ReponseLocale appel(const QString& methode, const QString& chemin) {
-    return attendre(appelLocal(_nam, methode, QUrl(_base + chemin)));
+    return attendre(appelLocal(_nam, methode, QUrl(_base + chemin), _jeton));
+  }
+  // The request as raw bytes from a thread of its own, the UI thread blocked meanwhile.
+  QByteArray brut(const QByteArray& methode, const QString& chemin) {
+    QByteArray reponse;
+    std::thread client([&, port = serverApi::port()] {
+      QTcpSocket s;
+      s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+      if (!s.waitForConnected(2000)) return;
+      s.write(methode + ' ' + chemin.toUtf8() + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\nAuthorization: Bearer " +
+              _jeton + "\r\nContent-Length: 0\r\n\r\n");
+      s.waitForBytesWritten(2000);
+      while (s.waitForReadyRead(5000)) reponse += s.readAll();
+    });
+    client.join();
+    return reponse;
   }
   Row ligneProduit(qint64 id) {
     return DatabaseService::instance()
@@ -105,6 +132,7 @@ class ServeurLocal : public TestServeurEssai {
  public:
   QNetworkAccessManager* _nam = new QNetworkAccessManager;
   QString _base;
+  QByteArray _jeton;
 
  protected:
   qint64 _stocke = 0, _service = 0, _sansCode = 0;
@@ -147,17 +175,23 @@ TEST_F(ServeurLocal, ChaqueRouteRepondCommeSesClientsLAttendent) {
       {"DELETE", "/utilisateur/4", 200, "Supprimé"},
       {"GET", "/produits/nombreVente/" + s, 200, R"({"totalMontant":23.0,"totalCount":4.0,"Remise":4.0})"},
       {"GET", "/produits/nombreVente/424242", 200, R"({"totalMontant":0.0,"totalCount":0,"Remise":0})"},
-      {"GET", "/produits/updateStock/" + s + "/3.0/6.0/9.0", 200, "Fait"},
-      {"GET", "/produits/updateStock/424242/3.0/6.0/9.0", 200, "Fait"},
-      {"GET", "/actualiserStock/" + QString::number(_service) + "/1.0/1.0/1.0", 200,
+      {"POST", "/produits/updateStock/" + s + "/3.0/6.0/9.0", 200, "Fait"},
+      {"POST", "/produits/updateStock/424242/3.0/6.0/9.0", 200, "Fait"},
+      {"POST", "/actualiserStock/" + QString::number(_service) + "/1.0/1.0/1.0", 200,
        "Mise à jour : 0 ligne(s)"},
-      {"GET", "/actualiserStock/" + QString::number(_sansCode) + "/1.0/1.0/1.0", 200,
+      {"POST", "/actualiserStock/" + QString::number(_sansCode) + "/1.0/1.0/1.0", 200,
        "Mise à jour : 0 ligne(s)"},
-      {"GET", "/actualiserStock/424242/1.0/1.0/1.0", 200, "Mise à jour : 0 ligne(s)"},
+      {"POST", "/actualiserStock/424242/1.0/1.0/1.0", 200, "Mise à jour : 0 ligne(s)"},
       {"GET", "/searchProduits/424242", 200, "[]"},
       {"GET", "/searchProduits/abc", 500, ""},
-      {"GET", "/actualiserStock/abc/1.0/1.0/1.0", 500, ""},
-      {"GET", "/produits/updateStock/1/x/1.0/1.0", 500, ""},
+      {"POST", "/actualiserStock/abc/1.0/1.0/1.0", 500, ""},
+      {"POST", "/produits/updateStock/1/x/1.0/1.0", 500, ""},
+      {"POST", "/actualiserStock/" + QString::number(_service) + "/inf/1.0/1.0", 500, ""},
+      // Routes that write answer only a POST: a web page's image address cannot move the stock.
+      {"GET", "/actualiserStock/" + s + "/1.0/1.0/1.0?iu=T1&ligne=1", 405,
+       "Méthode non permise : cette route modifie le stock et ne s'appelle qu'en POST."},
+      {"GET", "/produits/updateStock/" + s + "/3.0/6.0/9.0?iu=T1&ligne=1", 405, ""},
+      {"PUT", "/actualiserStock/" + s + "/1.0/1.0/1.0", 405, ""},
       {"GET", "/searchProduits/3/", 404, "Route not found"},
       {"GET", "/apprenants/F1/S1/x", 404, "Route not found"},
       {"POST", "/totalPaye", 404, "Route not found"},
@@ -171,9 +205,117 @@ TEST_F(ServeurLocal, ChaqueRouteRepondCommeSesClientsLAttendent) {
       EXPECT_EQ(QString::fromUtf8(r.corps), c.corps);
     }
   }
-  // Nothing recomputed for the service, the product without barcode, or a failed parse.
+  // Nothing recomputed for the service, the product without barcode, or a failed parse, and nothing
+  // held for the GETs.
   EXPECT_EQ(ligneProduit(_service).value("qte").toDouble(), 4);
   EXPECT_EQ(ligneProduit(_sansCode).value("qte").toDouble(), 4);
+  EXPECT_TRUE(DatabaseService::instance().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = 'T1'")).isEmpty());
+}
+
+// Only paired devices are answered: a code shown on the post, a token per device with every request.
+TEST_F(ServeurLocal, SeulUnPosteAppaireEstServi) {
+  const QString sonde = "/actualiserStock/" + QString::number(_stocke) + "/0/0/0?iu=T1&ligne=1000000000";
+  struct Cas {
+    const char* nom;
+    QByteArray jeton;
+    QString methode, chemin;
+    int statut;
+  };
+  const Cas cas[] = {
+      {"sans jeton", {}, "POST", sonde, 401},
+      {"sans jeton, la liste", {}, "GET", "/produits/F1/S1", 401},
+      {"sans jeton, la route d'un secteur", {}, "GET", "/apprenants/F1/S1/x", 401},
+      {"sans jeton, une route inconnue", {}, "GET", "/rien", 401},
+      {"jeton inconnu", "0123456789abcdef0123456789abcdef", "GET", "/utilisateurs", 401},
+      {"l'ancienne sonde, même appairé", _jeton, "GET", sonde, 405},
+      {"appairé", _jeton, "GET", "/utilisateurs", 200},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const ReponseLocale r = attendre(appelLocal(_nam, c.methode, QUrl(_base + c.chemin), c.jeton));
+    EXPECT_EQ(r.statut, c.statut);
+    if (c.statut == 401) {
+      EXPECT_TRUE(QString::fromUtf8(r.corps).contains(QStringLiteral("code d'appairage"))) << r.corps.toStdString();
+    }
+  }
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 99);
+  EXPECT_TRUE(DatabaseService::instance().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = 'T1'")).isEmpty());
+
+  // A wrong code is refused, and the code shown changes before a stranger could try them all; a good
+  // one pairs once.
+  const QString code = appairageReseauLocal::code();
+  const auto essayer = [&](const QString& c) {
+    return attendre(appelLocal(_nam, "POST", QUrl(_base + "/appairer"), {},
+                               QJsonDocument(QJsonObject{{"code", c}}).toJson()));
+  };
+  const QString faux = code == "000000" ? "000001" : "000000";
+  for (int i = 1; i < appairageReseauLocal::kEssaisMax; ++i) {
+    EXPECT_EQ(essayer(faux).statut, 403);
+    EXPECT_EQ(appairageReseauLocal::code(), code);
+  }
+  EXPECT_EQ(essayer(faux).statut, 403);
+  EXPECT_NE(appairageReseauLocal::code(), code);
+  EXPECT_EQ(essayer(code).statut, 403);
+  const QString nouveau = appairageReseauLocal::code();
+  const ReponseLocale ok = essayer(nouveau);
+  ASSERT_EQ(ok.statut, 200);
+  const QByteArray jeton = QJsonDocument::fromJson(ok.corps).object().value("jeton").toString().toLatin1();
+  EXPECT_EQ(jeton.size(), 64);
+  EXPECT_EQ(essayer(nouveau).statut, 403);  // shown once, used once
+  EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(_base + "/utilisateurs"), jeton)).statut, 200);
+  EXPECT_EQ(appairageReseauLocal::nombrePostes(), 2);
+
+  // Pairings outlive a restart of the service, and are forgotten together.
+  serverApi::stopServer();
+  serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+  _base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
+  EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(_base + "/utilisateurs"), jeton)).statut, 200);
+  appairageReseauLocal::oublierPostes();
+  EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(_base + "/utilisateurs"), jeton)).statut, 401);
+  EXPECT_EQ(appel("GET", "/utilisateurs").statut, 401);
+}
+
+// A basket line holds at most what a basket can: the stock left, and a bound of lines per device.
+TEST_F(ServeurLocal, UneLigneDeTerminalTientAuPlusCeQuUnPanierPeut) {
+  const QString id = QString::number(_stocke);
+  const auto ligne = [&](const char* iu, const char* q) {
+    return appel("POST", "/actualiserStock/" + id + "/1.0/1.0/1.0?iu=" + iu + "&ligne=" + q);
+  };
+  ASSERT_EQ(ligne("A", "10").statut, 200);  // 12 in the journal
+  const ReponseLocale trop = ligne("B", "2.5");
+  EXPECT_EQ(trop.statut, 409);
+  EXPECT_EQ(QString::fromUtf8(trop.corps), QStringLiteral("Stock insuffisant pour cette vente : 2 disponible(s)."));
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 2);
+  EXPECT_EQ(ligne("A", "12").statut, 200);  // a line may grow into what is left
+  EXPECT_EQ(ligne("A", "13").statut, 409);
+  EXPECT_EQ(ligne("A", "1").statut, 200);   // and always shrink
+  EXPECT_EQ(ligne("A", "1000000000").statut, 500);
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 11);
+  // For a user who may sell without stock, the line's own bound is left.
+  EXPECT_EQ(ligne("A", "40&sansStock=oui").statut, 200);
+  EXPECT_EQ(ligne("A", "1").statut, 200);
+
+  // One device's lines are bounded; another device still holds its own.
+  const qint64 autre = produit("F1", "S1", "777", "Produit", "0", 0);
+  DatabaseService::instance().insert(QStringLiteral("entre_sorties"), {{"barcode", "777"},
+                                                                       {"idm", "F1"},
+                                                                       {"id_suc", "S1"},
+                                                                       {"operation", "Report initial"},
+                                                                       {"qte", 100000},
+                                                                       {"status", "0"}});
+  for (int i = 0; i < serverApi::kLignesParPoste; ++i)
+    ASSERT_EQ(serverApi::_recalculerDepuisJournal(autre, serverApi::LigneTerminal{QStringLiteral("P%1").arg(i), 1},
+                                                  QStringLiteral("glouton")),
+              1);
+  EXPECT_THROW(serverApi::_recalculerDepuisJournal(autre, serverApi::LigneTerminal{QStringLiteral("P-plus"), 1},
+                                                   QStringLiteral("glouton")),
+               ErreurMeruva);
+  // Its own lines still change, and the other device is served.
+  EXPECT_EQ(serverApi::_recalculerDepuisJournal(autre, serverApi::LigneTerminal{QStringLiteral("P0"), 2},
+                                                QStringLiteral("glouton")),
+            1);
+  EXPECT_EQ(appel("POST", "/actualiserStock/" + QString::number(autre) + "/1.0/1.0/1.0?iu=Q1&ligne=1").statut, 200);
+  EXPECT_DOUBLE_EQ(ligneProduit(autre).value("qte").toDouble(), 100000 - serverApi::kLignesParPoste - 1 - 1);
 }
 
 TEST_F(ServeurLocal, LaListeNeGardeQueLesProduitsVivantsDuPoste) {
@@ -203,16 +345,7 @@ TEST_F(ServeurLocal, LaListeNeGardeQueLesProduitsVivantsDuPoste) {
 // and the console gets the count, not the rows.
 TEST_F(ServeurLocal, LaListeRepondSansLeFilInterface) {
   CaptureJournal journal;
-  QByteArray reponse;
-  std::thread client([&, port = serverApi::port()] {
-    QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    if (!s.waitForConnected(2000)) return;
-    s.write("GET /produits/F1/S1 HTTP/1.1\r\nHost: a\r\n\r\n");
-    s.waitForBytesWritten(2000);
-    while (s.waitForReadyRead(3000)) reponse += s.readAll();
-  });
-  client.join();
+  const QByteArray reponse = brut("GET", "/produits/F1/S1");
   ASSERT_TRUE(reponse.startsWith("HTTP/1.1 200 ")) << reponse.left(80).toStdString();
   const QByteArray corps = reponse.mid(reponse.indexOf("\r\n\r\n") + 4);
   EXPECT_EQ(QJsonDocument::fromJson(corps).object().value("produits").toArray().size(), 3);
@@ -226,27 +359,19 @@ TEST_F(ServeurLocal, LaListeRepondSansLeFilInterface) {
 TEST_F(ServeurLocal, LesRoutesProduitRepondentSansLeFilInterface) {
   const QString id = QString::number(_stocke);
   struct Cas {
+    QByteArray methode;
     QString chemin;
     QByteArray corps;
   };
   const Cas cas[] = {
-      {"/produits/nombreVente/" + id, R"({"totalMontant":23.0,"totalCount":4.0,"Remise":4.0})"},
-      {"/searchProduits/424242", "[]"},
-      {"/actualiserStock/" + id + "/500.0/1.0/1.0", "Mise à jour : 1 ligne(s)"},
-      {"/produits/updateStock/" + id + "/3.0/6.0/9.0", "Fait"},
+      {"GET", "/produits/nombreVente/" + id, R"({"totalMontant":23.0,"totalCount":4.0,"Remise":4.0})"},
+      {"GET", "/searchProduits/424242", "[]"},
+      {"POST", "/actualiserStock/" + id + "/500.0/1.0/1.0", "Mise à jour : 1 ligne(s)"},
+      {"POST", "/produits/updateStock/" + id + "/3.0/6.0/9.0", "Fait"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.chemin.toStdString());
-    QByteArray reponse;
-    std::thread client([&, port = serverApi::port()] {
-      QTcpSocket s;
-      s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-      if (!s.waitForConnected(2000)) return;
-      s.write("GET " + c.chemin.toUtf8() + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
-      s.waitForBytesWritten(2000);
-      while (s.waitForReadyRead(5000)) reponse += s.readAll();
-    });
-    client.join();
+    const QByteArray reponse = brut(c.methode, c.chemin);
     ASSERT_TRUE(reponse.startsWith("HTTP/1.1 200 ")) << reponse.left(80).toStdString();
     EXPECT_EQ(reponse.mid(reponse.indexOf("\r\n\r\n") + 4), c.corps);
   }
@@ -256,7 +381,7 @@ TEST_F(ServeurLocal, LesRoutesProduitRepondentSansLeFilInterface) {
 
 TEST_F(ServeurLocal, LeStockVientDuJournalQuellesQueSoientLesQuantitesDuChemin) {
   CaptureJournal journal;
-  const ReponseLocale r = appel("GET", "/actualiserStock/" + QString::number(_stocke) + "/500.0/1.0/1.0");
+  const ReponseLocale r = appel("POST", "/actualiserStock/" + QString::number(_stocke) + "/500.0/1.0/1.0");
   EXPECT_EQ(QString::fromUtf8(r.corps), "Mise à jour : 1 ligne(s)");
   // Journal 10 + 5 - 3; lines still in an open basket have not left the stock.
   const Row p = ligneProduit(_stocke);
@@ -288,11 +413,12 @@ TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T1-a&ligne=0", 200, 9.5},           // set to nought
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=deux", 500, 9.5},
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=-1", 500, 9.5},
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=10", 409, 9.5},  // beyond the stock left
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3%27--&ligne=1", 500, 9.5},
       {"/actualiserStock/%1/1.0/1.0/1.0?ligne=1", 500, 9.5},
   };
   for (const auto& c : cas) {
-    const ReponseLocale r = appel("GET", QString::fromLatin1(c.chemin).arg(id));
+    const ReponseLocale r = appel("POST", QString::fromLatin1(c.chemin).arg(id));
     EXPECT_EQ(r.statut, c.statut) << c.chemin;
     const Row p = ligneProduit(_stocke);
     EXPECT_DOUBLE_EQ(p.value("qte").toDouble(), c.stock) << c.chemin;
@@ -306,7 +432,7 @@ TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
   EXPECT_EQ(copies.first().value("iu").toString(), "T2-b");
   EXPECT_EQ(copies.first().value("etat").toString(), "ok");
   db.rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE iu = 'T2-b'"));
-  appel("GET", "/actualiserStock/" + id + "/1.0/1.0/1.0?iu=T2-b&ligne=9");
+  appel("POST", "/actualiserStock/" + id + "/1.0/1.0/1.0?iu=T2-b&ligne=9");
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 9.5);
 }
 
@@ -325,9 +451,9 @@ TEST_F(ServeurLocal, LaVenteDUnPosteClientArriveChezLeServeurEtCompteUneFois) {
         QStringLiteral("FC"), jour);
   };
   const QString id = QString::number(_stocke);
-  ASSERT_EQ(appel("GET", "/actualiserStock/" + id + "/1.0/1.0/1.0").statut, 200);
+  ASSERT_EQ(appel("POST", "/actualiserStock/" + id + "/1.0/1.0/1.0").statut, 200);
   const double avant = ligneProduit(_stocke).value("qte").toDouble();  // the post's journal: 12
-  EXPECT_EQ(appel("GET", "/produits/updateStock/" + id + "/1.0/1.0/1.0?iu=C7-x&ligne=3").statut, 200);
+  EXPECT_EQ(appel("POST", "/produits/updateStock/" + id + "/1.0/1.0/1.0?iu=C7-x&ligne=3").statut, 200);
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), avant - 3);
   EXPECT_EQ(chiffres().total_ventes, QStringLiteral("0,00\u00a0FC"));  // held, not yet sold
 
@@ -379,7 +505,7 @@ TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {
   for (qint64 id : ids)
     taches.emplace_back([](ServeurLocal* t, qint64 id, QList<ReponseLocale>* l, int* n) -> QCoro::Task<> {
       l->append(co_await appelLocal(
-          t->_nam, "GET", QUrl(t->_base + "/actualiserStock/" + QString::number(id) + "/1.0/1.0/1.0")));
+          t->_nam, "POST", QUrl(t->_base + "/actualiserStock/" + QString::number(id) + "/1.0/1.0/1.0"), t->_jeton));
       ++*n;
     }(this, id, &reponses, &finies));
   ASSERT_TRUE(attendreQue([&] { return finies == 20; }, 60000));
@@ -408,8 +534,21 @@ TEST_F(ServeurLocal, LeControleSuitLeServiceVivant) {
     const QString url = "http://127.0.0.1:" + QString::number(serverApi::port());
     EXPECT_EQ(m._statusText(), url);
     EXPECT_EQ(prefs.texte("server_url"), url);
-    EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"))).corps, "ok");
+    // The code a device types to pair, then the count of paired devices.
+    auto* code = m.findChild<QLabel*>("codeAppairageServeur");
+    ASSERT_TRUE(code && code->isVisible());
+    EXPECT_EQ(code->text().remove(' '), "Coded'appairage:" + appairageReseauLocal::code());
+    EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"))).statut, 401);
+    _base = url;
+    const QByteArray jeton = appairer(QStringLiteral("Caisse 3"));
+    EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"), jeton)).corps, "ok");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.findChild<QLabel*>("postesAppairesServeur")->text(), "Postes appairés : 2");
+    EXPECT_EQ(code->text().remove(' '), "Coded'appairage:" + appairageReseauLocal::code());
     capturerSuccursales(QStringLiteral("server_manager_en_marche"), &m);
+    m.findChild<QPushButton*>("oublierPostesServeur")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"), jeton)).statut, 401);
     m.findChild<QPushButton*>("boutonServeurLocal")->click();
     EXPECT_FALSE(serverApi::enMarche());
     EXPECT_EQ(m._statusText(), "Serveur arrêté");

@@ -26,6 +26,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
 #include "support/ecran_essai.h"
 #include "ui/avis.h"
@@ -57,8 +58,8 @@ TEST_F(PosteServeur, Sert) {
   db->rawUpdate("UPDATE produits SET produit = 'Savon' WHERE id = ?", {savon});
   db->rawUpdate("UPDATE produits SET produit = 'Câble' WHERE id = ?", {pagne});
   serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
-  std::printf("PRET %d %lld %lld %lld %lld %s\n", serverApi::port(), savon, riz, coupe, pagne,
-              qPrintable(dossier()));
+  std::printf("PRET %d %lld %lld %lld %lld %s %s\n", serverApi::port(), savon, riz, coupe, pagne,
+              qPrintable(dossier()), qPrintable(appairageReseauLocal::code()));
   std::fflush(stdout);
   const QString casser = dossier() + QStringLiteral("/casser");
   const QString capturer = dossier() + QStringLiteral("/capturer");
@@ -156,8 +157,11 @@ class PosteClient : public BasePanier {
         _coupe = p[4].toLongLong();
         _pagne = p[5].toLongLong();
         _dossierServeur = p[6];
+        _code = p.value(7);
       }
     ASSERT_FALSE(_base.isEmpty());
+    // This device pairs with the serving one through the code it shows.
+    ASSERT_EQ(attendre(reseauLocalClient::appairer(_base, _code)), QString());
   }
   void arreterServeur() {
     if (_serveur.state() == QProcess::NotRunning) return;
@@ -207,7 +211,7 @@ class PosteClient : public BasePanier {
 
   QProcess _serveur;
   QStringList _journalServeur;
-  QString _base, _dossierServeur;
+  QString _base, _dossierServeur, _code;
   qint64 _savon = 0, _riz = 0, _coupe = 0, _pagne = 0;
   EnregistreurSons _sons;
 };

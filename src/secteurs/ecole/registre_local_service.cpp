@@ -270,10 +270,20 @@ QString ecartPaiement(Executor& ex, const Row& ligne) {
   const QString iu = enTexte::champ(recu, "iu");
   if (iu.isEmpty()) return {};
   const Rows gardee = ex.rawQuery(
-      QStringLiteral("SELECT qte, pv, tot_pv, devise FROM ventes WHERE idm = ? AND iu = ? LIMIT 1"),
+      QStringLiteral("SELECT qte, pv, tot_pv, devise, barcode, id_categorie, operation, id_suc FROM ventes "
+                     "WHERE idm = ? AND iu = ? LIMIT 1"),
       {enTexte::champ(recu, "idm"), iu});
   if (gardee.isEmpty()) return {};
   const Row& g = gardee.first();
+  // The same payment names the same pupil, fee and year: another one under that id is not a replay.
+  const auto meme = [&](const char* c) { return enTexte::champ(g, c).trimmed() == enTexte::champ(recu, c).trimmed(); };
+  if (!meme("barcode"))
+    return QStringLiteral("Vente déjà enregistrée pour un autre apprenant (%1 enregistré, %2 reçu)")
+        .arg(enTexte::champ(g, "barcode"), enTexte::champ(recu, "barcode"));
+  if (!meme("id_categorie") || !meme("operation") || !meme("id_suc"))
+    return QStringLiteral("Vente déjà enregistrée pour un autre frais (%1 %2 enregistré, %3 %4 reçu)")
+        .arg(enTexte::champ(g, "id_categorie"), enTexte::champ(g, "operation"), enTexte::champ(recu, "id_categorie"),
+             enTexte::champ(recu, "operation"));
   // The same payment sent again carries the same figures; a body that does not is another payment.
   bool differe =
       enTexte::champ(g, "devise").trimmed().toUpper() != enTexte::champ(recu, "devise").trimmed().toUpper();

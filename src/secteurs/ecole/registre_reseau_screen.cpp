@@ -66,6 +66,7 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/service_produit_en_attente.h"
+#include "vente/dialogue_adresse_serveur.h"
 #include "vente/ventes_client_service.h"
 
 namespace registreReseauScreen {
@@ -679,7 +680,7 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
         registreReseauScreen::echecClient(self, ins);
       }
     } else {
-      const ReponseServeur maj = co_await registreReseauScreen::rlc::put(
+      const ReponseServeur maj = co_await registreReseauScreen::rlc::post(
           adresse, registreClient::routeUpdateApprenant(id), registreClient::corpsApprenant(a, true),
           registreReseauScreen::rlc::delaiMs());
       if (!self) co_return;
@@ -1127,47 +1128,23 @@ void RegistreReseauScreen::_loadServerUrl() {
 
 QDialog* RegistreReseauScreen::_showServerUrlDialog() {
   if (_dialogueAdresse) return _dialogueAdresse;
-  auto* d = new QDialog(this);
+  QPointer<RegistreReseauScreen> self(this);
+  auto* d = dialogueAdresseServeur::nouveau(
+      this, {.suffixe = QStringLiteral("Registre"),
+             .enregistree =
+                 [self](const QString& adresse) {
+                   if (!self) return;
+                   self->_serverUrl = adresse;
+                   self->_serverUrlKnown = true;
+                   self->afficher();
+                 },
+             .apres =
+                 [self](const QString& adresse) {
+                   if (self)
+                     lancerTache(self->checkServer(adresse), QStringLiteral("Vérification du serveur local"));
+                 }});
   _dialogueAdresse = d;
-  d->setObjectName(QStringLiteral("dialogueServeurRegistre"));
-  d->setWindowTitle(QStringLiteral("Configuration du serveur"));
   d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  d->setMinimumWidth(420);
-  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
-  auto* titre = libelle::simple(QStringLiteral("Configuration du serveur"), d, "titre");
-  l->addWidget(titre);
-  l->addWidget(new QLabel(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
-  auto* champ =
-      saisie::champ(d, QStringLiteral("adresseServeurRegistre"), QStringLiteral("http://192.168.x.x:8080"));
-  champ->setText(PreferencesStore::instance().texte(QStringLiteral("server_url")));
-  champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-  l->addWidget(champ);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler =
-      bouton::simple(QStringLiteral("Annuler"), d, "lien", QStringLiteral("annulerServeurRegistre"));
-  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer"), d, "primaire",
-                                     QStringLiteral("enregistrerServeurRegistre"));
-  boutons->addWidget(annuler);
-  boutons->addWidget(enregistrer);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  connect(enregistrer, &QPushButton::clicked, d, [this, d, champ] {
-    const QString texte = champ->text();
-    if (texte.isEmpty()) {
-      BarreMessage::montrer(d, QStringLiteral("Veuillez entrer une URL valide"), 3000);
-      return;
-    }
-    PreferencesStore::instance().setString(QStringLiteral("server_url"), texte);
-    _serverUrl = texte;
-    _serverUrlKnown = true;
-    afficher();
-    d->accept();
-    lancerTache(checkServer(texte), QStringLiteral("Vérification du serveur local"));
-  });
-  clavier::premierFocus(d, champ);
-  clavier::actionPrincipale(d, enregistrer);
   poserVoile(d);
   d->open();
   return d;
@@ -1179,6 +1156,11 @@ QCoro::Task<> RegistreReseauScreen::checkServer(QString url) {
   if (r.ok()) {
     registreReseauScreen::journal(QStringLiteral("✅ Connexion réussie au serveur."));
     if (self) co_await self->refreshData();
+  } else if (r.echec == EchecServeur::ErreurHttp && r.statutHttp == 401) {
+    // Not paired: the post's own words say what to do.
+    const QString texte = registreReseauScreen::rlc::texteEchec(r).mid(QStringLiteral("Exception: ").size());
+    registreReseauScreen::journal(QStringLiteral("❌ ") + texte);
+    if (self) self->message(texte);
   } else if (r.echec == EchecServeur::ErreurHttp) {
     registreReseauScreen::journal(QStringLiteral("❌ Réponse du serveur non valide : ") +
                                   QString::number(r.statutHttp));

@@ -200,7 +200,8 @@ void poser(ServeurHttp& s) {
           existsApprenant);
   s.route(QStringLiteral("POST"), QStringLiteral("/insertApprenant"), insertApprenant);
   s.route(QStringLiteral("GET"), QStringLiteral("/existsCode/:code/:idm/:idsuc/:id"), existsCode);
-  s.route(QStringLiteral("PUT"), QStringLiteral("/updateApprenant/:id"), updateApprenant);
+  // Every route that writes is a POST.
+  s.route(QStringLiteral("POST"), QStringLiteral("/updateApprenant/:id"), updateApprenant);
   s.route(QStringLiteral("GET"), QStringLiteral("/ventes/:code/:idm/:idsuc"), routesRegistreReseau::ventes);
   s.route(QStringLiteral("POST"), QStringLiteral("/ventes"), insertVente);
   s.route(QStringLiteral("POST"), QStringLiteral("/totalPaye"), routesRegistreReseau::totalPaye);

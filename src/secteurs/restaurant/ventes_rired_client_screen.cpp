@@ -513,7 +513,7 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
         Executor* base = co_await DatabaseService::instance().database();
         if (!self) co_return;
         const auto ligne = commandesTerminal::ligneApresTape(*base, idProduit, _idTable, iu);
-        const ReponseServeur r = co_await reseauLocalClient::get(
+        const ReponseServeur r = co_await reseauLocalClient::notifier(
             adresse,
             reseauLocalClient::avecLigne(
                 reseauLocalClient::routeUpdateStock(idProduit, stock - 1, lecteurNombre::champ(produit, "pa"),
@@ -653,7 +653,7 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
             if (lignes.isEmpty()) lignes.append({QString(), 0.0});
             for (const auto& [cle, q] : std::as_const(lignes)) {
               const ReponseServeur notice =
-                  co_await reseauLocalClient::get(adresse, reseauLocalClient::avecLigne(route, cle, q));
+                  co_await reseauLocalClient::notifier(adresse, reseauLocalClient::avecLigne(route, cle, q));
               if (!self) co_return;
               if (!notice.ok()) {
                 if (reseauLocalClient::genre(notice) == reseauLocalClient::Genre::Autre) {

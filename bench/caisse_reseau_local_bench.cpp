@@ -1,0 +1,226 @@
+// The serving post's cashier while the shop's other tills write through the local service: the
+// cashier sells a product every 50 ms (a basket line and its stock, on the UI thread, as the till's
+// screen does) while 50 clients send 4 stock recomputations each (both routes) for a product of
+// 150 000 sale lines, 5 then 50 clients send 40 and 60 basket-line notices each, and 30 clients send
+// 50 school-fee payments each. Prints the cashier's longest write, the UI thread's longest pause
+// (whole and net of its waits for a processor) and the cashier's refused writes, beside the
+// same cashier with no client. Exits non-zero when a write or a net pause reaches 50 ms, or a
+// cashier's write is refused.
+#include <sqlite3.h>
+
+#include "appairage_bench.h"
+#include "charge_serveur_bench.h"
+
+#include <functional>
+#include "mesure_bench.h"
+#include "outils_bench.h"
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "secteurs/ecole/routes_registre_reseau.h"
+#include "stock/ecriture_stock.h"
+#include "succursales/server_api.h"
+
+namespace {
+constexpr int kLignesLourdCRL = 150000;
+constexpr double kObjectifCRL = 50;
+
+// Product 1 (barcode 600000000) sold 150 000 times; product 2, the cashier's, with a large opening
+// balance; both with their opening balance in the journal.
+void remplirCRL(const char* chemin) {
+  remplirProduitsLocauxBench(chemin, 2);
+  sqlite3* db = ouvrirPourRemplir(chemin);
+  exec(db,
+       "INSERT INTO entre_sorties (barcode, idm, id_suc, operation, qte, status) VALUES "
+       "('600000000', 'M1', 'S1', 'Report initial', 100000000, '0'), "
+       "('600000001', 'M1', 'S1', 'Report initial', 100000000, '0')");
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO ventes (produit, id_produit, barcode, qte, pa, pv, tot_pa, tot_pv, devise, idm, "
+                     "id_suc, status, etat, date_operation) VALUES ('Produit numéro 0', '1', '600000000', 1, "
+                     "100, 150, 100, 150, 'USD', 'M1', 'S1', '0', 'ok', '2026-12-15')",
+                     -1, &st, nullptr);
+  for (int i = 0; i < kLignesLourdCRL; ++i) {
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  terminerRemplissage(db);
+}
+
+// Each client is a till of its own, paired with the post.
+std::vector<QByteArray>& jetonsCRL() {
+  static std::vector<QByteArray> j;
+  return j;
+}
+
+// One POST of a body from client c's thread, with its pairing token (0 when no answer came).
+int postCRL(int port, const QByteArray& chemin, const QByteArray& corps, int c) {
+  const QString depuis = QStringLiteral("127.0.0.%1").arg(10 + c % 200);
+  QTcpSocket s;
+  if (!s.bind(QHostAddress(depuis), 0)) return 0;
+  s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+  if (!s.waitForConnected(10000)) return 0;
+  s.write("POST " + chemin + " HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + jetonsCRL().at(size_t(c)) +
+          "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(corps.size()) +
+          "\r\nConnection: close\r\n\r\n" + corps);
+  QByteArray recu;
+  while (s.waitForReadyRead(180000)) recu += s.readAll();
+  recu += s.readAll();
+  return recu.startsWith("HTTP/1.1 ") ? recu.mid(9, 3).toInt() : 0;
+}
+
+QByteArray paiementCRL(int c, int i) {
+  char corps[512];
+  std::snprintf(corps, sizeof corps,
+                "{\"produit\":\"Frais Scolaire\",\"id_produit\":\"FRSC\",\"mois\":\"12\",\"annee\":\"2026\","
+                "\"iu\":\"crl%02d%04d\",\"facture\":\"FS%02d%04d\",\"id_categorie\":\"FRSC\",\"qte\":1,"
+                "\"pa\":0,\"pv\":10,\"date_operation\":\"2026-12-17\",\"idm\":\"M1\",\"id_suc\":\"S1\","
+                "\"status\":0,\"tot_pa\":0,\"tot_pv\":10,\"devise\":\"USD\",\"operation\":\"2026-2027\","
+                "\"barcode\":\"2601%08d\",\"nature\":\"PAIEMENT FRAIS\"}",
+                c, i, c, i, c * 100 + i % 100);
+  return QByteArray(corps);
+}
+
+struct MesureCRL {
+  double ecritureMs = 0;  // the cashier's longest write
+  int ecritures = 0, refusees = 0;
+  PausesCharge p;
+  int ok = 0, autres = 0;
+};
+
+// The cashier's sale: one basket line of product 2 and its stock, in one transaction.
+void vendreCRL(int n) {
+  EcritureStock::executer(QStringLiteral("ventes"), QStringLiteral("600000001"), QStringLiteral("S1"),
+                          QStringLiteral("M1"), [n](Executor& t) {
+                            t.insert(QStringLiteral("ventes"),
+                                     {{QStringLiteral("produit"), QStringLiteral("Produit numéro 1")},
+                                      {QStringLiteral("id_produit"), QStringLiteral("2")},
+                                      {QStringLiteral("barcode"), QStringLiteral("600000001")},
+                                      {QStringLiteral("qte"), 1},
+                                      {QStringLiteral("pv"), 150},
+                                      {QStringLiteral("tot_pv"), 150},
+                                      {QStringLiteral("idm"), QStringLiteral("M1")},
+                                      {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                      {QStringLiteral("status"), 3},
+                                      {QStringLiteral("facture"), QStringLiteral("CAISSE%1").arg(n)}});
+                          });
+}
+
+// `clients` threads each send what `requete(client, i)` gives `requetes` times (status of the answer),
+// while the cashier sells every 50 ms and the UI thread ticks a 1 ms timer. No client: 2 s of the
+// cashier alone.
+MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int)>& requete) {
+  MesureCRL m;
+  std::atomic<int> ok{0}, autres{0}, finis{0};
+  std::vector<std::thread> fils;
+  for (int c = 0; c < clients; ++c) {
+    try {
+      fils.emplace_back([&, c] {
+        for (int i = 0; i < requetes; ++i) (requete(c, i) == 200 ? ok : autres)++;
+        ++finis;
+      });
+    } catch (const std::system_error&) {
+      autres += requetes;
+      ++finis;
+    }
+  }
+  QEventLoop boucle;
+  QElapsedTimer total;
+  total.start();
+  m.p.debut();
+  QTimer tic;
+  tic.setInterval(1);
+  QObject::connect(&tic, &QTimer::timeout, [&] {
+    m.p.tic();
+    if (clients > 0 ? finis == clients : total.elapsed() > 2000) boucle.quit();
+  });
+  QTimer caisse;
+  caisse.setInterval(50);
+  QObject::connect(&caisse, &QTimer::timeout, [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+      vendreCRL(m.ecritures);
+    } catch (const std::exception& e) {
+      if (m.refusees++ == 0) std::printf("  écriture de la caisse refusée : %s\n", e.what());
+    }
+    ++m.ecritures;
+    m.ecritureMs = std::max(m.ecritureMs, msDepuisBench(t0));
+    // The write is the cashier's, not a pause of the screen's own making.
+    m.p.depuis.restart();
+    m.p.attente = attenteProcesseurMs();
+  });
+  tic.start();
+  caisse.start();
+  boucle.exec();
+  for (std::thread& f : fils) f.join();
+  m.ok = ok;
+  m.autres = autres;
+  return m;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  silencerJournalBench();
+  QTemporaryDir dossier;
+  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"annee", "2026-2027"}, {"auto_sync_active", "non"}});
+  remplirCRL(baseMigreeBench().toUtf8().constData());
+  return executerMesureBench(
+      app,
+      [](int& code) -> QCoro::Task<> {
+        co_await DatabaseService::instance().init();
+        routesRegistreReseau::enregistrer();
+        serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+        const int port = serverApi::port();
+        for (int c = 0; c < 50; ++c)
+          jetonsCRL().push_back(appairerBench(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+        const auto recalcul = [&](const char* route) {
+          return [&, route](int c, int) {
+            return postCRL(port, QByteArray(route) + "/1/10.0/1000.0/1500.0", {}, c);
+          };
+        };
+        const auto lignes = [&](int c, int i) {
+          return postCRL(port,
+                         "/actualiserStock/1/10.0/1000.0/1500.0?iu=crl-" + QByteArray::number(c) + '-' +
+                             QByteArray::number(i) + "&ligne=1",
+                         {}, c);
+        };
+        const auto paiements = [&](int c, int i) { return postCRL(port, "/ventes", paiementCRL(c, i), c); };
+        const struct {
+          const char* nom;
+          int clients, requetes;
+          std::function<int(int, int)> requete;
+        } charges[] = {
+            {"caisse seule", 0, 0, {}},
+            {"50 x 4 POST /actualiserStock (150 000 lignes)", 50, 4, recalcul("/actualiserStock")},
+            {"50 x 4 POST /produits/updateStock (150 000 lignes)", 50, 4, recalcul("/produits/updateStock")},
+            {"5 x 40 lignes de panier", 5, 40, lignes},
+            {"50 x 60 lignes de panier", 50, 60, lignes},
+            {"30 x 50 paiements POST /ventes", 30, 50, paiements},
+        };
+        code = 0;
+        for (const auto& c : charges) {
+          const MesureCRL m = mesurerCRL(c.clients, c.requetes, c.requete);
+          const bool rate = m.ecritureMs >= kObjectifCRL || m.p.nettesMs >= kObjectifCRL || m.refusees > 0;
+          std::printf(
+              "%-52s écriture de la caisse la plus longue %7.1f ms (%d écritures, %d refusées), pause de "
+              "l'interface %7.1f ms, %7.1f ms hors attente d'un processeur, objectif < %.0f ms %s ; %d "
+              "réponses 200, %d autres\n",
+              c.nom, m.ecritureMs, m.ecritures, m.refusees, m.p.pauseMs, m.p.nettesMs, kObjectifCRL,
+              rate ? "MANQUÉ" : "OK", m.ok, m.autres);
+          if (rate) code = 1;
+        }
+        serverApi::stopServer();
+      },
+      QStringLiteral("bench_caisse_reseau_local"));
+}
