@@ -110,19 +110,27 @@ bool clientele(const QString& s) { return secteursClientele().contains(s); }
 
 namespace finalisationCaisse {
 
+bool payeEnFrancsSeuls(const SaisieVente& s, const ReglagesCaisse& r) {
+  if (!s.payerEnUSD || !r.dollars() || r.totauxEnFc()) return false;
+  return ::montants::centimes(finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"))) == 0 &&
+         ::montants::centimes(finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"))) > 0;
+}
+
 MontantsVente montants(double totalTTC, const SaisieVente& s, const ReglagesCaisse& r,
                        const QString& secteur) {
   MontantsVente m;
-  m.devise = r.deviseTotaux();
-  m.total = totalTTC;
-  m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise"));
+  // Francs alone at a dollar till: the sale is counted in francs, its total and discount with it.
+  const double versFrancs = payeEnFrancsSeuls(s, r) ? r.tauxUSD : 1;
+  m.devise = versFrancs != 1 ? QStringLiteral("FC") : r.deviseTotaux();
+  m.total = totalTTC * versFrancs;
+  m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise")) * versFrancs;
   m.net = m.total - m.remise;
   m.saisi = finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"));
   // As the change computation reads the same fields.
   const double fc = s.payerEnUSD && r.dollars()
                         ? finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"))
                         : 0;
-  m.recu = caissePanier::recuEnDeviseTotaux(m.saisi, fc, s.payerEnUSD, r);
+  m.recu = versFrancs != 1 ? fc : caissePanier::recuEnDeviseTotaux(m.saisi, fc, s.payerEnUSD, r);
   const bool sousPaye = ::montants::centimes(m.recu) < ::montants::centimes(m.net);
   m.credit = sousPaye && secteurVendACredit(secteur);
   m.reste = sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;
@@ -212,10 +220,11 @@ ResultatVente enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, con
       return false;
     }
 
-    // The sale is counted in the currency it is paid in, its lines with it.
+    // The sale is counted in the currency it is paid in, its lines with it: the drawer then holds what
+    // it received, and a product priced in francs keeps its price on a sale paid in francs.
     if (!medical)
       panierCaisse::ramenerLignesALaDevise(
-          t, p.idm, p.idSuc, false, p.id, r.deviseTotaux(),
+          t, p.idm, p.idSuc, false, p.id, m.devise,
           r.totauxEnFc() ? r.tauxUSD : lecteurNombre::lire(r.taux).value_or(0));
     if (m.remise > 0) ecrireRemise(v);
     if (medical) {

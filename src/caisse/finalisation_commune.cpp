@@ -280,13 +280,14 @@ void tenirCompteClient(const Vente& v, Client trouve) {
                {"etat", "no"}};
   if (v.deviseClient) commande.insert(QStringLiteral("devise"), *v.deviseClient);
   if (trouve == Client::Nouveau) {
-    const bool solde = ::montants::centimes(m.saisi) == ::montants::centimes(m.total);
+    // Everything received counts, the francs of a dollar payment included: a paid sale leaves no debt.
+    const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
     Row nouveau{{"client", s.client},
                 {"tel", s.telephone},
                 {"email", regles.inconnu},
                 {"adresse", regles.inconnu},
                 {"montant", v.dette(solde ? 0 : m.total)},
-                {"montant_paye", v.dette(solde ? 0 : std::min(m.saisi, m.net))},
+                {"montant_paye", v.dette(solde ? 0 : m.encaisse())},
                 {"montant_restant", v.dette(m.reste)},
                 {"iu", v.cleVente}};
     nouveau.insert(commande);

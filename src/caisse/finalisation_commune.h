@@ -54,7 +54,7 @@ struct MontantsVente {
   double total = 0;
   double remise = 0;
   double net = 0;
-  double saisi = 0;  // the amount field alone: what a new client's record is told was paid
+  double saisi = 0;  // the amount field alone
   double recu = 0;   // everything received, the till's francs of a dollar payment included
   bool credit = false;
   double reste = 0;  // the debt the client's record keeps
