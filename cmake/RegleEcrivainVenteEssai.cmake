@@ -40,7 +40,7 @@ void Ecran::ouvrir() {
 ]=])
 
 function(essai_rev_verifier attendu_ok motif)
-  regle_essai_verifier("${essai_rev}" ${attendu_ok} "${motif}" DEFINITIONS "RACINE=${racine}"
+  regle_essai_verifier("${essai_rev}" ${attendu_ok} "${motif}" DEFINITIONS "RACINE=${racine}" "PERMIS=${racine}/permis.txt"
                        SAIN "Code sain refusé" FAUTIF "Écriture de vente dédoublée acceptée")
 endfunction()
 
@@ -50,6 +50,15 @@ function(essai_rev_arbre_sain)
   file(WRITE "${racine}/src/caisse/finalisation_commune.h" "struct MontantsVente {}\;\n")
   file(WRITE "${racine}/src/caisse/finalisation_caisse.cpp" "${essai_appelant}")
   file(WRITE "${racine}/src/core/comptage_ventes.cpp" "QCoro::Task<> ComptageVentes::_getSalesCount() const {}\n")
+  # Updates of sale lines that close no basket, and the writer's own closing.
+  file(WRITE "${racine}/src/caisse/panier_caisse.cpp"
+       "t.rawUpdate(QStringLiteral(\"UPDATE ventes SET pv = pv * ?1, devise = ?2 WHERE status = 3 AND facture = ?6\"))~\n"
+       "tx.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = '0', etat = 'no' WHERE client = ? AND status = '5'\"))~\n"
+       "db.insert(QStringLiteral(\"clients\"), fiche)~\n")
+  file(WRITE "${racine}/src/caisse/finalisation_commune.cpp"
+       "${essai_ecrivain}v.t.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = ?, client = ? WHERE status = ? AND facture = ?\"))~\n")
+  file(WRITE "${racine}/src/secteurs/x/ancien.cpp" "t.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = 0 WHERE status = 3\"))~\n")
+  file(WRITE "${racine}/permis.txt" "src/secteurs/x/ancien.cpp|UPDATE ventes SET status = 0|kept for the trial\n")
 endfunction()
 
 essai_rev_arbre_sain()
@@ -64,6 +73,11 @@ set(cas
     "src/f.h#void tenirCompteClient(Vente& v, int parNom, int parTel)~#src/f.h:1: « tenirCompteClient »"
     "src/secteurs/hotel/g.cpp#\nQCoro::Task<> EcranHotel::_getSalesCount() {#src/secteurs/hotel/g.cpp:2: « _getSalesCount »"
     "src/vente/h.h#  QCoro::Task<> _getSalesCount()~#src/vente/h.h:1: « _getSalesCount »"
-    "src/caisse/finalisation_commune.cpp#void _getSalesCount() {}#src/caisse/finalisation_commune.cpp:1: « _getSalesCount »")
+    "src/caisse/finalisation_commune.cpp#void _getSalesCount() {}#src/caisse/finalisation_commune.cpp:1: « _getSalesCount »"
+    "src/vente/a.cpp#t.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = 0, heure = ? \"\n  \"WHERE idm = ? AND status = ? AND facture = ?\"))~#src/vente/a.cpp:1: clôture du panier"
+    "src/vente/b.cpp#\nt.rawUpdate(QStringLiteral(\"update ventes set client = ?, status = 5 \") + QStringLiteral(\"where tableid = ? and status = 3\"))~#src/vente/b.cpp:2: clôture du panier"
+    "src/secteurs/c.cpp#const Row r{{\"nature\", QStringLiteral(\"Remise\")}, {\"remise\", x}}~#src/secteurs/c.cpp:1: ligne « Remise »"
+    "src/secteurs/d.cpp#t.rawUpdate(\"UPDATE ventes SET status = 5 WHERE status = 3\")~\nt.insert(QStringLiteral(\"journaliers\"), ligne)~#src/secteurs/d.cpp:2: ligne « journaliers »"
+    "src/secteurs/x/ancien.cpp#t.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = 0 WHERE status = 3\"))~\nt.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = 5 WHERE status = 3\"))~#src/secteurs/x/ancien.cpp:2: clôture du panier")
 regle_essai_cas(RACINE "${racine}" PREPARER essai_rev_arbre_sain VERIFIER essai_rev_verifier SEPARATEUR "#" CAS ${cas})
 message(STATUS "Écrivain de vente : le code sain passe, chaque double est nommé")

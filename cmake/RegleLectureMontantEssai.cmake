@@ -44,7 +44,12 @@ set(cas
     "src/auth/pack.cpp|  const double v = serveur::texte(prix).trimmed().toDouble(&ok)~|src/auth/pack.cpp:1: montant « prix »"
     "src/etiquettes/prix.h|  const double p = QString(pv).replace(',', '.').toDouble( &ok)~|src/etiquettes/prix.h:1: montant « pv »"
     "src/rapports/moyens.cpp|  montantDu = m.toString().toFloat(&lu)~|src/rapports/moyens.cpp:1: montant « montantDu »"
-    "src/secteurs/hotel/sejour.cpp|  x = r.value(\"tot_pv\").toDouble(&ok)~|src/secteurs/hotel/sejour.cpp:1: montant « tot_pv »")
+    "src/secteurs/hotel/sejour.cpp|  x = r.value(\"tot_pv\").toDouble(&ok)~|src/secteurs/hotel/sejour.cpp:1: montant « tot_pv »"
+    "src/depenses/service.cpp|  l.insert(\"a\", l.value(\"a\").toString().toDouble())~|src/depenses/service.cpp:1: texte lu comme nombre"
+    "src/tresorerie/rapport.cpp|\n  d.insert(it.key(), serveur::texte(it.value()).toDouble())~|src/tresorerie/rapport.cpp:2: texte lu comme nombre"
+    "src/salon/s.cpp|  const double q = _champQte->text().trimmed().toDouble()~|src/salon/s.cpp:1: texte lu comme nombre"
+    "src/ui/l.cpp|  const double x = QLocale(QLocale::French).toDouble(s, &ok)~|src/ui/l.cpp:1: texte lu comme nombre"
+    "src/paiements/p.cpp|  const double n = v.toString().toFloat()~|src/paiements/p.cpp:1: texte lu comme nombre")
 regle_essai_cas(RACINE "${racine}" PREPARER essai_rlm_preparer VERIFIER essai_rlm_verifier SEPARATEUR "|" CAS ${cas})
 
 # An allowed place whose line went away is reported, so the list stays the reviewed truth.

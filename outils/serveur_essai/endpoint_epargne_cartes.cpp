@@ -4,8 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/schema/etapes_120_a_124.h"
-#include "core/schema/schema_ouverture.h"
+#include "core/schema/etape_schema.h"
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
@@ -190,9 +189,11 @@ ReponseHttp epargneCartesEEC(ServeurEssai& serveur, const RequeteHttp& r) {
 void enregistrerEpargneCartes(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     MigrationV5().upgrade(b, PreferencesStore::instance());
-    // The devices' indexes of these tables, from the same steps.
-    MigrationV124().upgrade(b, PreferencesStore::instance());
-    schemaOuverture::assurerIndexesLecture(b);
+    // The devices' indexes of the operations, as their schema makes them.
+    creerIndexSchema(b, {"idx_oec_epargne", "operations_epargne_carte",
+                         "idm, id_suc, status, devise, operation, montant, user"});
+    creerIndexSchema(b, {epargneSql::kIndexHistorique, "operations_epargne_carte",
+                         epargneSql::kColonnesIndexHistorique});
     for (const char* t : {epargneSql::kMembres, epargneSql::kCartes, epargneSql::kOperations}) {
       try {
         // Rows held by the server are never "to send"; the device's statements still write the column.

@@ -1042,14 +1042,18 @@ void CaisseScreen::montrerAvisFidelite(const QList<AvisFidelite>& avis) {
 
 void CaisseScreen::valider() {
   if (_processingNotifier || _confirmation) return;
-  if (_montantController->text().isEmpty()) {
+  // At a dollar till the francs field alone may pay the sale.
+  const bool francs =
+      _payerEnUSD && _blocFc->isVisibleTo(this) && !_montantFcController->text().trimmed().isEmpty();
+  if (_montantController->text().isEmpty() && !francs) {
     BarreMessage::montrer(this, QStringLiteral("Veuillez renseigner le montant reçu!"), 4000);
     return;
   }
   // Every field is marked at once; the bar repeats the first refusal.
   QString refus;
-  erreurChamp::lireMontant(_montantController, QStringLiteral("Montant reçu"), lecteurNombre::ReglesMontant{},
-                           &refus);
+  if (!_montantController->text().isEmpty())
+    erreurChamp::lireMontant(_montantController, QStringLiteral("Montant reçu"),
+                             lecteurNombre::ReglesMontant{}, &refus);
   if (_blocFc->isVisibleTo(this))
     erreurChamp::lireMontant(_montantFcController, QStringLiteral("Montant reçu FC"), &refus);
   erreurChamp::lireMontant(_remiseController, QStringLiteral("Remise"), &refus);

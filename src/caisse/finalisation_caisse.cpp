@@ -17,91 +17,6 @@
 #include "core/sector_terms.h"
 #include "stock/stock_service.h"
 
-namespace finalisationCaisse {
-namespace {
-
-// One till sale as its steps write it, all inside the sale's one transaction.
-struct VenteCaisse {
-  Executor& t;
-  const PreferencesVente& p;
-  const SaisieVente& s;
-  const MontantsVente& m;
-  const QDateTime& quand;
-  const QString& facture;
-  const QString& cle;
-  QString jour = quand.date().toString(formatsDate::kJourStocke);
-  QString heure = quand.toString(formatsDate::kHeure);
-
-  void inserer(const QString& table, const Row& valeurs) {
-    t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs));
-  }
-};
-
-void ecrireRemise(VenteCaisse& v) {
-  v.inserer(QStringLiteral("ventes"), {{"produit", QStringLiteral("Remise")},
-                                       {"id_produit", QStringLiteral("R88SIR1")},
-                                       {"qte", 0},
-                                       {"pa", 0},
-                                       {"pv", 0},
-                                       {"mois", v.quand.toString(formatsDate::kMois)},
-                                       {"annee", v.quand.toString(formatsDate::kAnnee)},
-                                       {"id_categorie", QStringLiteral("IDC9040")},
-                                       {"facture", v.facture},
-                                       {"client", v.s.client},
-                                       {"date_operation", v.jour},
-                                       {"remise", v.m.remise},
-                                       {"tva", 0},
-                                       {"tot_pa", 0},
-                                       {"tot_pv", 0},
-                                       {"user", v.p.nom},
-                                       {"id_user", v.p.email},
-                                       {"status", v.m.credit ? 5 : 0},
-                                       {"idm", v.p.idm},
-                                       {"id_suc", v.p.idSuc},
-                                       {"mode_paiement", QStringLiteral("Cash")},
-                                       {"tel_client", v.s.telephone},
-                                       {"operation", QStringLiteral("Sortie")},
-                                       {"devise", v.m.devise},
-                                       {"iu", v.cle},
-                                       {"heure", v.heure},
-                                       {"barcode", QStringLiteral("BC9030SQ")},
-                                       {"nature", QStringLiteral("Remise")},
-                                       {"etat", QStringLiteral("no")}});
-}
-
-// The basket's lines become the invoice's: paid, or left on credit with the day-book line of what was
-// received.
-void cloreVente(VenteCaisse& v) {
-  const auto& p = v.p;
-  const auto& s = v.s;
-  if (v.m.credit) {
-    v.t.rawUpdate(
-        QStringLiteral(
-            "UPDATE ventes SET status = 5, mode_paiement=?, client = ?, tel_client = ?, facture = ?, "
-            "etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
-        {s.modePaiement, s.client, s.telephone, v.facture, p.idm, p.idSuc, 3, p.id});
-    v.inserer(QStringLiteral("journaliers"), {{"client", s.client},
-                                              {"date_operation", v.jour},
-                                              {"montant", v.m.recu},
-                                              {"facture", v.facture},
-                                              {"status", "0"},
-                                              {"iu", v.cle},
-                                              {"idm", p.idm},
-                                              {"id_suc", p.idSuc},
-                                              {"devise", v.m.devise},
-                                              {"etat", "no"}});
-  } else {
-    v.t.rawUpdate(
-        QStringLiteral(
-            "UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = ? , "
-            "heure = ? , etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
-        {s.modePaiement, s.client, s.telephone, v.facture, v.heure, p.idm, p.idSuc, 3, p.id});
-  }
-}
-
-}  // namespace
-}  // namespace finalisationCaisse
-
 namespace secteursTill {
 bool listeT(const QString& s) { return clientele(s) || medical(s); }
 bool medical(const QString& s) { return secteursMedicaux().contains(s); }
@@ -110,19 +25,28 @@ bool clientele(const QString& s) { return secteursClientele().contains(s); }
 
 namespace finalisationCaisse {
 
+bool payeEnFrancsSeuls(const SaisieVente& s, const ReglagesCaisse& r) {
+  if (!s.payerEnUSD || !r.dollars() || r.totauxEnFc()) return false;
+  return ::montants::centimes(finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"))) == 0 &&
+         ::montants::centimes(finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"))) >
+             0;
+}
+
 MontantsVente montants(double totalTTC, const SaisieVente& s, const ReglagesCaisse& r,
                        const QString& secteur) {
   MontantsVente m;
-  m.devise = r.deviseTotaux();
-  m.total = totalTTC;
-  m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise"));
+  // Francs alone at a dollar till: the sale is counted in francs, its total and discount with it.
+  const double versFrancs = payeEnFrancsSeuls(s, r) ? r.tauxUSD : 1;
+  m.devise = versFrancs != 1 ? QStringLiteral("FC") : r.deviseTotaux();
+  m.total = totalTTC * versFrancs;
+  m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise")) * versFrancs;
   m.net = m.total - m.remise;
   m.saisi = finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"));
   // As the change computation reads the same fields.
   const double fc = s.payerEnUSD && r.dollars()
                         ? finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"))
                         : 0;
-  m.recu = caissePanier::recuEnDeviseTotaux(m.saisi, fc, s.payerEnUSD, r);
+  m.recu = versFrancs != 1 ? fc : caissePanier::recuEnDeviseTotaux(m.saisi, fc, s.payerEnUSD, r);
   const bool sousPaye = ::montants::centimes(m.recu) < ::montants::centimes(m.net);
   m.credit = sousPaye && secteurVendACredit(secteur);
   m.reste = sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;
@@ -191,7 +115,6 @@ ResultatVente enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, con
   }
   const bool enregistre = db.transaction([&](Executor& t) {
     res.facture = numeroFacture(t, p.idm, p.idSuc, quand);
-    VenteCaisse v{t, p, s, m, quand, res.facture, cle};
     const ecritureVente::Vente ecriture{.t = t,
                                         .p = p,
                                         .s = s,
@@ -212,12 +135,13 @@ ResultatVente enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, con
       return false;
     }
 
-    // The sale is counted in the currency it is paid in, its lines with it.
+    // The sale is counted in the currency it is paid in, its lines with it: the drawer then holds what
+    // it received, and a product priced in francs keeps its price on a sale paid in francs.
     if (!medical)
       panierCaisse::ramenerLignesALaDevise(
-          t, p.idm, p.idSuc, false, p.id, r.deviseTotaux(),
+          t, p.idm, p.idSuc, false, p.id, m.devise,
           r.totauxEnFc() ? r.tauxUSD : lecteurNombre::lire(r.taux).value_or(0));
-    if (m.remise > 0) ecrireRemise(v);
+    if (m.remise > 0) ecritureVente::ecrireRemise(ecriture);
     if (medical) {
       res.iup = ecritureVente::ecrireConsultation(ecriture);
     } else if (clientele) {
@@ -228,7 +152,9 @@ ResultatVente enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, con
                                 ? QStringLiteral("Ce nom de client est déjà enregistré.")
                                 : QStringLiteral("Ce numéro de téléphone est déjà enregistré."));
     }
-    cloreVente(v);
+    // Paid, or left on credit with the day-book line of what was received.
+    ecritureVente::cloreLignes(ecriture, QStringLiteral("facture"), p.id, m.credit);
+    if (m.credit) ecritureVente::ecrireJournalier(ecriture);
     return true;
   });
   if (!enregistre) return res;

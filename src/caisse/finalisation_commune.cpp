@@ -83,6 +83,8 @@ Regles Regles::caisse() {
   r.heureAuMoment = false;
   r.patientSejourBlanc = false;
   r.remplacer = false;
+  r.remiseCommeLaCaisse = true;
+  r.journalierDuVendeur = false;
   return r;
 }
 
@@ -103,6 +105,82 @@ Row rangee(const ColonnesFinalisation& champs) {
   for (const auto& [nom, valeur] : champs) r.insert(nom, valeur);
   r.insert(QStringLiteral("etat"), QStringLiteral("no"));
   return r;
+}
+
+ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                 const PreferencesVente& p, const QString& facture, const QDateTime& quand,
+                                 const QString& cle) {
+  const auto c = colonne;
+  const bool caisse = regles.remiseCommeLaCaisse;
+  return {c("produit", QStringLiteral("Remise")),
+          c("id_produit", QStringLiteral("R88SIR1")),
+          c("qte", 0),
+          c("pa", 0.0),
+          c("pv", 0.0),
+          c("mois", quand.toString(formatsDate::kMois)),
+          c("annee", quand.toString(formatsDate::kAnnee)),
+          c("id_categorie", QStringLiteral("IDC9040")),
+          c("facture", facture),
+          c("client", s.client),
+          c("date_operation", quand.date().toString(formatsDate::kJourStocke)),
+          c("remise", m.remise),
+          c("tva", 0),
+          c("tot_pa", 0),
+          c("tot_pv", 0),
+          c("user", p.nom),
+          c("id_user", p.email),
+          c("status", caisse && m.credit ? 5 : 0),
+          c("idm", p.idm),
+          c("id_suc", p.idSuc),
+          c("mode_paiement", caisse ? QStringLiteral("Cash") : s.modePaiement),
+          c("tel_client", caisse ? s.telephone : QString()),
+          c("operation", QStringLiteral("Sortie")),
+          c("devise", m.devise),
+          c("iu", cle),
+          c("heure", quand.toString(formatsDate::kHeure)),
+          c("barcode", QStringLiteral("BC9030SQ")),
+          c("nature", QStringLiteral("Remise"))};
+}
+
+ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                     const PreferencesVente& p, const QString& jour, const QString& facture,
+                                     const QString& cle) {
+  const auto c = colonne;
+  ColonnesFinalisation l{
+      c("client", s.client), c("date_operation", jour), c("montant", m.recu), c("facture", facture),
+      c("iu", cle),          c("idm", p.idm),           c("devise", m.devise)};
+  if (regles.journalierDuVendeur)
+    l << c("iduser", p.email) << c("user", p.nom) << c("mode_paiement", s.modePaiement);
+  l << c("id_suc", p.idSuc);
+  return l;
+}
+
+void ecrireRemise(const Vente& v) {
+  v.inserer(QStringLiteral("ventes"),
+            rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente)));
+}
+
+void ecrireJournalier(const Vente& v) {
+  Row l = rangee(ligneJournalier(v.regles, v.m, v.s, v.p, v.jour(), v.facture, v.cleVente));
+  l.insert(QStringLiteral("status"), QStringLiteral("0"));
+  v.inserer(QStringLiteral("journaliers"), l);
+}
+
+void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, bool credit, bool paiement) {
+  QString sql = QStringLiteral("UPDATE ventes SET status = ?, client = ?, facture = ?, etat = 'no'");
+  QVariantList args{credit ? 5 : 0, v.s.client, v.facture};
+  if (paiement) {
+    sql += QStringLiteral(", mode_paiement = ?, tel_client = ?");
+    args << v.s.modePaiement << v.s.telephone;
+  }
+  if (!credit) {
+    sql += QStringLiteral(", heure = ?");
+    args << v.heure();
+  }
+  sql += QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = ? AND ") + verifierIdentifiant(colonne) +
+         QStringLiteral(" = ?");
+  args << v.p.idm << v.p.idSuc << 3 << valeur;
+  v.t.rawUpdate(sql, args);
 }
 
 ColonnesFinalisation ligneConsultation(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
@@ -306,13 +384,14 @@ void tenirCompteClient(const Vente& v, Client trouve) {
                {"etat", "no"}};
   if (v.deviseClient) commande.insert(QStringLiteral("devise"), *v.deviseClient);
   if (trouve == Client::Nouveau) {
-    const bool solde = ::montants::centimes(m.saisi) == ::montants::centimes(m.total);
+    // Everything received counts, the francs of a dollar payment included: a paid sale leaves no debt.
+    const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
     Row nouveau{{"client", s.client},
                 {"tel", s.telephone},
                 {"email", regles.inconnu},
                 {"adresse", regles.inconnu},
                 {"montant", v.dette(solde ? 0 : m.total)},
-                {"montant_paye", v.dette(solde ? 0 : std::min(m.saisi, m.net))},
+                {"montant_paye", v.dette(solde ? 0 : m.encaisse())},
                 {"montant_restant", v.dette(m.reste)},
                 {"iu", v.cleVente}};
     nouveau.insert(commande);

@@ -54,7 +54,7 @@ struct MontantsVente {
   double total = 0;
   double remise = 0;
   double net = 0;
-  double saisi = 0;  // the amount field alone: what a new client's record is told was paid
+  double saisi = 0;  // the amount field alone
   double recu = 0;   // everything received, the till's francs of a dollar payment included
   bool credit = false;
   double reste = 0;  // the debt the client's record keeps
@@ -108,6 +108,11 @@ struct Regles {
   bool patientSejourBlanc = true;
   // A row written again replaces the one of the same key.
   bool remplacer = true;
+  // The discount line follows the sale onto credit, is paid in cash and keeps the client's phone;
+  // otherwise it is paid as the sale and keeps no phone.
+  bool remiseCommeLaCaisse = false;
+  // The day-book line names the seller and the payment mode.
+  bool journalierDuVendeur = true;
 
   static Regles caisse();
   static Regles finalisation();
@@ -148,6 +153,14 @@ ColonnesFinalisation fichePatient(const Regles& regles, const MontantsVente& m, 
                                   const QString& idConsultation);
 // Written locally, a row of sent fields is marked as not yet sent.
 Row rangee(const ColonnesFinalisation& champs);
+// The sale's "Remise" line, in the order it is sent.
+ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                 const PreferencesVente& p, const QString& facture, const QDateTime& quand,
+                                 const QString& cle);
+// The day-book line of what a sale left on credit received, in the order it is sent.
+ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                     const PreferencesVente& p, const QString& jour, const QString& facture,
+                                     const QString& cle);
 
 // How the client's record was found.
 enum class Client { Nouveau, ParNom, ParTelephone };
@@ -166,5 +179,11 @@ std::optional<Row> patientInscrit(Executor& t, const PreferencesVente& p, const 
                                   const QString& telephone);
 // The client's record learns the sale: a new record for a new client, the sale added to a live one.
 void tenirCompteClient(const Vente& v, Client trouve);
+void ecrireRemise(const Vente& v);
+void ecrireJournalier(const Vente& v);
+// The basket's lines, those whose `colonne` holds `valeur`, become the invoice's: left on credit, or paid
+// at the sale's hour. `paiement` also writes the payment mode and the client's phone.
+void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, bool credit,
+                 bool paiement = true);
 
 }  // namespace ecritureVente

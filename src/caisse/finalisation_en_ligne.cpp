@@ -66,7 +66,8 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
     auto tache1 =
         _api(QStringLiteral("add_vente"),
              {{QStringLiteral("data"),
-               ligneJsonEnLigne(ligneRemiseFinalisation(m, s, p, facture, f.maintenant, f.cleVente))}});
+               ligneJsonEnLigne(ecritureVente::ligneRemise(ecritureVente::Regles::finalisation(), m, s, p,
+                                                           facture, f.maintenant, f.cleVente))}});
     co_await std::move(tache1);
     etat->factureRemiseEcrite = facture;
   }
@@ -139,8 +140,9 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
     int indexJournalier = -1;
     if (etat->factureJournalierEcrit != facture) {
       indexJournalier = int(requetes.size());
-      requetes.append(
-          {QStringLiteral("insert_journalier"), ligneJournalierFinalisation(m, s, p, f, facture)});
+      requetes.append({QStringLiteral("insert_journalier"),
+                       ecritureVente::ligneJournalier(ecritureVente::Regles::finalisation(), m, s, p, f.jour,
+                                                      facture, f.cleVente)});
     }
     if (f.parTable) requetes.append({QStringLiteral("update_tbl_serveur"), liberer});
     const QList<bool> reussies = co_await ensemble(requetes);

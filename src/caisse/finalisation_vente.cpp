@@ -53,17 +53,6 @@ QCoro::Task<> marquerClientDuJour(QString client) {
                                : QStringLiteral("Barcode existe déjà ou erreur"));
 }
 
-QPair<QString, QVariant> colonneFinalisation(const char* nom, const QVariant& v) {
-  return qMakePair(QString::fromLatin1(nom), v);
-}
-
-// The run of columns every line of the invoice carries alike: seller, status, firm, branch, payment.
-ColonnesFinalisation vendeurFinalisation(const PreferencesVente& p, const SaisieVente& s) {
-  const auto c = colonneFinalisation;
-  return {c("user", p.nom), c("id_user", p.email), c("status", 0),
-          c("idm", p.idm),  c("id_suc", p.idSuc),  c("mode_paiement", s.modePaiement)};
-}
-
 QString numeroDeLaTentative(Executor& t, EtatFinalisation& etat, const PreferencesVente& p,
                             const QString& prefixe) {
   return panierCaisse::numeroFactureLibre(t, etat.numeroFacture, prefixe, p.idm, p.idSuc);
@@ -78,95 +67,25 @@ bool listeA(const QString& s) { return listeB(s) || medical(s); }
 bool listeC(const QString& s) { return listeB(s) || s == QLatin1String("SUPERMARCHE"); }
 }  // namespace secteursCaisse
 
-ColonnesFinalisation ligneRemiseFinalisation(const MontantsVente& m, const SaisieVente& s,
-                                             const PreferencesVente& p, const QString& facture,
-                                             const QDateTime& quand, const QString& cleVente) {
-  const auto c = colonneFinalisation;
-  return ColonnesFinalisation{c("produit", QStringLiteral("Remise")),
-                              c("id_produit", QStringLiteral("R88SIR1")),
-                              c("qte", 0),
-                              c("pa", 0.0),
-                              c("pv", 0.0),
-                              c("mois", quand.toString(formatsDate::kMois)),
-                              c("annee", quand.toString(formatsDate::kAnnee)),
-                              c("id_categorie", QStringLiteral("IDC9040")),
-                              c("facture", facture),
-                              c("client", s.client),
-                              c("date_operation", quand.date().toString(formatsDate::kJourStocke)),
-                              c("remise", m.remise),
-                              c("tva", 0),
-                              c("tot_pa", 0),
-                              c("tot_pv", 0)} +
-         vendeurFinalisation(p, s) +
-         ColonnesFinalisation{c("tel_client", QString()),
-                              c("operation", QStringLiteral("Sortie")),
-                              c("devise", m.devise),
-                              c("iu", cleVente),
-                              c("heure", quand.toString(formatsDate::kHeure)),
-                              c("barcode", QStringLiteral("BC9030SQ")),
-                              c("nature", QStringLiteral("Remise"))};
-}
-
-ColonnesFinalisation ligneJournalierFinalisation(const MontantsVente& m, const SaisieVente& s,
-                                                 const PreferencesVente& p, const CadreFinalisation& f,
-                                                 const QString& facture) {
-  const auto c = colonneFinalisation;
-  return {c("client", s.client), c("date_operation", f.jour),
-          c("montant", m.recu),  c("facture", facture),
-          c("iu", f.cleVente),   c("idm", p.idm),
-          c("devise", m.devise), c("iduser", p.email),
-          c("user", p.nom),      c("mode_paiement", s.modePaiement),
-          c("id_suc", p.idSuc)};
-}
-
 namespace {
-using ecritureVente::rangee;
-
-// One full finalisation as its steps write it, all inside its one transaction.
-struct EcritureFinalisation {
-  Executor& t;
-  const PreferencesVente& p;
-  const SaisieVente& s;
-  const MontantsVente& m;
-  const CadreFinalisation& f;
-  const QString& facture;
-
-  void inserer(const QString& table, const Row& valeurs) {
-    t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs), Conflit::Replace);
-  }
-  void inserer(const QString& table, const ColonnesFinalisation& champs) { inserer(table, rangee(champs)); }
-};
-
 // The basket's lines become the invoice's, paid or left on credit, and a served table is freed. A sale
 // on credit also writes its day-book line when `journalierDu`; gives whether it did.
-bool cloreVenteFinalisation(EcritureFinalisation& e, bool journalierDu) {
-  const auto& [t, p, s, m, f, facture] = e;
+bool cloreVenteFinalisation(const ecritureVente::Vente& v, const CadreFinalisation& f, bool journalierDu) {
   const QString cleColonne = f.parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
-  const QString cleValeur = f.parTable ? p.tableIu : p.id;
+  const QString cleValeur = f.parTable ? v.p.tableIu : v.p.id;
   bool journalierEcrit = false;
-  if (f.listeC && m.credit) {
-    t.rawUpdate(QStringLiteral("UPDATE ventes SET status = 5, mode_paiement=?, client = ?, tel_client = ?, "
-                               "facture = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND ") +
-                    cleColonne + QStringLiteral(" = ?"),
-                {s.modePaiement, s.client, s.telephone, facture, p.idm, p.idSuc, 3, cleValeur});
+  if (f.listeC && v.m.credit) {
+    ecritureVente::cloreLignes(v, cleColonne, cleValeur, true);
     if (journalierDu) {
-      Row journalier = rangee(ligneJournalierFinalisation(m, s, p, f, facture));
-      journalier.insert(QStringLiteral("status"), QStringLiteral("0"));
-      e.inserer(QStringLiteral("journaliers"), journalier);
+      ecritureVente::ecrireJournalier(v);
       journalierEcrit = true;
     }
-    if (f.parTable) libererTable(t, p);
+    if (f.parTable) libererTable(v.t, v.p);
   } else if (f.listeC && f.parTable) {
-    libererTable(t, p);
-    t.rawUpdate(
-        QStringLiteral("UPDATE ventes SET status = 0, mode_paiement=?, tel_client = ?, facture = ?, heure = "
-                       "?, client = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND tableid = ?"),
-        {s.modePaiement, s.telephone, facture, f.heure, s.client, p.idm, p.idSuc, 3, p.tableIu});
+    libererTable(v.t, v.p);
+    ecritureVente::cloreLignes(v, cleColonne, cleValeur, false);
   } else if (!f.medical) {
-    t.rawUpdate(
-        QStringLiteral("UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = "
-                       "?, heure = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
-        {s.modePaiement, s.client, s.telephone, facture, f.heure, p.idm, p.idSuc, 3, p.id});
+    ecritureVente::cloreLignes(v, QStringLiteral("facture"), v.p.id, false);
   }
   return journalierEcrit;
 }
@@ -233,7 +152,6 @@ ResultatVente FinalisationVente::enregistrer(const PreferencesVente& p, const Ro
     const QString facture = numeroDeLaTentative(t, etat, p, prefixeFacture);
     etat.factureCourante = facture;
     res.facture = facture;
-    EcritureFinalisation e{t, p, s, m, f, facture};
     const ecritureVente::Vente ecriture{.t = t,
                                         .p = p,
                                         .s = s,
@@ -260,8 +178,7 @@ ResultatVente FinalisationVente::enregistrer(const PreferencesVente& p, const Ro
       panierCaisse::ramenerLignesALaDevise(t, p.idm, p.idSuc, f.parTable, f.parTable ? p.tableIu : p.id,
                                            m.devise, p.taux);
     if (m.remise > 0 && etat.factureRemiseEcrite != facture) {
-      e.inserer(QStringLiteral("ventes"),
-                ligneRemiseFinalisation(m, s, p, facture, f.maintenant, f.cleVente));
+      ecritureVente::ecrireRemise(ecriture);
       remiseEcrite = true;
     }
     if (f.medical) {
@@ -269,7 +186,7 @@ ResultatVente FinalisationVente::enregistrer(const PreferencesVente& p, const Ro
     } else if (secteursCaisse::listeB(p.secteur)) {
       ecritureVente::tenirCompteClient(ecriture, trouve);
     }
-    journalierEcrit = cloreVenteFinalisation(e, etat.factureJournalierEcrit != facture);
+    journalierEcrit = cloreVenteFinalisation(ecriture, f, etat.factureJournalierEcrit != facture);
     return true;
   });
 
@@ -289,8 +206,6 @@ ResultatVente FinalisationVente::enregistrer(const PreferencesVente& p, const Ro
 ResultatVente FinalisationVente::ignorer(const PreferencesVente& p, const SaisieVente& s,
                                          EtatFinalisation& etat, const QString& prefixeFacture) {
   const QDateTime maintenant = horloge::maintenant();
-  const QString heure = maintenant.toString(formatsDate::kHeure);
-  const QString jour = maintenant.date().toString(formatsDate::kJourStocke);
   const QString cleVente =
       cleHorodatee(QStringLiteral("C"), p.id, maintenant.toString(formatsDate::kHorodatage));
   const QString client = s.client.trimmed();
@@ -301,40 +216,30 @@ ResultatVente FinalisationVente::ignorer(const PreferencesVente& p, const Saisie
     const QString facture = numeroDeLaTentative(t, etat, p, prefixeFacture);
     etat.factureCourante = facture;
     res.facture = facture;
-    if (parTable) {
-      libererTable(t, p);
-      t.rawUpdate(
-          QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' "
-                         "WHERE idm=? AND id_suc=? AND status = ? AND tableid = ?"),
-          {facture, heure, client, p.idm, p.idSuc, 3, p.tableIu});
-    } else {
-      t.rawUpdate(
-          QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' "
-                         "WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
-          {facture, heure, client, p.idm, p.idSuc, 3, p.id});
-    }
-    if (!client.isEmpty() && ecritureVente::chercherClient(t, ecritureVente::Regles::finalisation(), client,
-                                                           {}) == ecritureVente::Client::Nouveau) {
-      const QString clients = QStringLiteral("clients");
-      t.insert(clients, DatabaseService::filtrerColonnes(t, clients,
-                                                         {{"client", client},
-                                                          {"tel", s.telephone.trimmed()},
-                                                          {"email", QString()},
-                                                          {"adresse", QString()},
-                                                          {"date_depot", jour},
-                                                          {"montant", 0},
-                                                          {"montant_paye", 0},
-                                                          {"montant_restant", 0},
-                                                          {"status_commande", "clos"},
-                                                          {"numero_ticket", facture},
-                                                          {"date_retrait", QString()},
-                                                          {"description", s.detail.trimmed()},
-                                                          {"status", 0},
-                                                          {"idm", p.idm},
-                                                          {"iu", cleVente},
-                                                          {"id_suc", p.idSuc},
-                                                          {"etat", "no"}}));
-    }
+    // Nothing paid and nothing owed: the lines close with the client's name alone, and a new client
+    // gets an empty record.
+    SaisieVente saisie = s;
+    saisie.client = client;
+    saisie.telephone = s.telephone.trimmed();
+    saisie.detail = s.detail.trimmed();
+    const MontantsVente rien;
+    const ecritureVente::Regles regles = ecritureVente::Regles::finalisation();
+    const ecritureVente::Vente v{.t = t,
+                                 .p = p,
+                                 .s = saisie,
+                                 .m = rien,
+                                 .regles = regles,
+                                 .quand = maintenant,
+                                 .facture = facture,
+                                 .cleVente = cleVente,
+                                 .idPatient = {},
+                                 .idConsultation = {}};
+    if (parTable) libererTable(t, p);
+    ecritureVente::cloreLignes(v, parTable ? QStringLiteral("tableid") : QStringLiteral("facture"),
+                               parTable ? p.tableIu : p.id, false, false);
+    if (!client.isEmpty() &&
+        ecritureVente::chercherClient(t, regles, client, {}) == ecritureVente::Client::Nouveau)
+      ecritureVente::tenirCompteClient(v, ecritureVente::Client::Nouveau);
   });
   etat.numeroFacture = res.facture;
   res.enregistre = true;

@@ -57,17 +57,6 @@ bool medical(const QString& secteur);
 
 // The database work of the checkout's two ways of closing a basket, without widgets, so that the
 // till runs the same. Each runs in one transaction: on an error nothing stays written.
-// The invoice's discount line, its columns in the order they are sent: written locally and, on an
-// online-only device, posted as ordered JSON.
-ColonnesFinalisation ligneRemiseFinalisation(const MontantsVente& m, const SaisieVente& s,
-                                             const PreferencesVente& p, const QString& facture,
-                                             const QDateTime& quand, const QString& cleVente);
-
-// The day-book line of a sale left on credit, in the order its columns are sent.
-ColonnesFinalisation ligneJournalierFinalisation(const MontantsVente& m, const SaisieVente& s,
-                                                 const PreferencesVente& p, const CadreFinalisation& f,
-                                                 const QString& facture);
-
 class FinalisationVente {
  public:
   explicit FinalisationVente(DatabaseService& db) : _db(db) {}

@@ -140,9 +140,9 @@ QCoro::Task<int> FideliteRecompense::achatsComptes(QString client, QString devis
     }
     if (!serveur::status(r.json)) co_return 0;
     const QJsonValue a = r.json.value(QStringLiteral("achats"));
-    bool ok = false;
-    const double d = a.isDouble() ? a.toDouble() : serveur::texte(a).trimmed().toDouble(&ok);
-    if (!a.isDouble() && !ok) co_return 0;
+    const std::optional<double> lu = lecteurNombre::valeur(a);
+    if (!lu) co_return 0;
+    const double d = *lu;
     if (d != std::floor(d)) co_return 0;
     co_return int(d);
   }

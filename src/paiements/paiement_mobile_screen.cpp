@@ -128,7 +128,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   setAutoFillBackground(true);
   _modePaiement = args.value(QStringLiteral("modePaiement")).toString();
   _nomClient = args.value(QStringLiteral("nomClient")).toString();
-  _montant = args.value(QStringLiteral("montant")).toDouble();
+  _montant = lecteurNombre::valeur(args.value(QStringLiteral("montant"))).value_or(0);
   _libelle = args.value(QStringLiteral("libelle")).toString();
   _devise = args.value(QStringLiteral("devise")).toString();
   _ouvrirRecu = args.value(QStringLiteral("ouvrirRecu"), true).toBool();

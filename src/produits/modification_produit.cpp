@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/lecteur_nombre.h"
 #include "core/categories_produits.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -261,10 +262,7 @@ QCoro::Task<std::optional<double>> ModificationProduit::stockReel(bool enLigne, 
     const QJsonObject rep = co_await _callApi(QStringLiteral("stock_produit"), champs, kDelaiStockMs);
     const QJsonValue q = rep.value(QStringLiteral("qte"));
     if (q.isUndefined() || q.isNull()) co_return std::nullopt;
-    bool ok = false;
-    const double v = q.isDouble() ? q.toDouble() : serveur::texte(q).toDouble(&ok);
-    if (!q.isDouble() && !ok) co_return std::nullopt;
-    co_return v;
+    co_return lecteurNombre::valeur(q);
   } catch (const std::exception&) {
     co_return std::nullopt;
   }

@@ -82,7 +82,7 @@ QCoro::Task<Resultat> appliquer(double marge, QString idm, QString idsuc) {
       for (qsizetype i = debut; i < fin; ++i) {
         const QVariantList& p = produits.lignes.at(i);
         const QVariant& brut = p.at(colPa);
-        const double pa = lecteurNombre::nombreNatif(brut).value_or(brut.toString().toDouble());
+        const double pa = lecteurNombre::valeur(brut).value_or(0);
         if (!(pa > 0)) continue;
         const double pv = pa + marge * pa / 100;
         // A live row without a stored quantity counts none.

@@ -312,9 +312,7 @@ QList<QStringList> SalesReportService::_tableauMoyensExcel(const TotauxParMoyen&
 double SalesReportService::nombre(const QVariant& v) {
   if (v.isNull()) return 0;
   if (salesReportService::estNombre(v)) return v.toDouble();
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0;
+  return lecteurNombre::valeur(v).value_or(0);
 }
 
 QString SalesReportService::tauxTexte(double taux) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/lecteur_nombre.h"
 #include "core/api_http.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -54,10 +55,7 @@ struct RecepteurFixe {
 bool estManquant(const QJsonValue& v) { return v.isNull() || v.isUndefined(); }
 
 double nombreImport(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  bool ok = false;
-  const double d = serveur::texte(v).trimmed().toDouble(&ok);
-  return ok ? d : 0.0;
+  return lecteurNombre::valeur(v).value_or(0.0);
 }
 
 QVariant ouVide(const QJsonValue& v) { return estManquant(v) ? QVariant(QString()) : pull::valeurSql(v); }
@@ -473,7 +471,7 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
       } else if (c == QLatin1String("id_produit")) {
         valeurs << QStringLiteral("No") + serveur::texte(row.value(QLatin1String("id_produit")));
       } else if (c == QLatin1String("id_enligne")) {
-        valeurs << qint64(serveur::texte(row.value(QLatin1String("id"))).toDouble());
+        valeurs << lecteurNombre::entierTronque(row.value(QLatin1String("id"))).value_or(0);
       } else if (c == QLatin1String("num")) {
         valeurs << serveur::texte(row.value(QLatin1String("num")));
       } else if (nombres.contains(c)) {

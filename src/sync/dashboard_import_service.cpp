@@ -6,6 +6,7 @@
 #include <QJsonParseError>
 #include <functional>
 
+#include "core/lecteur_nombre.h"
 #include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -300,9 +301,7 @@ QJsonObject DashboardImportService::_normalize(const QJsonObject& row, const QSt
     if (v.isDouble()) {
       d = v.toDouble();
     } else if (v.isString()) {
-      bool ok = false;
-      d = v.toString().trimmed().toDouble(&ok);
-      if (!ok) d = 0.0;
+      d = lecteurNombre::lire(v.toString()).value_or(0.0);
     } else if (v.isBool()) {
       d = v.toBool() ? 1.0 : 0.0;
     }

@@ -152,7 +152,7 @@ QCoro::Task<DonneesRapportCaisse> RapportCaisseScreenState::_loadReportData(QStr
   if (soldes.isObject()) {
     const QJsonObject o = soldes.toObject();
     for (auto it = o.begin(); it != o.end(); ++it)
-      d.soldesInitiaux.insert(it.key(), serveur::texte(it.value()).toDouble());
+      d.soldesInitiaux.insert(it.key(), lecteurNombre::valeur(it.value()).value_or(0));
   }
   Rows sources;
   for (const QJsonValue& v : r.value(QStringLiteral("operations")).toArray())

@@ -499,9 +499,8 @@ QCoro::Task<QList<LotRestant>> PanierVentes::_lotsRestantsEnLigne(QString barcod
   if (!doc.isObject() || !serveur::status(doc.object())) co_return lots;
   for (const QJsonValue& e : doc.object().value(QStringLiteral("data")).toArray()) {
     const QJsonObject o = e.toObject();
-    bool ok = false;
-    double restant = serveur::texte(o.value(QStringLiteral("restant"))).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(restant)) restant = 0;
+    double restant = lecteurNombre::valeur(o.value(QStringLiteral("restant"))).value_or(0);
+    if (!std::isfinite(restant)) restant = 0;
     lots << LotRestant{serveur::texte(o.value(QStringLiteral("numero_lot"))),
                        serveur::texte(o.value(QStringLiteral("date_expiration"))), restant};
   }

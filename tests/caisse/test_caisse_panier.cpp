@@ -476,6 +476,11 @@ TEST_F(TillFinalisation, FrancsRecusParUneFirmeEnDollars) {
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND facture = ?", {r.facture}), 1);
   EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers"), 0);
   EXPECT_EQ(n("SELECT COUNT(*) FROM clients WHERE montant_restant != 0"), 0);
+  // Booked in the francs received, at the product's franc price; the card holds no debt.
+  const Row l = db->rawQuery("SELECT devise, pv, tot_pv FROM ventes WHERE facture = ?", {r.facture}).first();
+  EXPECT_EQ(l["devise"].toString(), "FC");
+  EXPECT_DOUBLE_EQ(l["tot_pv"].toDouble(), 600);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM clients WHERE ROUND(montant - montant_paye, 2) != 0"), 0);
 }
 
 // A basket of dollars and francs paid in the totals' currency: every line of the sale says it.
@@ -551,7 +556,8 @@ TEST_F(TillFinalisation, PaiementEnDollarsEtNumerosUniques) {
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant FROM journaliers").first().first().toDouble(), 37);
   // The francs received are stored as francs, the totals' currency, not the firm's dollars.
   EXPECT_EQ(db->rawQuery("SELECT devise FROM journaliers").first().first().toString(), "FC");
-  EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant_paye FROM clients").first().first().toDouble(), 3);
+  // The client's record counts everything received, as its balance does.
+  EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant_paye FROM clients").first().first().toDouble(), 37);
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT montant_restant FROM clients").first().first().toDouble(), 63);
 
   // Dollars count as dollars while the totals are not in francs, and the francs join them in dollars.

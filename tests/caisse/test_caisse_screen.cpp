@@ -22,6 +22,7 @@
 #include "caisse/caisse_panier.h"
 #include "caisse/caisse_screen.h"
 #include "core/database_service.h"
+#include "core/montants.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -285,6 +286,39 @@ TEST_F(EcranTill, FrancsDansUneFirmeEnDollars) {
   EXPECT_EQ(w<QLabel>(c, "differenceCaisse")->text(), "0,00\u00a0USD");
   c->valider();
   ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
+}
+
+// Francs alone at the till of a dollar firm, the dollar field left empty: the sale goes through, is
+// booked in the francs received with the products' franc prices, and leaves no debt on the client.
+TEST_F(EcranTill, FrancsSeulsDansUneFirmeEnDollars) {
+  reglerPreferences({"devise=USD", "taux=2800", "convertir_enfc=non"});
+  produit("61234567", 10, 14500);
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  w<QCheckBox>(c, "usdCaisse")->setChecked(true);
+  w<QLineEdit>(c, "montantFcCaisse")->setText("14500");
+  w<QLineEdit>(c, "clientCaisse")->setText("Ali");
+  c->valider();
+  ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
+  QSignalSpy fin(c, &CaisseScreen::finalisationTerminee);
+  QTest::keyClick(c->confirmation(), Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return fin.count() == 1; }));
+  ASSERT_TRUE(fin.first().first().toBool());
+
+  // What the drawer reads: the sale's lines per currency.
+  const Rows parDevise = db->rawQuery(
+      "SELECT devise, SUM(tot_pv + tva - remise) AS total, MAX(pv) AS pv FROM ventes WHERE "
+      "status = 0 GROUP BY devise");
+  ASSERT_EQ(parDevise.size(), 1);
+  EXPECT_EQ(parDevise[0]["devise"].toString(), "FC");
+  EXPECT_DOUBLE_EQ(parDevise[0]["total"].toDouble(), 14500);
+  EXPECT_DOUBLE_EQ(parDevise[0]["pv"].toDouble(), 14500);
+  const Rows client =
+      db->rawQuery("SELECT montant, montant_paye, montant_restant FROM clients WHERE client = 'Ali'");
+  ASSERT_EQ(client.size(), 1);
+  EXPECT_EQ(montants::centimes(client[0]["montant"].toDouble() - client[0]["montant_paye"].toDouble()), 0);
+  EXPECT_EQ(montants::centimes(client[0]["montant_restant"].toDouble()), 0);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers"), 0);
 }
 
 TEST_F(EcranTill, MenuTitreEtCaptures) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/lecteur_nombre.h"
 #include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -100,13 +101,11 @@ QVariant lire(const QJsonObject& o, const Colonne& c) {
     case Lecture::Reel:
     case Lecture::ReelOuZero: {
       if (absent) return c.lecture == Lecture::Reel ? QVariant() : QVariant(0.0);
-      if (v.isDouble()) return v.toDouble();
-      bool ok = false;
-      const double d = recevoirMembresCoopec::texte(v).toDouble(&ok);
-      if (!ok)
+      const std::optional<double> d = lecteurNombre::valeur(v);
+      if (!d)
         throw ErreurMeruva(QStringLiteral("Valeur réelle illisible pour %1 : \"%2\"")
                                .arg(QString::fromLatin1(c.nom), recevoirMembresCoopec::texte(v)));
-      return d;
+      return *d;
     }
   }
   return {};

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "core/lecteur_nombre.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
@@ -95,7 +96,7 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
       for (const QJsonValue& v : serveur::data(r.json).toArray()) {
         const QJsonObject o = v.toObject();
         if (serveur::texte(o.value(QStringLiteral("devise"))) == devise)
-          co_return serveur::texte(o.value(QStringLiteral("solde"))).toDouble();
+          co_return lecteurNombre::valeur(o.value(QStringLiteral("solde"))).value_or(0.0);
       }
       co_return 0.0;
     }

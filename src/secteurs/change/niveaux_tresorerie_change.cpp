@@ -14,9 +14,7 @@ namespace {
 // A number as the database gives it, a decimal text, else 0.
 double souples(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0.0;
+  return lecteurNombre::valeur(v).value_or(0.0);
 }
 
 double signe(const Row& groupe) {

@@ -70,16 +70,12 @@ const QList<EntreeMenuAccueil>& entreesMenu() {
 // A count as the server or the database gives it: a number, text read as one, else 0; cut to whole.
 qint64 compte(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return qint64(*n);
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? qint64(d) : 0;
+  return qint64(lecteurNombre::valeur(v).value_or(0));
 }
 
 double solde(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0.0;
+  return lecteurNombre::valeur(v).value_or(0.0);
 }
 
 QLabel* etiquette(const QString& texte, QWidget* parent, const QString& nom = {}) {

@@ -32,7 +32,7 @@ QVariant valeur(const QJsonValue& v) { return v.isNull() || v.isUndefined() ? QV
 double reel(const QJsonObject& o, const char* cle) {
   const QJsonValue v = o.value(QLatin1String(cle));
   if (v.isDouble()) return v.toDouble();
-  if (v.isString()) return v.toString().toDouble();
+  if (v.isString()) return lecteurNombre::lire(v.toString()).value_or(0.0);
   return 0.0;
 }
 
