@@ -60,9 +60,9 @@ QCoro::Task<> tickPullJournal() {
   }
 }
 
-QCoro::Task<> tickPullRefs() {
+QCoro::Task<> tickPullRefs(bool periodique = false) {
   try {
-    co_await RefsPullService::instance().pull();
+    co_await RefsPullService::instance().pull(periodique);
   } catch (...) {
     logJobTick(QStringLiteral("réception références: "));
   }
@@ -157,7 +157,7 @@ QCoro::Task<> AutoSyncService::_reception() {
   if (!p.estOuvert()) p.ouvrir();
   if (internetOnlyTick(p) == QLatin1String("oui") || !_actif(p)) co_return;
   co_await tickPullJournal();
-  co_await tickPullRefs();
+  co_await tickPullRefs(true);
 }
 
 QCoro::Task<> AutoSyncService::_tickEnLigne(PreferencesStore* prefs) {
