@@ -299,25 +299,29 @@ INSTANTIATE_TEST_SUITE_P(Secteurs, PremiereConnexionSecteur,
 // of another caller at 10 s (the tick's, a screen's) and one reception in each of the four periods
 // that start at 30, 60, 90 and 120 s.
 TEST_F(ClesDesLignes, ChaquePeriodeDeReceptionASaReception) {
+  RefsPullService::instance().reinitialiser();  // no pull of an earlier test spaces this one's
   simulerTemps();
   moteur().brancherTick();
   moteur().start();
   const auto receptions = [this] { return serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_refs_sync.php")).size(); };
-  QList<qsizetype> parPeriode;
-  for (int s = 5; s <= 125; s += 5) {
+  // The pulls seen at each 5 s step; a reception's requests go over loopback in real time and may show
+  // a step or two after its period starts, so each period counts what came in its own 30 s.
+  QMap<int, qsizetype> vues{{0, 0}};
+  for (int s = 5; s <= 145; s += 5) {
     avancerMs(5000);
     attendreRepos();
     if (s == 10) attendre(RefsPullService::instance().pull());
-    // Each period's reception is counted once it has had its requests: a step after its start.
-    if (s % 30 == 5 && s > 5) {
-      attendreQue([&] { return receptions() >= 1 + s / 30; }, 5000);
-      parPeriode << receptions();
-    }
+    attendreQue([&] { return receptions() > vues.last(); }, 300);
+    vues.insert(s, receptions());
   }
-  EXPECT_EQ(parPeriode, (QList<qsizetype>{2, 3, 4, 5}));
+  EXPECT_EQ(vues.value(25), 1);  // the other caller's pull
+  QList<qsizetype> parPeriode;
+  for (int debut : {30, 60, 90, 120}) parPeriode << vues.value(debut + 25) - vues.value(debut - 5);
+  EXPECT_EQ(parPeriode, (QList<qsizetype>{1, 1, 1, 1}));
   // A pull of another caller within the period is spaced out.
+  const qsizetype avant = receptions();
   attendre(RefsPullService::instance().pull());
-  EXPECT_EQ(receptions(), 5);
+  EXPECT_EQ(receptions(), avant);
 }
 
 TEST(CleLigne, UneCleReelleEstPropreALaLigne) {
