@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <optional>
 
+#include "core/cle_ligne.h"
 #include "core/erreur.h"
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
@@ -48,20 +49,23 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
     for (const Row& rf :
          b.rawQuery(QStringLiteral("SELECT lid, raison FROM auto_sync_refus WHERE tbl = ?"), {table}))
       refus.insert(rf.value(QStringLiteral("lid")).toString(), rf.value(QStringLiteral("raison")).toString());
+    QHash<QString, QString> clesDuLot;  // iu -> local id
     b.commencer();
     try {
       for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) {
-        // Rows without a merge key are kept under the device's own id; with neither, all of them
-        // would land on one key and overwrite each other.
-        QString iu = cleAutoSyncEssai(ligne.iu);
+        const QString iu = cleAutoSyncEssai(ligne.iu);
         const QString lid = cleAutoSyncEssai(ligne.lid);
-        if (iu.isEmpty() && lid.isEmpty()) {
+        // Two rows of one batch under one key: the second would take the first one's place.
+        QString motifCle = auto_sync_essai::refusCle(iu);
+        if (motifCle.isEmpty() && clesDuLot.contains(iu) && clesDuLot.value(iu) != lid)
+          motifCle = QStringLiteral("Identifiant déjà pris par une autre ligne");
+        if (!motifCle.isEmpty()) {
           rejetes.append(
               QJsonObject{{QStringLiteral("_lid"), ligne.lid.isUndefined() ? QJsonValue() : ligne.lid},
-                          {QStringLiteral("reason"), QStringLiteral("Ligne sans iu ni _lid")}});
+                          {QStringLiteral("reason"), motifCle}});
           continue;
         }
-        if (iu.isEmpty()) iu = auto_sync_essai::cleSansIu(idm, idSuc, lid);
+        clesDuLot.insert(iu, lid);
         if (!refus.isEmpty()) {
           const auto refusee = refus.constFind(lid);
           if (refusee != refus.cend()) {
@@ -115,9 +119,7 @@ void enregistrerAutoSync(ServeurEssai& serveur) {
 }
 
 namespace auto_sync_essai {
-QString cleSansIu(const QString& idm, const QString& idSuc, const QString& lid) {
-  return QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, lid);
-}
+QString refusCle(const QString& iu) { return cleLigne::reelle(iu) ? QString() : kSansIdentifiant; }
 
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees) {

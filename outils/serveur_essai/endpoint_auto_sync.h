@@ -8,9 +8,10 @@ class QJsonObject;
 class QVariant;
 class ServeurEssai;
 
-// The stand-in's push endpoint keeps the rows it receives keyed by (table, iu) under their firm (rows
-// without an iu by the device's own id): a row sent again by its firm replaces its former copy, one
-// of another firm is refused. Rows are checked as the uploads by hand are (controle_envois_essai.h). Failures
+// The stand-in's push endpoint keeps the rows it receives keyed by (table, iu) under their firm: a row
+// sent again by its firm replaces its former copy, one of another firm is refused, and one without a
+// key of its own (none, "no", "0"...) is refused, as a key that two rows can share would let one
+// replace the other. Rows are checked as the uploads by hand are (controle_envois_essai.h). Failures
 // are scripted with ServeurEssai::setComportement on
 // "/meruva/mob/api_auto_sync.php" (status 500, a body that is not JSON, a delay past the client's
 // time-out); the helpers below script refusals and read what the server holds.
@@ -25,9 +26,9 @@ bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const Q
 // other firm's line is refused by a throw, so that the caller's transaction leaves nothing.
 void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
                      const QString& idSuc, const QVariant& lid, const QJsonObject& ligne);
-// The key of a row that has no iu: the device's own id in its branch, the same whichever route
-// brings it, so that a row pushed and uploaded by hand is held once.
-QString cleSansIu(const QString& idm, const QString& idSuc, const QString& lid);
+inline const QString kSansIdentifiant = QStringLiteral("Ligne sans identifiant");
+// Why a row of that key is not kept; empty when the key is a real one.
+QString refusCle(const QString& iu);
 // Refuses the row of that table and local id in every later batch, with that reason.
 void refuser(ServeurEssai& serveur, const QString& table, qint64 lid, const QString& raison);
 void accepterTout(ServeurEssai& serveur);

@@ -84,10 +84,10 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
                                                    QJsonDocument(ligne).toJson(QJsonDocument::Compact));
         if (motif.isEmpty()) {
           const QString id = serveur::texte(ligne.value(QLatin1String("id")));
-          QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
-          if (iu.isEmpty()) iu = auto_sync_essai::cleSansIu(idm, brancheEnvoiEssai(ligne, idSuc), id);
+          const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
+          motif = auto_sync_essai::refusCle(iu);
           // The firm's rows, merged with what the engine pushes: the other devices pull them.
-          if (!auto_sync_essai::garder(
+          if (motif.isEmpty() && !auto_sync_essai::garder(
                   b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
                   id.isEmpty() ? QVariant() : QVariant(id),
                   QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))

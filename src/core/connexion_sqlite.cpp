@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/cle_ligne.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/montants.h"
@@ -759,6 +760,17 @@ void ConnexionSqlite::execute(const QString& sql, const QVariantList& args) {
   rawUpdate(sql, args);
 }
 
+bool ConnexionSqlite::aColonne(const QString& table, const char* colonne) const {
+  // From the file's schema as it is now: a table dropped and made again keeps no cached column.
+  return _db && sqlite3_table_column_metadata(_db, "main", table.toUtf8().constData(), colonne, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+qint64 ConnexionSqlite::insert(const QString& table, const Row& values, Conflit conflit) {
+  return Executor::insert(table, cleLigne::avecCle(table, values, [&] { return aColonne(table, "iu"); }),
+                          conflit);
+}
+
 qint64 ConnexionSqlite::rawInsert(const QString& sql, const QVariantList& args) {
   rawUpdate(sql, args);
   return sqlite3_last_insert_rowid(_db);
@@ -872,11 +884,15 @@ std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString&
                                                                   const QStringList& colonnes,
                                                                   Conflit conflit) {
   if (!_db) leverFermee();
-  const QString sql = texteInsertColonnes(table, colonnes, conflit);
-  const QByteArray utf8 = sql.toUtf8();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) echec(sql);
-  return std::make_unique<InsertionSqlite>(this, _db, st, sql, int(colonnes.size()));
+  return cleLigne::enBlocAvecCle(
+      table, colonnes, [&] { return aColonne(table, "iu"); },
+      [&](const QStringList& cols) -> std::unique_ptr<InsertionEnBloc> {
+        const QString sql = texteInsertColonnes(table, cols, conflit);
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) echec(sql);
+        return std::make_unique<InsertionSqlite>(this, _db, st, sql, int(cols.size()));
+      });
 }
 
 void dansTransaction(Executor& e, const std::function<void()>& f) {

@@ -57,6 +57,9 @@ class ConnexionSqlite : public Executor {
   int rawUpdate(const QString& sql, const QVariantList& args = {}) override;
   void execute(const QString& sql, const QVariantList& args = {}) override;
   qint64 rawInsert(const QString& sql, const QVariantList& args = {}) override;
+  // A row of a synchronised table written without a merge key gets one here (core/cle_ligne.h).
+  qint64 insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun) override;
+  bool aColonne(const QString& table, const char* colonne) const;
   LignesBrutes rawQueryListes(const QString& sql, const QVariantList& args = {}) override;
   // For reads of tens of thousands of rows, where even a list of values per row costs as much as
   // the query: `ligne` sees each row in place and keeps what it needs.

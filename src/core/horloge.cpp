@@ -18,7 +18,11 @@ QDateTime maintenant() {
   QMutexLocker v(&horlogeMutex);
   return horlogeFixe.isValid() ? horlogeFixe : QDateTime::currentDateTime();
 }
-qint64 epochMs() { return maintenant().toMSecsSinceEpoch(); }
+// Without the local time a date needs: every merge key reads it.
+qint64 epochMs() {
+  QMutexLocker v(&horlogeMutex);
+  return horlogeFixe.isValid() ? horlogeFixe.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
 void fixer(const QDateTime& moment) {
   QMutexLocker v(&horlogeMutex);
   horlogeFixe = moment;

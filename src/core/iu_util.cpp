@@ -9,10 +9,15 @@
 
 QString queueIu() {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  QString s;
-  s.reserve(4);
-  for (int i = 0; i < 4; ++i) s += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(36)]);
-  return s;
+  // One draw for the four characters (36^4 values), from the generator the system seeded: a bulk
+  // write keys a hundred thousand rows, and a system call per character cost more than the insert.
+  quint32 n = QRandomGenerator::global()->bounded(36u * 36u * 36u * 36u);
+  char s[4];
+  for (char& c : s) {
+    c = kAlphabet[n % 36];
+    n /= 36;
+  }
+  return QString::fromLatin1(s, 4);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QRandomGenerator>
 
+#include "core/cle_ligne.h"
 #include "core/colonnes_tables.h"
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
@@ -22,7 +23,7 @@ QString nomIndexAEnvoyer(const QString& table) {
 
 QSet<QString> indexesDuFichier(Executor& db) {
   QSet<QString> noms;
-  for (const Row& r : db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+  for (const Row& r : db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger')")))
     noms.insert(r.value(QStringLiteral("name")).toString());
   return noms;
 }
@@ -77,8 +78,8 @@ std::optional<bool> preparer(Executor& db, const QString& table, const QString& 
   }
   if (!colonnes->contains(QStringLiteral("iu"))) {
     db.execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD COLUMN iu TEXT DEFAULT ''"));
-    db.rawUpdate(QStringLiteral("UPDATE ") + t +
-                 QStringLiteral(" SET iu = 'LEG' || id WHERE iu IS NULL OR iu = ''"));
+    db.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ") + cleLigne::nouvelleCleSql(QStringLiteral("rowid")) +
+                 QStringLiteral(" WHERE ") + cleLigne::sansCleSql(QStringLiteral("iu")));
     colonnesChangees = true;
   } else if (table == QLatin1String("ventes") || table == QLatin1String("entre_sorties")) {
     donnerClesAnciennes(db, t, col);
@@ -87,6 +88,7 @@ std::optional<bool> preparer(Executor& db, const QString& table, const QString& 
 
   std::optional<QSet<QString>> lus;
   if (!indexes) indexes = &lus.emplace(indexesDuFichier(db));
+  if (!indexes->contains(cleLigne::nomDeclencheur(table))) db.execute(cleLigne::texteDeclencheur(table));
   if (!indexes->contains(nomIndexEtat(table)))
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + verifierIdentifiant(nomIndexEtat(table)) +
                QStringLiteral(" ON ") + t +

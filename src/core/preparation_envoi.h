@@ -7,7 +7,8 @@
 
 class Executor;
 
-// What the push reads on every synchronised table: its sending state column, a merge key, and two
+// What the push reads on every synchronised table: its sending state column, a merge key (and the
+// trigger that gives one to a row written without it), and two
 // indexes (the firm's rows by state; the rows still to send, in id order). Made when the file is
 // opened, on the schema's worker, so that the push changes no schema while screens and workers
 // read: a schema change from one connection makes the others parse theirs again, search tables

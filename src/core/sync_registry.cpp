@@ -20,6 +20,10 @@ bool secteur_sante(const QString& s) {
          s == QLatin1String("CLINIQUE") || s == QLatin1String("HOPITAL");
 }
 bool secteur_abonnements(const QString& s) { return s == QLatin1String("SERVICE ABONNEMENT"); }
+bool secteur_cooperative(const QString& s) {
+  return s == QLatin1String("EPARGNE ET CREDIT") || s == QLatin1String("ONG");
+}
+bool secteur_salon(const QString& s) { return s == QLatin1String("SALON DE COIFFURE MIXTE"); }
 bool secteur_rired(const QString& s) {
   return s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE");
 }
@@ -131,7 +135,12 @@ const EntreeRegistre kRegistre[] = {
       {"loc_contrats", "sync_loc_contrats", "Contrats de location", secteur_transport, "", "etat_sync"},
       {"zones_abonnes", "sync_zones_abonnes", "Zones abonnés", secteur_abonnements, "", "etat"},
       {"abonnes_service", "sync_abonnes_service", "Abonnés", secteur_abonnements, "", "etat"},
-      {"prestation_abonnes", "sync_prestation_abonnes", "Prestations abonnés", secteur_abonnements, "", "etat"},};
+      {"prestation_abonnes", "sync_prestation_abonnes", "Prestations abonnés", secteur_abonnements, "", "etat"},
+      {"produit_epargne", "sync_produit_epargne", "Produits d'épargne", secteur_cooperative, "", "etat"},
+      {"produit_credit", "sync_produit_credit", "Produits de crédit", secteur_cooperative, "", "etat"},
+      {"membres_epargne", "sync_membres_epargne", "Membres coopérative", secteur_cooperative, "", "etat"},
+      {"operations", "sync_operations_cooperative", "Opérations coopérative", secteur_cooperative, "", "etat"},
+      {"services_salon", "sync_services_salon", "Services salon", secteur_salon, "", "etat"},};
 // clang-format on
 }  // namespace
 

@@ -18,6 +18,9 @@ QCoro::Task<ResultatEnvoiManuel> envoiProformas() {
   e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
   e.tranche = 0;
   e.delaiMs = kDelaiMs;
+  // The copy sent here is not the one the other devices pull: marked sent, a saved pro forma would
+  // never reach them, and the next reception would bring back its open basket.
+  e.marquer = false;
   ResultatEnvoiManuel r;
   try {
     r = co_await envoiManuel::envoyer(e);

@@ -17,6 +17,7 @@
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/lot_json.h"
+#include "sync/pull_commun.h"
 
 // Held in coroutine frames: a named namespace, since GCC warns about frames holding types of an
 // anonymous one.
@@ -325,6 +326,7 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
   for (auto_sync_detail::Marquage& m : marquages) {
     try {
       const int changees = co_await m.changees;
+      pull::noterAcquittees(entree.table, m.acquittes);
       if (changees < m.acquittes.size())
         log(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot")
                 .arg(entree.table)

@@ -9,6 +9,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/api_http.h"
+#include "core/cle_ligne.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -332,6 +333,9 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
           {QStringLiteral("tot_pa"), n("pa") * qte},
           {QStringLiteral("tot_pv"), n("pv") * qte},
           {QStringLiteral("status"), estManquant(status) ? QVariant(0) : pull::valeurSql(status)}};
+    // The server's key: one of this device's own would reach the server as a second product.
+    if (cleLigne::reelle(row.value(QLatin1String("iu")).toVariant()))
+      p.insert(QStringLiteral("iu"), serveur::texte(row.value(QLatin1String("iu"))));
     for (const char* c : {"pa", "pv", "prix_gros", "remise", "stoc_risque", "point", "point_acheteur",
                           "point_parrain1", "point_parrain2", "qte_par_gros"})
       p.insert(QLatin1String(c), n(c));

@@ -9,6 +9,7 @@
 
 #include "core/api_http.h"
 #include "core/avis_reception.h"
+#include "core/cle_ligne.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -537,6 +538,9 @@ QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArra
     l.poser(QStringLiteral("barcode"), barcode);
     l.poser(QStringLiteral("idm"), idm);
     l.poser(QStringLiteral("id_suc"), idsuc);
+    // The server's key: a key of this device's own would reach the server as a second product.
+    if (cols.contains(QStringLiteral("iu")) && cleLigne::reelle(ligne.value(QLatin1String("iu")).toVariant()))
+      l.poser(QStringLiteral("iu"), serveur::texte(ligne.value(QLatin1String("iu"))));
     if (cols.contains(QStringLiteral("qte"))) {
       const QVariant qte = pull::valeurSql(ligne.value(QLatin1String("qte")));
       l.poser(QStringLiteral("qte"), qte.isValid() ? qte : QVariant(0));

@@ -1,16 +1,47 @@
 #include "sync/pull_commun.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <memory>
 
 #include "core/executor.h"
 #include "core/insertion_groupee.h"
 #include "core/travailleur_base.h"
 
+namespace pullCommun {
+namespace {
+QMutex acquittementsMutex;
+quint64 acquittementsSequence = 0;
+QHash<QString, QHash<qint64, quint64>> acquittements;  // table -> local id -> sequence
+constexpr qsizetype kAcquittementsGardes = 20000;
+}  // namespace
+}  // namespace pullCommun
+
 namespace pull {
+quint64 sequenceAcquittements() {
+  QMutexLocker v(&pullCommun::acquittementsMutex);
+  return pullCommun::acquittementsSequence;
+}
+
+void noterAcquittees(const QString& table, const QList<qint64>& ids) {
+  QMutexLocker v(&pullCommun::acquittementsMutex);
+  const quint64 n = ++pullCommun::acquittementsSequence;
+  QHash<qint64, quint64>& t = pullCommun::acquittements[table];
+  // Only the last pages' acknowledgements matter: an old one is forgotten rather than kept for ever.
+  if (t.size() > pullCommun::kAcquittementsGardes) t.clear();
+  for (qint64 id : ids) t.insert(id, n);
+}
+
+bool acquitteeApres(const QString& table, qint64 id, quint64 sequence) {
+  QMutexLocker v(&pullCommun::acquittementsMutex);
+  const auto t = pullCommun::acquittements.constFind(table);
+  return t != pullCommun::acquittements.cend() && t->value(id, 0) > sequence;
+}
+
 
 QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
   QSet<QString> cols;

@@ -18,6 +18,13 @@ class TravailleurBase;
 
 // What the pulls and the mirror share: reading the server's answers and writing its rows.
 namespace pull {
+// The push's acknowledgements, in the order they came: a page asked for before a row's acknowledgement
+// may carry the copy the server held before it, so the pulls keep the local row, newer, and send it
+// again rather than write that copy over it.
+quint64 sequenceAcquittements();
+void noterAcquittees(const QString& table, const QList<qint64>& ids);
+bool acquitteeApres(const QString& table, qint64 id, quint64 sequence);
+
 // The body, after leading white space, begins with "{".
 bool commenceParObjet(const QByteArray& corps);
 // The text of a member of the body's top-level object exactly as the server wrote it; empty when

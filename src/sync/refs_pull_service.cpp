@@ -34,6 +34,7 @@ using refs_pull_detail::ComptesPage;
 namespace {
 const QString kCheminRefs = QStringLiteral("/meruva/mob/api_refs_sync.php");
 constexpr int kPagesRefs = 4;
+constexpr qint64 kPeriodeRefsMs = 30000;
 
 void ajouterCompteRefs(QList<QPair<QString, int>>& comptes, const QString& label, int n) {
   for (auto& c : comptes)
@@ -45,7 +46,8 @@ void ajouterCompteRefs(QList<QPair<QString, int>>& comptes, const QString& label
 }
 
 ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes,
-                              const QList<PullSpec>& specs, const QString& idm, const QString& idsuc) {
+                              const QList<PullSpec>& specs, const QString& idm, const QString& idsuc,
+                              quint64 depuis) {
   QHash<QString, PullSpec> parCle;
   for (const PullSpec& s : specs) parCle.insert(s.cle, s);
   ComptesPage page;
@@ -61,7 +63,7 @@ ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes
       for (const QJsonValue& v : d.object().value(QLatin1String("identite")).toArray())
         identite << v.toString();
       if (lignes.isEmpty() || identite.isEmpty()) continue;
-      const int n = RefsPullService::_appliquer(c, *regle, identite, lignes, idm, idsuc, &page.rejets);
+      const int n = RefsPullService::_appliquer(c, *regle, identite, lignes, idm, idsuc, &page.rejets, depuis);
       page.total += n;
       if (n >= 1) {
         ajouterCompteRefs(page.parLabel, regle->label, n);
@@ -105,8 +107,10 @@ QCoro::Task<int> RefsPullService::pull(bool periodique) {
   if (idm.isEmpty() || idsuc.isEmpty()) co_return 0;
   const QDateTime maintenant = horloge::maintenant();
   // As often as the engine's receptions; an unusable answer rests it two minutes, not half an hour, so
-  // that a branch or a subscriber made elsewhere does not wait for the next half hour.
-  if (!periodique && _derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < 30000)
+  // that a branch or a subscriber made elsewhere does not wait for the next half hour. The reception
+  // itself is never spaced out: its timer may end a little early, and a pull of another phase (the
+  // tick's) would otherwise make it skip a whole period.
+  if (!periodique && _derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < kPeriodeRefsMs)
     co_return 0;
   if (_dernierEchec.isValid() && _dernierEchec.msecsTo(maintenant) < 120000) co_return 0;
   _derniereTentative = maintenant;
@@ -129,6 +133,7 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
     int pages = 0;
     bool continuer = true;
     while (continuer && pages < kPagesRefs) {
+      const quint64 depuis = pull::sequenceAcquittements();
       ChampsFormulaire champs = pull::champsPull(QStringLiteral("get_refs_depuis"), idm, idsuc);
       champs.append({QStringLiteral("cles"), cles.join(QLatin1Char(','))});
       champs.append({QStringLiteral("curseur"), curseur});
@@ -157,8 +162,8 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
       }
       const QByteArray tables = pull::membreBrut(r.corps, QByteArrayLiteral("tables"));
       QCoro::Task<ComptesPage> tache =
-          pull::travailleur().executer([tables, specs, idm, idsuc](ConnexionSqlite& c) {
-            return appliquerPageRefs(c, tables, specs, idm, idsuc);
+          pull::travailleur().executer([tables, specs, idm, idsuc, depuis](ConnexionSqlite& c) {
+            return appliquerPageRefs(c, tables, specs, idm, idsuc, depuis);
           });
       const ComptesPage page = co_await std::move(tache);
       // Committed: the screens showing those tables read them again.
@@ -203,7 +208,7 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
 
 int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStringList& identite,
                                 const QJsonArray& lignes, const QString& idm, const QString& idsuc,
-                                pull::Rejets* rejets) {
+                                pull::Rejets* rejets, std::optional<quint64> depuis) {
   static const QSet<QString> retirees{QStringLiteral("id"),          QStringLiteral("id_local"),
                                       QStringLiteral("maj"),         QStringLiteral("sync"),
                                       QStringLiteral("created_at"),  QStringLiteral("updated_at"),
@@ -259,6 +264,11 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
       if (locale.isEmpty()) {
         pull::inserer(tx, regle.table, copie);
         ++ecrites;
+      } else if (aEtat && depuis &&
+                 pull::acquitteeApres(regle.table, locale.first().value(QStringLiteral("id")).toLongLong(), *depuis)) {
+        tx.rawUpdate(QStringLiteral("UPDATE ") + regle.table + QStringLiteral(" SET \"") + regle.etatCol +
+                         QStringLiteral("\" = 'no' WHERE id = ?"),
+                     {locale.first().value(QStringLiteral("id"))});
       } else if (!aEtat || locale.first().value(regle.etatCol).toString() != QLatin1String("no")) {
         pull::mettreAJour(tx, regle.table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
         ++ecrites;

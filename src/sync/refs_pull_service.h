@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QJsonArray>
@@ -26,9 +28,11 @@ class RefsPullService {
   static QString _cleCurseur(const QString& idm, const QString& idsuc);
   // Inside the page's transaction; a row the local schema refuses is skipped alone, one with a value its
   // numeric column cannot hold goes to `rejets` when given.
+  // A row the push acknowledged after `depuis` (pull::sequenceAcquittements when the page was asked
+  // for) is newer than the page's copy: kept, and sent again.
   static int _appliquer(Executor& tx, const PullSpec& regle, const QStringList& identite,
                         const QJsonArray& lignes, const QString& idm, const QString& idsuc,
-                        pull::Rejets* rejets = nullptr);
+                        pull::Rejets* rejets = nullptr, std::optional<quint64> depuis = std::nullopt);
 
   const QString& status() const { return _status; }
   // Tests: forgets the times held in memory.

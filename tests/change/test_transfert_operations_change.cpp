@@ -103,11 +103,14 @@ TEST_F(TransfertOperationsTest, ASecondImportOnlyUpdatesAndAFailureUndoesTheWhol
     return b.rawUpdate(QStringLiteral("UPDATE operations_changes_essai SET status = '1' WHERE iu = 'I2'"));
   });
   const auto second = attendre(ServicesChange::importerOperations(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-  // A row without iu is always new.
+  // A row without iu is always new, and gets its own key from the write layer.
   EXPECT_EQ(second.ajouts, 1);
   EXPECT_EQ(second.misesAJour, 2);
   const auto [debut, fin] = ServicesChange::moisCourant();
-  EXPECT_EQ(ius(attendre(ServicesChange::chargerOperations(debut, fin, false))), (QStringList{"", "", "I1"}));
+  const QStringList lus = ius(attendre(ServicesChange::chargerOperations(debut, fin, false)));
+  ASSERT_EQ(lus.size(), 3);
+  EXPECT_TRUE(lus[0].startsWith("ZEV") && lus[1].startsWith("ZEV") && lus[0] != lus[1]) << lus.join(' ').toStdString();
+  EXPECT_EQ(lus[2], "I1");
 
   serveur("I3", "2024-03-05 10:00:00");
   base().execute(
@@ -116,7 +119,7 @@ TEST_F(TransfertOperationsTest, ASecondImportOnlyUpdatesAndAFailureUndoesTheWhol
   EXPECT_THROW(attendre(ServicesChange::importerOperations(QDate(2024, 3, 1), QDate(2024, 3, 31))),
                std::exception);
   EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT * FROM operations_changes")).size(), 4);
-  EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE iu = ''")).size(), 2);
+  EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE iu LIKE 'ZEV%'")).size(), 2);
 }
 
 TEST_F(TransfertOperationsTest, AnExportSendsEveryRowOfTheDaysInBatchesOf400) {

@@ -238,7 +238,9 @@ TEST_F(RegistreClients, ReglesDeModification) {
   client("Zawadi", {{"status", "1"}, {"tel", "0990"}});
   client("Mwamba", {{"idm", "M2"}, {"tel", "0777"}});
   const qint64 amani = client("Amani", {{"tel", "0811"}, {"email", "Marché"}});
-  const qint64 bora = client("Bora", {{"tel", "0822"}, {"iu", "inconnu"}});
+  const qint64 bora = client("Bora", {{"tel", "0822"}});
+  // A row stored before the write layer gave every row its key.
+  DatabaseService::instance().rawUpdate("UPDATE clients SET iu = 'inconnu' WHERE id = ?", {bora});
   auto* e = ouvrir();
   struct Cas {
     ClientsService::Saisie saisie;

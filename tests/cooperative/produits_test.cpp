@@ -267,7 +267,7 @@ TEST_F(ProduitsCoop, EnvoiLignesCommeStockees) {
   EXPECT_EQ(req.champ("idsuc"), "S1");
   const QJsonObject o =
       QJsonDocument::fromJson(req.champ("produits_epargne").toUtf8()).array().first().toObject();
-  EXPECT_EQ(o.size(), 14);
+  EXPECT_EQ(o.size(), 15);  // with the state column of the synchronised table
   EXPECT_TRUE(o.value("id").isDouble());
   EXPECT_TRUE(o.value("pourcentage_dat").isDouble());
 

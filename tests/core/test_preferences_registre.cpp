@@ -172,7 +172,7 @@ TEST_F(PreferencesTest, ServiceDePreferences) {
 }
 
 TEST(SyncRegistryTest, EntreesEtSecteurs) {
-  ASSERT_EQ(SyncRegistry::specs().size(), 97);
+  ASSERT_EQ(SyncRegistry::specs().size(), 102);
   const auto tous = SyncRegistry::pourSecteur(QString());
   ASSERT_EQ(tous.size(), 38);
   EXPECT_EQ(tous.at(0).table, QStringLiteral("categories"));
@@ -194,7 +194,9 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
                                  {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), 42},
                                  {QStringLiteral("EPARGNE A LA CARTE"), 41},
                                  {QStringLiteral("RESTAURANT"), 40},
-                                 {QStringLiteral("SALON DE COIFFURE MIXTE"), 40},
+                                 {QStringLiteral("SALON DE COIFFURE MIXTE"), 41},
+                                 {QStringLiteral("EPARGNE ET CREDIT"), 42},
+                                 {QStringLiteral("ONG"), 42},
                                  {QStringLiteral("SERVICE ABONNEMENT"), 41}})
     EXPECT_EQ(SyncRegistry::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
   EXPECT_EQ(SyncRegistry::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));
@@ -208,7 +210,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
     actions.insert(s.table, s.action);
     labels.insert(s.label);
   }
-  EXPECT_EQ(labels.size(), 97);
+  EXPECT_EQ(labels.size(), 102);
   EXPECT_EQ(actions.value(QStringLiteral("entre_sorties")), QStringLiteral("sync_entrees"));
   EXPECT_EQ(actions.value(QStringLiteral("paiementloyer")), QStringLiteral("sync_loyer"));
   EXPECT_EQ(actions.value(QStringLiteral("tbl")), QStringLiteral("sync_tables"));

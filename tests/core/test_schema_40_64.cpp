@@ -186,8 +186,10 @@ TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
               QString::fromUtf8(i[1]) + QLatin1Char(' ') + QString::fromUtf8(i[2]) +
                   (i[3][0] == '1' ? QStringLiteral(" unique") : QString()))
         << i[0];
+  // The merge key triggers, one per synchronised table, are checked with the registry (tests/sync).
   EXPECT_EQ(colonne(QStringLiteral(
-                "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
+                "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' AND name NOT LIKE "
+                "'%\\_cle' ESCAPE '\\' ORDER BY name")),
             (QStringList{QStringLiteral("fidelite_recherche_ad fidelite_comptes"),
                          QStringLiteral("fidelite_recherche_ai fidelite_comptes"),
                          QStringLiteral("fidelite_recherche_au fidelite_comptes"),

@@ -138,10 +138,13 @@ TEST_F(RetraitsTest, TheListHoldsEveryLiveRowOfTheBranchAndSearchesTheMotifThenT
   enLigne(true);
 
   auto* e = ouvrirEcran();
-  EXPECT_EQ(ius(e),
-            (QStringList{QString(), QStringLiteral("R3"), QStringLiteral("R2"), QStringLiteral("R1")}));
+  // The row written without a key got one from the write layer.
+  const QStringList lus = ius(e);
+  ASSERT_EQ(lus.size(), 4);
+  EXPECT_TRUE(lus[0].startsWith(QStringLiteral("ZEV"))) << lus[0].toStdString();
+  EXPECT_EQ(lus.mid(1), (QStringList{QStringLiteral("R3"), QStringLiteral("R2"), QStringLiteral("R1")}));
   const auto role = [&](int rang, int r) { return e->modele()->index(rang).data(r).toString(); };
-  EXPECT_EQ(role(0, RetraitsModele::DateIuRole), QStringLiteral("2024-03-20"));
+  EXPECT_TRUE(role(0, RetraitsModele::DateIuRole).startsWith(QStringLiteral("2024-03-20")));
   EXPECT_EQ(role(2, RetraitsModele::MontantRole), QStringLiteral("20,00 "));
   EXPECT_EQ(role(3, RetraitsModele::MontantRole), QStringLiteral("1\u202F234,50 USD"));
   EXPECT_EQ(role(3, RetraitsModele::DateIuRole), QStringLiteral("2021-01-05\nR1"));

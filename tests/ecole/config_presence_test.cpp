@@ -354,7 +354,9 @@ TEST_F(ProfilsPresence, ModifierUnProfil) {
        {"vacation", "soir"},
        {"grille",
         R"({"mercredi":{"actif":true,"debut":"7h30","fin":"9"},"note":{"x":1},"lundi":{"actif":true}})"}});
-  semerLocal("horaires_classe", {{"iu", ""}, {"nom", "Ancien"}, {"portee", ""}, {"grille", "pas du json"}});
+  semerLocal("horaires_classe", {{"nom", "Ancien"}, {"portee", ""}, {"grille", "pas du json"}});
+  // Stored before the write layer gave every row its key.
+  DatabaseService::instance().rawUpdate("UPDATE horaires_classe SET iu = '' WHERE nom = 'Ancien'");
   auto* e = ouvrir(0);
   const auto cartes = e->findChildren<QWidget*>("carteProfil");
   ASSERT_EQ(cartes.size(), 2);  // by name: Ancien, Soir

@@ -154,7 +154,7 @@ TEST_F(EcranRegistreReseau, LeFormulaireExigeDouzeChampsEtGardeSesValeursApresLE
   EXPECT_EQ(ecrit.value("adresse").toString(), "   ");
   EXPECT_DOUBLE_EQ(ecrit.value("tot_frais").toDouble(), 1500.5);
   EXPECT_DOUBLE_EQ(ecrit.value("paye").toDouble(), 0);
-  EXPECT_EQ(ecrit.value("iu").toString(), "no");
+  EXPECT_TRUE(ecrit.value("iu").toString().startsWith("ZEV"));
   EXPECT_EQ(ecrit.value("photo").toString(), "no");
   EXPECT_EQ(e->rows().size(), 3);
   // The serving post's form stays open with what was typed: saving again finds the pupil.

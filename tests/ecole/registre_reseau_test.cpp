@@ -94,8 +94,8 @@ TEST_F(RegistreLocal, DeuxAjoutsDeLaMemeSecondeOntDesCodesDistinctsEtUneModifica
   b.insert("nom", "Neema2");
   EXPECT_EQ(registreLocal::inserer(b), "261217100001");
   const Row ecrit = sql("SELECT * FROM apprenants WHERE code = '261217100000'").value(0);
-  // Only the pupil's own keys are taken from outside.
-  EXPECT_EQ(ecrit.value("iu").toString(), "no");
+  // Only the pupil's own keys are taken from outside; the merge key is the write layer's.
+  EXPECT_TRUE(ecrit.value("iu").toString().startsWith("ZEV"));
   EXPECT_EQ(ecrit.value("status").toString(), "0");
   EXPECT_DOUBLE_EQ(ecrit.value("tot_frais").toDouble(), 150.5);
 

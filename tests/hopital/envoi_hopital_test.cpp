@@ -102,6 +102,8 @@ TEST_F(EnvoiHopitalTest, LesReelsPartentEnNombresEtNullEnNull) {
   DatabaseService::instance().execute(
       "INSERT INTO patients (nom, idm, id_suc, total_facture, iu) VALUES ('Kasongo', 'M1', 'S1', 12.5, "
       "NULL)");
+  // A row stored before the write layer gave every row its key.
+  DatabaseService::instance().execute("UPDATE patients SET iu = NULL WHERE nom = 'Kasongo'");
   envoyer(envoisHopital::kPatients);
   const QJsonObject l =
       recu(serveurEssai().requetesRecues("/meruva/mob/sync_patients.php").value(0), "patients")

@@ -171,8 +171,10 @@ TEST_F(HistoriqueConsultations, TableVideEtTotalDuJour) {
 TEST_F(HistoriqueConsultations, RechercheSurIuPuisNom) {
   semer(consultation("20250301120000", "Kabila", "2025-03-01", 10, 0));
   semer(consultation("20250302090503", "Ilunga", "2025-03-02", 10, 0));
-  Row sansIu = consultation("", "Kabila", "2025-03-02", 10, 0);
+  Row sansIu = consultation("SANS", "Kabila", "2025-03-02", 10, 0);
   semer(sansIu);
+  // Stored before the write layer gave every row its key.
+  DatabaseService::instance().rawUpdate("UPDATE consultations SET iu = '' WHERE iu = 'SANS'");
   semer(consultation("ABC7", "Mbuyi", "2025-03-02", 10, 0));
   auto* e = ouvrir();
   auto* champ = e->findChild<QLineEdit*>("recherche");

@@ -81,7 +81,8 @@ TEST_F(ParkingTest, EnregistrementsCompletesSurLesDeuxChemins) {
     EXPECT_TRUE(QRegularExpression("^PKTM1250307110000[1-9]\\d\\d.{4}$").match(iu).hasMatch())
         << iu.toStdString();
     EXPECT_EQ(t[1].value("id_suc").toString(), "S2");
-    EXPECT_EQ(t[2].value("iu").toString(), "");
+    // Locally the write layer gives the row its key; the online route keeps what it was sent.
+    EXPECT_EQ(t[2].value("iu").toString().startsWith("ZEV"), !serveur);
     // Two tariffs of one name in a branch cannot be told apart: refused, whatever the case.
     try {
       attendre(s.saveTarif({{"libelle", " moto "}, {"prix", 700.0}}));

@@ -184,7 +184,8 @@ TEST_F(CreationProduitTest, CreationLocaleAvecSonEntreeDeStock) {
       requete(QStringLiteral("SELECT qte, tot_pa, etat, iu FROM produits WHERE id = ?"), {id}).first();
   EXPECT_EQ(p.value(QStringLiteral("qte")).toDouble(), 24.0);
   EXPECT_EQ(p.value(QStringLiteral("tot_pa")).toDouble(), 36.0);
-  EXPECT_EQ(p.value(QStringLiteral("iu")), QString());
+  // The write layer gave the product its own merge key.
+  EXPECT_TRUE(p.value(QStringLiteral("iu")).toString().startsWith(QStringLiteral("ZEV")));
 
   // No entry for a zero quantity nor for a service.
   SaisieProduit service = saisie(QStringLiteral("Coupe"), QStringLiteral("222"), 0);
@@ -400,6 +401,7 @@ TEST_F(CreationProduitTest, ChargesEnregistreesParBrancheEtRetirees) {
   DatabaseService::instance().execute(
       QStringLiteral("INSERT INTO charges_produit (iu, barcode, libelle, montant, idm, id_suc, status) "
                      "VALUES ('', '111', 'Ancien', 3, 'F1', 'S1', '0')"));
+  DatabaseService::instance().execute(QStringLiteral("UPDATE charges_produit SET iu = '' WHERE libelle = 'Ancien'"));
   lignes.removeLast();
   attendre(CoutRevientService::enregistrer(QStringLiteral("111"), lignes));
   const Rows r = requete(QStringLiteral("SELECT libelle, status FROM charges_produit ORDER BY id"));

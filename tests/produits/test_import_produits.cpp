@@ -391,7 +391,8 @@ TEST_F(ImportProduitsTest, ValeursEcrites) {
   EXPECT_DOUBLE_EQ(gants.value(QStringLiteral("tot_pv")).toDouble(), 1500.5 * 12);
   EXPECT_EQ(gants.value(QStringLiteral("devise")).toString(), QStringLiteral("USD"));
   EXPECT_DOUBLE_EQ(gants.value(QStringLiteral("point_acheteur")).toDouble(), 1.5);
-  EXPECT_EQ(gants.value(QStringLiteral("iu")).toString(), QString()) << "no iu for product rows";
+  EXPECT_TRUE(gants.value(QStringLiteral("iu")).toString().startsWith(QStringLiteral("ZEV")))
+      << "each product row its own merge key, from the write layer";
   const Rows g = entrees(QStringLiteral("Gants"));
   ASSERT_EQ(g.size(), 1);
   EXPECT_DOUBLE_EQ(g[0].value(QStringLiteral("qte")).toDouble(), 12);

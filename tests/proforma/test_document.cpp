@@ -251,7 +251,7 @@ TEST_F(DocumentProformaTest, EnvoiDesLignes) {
   EXPECT_EQ(lignes("etat = 'no'").size(), 3);
   serveurEssai().effacerComportements();
 
-  // Accepted, while one line changes during the post: that one stays to send.
+  // Accepted, while one line changes during the post: every line stays to send, for the engine.
   ComportementEssai lent;
   lent.delaiMs = 400;
   lent.fois = 1;
@@ -268,8 +268,8 @@ TEST_F(DocumentProformaTest, EnvoiDesLignes) {
   EXPECT_EQ(post.valeur("idsuc"), "S1");
   EXPECT_EQ(post.valeur("idm"), "M1");
   EXPECT_TRUE(post.valeur("proformas").startsWith("[{"));
-  EXPECT_EQ(lignes("id_suc = 'S1' AND etat = 'ok'").size(), 1);
-  EXPECT_EQ(lignes("facture = 'P-1'")[0]["etat"], "no");
+  EXPECT_EQ(lignes("etat = 'ok'").size(), 0);
+  EXPECT_EQ(r.marquees, 0);
   EXPECT_EQ(lignes("id_suc = 'S2'")[0]["etat"], "no");
 }
 

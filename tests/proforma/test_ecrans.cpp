@@ -298,8 +298,9 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
     EXPECT_TRUE(t.contains("11,60 USD")) << t.toStdString();
     EXPECT_TRUE(t.contains("Kalala"));
   }
-  // The upload marked the validated line sent.
-  EXPECT_EQ(lignes("facture = 'P-8'")[0]["etat"], "ok");
+  // The upload took a copy; the validated line stays to send for the engine, whose copy the other
+  // devices pull.
+  EXPECT_EQ(lignes("facture = 'P-8'")[0]["etat"], "no");
   capturerEcran(&nav, "impression");
 
   horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));

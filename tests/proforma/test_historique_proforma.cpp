@@ -161,13 +161,14 @@ TEST_F(HistoriqueProformaTest, EcranLocalSuppressionEtEnvoi) {
   EXPECT_EQ(numeros(e->affichees()), QStringList({"P-2|2026-12-01", "P-5|date inconnue"}));
   EXPECT_EQ(recherche->text(), "2026-11");
 
-  // Only this branch's lines of that number, kept and marked to send; the upload then took them.
+  // Only this branch's lines of that number, kept and marked to send; the upload took a copy, and they
+  // stay to send for the engine, whose copy the other devices pull.
   for (const Row& l : lignes("facture = 'P-1' AND id_suc = 'S1'")) EXPECT_EQ(l["status"], "1");
   EXPECT_EQ(lignes("facture = 'P-1' AND id_suc = 'S2'")[0]["status"], "0");
   const auto posts = serveurEssai().requetesRecues("/meruva/mob/sync_proformas.php");
   ASSERT_EQ(posts.size(), 1);
   EXPECT_TRUE(posts[0].valeur("proformas").contains("P-1"));
-  for (const Row& l : lignes("facture = 'P-1' AND id_suc = 'S1'")) EXPECT_EQ(l["etat"], "ok");
+  for (const Row& l : lignes("facture = 'P-1' AND id_suc = 'S1'")) EXPECT_EQ(l["etat"], "no");
   EXPECT_EQ(BarreMessage::dernier(), "Proformas synchronisées en ligne avec succès !");
 
   // A refused upload is silent and the lines stay to send.

@@ -1055,22 +1055,25 @@ TEST_F(EnvoisALaMain, LesLignesEnvoyeesALaMainSontCellesQueLesPullsServent) {
   EXPECT_EQ(ventesTirees(), (QStringList{"1@V1", "3@V2"}));
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 2);
 
-  // A row without an iu (a product made on the form) is known by the device's own id on both routes:
-  // pushed, then uploaded by hand once sold, it is held once with its latest figure.
-  QJsonObject sansIu = vente(QString(), _idm, _idSuc, 4);
-  sansIu.insert(QStringLiteral("id"), 9);
-  sansIu.insert(QStringLiteral("_lid"), 9);
-  poster(QStringLiteral("/meruva/mob/api_auto_sync.php"),
-         {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
-          {QStringLiteral("idm"), _idm},
-          {QStringLiteral("id_suc"), _idSuc},
-          {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonArray{sansIu}).toJson())}});
-  sansIu.remove(QStringLiteral("_lid"));
-  sansIu.insert(QStringLiteral("qte"), 5);
-  envoyerALaMain({sansIu}, _idm);
-  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 3);
-  EXPECT_TRUE(ventesTirees().contains(QStringLiteral("5@"))) << ventesTirees().join(' ').toStdString();
-  EXPECT_FALSE(ventesTirees().contains(QStringLiteral("4@")));
+  // A row without a key of its own is refused on both routes, whatever its local id: two devices
+  // number their rows alike, and "no" is every such row's key.
+  for (const QString& vide : {QString(), QStringLiteral("no")}) {
+    QJsonObject sansIu = vente(vide, _idm, _idSuc, 4);
+    sansIu.insert(QStringLiteral("id"), 9);
+    sansIu.insert(QStringLiteral("_lid"), 9);
+    const QJsonObject pousse = poster(
+        QStringLiteral("/meruva/mob/api_auto_sync.php"),
+        {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
+         {QStringLiteral("idm"), _idm},
+         {QStringLiteral("id_suc"), _idSuc},
+         {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonArray{sansIu}).toJson())}});
+    EXPECT_EQ(pousse.value(QStringLiteral("rejected")).toArray().at(0).toObject().value(QStringLiteral("reason")),
+              QStringLiteral("Ligne sans identifiant"));
+    sansIu.remove(QStringLiteral("_lid"));
+    EXPECT_EQ(envoyerALaMain({sansIu}, _idm).value(QStringLiteral("message")),
+              QStringLiteral("Ligne sans identifiant"));
+  }
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 2);
 }
 
 // The reference pull hands the firm's saved settings to its own devices only.

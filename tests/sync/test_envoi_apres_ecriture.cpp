@@ -28,7 +28,8 @@ const QStringList& secteursEssai() {
                              QStringLiteral("EPARGNE A LA CARTE"),
                              QStringLiteral("TRANSPORT ET LOGISTIQUE"),
                              QStringLiteral("LOCATION BUS AUX ENTREPRISES"),
-                             QStringLiteral("SERVICE ABONNEMENT")};
+                             QStringLiteral("SERVICE ABONNEMENT"),
+                             QStringLiteral("EPARGNE ET CREDIT")};
   return s;
 }
 

@@ -359,13 +359,14 @@ TEST_F(Protocole, LeServeurDEssaiLitLesLotsTelsQuEnvoyes) {
                                      R"( {"iu":[1],"_lid":{"a":1}} ] )");
   const QJsonObject r = poster(lot);
   EXPECT_EQ(r.value(QStringLiteral("status")).toString(), QStringLiteral("success"));
-  EXPECT_EQ(r.value(QStringLiteral("acked")).toArray(), (QJsonArray{1, QStringLiteral("2")}));
-  // Rows with neither key (a list or an object is none) are refused rather than all stored on one key.
+  EXPECT_EQ(r.value(QStringLiteral("acked")).toArray(), (QJsonArray{1}));
+  // Rows without a merge key of their own (a list or an object is none) are refused rather than all
+  // stored on one key.
   const QJsonArray rejetes = r.value(QStringLiteral("rejected")).toArray();
-  ASSERT_EQ(rejetes.size(), 3);
+  ASSERT_EQ(rejetes.size(), 4);
   for (const QJsonValue& rejet : rejetes)
-    EXPECT_FALSE(rejet.toObject().value(QStringLiteral("reason")).toString().isEmpty());
-  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 2);
+    EXPECT_EQ(rejet.toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("Ligne sans identifiant"));
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 1);
 
   // Each row stored as it was sent, nested members and escapes included.
   const std::optional<QJsonObject> premiere =
@@ -373,8 +374,6 @@ TEST_F(Protocole, LeServeurDEssaiLitLesLotsTelsQuEnvoyes) {
   ASSERT_TRUE(premiere.has_value());
   EXPECT_EQ(*premiere, QJsonDocument::fromJson(premiereEnvoyee.toUtf8()).object());
   EXPECT_EQ(premiere->value(QStringLiteral("note")).toString(), QStringLiteral("a}],\"{"));
-  EXPECT_EQ(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("_lid:M1:S1:2")),
-            (QJsonObject{{QStringLiteral("iu"), QString()}, {QStringLiteral("_lid"), QStringLiteral("2")}}));
 
   for (const char* invalide :
        {"", "[", "[{\"_lid\":1}", "{\"_lid\":1}", "[1]", "[{\"a\" 1}]", "[{}] x", "[{\"a\":\"non fermé}]"}) {
@@ -385,20 +384,30 @@ TEST_F(Protocole, LeServeurDEssaiLitLesLotsTelsQuEnvoyes) {
 }
 
 TEST_F(Protocole, PreparationDesTables) {
-  // Old sale lines without a merge key get one of their own; acknowledged ones are left alone.
-  const qint64 ancienne = vente({{QStringLiteral("iu"), QStringLiteral("0")}});
-  const qint64 envoyee =
-      vente({{QStringLiteral("iu"), QString()}, {QStringLiteral("etat"), QStringLiteral("ok")}});
+  // Old sale lines without a merge key (stored before the write layer gave one) get one of their own;
+  // acknowledged ones are left alone.
+  const qint64 ancienne = vente();
+  const qint64 envoyee = vente({{QStringLiteral("etat"), QStringLiteral("ok")}});
+  base().rawUpdate(QStringLiteral("UPDATE ventes SET iu = '0' WHERE id = ?"), {ancienne});
+  base().rawUpdate(QStringLiteral("UPDATE ventes SET iu = '' WHERE id = ?"), {envoyee});
   // A synchronised table without its state column gets it, with every row to send.
   base().execute(QStringLiteral("DROP TABLE IF EXISTS categories_depenses"));
-  // Nor an iu: it gets one made from the local id.
+  // Nor an iu: it gets one of its own, the local id with the random tail, and so do the rows written
+  // later without one.
   base().execute(
       QStringLiteral("CREATE TABLE categories_depenses (id INTEGER PRIMARY KEY, nom TEXT, idm TEXT)"));
   base().execute(QStringLiteral("INSERT INTO categories_depenses (nom, idm) VALUES ('Loyer', 'M1')"));
   EXPECT_EQ(envoyer(QStringLiteral("categories_depenses")).acked, 1);
-  EXPECT_EQ(entier(QStringLiteral(
-                "SELECT COUNT(*) FROM categories_depenses WHERE iu = 'LEG' || id AND etat = 'ok'")),
-            1);
+  base().execute(QStringLiteral("INSERT INTO categories_depenses (nom, idm, iu) VALUES ('Eau', 'M1', 'no')"));
+  const Rows cles =
+      base().rawQuery(QStringLiteral("SELECT id, iu, etat FROM categories_depenses ORDER BY id"));
+  ASSERT_EQ(cles.size(), 2);
+  for (const Row& c : cles)
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ZEV\\d{13}L%1[A-Z0-9]{4}$").arg(c.value("id").toString()))
+                    .match(c.value("iu").toString())
+                    .hasMatch())
+        << c.value("iu").toString().toStdString();
+  EXPECT_EQ(cles[0].value("etat").toString(), QStringLiteral("ok"));
   EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 1);
   const QString iu = base()
                          .rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {ancienne})

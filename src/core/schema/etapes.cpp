@@ -14,6 +14,7 @@
 #include "core/schema/etape_73.h"
 #include "core/schema/etape_74.h"
 #include "core/schema/etape_75.h"
+#include "core/schema/etape_76.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_120_a_124.h"
 #include "core/schema/etapes_20_a_22.h"
@@ -106,6 +107,7 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV73>());
   etapes.append(std::make_shared<MigrationV74>());
   etapes.append(std::make_shared<MigrationV75>());
+  etapes.append(std::make_shared<MigrationV76>());
   etapes.append(std::make_shared<MigrationV120>());
   etapes.append(std::make_shared<MigrationV121>());
   etapes.append(std::make_shared<MigrationV122>());

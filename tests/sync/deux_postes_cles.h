@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "sync/journal_pull_service.h"
+#include "sync/refs_pull_service.h"
+#include "sync_fixture.h"
+
+// Two devices of the firm M1, branch S1, each with its own data folder, and the stand-in on loopback.
+// One process: the device in use is the folder the services have open; the engine's state is
+// forgotten at each switch, as at a start.
+class DeuxPostesCles : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(_dossierB.isValid());
+    preparerPoste(QStringLiteral("1"));
+  }
+  void TearDown() override {
+    attendreRepos();
+    SyncTest::TearDown();
+  }
+
+  static void attendreRepos() {
+    epuiserEvenements();
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+  }
+
+  void ouvrirPoste(const QString& dossierPoste, const QString& utilisateur) {
+    attendreRepos();
+    DatabaseService::instance().close();
+    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
+    PreferencesStore::instance().ouvrir();
+    const bool neuf = !QFile::exists(chemins::cheminBase());
+    if (neuf)
+      ouvrirBasePrete();
+    else
+      attendre(DatabaseService::instance().init());
+    DatabaseService::viderCacheColonnes();
+    AutoSyncService::instance().reinitialiser();
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+    if (neuf) preparerPoste(utilisateur);
+  }
+  void posteA() { ouvrirPoste(dossier(), QStringLiteral("1")); }
+  void posteB() { ouvrirPoste(_dossierB.path(), QStringLiteral("2")); }
+
+  void preparerPoste(const QString& utilisateur) {
+    auto& p = PreferencesStore::instance();
+    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
+    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+    p.setString(QStringLiteral("id"), utilisateur);
+    p.setString(QStringLiteral("nom"), QStringLiteral("Caissier ") + utilisateur);
+    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    p.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+    p.setString(QStringLiteral("secteur"), _secteur);
+  }
+
+  // The device in use pushes what it wrote, then takes in what the server holds.
+  static void synchroniser() {
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+    attendre(AutoSyncService::instance().syncNow({.force = true, .ignoreMode = false}));
+    attendre(JournalPullService::instance().pullDelta(true));
+    attendre(RefsPullService::instance().pull());
+    attendreRepos();
+  }
+  // Only its pulls: the device acts before its own push has gone.
+  static void recevoir() {
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+    attendre(JournalPullService::instance().pullDelta(true));
+    attendre(RefsPullService::instance().pull());
+    attendreRepos();
+  }
+
+  void secteur(const QString& s) {
+    _secteur = s;
+    PreferencesStore::instance().setString(QStringLiteral("secteur"), s);
+  }
+
+  QTemporaryDir _dossierB;
+  QString _secteur = QStringLiteral("VENTE EN GROS ET DETAIL");
+};
