@@ -5,7 +5,10 @@
 
 #include "core/chemins.h"
 
+#include "core/erreur.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 
 namespace {
 // Older versions left their folder and base open to every local user (0755, 0644): taken back to
@@ -68,6 +71,7 @@ void ServeurEssai::endpoint(const QString& chemin, GestionnaireHttp gestionnaire
   {
     QMutexLocker verrou(&_mutexEssai);
     if (!_chemins.contains(chemin)) _chemins.append(chemin);
+    _gestionnaires.insert(chemin, gestionnaire);
   }
   _http.route(QStringLiteral("*"), chemin, [this, chemin, g = std::move(gestionnaire)](const RequeteHttp& r) {
     return traiter(chemin, g, r);
@@ -114,7 +118,14 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
     rep.typeContenu = comportement->typeContenu;
     return rep;
   }
-  return gestionnaire(r);
+  // The firm the request names is the one whose rows it may write.
+  const garde_entreprise_essai::Expediteur expediteur(r.valeur(QStringLiteral("idm")));
+  try {
+    return gestionnaire(r);
+  } catch (const ErreurMeruva& e) {
+    if (!e.message().startsWith(auto_sync_essai::kAutreEntreprise)) throw;
+    return reponseEssai::refus(auto_sync_essai::kAutreEntreprise);
+  }
 }
 
 bool ServeurEssai::attendUneRequete() const {
@@ -148,6 +159,18 @@ void ServeurEssai::effacerComportements() {
   _comportements.clear();
   _appliques.clear();
   _intercepteur = nullptr;
+}
+
+ReponseHttp ServeurEssai::appeler(const QString& chemin, RequeteHttp requete) {
+  GestionnaireHttp g;
+  {
+    QMutexLocker verrou(&_mutexEssai);
+    g = _gestionnaires.value(chemin);
+  }
+  if (!g) return ReponseHttp::texte(QStringLiteral("Introuvable"), 404);
+  requete.chemin = chemin;
+  if (requete.methode.isEmpty()) requete.methode = QStringLiteral("POST");
+  return traiter(chemin, g, requete);
 }
 
 QStringList ServeurEssai::chemins() const {
