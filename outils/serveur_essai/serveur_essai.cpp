@@ -6,6 +6,8 @@
 #include "core/chemins.h"
 
 #include "core/erreur.h"
+#include "serveur_essai/colonnes_schema_essai.h"
+#include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
@@ -45,6 +47,10 @@ ServeurEssai::ServeurEssai(const QString& dossier)
   // A stand-in's file is thrown away or rebuilt at will: it is never flushed to the disk, which
   // only an operating system crash could make matter.
   _base.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+  // What it stores keeps the bounds the devices' pull keeps, on the columns their schema declares numbers.
+  // The schema is read here, once per process, so that no request waits for it.
+  colonnes_schema_essai::colonneNombre({}, {});
+  controleEnvoisEssai::fournirColonnesNombre(&colonnes_schema_essai::colonneNombre);
   enregistrerEndpoints(*this);
   QMutexLocker verrou(&gMutexEnVie);
   gEnVie.append(this);
