@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QSet>
 #include <QStringList>
 
@@ -99,30 +97,43 @@ RequeteHttp requeteEssai(const FirmeEssai& expediteur, const QJsonObject& ligne,
   return r;
 }
 
-// A digest of the firm's rows in every table that files rows under a firm, by table.
-QMap<QString, QByteArray> lignesDeLaFirme(ServeurEssai& s, const QString& idm) {
-  return s.avecBase([&](ConnexionSqlite& b) {
-    QMap<QString, QByteArray> empreintes;
-    for (const Row& t : b.rawQuery(QStringLiteral(
-             "SELECT m.name AS t FROM sqlite_master m WHERE m.type = 'table' AND EXISTS (SELECT 1 FROM "
-             "pragma_table_info(m.name) c WHERE c.name = 'idm')"))) {
-      const QString table = t.value(QStringLiteral("t")).toString();
-      QCryptographicHash h(QCryptographicHash::Sha1);
-      int n = 0;
-      for (const QVariantList& ligne : b.rawQueryListes(QStringLiteral("SELECT * FROM \"") + table +
-                                                            QStringLiteral("\" WHERE CAST(idm AS TEXT) = ? "
-                                                                           "ORDER BY rowid"),
-                                                        {idm})
-                                           .lignes) {
-        for (const QVariant& v : ligne) {
-          h.addData(v.toString().toUtf8());
-          h.addData(QByteArrayView("\x1f", 1));
-        }
-        ++n;
-      }
-      if (n > 0) empreintes.insert(table, h.result());
+// The tables that file rows under a firm.
+QStringList tablesDesFirmes(ConnexionSqlite& b) {
+  QStringList tables;
+  for (const Row& t : b.rawQuery(QStringLiteral(
+           "SELECT m.name AS t FROM main.sqlite_master m WHERE m.type = 'table' AND EXISTS (SELECT 1 FROM "
+           "pragma_table_info(m.name) c WHERE c.name = 'idm')")))
+    tables << t.value(QStringLiteral("t")).toString();
+  return tables;
+}
+
+// From now on, every row of the firm that is written, changed or deleted leaves its table's name in
+// temp.touches_essai, whichever statement did it.
+void observerLaFirme(ServeurEssai& s, const QString& idm) {
+  s.avecBase([&](ConnexionSqlite& b) {
+    b.execute(QStringLiteral("CREATE TEMP TABLE touches_essai (tbl TEXT)"));
+    const QString deLaFirme = QStringLiteral("CAST(%1.idm AS TEXT) = '") + idm + QLatin1Char('\'');
+    for (const QString& t : tablesDesFirmes(b)) {
+      const auto observer = [&](const char* nom, const char* quand, const QString& condition) {
+        b.execute(QStringLiteral("CREATE TEMP TRIGGER touche_%1_%2 AFTER %3 ON main.\"%1\" WHEN %4 BEGIN "
+                                 "INSERT INTO touches_essai VALUES ('%1'); END")
+                      .arg(t, QLatin1String(nom), QLatin1String(quand), condition));
+      };
+      observer("i", "INSERT", deLaFirme.arg(QStringLiteral("NEW")));
+      observer("u", "UPDATE", deLaFirme.arg(QStringLiteral("OLD")) + QStringLiteral(" OR ") + deLaFirme.arg(QStringLiteral("NEW")));
+      observer("d", "DELETE", deLaFirme.arg(QStringLiteral("OLD")));
     }
-    return empreintes;
+  });
+}
+
+// The tables where the firm's rows were touched since the last call.
+QStringList touchesEssai(ServeurEssai& s) {
+  return s.avecBase([](ConnexionSqlite& b) {
+    QStringList tables;
+    for (const Row& t : b.rawQuery(QStringLiteral("SELECT DISTINCT tbl FROM touches_essai ORDER BY tbl")))
+      tables << t.value(QStringLiteral("tbl")).toString();
+    if (!tables.isEmpty()) b.execute(QStringLiteral("DELETE FROM touches_essai"));
+    return tables;
   });
 }
 
@@ -184,30 +195,29 @@ TEST_F(EssaiExpediteur, UneAutreEntrepriseNeChangeAucuneLigneParAucuneRoute) {
         if (ecrituresEssai(s) != avant) ecritures.append({chemin, action, forme});
       }
   }
-  QMap<QString, QByteArray> avant = lignesDeLaFirme(s, a.idm);
-  ASSERT_GE(avant.size(), 10) << "Firm A's rows were not written: the walk would show nothing";
+  const int tablesDeA = s.avecBase([&](ConnexionSqlite& base) {
+    int n = 0;
+    for (const QString& t : tablesDesFirmes(base))
+      n += base.rawQuery(QStringLiteral("SELECT 1 FROM \"") + t + QStringLiteral("\" WHERE CAST(idm AS TEXT) = ? LIMIT 1"),
+                         {a.idm})
+               .size();
+    return n;
+  });
+  ASSERT_GE(tablesDeA, 10) << "Firm A's rows were not written: the walk would show nothing";
 
+  observerLaFirme(s, a.idm);
   QStringList fautes;
   RequeteHttp r;
   for (qsizetype i = 0; i < ecritures.size(); ++i) {
     const Ecriture& e = ecritures.at(i);
     if (i == 0 || ecritures.at(i - 1).forme != e.forme) r = requeteEssai(b, ligneEssai(a, true), e.forme);
     r.champs[0].second = e.action;
-    const qint64 n = ecrituresEssai(s);
     appelerEssai(s, e.chemin, r);
-    if (ecrituresEssai(s) == n) continue;
-    const QMap<QString, QByteArray> apres = lignesDeLaFirme(s, a.idm);
-    if (apres == avant) continue;
-    QStringList tables;
-    for (auto it = apres.cbegin(); it != apres.cend(); ++it)
-      if (avant.value(it.key()) != it.value()) tables << it.key();
-    for (auto it = avant.cbegin(); it != avant.cend(); ++it)
-      if (!apres.contains(it.key())) tables << it.key();
-    fautes << QStringLiteral("%1 « %2 » (forme %3) : %4")
-                  .arg(e.chemin, e.action)
-                  .arg(int(e.forme))
-                  .arg(tables.join(QStringLiteral(", ")));
-    avant = apres;
+    if (const QStringList tables = touchesEssai(s); !tables.isEmpty())
+      fautes << QStringLiteral("%1 « %2 » (forme %3) : %4")
+                    .arg(e.chemin, e.action)
+                    .arg(int(e.forme))
+                    .arg(tables.join(QStringLiteral(", ")));
   }
   EXPECT_TRUE(fautes.isEmpty()) << fautes.size() << " écritures sur la firme A :\n"
                                 << fautes.join(QLatin1Char('\n')).toStdString();
