@@ -31,16 +31,14 @@ void verifierAcceptee(const QString& table, const QJsonObject& ligne, const QStr
   FUZZ_EXIGER(cle(ligne.value(QLatin1String("iu"))) || cle(ligne.value(cleLocale)));
   for (auto it = ligne.begin(); it != ligne.end(); ++it) {
     FUZZ_EXIGER(nomSimple(it.key()));
-    if (!controleEnvoisEssai::colonneNombre(it.key())) continue;
+    if (!controleEnvoisEssai::colonneNombre(table, it.key())) continue;
     const QJsonValue v = it.value();
     if (v.isNull() || (v.isString() && v.toString().trimmed().isEmpty())) continue;
     FUZZ_EXIGER(v.isDouble() || v.isString());
     bool lu = true;
     const double d = v.isDouble() ? v.toDouble() : v.toString().trimmed().toDouble(&lu);
     FUZZ_EXIGER(lu && std::isfinite(d) && std::fabs(d) <= controleEnvoisEssai::kPlafond);
-    if (it.key() == QLatin1String("pv") ||
-        (table == QLatin1String("ventes") && it.key() == QLatin1String("qte")))
-      FUZZ_EXIGER(d >= 0);
+    if (bornesColonnes::jamaisNegative(table, it.key())) FUZZ_EXIGER(d >= 0);
   }
 }
 
@@ -51,9 +49,15 @@ bool memeCle(const QJsonValue& brut, const QJsonValue& qt) {
     return brut.isDouble() && qt.isDouble() && brut.toDouble() == qt.toDouble();
   return brut == qt;
 }
+
+// Without the devices' schema, every column but the keys is taken as a number.
+bool colonneNombreFuzz(const QString&, const QString& colonne) {
+  return colonne != QLatin1String("iu") && colonne != QLatin1String("_lid") && colonne != QLatin1String("id");
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
+  controleEnvoisEssai::fournirColonnesNombre(&colonneNombreFuzz);
   const QByteArray corps(reinterpret_cast<const char*>(donnees), qsizetype(taille));
   const QString table = corps.size() % 2 ? QStringLiteral("ventes") : QStringLiteral("produits");
   const auto lignes = controleEnvoisEssai::lireLot(corps);

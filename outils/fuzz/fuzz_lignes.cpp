@@ -28,7 +28,7 @@ const QSet<QString>& colonnesNombres() {
 }
 
 void verifierLigne(const QJsonObject& ligne, const QSet<QString>& numeriques) {
-  if (!pull::motifRejet(ligne, numeriques).isEmpty()) return;
+  if (!pull::motifRejet(QStringLiteral("ventes"), ligne, numeriques).isEmpty()) return;
   for (const QString& c : numeriques) {
     FUZZ_EXIGER(!ligne.value(c).isBool());
     const QVariant v = pull::valeurSql(ligne.value(c));

@@ -2,8 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
-#include <cmath>
+#include <atomic>
 
 #include "core/json_brut.h"
 
@@ -35,21 +34,7 @@ bool identifiant(const QString& nom) {
 // A key is a text or a number, as the routes read it.
 bool cle(const QJsonValue& v) { return (v.isString() && !v.toString().isEmpty()) || v.isDouble(); }
 
-// Never below zero: what a price is, and what a sale line sells (a return is its own movement).
-bool positive(const QString& table, const QString& colonne) {
-  return colonne == QLatin1String("pa") || colonne == QLatin1String("pv") ||
-         colonne.startsWith(QLatin1String("prix")) || colonne == QLatin1String("pv_gros") ||
-         (table == QLatin1String("ventes") && colonne == QLatin1String("qte"));
-}
-
-QString brut(const QJsonValue& v) {
-  const QString t =
-      v.isString()
-          ? v.toString()
-          : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-  return t.left(40);
-}
-
+std::atomic<ColonneNombre> gColonneNombre{nullptr};
 // How many members the object text writes, a name written twice counted twice (the parser keeps
 // one); -1 when it is no object. Counted in place: every pushed row goes through it.
 qsizetype nombreMembres(QByteArrayView t) {
@@ -70,51 +55,21 @@ qsizetype nombreMembres(QByteArrayView t) {
     i = jsonBrut::sauterBlancs(t, i + 1);
   }
 }
-
-QString refusNombre(const QString& table, const QString& colonne, const QJsonValue& v) {
-  double d = 0;
-  if (v.isNull() || v.isUndefined()) return {};
-  if (v.isDouble()) {
-    d = v.toDouble();
-  } else if (v.isString()) {
-    const QString t = v.toString().trimmed();
-    if (t.isEmpty()) return {};
-    bool lu = false;
-    d = t.toDouble(&lu);
-    if (!lu) return colonne + QStringLiteral(" : valeur non numérique (") + brut(v) + QLatin1Char(')');
-  } else {
-    return colonne + QStringLiteral(" : valeur non numérique (") + brut(v) + QLatin1Char(')');
-  }
-  if (!std::isfinite(d) || std::fabs(d) > kPlafond)
-    return colonne + QStringLiteral(" : valeur hors bornes (") + brut(v) + QLatin1Char(')');
-  if (d < 0 && positive(table, colonne))
-    return colonne + QStringLiteral(" : valeur négative (") + brut(v) + QLatin1Char(')');
-  return {};
-}
 }  // namespace
 
-bool colonneNombre(const QString& c) {
-  // Asked for every member of every pushed row: a hash, not a list walked.
-  static const QSet<QString> exacts{
-      QStringLiteral("pa"),   QStringLiteral("pv"),       QStringLiteral("pv_gros"),
-      QStringLiteral("qte"),  QStringLiteral("remise"),   QStringLiteral("point"),
-      QStringLiteral("paye"), QStringLiteral("solde"),    QStringLiteral("quantite"),
-      QStringLiteral("pu"),   QStringLiteral("tot_frais")};
-  static const QStringList prefixes{QStringLiteral("montant"), QStringLiteral("qte_"), QStringLiteral("prix"),
-                                    QStringLiteral("tot_"), QStringLiteral("total_")};
-  if (exacts.contains(c)) return true;
-  for (const QString& p : prefixes)
-    if (c.startsWith(p)) return true;
-  return false;
+void fournirColonnesNombre(ColonneNombre f) { gColonneNombre.store(f); }
+
+bool colonneNombre(const QString& table, const QString& colonne) {
+  const ColonneNombre f = gColonneNombre.load();
+  return f && f(table, colonne);
 }
 
 QString refus(const QString& table, const QJsonObject& ligne, const QString& cleLocale) {
   if (ligne.isEmpty()) return QStringLiteral("Ligne vide");
   for (auto it = ligne.begin(); it != ligne.end(); ++it) {
-    const QString colonne = it.key();  // made once: every member of every pushed row comes here
-    if (!identifiant(colonne)) return QStringLiteral("Nom de colonne invalide : ") + colonne.left(40);
-    if (colonneNombre(colonne))
-      if (const QString r = refusNombre(table, colonne, it.value()); !r.isEmpty()) return r;
+    if (!identifiant(it.key())) return QStringLiteral("Nom de colonne invalide : ") + it.key().left(40);
+    if (colonneNombre(table, it.key()))
+      if (const QString r = bornesColonnes::refus(table, it.key(), it.value()); !r.isEmpty()) return r;
   }
   if (!cle(ligne.value(QLatin1String("iu"))) && !cle(ligne.value(cleLocale)))
     return QStringLiteral("Ligne sans iu ni ") + cleLocale;

@@ -33,8 +33,12 @@ QJsonArray textesAE(const Rows& rows) {
   return a;
 }
 
-// Replaces the row of the same firm and number, as a merge by key would.
-void garderAE(ConnexionSqlite& b, const QString& table, const QStringList& colonnes, const QJsonObject& o) {
+// Replaces the row of the same firm and number, as a merge by key would, under the sender's firm (a row
+// naming another is refused by the stand-in's firm guard).
+void garderAE(ConnexionSqlite& b, const QString& table, const QStringList& colonnes, QJsonObject o,
+              const QString& idmExpediteur) {
+  if (o.value(QLatin1String("idm")).toVariant().toString().isEmpty())
+    o.insert(QStringLiteral("idm"), idmExpediteur);
   QVariantList valeurs;
   for (const QString& c : colonnes) valeurs << o.value(c).toVariant();
   const QString idm = o.value(QStringLiteral("idm")).toVariant().toString();
@@ -71,20 +75,22 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
                                                                      QStringLiteral("Paiement Facture"),
                                                                      QStringLiteral("Remboursement")}}});
   if (action == QLatin1String("delete_approvision")) {
-    const int n = b.rawUpdate(QStringLiteral("UPDATE approvision_essai SET status = '1' WHERE id = ?"),
-                              {r.valeur(QStringLiteral("id")).toLongLong()});
+    const int n =
+        b.rawUpdate(QStringLiteral("UPDATE approvision_essai SET status = '1' WHERE id = ? AND idm = ?"),
+                    {r.valeur(QStringLiteral("id")).toLongLong(), idm});
     return n > 0 ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Entrée introuvable"));
   }
   if (action == QLatin1String("add_approvision")) {
     const QJsonObject o = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
-    const QString idmLigne = o.value(QStringLiteral("idm")).toVariant().toString();
-    if (idmLigne.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+    // The firm is the sender's; the row's own, when it names one, must be the same (the firm guard).
+    if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+    const QString& idmLigne = idm;
     if (!b.rawQuery(
               QStringLiteral("SELECT 1 FROM approvision_essai WHERE idm = ? AND iu = ? AND status = '0'"),
               {idmLigne, o.value(QStringLiteral("iu")).toVariant().toString()})
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Numéro de bon déjà utilisé"));
-    garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, o);
+    garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, o, idmLigne);
     return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Entrée enregistrée")}});
   }
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
@@ -140,7 +146,8 @@ ReponseHttp syncAE(ConnexionSqlite& b, const RequeteHttp& r, const QString& cham
   const QJsonArray lignes = QJsonDocument::fromJson(r.valeur(champ).toUtf8()).array();
   b.commencer();
   try {
-    for (const QJsonValue& v : lignes) garderAE(b, table, colonnes, v.toObject());
+    for (const QJsonValue& v : lignes)
+      garderAE(b, table, colonnes, v.toObject(), r.valeur(QStringLiteral("idm")));
     b.valider();
   } catch (...) {
     b.annuler();
@@ -173,7 +180,8 @@ Rows soldes(ServeurEssai& serveur) {
 
 void ajouterEntree(ServeurEssai& serveur, const Row& ligne) {
   serveur.avecBase([&](ConnexionSqlite& b) {
-    garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, QJsonObject::fromVariantMap(ligne));
+    garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, QJsonObject::fromVariantMap(ligne),
+             ligne.value(QStringLiteral("idm")).toString());
   });
 }
 

@@ -11,6 +11,7 @@
 #include "core/sync_registry.h"
 #include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_une_fois.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -29,6 +30,29 @@ QString tableDeLAction(const QString& action) {
 // A key is a text or a number; an object, a list, null or a boolean is no key.
 QString cleAutoSyncEssai(const QJsonValue& v) {
   return v.isString() || v.isDouble() ? serveur::texte(v) : QString();
+}
+
+// Why the sender may not file a row whose own text names a firm or a branch: another firm, or, for a
+// firm the stand-in knows, a branch of another firm. Branches already judged in the batch are not asked
+// again.
+QString refusFirmeDeLaLigne(ConnexionSqlite& b, const QString& idm, const QJsonObject& ligne,
+                            QHash<QString, QString>& branchesJugees) {
+  const QString firme = serveur::texte(ligne.value(QLatin1String("idm")));
+  if (!firme.isEmpty() && firme != idm) return auto_sync_essai::kAutreEntreprise;
+  const QString branche = serveur::texte(ligne.value(QLatin1String("id_suc")));
+  if (branche.isEmpty()) return {};
+  const auto jugee = branchesJugees.constFind(branche);
+  if (jugee != branchesJugees.cend()) return *jugee;
+  utilisateurs_essai::creerTables(b);
+  QString motif;
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM succursales WHERE CAST(idsuc AS TEXT) = ? AND CAST(idm AS "
+                                 "TEXT) <> ? AND EXISTS (SELECT 1 FROM entreprises WHERE CAST(idm AS TEXT) = ?) "
+                                 "LIMIT 1"),
+                  {branche, idm, idm})
+           .isEmpty())
+    motif = QStringLiteral("Ligne d'une autre succursale");
+  branchesJugees.insert(branche, motif);
+  return motif;
 }
 
 ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -50,6 +74,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
          b.rawQuery(QStringLiteral("SELECT lid, raison FROM auto_sync_refus WHERE tbl = ?"), {table}))
       refus.insert(rf.value(QStringLiteral("lid")).toString(), rf.value(QStringLiteral("raison")).toString());
     QHash<QString, QString> clesDuLot;  // iu -> local id
+    QHash<QString, QString> branchesJugees;
     b.commencer();
     try {
       for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) {
@@ -74,7 +99,9 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
             continue;
           }
         }
-        QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
+        QJsonObject objet;
+        QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"), &objet);
+        if (motif.isEmpty()) motif = refusFirmeDeLaLigne(b, idm, objet, branchesJugees);
         if (motif.isEmpty()) motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
         if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
                                                         QString::fromUtf8(ligne.texte)))

@@ -30,8 +30,10 @@ void poserReglageDE(ConnexionSqlite& b, const QString& cle, const QString& valeu
               {cle, valeur});
 }
 
-// Keeps the expense, the posted fields as a JSON object beside its main columns.
-void garderDE(ConnexionSqlite& b, const QJsonObject& o) {
+// Keeps the expense, the posted fields as a JSON object beside its main columns, under the sender's
+// firm (a row naming another is refused by the stand-in's firm guard).
+void garderDE(ConnexionSqlite& b, QJsonObject o, const QString& idm) {
+  if (o.value(QLatin1String("idm")).toVariant().toString().isEmpty()) o.insert(QStringLiteral("idm"), idm);
   const auto t = [&](const char* c) { return o.value(QLatin1String(c)).toVariant().toString(); };
   if (!t("iu").isEmpty())
     b.rawUpdate(QStringLiteral("DELETE FROM depenses_essai WHERE idm = ? AND iu = ?"), {t("idm"), t("iu")});
@@ -52,9 +54,10 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (action == QLatin1String("update_status")) {
     const int n = b.rawUpdate(
-        QStringLiteral("UPDATE depenses_essai SET status = ?, delete_user = ?, delete_time = ? WHERE id = ?"),
+        QStringLiteral("UPDATE depenses_essai SET status = ?, delete_user = ?, delete_time = ? WHERE id = ? "
+                       "AND idm = ?"),
         {r.valeur(QStringLiteral("status")), r.valeur(QStringLiteral("delete_user")),
-         r.valeur(QStringLiteral("delete_time")), r.valeur(QStringLiteral("id")).toLongLong()});
+         r.valeur(QStringLiteral("delete_time")), r.valeur(QStringLiteral("id")).toLongLong(), idm});
     return n > 0 ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Dépense introuvable"));
   }
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
@@ -62,7 +65,7 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
     QJsonObject o;
     for (const auto& c : r.champs)
       if (c.first != QLatin1String("action")) o.insert(c.first, c.second);
-    garderDE(b, o);
+    garderDE(b, o, idm);
     return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Dépense enregistrée")}});
   }
   if (action == QLatin1String("get_travailleurs"))
@@ -129,7 +132,7 @@ ReponseHttp syncDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   // One transaction per post, as a server would: a row per commit would time the disk, not the client.
   b.commencer();
   try {
-    for (const QJsonValue& v : lignes) garderDE(b, v.toObject());
+    for (const QJsonValue& v : lignes) garderDE(b, v.toObject(), r.valeur(QStringLiteral("idm")));
     b.valider();
   } catch (...) {
     b.annuler();

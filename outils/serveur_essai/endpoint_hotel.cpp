@@ -1,5 +1,6 @@
 // api_hotel_mobile.php: the hotel front office's reads and writes, and the branch import's paged reads,
 // over one store (the import's rows, table "hotel_<x>"), keyed by firm and `iu`.
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/bornes_colonnes.h"
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_import_branche.h"
@@ -168,12 +170,34 @@ ReponseHttp clientsHE(ConnexionSqlite& b, const QString& idm, const QString& idS
       QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
 }
 
+// Why a hotel write may not store what it was sent: an amount or a count that is no finite number within
+// the bounds the devices keep, or below zero, or a date that is no date. Empty when sound.
+QString refusValeursHE(const RequeteHttp& r) {
+  for (const auto& [cle, valeur] : r.champs) {
+    const QString v = valeur.trimmed();
+    if (v.isEmpty()) continue;
+    const bool nombre = ((cle.startsWith(QLatin1String("montant")) || cle.startsWith(QLatin1String("prix"))) &&
+                         !cle.endsWith(QLatin1String("_iu"))) ||
+                        cle == QLatin1String("paye") || cle == QLatin1String("remise") ||
+                        cle == QLatin1String("nb_unites") || cle == QLatin1String("acompte");
+    if (nombre) {
+      if (QString motif = bornesColonnes::refus(QStringLiteral("hotel"), cle, v); !motif.isEmpty()) return motif;
+      if (v.toDouble() < 0) return cle + QStringLiteral(" : valeur négative (") + v.left(40) + QLatin1Char(')');
+    } else if (cle.startsWith(QLatin1String("date")) &&
+               !QDate::fromString(v.left(10), Qt::ISODate).isValid()) {
+      return cle + QStringLiteral(" : date invalide (") + v.left(40) + QLatin1Char(')');
+    }
+  }
+  return {};
+}
+
 ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   import_essai::creerTables(b);
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return refusHE();
   if (action.startsWith(QLatin1String("get_"))) return lireHE(b, r, action);
+  if (const QString motif = refusValeursHE(r); !motif.isEmpty()) return refusHE(motif);
   if (action == QLatin1String("operation"))
     return operationUniqueEssai::executer(b, r, [&b](const RequeteHttp& etape) { return hotelHE(b, etape); });
   if (std::optional<ReponseHttp> locataires = locatairesHotelEssai(b, r, action)) return *locataires;

@@ -5,7 +5,12 @@
 
 #include "core/chemins.h"
 
+#include "core/erreur.h"
+#include "serveur_essai/colonnes_schema_essai.h"
+#include "serveur_essai/controle_envois_essai.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
 
 namespace {
 // Older versions left their folder and base open to every local user (0755, 0644): taken back to
@@ -42,6 +47,10 @@ ServeurEssai::ServeurEssai(const QString& dossier)
   // A stand-in's file is thrown away or rebuilt at will: it is never flushed to the disk, which
   // only an operating system crash could make matter.
   _base.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+  // What it stores keeps the bounds the devices' pull keeps, on the columns their schema declares numbers.
+  // The schema is read here, once per process, so that no request waits for it.
+  colonnes_schema_essai::colonneNombre({}, {});
+  controleEnvoisEssai::fournirColonnesNombre(&colonnes_schema_essai::colonneNombre);
   enregistrerEndpoints(*this);
   QMutexLocker verrou(&gMutexEnVie);
   gEnVie.append(this);
@@ -68,6 +77,7 @@ void ServeurEssai::endpoint(const QString& chemin, GestionnaireHttp gestionnaire
   {
     QMutexLocker verrou(&_mutexEssai);
     if (!_chemins.contains(chemin)) _chemins.append(chemin);
+    _gestionnaires.insert(chemin, gestionnaire);
   }
   _http.route(QStringLiteral("*"), chemin, [this, chemin, g = std::move(gestionnaire)](const RequeteHttp& r) {
     return traiter(chemin, g, r);
@@ -114,7 +124,14 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
     rep.typeContenu = comportement->typeContenu;
     return rep;
   }
-  return gestionnaire(r);
+  // The firm the request names is the one whose rows it may write.
+  const garde_entreprise_essai::Expediteur expediteur(r.valeur(QStringLiteral("idm")));
+  try {
+    return gestionnaire(r);
+  } catch (const ErreurMeruva& e) {
+    if (!e.message().startsWith(auto_sync_essai::kAutreEntreprise)) throw;
+    return reponseEssai::refus(auto_sync_essai::kAutreEntreprise);
+  }
 }
 
 bool ServeurEssai::attendUneRequete() const {
@@ -148,6 +165,18 @@ void ServeurEssai::effacerComportements() {
   _comportements.clear();
   _appliques.clear();
   _intercepteur = nullptr;
+}
+
+ReponseHttp ServeurEssai::appeler(const QString& chemin, RequeteHttp requete) {
+  GestionnaireHttp g;
+  {
+    QMutexLocker verrou(&_mutexEssai);
+    g = _gestionnaires.value(chemin);
+  }
+  if (!g) return ReponseHttp::texte(QStringLiteral("Introuvable"), 404);
+  requete.chemin = chemin;
+  if (requete.methode.isEmpty()) requete.methode = QStringLiteral("POST");
+  return traiter(chemin, g, requete);
 }
 
 QStringList ServeurEssai::chemins() const {

@@ -12,6 +12,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
+#include "serveur_essai/garde_entreprise_essai.h"
 
 // What a test makes an endpoint do instead of its usual answer.
 struct ComportementEssai {
@@ -48,12 +49,16 @@ class ServeurEssai {
   // For the endpoint files. The handler runs on a server thread.
   void endpoint(const QString& chemin, GestionnaireHttp gestionnaire);
   QStringList chemins() const;  // every endpoint path, in the order registered
+  // The endpoint's answer to a request built in the process, as the network would bring it (tests that
+  // walk every route without a socket per request). A path nobody registered answers 404.
+  ReponseHttp appeler(const QString& chemin, RequeteHttp requete);
   ServeurHttp& http() { return _http; }
 
   // The stand-in's database, one caller at a time (handlers run on several server threads).
   template <typename F>
   decltype(auto) avecBase(F&& f) {
     QMutexLocker verrou(&_mutexBase);
+    garde_entreprise_essai::appliquer(_base, _garde);
     return f(_base);
   }
 
@@ -86,6 +91,7 @@ class ServeurEssai {
   ServeurHttp _http;
   QMutex _mutexBase;
   ConnexionSqlite _base;
+  garde_entreprise_essai::Etat _garde;
   mutable QMutex _mutexEssai;  // behaviours, interceptor, received requests
   QHash<QString, ComportementEssai> _comportements;
   Intercepteur _intercepteur;
@@ -93,6 +99,7 @@ class ServeurEssai {
   qint64 _octetsRecus = 0;  // of the requests kept
   void garderRequete(const RequeteHttp& r);
   QStringList _chemins;
+  QHash<QString, GestionnaireHttp> _gestionnaires;
   std::atomic<int> _retenuesEnCours{0};
   QHash<QString, int> _appliques;  // requests each behaviour has applied to since it was set
   bool attendUneRequete() const;

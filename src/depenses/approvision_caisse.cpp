@@ -297,8 +297,9 @@ bool correspond(const EntreeCaisse& e, const QString& recherche) {
 
 QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id) {
   if (ctx.online) {
-    co_await _callApi(QStringLiteral("delete_approvision"),
-                      approvisionCaisse::champs(QStringLiteral("id"), QString::number(id)));
+    ChampsFormulaire champs = approvisionCaisse::champs(QStringLiteral("id"), QString::number(id));
+    champs.append({QStringLiteral("idm"), ctx.idm});
+    co_await _callApi(QStringLiteral("delete_approvision"), champs);
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -329,8 +330,10 @@ bool numeroExiste(const QString& iu) {
 QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
   if (ctx.online) {
     const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact);
-    co_await _callApi(QStringLiteral("add_approvision"),
-                      approvisionCaisse::champs(QStringLiteral("data"), QString::fromUtf8(json)));
+    // The firm travels as the sender's own field too: the server files the row under its sender.
+    ChampsFormulaire champs = approvisionCaisse::champs(QStringLiteral("data"), QString::fromUtf8(json));
+    champs.append({QStringLiteral("idm"), ctx.idm});
+    co_await _callApi(QStringLiteral("add_approvision"), champs);
     co_return;
   }
   auto& db = DatabaseService::instance();

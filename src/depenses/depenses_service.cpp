@@ -158,8 +158,10 @@ QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {
 }
 
 QCoro::Task<> _updateDepenseStatus(qint64 id, QString nom, QString moment) {
-  if (ContexteDepenses::lire().online) {
+  if (const ContexteDepenses ctx = ContexteDepenses::lire(); ctx.online) {
+    // The firm names the row as the sender's own: the server changes no other firm's row.
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
+                                  {QStringLiteral("idm"), ctx.idm},
                                   {QStringLiteral("id"), QString::number(id)},
                                   {QStringLiteral("status"), QStringLiteral("1")},
                                   {QStringLiteral("delete_user"), nom},

@@ -267,7 +267,7 @@ QJsonArray DashboardImportService::lignesSaines(Executor& executor, const QStrin
   QJsonArray saines;
   for (const QJsonValue& v : rows) {
     const QJsonObject ligne = v.toObject();
-    const QString motif = pull::motifRejet(ligne, numeriques);
+    const QString motif = pull::motifRejet(table, ligne, numeriques);
     if (motif.isEmpty())
       saines.append(v);
     else

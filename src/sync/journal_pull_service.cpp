@@ -131,7 +131,7 @@ double effetStockCompletion(const QJsonObject& ligne, bool ventes) {
 
 bool rejeteJournal(const QJsonObject& ligne, const QSet<QString>& numeriques, const QString& table,
                    const QString& cle, pull::Rejets* rejets) {
-  const QString motif = pull::motifRejet(ligne, numeriques);
+  const QString motif = pull::motifRejet(table, ligne, numeriques);
   if (motif.isEmpty()) return false;
   if (rejets) rejets->ajouter(table, cle, motif);
   return true;

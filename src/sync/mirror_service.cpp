@@ -196,7 +196,7 @@ class TriMiroir {
   TriMiroir& operator=(const TriMiroir&) = delete;
 
   bool refuse(const QJsonObject& ligne, const QString& cle) {
-    const QString motif = pull::motifRejet(ligne, _numeriques);
+    const QString motif = pull::motifRejet(_table, ligne, _numeriques);
     if (motif.isEmpty()) return false;
     _rejets.ajouter(_table, cle, motif);
     return true;

@@ -1,5 +1,7 @@
 #include "sync/pull_commun.h"
 
+#include "core/bornes_colonnes.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QJsonArray>
@@ -56,14 +58,6 @@ QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
   return cols;
 }
 
-namespace {
-bool typeNumeriquePull(const QString& declare) {
-  const QString t = declare.toUpper();
-  for (const char* motif : {"INT", "REAL", "FLOA", "DOUB", "NUMERIC", "DECIMAL"})
-    if (t.contains(QLatin1String(motif))) return true;
-  return false;
-}
-}  // namespace
 
 QSet<QString> colonnesNumeriques(Executor& executor, const QString& table) {
   QSet<QString> cols;
@@ -75,7 +69,7 @@ QSet<QString> colonnesNumeriques(Executor& executor, const QString& table) {
   if (iNom < 0 || iType < 0 || iCle < 0) return cols;
   for (const QVariantList& l : info.lignes) {
     const QString nom = l.value(iNom).toString();
-    if (l.value(iCle).toInt() == 0 && typeNumeriquePull(l.value(iType).toString()) &&
+    if (l.value(iCle).toInt() == 0 && bornesColonnes::typeNumerique(l.value(iType).toString()) &&
         identifiantSqlValide(nom))
       cols.insert(nom);
   }

@@ -41,10 +41,9 @@ QVariant valeurSql(const QJsonValue& v);
 
 // The table's columns of numeric type, its key aside (never copied from the server).
 QSet<QString> colonnesNumeriques(Executor& executor, const QString& table);
-// Why a pulled row cannot be stored: its first numeric column holding no finite number within a
-// thousand billion either way (a JSON number or a number written as text; null, absent and empty text
-// pass; a boolean does not). Empty when sound.
-QString motifRejet(const QJsonObject& ligne, const QSet<QString>& numeriques);
+// Why a pulled row of that table cannot be stored: its first numeric column holding a value out of the
+// bounds the firm's server also keeps (core/bornes_colonnes.h). Empty when sound.
+QString motifRejet(const QString& table, const QJsonObject& ligne, const QSet<QString>& numeriques);
 
 // Pulled rows refused by `motifRejet`, reported as the server's refusals of a push are.
 struct Rejets {

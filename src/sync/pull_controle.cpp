@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/bornes_colonnes.h"
 #include "core/json_brut.h"
 
 // What checks a pulled or imported row needs, apart from the database: reading the page and the values.
@@ -45,39 +46,10 @@ QVariant valeurSql(const QJsonValue& v) {
   }
 }
 
-namespace {
-// Beyond any amount or quantity a firm records: the ceiling of a typed amount, which is what the
-// firm's server holds to as well.
-constexpr double kPlafondNumeriquePull = 1e12;
-
-bool nombreSainPull(double d) { return std::isfinite(d) && std::fabs(d) <= kPlafondNumeriquePull; }
-}  // namespace
-
-QString motifRejet(const QJsonObject& ligne, const QSet<QString>& numeriques) {
-  for (auto it = ligne.begin(); it != ligne.end(); ++it) {
-    if (!numeriques.contains(it.key())) continue;
-    const QJsonValue v = it.value();
-    bool sain = true;
-    if (v.isDouble()) {
-      sain = nombreSainPull(v.toDouble());
-    } else if (v.isString()) {
-      const QString t = v.toString().trimmed();
-      bool lu = false;
-      const double d = t.toDouble(&lu);
-      sain = t.isEmpty() || (lu && nombreSainPull(d));
-    } else {
-      // A boolean is no number: SQLite would store it as 1 or 0 where a quantity or an amount is meant.
-      sain = v.isNull() || v.isUndefined();
-    }
-    if (!sain) {
-      const QString brut =
-          v.isString() ? v.toString()
-                       : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
-                             .mid(1)
-                             .chopped(1);
-      return it.key() + QStringLiteral(" : valeur non numérique (") + brut.left(40) + QLatin1Char(')');
-    }
-  }
+QString motifRejet(const QString& table, const QJsonObject& ligne, const QSet<QString>& numeriques) {
+  for (auto it = ligne.begin(); it != ligne.end(); ++it)
+    if (numeriques.contains(it.key()))
+      if (QString motif = bornesColonnes::refus(table, it.key(), it.value()); !motif.isEmpty()) return motif;
   return {};
 }
 

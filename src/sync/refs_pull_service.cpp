@@ -235,7 +235,7 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     if (clesVides.contains(serveur::texte(ligne.value(identite.first())).trimmed().toLower())) continue;
-    if (const QString motif = pull::motifRejet(ligne, numeriques); !motif.isEmpty()) {
+    if (const QString motif = pull::motifRejet(regle.table, ligne, numeriques); !motif.isEmpty()) {
       if (rejets) rejets->ajouter(regle.table, serveur::texte(ligne.value(identite.first())), motif);
       continue;
     }

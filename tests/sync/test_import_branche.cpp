@@ -1,6 +1,8 @@
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/bornes_colonnes.h"
 #include "core/serveur_client_suivi.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "stock/stock_service.h"
@@ -708,8 +710,13 @@ TEST_F(ImportBranche, NombresInsensesRefusesParChaqueRecepteur) {
     EXPECT_EQ(entier(compte, {bon}), 1);
     EXPECT_EQ(entier(compte, {mauvais}), 0);
     EXPECT_EQ(journal.compte("[Import] " + table + " rejets: ["), 1);
+    // The reason the firm's server gives too, from the one table of bounds.
+    const QString raison = bornesColonnes::refus(table, QString::fromLatin1(c.colonne), c.insense);
     EXPECT_TRUE(journal.contient(
-        QStringLiteral(R"("cle":"%1","reason":"%2 : valeur non numérique)").arg(mauvais, c.colonne)));
+        QStringLiteral(R"("cle":"%1","reason":%2)")
+            .arg(mauvais, QString::fromUtf8(QJsonDocument(QJsonArray{raison}).toJson(QJsonDocument::Compact))
+                              .mid(1)
+                              .chopped(1))));
   }
 }
 
@@ -723,7 +730,7 @@ TEST_F(ImportGenerique, NombresInsensesRefusesSelonLaTable) {
   recevoir("essai_import");
   EXPECT_EQ(base().rawQuery("SELECT iu FROM essai_import").size(), 1);
   EXPECT_EQ(valeur("SELECT iu FROM essai_import"), "B");
-  EXPECT_EQ(journal.compte(R"("cle":"A","reason":"montant : valeur non numérique (1e308))"), 1);
+  EXPECT_EQ(journal.compte(R"("cle":"A","reason":"montant : valeur hors bornes (1e308))"), 1);
   EXPECT_EQ(journal.compte(R"("cle":"C","reason":"id_enligne : valeur non numérique (sept))"), 1);
 
   deposer("gestion_fidelite",
