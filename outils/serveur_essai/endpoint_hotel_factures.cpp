@@ -13,8 +13,10 @@
 #include <utility>
 
 #include "core/connexion_sqlite.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "core/serveur_http.h"
 #include "core/types.h"
 #include "serveur_essai/reponse_essai.h"
@@ -101,6 +103,28 @@ QHash<QString, qint64> totauxEF(const QJsonObject& f) {
   if (t.isEmpty())
     t[devise] = montants::centimes(montantEF(f.value(QStringLiteral("montant_total"))).value_or(0));
   return t;
+}
+
+// An instalment above what the invoice still bills in its currency is refused as the device refuses
+// it: a surplus would be money the invoice cannot account for.
+std::optional<ReponseHttp> excesEncaissementEF(ConnexionSqlite& b, const QString& idm,
+                                               const QString& iuFacture, const QJsonObject& facture,
+                                               double montant, QString devise) {
+  const QString principale = facture.value(QStringLiteral("devise")).toString(QStringLiteral("FC"));
+  if (devise.isEmpty()) devise = principale;
+  qint64 paye = 0;
+  for (const auto& [id, p] : lignesEF(b, kPaiementsEF, idm, QStringLiteral("iu_facture"), iuFacture)) {
+    const QString d = p.value(QStringLiteral("devise")).toString();
+    if ((d.isEmpty() ? principale : d) == devise)
+      paye += montants::centimes(p.value(QStringLiteral("montant")).toDouble());
+  }
+  try {
+    reglementDu::verifier(montant, double(totauxEF(facture).value(devise) - paye) / 100.0, devise,
+                          reglementDu::Exces::refuse);
+  } catch (const ErreurMeruva& e) {
+    return reponseEssai::refus(e.message());
+  }
+  return std::nullopt;
 }
 
 struct ReglementEF {
@@ -209,6 +233,12 @@ std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteH
   if (action != QLatin1String("save_facture") && action != QLatin1String("encaisser_facture") &&
       action != QLatin1String("annuler_facture"))
     return std::nullopt;
+  // An instalment's invoice and payments are read, checked and written in one transaction.
+  if (action == QLatin1String("encaisser_facture") && !b.dansTransaction()) {
+    std::optional<ReponseHttp> reponse;
+    dansTransaction(b, [&] { reponse = facturesHotelEssai(b, r, action); });
+    return reponse;
+  }
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString iu = r.valeur(QStringLiteral("iu"));
@@ -241,6 +271,10 @@ std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteH
       majEF(b, id, o, {{QStringLiteral("statut"), QStringLiteral("annulee")}});
     return succesEF();
   }
+  if (std::optional<ReponseHttp> refus = excesEncaissementEF(b, idm, iuFacture, factures.first().second,
+                                                             nombreEF(r.valeur(QStringLiteral("montant"))),
+                                                             r.valeur(QStringLiteral("devise"))))
+    return refus;
   QJsonObject p{{QStringLiteral("iu"), iu},
                 {QStringLiteral("iu_facture"), iuFacture},
                 {QStringLiteral("montant"), nombreEF(r.valeur(QStringLiteral("montant")))},

@@ -7,7 +7,10 @@
 #include <optional>
 
 #include "core/connexion_sqlite.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
+#include "core/reglement_du.h"
 #include "core/serveur_http.h"
 #include "core/types.h"
 #include "serveur_essai/endpoint_import_branche.h"
@@ -81,6 +84,19 @@ QJsonObject mouvementEL(const QString& iu, const QString& iuLocataire, const QSt
           {QStringLiteral("status"), QStringLiteral("0")}};
 }
 
+// An instalment above what its month still owes is refused as the device refuses it.
+std::optional<ReponseHttp> excesTrancheEL(const QJsonObject& mois, double du, double recu,
+                                          const QString& devise) {
+  if (centimesEL(recu) <= 0) return std::nullopt;
+  try {
+    reglementDu::verifier(recu, montants::arrondi(du - nombreEL(mois.value(QStringLiteral("montant_paye")))),
+                          devise, reglementDu::Exces::refuse, QStringLiteral("Ce versement"));
+  } catch (const ErreurMeruva& e) {
+    return reponseEssai::refus(e.message());
+  }
+  return std::nullopt;
+}
+
 void marquerEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
                const QString& iu) {
   if (auto l = import_essai::parIu(b, table, idm, iu)) {
@@ -97,6 +113,12 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString iu = r.valeur(QStringLiteral("iu"));
   const QString iuLocataire = r.valeur(QStringLiteral("iu_locataire"));
+  // An instalment's month is read, checked and written in one transaction.
+  if (action == QLatin1String("payer_tranche_loyer") && !b.dansTransaction()) {
+    std::optional<ReponseHttp> reponse;
+    dansTransaction(b, [&] { reponse = locatairesHotelEssai(b, r, action); });
+    return reponse;
+  }
   if (action == QLatin1String("save_locataire")) {
     if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("iu manquant"));
     const std::optional<LigneEL> existant = import_essai::parIu(b, kLocatairesEL, idm, iu);
@@ -162,6 +184,7 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
     }
     const double recu = nombreEL(r.valeur(QStringLiteral("montant_tranche")));
     const double deduit = nombreEL(r.valeur(QStringLiteral("deduit_garantie")));
+    if (std::optional<ReponseHttp> refus = excesTrancheEL(o, du, recu, devise)) return refus;
     const double paye = nombreEL(o.value(QStringLiteral("montant_paye"))) + recu;
     QJsonArray historique =
         QJsonDocument::fromJson(o.value(QStringLiteral("paiements_json")).toString().toUtf8()).array();

@@ -1,8 +1,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
+#include "core/connexion_sqlite.h"
+#include "core/erreur.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -30,6 +34,30 @@ const QString kSoldeOCE = QStringLiteral(
     "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND numero_compte=? AND iu_produit=? "
     "AND devise=? AND type IN ('Epargne','Cotisation') AND status='0'");
 
+// A repayment above what the account's loan still owes is refused as the device refuses it: granted
+// and its interest, less repayments and penalties, read in the recording's transaction.
+std::optional<ReponseHttp> excesRemboursementOCE(ConnexionSqlite& b, const RequeteHttp& r, double montant) {
+  const QString operation = r.valeur(QStringLiteral("operation"));
+  if (r.valeur(QStringLiteral("type")) != QLatin1String("Credit") ||
+      (operation != QLatin1String("rembours") && operation != QLatin1String("remboursement")))
+    return std::nullopt;
+  const QString devise = r.valeur(QStringLiteral("devise"));
+  const Rows s = b.rawQuery(
+      QStringLiteral(
+          "SELECT COALESCE(SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant END),0) - "
+          "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement','penalite') THEN montant END),0) "
+          "AS reste FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND numero_compte=? "
+          "AND iu_produit=? AND devise=? AND type='Credit' AND status='0'"),
+      {r.valeur("idm"), r.valeur("iu_membre"), r.valeur("numero_compte"), r.valeur("iu_produit"), devise});
+  try {
+    reglementDu::verifier(montant, s.isEmpty() ? 0 : s.first().value("reste").toDouble(), devise,
+                          reglementDu::Exces::refuse, QStringLiteral("Remboursement"));
+  } catch (const ErreurMeruva& e) {
+    return jsonOCE({{"message", e.message()}, {"code", "depasse_du"}}, false);
+  }
+  return std::nullopt;
+}
+
 ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), iu = r.valeur(QStringLiteral("iu"));
   if (idm.isEmpty() || iu.isEmpty()) return jsonOCE({{"message", "Champs manquants"}}, false);
@@ -56,21 +84,23 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   Row ligne;
   for (const char* c : kColonnesOCE) ligne.insert(QString::fromLatin1(c), r.valeur(QString::fromLatin1(c)));
   ligne.insert("status", "0");
-  b.execute(QStringLiteral("BEGIN"));
-  Row principal = ligne;
-  principal.insert("montant", montant);
-  principal.insert("iu", iu);
-  b.insert(QStringLiteral("cooperative_operations_membres"), principal);
-  const QString fraisIu = r.valeur(QStringLiteral("frais_iu"));
-  if (!fraisIu.isEmpty()) {
-    Row second = ligne;
-    second.insert("operation", r.valeur(QStringLiteral("frais_operation")));
-    second.insert("montant", frais);
-    second.insert("iu", fraisIu);
-    b.insert(QStringLiteral("cooperative_operations_membres"), second);
-  }
-  b.execute(QStringLiteral("COMMIT"));
-  return jsonOCE({});
+  std::optional<ReponseHttp> refus;
+  dansTransaction(b, [&] {
+    if ((refus = excesRemboursementOCE(b, r, montant))) return;
+    Row principal = ligne;
+    principal.insert("montant", montant);
+    principal.insert("iu", iu);
+    b.insert(QStringLiteral("cooperative_operations_membres"), principal);
+    const QString fraisIu = r.valeur(QStringLiteral("frais_iu"));
+    if (!fraisIu.isEmpty()) {
+      Row second = ligne;
+      second.insert("operation", r.valeur(QStringLiteral("frais_operation")));
+      second.insert("montant", frais);
+      second.insert("iu", fraisIu);
+      b.insert(QStringLiteral("cooperative_operations_membres"), second);
+    }
+  });
+  return refus ? *refus : jsonOCE({});
 }
 
 ReponseHttp situationOCE(ConnexionSqlite& b, const QString& idm, const QString& membre) {

@@ -153,6 +153,60 @@ TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
   capturer(fenetreOuverte("choixCompte"), "choix_compte_credit");
 }
 
+// A repayment typed above what the loan still owes: the sheet stays open with the figure said and
+// nothing written; what is owed exactly is recorded and its receipt opens.
+TEST_P(EcranOperations, UnRemboursementAuDelaDuPretEstRefuseSurLaFeuille) {
+  auto& db = DatabaseService::instance();
+  db.insert("comptes_credit", {{"iu_membre", "IU-Bora"},
+                               {"iu_produit", "PC10"},
+                               {"numero_compte", "C-1"},
+                               {"devise", "USD"},
+                               {"status", "0"}});
+  for (auto [operation, montant] : {std::pair{"octroi", 500.0}, {"Taux interet", 50.0}, {"rembours", 100.0}})
+    db.insert("operations", {{"iu_membre", "IU-Bora"},
+                             {"iu_produit", "PC10"},
+                             {"numero_compte", "C-1"},
+                             {"type", "Credit"},
+                             {"devise", "USD"},
+                             {"operation", operation},
+                             {"montant", montant},
+                             {"iu", QString("C-") + operation},
+                             {"status", "0"}});
+  OperationsScreen* ecran = ouvrir();
+  dans(ecran, "nouvelleOperation")->click();
+  QDialog* f = ecran->feuille();
+  ASSERT_NE(f, nullptr);
+  epuiserEvenements();
+  dans(f, "champType")->click();
+  ASSERT_TRUE(choisir("choixType", 2));  // Credit
+  dans(f, "champProduit")->click();
+  ASSERT_TRUE(choisir("choixProduit", 0));
+  dans(f, "champOperation")->click();
+  ASSERT_TRUE(choisir("choixOperation", 1));  // Remboursement
+  dans(f, "champDevise")->click();
+  ASSERT_TRUE(choisir("choixDevise", 1));  // USD
+  ASSERT_EQ(ecran->etat()->_operationChoisie.value_or(""), "rembours");
+  auto* montant = dans<QLineEdit>(f, "montant");
+  montant->setText("450,01");
+  Q_EMIT montant->textEdited("450,01");
+  dans(f, "enregistrerOperation")->click();
+  ASSERT_TRUE(attendreQue([] {
+    return Avis::dernier() ==
+           QString::fromUtf8("Remboursement : il dépasse ce qui reste dû (450,00\u00a0USD).");
+  })) << Avis::dernier().toStdString();
+  EXPECT_EQ(_nav->courant(), ecran);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(db.rawQuery("SELECT * FROM operations WHERE operation = 'rembours'").size(), 1);
+  montant = dans<QLineEdit>(f, "montant");
+  montant->setText("450");
+  Q_EMIT montant->textEdited("450");
+  dans(f, "enregistrerOperation")->click();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant() != ecran; })) << Avis::dernier().toStdString();
+  EXPECT_EQ(
+      db.rawQuery("SELECT * FROM operations WHERE operation = 'rembours' AND numero_compte = 'C-1'").size(),
+      2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, EcranOperations, ::testing::Values(false, true), [](const auto& i) {
   return i.param ? std::string("Sombre") : std::string("Clair");
 });

@@ -379,6 +379,40 @@ TEST_F(OperationsCoop, OuvertureDeCompte) {
   EXPECT_EQ(e->_deviseChoisie.value_or(""), "FC");
 }
 
+// A repayment is set against what its account's loan still owes (granted, its interest, less what
+// was repaid), to the cent; above it nothing is written, the form's amount refused with the figure.
+TEST_F(OperationsCoop, UnRemboursementNeDepassePasCeQueLePretDoitEncore) {
+  DatabaseService::instance().execute("UPDATE produit_credit SET taux = 2.5 WHERE iu = 'PC10'");
+  auto e = ouvrir();
+  EXPECT_FALSE(saisir(*e, "Credit", "PC10", "rembours", "10", "FC"));  // no loan at all
+  EXPECT_EQ(messages.last(), QString::fromUtf8("Remboursement : il dépasse ce qui reste dû (0,00\u00a0FC)."));
+  EXPECT_TRUE(comptes("comptes_credit").isEmpty());
+  ASSERT_TRUE(saisir(*e, "Credit", "PC10", "octroi", "500"));  // 512,50 owed
+  ASSERT_TRUE(attendreQue([&] { return e->_comptesCreditMembre.size() == 1; }));
+  const struct {
+    const char* montant;
+    bool passe;
+    const char* message;
+  } cas[] = {{"512,51", false, "Remboursement : il dépasse ce qui reste dû (512,50\u00a0USD)."},
+             {"100,50", true, "Opération enregistrée avec succès !"},
+             {"412,01", false, "Remboursement : il dépasse ce qui reste dû (412,00\u00a0USD)."},
+             {"412", true, "Opération enregistrée avec succès !"},
+             {"0,01", false, "Remboursement : il dépasse ce qui reste dû (0,00\u00a0USD)."}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.montant);
+    messages.clear();
+    EXPECT_EQ(saisir(*e, "Credit", "PC10", "rembours", c.montant), c.passe);
+    EXPECT_EQ(messages.value(messages.size() - 1), QString::fromUtf8(c.message));
+  }
+  const Rows r = ops("operation = 'rembours'");
+  ASSERT_EQ(r.size(), 2);
+  EXPECT_EQ(r[0].value("numero_compte"), comptes("comptes_credit")[0].value("numero_compte"));
+  EXPECT_EQ(comptes("comptes_credit").size(), 1);
+  EXPECT_DOUBLE_EQ(comptes("comptes_credit")[0].value("rembours").toDouble(), 512.5);
+  ASSERT_EQ(e->_statsCredit.size(), 1);
+  EXPECT_EQ(montants::centimes(e->_statsCredit[0].solde), 0);
+}
+
 class OperationsCoopEnLigne : public OperationsCoop {
  protected:
   void SetUp() override {
@@ -532,6 +566,27 @@ TEST_F(OperationsCoopEnLigne, UneRelanceApresUneReponsePerdueEstEnregistreeUneFo
   // A new operation with the same values, after a success, gets a new reference.
   EXPECT_TRUE(saisir(*e, "Epargne", "PE2", "depot", "150"));
   EXPECT_EQ(serveur(s).size(), 2);
+}
+
+// Two devices on one member's loan, online: the second still reads the loan as it was before the
+// first one's repayment, and the server refuses its repayment above what is left, naming it.
+TEST_F(OperationsCoopEnLigne, UnRemboursementAuDelaDuPretEstRefuseParLeServeur) {
+  auto a = ouvrir();
+  ASSERT_TRUE(saisir(*a, "Credit", "PC10", "octroi", "500"));  // 550 owed with its interest
+  auto b = ouvrir();
+  ASSERT_TRUE(attendreQue([&] { return a->_comptesCreditMembre.size() == 1; }));
+  ASSERT_EQ(b->_comptesCreditMembre.size(), 1);
+  ASSERT_TRUE(saisir(*a, "Credit", "PC10", "rembours", "300"));
+  messages.clear();
+  EXPECT_FALSE(saisir(*b, "Credit", "PC10", "rembours", "300"));
+  EXPECT_EQ(messages,
+            QStringList{QString::fromUtf8("Remboursement : il dépasse ce qui reste dû (250,00\u00a0USD).")});
+  EXPECT_EQ(serveur(serveurEssai()).size(), 3);  // the grant, its interest, the first repayment
+  EXPECT_TRUE(saisir(*b, "Credit", "PC10", "rembours", "250"));
+  const Rows s = serveur(serveurEssai());
+  ASSERT_EQ(s.size(), 4);
+  EXPECT_DOUBLE_EQ(s[3].value("montant").toDouble(), 250);
+  EXPECT_EQ(montants::centimes(b->_statsCredit.value(0).solde), 0);
 }
 
 // One loan's figure set, the same on the member's figures and on the receipts of its grant and of a

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "core/montants.h"
+#include "core/serveur_client.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "support/droit_remise_essai.h"
@@ -377,6 +378,49 @@ TEST_F(HotelFactures, EncaissementEtAnnulationEnLigne) {
   EXPECT_EQ(attendre(s.getFactures()).value(0).value("statut"), "annulee");
   EXPECT_THROW(attendre(s.annulerFacture("HFA9")), std::exception);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_paiements").toInt(), 0);
+}
+
+// The stand-in holds the invoice's rule itself: an instalment above what the invoice still bills in
+// its currency, from a device that reckoned it on an older reading, is refused in French and writes
+// nothing; each currency of the invoice is reckoned on its own.
+TEST_F(HotelFactures, LeServeurRefuseUnEncaissementAuDelaDuSolde) {
+  enLigne(true);
+  deposer("hotel_factures",
+          {QJsonObject{{"iu", "HFA1"},
+                       {"numero", "FH1"},
+                       {"devise", "FC"},
+                       {"montant_total", 100},
+                       {"lignes_json", R"J([{"libelle":"Chambre","montant":100.0,"devise":"FC"},)J"
+                                       R"J({"libelle":"Repas","montant":20.0,"devise":"USD"}])J"}}});
+  attendre(s.encaisser("", attendre(s.getFactures()).value(0), "Cash", "", "", 60));
+  const auto encaisser = [](const QString& iu, const QString& montant, const QString& devise) {
+    const ChampsFormulaire c{
+        {"action", "encaisser_facture"}, {"idm", "M1"},        {"id_suc", "S1"},   {"iu", iu},
+        {"iu_facture", "HFA1"},          {"montant", montant}, {"devise", devise}, {"mode_paiement", "Cash"},
+        {"montant_paye", montant},       {"solde", "0.0"},     {"statut", "payee"}};
+    const ReponseServeur r =
+        attendre(ServeurClient::instance().postFormulaire(QString::fromLatin1(HotelService::kChemin), c));
+    return QJsonDocument::fromJson(r.corps).object();
+  };
+  const struct {
+    const char *iu, *montant, *devise, *refus;
+  } cas[] = {{"HPA-B1", "40.01", "FC", "Montant reçu : il dépasse ce qui reste dû (40,00\u00a0FC)."},
+             {"HPA-B2", "20.01", "USD", "Montant reçu : il dépasse ce qui reste dû (20,00\u00a0USD)."},
+             {"HPA-B3", "5.0", "EURO", "Montant reçu : il dépasse ce qui reste dû (0,00\u00a0EURO)."},
+             {"HPA-B4", "40.0", "FC", nullptr},
+             {"HPA-B5", "20.0", "USD", nullptr},
+             {"HPA-B6", "0.01", "FC", "Montant reçu : il dépasse ce qui reste dû (0,00\u00a0FC)."}};
+  for (const auto& c : cas) {
+    const QJsonObject r = encaisser(c.iu, c.montant, c.devise);
+    EXPECT_EQ(r.value("status").toString(), c.refus ? "error" : "success") << c.iu;
+    EXPECT_EQ(r.value("message").toString(), c.refus ? QString::fromUtf8(c.refus) : QString()) << c.iu;
+  }
+  QStringList payes;
+  for (const Row& p : attendre(s.getPaiements("HFA1")))
+    payes << p.value("devise").toString() + "=" +
+                 QString::number(montants::centimes(p.value("montant").toDouble()));
+  payes.sort();
+  EXPECT_EQ(payes, QStringList({"FC=4000", "FC=6000", "USD=2000"}));
 }
 
 TEST_F(HotelFactures, EnLigneSansReponseAbandonneApres30Secondes) {

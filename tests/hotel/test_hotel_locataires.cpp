@@ -3,6 +3,7 @@
 
 #include "core/erreur.h"
 #include "core/montants.h"
+#include "core/serveur_client.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_loyers_mois.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -256,6 +257,45 @@ TEST_F(HotelLocataires, UneTrancheEntiereOuRien) {
   EXPECT_EQ(s._idLocalLocataire("HLCINCONNU"), 0);
   attendre(s.ajouterTrancheLoyer("X", "", "FC", "HLCINCONNU", "Cash", 0, 10, 0, "", "2025-03"));
   EXPECT_EQ(valeur("SELECT id_locataire FROM hotel_loyers WHERE montant_du = 10").toInt(), 0);
+}
+
+// The stand-in holds the month's rule itself: an instalment above what the month still owes, from a
+// device that reckoned it on an older reading, is refused in French and changes nothing.
+TEST_F(HotelLocataires, LeServeurRefuseUneTrancheAuDelaDuMois) {
+  enLigne(true);
+  HotelService s;
+  const QString iu = attendre(s.saveLocataire(locataireLoc("Mado"), 0));
+  attendre(s.ajouterTrancheLoyer("Mado", "", "USD", iu, "Cash", 0, 300, 200, "", "2025-03"));
+  const auto tranche = [&iu](const QString& montant) {
+    const ChampsFormulaire c{{"action", "payer_tranche_loyer"},
+                             {"idm", "M1"},
+                             {"id_suc", "S1"},
+                             {"iu", "HLY-B"},
+                             {"iu_locataire", iu},
+                             {"periode", "2025-03"},
+                             {"montant_du", "300.0"},
+                             {"montant_tranche", montant},
+                             {"devise", "USD"},
+                             {"deduit_garantie", "0.0"},
+                             {"mode", "Cash"}};
+    const ReponseServeur r =
+        attendre(ServeurClient::instance().postFormulaire(QString::fromLatin1(HotelService::kChemin), c));
+    return QJsonDocument::fromJson(r.corps).object();
+  };
+  for (const char* trop : {"3000.0", "100.01"}) {
+    const QJsonObject r = tranche(trop);
+    EXPECT_EQ(r.value("status").toString(), "error") << trop;
+    EXPECT_EQ(r.value("message").toString(),
+              QString::fromUtf8("Ce versement : il dépasse ce qui reste dû (100,00\u00a0USD)."))
+        << trop;
+  }
+  Row m = moisLoc(attendre(s.getLoyers(iu)), "2025-03");
+  EXPECT_EQ(cLoc(m.value("montant_paye")), 20000);
+  EXPECT_EQ(historiqueLoc(m), 1);
+  EXPECT_EQ(tranche("100.0").value("status").toString(), "success");
+  m = moisLoc(attendre(s.getLoyers(iu)), "2025-03");
+  EXPECT_EQ(cLoc(m.value("montant_paye")), 30000);
+  EXPECT_EQ(m.value("statut"), "paye");
 }
 
 TEST(HotelLoyersMois, MoisReellementImpayes) {

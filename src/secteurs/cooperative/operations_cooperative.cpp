@@ -18,6 +18,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/reglement_du.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 
@@ -623,6 +624,22 @@ QString soldeInsuffisant(double solde, double montant, double frais, const QStri
 struct Refus {
   QString message;
 };
+bool estRemboursement(const QString& operation) {
+  return operation == QLatin1String("rembours") || operation == QLatin1String("remboursement");
+}
+// A repayment never takes the account's loan below nothing: what it still owes is read in the
+// recording's transaction, so a repayment recorded meanwhile on the same account counts.
+void verifierRemboursement(Executor& ex, const QVariantList& cle, double montant, const QString& devise) {
+  const Rows s = ex.rawQuery(kSommesCredit, QVariantList(cle) << QStringLiteral("Credit"));
+  const double reste =
+      soldePret(somme(s, "octroi"), somme(s, "taux"), somme(s, "rembours"), somme(s, "penalite"));
+  try {
+    reglementDu::verifier(montant, reste, devise, reglementDu::Exces::refuse,
+                          QStringLiteral("Remboursement"));
+  } catch (const ErreurMeruva& e) {
+    throw Refus{e.message()};
+  }
+}
 }  // namespace
 }  // namespace operationsCooperative
 
@@ -684,6 +701,8 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
           throw operationsCooperative::Refus{
               operationsCooperative::soldeInsuffisant(solde, montant, frais, devise)};
       }
+      if (credit && oc::estRemboursement(operation))
+        oc::verifierRemboursement(ex, {membreIu, numero, iuProduit, devise}, montant, devise);
       if ((epargne || credit) && numeroPour(credit).isEmpty()) {
         const char* table = credit ? "comptes_credit" : "comptes_epargne";
         if (ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(table)) +
@@ -880,6 +899,12 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
         co_return false;
       }
       const QString m = reponse.value(QStringLiteral("message")).toString();
+      // A repayment above the loan: the server names what is still owed.
+      if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("depasse_du") && !m.isEmpty()) {
+        _essaiPerdu.reset();
+        avis(m, Genre::Erreur);
+        co_return false;
+      }
       throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
     }
   } catch (const std::exception& e) {
