@@ -9,7 +9,6 @@ namespace deuxPostesSalonTest {
 // next reception, and can sell them.
 TEST_F(DeuxPostesCles, LesServicesDuSalonArriventSurLePosteDuCaissier) {
   secteur(QStringLiteral("SALON DE COIFFURE MIXTE"));
-  salonDonnees::verifierTableServices();
   for (const char* nom : {"Coupe homme", "Tresses"})
     ASSERT_EQ(salonDonnees::ajouterService({QString::fromUtf8(nom), QStringLiteral("Coiffure"), QStringLiteral("USD"),
                                             QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("60")}),

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <limits>
 
+#include "serveur_essai/colonnes_schema_essai.h"
 #include "serveur_essai/controle_envois_essai.h"
 #include "sync/lot_json.h"
 
@@ -100,6 +101,9 @@ TEST(LotJson, TableauDeLignesEnEntierOuParTranche) {
 // The stand-in's word on a pushed row's text: a name written twice, however spelled, is refused, as
 // is a text that is no object; a plain row passes.
 TEST(ControleEnvoisEssai, RefusDuTexteDUneLigne) {
+  // Which columns hold numbers comes from the schema, as the stand-in gives it when it starts: given
+  // here too, so that the case does not depend on a server started earlier in the same program.
+  controleEnvoisEssai::fournirColonnesNombre(&colonnes_schema_essai::colonneNombre);
   const struct {
     const char* texte;
     const char* refus;
