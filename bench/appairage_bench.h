@@ -22,10 +22,12 @@ inline QByteArray appairerBench(const QString& base, QString code = {}) {
   QTcpSocket s;
   s.connectToHost(url.host(), quint16(url.port()));
   if (!s.waitForConnected(10000)) return {};
-  const QByteArray corps = QJsonDocument(QJsonObject{{QStringLiteral("code"), code}}).toJson(QJsonDocument::Compact);
-  s.write("POST /appairer HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nConnection: close\r\n"
-          "Content-Length: " +
-          QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+  const QByteArray corps =
+      QJsonDocument(QJsonObject{{QStringLiteral("code"), code}}).toJson(QJsonDocument::Compact);
+  s.write(
+      "POST /appairer HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nConnection: close\r\n"
+      "Content-Length: " +
+      QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
   QByteArray recu;
   while (s.waitForReadyRead(10000)) recu += s.readAll();
   const QByteArray jeton = QJsonDocument::fromJson(recu.mid(recu.indexOf("\r\n\r\n") + 4))

@@ -36,12 +36,15 @@ int main(int argc, char** argv) {
   ConnexionSqlite c;
   c.ouvrir(baseMigreeBench());
 
-  const QStringList colonnes{QStringLiteral("client"), QStringLiteral("tel"), QStringLiteral("adresse"),
-                             QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("etat")};
+  const QStringList colonnes{QStringLiteral("client"), QStringLiteral("tel"),    QStringLiteral("adresse"),
+                             QStringLiteral("idm"),    QStringLiteral("id_suc"), QStringLiteral("etat")};
   QList<QVariantList> sansCle, avecCle;
   for (int i = 0; i < kLignesCL; ++i) {
-    const QVariantList l{QStringLiteral("Client %1").arg(i), QStringLiteral("0810%1").arg(100000 + i),
-                         QStringLiteral("Avenue %1").arg(i % 300), QStringLiteral("M1"), QStringLiteral("S1"),
+    const QVariantList l{QStringLiteral("Client %1").arg(i),
+                         QStringLiteral("0810%1").arg(100000 + i),
+                         QStringLiteral("Avenue %1").arg(i % 300),
+                         QStringLiteral("M1"),
+                         QStringLiteral("S1"),
                          QStringLiteral("no")};
     sansCle << l;
     avecCle << (QVariantList(l) << newIu());
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
                                  .toLongLong();
   c.execute(QStringLiteral("DROP TRIGGER trg_clients_cle"));
   for (int tour = 0; tour < 3; ++tour)
-    sansDeclencheur = std::min(sansDeclencheur, insererCL(c, QStringLiteral("clients"), colonnesAvecCle, avecCle));
+    sansDeclencheur =
+        std::min(sansDeclencheur, insererCL(c, QStringLiteral("clients"), colonnesAvecCle, avecCle));
   const qint64 cles = clesDonnees;
   const double surcout = (couche / plancher - 1) * 100;
   const double surcoutDeclencheur = (plancher / sansDeclencheur - 1) * 100;

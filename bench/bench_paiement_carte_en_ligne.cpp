@@ -35,11 +35,16 @@ QCoro::Task<std::vector<CartePCL>> cartesPCL(int n, QString serie) {
   for (int i = 0; i < n; ++i) {
     CartePCL c;
     const QString nom = QStringLiteral("Membre %1 %2").arg(serie).arg(i);
-    const Row membre{{"nom", nom}, {"prenom", "Banc"}, {"telephone", QStringLiteral("099%1%2").arg(serie).arg(i)}};
+    const Row membre{
+        {"nom", nom}, {"prenom", "Banc"}, {"telephone", QStringLiteral("099%1%2").arg(serie).arg(i)}};
     c.membre = co_await s.addMembre(membre);
-    const Row carte{{"iu_membre", c.membre}, {"date_operation", "2025-06-02"}, {"mise", 500},
-                    {"devise", "FC"},        {"numero", QStringLiteral("C%1%2").arg(serie).arg(i)},
-                    {"mois", "Juin"},        {"annee", "2025"}};
+    const Row carte{{"iu_membre", c.membre},
+                    {"date_operation", "2025-06-02"},
+                    {"mise", 500},
+                    {"devise", "FC"},
+                    {"numero", QStringLiteral("C%1%2").arg(serie).arg(i)},
+                    {"mois", "Juin"},
+                    {"annee", "2025"}};
     c.carte = co_await s.addCarte(carte, QString(), nom, 0);
     co_await s.addDepot("2025-06-02", "FC", c.carte, c.membre, nom, 500, 4);
     cartes.push_back(c);
@@ -48,9 +53,18 @@ QCoro::Task<std::vector<CartePCL>> cartesPCL(int n, QString serie) {
 }
 
 Row retraitPCL(const CartePCL& c, int i) {
-  return {{"date_operation", "2025-06-02"}, {"montant", 1500.0}, {"devise", "FC"},      {"mise", 500.0},
-          {"nombre_case", 0},               {"iu_carte", c.carte}, {"iu_membre", c.membre}, {"operation", "retrait"},
-          {"iu", QStringLiteral("BANC%1").arg(i)}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}};
+  return {{"date_operation", "2025-06-02"},
+          {"montant", 1500.0},
+          {"devise", "FC"},
+          {"mise", 500.0},
+          {"nombre_case", 0},
+          {"iu_carte", c.carte},
+          {"iu_membre", c.membre},
+          {"operation", "retrait"},
+          {"iu", QStringLiteral("BANC%1").arg(i)},
+          {"status", "0"},
+          {"idm", "M1"},
+          {"id_suc", "S1"}};
 }
 
 QCoro::Task<> mesurerPCL(int& code) {
@@ -79,22 +93,29 @@ QCoro::Task<> mesurerPCL(int& code) {
     auto t0 = std::chrono::steady_clock::now();
     co_await ServeurClient::instance().get(QStringLiteral("/meruva/mob/ping.php"));
     tAllerRetour.push_back(msDepuisBench(t0));
-    const uneFois::Demande d{QStringLiteral("retrait_carte"), QStringList{QStringLiteral("SEULE%1").arg(i)},
-                             QStringLiteral("O%1").arg(i), QStringLiteral("O%1").arg(i), 1500, QStringLiteral("FC"),
+    const uneFois::Demande d{QStringLiteral("retrait_carte"),
+                             QStringList{QStringLiteral("SEULE%1").arg(i)},
+                             QStringLiteral("O%1").arg(i),
+                             QStringLiteral("O%1").arg(i),
+                             1500,
+                             QStringLiteral("FC"),
                              QStringLiteral("Membre")};
     t0 = std::chrono::steady_clock::now();
     co_await uneFois::prendre(d);
     tPrise.push_back(msDepuisBench(t0));
   }
-  std::printf("dont : un aller-retour nu en boucle locale (ping) médiane %.2f ms ; la prise seule médiane %.2f ms\n",
-              medianeBench(tAllerRetour), medianeBench(tPrise));
+  std::printf(
+      "dont : un aller-retour nu en boucle locale (ping) médiane %.2f ms ; la prise seule médiane %.2f ms\n",
+      medianeBench(tAllerRetour), medianeBench(tPrise));
   const double m = medianeBench(tEnLigne), plancher = medianeBench(tSeul);
-  std::printf("paiement d'une carte, serveur d'essai en boucle locale (prise, écriture, solde du reçu) : "
-              "médiane %.2f ms sur %d passes (objectif < %.0f ms)\n",
-              m, kPassesPCL, kObjectifPCL);
-  std::printf("plancher, la même écriture et la même lecture sans le serveur : médiane %.2f ms (rapport %.1f, "
-              "objectif <= %.0f)\n",
-              plancher, plancher > 0 ? m / plancher : 0, kRapportPCL);
+  std::printf(
+      "paiement d'une carte, serveur d'essai en boucle locale (prise, écriture, solde du reçu) : "
+      "médiane %.2f ms sur %d passes (objectif < %.0f ms)\n",
+      m, kPassesPCL, kObjectifPCL);
+  std::printf(
+      "plancher, la même écriture et la même lecture sans le serveur : médiane %.2f ms (rapport %.1f, "
+      "objectif <= %.0f)\n",
+      plancher, plancher > 0 ? m / plancher : 0, kRapportPCL);
   code = 0;
   horsObjectifBench(m >= kObjectifPCL, "paiement en ligne", kObjectifPCL, code);
   horsObjectifBench(m > kRapportPCL * plancher, "rapport au plancher", code);

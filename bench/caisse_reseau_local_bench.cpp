@@ -44,11 +44,12 @@ void remplirCRL(const char* chemin) {
        "('600000000', 'M1', 'S1', 'Report initial', 100000000, '0'), "
        "('600000001', 'M1', 'S1', 'Report initial', 100000000, '0')");
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO ventes (produit, id_produit, barcode, qte, pa, pv, tot_pa, tot_pv, devise, idm, "
-                     "id_suc, status, etat, date_operation) VALUES ('Produit numéro 0', '1', '600000000', 1, "
-                     "100, 150, 100, 150, 'USD', 'M1', 'S1', '0', 'ok', '2026-12-15')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (produit, id_produit, barcode, qte, pa, pv, tot_pa, tot_pv, devise, idm, "
+      "id_suc, status, etat, date_operation) VALUES ('Produit numéro 0', '1', '600000000', 1, "
+      "100, 150, 100, 150, 'USD', 'M1', 'S1', '0', 'ok', '2026-12-15')",
+      -1, &st, nullptr);
   for (int i = 0; i < kLignesLourdCRL; ++i) {
     sqlite3_step(st);
     sqlite3_reset(st);
@@ -173,7 +174,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   silencerJournalBench();
   QTemporaryDir dossier;
-  donneesBench(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"annee", "2026-2027"}, {"auto_sync_active", "non"}});
+  donneesBench(dossier,
+               {{"idm", "M1"}, {"idsuc", "S1"}, {"annee", "2026-2027"}, {"auto_sync_active", "non"}});
   remplirCRL(baseMigreeBench().toUtf8().constData());
   return executerMesureBench(
       app,

@@ -57,8 +57,8 @@ int statutPostRC(int port, const QByteArray& chemin, const QByteArray& corps) {
   s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
   if (!s.waitForConnected(10000)) return 0;
   s.write("POST " + chemin + " HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + jetonCharge() +
-          "\r\nContent-Type: application/json\r\nContent-Length: " +
-          QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps);
+          "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(corps.size()) +
+          "\r\nConnection: close\r\n\r\n" + corps);
   QByteArray recu;
   while (s.waitForReadyRead(180000)) recu += s.readAll();
   recu += s.readAll();

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Le poste serveur n'a pas démarré\n");
     return 2;
   }
-  const QString adresse = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(ligne.split(' ').value(1));
+  const QString adresse =
+      QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(ligne.split(' ').value(1));
   const QString codeAppairage = QString::fromLatin1(ligne.split(' ').value(2));
 
   auto& prefs = PreferencesStore::instance();

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "core/bornes_colonnes.h"
-#include "core/connexion_sqlite.h"
 #include "core/colonnes_tables.h"
+#include "core/connexion_sqlite.h"
 #include "core/journal.h"
 #include "core/migration.h"
 #include "core/migration_service.h"
@@ -26,7 +26,8 @@ QHash<QString, QSet<QString>> lireSchemaCSE() {
   base.ouvrir(QStringLiteral(":memory:"));
   const std::unique_ptr<PreferencesStore> prefs = PreferencesStore::brouillon();
   QList<std::shared_ptr<Migration>> etapes = etapesSchema();
-  std::sort(etapes.begin(), etapes.end(), [](const auto& a, const auto& z) { return a->version() < z->version(); });
+  std::sort(etapes.begin(), etapes.end(),
+            [](const auto& a, const auto& z) { return a->version() < z->version(); });
   for (const auto& etape : etapes) {
     if (etape->version() > MigrationService::kVersionCible) continue;
     try {

@@ -45,10 +45,11 @@ QString refusFirmeDeLaLigne(ConnexionSqlite& b, const QString& idm, const QJsonO
   if (jugee != branchesJugees.cend()) return *jugee;
   utilisateurs_essai::creerTables(b);
   QString motif;
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM succursales WHERE CAST(idsuc AS TEXT) = ? AND CAST(idm AS "
-                                 "TEXT) <> ? AND EXISTS (SELECT 1 FROM entreprises WHERE CAST(idm AS TEXT) = ?) "
-                                 "LIMIT 1"),
-                  {branche, idm, idm})
+  if (!b.rawQuery(
+            QStringLiteral("SELECT 1 FROM succursales WHERE CAST(idsuc AS TEXT) = ? AND CAST(idm AS "
+                           "TEXT) <> ? AND EXISTS (SELECT 1 FROM entreprises WHERE CAST(idm AS TEXT) = ?) "
+                           "LIMIT 1"),
+            {branche, idm, idm})
            .isEmpty())
     motif = QStringLiteral("Ligne d'une autre succursale");
   branchesJugees.insert(branche, motif);

@@ -88,9 +88,9 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
           motif = auto_sync_essai::refusCle(iu);
           // The firm's rows, merged with what the engine pushes: the other devices pull them.
           if (motif.isEmpty() && !auto_sync_essai::garder(
-                  b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
-                  id.isEmpty() ? QVariant() : QVariant(id),
-                  QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
+                                     b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
+                                     id.isEmpty() ? QVariant() : QVariant(id),
+                                     QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
             motif = auto_sync_essai::kAutreEntreprise;
         }
         if (!motif.isEmpty()) {

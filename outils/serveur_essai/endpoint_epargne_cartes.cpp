@@ -4,10 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/schema/etape_schema.h"
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
+#include "core/schema/etape_schema.h"
 #include "core/schema/etapes_2_a_10.h"
 #include "core/serveur_http.h"
 #include "secteurs/epargne_cartes/epargne_carte_sql.h"
@@ -192,8 +192,8 @@ void enregistrerEpargneCartes(ServeurEssai& serveur) {
     // The devices' indexes of the operations, as their schema makes them.
     creerIndexSchema(b, {"idx_oec_epargne", "operations_epargne_carte",
                          "idm, id_suc, status, devise, operation, montant, user"});
-    creerIndexSchema(b, {epargneSql::kIndexHistorique, "operations_epargne_carte",
-                         epargneSql::kColonnesIndexHistorique});
+    creerIndexSchema(
+        b, {epargneSql::kIndexHistorique, "operations_epargne_carte", epargneSql::kColonnesIndexHistorique});
     for (const char* t : {epargneSql::kMembres, epargneSql::kCartes, epargneSql::kOperations}) {
       try {
         // Rows held by the server are never "to send"; the device's statements still write the column.

@@ -176,13 +176,16 @@ QString refusValeursHE(const RequeteHttp& r) {
   for (const auto& [cle, valeur] : r.champs) {
     const QString v = valeur.trimmed();
     if (v.isEmpty()) continue;
-    const bool nombre = ((cle.startsWith(QLatin1String("montant")) || cle.startsWith(QLatin1String("prix"))) &&
-                         !cle.endsWith(QLatin1String("_iu"))) ||
-                        cle == QLatin1String("paye") || cle == QLatin1String("remise") ||
-                        cle == QLatin1String("nb_unites") || cle == QLatin1String("acompte");
+    const bool nombre =
+        ((cle.startsWith(QLatin1String("montant")) || cle.startsWith(QLatin1String("prix"))) &&
+         !cle.endsWith(QLatin1String("_iu"))) ||
+        cle == QLatin1String("paye") || cle == QLatin1String("remise") || cle == QLatin1String("nb_unites") ||
+        cle == QLatin1String("acompte");
     if (nombre) {
-      if (QString motif = bornesColonnes::refus(QStringLiteral("hotel"), cle, v); !motif.isEmpty()) return motif;
-      if (v.toDouble() < 0) return cle + QStringLiteral(" : valeur négative (") + v.left(40) + QLatin1Char(')');
+      if (QString motif = bornesColonnes::refus(QStringLiteral("hotel"), cle, v); !motif.isEmpty())
+        return motif;
+      if (v.toDouble() < 0)
+        return cle + QStringLiteral(" : valeur négative (") + v.left(40) + QLatin1Char(')');
     } else if (cle.startsWith(QLatin1String("date")) &&
                !QDate::fromString(v.left(10), Qt::ISODate).isValid()) {
       return cle + QStringLiteral(" : date invalide (") + v.left(40) + QLatin1Char(')');

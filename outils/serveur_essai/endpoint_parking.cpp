@@ -7,8 +7,8 @@
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
 #include "core/serveur_http.h"
-#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -177,7 +177,8 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return refusPK();
   if (action == QLatin1String("operation"))
-    return operationUniqueEssai::executer(b, r, [&b](const RequeteHttp& etape) { return parkingPK(b, etape); });
+    return operationUniqueEssai::executer(b, r,
+                                          [&b](const RequeteHttp& etape) { return parkingPK(b, etape); });
   static const QHash<QString, QPair<QString, QString>> lectures{
       {QStringLiteral("get_tarifs"), {QStringLiteral("parking_tarifs"), QStringLiteral("libelle")}},
       {QStringLiteral("get_places"), {QStringLiteral("parking_places"), QStringLiteral("code_place")}},
@@ -254,7 +255,8 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("cloturer_ticket")) {
     // Read where it is written: a ticket another device cashed is not cashed again.
-    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_parking_tickets WHERE id = ? AND idm = ? AND etat = 'paye'"),
+    if (!b.rawQuery(QStringLiteral(
+                        "SELECT 1 FROM essai_parking_tickets WHERE id = ? AND idm = ? AND etat = 'paye'"),
                     {id, idm})
              .isEmpty())
       return refusPK(QStringLiteral("Ticket déjà encaissé sur un autre poste."));

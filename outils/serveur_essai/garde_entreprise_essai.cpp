@@ -28,9 +28,10 @@ void installer(ConnexionSqlite& b) {
   b.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS expediteur_essai (idm TEXT)"));
   if (b.rawQuery(QStringLiteral("SELECT 1 FROM temp.expediteur_essai")).isEmpty())
     b.execute(QStringLiteral("INSERT INTO temp.expediteur_essai (idm) VALUES (NULL)"));
-  const QString refus = QStringLiteral("SELECT RAISE(ABORT, '") +
-                        QString(auto_sync_essai::kAutreEntreprise).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                        QStringLiteral("');");
+  const QString refus =
+      QStringLiteral("SELECT RAISE(ABORT, '") +
+      QString(auto_sync_essai::kAutreEntreprise).replace(QLatin1Char('\''), QStringLiteral("''")) +
+      QStringLiteral("');");
   for (const Row& t : b.rawQuery(QStringLiteral(
            "SELECT m.name AS t FROM main.sqlite_master m WHERE m.type = 'table' AND EXISTS (SELECT 1 FROM "
            "pragma_table_info(m.name) c WHERE c.name = 'idm') AND NOT EXISTS (SELECT 1 FROM "
@@ -38,12 +39,14 @@ void installer(ConnexionSqlite& b) {
     const QString table = t.value(QStringLiteral("t")).toString();
     if (!nomSimple(table)) continue;
     const auto declencheur = [&](const char* suffixe, const char* quand, const QString& condition) {
-      b.execute(QStringLiteral("CREATE TEMP TRIGGER garde_%1_%2 BEFORE %3 ON main.\"%1\" WHEN %4 BEGIN %5 END")
-                    .arg(table, QLatin1String(suffixe), QLatin1String(quand), condition, refus));
+      b.execute(
+          QStringLiteral("CREATE TEMP TRIGGER garde_%1_%2 BEFORE %3 ON main.\"%1\" WHEN %4 BEGIN %5 END")
+              .arg(table, QLatin1String(suffixe), QLatin1String(quand), condition, refus));
     };
     declencheur("i", "INSERT", autreFirme("NEW"));
-    declencheur("u", "UPDATE", QLatin1Char('(') + autreFirme("OLD") + QStringLiteral(") OR (") +
-                                   autreFirme("NEW") + QLatin1Char(')'));
+    declencheur("u", "UPDATE",
+                QLatin1Char('(') + autreFirme("OLD") + QStringLiteral(") OR (") + autreFirme("NEW") +
+                    QLatin1Char(')'));
     declencheur("d", "DELETE", autreFirme("OLD"));
   }
 }
@@ -54,7 +57,10 @@ Expediteur::~Expediteur() { tExpediteur = _avant; }
 
 void appliquer(ConnexionSqlite& b, Etat& e) {
   const auto version = [&b] {
-    return b.rawQuery(QStringLiteral("PRAGMA schema_version")).value(0).value(QStringLiteral("schema_version")).toLongLong();
+    return b.rawQuery(QStringLiteral("PRAGMA schema_version"))
+        .value(0)
+        .value(QStringLiteral("schema_version"))
+        .toLongLong();
   };
   if (const qint64 v = version(); v != e.versionSchema) {
     installer(b);

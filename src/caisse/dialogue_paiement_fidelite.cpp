@@ -173,10 +173,9 @@ void DialoguePaiement::rafraichirFidelite() {
         _ligneFid(QStringLiteral("Ancien solde"), ::montants::formatQuantiteFr(f.soldePoints) + " pts"));
     _lignesFidelite->addWidget(
         _ligneFid(QStringLiteral("Points de cet achat"), "+ " + ::montants::formatQuantiteFr(gain) + " pts"));
-    _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Nouveau solde estimé"),
-                                         ::montants::formatQuantiteFr(f.soldePoints - depenses + gain) +
-                                             " pts",
-                                         true));
+    _lignesFidelite->addWidget(
+        _ligneFid(QStringLiteral("Nouveau solde estimé"),
+                  ::montants::formatQuantiteFr(f.soldePoints - depenses + gain) + " pts", true));
     if (f.soldePoints > 0 && f.valeurArgent > 0) {
       auto* trait = new QFrame(_blocFidelite);
       trait->setFrameShape(QFrame::HLine);

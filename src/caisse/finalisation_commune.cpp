@@ -356,10 +356,11 @@ std::optional<Row> patientInscrit(Executor& t, const PreferencesVente& p, const 
   // Named at the till as the register writes him, "nom prénom" or either alone; a telephone typed must
   // be his.
   const Rows r = t.rawQuery(
-      QStringLiteral("SELECT id, iu FROM patients WHERE status = 0 AND idm = ? AND id_suc = ? AND "
-                     "lower(?) IN (lower(trim(nom)), lower(trim(trim(nom) || ' ' || trim(COALESCE(prenom, '')))), "
-                     "lower(trim(trim(COALESCE(prenom, '')) || ' ' || trim(nom)))) AND "
-                     "(? = '' OR COALESCE(trim(telephone), '') IN ('', ?)) ORDER BY id LIMIT 1"),
+      QStringLiteral(
+          "SELECT id, iu FROM patients WHERE status = 0 AND idm = ? AND id_suc = ? AND "
+          "lower(?) IN (lower(trim(nom)), lower(trim(trim(nom) || ' ' || trim(COALESCE(prenom, '')))), "
+          "lower(trim(trim(COALESCE(prenom, '')) || ' ' || trim(nom)))) AND "
+          "(? = '' OR COALESCE(trim(telephone), '') IN ('', ?)) ORDER BY id LIMIT 1"),
       {p.idm, p.idSuc, n, telephone.trimmed(), telephone.trimmed()});
   if (r.isEmpty()) return std::nullopt;
   return r.first();

@@ -519,9 +519,11 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
   co_await _load();
   if (!self) co_return true;
   QString texte = QStringLiteral("Affecté : ") + montants::formatMontant(alloueRecu, recue);
-  if (recue != pivot) texte += QStringLiteral(" (") + montants::formatMontant(alloue, pivot) + QLatin1Char(')');
+  if (recue != pivot)
+    texte += QStringLiteral(" (") + montants::formatMontant(alloue, pivot) + QLatin1Char(')');
   if (montants::centimes(nonAlloueRecu) > 0)
-    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatMontant(nonAlloueRecu, recue);
+    texte +=
+        QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatMontant(nonAlloueRecu, recue);
   auto* boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Paiement enregistré"), texte,
                                 QMessageBox::NoButton, this);
   boite->setObjectName(QStringLiteral("paiementEnregistre"));

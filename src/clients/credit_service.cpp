@@ -60,9 +60,7 @@ CreditService::CreditService() : _ctx(ContexteCredit::lire()) {}
 
 QString CreditService::nouvelIu() { return QStringLiteral("JCR") + iuMicro12() + queueIu(); }
 
-QCoro::Task<Executor*> CreditService::local() {
-  co_return co_await DatabaseService::instance().database();
-}
+QCoro::Task<Executor*> CreditService::local() { co_return co_await DatabaseService::instance().database(); }
 
 // ---- local side ----
 

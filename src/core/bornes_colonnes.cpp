@@ -23,9 +23,10 @@ bool typeNumerique(const QString& declare) {
 }
 
 bool jamaisNegative(const QString& table, const QString& colonne) {
-  if (colonne == QLatin1String("pa") || colonne == QLatin1String("pv") || colonne == QLatin1String("pv_gros") ||
-      colonne.startsWith(QLatin1String("prix")) || colonne == QLatin1String("tva") ||
-      colonne == QLatin1String("remise") || colonne == QLatin1String("taux"))
+  if (colonne == QLatin1String("pa") || colonne == QLatin1String("pv") ||
+      colonne == QLatin1String("pv_gros") || colonne.startsWith(QLatin1String("prix")) ||
+      colonne == QLatin1String("tva") || colonne == QLatin1String("remise") ||
+      colonne == QLatin1String("taux"))
     return true;
   return table == QLatin1String("ventes") &&
          (colonne == QLatin1String("qte") || colonne.startsWith(QLatin1String("tot_")));
@@ -41,7 +42,9 @@ QString refus(const QString& table, const QString& colonne, const QJsonValue& v)
     if (t.isEmpty()) return {};
     bool lu = false;
     d = t.toDouble(&lu);
-    if (!lu) return colonne + QStringLiteral(" : valeur non numérique (") + texteBrutDeLaValeur(v) + QLatin1Char(')');
+    if (!lu)
+      return colonne + QStringLiteral(" : valeur non numérique (") + texteBrutDeLaValeur(v) +
+             QLatin1Char(')');
   } else {
     // A boolean is no number: SQLite would keep it as 1 or 0 where a quantity or an amount is meant.
     return colonne + QStringLiteral(" : valeur non numérique (") + texteBrutDeLaValeur(v) + QLatin1Char(')');

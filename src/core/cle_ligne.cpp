@@ -47,7 +47,8 @@ bool reelle(const QVariant& iu) {
 }
 
 QString sansCleSql(const QString& expression) {
-  return QStringLiteral("(%1 IS NULL OR lower(trim(%1)) IN ('', 'no', '0', 'null', 'inconnu'))").arg(expression);
+  return QStringLiteral("(%1 IS NULL OR lower(trim(%1)) IN ('', 'no', '0', 'null', 'inconnu'))")
+      .arg(expression);
 }
 
 QString nouvelleCleSql(const QString& rowid) {
@@ -76,15 +77,18 @@ std::unique_ptr<InsertionEnBloc> enBlocAvecCle(
   return std::make_unique<InsertionAvecCle>(faire(avec), avec.size() - 1, true);
 }
 
-QString nomDeclencheur(const QString& table) { return QStringLiteral("trg_") + table + QStringLiteral("_cle"); }
+QString nomDeclencheur(const QString& table) {
+  return QStringLiteral("trg_") + table + QStringLiteral("_cle");
+}
 
 // OR IGNORE: a trigger that may abort makes SQLite keep a statement journal for every row written.
 QString texteDeclencheur(const QString& table) {
   const QString& t = table;
-  return QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + nomDeclencheur(t) + QStringLiteral(" AFTER INSERT ON ") +
-         t + QStringLiteral(" FOR EACH ROW WHEN ") + sansCleSql(QStringLiteral("NEW.iu")) +
-         QStringLiteral(" BEGIN UPDATE OR IGNORE ") + t + QStringLiteral(" SET iu = ") +
-         nouvelleCleSql(QStringLiteral("NEW.rowid")) + QStringLiteral(" WHERE rowid = NEW.rowid; END");
+  return QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + nomDeclencheur(t) +
+         QStringLiteral(" AFTER INSERT ON ") + t + QStringLiteral(" FOR EACH ROW WHEN ") +
+         sansCleSql(QStringLiteral("NEW.iu")) + QStringLiteral(" BEGIN UPDATE OR IGNORE ") + t +
+         QStringLiteral(" SET iu = ") + nouvelleCleSql(QStringLiteral("NEW.rowid")) +
+         QStringLiteral(" WHERE rowid = NEW.rowid; END");
 }
 
 }  // namespace cleLigne

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QThread>
 #include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <chrono>
@@ -59,7 +59,8 @@ RegistreConnexionsSqlite& registreConnexionsSqlite() {
 }
 
 qint64 maintenantNsSqlite() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 }  // namespace
@@ -349,7 +350,8 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   _db = db;
   _chemin = chemin;
   if (_surEcritures) setSurEcritures(std::move(_surEcritures));
-  _interface = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+  _interface =
+      QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
   sqlite3_busy_handler(_db, &ConnexionSqlite::attendreVerrou, this);
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              &connexionSqlite::minusculeUnicode, nullptr, nullptr, nullptr);
@@ -845,7 +847,8 @@ void ConnexionSqlite::cederALInterface() const {
   // Until the UI thread has had the lock it waited for; never for good.
   const qint64 limite = maintenantNsSqlite() + 1'000'000'000LL;
   for (qint64 t = maintenantNsSqlite();
-       t < limite && (p.interfaceAttend > 0 || t - p.derniereAttenteNs < 3'000'000LL); t = maintenantNsSqlite())
+       t < limite && (p.interfaceAttend > 0 || t - p.derniereAttenteNs < 3'000'000LL);
+       t = maintenantNsSqlite())
     p.finEcriture.wait_for(verrou, std::chrono::milliseconds(1));
 }
 
@@ -890,7 +893,8 @@ std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString&
         const QString sql = texteInsertColonnes(table, cols, conflit);
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) echec(sql);
+        if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+          echec(sql);
         return std::make_unique<InsertionSqlite>(this, _db, st, sql, int(cols.size()));
       });
 }

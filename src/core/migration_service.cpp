@@ -27,7 +27,6 @@ namespace {
 QMutex fabriqueMutex;
 std::function<MigrationService::ListeEtapes()> fabriqueEtapes;
 
-
 void logInfo(const QString& s) { qInfo().noquote() << s; }
 
 // A file deleted or emptied under preferences that survived has none of them: the preference's

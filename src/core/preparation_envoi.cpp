@@ -23,7 +23,8 @@ QString nomIndexAEnvoyer(const QString& table) {
 
 QSet<QString> indexesDuFichier(Executor& db) {
   QSet<QString> noms;
-  for (const Row& r : db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger')")))
+  for (const Row& r :
+       db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger')")))
     noms.insert(r.value(QStringLiteral("name")).toString());
   return noms;
 }
@@ -78,8 +79,9 @@ std::optional<bool> preparer(Executor& db, const QString& table, const QString& 
   }
   if (!colonnes->contains(QStringLiteral("iu"))) {
     db.execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD COLUMN iu TEXT DEFAULT ''"));
-    db.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ") + cleLigne::nouvelleCleSql(QStringLiteral("rowid")) +
-                 QStringLiteral(" WHERE ") + cleLigne::sansCleSql(QStringLiteral("iu")));
+    db.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ") +
+                 cleLigne::nouvelleCleSql(QStringLiteral("rowid")) + QStringLiteral(" WHERE ") +
+                 cleLigne::sansCleSql(QStringLiteral("iu")));
     colonnesChangees = true;
   } else if (table == QLatin1String("ventes") || table == QLatin1String("entre_sorties")) {
     donnerClesAnciennes(db, t, col);

@@ -432,7 +432,8 @@ QCoro::Task<ReponseServeur> ServeurClient::get(QString chemin, ChampsFormulaire 
 }
 
 QCoro::Task<ReponseServeur> ServeurClient::envoyer(QByteArray methode, QString chemin, QByteArray type,
-                                                   QByteArray corps, QList<QPair<QByteArray, QByteArray>> entetes,
+                                                   QByteArray corps,
+                                                   QList<QPair<QByteArray, QByteArray>> entetes,
                                                    int delaiMs) {
   QNetworkRequest r = requete(url(chemin));
   for (const auto& [cle, valeur] : entetes) r.setRawHeader(cle, valeur);

@@ -334,7 +334,9 @@ class FluxHttp : public httplib::Stream {
 
   bool corpsDepasse() const { return _corpsDepasse; }
   // The bytes read ahead that cpp-httplib has not taken yet.
-  std::string_view enAvance() const { return std::string_view(_deja).substr(std::min(_lusDeja, _deja.size())); }
+  std::string_view enAvance() const {
+    return std::string_view(_deja).substr(std::min(_lusDeja, _deja.size()));
+  }
   const std::string& ecrits() const { return _ecrits; }
   bool auDela() const { return _auDela; }
 
@@ -1473,9 +1475,12 @@ ServeurHttp::ServeurHttp(const QString& nom) : d(std::make_unique<Etat>()) {
     const auto longueurs = req.headers.equal_range("Content-Length");
     bool double_ = req.headers.count("Transfer-Encoding") > 1;
     for (auto it = longueurs.first; it != longueurs.second; ++it)
-      double_ |= !serveur_http_detail::longueurLisibleHttp(it->second) || it->second != longueurs.first->second;
+      double_ |=
+          !serveur_http_detail::longueurLisibleHttp(it->second) || it->second != longueurs.first->second;
     if (!double_) return httplib::Server::HandlerResponse::Unhandled;
-    e->repondre(e->lire(req), ReponseHttp::texte(QStringLiteral("En-têtes de longueur illisibles ou contradictoires"), 400), res);
+    e->repondre(e->lire(req),
+                ReponseHttp::texte(QStringLiteral("En-têtes de longueur illisibles ou contradictoires"), 400),
+                res);
     return httplib::Server::HandlerResponse::Handled;
   });
   // Requests that cpp-httplib answers itself (unreadable, too long) are logged after the answer.

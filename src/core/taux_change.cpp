@@ -32,7 +32,8 @@ lecteurNombre::MontantSaisi saisie(const QString& texte, const QString& champ, d
   if (m && !(*m > plancher)) {
     const QString raison = QStringLiteral("un taux doit être supérieur à ") +
                            montants::formatQuantiteFr(plancher) + QLatin1Char('.');
-    m.refus = champ.isEmpty() ? raison.left(1).toUpper() + raison.mid(1) : champ + QStringLiteral(" : ") + raison;
+    m.refus =
+        champ.isEmpty() ? raison.left(1).toUpper() + raison.mid(1) : champ + QStringLiteral(" : ") + raison;
     m.valeur.reset();
   }
   return m;

@@ -50,5 +50,4 @@ qint64 inserer(const Row& ligne) {
   return db.insert(kTable, connue, Conflit::Replace);
 }
 
-
 }  // namespace depenseLigne

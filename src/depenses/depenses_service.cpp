@@ -115,7 +115,8 @@ QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
     for (const QJsonValue& v : serveur::data(r.json).toArray()) {
       Row l = v.toObject().toVariantMap();
       if (l.value(QStringLiteral("montant")).typeId() == QMetaType::QString)
-        l.insert(QStringLiteral("montant"), lecteurNombre::valeur(l.value(QStringLiteral("montant"))).value_or(0));
+        l.insert(QStringLiteral("montant"),
+                 lecteurNombre::valeur(l.value(QStringLiteral("montant"))).value_or(0));
       if (l.value(QStringLiteral("id")).typeId() == QMetaType::QString)
         l.insert(QStringLiteral("id"), l.value(QStringLiteral("id")).toString().toLongLong());
       else if (l.contains(QStringLiteral("id")))

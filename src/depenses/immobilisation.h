@@ -11,7 +11,6 @@
 // The fixed-asset register: its table, one asset, and the reads and writes of the register page.
 // The register stays on this device: it is neither sent nor pulled.
 
-
 struct Immobilisation {
   qint64 id = 0;
   QString nomBien;

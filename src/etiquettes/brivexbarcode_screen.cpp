@@ -470,10 +470,12 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
     // Thirteen digits on a bar code are an EAN-13 that a scanner checks: a wrong last digit would
     // print a label no till reads.
     const QString c = code->text().trimmed();
-    if (groupe->checkedId() == 0 && c.size() == 13 && c.count(QRegularExpression(QStringLiteral("\\d"))) == 13 &&
+    if (groupe->checkedId() == 0 && c.size() == 13 &&
+        c.count(QRegularExpression(QStringLiteral("\\d"))) == 13 &&
         BrivexBareCodeService::_cleEan13(c.left(12)) != c.at(12)) {
-      erreurChamp::montrer(code, QStringLiteral("Code : le chiffre de contrôle de ce code EAN-13 est faux (") +
-                                     BrivexBareCodeService::_cleEan13(c.left(12)) + QStringLiteral(" attendu)."));
+      erreurChamp::montrer(code,
+                           QStringLiteral("Code : le chiffre de contrôle de ce code EAN-13 est faux (") +
+                               BrivexBareCodeService::_cleEan13(c.left(12)) + QStringLiteral(" attendu)."));
       return;
     }
     erreurChamp::effacer(code);

@@ -130,7 +130,6 @@ QString CreationProduit::_generateValidEAN13(const QString& idm) {
   }
 }
 
-
 const QStringList& CreationProduit::colonnesCreation() {
   static const QStringList c{QStringLiteral("produit"),
                              QStringLiteral("pa"),

@@ -58,7 +58,6 @@ class CreationProduit {
   // the firm on this device already holds.
   static QString _generateValidEAN13(const QString& idm);
 
-
   // The 28 columns of a creation, in the order the server reads them.
   static const QStringList& colonnesCreation();
   static QString idCategorieLocale(const QString& nom, const QString& idm);

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "core/lecteur_nombre.h"
 #include "core/categories_produits.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -11,6 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/json_brut.h"
+#include "core/lecteur_nombre.h"
 #include "core/reponse_api.h"
 #include "produits/produit_propagation_service.h"
 #include "stock/stock_service.h"

@@ -72,7 +72,6 @@ inline constexpr const char* kTable = "bons_commandes";
 inline const QString kMessageTel = QStringLiteral("Ce numéro de téléphone est déjà enregistré.");
 inline const QString kMessageNom = QStringLiteral("Ce nom de fournisseur est déjà enregistré.");
 
-
 // A number as the table stores it: a whole real with one decimal (12.0), an integer as is.
 QString commeStocke(const QVariant& v, const QString& siVide = QStringLiteral("0"));
 // An amount of the table as shown: "#,##0.00" in French, 0 when it holds no number, then its

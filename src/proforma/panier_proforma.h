@@ -88,7 +88,6 @@ class PanierProforma : public std::enable_shared_from_this<PanierProforma> {
   explicit PanierProforma(ReglagesProforma reglages);
   const ReglagesProforma& reglages() const { return _r; }
 
-
   const std::vector<ProduitProforma>& produits() const { return _produits; }
   const QHash<qint64, FiguresProforma>& figures() const { return _figures; }
   FiguresProforma _statsFor(qint64 idProduit) const { return _figures.value(idProduit); }

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <optional>
 
+#include "auth/preferences_protegees.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -13,7 +14,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
-#include "auth/preferences_protegees.h"
 #include "core/serveur_client.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/totaux_facture.h"
@@ -265,7 +265,8 @@ QCoro::Task<double> FactureContext::getTotalPaye(QString matricule, QString code
                        QStringLiteral("/totalPaye"));
   // The serving post answers only the devices paired with it.
   ReponseServeur r = co_await ServeurClient::instance().envoyer(
-      QByteArrayLiteral("POST"), base + QStringLiteral("/totalPaye"), QByteArrayLiteral("application/json; charset=utf-8"),
+      QByteArrayLiteral("POST"), base + QStringLiteral("/totalPaye"),
+      QByteArrayLiteral("application/json; charset=utf-8"),
       QJsonDocument(corpsTotalPaye(matricule, codeFrais, idm, idSuc, annee)).toJson(QJsonDocument::Compact),
       PreferencesProtegees::entetesServeurLocal(), delaiTotalPayeMs);
   if (r.statutHttp != 0 && r.statutHttp != 200)

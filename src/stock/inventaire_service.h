@@ -44,7 +44,6 @@ class InventaireService {
 
   QCoro::Task<QJsonObject> _post(ChampsFormulaire champs);
 
-
   // The code made for a session created at this moment: "INV" + epoch ms, moved on by one ms
   // when the device already made that one (two sessions in the same millisecond).
   static QString nouveauCode();

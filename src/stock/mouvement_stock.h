@@ -91,7 +91,6 @@ QList<QPair<QString, QVariant>> objetTransfert(const ReglagesMouvement& r, const
                                                const SaisieMouvement& s);
 QByteArray enJson(const QList<QPair<QString, QVariant>>& champs);
 
-
 // Checks then writes; throws ErreurMeruva with the failure's text.
 QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, SaisieMouvement s);
 // The local write: opening balance, row, prices and recomputation in one transaction.

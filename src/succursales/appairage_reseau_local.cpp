@@ -47,8 +47,8 @@ struct Etat {
       l.append(QJsonObject{{QStringLiteral("empreinte"), QString::fromLatin1(it.key())},
                            {QStringLiteral("id"), it->id},
                            {QStringLiteral("nom"), it->nom}});
-    PreferencesStore::instance().setString(kClePostes,
-                                           QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact)));
+    PreferencesStore::instance().setString(
+        kClePostes, QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact)));
   }
   void renouveler() {
     code = nouveauCode();
@@ -62,7 +62,8 @@ Etat& etat() {
 }
 
 void signaler() {
-  QMetaObject::invokeMethod(&Avis::instance(), [] { Q_EMIT Avis::instance().change(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &Avis::instance(), [] { Q_EMIT Avis::instance().change(); }, Qt::QueuedConnection);
 }
 
 QByteArray jetonRecu(const RequeteHttp& r) {
@@ -183,8 +184,8 @@ ReponseHttp appairer(const RequeteHttp& r) {
   }
   signaler();
   qInfo().noquote() << QStringLiteral("Poste appairé : ") + p.nom;
-  return ReponseHttp::json(QJsonObject{{QStringLiteral("jeton"), QString::fromLatin1(jeton)},
-                                       {QStringLiteral("poste"), p.id}});
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("jeton"), QString::fromLatin1(jeton)}, {QStringLiteral("poste"), p.id}});
 }
 
 }  // namespace appairageReseauLocal

@@ -332,11 +332,13 @@ ReponseHttp rechercheReseauLocal(const RequeteHttp& r) {
 
 ReponseHttp actualiserReseauLocal(const RequeteHttp& r) {
   qInfo().noquote() << QStringLiteral("========= Requete Actualiser Stock Server lancée pour ID : ") +
-                           QString::number(requeteReseauLocal::entier(r.captures.value(QStringLiteral("id")))) +
+                           QString::number(
+                               requeteReseauLocal::entier(r.captures.value(QStringLiteral("id")))) +
                            QStringLiteral("========");
   std::optional<int> n;
   if (auto autre = noticeReseauLocal(r, requeteReseauLocal::kClesActualiserStock, n)) return *autre;
-  return ReponseHttp::texte(QStringLiteral("Mise à jour : ") + QString::number(*n) + QStringLiteral(" ligne(s)"));
+  return ReponseHttp::texte(QStringLiteral("Mise à jour : ") + QString::number(*n) +
+                            QStringLiteral(" ligne(s)"));
 }
 
 // A route that writes answers only a POST: a GET is what any web page opened on the shop's network
@@ -352,7 +354,8 @@ ReponseHttp enPostSeulementReseauLocal(const RequeteHttp&) {
 // network never waits for the cashier's screen, nor makes it wait.
 void routesReseauLocal(ServeurHttp& s) {
   s.setGarde(&appairageReseauLocal::refus);
-  s.route(QStringLiteral("POST"), QString::fromLatin1(appairageReseauLocal::kRoute), &appairageReseauLocal::appairer);
+  s.route(QStringLiteral("POST"), QString::fromLatin1(appairageReseauLocal::kRoute),
+          &appairageReseauLocal::appairer);
   s.route(QStringLiteral("POST"), QStringLiteral("/utilisateur"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Ajouté")); });
   s.route(QStringLiteral("GET"), QStringLiteral("/utilisateurs"),
@@ -360,7 +363,8 @@ void routesReseauLocal(ServeurHttp& s) {
   // Before the product list, whose two captures would take it.
   s.route(QStringLiteral("GET"), QStringLiteral("/produits/nombreVente/:id"), nombreVenteReseauLocal);
   s.route(QStringLiteral("GET"), QStringLiteral("/produits/:idm/:idsuc"), produitsReseauLocal);
-  s.route(QStringLiteral("POST"), QString::fromLatin1(requeteReseauLocal::kRouteUpdateStock), updateStockReseauLocal);
+  s.route(QStringLiteral("POST"), QString::fromLatin1(requeteReseauLocal::kRouteUpdateStock),
+          updateStockReseauLocal);
   s.route(QStringLiteral("GET"), QStringLiteral("/searchProduits/:id"), rechercheReseauLocal);
   s.route(QStringLiteral("POST"), QString::fromLatin1(requeteReseauLocal::kRouteActualiserStock),
           actualiserReseauLocal);
@@ -381,14 +385,15 @@ void routesReseauLocal(ServeurHttp& s) {
 // The copy names the device that holds it in id_user (it is read by nothing else). Gives the
 // quantity the line held before, nothing when the line is one already sold.
 std::optional<double> tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& barcode,
-                                                    const serverApi::LigneTerminal& ligne, const QString& poste) {
+                                                    const serverApi::LigneTerminal& ligne,
+                                                    const QString& poste) {
   const QString idm = p.value(QStringLiteral("idm")).toString();
   const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
   const QString tenant = QStringLiteral("poste:") + poste;
-  const Rows connue =
-      t.rawQuery(QStringLiteral("SELECT id, status, qte FROM ventes WHERE iu = ? AND idm = ? AND id_suc = ? AND "
-                                "COALESCE(barcode, '') = ? LIMIT 1"),
-                 {ligne.iu, idm, idSuc, barcode});
+  const Rows connue = t.rawQuery(
+      QStringLiteral("SELECT id, status, qte FROM ventes WHERE iu = ? AND idm = ? AND id_suc = ? AND "
+                     "COALESCE(barcode, '') = ? LIMIT 1"),
+      {ligne.iu, idm, idSuc, barcode});
   double avant = 0;
   if (!connue.isEmpty()) {
     // A line already pulled as sold counts as it is.
@@ -399,7 +404,8 @@ std::optional<double> tenirLigneTerminalReseauLocal(Executor& t, const Row& p, c
                 {connue.first().value(QStringLiteral("id"))});
   } else if (!StockService::estNul(ligne.qte)) {
     const Rows n = t.rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE status = ? AND id_user = ? AND idm = ? AND id_suc = ?"),
+        QStringLiteral(
+            "SELECT COUNT(*) AS n FROM ventes WHERE status = ? AND id_user = ? AND idm = ? AND id_suc = ?"),
         {QString::fromLatin1(serverApi::kStatutLigneTerminal), tenant, idm, idSuc});
     if (!n.isEmpty() && n.first().value(QStringLiteral("n")).toLongLong() >= serverApi::kLignesParPoste)
       throw RefusLigneReseauLocal(
@@ -511,14 +517,16 @@ std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<Ligne
     const QString idm = p.value(QStringLiteral("idm")).toString();
     const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
     std::optional<double> avant;
-    const std::optional<double> apres = EcritureStock::dansTransaction(t, barcode, idSuc, idm, [&](Executor& e) {
-      if (ligne) avant = tenirLigneTerminalReseauLocal(e, p, barcode, *ligne, poste);
-    });
+    const std::optional<double> apres =
+        EcritureStock::dansTransaction(t, barcode, idSuc, idm, [&](Executor& e) {
+          if (ligne) avant = tenirLigneTerminalReseauLocal(e, p, barcode, *ligne, poste);
+        });
     // A line that grows takes only what is left, as the post's own basket does; thrown, the
     // transaction is undone.
     if (avant && apres && ligne->qte > *avant && *apres < 0 && !ligne->sansStock)
-      throw RefusLigneReseauLocal(QStringLiteral("Stock insuffisant pour cette vente : %1 disponible(s).")
-                                      .arg(montants::formatQuantiteFr(std::max(0.0, *apres + ligne->qte - *avant))));
+      throw RefusLigneReseauLocal(
+          QStringLiteral("Stock insuffisant pour cette vente : %1 disponible(s).")
+              .arg(montants::formatQuantiteFr(std::max(0.0, *apres + ligne->qte - *avant))));
     n = 1;
     return {};
   });

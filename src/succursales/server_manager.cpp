@@ -85,7 +85,8 @@ void ServerManager::afficher(bool enMarche, const QString& statut) {
 
 void ServerManager::afficherAppairage() {
   const bool visible = _enMarche && serverApi::enMarche();
-  for (QWidget* w : {static_cast<QWidget*>(_code), static_cast<QWidget*>(_postes), static_cast<QWidget*>(_oublier)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(_code), static_cast<QWidget*>(_postes), static_cast<QWidget*>(_oublier)})
     w->setVisible(visible);
   if (!visible) return;
   const QString c = appairageReseauLocal::code();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/lecteur_nombre.h"
 #include "core/api_http.h"
 #include "core/cle_ligne.h"
 #include "core/erreur.h"
@@ -15,6 +14,7 @@
 #include "core/horloge.h"
 #include "core/insertion_groupee.h"
 #include "core/journee_commerciale.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
@@ -55,9 +55,7 @@ struct RecepteurFixe {
 
 bool estManquant(const QJsonValue& v) { return v.isNull() || v.isUndefined(); }
 
-double nombreImport(const QJsonValue& v) {
-  return lecteurNombre::valeur(v).value_or(0.0);
-}
+double nombreImport(const QJsonValue& v) { return lecteurNombre::valeur(v).value_or(0.0); }
 
 QVariant ouVide(const QJsonValue& v) { return estManquant(v) ? QVariant(QString()) : pull::valeurSql(v); }
 

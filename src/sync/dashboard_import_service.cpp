@@ -6,7 +6,6 @@
 #include <QJsonParseError>
 #include <functional>
 
-#include "core/lecteur_nombre.h"
 #include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -14,6 +13,7 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"

@@ -44,7 +44,6 @@ bool acquitteeApres(const QString& table, qint64 id, quint64 sequence) {
   return t != pullCommun::acquittements.cend() && t->value(id, 0) > sequence;
 }
 
-
 QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
   QSet<QString> cols;
   const LignesBrutes info = executor.rawQueryListes(QStringLiteral("PRAGMA table_info(") +
@@ -57,7 +56,6 @@ QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
   }
   return cols;
 }
-
 
 QSet<QString> colonnesNumeriques(Executor& executor, const QString& table) {
   QSet<QString> cols;

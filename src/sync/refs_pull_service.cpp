@@ -63,7 +63,8 @@ ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes
       for (const QJsonValue& v : d.object().value(QLatin1String("identite")).toArray())
         identite << v.toString();
       if (lignes.isEmpty() || identite.isEmpty()) continue;
-      const int n = RefsPullService::_appliquer(c, *regle, identite, lignes, idm, idsuc, &page.rejets, depuis);
+      const int n =
+          RefsPullService::_appliquer(c, *regle, identite, lignes, idm, idsuc, &page.rejets, depuis);
       page.total += n;
       if (n >= 1) {
         ajouterCompteRefs(page.parLabel, regle->label, n);
@@ -265,7 +266,8 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
         pull::inserer(tx, regle.table, copie);
         ++ecrites;
       } else if (aEtat && depuis &&
-                 pull::acquitteeApres(regle.table, locale.first().value(QStringLiteral("id")).toLongLong(), *depuis)) {
+                 pull::acquitteeApres(regle.table, locale.first().value(QStringLiteral("id")).toLongLong(),
+                                      *depuis)) {
         tx.rawUpdate(QStringLiteral("UPDATE ") + regle.table + QStringLiteral(" SET \"") + regle.etatCol +
                          QStringLiteral("\" = 'no' WHERE id = ?"),
                      {locale.first().value(QStringLiteral("id"))});

@@ -5,8 +5,7 @@
 
 QCoro::Task<bool> confirmationExces::accepter(QWidget* ecran, reglementDu::Issue issue, QString devise) {
   if (montants::centimes(issue.exces) <= 0) co_return true;
-  co_return co_await questionConfirmation::demander(ecran, QStringLiteral("dialogueExces"),
-                                                    QStringLiteral("Montant supérieur au dû"),
-                                                    reglementDu::question(issue, devise),
-                                                    QStringLiteral("Corriger"), QStringLiteral("Enregistrer"));
+  co_return co_await questionConfirmation::demander(
+      ecran, QStringLiteral("dialogueExces"), QStringLiteral("Montant supérieur au dû"),
+      reglementDu::question(issue, devise), QStringLiteral("Corriger"), QStringLiteral("Enregistrer"));
 }

@@ -7,20 +7,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <QPointer>
 #include <qcoro/qcorotask.h>
+#include <QPointer>
 
 #include "core/preference.h"
-#include "core/taches.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
-#include "vente/ventes_client_service.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/saisie.h"
+#include "vente/ventes_client_service.h"
 
 namespace dialogueAdresseServeur {
 
@@ -45,11 +45,11 @@ QDialog* nouveau(QWidget* ecran, Options o) {
   if (exemple) exemple->setBuddy(champ);
   l->addWidget(champ);
   // Pairing is asked where the address is: the serving post answers only the devices paired with it.
-  auto* texteCode = libelle::simple(
-      reseauLocalClient::estAppaire()
-          ? QStringLiteral("Code d'appairage (seulement pour appairer de nouveau ce poste) :")
-          : QStringLiteral("Code d'appairage affiché sur le poste serveur :"),
-      d);
+  auto* texteCode =
+      libelle::simple(reseauLocalClient::estAppaire()
+                          ? QStringLiteral("Code d'appairage (seulement pour appairer de nouveau ce poste) :")
+                          : QStringLiteral("Code d'appairage affiché sur le poste serveur :"),
+                      d);
   l->addWidget(texteCode);
   auto* code = saisie::champ(d, QStringLiteral("codeAppairage") + o.suffixe, QStringLiteral("123456"));
   code->setInputMethodHints(Qt::ImhDigitsOnly);

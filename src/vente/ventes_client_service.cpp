@@ -79,10 +79,12 @@ std::optional<ReponseServeur> adresseRefuseeClient(const QString& complete) {
 }  // namespace
 
 namespace {
-QCoro::Task<ReponseServeur> envoyerClient(QByteArray methode, QString complete, QByteArray corps, int delaiMs) {
+QCoro::Task<ReponseServeur> envoyerClient(QByteArray methode, QString complete, QByteArray corps,
+                                          int delaiMs) {
   if (auto refus = adresseRefuseeClient(complete)) co_return *refus;
-  co_return co_await ServeurClient::instance().envoyer(methode, complete, QByteArrayLiteral("application/json"),
-                                                       std::move(corps), PreferencesProtegees::entetesServeurLocal(), delaiMs);
+  co_return co_await ServeurClient::instance().envoyer(
+      methode, complete, QByteArrayLiteral("application/json"), std::move(corps),
+      PreferencesProtegees::entetesServeurLocal(), delaiMs);
 }
 }  // namespace
 

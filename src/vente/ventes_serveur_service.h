@@ -19,7 +19,6 @@ class VentesServeurService {
 
   using Contexte = ContexteVente;
 
-
   // One page of the product query, ordered by name; without a search (or an empty one), the plain list.
   static Rows pageProduits(Executor& db, const std::optional<QString>& recherche, int limite, int offset);
   // Open lines of every user of the branch with a positive quantity.

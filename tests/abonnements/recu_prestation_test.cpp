@@ -161,18 +161,16 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
     for (const Row& l : c.lignes) lignes << l;
     QString note = QString::fromUtf8(c.note);
     if (QString::fromUtf8(c.titre) == "REÇU D'ACOMPTE") note = nuit;
-    auto* e = ouvrir(
-        {{"abonne",
-          Row{{"nom", "Kabila Jean"},
-              {"iu", "HSE1"},
-              {"categorie", "Chambre 12"},
-              {"telephone", "0811"},
-              {"rubrique", c.hotel ? QString("INFORMATIONS CLIENT") : QString()}}},
-         {"lignes", lignes},
-         {"iu", "OP1"},
-         {"titre", QString::fromUtf8(c.titre)},
-         {"modePaiement", QString::fromUtf8(c.mode)},
-         {"note", note}});
+    auto* e = ouvrir({{"abonne", Row{{"nom", "Kabila Jean"},
+                                     {"iu", "HSE1"},
+                                     {"categorie", "Chambre 12"},
+                                     {"telephone", "0811"},
+                                     {"rubrique", c.hotel ? QString("INFORMATIONS CLIENT") : QString()}}},
+                      {"lignes", lignes},
+                      {"iu", "OP1"},
+                      {"titre", QString::fromUtf8(c.titre)},
+                      {"modePaiement", QString::fromUtf8(c.mode)},
+                      {"note", note}});
     ASSERT_TRUE(e);
     EXPECT_EQ(textes(e, "nombreLignes"), QStringList{QString::number(c.lignes.size()) + " prestation(s)"});
     EXPECT_EQ(textes(e, "iuAbonne"), QStringList{"IU: HSE1"});

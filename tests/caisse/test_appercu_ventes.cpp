@@ -507,9 +507,15 @@ TEST_F(EcranCaisse, VentesACreditCoupees) {
 // patient, not by a copy of him.
 TEST_F(EcranCaisse, CliniqueEnFrancsSurLePatientInscrit) {
   pref("secteur", "CLINIQUE");
-  db->insert("patients", Row{{"nom", "Mukendi"}, {"prenom", "Jean"}, {"telephone", "0811111111"},
-                             {"idm", "M1"},      {"id_suc", "S1"},    {"status", 0},
-                             {"iu", "P1"},       {"total_facture", 0}, {"total_paye", 0}});
+  db->insert("patients", Row{{"nom", "Mukendi"},
+                             {"prenom", "Jean"},
+                             {"telephone", "0811111111"},
+                             {"idm", "M1"},
+                             {"id_suc", "S1"},
+                             {"status", 0},
+                             {"iu", "P1"},
+                             {"total_facture", 0},
+                             {"total_paye", 0}});
   ligne(30);
   auto* e = ouvrir();
   auto* d = dialogue(e);
@@ -528,7 +534,8 @@ TEST_F(EcranCaisse, CliniqueEnFrancsSurLePatientInscrit) {
   EXPECT_DOUBLE_EQ(patients[0]["total_paye"].toDouble(), 10);
   EXPECT_EQ(PreferencesStore::instance().texte("iup"), "P1");
   EXPECT_DOUBLE_EQ(
-      db->rawQuery("SELECT tot_pv FROM ventes WHERE nature = 'CONSULTATION'").first()["tot_pv"].toDouble(), 10);
+      db->rawQuery("SELECT tot_pv FROM ventes WHERE nature = 'CONSULTATION'").first()["tot_pv"].toDouble(),
+      10);
 }
 
 // Paid above its price, a consultation is billed at its price: the rest is change.

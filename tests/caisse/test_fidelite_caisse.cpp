@@ -275,8 +275,9 @@ TEST_F(FidCaisse, RemiseEnPointsBorneeALaVenteEnFrancs) {
   e->saisie.montant = "0";
   ASSERT_TRUE(attendre(e->_handleSave("Jo", {})));
   const Row vente = base()
-                        .rawQuery("SELECT SUM(pv * qte - IFNULL(remise, 0) + IFNULL(tva, 0)) AS net, "
-                                  "SUM(IFNULL(remise, 0)) AS remise FROM ventes WHERE status = 0")
+                        .rawQuery(
+                            "SELECT SUM(pv * qte - IFNULL(remise, 0) + IFNULL(tva, 0)) AS net, "
+                            "SUM(IFNULL(remise, 0)) AS remise FROM ventes WHERE status = 0")
                         .first();
   EXPECT_EQ(montants::centimes(vente.value("net").toDouble()), 0);
   // 1 000 FC is 0,357 USD of a 10 USD point: the rest of the point stays, nothing is earned.

@@ -109,7 +109,8 @@ TEST_F(TransfertOperationsTest, ASecondImportOnlyUpdatesAndAFailureUndoesTheWhol
   const auto [debut, fin] = ServicesChange::moisCourant();
   const QStringList lus = ius(attendre(ServicesChange::chargerOperations(debut, fin, false)));
   ASSERT_EQ(lus.size(), 3);
-  EXPECT_TRUE(lus[0].startsWith("ZEV") && lus[1].startsWith("ZEV") && lus[0] != lus[1]) << lus.join(' ').toStdString();
+  EXPECT_TRUE(lus[0].startsWith("ZEV") && lus[1].startsWith("ZEV") && lus[0] != lus[1])
+      << lus.join(' ').toStdString();
   EXPECT_EQ(lus[2], "I1");
 
   serveur("I3", "2024-03-05 10:00:00");
@@ -119,7 +120,8 @@ TEST_F(TransfertOperationsTest, ASecondImportOnlyUpdatesAndAFailureUndoesTheWhol
   EXPECT_THROW(attendre(ServicesChange::importerOperations(QDate(2024, 3, 1), QDate(2024, 3, 31))),
                std::exception);
   EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT * FROM operations_changes")).size(), 4);
-  EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE iu LIKE 'ZEV%'")).size(), 2);
+  EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE iu LIKE 'ZEV%'")).size(),
+            2);
 }
 
 TEST_F(TransfertOperationsTest, AnExportSendsEveryRowOfTheDaysInBatchesOf400) {

@@ -348,7 +348,8 @@ TEST_F(EcransCredit, DetteEnFrancsPayeeEnDollars) {
   EXPECT_EQ(accueil.totaux_tresorerie, "USD: " + montants::formatFr(10));
   ASSERT_TRUE(cliquer("paiementEnregistre", "recu"));
   ASSERT_TRUE(attendreQue([] { return fenetreVisible("dialogueRecuGenere") != nullptr; }));
-  EXPECT_TRUE(texte(e->dernierRecu()).contains(sansBlancs("Paye aujourd'hui : " + montants::formatFr(10, 2) + " USD")));
+  EXPECT_TRUE(texte(e->dernierRecu())
+                  .contains(sansBlancs("Paye aujourd'hui : " + montants::formatFr(10, 2) + " USD")));
 }
 
 TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
@@ -378,7 +379,8 @@ TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
   EXPECT_DOUBLE_EQ(demande.value("Amount").toDouble(), 10);
   EXPECT_EQ(demande.value("CurrencyCode").toString(), "USD");
   EXPECT_DOUBLE_EQ(paye(), 10);
-  const Row ligne = DatabaseService::instance().rawQuery("SELECT mode_paiement, devise FROM journaliers").first();
+  const Row ligne =
+      DatabaseService::instance().rawQuery("SELECT mode_paiement, devise FROM journaliers").first();
   EXPECT_EQ(ligne["mode_paiement"], "MPESA");
   EXPECT_EQ(ligne["devise"], "USD");
   EXPECT_DOUBLE_EQ(e->lignes()[0]["reste"].toDouble(), 27000);

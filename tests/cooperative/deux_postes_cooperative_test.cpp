@@ -24,18 +24,18 @@ class DeuxPostesCooperative : public DeuxPostesCles {
   static void operation(const QString& iu, const QString& membre, const QString& produit, const QString& op,
                         double montant) {
     base().insert(QStringLiteral("operations"), {{"iu_membre", membre},
-                                                {"iu_produit", produit},
-                                                {"nom_produit", "Crédit court"},
-                                                {"numero_compte", "2250601"},
-                                                {"type", "Credit"},
-                                                {"devise", "USD"},
-                                                {"operation", op},
-                                                {"montant", montant},
-                                                {"date_operation", "2025-06-02"},
-                                                {"idm", "M1"},
-                                                {"id_suc", "S1"},
-                                                {"iu", iu},
-                                                {"status", "0"}});
+                                                 {"iu_produit", produit},
+                                                 {"nom_produit", "Crédit court"},
+                                                 {"numero_compte", "2250601"},
+                                                 {"type", "Credit"},
+                                                 {"devise", "USD"},
+                                                 {"operation", op},
+                                                 {"montant", montant},
+                                                 {"date_operation", "2025-06-02"},
+                                                 {"idm", "M1"},
+                                                 {"id_suc", "S1"},
+                                                 {"iu", iu},
+                                                 {"status", "0"}});
   }
 };
 
@@ -47,10 +47,12 @@ TEST_F(DeuxPostesCooperative, MembresProduitsPretsEtInteretsArriventSurLAutrePos
                                                         {"civilite", "Madame"},
                                                         {"type_membre", "Physique"},
                                                         {"date_entree", "2025-01-02"}});
-  const QString produit = produitsCooperative::addProduit(
-      produitsCooperative::credit(),
-      {{"produit", "Crédit court"}, {"categorie", "CREDIT COURT TERME"}, {"taux", 2.5}, {"mode_remboursement", "CONSTANT"}},
-      {});
+  const QString produit = produitsCooperative::addProduit(produitsCooperative::credit(),
+                                                          {{"produit", "Crédit court"},
+                                                           {"categorie", "CREDIT COURT TERME"},
+                                                           {"taux", 2.5},
+                                                           {"mode_remboursement", "CONSTANT"}},
+                                                          {});
   ASSERT_FALSE(produit.isEmpty());
   operation(QStringLiteral("C2506021"), membre, produit, QStringLiteral("octroi"), 500);
   operation(QStringLiteral("I2506021"), membre, produit, QStringLiteral("Taux interet"), 12.5);
@@ -59,8 +61,10 @@ TEST_F(DeuxPostesCooperative, MembresProduitsPretsEtInteretsArriventSurLAutrePos
   posteB();
   secteur(QStringLiteral("EPARGNE ET CREDIT"));
   recevoir();
-  EXPECT_EQ(colonne(QStringLiteral("SELECT prenom FROM membres_epargne WHERE status = '0'")), QStringList{"Grace"});
-  EXPECT_EQ(colonne(QStringLiteral("SELECT produit FROM produit_credit WHERE status = '0'")), QStringList{"Crédit court"});
+  EXPECT_EQ(colonne(QStringLiteral("SELECT prenom FROM membres_epargne WHERE status = '0'")),
+            QStringList{"Grace"});
+  EXPECT_EQ(colonne(QStringLiteral("SELECT produit FROM produit_credit WHERE status = '0'")),
+            QStringList{"Crédit court"});
   const QList<StatCredit> prets = operationsCooperative::statsCreditLocales(membre);
   ASSERT_EQ(prets.size(), 1);
   EXPECT_EQ(montants::centimes(prets[0].total_octroi), 50000);

@@ -12,11 +12,11 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
-#include "core/preferences_store.h"
-#include "core/schema/etapes_120_a_124.h"
 #include "cooperative_support.h"
 #include "core/erreur.h"
 #include "core/iu_aleatoire.h"
+#include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "core/taches.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/produits_cooperative.h"
@@ -52,9 +52,7 @@ void capturer(QWidget* w, const QString& nom) {
 
 class ProduitsCoop : public TestCooperative {
  protected:
-  void SetUp() override {
-    TestCooperative::SetUp();
-  }
+  void SetUp() override { TestCooperative::SetUp(); }
   static Row valide(const DescripteurProduits& d, const Row& s) { return std::get<Row>(pc::valider(d, s)); }
   Rows serveur(const char* table) {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {

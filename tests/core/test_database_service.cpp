@@ -11,7 +11,6 @@
 #include <unistd.h>
 #endif
 
-#include "core/schema/etape_schema.h"
 #include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -21,6 +20,7 @@
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/schema/etape_schema.h"
 #include "core/travailleur_base.h"
 #include "support/fixtures.h"
 
@@ -407,7 +407,8 @@ TEST_F(DatabaseServiceTest, UnRemplacementVuUneFoisGardeLesEcrituresDuNouveauFic
     ConnexionSqlite c;
     c.ouvrir(f);
     c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT)"));
-    c.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES (?)"), {f == chemin ? QStringLiteral("ancienne") : QStringLiteral("nouvelle")});
+    c.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES (?)"),
+              {f == chemin ? QStringLiteral("ancienne") : QStringLiteral("nouvelle")});
   }
   int tube[2];
   ASSERT_EQ(pipe(tube), 0);
@@ -422,7 +423,8 @@ TEST_F(DatabaseServiceTest, UnRemplacementVuUneFoisGardeLesEcrituresDuNouveauFic
     for (ConnexionSqlite* c : {&caisse, &lecteur, &ecrivain}) c->ouvrir(chemin);
     for (int i = 0; i < 20; ++i) caisse.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('caisse')"));
     lecteur.rawQuery(QStringLiteral("SELECT COUNT(*) FROM ventes"));
-    if (std::rename(QFile::encodeName(autre).constData(), QFile::encodeName(chemin).constData()) != 0) finir(1);
+    if (std::rename(QFile::encodeName(autre).constData(), QFile::encodeName(chemin).constData()) != 0)
+      finir(1);
     try {
       ecrivain.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('perdue')"));
       finir(2);

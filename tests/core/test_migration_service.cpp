@@ -1,12 +1,12 @@
 #include <QFile>
 
-#include "core/schema/etape_schema.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/schema/etape_schema.h"
 #include "core/schema/schema_base.h"
 #include "support/fixtures.h"
 
@@ -26,8 +26,7 @@ class EtapeEssai : public Migration {
   void upgrade(Executor& db, PreferencesStore&) override {
     _runs->append(_v);
     if (_echec->contains(_v)) throw ErreurMeruva(QStringLiteral("échec voulu"));
-    creerTableSchema(db, QStringLiteral("(id INTEGER PRIMARY KEY)"),
-                                             QStringLiteral("t%1").arg(_v));
+    creerTableSchema(db, QStringLiteral("(id INTEGER PRIMARY KEY)"), QStringLiteral("t%1").arg(_v));
   }
 
  private:
@@ -197,27 +196,22 @@ TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
 
 TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {
   CaptureJournal j;
-  ajouterColonneSchema(conn, QStringLiteral("absente"), QStringLiteral("c"),
-                                         QStringLiteral("TEXT"));
+  ajouterColonneSchema(conn, QStringLiteral("absente"), QStringLiteral("c"), QStringLiteral("TEXT"));
   EXPECT_TRUE(j.contient(QStringLiteral(
       "ℹ️ Table absente absente : ajout de c ignoré (colonne incluse à la création de la table)")));
-  creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY)"),
-                                           QStringLiteral("x"));
-  creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY, autre TEXT)"),
-                                           QStringLiteral("x"));
+  creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY)"), QStringLiteral("x"));
+  creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY, autre TEXT)"), QStringLiteral("x"));
   EXPECT_TRUE(j.contient(QStringLiteral("✅ Table x créée")));
   EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Table x existe déjà")));
-  ajouterColonneSchema(conn, QStringLiteral("x"), QStringLiteral("c"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" NOT NULL DEFAULT 'z'"));
-  ajouterColonneSchema(conn, QStringLiteral("x"), QStringLiteral("c"),
-                                         QStringLiteral("TEXT"));
+  ajouterColonneSchema(conn, QStringLiteral("x"), QStringLiteral("c"), QStringLiteral("TEXT"),
+                       QStringLiteral(" NOT NULL DEFAULT 'z'"));
+  ajouterColonneSchema(conn, QStringLiteral("x"), QStringLiteral("c"), QStringLiteral("TEXT"));
   EXPECT_TRUE(j.contient(QStringLiteral("✅ Colonne c ajoutée à x")));
   EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Colonne c existe déjà dans x")));
   conn.execute(QStringLiteral("INSERT INTO x (id) VALUES (1)"));
   EXPECT_EQ(conn.rawQuery(QStringLiteral("SELECT c FROM x")).first().value("c").toString(),
             QStringLiteral("z"));
-  EXPECT_THROW(creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY,"),
-                                                        QStringLiteral("y")),
+  EXPECT_THROW(creerTableSchema(conn, QStringLiteral("(id INTEGER PRIMARY KEY,"), QStringLiteral("y")),
                ErreurMeruva);
   EXPECT_TRUE(j.contient(QStringLiteral("❌ Erreur création table y: ")));
 }

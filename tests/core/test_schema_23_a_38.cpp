@@ -1,13 +1,13 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include "core/schema/etape_schema.h"
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/schema/etape_39.h"
+#include "core/schema/etape_schema.h"
 #include "core/schema/etapes.h"
 #include "core/schema/etapes_26_a_29.h"
 #include "outils_schema.h"
@@ -141,9 +141,9 @@ TEST_F(Schema2338Test, ReconstitutionDesInscriptionsSeulementQuandElleDoitAvoirL
        "0"},
       {"table déjà remplie",
        [](Schema2338Test& t) {
-         creerTableSchema(
-             t.conn, QStringLiteral("(id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT, matricule TEXT)"),
-             QStringLiteral("inscriptions_ecole"));
+         creerTableSchema(t.conn,
+                          QStringLiteral("(id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT, matricule TEXT)"),
+                          QStringLiteral("inscriptions_ecole"));
          t.conn.execute(QStringLiteral("INSERT INTO inscriptions_ecole (iu, matricule) VALUES ('X', 'M0')"));
        },
        "1", false, "0"},

@@ -40,10 +40,18 @@ class DeuxPostesEcole : public DeuxPostesCles {
     auto* e = new ApprenantsScreen;
     _nav->push(e);
     FormulaireApprenant* f = e->showApprenantDialog();
-    const QList<QPair<QString, QString>> valeurs{
-        {"nom", nom},          {"postnom", "Mwamba"},        {"prenom", prenom},   {"sexe", "F"},
-        {"date_naissance", "2012-03-04"}, {"section", "SEC"}, {"optiona", "BIO"},  {"classe", "6A"},
-        {"tutaire", "Papa"},   {"tel_tutaire", "0810000000"}, {"adresse", "Gombe"}, {"date_entree", "2026-09-01"}};
+    const QList<QPair<QString, QString>> valeurs{{"nom", nom},
+                                                 {"postnom", "Mwamba"},
+                                                 {"prenom", prenom},
+                                                 {"sexe", "F"},
+                                                 {"date_naissance", "2012-03-04"},
+                                                 {"section", "SEC"},
+                                                 {"optiona", "BIO"},
+                                                 {"classe", "6A"},
+                                                 {"tutaire", "Papa"},
+                                                 {"tel_tutaire", "0810000000"},
+                                                 {"adresse", "Gombe"},
+                                                 {"date_entree", "2026-09-01"}};
     for (const auto& [c, v] : valeurs) f->champ(c)->setText(v);
     attendre(f->enregistrer());
     fermerDialogues();
@@ -52,7 +60,8 @@ class DeuxPostesEcole : public DeuxPostesCles {
   }
   static QStringList apprenants() {
     QStringList l;
-    for (const Row& r : base().rawQuery(QStringLiteral("SELECT nom FROM apprenants WHERE status = '0' ORDER BY nom")))
+    for (const Row& r :
+         base().rawQuery(QStringLiteral("SELECT nom FROM apprenants WHERE status = '0' ORDER BY nom")))
       l << r.value(QStringLiteral("nom")).toString();
     return l;
   }

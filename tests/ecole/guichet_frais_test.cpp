@@ -501,8 +501,9 @@ TEST_F(GuichetFrais, UnMontantAuDelaDuResteSeConfirmeEnNommantLExcedent) {
       for (QLabel* l : q->findChildren<QLabel*>()) t << l->text();
       return t;
     }();
-    EXPECT_TRUE(textes.contains("Le montant reçu (10\u202F000,00\u00a0FC) dépasse de 4\u202F000,00\u00a0FC ce qui "
-                                "reste dû (6\u202F000,00\u00a0FC). Enregistrer l'excédent ?"))
+    EXPECT_TRUE(
+        textes.contains("Le montant reçu (10\u202F000,00\u00a0FC) dépasse de 4\u202F000,00\u00a0FC ce qui "
+                        "reste dû (6\u202F000,00\u00a0FC). Enregistrer l'excédent ?"))
         << textes.join(" | ").toStdString();
     q->findChild<QPushButton*>(reponse)->click();
     epuiserEvenements();

@@ -153,7 +153,8 @@ TEST_F(Recouvrement, UnFraisQuePersonneNAPayeListeTousCeuxQuiLeDoivent) {
   const int avant = recouvrementEcole::rapportsFinis();
   lancerTache(
       [](QPointer<QWidget> e) -> QCoro::Task<> {
-        co_await recouvrementEcole::_openRecouvrementReport(e, criteres("Ceux qui n ont pas payé la totalité", "LAB"));
+        co_await recouvrementEcole::_openRecouvrementReport(
+            e, criteres("Ceux qui n ont pas payé la totalité", "LAB"));
       }(ecran),
       "recouvrement");
   ASSERT_TRUE(fermerRapportGenere());

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <future>
 
+#include "auth/preferences_protegees.h"
 #include "core/avis_ecriture.h"
 #include "core/serveur_client.h"
 #include "registre_reseau_support.h"
@@ -15,7 +16,6 @@
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
-#include "auth/preferences_protegees.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
 #include "ui/avis.h"
@@ -210,8 +210,11 @@ TEST_F(RoutesRegistre, LeDialogueDuServeurAppaireLePoste) {
     ecran.resize(700, 500);
     ecran.show();
     QString apres;
-    QPointer<QDialog> d = dialogueAdresseServeur::nouveau(
-        &ecran, {.suffixe = QStringLiteral("Essai"), .exemple = false, .enregistree = {}, .apres = [&](const QString& a) { apres = a; }});
+    QPointer<QDialog> d =
+        dialogueAdresseServeur::nouveau(&ecran, {.suffixe = QStringLiteral("Essai"),
+                                                 .exemple = false,
+                                                 .enregistree = {},
+                                                 .apres = [&](const QString& a) { apres = a; }});
     d->open();
     d->findChild<QLineEdit*>("adresseServeurEssai")->setText(_base);
     auto* code = d->findChild<QLineEdit*>("codeAppairageEssai");
@@ -287,12 +290,12 @@ TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
   nouveau.insert("adresse", "Q. Matete");
   const ReponseServeur maj =
       attendre(reseauLocalClient::post(_base, rc::routeUpdateApprenant(ecrit.value("id").toLongLong()),
-                                      rc::corpsApprenant(nouveau, true), 10000));
+                                       rc::corpsApprenant(nouveau, true), 10000));
   ASSERT_TRUE(maj.ok());
   EXPECT_EQ(sql("SELECT adresse FROM apprenants WHERE nom = 'Furaha'").value(0).value("adresse").toString(),
             "Q. Matete");
   EXPECT_EQ(attendre(reseauLocalClient::post(_base, rc::routeUpdateApprenant(987654),
-                                            rc::corpsApprenant(nouveau, true), 10000))
+                                             rc::corpsApprenant(nouveau, true), 10000))
                 .statutHttp,
             404);
 
@@ -417,7 +420,8 @@ TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
     SCOPED_TRACE(c.nom);
     Row autre = vente;
     for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it) autre.insert(it.key(), it.value());
-    const ReponseServeur r3 = attendre(reseauLocalClient::post(_base, "/ventes", rc::corpsVente(autre), 10000));
+    const ReponseServeur r3 =
+        attendre(reseauLocalClient::post(_base, "/ventes", rc::corpsVente(autre), 10000));
     EXPECT_EQ(r3.statutHttp, 409);
     for (const QString& d : c.dit) EXPECT_TRUE(r3.texte().contains(d)) << r3.texte().toStdString();
   }
@@ -478,8 +482,8 @@ int envoyerDepuisUnFil(int port, const QByteArray& methode, const QByteArray& ch
   const QByteArray jeton =
       PreferencesProtegees::lire(PreferencesProtegees::kJetonServeurLocal).value_or(QString()).toLatin1();
   s.write(methode + ' ' + chemin + " HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + jeton +
-          "\r\nContent-Type: application/json\r\nContent-Length: " +
-          QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps);
+          "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(corps.size()) +
+          "\r\nConnection: close\r\n\r\n" + corps);
   QByteArray recu;
   while (s.waitForReadyRead(30000)) recu += s.readAll();
   recu += s.readAll();

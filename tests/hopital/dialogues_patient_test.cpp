@@ -13,10 +13,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "core/montants.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "lignes_hopital.h"
 #include "pdf_hopital.h"

@@ -230,7 +230,8 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   ASSERT_TRUE(attendreQue([&] { return (exces = dialogue("dialogueExces")) != nullptr; }));
   QStringList textes;
   for (QLabel* l : exces->findChildren<QLabel*>()) textes << l->text();
-  EXPECT_TRUE(textes.join('|').contains("(150,00\u00a0USD) dépasse de 15,00\u00a0USD ce qui reste dû (135,00\u00a0USD)"))
+  EXPECT_TRUE(textes.join('|').contains(
+      "(150,00\u00a0USD) dépasse de 15,00\u00a0USD ce qui reste dû (135,00\u00a0USD)"))
       << textes.join('|').toStdString();
   cliquer(exces, "non");
   epuiserEvenements();

@@ -33,8 +33,8 @@ class TablesHopitalTest : public TestDonnees {
     return f;
   }
   static QStringList tablesSuivies() {
-    return {"patients", "soins", "facturepatient", "consultations", "litigeHopital", "medecins",
-            "personnelsHopital"};
+    return {"patients",      "soins",    "facturepatient",   "consultations",
+            "litigeHopital", "medecins", "personnelsHopital"};
   }
 };
 

@@ -105,7 +105,8 @@ class HotelTest : public TestServeurEssai, protected AccesBase {
         l << r;
         continue;
       }
-      for (const QJsonValue& v : QJsonDocument::fromJson(r.valeur(QStringLiteral("etapes")).toUtf8()).array()) {
+      for (const QJsonValue& v :
+           QJsonDocument::fromJson(r.valeur(QStringLiteral("etapes")).toUtf8()).array()) {
         RequeteHttp e = r;
         e.champs.clear();
         const QJsonObject o = v.toObject();

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <tuple>
 
-#include "core/erreur.h"
 #include "core/chemins.h"
+#include "core/erreur.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
@@ -211,8 +211,9 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
     attendre(s.ajouterTrancheLoyer("Bisimwa", "", "USD", iu, "Cash", 0, 300, 100, "", "2025-04"));
     const int ventes = valeur("SELECT COUNT(*) FROM ventes").toInt();
     for (double trop : {3000.0, 200.01})
-      EXPECT_THROW(attendre(s.ajouterTrancheLoyer("Bisimwa", "", "USD", iu, "Cash", 0, 300, trop, "", "2025-04")),
-                   ErreurMeruva)
+      EXPECT_THROW(
+          attendre(s.ajouterTrancheLoyer("Bisimwa", "", "USD", iu, "Cash", 0, 300, trop, "", "2025-04")),
+          ErreurMeruva)
           << trop;
     EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), ventes);
     EXPECT_EQ(cAL(mois(iu, "2025-04").value("montant_paye")), 10000);

@@ -129,13 +129,16 @@ TEST_F(HotelFicheClient, UneDeviseDejaPayeEtRienARegler) {
       // 40 of a 100 deposit handed back at check-out: its own line, and the lines add up.
       {60,
        {QString::fromUtf8("TOTAL GÉNÉRAL=100,00\u00a0FC"), QString::fromUtf8("Déjà payé=- 100,00\u00a0FC"),
-        QString::fromUtf8("Remboursé au départ=+ 40,00\u00a0FC"), QString::fromUtf8("RESTE À PAYER=40,00\u00a0FC")},
+        QString::fromUtf8("Remboursé au départ=+ 40,00\u00a0FC"),
+        QString::fromUtf8("RESTE À PAYER=40,00\u00a0FC")},
        100},
   };
   int n = 0;
   for (const auto& c : cas) {
-    const Row s = sejour(
-        {{"iu", "HSEX" + QString::number(n++)}, {"montant_paye", c.paye}, {"acompte", c.acompte}, {"infos_json", "pas du json"}});
+    const Row s = sejour({{"iu", "HSEX" + QString::number(n++)},
+                          {"montant_paye", c.paye},
+                          {"acompte", c.acompte},
+                          {"infos_json", "pas du json"}});
     HotelFicheClientScreen* f = ouvrir(s);
     EXPECT_EQ(lignes(f, "carteTotaux"), c.totaux);
     EXPECT_TRUE(f->_identiteLignes().isEmpty());

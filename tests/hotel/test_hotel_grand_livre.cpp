@@ -194,7 +194,8 @@ TEST_F(HotelGrandLivre, LeRapportDeTresorerieLitChaqueFrancDuSejourUneFois) {
   rc.idm = "M1";
   rc.devise = "FC";
   rc.compte = "Tous";
-  const DonneesRapportCaisse d = rc.lireLocal("2025-03-01", "2025-03-31", "reception@exemple.cd", "Tous", true);
+  const DonneesRapportCaisse d =
+      rc.lireLocal("2025-03-01", "2025-03-31", "reception@exemple.cd", "Tous", true);
   const TotauxRapport t = RapportCaisseScreenState::_calculateTotals(d.lignes, d.devises);
   EXPECT_EQ(cGL(t.value("FC").entree), 4900000);
   EXPECT_EQ(cGL(t.value("USD").entree), 2000);
@@ -259,7 +260,9 @@ TEST_F(HotelGrandLivre, UnAcompteRembourseResteDansLeGrandLivreDuSejour) {
   EXPECT_EQ(aFacturer(), QStringList{iu});
   const Row f = facture(attendre(h.genererFactureSejour(clos, 0)));
   EXPECT_EQ(cGL(f.value("montant_total")), 1500);
-  EXPECT_TRUE(f.value("lignes_json").toString().contains(R"J({"libelle":"Remboursé au départ","montant":40.0,"devise":"USD"})J"))
+  EXPECT_TRUE(f.value("lignes_json")
+                  .toString()
+                  .contains(R"J({"libelle":"Remboursé au départ","montant":40.0,"devise":"USD"})J"))
       << f.value("lignes_json").toString().toStdString();
 }
 

@@ -114,7 +114,8 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
       EXPECT_EQ(m.value("date_paiement").toString().isEmpty(), t.paye == 0);
     }
     // Money on a month that owes nothing, or more than it owes, is refused before anything is written.
-    for (const auto& [du, recu, periode] : {std::tuple{0.0, 10.0, "2024-11"}, std::tuple{300.0, 0.01, "2025-01"}})
+    for (const auto& [du, recu, periode] :
+         {std::tuple{0.0, 10.0, "2024-11"}, std::tuple{300.0, 0.01, "2025-01"}})
       EXPECT_THROW(attendre(s.ajouterTrancheLoyer("Sans", "0990", "USD", sans, "Cash", 0, du, recu, "",
                                                   QString::fromLatin1(periode))),
                    std::exception)

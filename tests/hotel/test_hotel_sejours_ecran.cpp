@@ -711,8 +711,8 @@ TEST_F(HotelSejoursEcran, UnSejourEntierDeLaReservationAuDepart) {
   for (const Row& p : base().rawQuery("SELECT note, devise, montant FROM hotel_paiements ORDER BY id"))
     tranches << p.value("note").toString() + " " + p.value("devise").toString() + " " +
                     QString::number(montants::centimes(p.value("montant").toDouble()));
-  EXPECT_EQ(tranches, QStringList({" USD 5000", "Encaissé au check-out USD 5500",
-                                   "Encaissé au check-out FC 1400000"}));
+  EXPECT_EQ(tranches,
+            QStringList({" USD 5000", "Encaissé au check-out USD 5500", "Encaissé au check-out FC 1400000"}));
   cliquer(e, "ongletClotures");
   epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),

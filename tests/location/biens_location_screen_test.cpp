@@ -353,8 +353,9 @@ TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {
         if (w->objectName() == "bienLoue" && w->isVisible() && w != d) ouvert = static_cast<QDialog*>(w);
       return ouvert != nullptr;
     }));
-    EXPECT_EQ(dans<QLabel>(ouvert, "detailsBienLoue")->text(),
-              QStringLiteral("Nom : Salle\nPrix : 30,00\u00a0FC / Jour\nClient : Mbuyi\nDébut : 2026-03-09 "));
+    EXPECT_EQ(
+        dans<QLabel>(ouvert, "detailsBienLoue")->text(),
+        QStringLiteral("Nom : Salle\nPrix : 30,00\u00a0FC / Jour\nClient : Mbuyi\nDébut : 2026-03-09 "));
     ouvert->reject();
     epuiserEvenements();
   }

@@ -3,11 +3,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "core/schema/etapes_120_a_124.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "recus/facture_context.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"

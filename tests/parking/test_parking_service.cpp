@@ -342,8 +342,8 @@ TEST_F(ParkingTest, SortieAuGuichetEnUneTransaction) {
 // device's exit of the cashed ticket is refused, its takings with it.
 TEST_F(ParkingTest, SortieEnLigneEnUnAppelUneFois) {
   enLigne(true);
-  deposer("parking_tickets", {{"code_ticket", "T1"}, {"plaque", "AB123"}, {"etat", "en_cours"}, {"iu", "PK1"}},
-          true);
+  deposer("parking_tickets",
+          {{"code_ticket", "T1"}, {"plaque", "AB123"}, {"etat", "en_cours"}, {"iu", "PK1"}}, true);
   const qint64 id = lignes("parking_tickets", true).first().value("id").toLongLong();
   ParkingService s;
   ParkingService::SortieEnLigne sortie;

@@ -42,9 +42,14 @@ TEST_F(SortieMobileParkingTest, FermeLeTicketEtEncaisseDansLaDeviseEnvoyee) {
     QWidget ecran;
     ecran.resize(600, 500);
     ecran.show();
-    SortieMobileParking s{
-        "MPESA",  t.value("id").toLongLong(), t.value("code_ticket").toString(), " AB123 ", "FC", 95,
-        QString(), {}};
+    SortieMobileParking s{"MPESA",
+                          t.value("id").toLongLong(),
+                          t.value("code_ticket").toString(),
+                          " AB123 ",
+                          "FC",
+                          95,
+                          QString(),
+                          {}};
     bool feuille = false;
     // The payer switched to dollars on the payment screen: the takings are in dollars.
     EXPECT_TRUE(finaliser(&ecran, s, 12.5, "USD", &feuille));

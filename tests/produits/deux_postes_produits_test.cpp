@@ -9,14 +9,16 @@ namespace deuxPostesProduitsTest {
 class DeuxPostesProduits : public DeuxPostesCles {
  protected:
   static void importer(const LignesTableur& lignes) {
-    const ResultatImportProduits r = attendre(ProduitsExcelService::importer(ProduitsExcelService::parser(lignes)));
+    const ResultatImportProduits r =
+        attendre(ProduitsExcelService::importer(ProduitsExcelService::parser(lignes)));
     EXPECT_TRUE(r.erreur.isEmpty()) << r.erreur.toStdString();
   }
   // The products the server holds for the branch, "name=price" sorted.
   QStringList produitsServeur() {
     QStringList l;
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      for (const Row& r : b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = 'produits'"))) {
+      for (const Row& r :
+           b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = 'produits'"))) {
         const QJsonObject o = QJsonDocument::fromJson(r.value("donnees").toString().toUtf8()).object();
         l << o.value("produit").toString() + QLatin1Char('=') + QString::number(o.value("pv").toDouble());
       }
@@ -26,7 +28,8 @@ class DeuxPostesProduits : public DeuxPostesCles {
   }
   static QStringList produitsLocaux() {
     QStringList l;
-    for (const Row& r : base().rawQuery(QStringLiteral("SELECT produit, pv FROM produits WHERE status = '0'")))
+    for (const Row& r :
+         base().rawQuery(QStringLiteral("SELECT produit, pv FROM produits WHERE status = '0'")))
       l << r.value("produit").toString() + QLatin1Char('=') + QString::number(r.value("pv").toDouble());
     l.sort();
     return l;
@@ -41,7 +44,9 @@ TEST_F(DeuxPostesProduits, DesProduitsImportesGardentChacunLeurLigneSurLeServeur
   importer({{"Produit", "PA", "PV", "qté"}, {"Savon", "1", "2", "5"}});
   synchroniser();
   posteA();
-  importer({{"Produit", "PA", "PV", "qté"}, {"Paracetamol 500", "100", "150", "10"}, {"Vitamine C", "80", "120", "20"}});
+  importer({{"Produit", "PA", "PV", "qté"},
+            {"Paracetamol 500", "100", "150", "10"},
+            {"Vitamine C", "80", "120", "20"}});
   synchroniser();
   EXPECT_EQ(produitsServeur(), (QStringList{"Paracetamol 500=150", "Savon=2", "Vitamine C=120"}));
 

@@ -253,8 +253,8 @@ TEST_F(MontantsSaisisModification, EchapDemandeQuandUnChampAChange) {
   EXPECT_FALSE(e->saisieModifiee());
   // A date set can be kept by "Annuler" and taken away by "Effacer".
   champSaisie(e, "champDateExpiration")->setText(QStringLiteral("2027-05-01"));
-  for (const auto& [bouton, attendu] : {std::pair{"annulerDateExpiration", "2027-05-01"},
-                                        std::pair{"effacerDateExpiration", ""}}) {
+  for (const auto& [bouton, attendu] :
+       {std::pair{"annulerDateExpiration", "2027-05-01"}, std::pair{"effacerDateExpiration", ""}}) {
     SCOPED_TRACE(bouton);
     QTest::keyClick(champSaisie(e, "champDateExpiration"), Qt::Key_Return);
     ASSERT_TRUE(attendreQue([&] { return (date = dialogue("dialogueDate")) != nullptr; }));

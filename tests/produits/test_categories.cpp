@@ -13,11 +13,10 @@
 #include <QTableView>
 #include <QTest>
 
-#include "core/preferences_store.h"
-#include "core/schema/etapes_120_a_124.h"
 #include "captures_produits.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "produits/categories_screen.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"

@@ -401,7 +401,8 @@ TEST_F(CreationProduitTest, ChargesEnregistreesParBrancheEtRetirees) {
   DatabaseService::instance().execute(
       QStringLiteral("INSERT INTO charges_produit (iu, barcode, libelle, montant, idm, id_suc, status) "
                      "VALUES ('', '111', 'Ancien', 3, 'F1', 'S1', '0')"));
-  DatabaseService::instance().execute(QStringLiteral("UPDATE charges_produit SET iu = '' WHERE libelle = 'Ancien'"));
+  DatabaseService::instance().execute(
+      QStringLiteral("UPDATE charges_produit SET iu = '' WHERE libelle = 'Ancien'"));
   lignes.removeLast();
   attendre(CoutRevientService::enregistrer(QStringLiteral("111"), lignes));
   const Rows r = requete(QStringLiteral("SELECT libelle, status FROM charges_produit ORDER BY id"));

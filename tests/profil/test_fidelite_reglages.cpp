@@ -238,9 +238,8 @@ TEST_F(Fidelite, LesPointsDUnBaremeSontUnNombrePositif) {
     reglerPreferences({"points_fidelite=2", "montant_points=1000"});
   });
   ASSERT_NE(s, nullptr);
-  for (const auto& [saisi, refus] :
-       {std::pair{"-5", "Nbre de pts : une quantité ne peut pas être négative."},
-        std::pair{"abc", "Nbre de pts : « abc » n'est pas un nombre."}}) {
+  for (const auto& [saisi, refus] : {std::pair{"-5", "Nbre de pts : une quantité ne peut pas être négative."},
+                                     std::pair{"abc", "Nbre de pts : « abc » n'est pas un nombre."}}) {
     SCOPED_TRACE(saisi);
     s->champ(QStringLiteral("points_fidelite"))->setText(QString::fromUtf8(saisi));
     attendreFin(s, [&] { w<QToolButton>(QStringLiteral("sauver_points_fidelite"))->click(); });

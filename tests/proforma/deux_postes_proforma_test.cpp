@@ -13,7 +13,8 @@ class DeuxPostesProforma : public DeuxPostesCles {
     return base().rawQuery(QStringLiteral("SELECT facture, status, client FROM proforma ORDER BY id"));
   }
   QString serveurStatus(const QString& iu) {
-    const std::optional<QJsonObject> l = auto_sync_essai::ligne(serveurEssai(), QStringLiteral("proforma"), iu);
+    const std::optional<QJsonObject> l =
+        auto_sync_essai::ligne(serveurEssai(), QStringLiteral("proforma"), iu);
     return l ? serveur::texte(l->value(QStringLiteral("status"))) : QString();
   }
 };
@@ -33,11 +34,12 @@ TEST_F(DeuxPostesProforma, UnProformaEnregistreNeRevientPasAuPanierApresLaRecept
                                              {"id_suc", "S1"},
                                              {"devise", "USD"}});
   synchroniser();
-  const QString iu = base().rawQuery(QStringLiteral("SELECT iu FROM proforma")).value(0).value("iu").toString();
+  const QString iu =
+      base().rawQuery(QStringLiteral("SELECT iu FROM proforma")).value(0).value("iu").toString();
   ASSERT_EQ(serveurStatus(iu), QStringLiteral("3"));
 
   ASSERT_FALSE(attendre(validationProforma::_handleSave(ReglagesProforma::depuisPreferences(),
-                                                       {"Mbuyi", "0990", "mbuyi@x.cd", "P-7", "USD"}))
+                                                        {"Mbuyi", "0990", "mbuyi@x.cd", "P-7", "USD"}))
                    .has_value());
   attendre(envoiProformas::envoiProformas());
   recevoir();

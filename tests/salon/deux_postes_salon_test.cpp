@@ -10,8 +10,9 @@ namespace deuxPostesSalonTest {
 TEST_F(DeuxPostesCles, LesServicesDuSalonArriventSurLePosteDuCaissier) {
   secteur(QStringLiteral("SALON DE COIFFURE MIXTE"));
   for (const char* nom : {"Coupe homme", "Tresses"})
-    ASSERT_EQ(salonDonnees::ajouterService({QString::fromUtf8(nom), QStringLiteral("Coiffure"), QStringLiteral("USD"),
-                                            QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("60")}),
+    ASSERT_EQ(salonDonnees::ajouterService({QString::fromUtf8(nom), QStringLiteral("Coiffure"),
+                                            QStringLiteral("USD"), QStringLiteral("5"), QStringLiteral("40"),
+                                            QStringLiteral("60")}),
               salonDonnees::IssueService::Fait);
   synchroniser();
 

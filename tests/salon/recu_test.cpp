@@ -198,7 +198,8 @@ TEST_F(RecuSalon, CellulesDuA4SansDeviseCoupee) {
   e.ligne.insert("remise", 1500);
   e.ligne.insert("devise", "FC");
   const QStringList lignes = textePdf(recuSalon::_createPdfA4(e)).split('\n');
-  const auto ligne = std::find_if(lignes.begin(), lignes.end(), [](const QString& l) { return l.startsWith("Lissage"); });
+  const auto ligne =
+      std::find_if(lignes.begin(), lignes.end(), [](const QString& l) { return l.startsWith("Lissage"); });
   ASSERT_NE(ligne, lignes.end()) << lignes.join('|').toStdString();
   EXPECT_EQ(QString(*ligne).remove(QRegularExpression("[\\s\\x{202F}\\x{00A0}\\x{2009}]")),
             "LissageSoins130000FC1500FC28500FC");

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/schema/etapes_120_a_124.h"
 #include "core/executor.h"
 #include "core/montants.h"
 #include "core/schema/etape_68.h"
+#include "core/schema/etapes_120_a_124.h"
 #include "salon_support.h"
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/raccordement_salon.h"

@@ -12,11 +12,11 @@
 #include "accueil/dashboard_stats_service.h"
 #include "captures_succursales.h"
 #include "core/database_service.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_pulls.h"
-#include "core/erreur.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/plateforme_poste.h"
 #include "succursales/server_api.h"
@@ -115,8 +115,9 @@ class ServeurLocal : public TestServeurEssai {
       QTcpSocket s;
       s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
       if (!s.waitForConnected(2000)) return;
-      s.write(methode + ' ' + chemin.toUtf8() + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\nAuthorization: Bearer " +
-              _jeton + "\r\nContent-Length: 0\r\n\r\n");
+      s.write(methode + ' ' + chemin.toUtf8() +
+              " HTTP/1.1\r\nHost: a\r\nConnection: close\r\nAuthorization: Bearer " + _jeton +
+              "\r\nContent-Length: 0\r\n\r\n");
       s.waitForBytesWritten(2000);
       while (s.waitForReadyRead(5000)) reponse += s.readAll();
     });
@@ -209,7 +210,8 @@ TEST_F(ServeurLocal, ChaqueRouteRepondCommeSesClientsLAttendent) {
   // held for the GETs.
   EXPECT_EQ(ligneProduit(_service).value("qte").toDouble(), 4);
   EXPECT_EQ(ligneProduit(_sansCode).value("qte").toDouble(), 4);
-  EXPECT_TRUE(DatabaseService::instance().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = 'T1'")).isEmpty());
+  EXPECT_TRUE(
+      DatabaseService::instance().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = 'T1'")).isEmpty());
 }
 
 // Only paired devices are answered: a code shown on the post, a token per device with every request.
@@ -235,11 +237,13 @@ TEST_F(ServeurLocal, SeulUnPosteAppaireEstServi) {
     const ReponseLocale r = attendre(appelLocal(_nam, c.methode, QUrl(_base + c.chemin), c.jeton));
     EXPECT_EQ(r.statut, c.statut);
     if (c.statut == 401) {
-      EXPECT_TRUE(QString::fromUtf8(r.corps).contains(QStringLiteral("code d'appairage"))) << r.corps.toStdString();
+      EXPECT_TRUE(QString::fromUtf8(r.corps).contains(QStringLiteral("code d'appairage")))
+          << r.corps.toStdString();
     }
   }
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 99);
-  EXPECT_TRUE(DatabaseService::instance().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = 'T1'")).isEmpty());
+  EXPECT_TRUE(
+      DatabaseService::instance().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = 'T1'")).isEmpty());
 
   // A wrong code is refused, and the code shown changes before a stranger could try them all; a good
   // one pairs once.
@@ -284,11 +288,12 @@ TEST_F(ServeurLocal, UneLigneDeTerminalTientAuPlusCeQuUnPanierPeut) {
   ASSERT_EQ(ligne("A", "10").statut, 200);  // 12 in the journal
   const ReponseLocale trop = ligne("B", "2.5");
   EXPECT_EQ(trop.statut, 409);
-  EXPECT_EQ(QString::fromUtf8(trop.corps), QStringLiteral("Stock insuffisant pour cette vente : 2 disponible(s)."));
+  EXPECT_EQ(QString::fromUtf8(trop.corps),
+            QStringLiteral("Stock insuffisant pour cette vente : 2 disponible(s)."));
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 2);
   EXPECT_EQ(ligne("A", "12").statut, 200);  // a line may grow into what is left
   EXPECT_EQ(ligne("A", "13").statut, 409);
-  EXPECT_EQ(ligne("A", "1").statut, 200);   // and always shrink
+  EXPECT_EQ(ligne("A", "1").statut, 200);  // and always shrink
   EXPECT_EQ(ligne("A", "1000000000").statut, 500);
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 11);
   // For a user who may sell without stock, the line's own bound is left.
@@ -304,17 +309,19 @@ TEST_F(ServeurLocal, UneLigneDeTerminalTientAuPlusCeQuUnPanierPeut) {
                                                                        {"qte", 100000},
                                                                        {"status", "0"}});
   for (int i = 0; i < serverApi::kLignesParPoste; ++i)
-    ASSERT_EQ(serverApi::_recalculerDepuisJournal(autre, serverApi::LigneTerminal{QStringLiteral("P%1").arg(i), 1},
-                                                  QStringLiteral("glouton")),
-              1);
-  EXPECT_THROW(serverApi::_recalculerDepuisJournal(autre, serverApi::LigneTerminal{QStringLiteral("P-plus"), 1},
-                                                   QStringLiteral("glouton")),
+    ASSERT_EQ(
+        serverApi::_recalculerDepuisJournal(autre, serverApi::LigneTerminal{QStringLiteral("P%1").arg(i), 1},
+                                            QStringLiteral("glouton")),
+        1);
+  EXPECT_THROW(serverApi::_recalculerDepuisJournal(
+                   autre, serverApi::LigneTerminal{QStringLiteral("P-plus"), 1}, QStringLiteral("glouton")),
                ErreurMeruva);
   // Its own lines still change, and the other device is served.
   EXPECT_EQ(serverApi::_recalculerDepuisJournal(autre, serverApi::LigneTerminal{QStringLiteral("P0"), 2},
                                                 QStringLiteral("glouton")),
             1);
-  EXPECT_EQ(appel("POST", "/actualiserStock/" + QString::number(autre) + "/1.0/1.0/1.0?iu=Q1&ligne=1").statut, 200);
+  EXPECT_EQ(appel("POST", "/actualiserStock/" + QString::number(autre) + "/1.0/1.0/1.0?iu=Q1&ligne=1").statut,
+            200);
   EXPECT_DOUBLE_EQ(ligneProduit(autre).value("qte").toDouble(), 100000 - serverApi::kLignesParPoste - 1 - 1);
 }
 
@@ -505,7 +512,8 @@ TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {
   for (qint64 id : ids)
     taches.emplace_back([](ServeurLocal* t, qint64 id, QList<ReponseLocale>* l, int* n) -> QCoro::Task<> {
       l->append(co_await appelLocal(
-          t->_nam, "POST", QUrl(t->_base + "/actualiserStock/" + QString::number(id) + "/1.0/1.0/1.0"), t->_jeton));
+          t->_nam, "POST", QUrl(t->_base + "/actualiserStock/" + QString::number(id) + "/1.0/1.0/1.0"),
+          t->_jeton));
       ++*n;
     }(this, id, &reponses, &finies));
   ASSERT_TRUE(attendreQue([&] { return finies == 20; }, 60000));

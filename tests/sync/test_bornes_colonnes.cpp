@@ -31,11 +31,15 @@ TEST_F(BornesColonnes, LeServeurEtLeTirageRefusentLesMemesValeurs) {
     QJsonValue valeur;
     bool refusee;
   } const cas[] = {
-      {"ventes", "tva", QStringLiteral("nan"), true},   {"ventes", "tva", QStringLiteral("abc"), true},
-      {"ventes", "tva", -5, true},                      {"ventes", "remise", -50, true},
-      {"ventes", "pv", QStringLiteral("1e400"), true},  {"produits", "stoc_risque", QStringLiteral("nan"), true},
+      {"ventes", "tva", QStringLiteral("nan"), true},
+      {"ventes", "tva", QStringLiteral("abc"), true},
+      {"ventes", "tva", -5, true},
+      {"ventes", "remise", -50, true},
+      {"ventes", "pv", QStringLiteral("1e400"), true},
+      {"produits", "stoc_risque", QStringLiteral("nan"), true},
       {"produits", "qte_par_gros", QStringLiteral("inf"), true},
-      {"produits", "tva", QStringLiteral("16"), false}, {"ventes", "remise", 2.5, false},
+      {"produits", "tva", QStringLiteral("16"), false},
+      {"ventes", "remise", 2.5, false},
       {"produits", "qte", -3, false},  // a stock may fall below zero
   };
   int lid = 0;
@@ -54,7 +58,8 @@ TEST_F(BornesColonnes, LeServeurEtLeTirageRefusentLesMemesValeurs) {
                 {QStringLiteral("id_suc"), QStringLiteral("S1")},
                 {QStringLiteral("data"),
                  QString::fromUtf8(QJsonDocument(QJsonArray{ligne}).toJson(QJsonDocument::Compact))}};
-    const QJsonObject rep = reponseDeLEssai(serveurEssai().appeler(QStringLiteral("/meruva/mob/api_auto_sync.php"), r));
+    const QJsonObject rep =
+        reponseDeLEssai(serveurEssai().appeler(QStringLiteral("/meruva/mob/api_auto_sync.php"), r));
     const QString motifServeur =
         rep.value(QStringLiteral("rejected")).toArray().at(0)[QStringLiteral("reason")].toString();
     const QSet<QString> numeriques = DatabaseService::instance().transaction(
@@ -77,8 +82,8 @@ TEST_F(BornesColonnes, LHotelRefuseLesMontantsEtLesDatesInsenses) {
                 {champ, valeur}};
     return reponseDeLEssai(serveurEssai().appeler(QStringLiteral("/meruva/mob/api_hotel_mobile.php"), r));
   };
-  for (const QString& v : {QStringLiteral("nan"), QStringLiteral("-5000"), QStringLiteral("1e400"),
-                           QStringLiteral("abc")}) {
+  for (const QString& v :
+       {QStringLiteral("nan"), QStringLiteral("-5000"), QStringLiteral("1e400"), QStringLiteral("abc")}) {
     const QJsonObject rep = ecrire(QStringLiteral("enregistrer_acompte"), QStringLiteral("montant"), v);
     EXPECT_EQ(rep.value(QStringLiteral("status")).toString(), QStringLiteral("error")) << v.toStdString();
     EXPECT_TRUE(rep.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("montant : ")))
@@ -87,9 +92,10 @@ TEST_F(BornesColonnes, LHotelRefuseLesMontantsEtLesDatesInsenses) {
   EXPECT_EQ(ecrire(QStringLiteral("checkout_sejour"), QStringLiteral("montant_paye"), QStringLiteral("nan"))
                 .value(QStringLiteral("message")),
             QStringLiteral("montant_paye : valeur hors bornes (nan)"));
-  EXPECT_EQ(ecrire(QStringLiteral("checkout_sejour"), QStringLiteral("date_sortie_reelle"), QStringLiteral("x"))
-                .value(QStringLiteral("message")),
-            QStringLiteral("date_sortie_reelle : date invalide (x)"));
+  EXPECT_EQ(
+      ecrire(QStringLiteral("checkout_sejour"), QStringLiteral("date_sortie_reelle"), QStringLiteral("x"))
+          .value(QStringLiteral("message")),
+      QStringLiteral("date_sortie_reelle : date invalide (x)"));
   EXPECT_EQ(ecrire(QStringLiteral("enregistrer_acompte"), QStringLiteral("montant"), QStringLiteral("5000"))
                 .value(QStringLiteral("status")),
             QStringLiteral("success"));

@@ -49,15 +49,18 @@ class ClesDesLignes : public DeuxPostesCles {
   // A row as a form that gives no key writes it: the firm, the branch, to send, and a value for each
   // column that must have one; the registry's own condition on the rows it sends met.
   static Row ligneSansCle(const QString& table, const QString& etatCol, int n,
-                          const QString& idm = QStringLiteral("M1"), const QString& idSuc = QStringLiteral("S1")) {
+                          const QString& idm = QStringLiteral("M1"),
+                          const QString& idSuc = QStringLiteral("S1")) {
     Row r;
     for (const Row& c : base().rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
       const QString nom = c.value(QStringLiteral("name")).toString();
       if (c.value(QStringLiteral("pk")).toInt() > 0) continue;
-      if (c.value(QStringLiteral("notnull")).toInt() == 0 || !c.value(QStringLiteral("dflt_value")).isNull()) continue;
+      if (c.value(QStringLiteral("notnull")).toInt() == 0 || !c.value(QStringLiteral("dflt_value")).isNull())
+        continue;
       const QString type = c.value(QStringLiteral("type")).toString().toUpper();
-      r.insert(nom, type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) ? QVariant(n)
-                                                                                               : QVariant(QStringLiteral("x%1").arg(n)));
+      r.insert(nom, type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL"))
+                        ? QVariant(n)
+                        : QVariant(QStringLiteral("x%1").arg(n)));
     }
     r.insert(QStringLiteral("idm"), idm);
     r.insert(QStringLiteral("id_suc"), idSuc);
@@ -69,12 +72,11 @@ class ClesDesLignes : public DeuxPostesCles {
     return DatabaseService::filtrerColonnes(ex(), table, r);
   }
   static Executor& ex() { return *attendre(DatabaseService::instance().database()); }
-  static QStringList cles(const QString& table) {
-    return clesDe(table);
-  }
+  static QStringList cles(const QString& table) { return clesDe(table); }
   static QStringList clesDe(const QString& table) {
     QStringList l;
-    for (const Row& r : base().rawQuery(QStringLiteral("SELECT iu FROM ") + table + QStringLiteral(" ORDER BY iu")))
+    for (const Row& r :
+         base().rawQuery(QStringLiteral("SELECT iu FROM ") + table + QStringLiteral(" ORDER BY iu")))
       l << r.value(QStringLiteral("iu")).toString();
     return l;
   }
@@ -118,15 +120,16 @@ TEST_F(ClesDesLignes, ChaqueTableSynchroniseeDonneDeuxClesEtDeuxLignesSurLAutreP
       // Sent by this call or by the pass the write woke, whichever comes first.
       envoyer(s.table);
       attendreRepos();
-      EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + s.table + QStringLiteral(" WHERE \"") + s.etatCol +
-                       QStringLiteral("\" = 'no'")),
+      EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + s.table + QStringLiteral(" WHERE \"") +
+                       s.etatCol + QStringLiteral("\" = 'no'")),
                 0);
       if (recuParLesPulls(s.table)) attendues.insert(s.table, a);  // the inventories stay on their device
     }
     posteB();
     secteur(groupe.key());
     recevoir();
-    for (auto it = attendues.cbegin(); it != attendues.cend(); ++it) EXPECT_EQ(cles(it.key()), *it) << it.key().toStdString();
+    for (auto it = attendues.cbegin(); it != attendues.cend(); ++it)
+      EXPECT_EQ(cles(it.key()), *it) << it.key().toStdString();
   }
   EXPECT_TRUE(absentes.isEmpty()) << absentes.join(' ').toStdString();
 }
@@ -135,8 +138,12 @@ TEST_F(ClesDesLignes, ChaqueTableSynchroniseeDonneDeuxClesEtDeuxLignesSurLAutreP
 // sharing one, get their own and go to the server again; another firm's row under the same key, and
 // the rows already keyed, are left alone.
 TEST_F(ClesDesLignes, LEtapeDeSchemaDonneUneCleAuxLignesQuiNEnOntPasEnPropre) {
-  for (const auto& [client, idm] : {std::pair{"Amani", "M1"}, {"Bahati", "M1"}, {"Chance", "M1"},
-                                     {"Dorcas", "M1"}, {"Esther", "M2"}, {"Fiston", "M1"}})
+  for (const auto& [client, idm] : {std::pair{"Amani", "M1"},
+                                    {"Bahati", "M1"},
+                                    {"Chance", "M1"},
+                                    {"Dorcas", "M1"},
+                                    {"Esther", "M2"},
+                                    {"Fiston", "M1"}})
     inserer(QStringLiteral("clients"), {{"client", client}, {"idm", idm}, {"id_suc", "S1"}, {"etat", "ok"}});
   const auto poser = [](const char* client, const char* iu) {
     base().rawUpdate(QStringLiteral("UPDATE clients SET iu = ? WHERE client = ?"),
@@ -172,41 +179,48 @@ TEST_F(ClesDesLignes, LEtapeDeSchemaDonneUneCleAuxLignesQuiNEnOntPasEnPropre) {
 // is kept and sent again. A row acknowledged before the page was asked for takes the server's copy.
 TEST_F(ClesDesLignes, UneReceptionNeDefaitPasUneEcritureLocalePlusRecente) {
   const auto client = [](const char* iu, const char* nom) {
-    return inserer(QStringLiteral("clients"), {{"iu", iu}, {"client", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}});
+    return inserer(QStringLiteral("clients"),
+                   {{"iu", iu}, {"client", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}});
   };
   const qint64 avant = client("C1", "Amani v1");
   const qint64 pendant = client("C2", "Bahati v1");
   const qint64 enAttente = client("C3", "Chance v1");
   envoyer(QStringLiteral("clients"));
-  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Amani v2', etat = 'no' WHERE id = ?"), {avant});
+  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Amani v2', etat = 'no' WHERE id = ?"),
+                   {avant});
   envoyer(QStringLiteral("clients"));
   const quint64 depuis = pull::sequenceAcquittements();  // the page is asked for here
-  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Bahati v2', etat = 'no' WHERE id = ?"), {pendant});
+  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Bahati v2', etat = 'no' WHERE id = ?"),
+                   {pendant});
   envoyer(QStringLiteral("clients"));
-  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Chance v2', etat = 'no' WHERE id = ?"), {enAttente});
+  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Chance v2', etat = 'no' WHERE id = ?"),
+                   {enAttente});
 
   // The page: every row as the server held it when asked, before the last two writes; C1 changed since
   // by another device.
   const QJsonArray page{QJsonObject{{"iu", "C1"}, {"client", "Amani v3"}},
                         QJsonObject{{"iu", "C2"}, {"client", "Bahati v1"}},
                         QJsonObject{{"iu", "C3"}, {"client", "Chance v1"}}};
-  PullSpec spec;
+  PullSpec regleClients;
   for (const PullSpec& p : PullRegistry::_references())
-    if (p.table == QLatin1String("clients")) spec = p;
+    if (p.table == QLatin1String("clients")) regleClients = p;
   sansAvis([&](Executor& e) {
-    return RefsPullService::_appliquer(e, spec, {QStringLiteral("iu")}, page, "M1", "S1", nullptr, depuis);
+    return RefsPullService::_appliquer(e, regleClients, {QStringLiteral("iu")}, page, "M1", "S1", nullptr,
+                                       depuis);
   });
   const auto ligne = [](qint64 id) {
-    const Row r = base().rawQuery(QStringLiteral("SELECT client, etat FROM clients WHERE id = ?"), {id}).value(0);
+    const Row r =
+        base().rawQuery(QStringLiteral("SELECT client, etat FROM clients WHERE id = ?"), {id}).value(0);
     return r.value("client").toString() + QLatin1Char('/') + r.value("etat").toString();
   };
   EXPECT_EQ(ligne(avant), QStringLiteral("Amani v3/ok"));
   EXPECT_EQ(ligne(pendant), QStringLiteral("Bahati v2/no"));
   EXPECT_EQ(ligne(enAttente), QStringLiteral("Chance v2/no"));
   envoyer(QStringLiteral("clients"));
-  EXPECT_EQ(serveur::texte(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("clients"), QStringLiteral("C2"))
-                               ->value(QStringLiteral("client"))),
-            QStringLiteral("Bahati v2"));
+  EXPECT_EQ(
+      serveur::texte(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("clients"), QStringLiteral("C2"))
+                         ->value(QStringLiteral("client"))),
+      QStringLiteral("Bahati v2"));
 }
 
 // A firm of each sector: its first device writes two rows in every synchronised table of the sector,
@@ -271,8 +285,8 @@ TEST_P(PremiereConnexionSecteur, LePremierPosteEstEntierSurLeSecond) {
   r.barre = [](const QString& texte, int) { ADD_FAILURE() << texte.toStdString(); };
   r.toast = [](const QString&) {};
   r.reussite = [] {};
-  attendre(ConnexionService::connecterEtAttendre(QStringLiteral("second@exemple.cd"), QStringLiteral("secret2"),
-                                                 VarianteLogin::Portrait, r));
+  attendre(ConnexionService::connecterEtAttendre(QStringLiteral("second@exemple.cd"),
+                                                 QStringLiteral("secret2"), VarianteLogin::Portrait, r));
   ASSERT_EQ(lances, 1);
   ASSERT_TRUE(attendreQue([&] { return finis == 1; }, 120000));
   recevoir();
@@ -280,20 +294,20 @@ TEST_P(PremiereConnexionSecteur, LePremierPosteEstEntierSurLeSecond) {
     EXPECT_EQ(clesDe(it.key()), *it) << it.key().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Secteurs, PremiereConnexionSecteur,
-                         ::testing::Values(QStringLiteral("VENTE EN GROS ET DETAIL"), QStringLiteral("RESTAURANT"),
-                                           QStringLiteral("ECOLE"), QStringLiteral("HOPITAL"),
-                                           QStringLiteral("SALLE DE SPORT"), QStringLiteral("PARKING"),
-                                           QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
-                                           QStringLiteral("CHANGE ET MOBILE MONEY"), QStringLiteral("EPARGNE A LA CARTE"),
-                                           QStringLiteral("TRANSPORT ET LOGISTIQUE"), QStringLiteral("SERVICE ABONNEMENT"),
-                                           QStringLiteral("EPARGNE ET CREDIT"), QStringLiteral("SALON DE COIFFURE MIXTE"),
-                                           QStringLiteral("HOTEL")),
-                         [](const ::testing::TestParamInfo<QString>& i) {
-                           QString n = i.param;
-                           n.replace(QRegularExpression(QStringLiteral("[^A-Za-z]")), QString());
-                           return n.toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Secteurs, PremiereConnexionSecteur,
+    ::testing::Values(QStringLiteral("VENTE EN GROS ET DETAIL"), QStringLiteral("RESTAURANT"),
+                      QStringLiteral("ECOLE"), QStringLiteral("HOPITAL"), QStringLiteral("SALLE DE SPORT"),
+                      QStringLiteral("PARKING"), QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
+                      QStringLiteral("CHANGE ET MOBILE MONEY"), QStringLiteral("EPARGNE A LA CARTE"),
+                      QStringLiteral("TRANSPORT ET LOGISTIQUE"), QStringLiteral("SERVICE ABONNEMENT"),
+                      QStringLiteral("EPARGNE ET CREDIT"), QStringLiteral("SALON DE COIFFURE MIXTE"),
+                      QStringLiteral("HOTEL")),
+    [](const ::testing::TestParamInfo<QString>& i) {
+      QString n = i.param;
+      n.replace(QRegularExpression(QStringLiteral("[^A-Za-z]")), QString());
+      return n.toStdString();
+    });
 
 // Every reception period gets its reception, whatever pulled just before it: over two minutes, a pull
 // of another caller at 10 s (the tick's, a screen's) and one reception in each of the four periods
@@ -303,7 +317,9 @@ TEST_F(ClesDesLignes, ChaquePeriodeDeReceptionASaReception) {
   simulerTemps();
   moteur().brancherTick();
   moteur().start();
-  const auto receptions = [this] { return serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_refs_sync.php")).size(); };
+  const auto receptions = [this] {
+    return serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_refs_sync.php")).size();
+  };
   // The pulls seen at each 5 s step; a reception's requests go over loopback in real time and may show
   // a step or two after its period starts, so each period counts what came in its own 30 s.
   QMap<int, qsizetype> vues{{0, 0}};
@@ -325,7 +341,8 @@ TEST_F(ClesDesLignes, ChaquePeriodeDeReceptionASaReception) {
 }
 
 TEST(CleLigne, UneCleReelleEstPropreALaLigne) {
-  for (const char* vide : {"", " ", "no", "NO", "0", "null", "inconnu"}) EXPECT_FALSE(cleLigne::reelle(QString::fromLatin1(vide))) << vide;
+  for (const char* vide : {"", " ", "no", "NO", "0", "null", "inconnu"})
+    EXPECT_FALSE(cleLigne::reelle(QString::fromLatin1(vide))) << vide;
   EXPECT_FALSE(cleLigne::reelle(QVariant()));
   EXPECT_TRUE(cleLigne::reelle(QStringLiteral("ZEV1718000000000ABCD")));
 }

@@ -1061,14 +1061,15 @@ TEST_F(EnvoisALaMain, LesLignesEnvoyeesALaMainSontCellesQueLesPullsServent) {
     QJsonObject sansIu = vente(vide, _idm, _idSuc, 4);
     sansIu.insert(QStringLiteral("id"), 9);
     sansIu.insert(QStringLiteral("_lid"), 9);
-    const QJsonObject pousse = poster(
-        QStringLiteral("/meruva/mob/api_auto_sync.php"),
-        {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
-         {QStringLiteral("idm"), _idm},
-         {QStringLiteral("id_suc"), _idSuc},
-         {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonArray{sansIu}).toJson())}});
-    EXPECT_EQ(pousse.value(QStringLiteral("rejected")).toArray().at(0).toObject().value(QStringLiteral("reason")),
-              QStringLiteral("Ligne sans identifiant"));
+    const QJsonObject pousse =
+        poster(QStringLiteral("/meruva/mob/api_auto_sync.php"),
+               {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
+                {QStringLiteral("idm"), _idm},
+                {QStringLiteral("id_suc"), _idSuc},
+                {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonArray{sansIu}).toJson())}});
+    EXPECT_EQ(
+        pousse.value(QStringLiteral("rejected")).toArray().at(0).toObject().value(QStringLiteral("reason")),
+        QStringLiteral("Ligne sans identifiant"));
     sansIu.remove(QStringLiteral("_lid"));
     EXPECT_EQ(envoyerALaMain({sansIu}, _idm).value(QStringLiteral("message")),
               QStringLiteral("Ligne sans identifiant"));

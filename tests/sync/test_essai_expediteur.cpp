@@ -30,8 +30,8 @@ FirmeEssai creerFirmeEssai(ServeurEssai& s, const QString& email, const QString&
     u.secteur = QStringLiteral("VENTE EN GROS ET DETAIL");
     utilisateurs_essai::creerUtilisateur(b, u);
     const Row lu = *utilisateurs_essai::parEmail(b, email);
-    return FirmeEssai{lu.value(QStringLiteral("idm")).toString(), lu.value(QStringLiteral("idsuc")).toString(),
-                      email};
+    return FirmeEssai{lu.value(QStringLiteral("idm")).toString(),
+                      lu.value(QStringLiteral("idsuc")).toString(), email};
   });
 }
 
@@ -74,12 +74,10 @@ RequeteHttp requeteEssai(const FirmeEssai& expediteur, const QJsonObject& ligne,
   static const QSet<QString> porteurs(listePorteurs.cbegin(), listePorteurs.cend());
   const QString objet = QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact));
   const QString liste = QLatin1Char('[') + objet + QLatin1Char(']');
-  const QHash<QString, QString> session{{QStringLiteral("idm"), expediteur.idm},
-                                        {QStringLiteral("id_suc"), expediteur.suc},
-                                        {QStringLiteral("idsuc"), expediteur.suc},
-                                        {QStringLiteral("suc"), expediteur.suc},
-                                        {QStringLiteral("email"), expediteur.email},
-                                        {QStringLiteral("username"), expediteur.email}};
+  const QHash<QString, QString> session{
+      {QStringLiteral("idm"), expediteur.idm},     {QStringLiteral("id_suc"), expediteur.suc},
+      {QStringLiteral("idsuc"), expediteur.suc},   {QStringLiteral("suc"), expediteur.suc},
+      {QStringLiteral("email"), expediteur.email}, {QStringLiteral("username"), expediteur.email}};
   RequeteHttp r;
   r.champs.append({QStringLiteral("action"), QString()});
   for (const QString& n : noms) {
@@ -89,9 +87,7 @@ RequeteHttp requeteEssai(const FirmeEssai& expediteur, const QJsonObject& ligne,
     // Rows travel in the fields that carry them; the plain form alone fills every other field.
     if (v.isNull() && forme != FormeEssai::Simples && !porteurs.contains(n)) continue;
     if (v.isNull())
-      v = forme == FormeEssai::Simples  ? QStringLiteral("1")
-          : forme == FormeEssai::Listes ? liste
-                                        : objet;
+      v = forme == FormeEssai::Simples ? QStringLiteral("1") : forme == FormeEssai::Listes ? liste : objet;
     r.champs.append({n, v});
   }
   return r;
@@ -120,7 +116,9 @@ void observerLaFirme(ServeurEssai& s, const QString& idm) {
                       .arg(t, QLatin1String(nom), QLatin1String(quand), condition));
       };
       observer("i", "INSERT", deLaFirme.arg(QStringLiteral("NEW")));
-      observer("u", "UPDATE", deLaFirme.arg(QStringLiteral("OLD")) + QStringLiteral(" OR ") + deLaFirme.arg(QStringLiteral("NEW")));
+      observer("u", "UPDATE",
+               deLaFirme.arg(QStringLiteral("OLD")) + QStringLiteral(" OR ") +
+                   deLaFirme.arg(QStringLiteral("NEW")));
       observer("d", "DELETE", deLaFirme.arg(QStringLiteral("OLD")));
     }
   });
@@ -139,7 +137,10 @@ QStringList touchesEssai(ServeurEssai& s) {
 
 qint64 ecrituresEssai(ServeurEssai& s) {
   return s.avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT total_changes() AS n")).first().value(QStringLiteral("n")).toLongLong();
+    return b.rawQuery(QStringLiteral("SELECT total_changes() AS n"))
+        .first()
+        .value(QStringLiteral("n"))
+        .toLongLong();
   });
 }
 
@@ -198,7 +199,8 @@ TEST_F(EssaiExpediteur, UneAutreEntrepriseNeChangeAucuneLigneParAucuneRoute) {
   const int tablesDeA = s.avecBase([&](ConnexionSqlite& base) {
     int n = 0;
     for (const QString& t : tablesDesFirmes(base))
-      n += base.rawQuery(QStringLiteral("SELECT 1 FROM \"") + t + QStringLiteral("\" WHERE CAST(idm AS TEXT) = ? LIMIT 1"),
+      n += base.rawQuery(QStringLiteral("SELECT 1 FROM \"") + t +
+                             QStringLiteral("\" WHERE CAST(idm AS TEXT) = ? LIMIT 1"),
                          {a.idm})
                .size();
     return n;
@@ -245,15 +247,16 @@ TEST_F(EssaiExpediteur, LesRoutesDArgentNeTouchentPasLaLigneDUneAutreEntreprise)
   const FirmeEssai a = creerFirmeEssai(s, QStringLiteral("a@firme-a.cd"), QStringLiteral("Firme A"));
   const FirmeEssai b = creerFirmeEssai(s, QStringLiteral("b@firme-b.cd"), QStringLiteral("Firme B"));
   const auto ligne = [](const FirmeEssai& f, const QString& iu, const QString& motif, double montant) {
-    return QString::fromUtf8(QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("iu"), iu},
-                                                                  {QStringLiteral("idm"), f.idm},
-                                                                  {QStringLiteral("id_suc"), f.suc},
-                                                                  {QStringLiteral("motif"), motif},
-                                                                  {QStringLiteral("libelle"), motif},
-                                                                  {QStringLiteral("devise"), QStringLiteral("USD")},
-                                                                  {QStringLiteral("status"), QStringLiteral("0")},
-                                                                  {QStringLiteral("montant"), montant}}})
-                                 .toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("iu"), iu},
+                                             {QStringLiteral("idm"), f.idm},
+                                             {QStringLiteral("id_suc"), f.suc},
+                                             {QStringLiteral("motif"), motif},
+                                             {QStringLiteral("libelle"), motif},
+                                             {QStringLiteral("devise"), QStringLiteral("USD")},
+                                             {QStringLiteral("status"), QStringLiteral("0")},
+                                             {QStringLiteral("montant"), montant}}})
+            .toJson(QJsonDocument::Compact));
   };
   const auto idmEt = [](const FirmeEssai& f, std::initializer_list<QPair<QString, QString>> champs) {
     RequeteHttp r = champsEssai(champs);
@@ -261,18 +264,22 @@ TEST_F(EssaiExpediteur, LesRoutesDArgentNeTouchentPasLaLigneDUneAutreEntreprise)
     r.champs.append({QStringLiteral("id_suc"), f.suc});
     return r;
   };
-  ASSERT_EQ(reponseEssaiJson(s.appeler(QStringLiteral("/meruva/mob/sync_depenses.php"),
-                                       idmEt(a, {{QStringLiteral("depenses"), ligne(a, QStringLiteral("D-1"),
-                                                                                   QStringLiteral("Loyer"), 500)}})))
+  ASSERT_EQ(
+      reponseEssaiJson(s.appeler(QStringLiteral("/meruva/mob/sync_depenses.php"),
+                                 idmEt(a, {{QStringLiteral("depenses"),
+                                            ligne(a, QStringLiteral("D-1"), QStringLiteral("Loyer"), 500)}})))
+          .value(QStringLiteral("status")),
+      QStringLiteral("success"));
+  ASSERT_EQ(reponseEssaiJson(
+                s.appeler(QStringLiteral("/meruva/mob/sync_approvisionner_caisse.php"),
+                          idmEt(a, {{QStringLiteral("approvisionnements"),
+                                     ligne(a, QStringLiteral("E-1"), QStringLiteral("Apport"), 1000)}})))
                 .value(QStringLiteral("status")),
             QStringLiteral("success"));
-  ASSERT_EQ(reponseEssaiJson(s.appeler(QStringLiteral("/meruva/mob/sync_approvisionner_caisse.php"),
-                                       idmEt(a, {{QStringLiteral("approvisionnements"),
-                                                  ligne(a, QStringLiteral("E-1"), QStringLiteral("Apport"), 1000)}})))
-                .value(QStringLiteral("status")),
-            QStringLiteral("success"));
-  const QString depense = champEssai(s, QStringLiteral("SELECT id AS v FROM depenses_essai WHERE iu = 'D-1'"), {});
-  const QString entree = champEssai(s, QStringLiteral("SELECT id AS v FROM approvision_essai WHERE iu = 'E-1'"), {});
+  const QString depense =
+      champEssai(s, QStringLiteral("SELECT id AS v FROM depenses_essai WHERE iu = 'D-1'"), {});
+  const QString entree =
+      champEssai(s, QStringLiteral("SELECT id AS v FROM approvision_essai WHERE iu = 'E-1'"), {});
 
   struct Cas {
     const char* chemin;
@@ -280,16 +287,17 @@ TEST_F(EssaiExpediteur, LesRoutesDArgentNeTouchentPasLaLigneDUneAutreEntreprise)
   };
   const Cas cas[] = {
       {"/meruva/mob/sync_depenses.php",
-       idmEt(b, {{QStringLiteral("depenses"), ligne(a, QStringLiteral("D-1"), QStringLiteral("PIRATE"), 0.01)}})},
+       idmEt(b, {{QStringLiteral("depenses"),
+                  ligne(a, QStringLiteral("D-1"), QStringLiteral("PIRATE"), 0.01)}})},
       {"/meruva/mob/sync_approvisionner_caisse.php",
        idmEt(b, {{QStringLiteral("approvisionnements"),
                   ligne(a, QStringLiteral("E-1"), QStringLiteral("PIRATE"), -1000)}})},
-      {"/meruva/mob/api_depenses.php",
-       idmEt(b, {{QStringLiteral("action"), QStringLiteral("update_status")},
-                 {QStringLiteral("id"), depense},
-                 {QStringLiteral("status"), QStringLiteral("1")}})},
+      {"/meruva/mob/api_depenses.php", idmEt(b, {{QStringLiteral("action"), QStringLiteral("update_status")},
+                                                 {QStringLiteral("id"), depense},
+                                                 {QStringLiteral("status"), QStringLiteral("1")}})},
       {"/meruva/mob/api_approvision_caisse.php",
-       idmEt(b, {{QStringLiteral("action"), QStringLiteral("delete_approvision")}, {QStringLiteral("id"), entree}})},
+       idmEt(b, {{QStringLiteral("action"), QStringLiteral("delete_approvision")},
+                 {QStringLiteral("id"), entree}})},
       // Without a firm of its own the sender names nobody's row.
       {"/meruva/mob/api_depenses.php",
        champsEssai({{QStringLiteral("action"), QStringLiteral("update_status")},
@@ -297,20 +305,22 @@ TEST_F(EssaiExpediteur, LesRoutesDArgentNeTouchentPasLaLigneDUneAutreEntreprise)
                     {QStringLiteral("status"), QStringLiteral("1")}})},
       {"/meruva/mob/api_approvision_caisse.php",
        champsEssai({{QStringLiteral("action"), QStringLiteral("add_approvision")},
-                    {QStringLiteral("data"), ligne(a, QStringLiteral("E-1"), QStringLiteral("PIRATE"), 1)
-                                                 .mid(1)
-                                                 .chopped(1)}})},
+                    {QStringLiteral("data"),
+                     ligne(a, QStringLiteral("E-1"), QStringLiteral("PIRATE"), 1).mid(1).chopped(1)}})},
   };
   for (const Cas& c : cas) {
     const QJsonObject rep = reponseEssaiJson(s.appeler(QString::fromLatin1(c.chemin), c.requete));
     EXPECT_EQ(rep.value(QStringLiteral("status")).toString(), QStringLiteral("error")) << c.chemin;
   }
-  EXPECT_EQ(champEssai(s, QStringLiteral("SELECT motif || ' ' || montant || ' ' || status AS v FROM depenses_essai "
-                                         "WHERE idm = ?"),
-                       {a.idm}),
-            QStringLiteral("Loyer 500.0 0"));
-  EXPECT_EQ(champEssai(s, QStringLiteral("SELECT libelle || ' ' || montant || ' ' || status AS v FROM "
-                                         "approvision_essai WHERE idm = ?"),
+  EXPECT_EQ(
+      champEssai(s,
+                 QStringLiteral("SELECT motif || ' ' || montant || ' ' || status AS v FROM depenses_essai "
+                                "WHERE idm = ?"),
+                 {a.idm}),
+      QStringLiteral("Loyer 500.0 0"));
+  EXPECT_EQ(champEssai(s,
+                       QStringLiteral("SELECT libelle || ' ' || montant || ' ' || status AS v FROM "
+                                      "approvision_essai WHERE idm = ?"),
                        {a.idm}),
             QStringLiteral("Apport 1000.0 0"));
   EXPECT_EQ(champEssai(s, QStringLiteral("SELECT COUNT(*) AS v FROM depenses_essai WHERE idm = ?"), {a.idm}),
@@ -323,25 +333,36 @@ TEST_F(EssaiExpediteur, LEnvoiRefuseUneLigneQuiNommeUneAutreEntreprise) {
   ServeurEssai& s = serveurEssai();
   const FirmeEssai a = creerFirmeEssai(s, QStringLiteral("a@firme-a.cd"), QStringLiteral("Firme A"));
   const FirmeEssai b = creerFirmeEssai(s, QStringLiteral("b@firme-b.cd"), QStringLiteral("Firme B"));
-  const QJsonArray lot{
-      QJsonObject{{QStringLiteral("_lid"), 1}, {QStringLiteral("iu"), QStringLiteral("V-1")},
-                  {QStringLiteral("idm"), a.idm}, {QStringLiteral("montant"), 5}},
-      QJsonObject{{QStringLiteral("_lid"), 2}, {QStringLiteral("iu"), QStringLiteral("V-2")},
-                  {QStringLiteral("idm"), b.idm}, {QStringLiteral("id_suc"), a.suc}, {QStringLiteral("montant"), 5}},
-      QJsonObject{{QStringLiteral("_lid"), 3}, {QStringLiteral("iu"), QStringLiteral("V-3")},
-                  {QStringLiteral("idm"), b.idm}, {QStringLiteral("id_suc"), b.suc}, {QStringLiteral("montant"), 5}},
-      QJsonObject{{QStringLiteral("_lid"), 4}, {QStringLiteral("iu"), QStringLiteral("V-4")},
-                  {QStringLiteral("montant"), 5}}};
+  const QJsonArray lot{QJsonObject{{QStringLiteral("_lid"), 1},
+                                   {QStringLiteral("iu"), QStringLiteral("V-1")},
+                                   {QStringLiteral("idm"), a.idm},
+                                   {QStringLiteral("montant"), 5}},
+                       QJsonObject{{QStringLiteral("_lid"), 2},
+                                   {QStringLiteral("iu"), QStringLiteral("V-2")},
+                                   {QStringLiteral("idm"), b.idm},
+                                   {QStringLiteral("id_suc"), a.suc},
+                                   {QStringLiteral("montant"), 5}},
+                       QJsonObject{{QStringLiteral("_lid"), 3},
+                                   {QStringLiteral("iu"), QStringLiteral("V-3")},
+                                   {QStringLiteral("idm"), b.idm},
+                                   {QStringLiteral("id_suc"), b.suc},
+                                   {QStringLiteral("montant"), 5}},
+                       QJsonObject{{QStringLiteral("_lid"), 4},
+                                   {QStringLiteral("iu"), QStringLiteral("V-4")},
+                                   {QStringLiteral("montant"), 5}}};
   const QJsonObject rep = reponseEssaiJson(s.appeler(
       QStringLiteral("/meruva/mob/api_auto_sync.php"),
-      champsEssai({{QStringLiteral("action"), QStringLiteral("sync_depenses")},
-                   {QStringLiteral("idm"), b.idm},
-                   {QStringLiteral("id_suc"), b.suc},
-                   {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}})));
+      champsEssai(
+          {{QStringLiteral("action"), QStringLiteral("sync_depenses")},
+           {QStringLiteral("idm"), b.idm},
+           {QStringLiteral("id_suc"), b.suc},
+           {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}})));
   EXPECT_EQ(rep.value(QStringLiteral("acked")).toArray(), (QJsonArray{3, 4}));
   QStringList raisons;
   for (const QJsonValue& v : rep.value(QStringLiteral("rejected")).toArray())
-    raisons << QStringLiteral("%1 %2").arg(v[QStringLiteral("_lid")].toInt()).arg(v[QStringLiteral("reason")].toString());
+    raisons << QStringLiteral("%1 %2")
+                   .arg(v[QStringLiteral("_lid")].toInt())
+                   .arg(v[QStringLiteral("reason")].toString());
   EXPECT_EQ(raisons, (QStringList{QStringLiteral("1 Ligne d'une autre entreprise"),
                                   QStringLiteral("2 Ligne d'une autre succursale")}));
 }

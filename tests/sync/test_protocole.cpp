@@ -365,7 +365,8 @@ TEST_F(Protocole, LeServeurDEssaiLitLesLotsTelsQuEnvoyes) {
   const QJsonArray rejetes = r.value(QStringLiteral("rejected")).toArray();
   ASSERT_EQ(rejetes.size(), 4);
   for (const QJsonValue& rejet : rejetes)
-    EXPECT_EQ(rejet.toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("Ligne sans identifiant"));
+    EXPECT_EQ(rejet.toObject().value(QStringLiteral("reason")).toString(),
+              QStringLiteral("Ligne sans identifiant"));
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 1);
 
   // Each row stored as it was sent, nested members and escapes included.

@@ -179,9 +179,13 @@ TEST(PullNombres, ColonnesNumeriquesPrennentDesNombresFinis) {
   const QList<QJsonValue> sains = {
       12, -3.5, QStringLiteral("12.5"), QStringLiteral(" 3 "), QString(), QJsonValue::Null, 1e12, -1e12};
   for (const QJsonValue& v : sains)
-    EXPECT_EQ(pull::motifRejet(QStringLiteral("entre_sorties"), QJsonObject{{"qte", v}, {"produit", "abc"}}, numeriques), QString())
+    EXPECT_EQ(pull::motifRejet(QStringLiteral("entre_sorties"), QJsonObject{{"qte", v}, {"produit", "abc"}},
+                               numeriques),
+              QString())
         << v.toVariant().toString().toStdString();
-  EXPECT_EQ(pull::motifRejet(QStringLiteral("entre_sorties"), QJsonObject{{"produit", "abc"}}, numeriques), QString()) << "absent";
+  EXPECT_EQ(pull::motifRejet(QStringLiteral("entre_sorties"), QJsonObject{{"produit", "abc"}}, numeriques),
+            QString())
+      << "absent";
   const QList<QJsonValue> refuses = {QStringLiteral("abc"),
                                      QJsonObject{{"a", 1}},
                                      QJsonArray{1, 2},
@@ -196,7 +200,8 @@ TEST(PullNombres, ColonnesNumeriquesPrennentDesNombresFinis) {
                                      true,
                                      false};
   for (const QJsonValue& v : refuses)
-    EXPECT_TRUE(pull::motifRejet(QStringLiteral("entre_sorties"), QJsonObject{{"qte", v}}, numeriques).startsWith(QStringLiteral("qte : ")))
+    EXPECT_TRUE(pull::motifRejet(QStringLiteral("entre_sorties"), QJsonObject{{"qte", v}}, numeriques)
+                    .startsWith(QStringLiteral("qte : ")))
         << QJsonDocument(QJsonArray{v}).toJson().toStdString();
 }
 

@@ -408,16 +408,21 @@ TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
 TEST_F(UneFois, UneChambreNeRecoitQuUnSejour) {
   deuxPostes(QStringLiteral("HOTEL"));
   const auto arriver = [](const QString& iu, const QString& client) {
-    const Row v{{"iu", iu},          {"chambre_numero", "12"}, {"client_nom", client},
-                {"date_entree", "2025-06-02T12:00:00"}, {"date_sortie_prevue", "2025-06-04T11:00:00"},
-                {"prix_unitaire", 30.0}, {"devise", "USD"}};
+    const Row v{{"iu", iu},
+                {"chambre_numero", "12"},
+                {"client_nom", client},
+                {"date_entree", "2025-06-02T12:00:00"},
+                {"date_sortie_prevue", "2025-06-04T11:00:00"},
+                {"prix_unitaire", 30.0},
+                {"devise", "USD"}};
     return refus(arriverSejour(v));
   };
   posteA();
   EXPECT_EQ(arriver("HSE1", "Dupont"), QString());
   envoyer();
   posteB();
-  EXPECT_EQ(arriver("HSE2", "Martin"), QStringLiteral("Chambre déjà occupée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(arriver("HSE2", "Martin"),
+            QStringLiteral("Chambre déjà occupée sur un autre poste à 12:35 (Caissier 1)."));
   EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM hotel_sejours")).isEmpty());
 
   posteA();
@@ -431,7 +436,8 @@ TEST_F(UneFois, UneChambreNeRecoitQuUnSejour) {
 
 // The README's list of what happens once, as the code's list makes it.
 QString tableUneFois() {
-  QString t = QStringLiteral("| Événement | Ligne qui le garde | Chose | Occurrence | Refus |\n|---|---|---|---|---|\n");
+  QString t = QStringLiteral(
+      "| Événement | Ligne qui le garde | Chose | Occurrence | Refus |\n|---|---|---|---|---|\n");
   for (const uneFois::Evenement& e : uneFois::evenements()) {
     QStringList fait;
     for (const auto& [colonne, valeur] : e.fait)

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/schema/etapes_120_a_124.h"
-#include "core/montants.h"
 #include "core/taches.h"
 #include "fixture_accueil_transport.h"
 #include "impression/aide_pdf.h"
@@ -233,7 +233,8 @@ TEST_P(ContratsLocation, UnPaiementAuDelaDuPrevuSeConfirmeEnNommantLExcedent) {
     ASSERT_TRUE(attendreQue([&] { return (q = dialogue("dialogueExces")) != nullptr; }));
     QStringList textes;
     for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
-    EXPECT_TRUE(textes.join('|').contains("(75,00\u00a0USD) dépasse de 15,00\u00a0USD ce qui reste dû (60,00\u00a0USD)"))
+    EXPECT_TRUE(textes.join('|').contains(
+        "(75,00\u00a0USD) dépasse de 15,00\u00a0USD ce qui reste dû (60,00\u00a0USD)"))
         << textes.join('|').toStdString();
     q->findChild<QPushButton*>(reponse)->click();
     epuiserEvenements();

@@ -66,9 +66,9 @@ void MigrationV19::upgrade(Executor& db, PreferencesStore&) {
   for (const QString& nom : tablesVague1()) {
     const QString table = verifierIdentifiant(nom);
     ajouterColonneSchema(db, table, QStringLiteral("etat"), QStringLiteral("TEXT"),
-                                           QStringLiteral(" DEFAULT 'no'"));
+                         QStringLiteral(" DEFAULT 'no'"));
     ajouterColonneSchema(db, table, QStringLiteral("iu"), QStringLiteral("TEXT"),
-                                           QStringLiteral(" DEFAULT ''"));
+                         QStringLiteral(" DEFAULT ''"));
     essayerEtape19(db, QStringLiteral("UPDATE ") + table +
                            QStringLiteral(" SET etat = 'no' WHERE etat IS NULL OR etat = ''"));
     essayerEtape19(db, QStringLiteral("UPDATE ") + table +

@@ -9,7 +9,7 @@ QString MigrationV68::description() const {
 void MigrationV68::upgrade(Executor& db, PreferencesStore&) {
   // The revenue report reads it before anyone opened the hairdressers' page.
   ajouterColonneSchema(db, QStringLiteral("paiementcoiffeurs"), QStringLiteral("status"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT '0'"));
+                       QStringLiteral("TEXT"), QStringLiteral(" DEFAULT '0'"));
   // A line keeps only its last payment; this keeps every payment's share, on this device only.
   creerTableSchema(
       db,

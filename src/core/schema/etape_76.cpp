@@ -18,16 +18,19 @@ void donnerCles(Executor& db, const QString& table, const QString& etatCol, bool
                      "rowid) AS rang FROM ") +
       t + QStringLiteral(") WHERE rang > 1 OR ") + cleLigne::sansCleSql(QStringLiteral("iu")));
   if (aRefaire.isEmpty()) return;
-  const QString sql = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ?") +
-                      (avecEtat ? QStringLiteral(", \"") + verifierIdentifiant(etatCol) + QStringLiteral("\" = 'no'")
-                                : QString()) +
-                      QStringLiteral(" WHERE rowid = ?");
+  const QString sql =
+      QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ?") +
+      (avecEtat ? QStringLiteral(", \"") + verifierIdentifiant(etatCol) + QStringLiteral("\" = 'no'")
+                : QString()) +
+      QStringLiteral(" WHERE rowid = ?");
   for (const Row& r : aRefaire) db.rawUpdate(sql, {newIu(), r.value(QStringLiteral("r"))});
 }
 }  // namespace
 }  // namespace etape76
 
-QString MigrationV76::description() const { return QStringLiteral("Une clé de fusion par ligne synchronisée"); }
+QString MigrationV76::description() const {
+  return QStringLiteral("Une clé de fusion par ligne synchronisée");
+}
 
 void MigrationV76::upgrade(Executor& db, PreferencesStore&) {
   for (const SyncSpec& s : SyncRegistry::specs()) {

@@ -122,8 +122,8 @@ QString MigrationV14::description() const {
   return QStringLiteral("Colonne sms_sendername (nom expéditeur SMS) sur la table login");
 }
 void MigrationV14::upgrade(Executor& db, PreferencesStore&) {
-  ajouterColonneSchema(db, QStringLiteral("login"), QStringLiteral("sms_sendername"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+  ajouterColonneSchema(db, QStringLiteral("login"), QStringLiteral("sms_sendername"), QStringLiteral("TEXT"),
+                       QStringLiteral(" DEFAULT ''"));
 }
 
 QString MigrationV15::description() const {
@@ -141,8 +141,8 @@ QString MigrationV16::description() const {
 }
 void MigrationV16::upgrade(Executor& db, PreferencesStore&) {
   creerTableEtape11a18(db, "zones_abonnes", kZonesAbonnesV16);
-  ajouterColonneSchema(db, QStringLiteral("abonnes_service"), QStringLiteral("zone"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" NOT NULL DEFAULT ''"));
+  ajouterColonneSchema(db, QStringLiteral("abonnes_service"), QStringLiteral("zone"), QStringLiteral("TEXT"),
+                       QStringLiteral(" NOT NULL DEFAULT ''"));
   try {
     creerIndexSchema(db, {"idx_zones_ab", "zones_abonnes", "idm, id_suc, status"});
     creerIndexSchema(db, {"idx_ab_zone", "abonnes_service", "idm, zone"});
@@ -155,10 +155,10 @@ QString MigrationV17::description() const {
   return QStringLiteral("Colonne photo sur abonnes_service (cartes abonnés)");
 }
 void MigrationV17::upgrade(Executor& db, PreferencesStore&) {
-  ajouterColonneSchema(db, QStringLiteral("abonnes_service"), QStringLiteral("photo"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+  ajouterColonneSchema(db, QStringLiteral("abonnes_service"), QStringLiteral("photo"), QStringLiteral("TEXT"),
+                       QStringLiteral(" DEFAULT ''"));
   ajouterColonneSchema(db, QStringLiteral("abonnes_service"), QStringLiteral("photo_url"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+                       QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
 }
 
 QString MigrationV18::description() const {
@@ -167,10 +167,9 @@ QString MigrationV18::description() const {
 }
 void MigrationV18::upgrade(Executor& db, PreferencesStore&) {
   ajouterColonneSchema(db, QStringLiteral("prestation_abonnes"), QStringLiteral("iu_vente"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
-  ajouterColonneSchema(db, QStringLiteral("prestation_abonnes"),
-                                         QStringLiteral("montant_reduit"), QStringLiteral("REAL"),
-                                         QStringLiteral(" DEFAULT 0"));
+                       QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+  ajouterColonneSchema(db, QStringLiteral("prestation_abonnes"), QStringLiteral("montant_reduit"),
+                       QStringLiteral("REAL"), QStringLiteral(" DEFAULT 0"));
   try {
     creerIndexSchema(db, {"idx_prest_vente", "prestation_abonnes", "idm, iu_vente"});
   } catch (const std::exception&) {

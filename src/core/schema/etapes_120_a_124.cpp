@@ -260,10 +260,11 @@ void remplirSiNouvelle(Executor& db, const QString& table, const QString& colonn
   if (presentes.isEmpty() || presentes.contains(colonne)) return;
   db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + colonne +
              QLatin1Char(' ') + type);
-  const QString envoi = presentes.contains(QStringLiteral("etat")) ? QStringLiteral(", etat = 'no'") : QString();
-  db.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + colonne + QStringLiteral(" = ?") +
-                   envoi + QStringLiteral(" WHERE ") + colonne + QStringLiteral(" IS NULL OR ") + colonne +
-                   QStringLiteral(" = ''"),
+  const QString envoi =
+      presentes.contains(QStringLiteral("etat")) ? QStringLiteral(", etat = 'no'") : QString();
+  db.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + colonne +
+                   QStringLiteral(" = ?") + envoi + QStringLiteral(" WHERE ") + colonne +
+                   QStringLiteral(" IS NULL OR ") + colonne + QStringLiteral(" = ''"),
                {valeur});
 }
 

@@ -86,7 +86,7 @@ void MigrationV20::upgrade(Executor& db, PreferencesStore&) { executerBascule(db
 void MigrationV20::executerBascule(Executor& db) {
   for (const auto& c : kColonnesBascule)
     ajouterColonneSchema(db, QString::fromUtf8(c.table), QString::fromUtf8(c.colonne),
-                                           QString::fromUtf8(c.type), QString::fromUtf8(c.defaut));
+                         QString::fromUtf8(c.type), QString::fromUtf8(c.defaut));
   try {
     creerIndexSchema(db, {"idx_es_recalc", "entre_sorties", "idm, id_suc, barcode, status"});
     creerIndexSchema(db, {"idx_v_recalc", "ventes", "idm, id_suc, barcode, status"});
@@ -128,10 +128,8 @@ QString MigrationV22::description() const {
 }
 
 void MigrationV22::upgrade(Executor& db, PreferencesStore&) {
-  creerTableSchema(db, QString::fromUtf8(kInventairesV22),
-                                           QStringLiteral("inventaires"));
-  creerTableSchema(db, QString::fromUtf8(kInventaireLignesV22),
-                                           QStringLiteral("inventaire_lignes"));
+  creerTableSchema(db, QString::fromUtf8(kInventairesV22), QStringLiteral("inventaires"));
+  creerTableSchema(db, QString::fromUtf8(kInventaireLignesV22), QStringLiteral("inventaire_lignes"));
   try {
     creerIndexSchema(db, {"idx_inv_sync", "inventaires", "idm, id_suc, etat"});
     creerIndexSchema(db, {"idx_inv_code", "inventaires", "idm, id_suc, code"});

@@ -139,9 +139,9 @@ void essayerEtape23a25(Executor& db, const QString& sql) {
 
 void ajouterColonnesSync(Executor& db, const QString& table, const char* etat) {
   ajouterColonneSchema(db, table, QString::fromUtf8(etat), QStringLiteral("TEXT"),
-                                         QStringLiteral(" DEFAULT 'no'"));
+                       QStringLiteral(" DEFAULT 'no'"));
   ajouterColonneSchema(db, table, QStringLiteral("iu"), QStringLiteral("TEXT"),
-                                         QStringLiteral(" DEFAULT ''"));
+                       QStringLiteral(" DEFAULT ''"));
 }
 
 // "idx_<table>_sync" on (idm, id_suc, etat); a table without id_suc is indexed per firm only, a table

@@ -130,8 +130,7 @@ QString MigrationV27::description() const {
 }
 
 void MigrationV27::upgrade(Executor& db, PreferencesStore& prefs) {
-  creerTableSchema(db, QString::fromUtf8(kInscriptionsEcoleV27),
-                                           QStringLiteral("inscriptions_ecole"));
+  creerTableSchema(db, QString::fromUtf8(kInscriptionsEcoleV27), QStringLiteral("inscriptions_ecole"));
   const IndexSchema index[] = {
       {"idx_insc_mat_annee", "inscriptions_ecole", "idm, matricule, annee_scolaire"},
       {"idx_insc_annee_classe", "inscriptions_ecole", "idm, id_suc, annee_scolaire, classe"},
@@ -295,9 +294,8 @@ QString MigrationV28::description() const {
 
 void MigrationV28::upgrade(Executor& db, PreferencesStore&) {
   if (!tableExisteEtape26a29(db, QStringLiteral("inscriptions_ecole"))) return;
-  ajouterColonneSchema(db, QStringLiteral("inscriptions_ecole"),
-                                         QStringLiteral("frais_detail"), QStringLiteral("TEXT"),
-                                         QStringLiteral(" DEFAULT ''"));
+  ajouterColonneSchema(db, QStringLiteral("inscriptions_ecole"), QStringLiteral("frais_detail"),
+                       QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
 }
 
 QString MigrationV29::description() const {
@@ -307,6 +305,6 @@ QString MigrationV29::description() const {
 void MigrationV29::upgrade(Executor& db, PreferencesStore&) {
   if (!tableExisteEtape26a29(db, QStringLiteral("fraisAutres"))) return;
   for (const char* c : {"portee_classes", "public_cible"})
-    ajouterColonneSchema(db, QStringLiteral("fraisAutres"), QLatin1String(c),
-                                           QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+    ajouterColonneSchema(db, QStringLiteral("fraisAutres"), QLatin1String(c), QStringLiteral("TEXT"),
+                         QStringLiteral(" DEFAULT ''"));
 }

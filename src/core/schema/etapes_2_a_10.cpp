@@ -36,8 +36,7 @@ struct TableEtape2a10 {
 };
 
 void creerTablesEtape2a10(Executor& db, std::initializer_list<TableEtape2a10> tables) {
-  for (const auto& t : tables)
-    creerTableSchema(db, QString::fromUtf8(t.colonnes), QString::fromUtf8(t.nom));
+  for (const auto& t : tables) creerTableSchema(db, QString::fromUtf8(t.colonnes), QString::fromUtf8(t.nom));
 }
 
 // The first index that fails ends the group, with one line for the whole group.
@@ -172,7 +171,7 @@ QString MigrationV3::description() const {
 void MigrationV3::upgrade(Executor& db, PreferencesStore&) {
   creerTablesEtape2a10(db, {kAbonnesSalleV3, kAbonnementsSalleV3, kPresencesGymV3, kTestsNiveauSalleV3});
   ajouterColonneSchema(db, QStringLiteral("abonnes_salle"), QStringLiteral("profession"),
-                                         QStringLiteral("TEXT"));
+                       QStringLiteral("TEXT"));
   creerGroupeIndexEtape2a10(
       db,
       {
@@ -190,10 +189,10 @@ QString MigrationV4::description() const {
 }
 void MigrationV4::upgrade(Executor& db, PreferencesStore&) {
   creerTablesEtape2a10(db, {kPresencesEcoleV4});
-  ajouterColonneSchema(db, QStringLiteral("apprenants"), QStringLiteral("etat"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
+  ajouterColonneSchema(db, QStringLiteral("apprenants"), QStringLiteral("etat"), QStringLiteral("TEXT"),
+                       QStringLiteral(" DEFAULT 'no'"));
   ajouterColonneSchema(db, QStringLiteral("apprenants"), QStringLiteral("id_enligne"),
-                                         QStringLiteral("INTEGER"), QStringLiteral(" DEFAULT 0"));
+                       QStringLiteral("INTEGER"), QStringLiteral(" DEFAULT 0"));
   creerGroupeIndexEtape2a10(
       db,
       {
@@ -249,7 +248,7 @@ QString MigrationV7::description() const {
 void MigrationV7::upgrade(Executor& db, PreferencesStore&) {
   creerTablesEtape2a10(db, {kCoachsSalleV7, kPresencesCoachV7});
   ajouterColonneSchema(db, QStringLiteral("tests_niveau_salle"), QStringLiteral("iu_coach"),
-                                         QStringLiteral("TEXT"));
+                       QStringLiteral("TEXT"));
   creerGroupeIndexEtape2a10(db,
                             {
                                 {"idx_coachs_salle_suc", "coachs_salle", "idm, id_suc, status"},
@@ -280,13 +279,12 @@ QString MigrationV9::description() const {
   return QStringLiteral("Colonne photo travailleurs + motif/retour prématuré presences_ecole");
 }
 void MigrationV9::upgrade(Executor& db, PreferencesStore&) {
-  ajouterColonneSchema(db, QStringLiteral("travailleurs"), QStringLiteral("photo"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
-  ajouterColonneSchema(db, QStringLiteral("presences_ecole"),
-                                         QStringLiteral("motif_sortie"), QStringLiteral("TEXT"));
-  ajouterColonneSchema(db, QStringLiteral("presences_ecole"),
-                                         QStringLiteral("sortie_prematuree"), QStringLiteral("TEXT"),
-                                         QStringLiteral(" DEFAULT 'non'"));
+  ajouterColonneSchema(db, QStringLiteral("travailleurs"), QStringLiteral("photo"), QStringLiteral("TEXT"),
+                       QStringLiteral(" DEFAULT 'no'"));
+  ajouterColonneSchema(db, QStringLiteral("presences_ecole"), QStringLiteral("motif_sortie"),
+                       QStringLiteral("TEXT"));
+  ajouterColonneSchema(db, QStringLiteral("presences_ecole"), QStringLiteral("sortie_prematuree"),
+                       QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'non'"));
 }
 
 QString MigrationV10::description() const {

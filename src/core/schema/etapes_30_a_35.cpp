@@ -46,8 +46,8 @@ void indexEtape30a35(Executor& db, const IndexSchema& index, const char* ligne) 
 
 void colonneEtape30a35(Executor& db, const char* table, const char* colonne, const char* type,
                        const char* defaut) {
-  ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
-                                         QString::fromUtf8(type), QString::fromUtf8(defaut));
+  ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne), QString::fromUtf8(type),
+                       QString::fromUtf8(defaut));
 }
 
 }  // namespace
@@ -87,10 +87,8 @@ QString MigrationV32::description() const {
 }
 
 void MigrationV32::upgrade(Executor& db, PreferencesStore&) {
-  creerTableSchema(db, QString::fromUtf8(kHorairesClasseV32),
-                                           QStringLiteral("horaires_classe"));
-  creerTableSchema(db, QString::fromUtf8(kJoursFeriesV32),
-                                           QStringLiteral("jours_feries"));
+  creerTableSchema(db, QString::fromUtf8(kHorairesClasseV32), QStringLiteral("horaires_classe"));
+  creerTableSchema(db, QString::fromUtf8(kJoursFeriesV32), QStringLiteral("jours_feries"));
   indexEtape30a35(db, {"idx_horaires_classe", "horaires_classe", "idm, id_suc, status"},
                   "ℹ️ Index présence config : ");
   indexEtape30a35(db, {"idx_jours_feries", "jours_feries", "idm, id_suc, date_ferie"},
@@ -113,8 +111,7 @@ void MigrationV34::upgrade(Executor& db, PreferencesStore&) {
   colonneEtape30a35(db, "jours_feries", "annuel", "TEXT", " DEFAULT '0'");
   colonneEtape30a35(db, "anneescolaire", "date_debut", "TEXT", " DEFAULT ''");
   colonneEtape30a35(db, "anneescolaire", "date_fin", "TEXT", " DEFAULT ''");
-  creerTableSchema(db, QString::fromUtf8(kVacancesEcoleV34),
-                                           QStringLiteral("vacances_ecole"));
+  creerTableSchema(db, QString::fromUtf8(kVacancesEcoleV34), QStringLiteral("vacances_ecole"));
   indexEtape30a35(db, {"idx_vacances_ecole", "vacances_ecole", "idm, id_suc, annee_scolaire"},
                   "ℹ️ Index vacances_ecole : ");
 }
@@ -124,8 +121,7 @@ QString MigrationV35::description() const {
 }
 
 void MigrationV35::upgrade(Executor& db, PreferencesStore&) {
-  creerTableSchema(db, QString::fromUtf8(kCategoriesDepensesV35),
-                                           QStringLiteral("categories_depenses"));
+  creerTableSchema(db, QString::fromUtf8(kCategoriesDepensesV35), QStringLiteral("categories_depenses"));
   indexEtape30a35(db, {"idx_categories_depenses", "categories_depenses", "idm, status"},
                   "ℹ️ Index categories_depenses : ");
 }

@@ -105,8 +105,8 @@ const TableHotelV36 kTablesHotelV36[] = {
 
 void colonneEtape36a38(Executor& db, const char* table, const char* colonne, const char* type,
                        const char* defaut) {
-  ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
-                                         QString::fromUtf8(type), QString::fromUtf8(defaut));
+  ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne), QString::fromUtf8(type),
+                       QString::fromUtf8(defaut));
 }
 
 }  // namespace

@@ -132,8 +132,7 @@ QString MigrationV44::description() const {
   return QStringLiteral("Journal de course transport (courses_transport, depenses.numero_course)");
 }
 void MigrationV44::upgrade(Executor& db, PreferencesStore&) {
-  creerTableSchema(db, QString::fromUtf8(kCoursesTransportV44),
-                                           QStringLiteral("courses_transport"));
+  creerTableSchema(db, QString::fromUtf8(kCoursesTransportV44), QStringLiteral("courses_transport"));
   const IndexSchema index[] = {
       {"idx_courses_transport", "courses_transport", "idm, id_suc, date_operation"},
       {"idx_courses_transport_num", "courses_transport", "idm, numero_course"},
@@ -141,7 +140,7 @@ void MigrationV44::upgrade(Executor& db, PreferencesStore&) {
   };
   for (const auto& i : index) indexIgnoreV40a47(db, i);
   ajouterColonneSchema(db, QStringLiteral("depenses"), QStringLiteral("numero_course"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+                       QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
 }
 
 QString MigrationV45::description() const {
@@ -174,18 +173,18 @@ void MigrationV46::upgrade(Executor& db, PreferencesStore&) {
       {"comptes_credit", "taux_interet", "REAL", " DEFAULT 0"},
   };
   for (const auto& c : colonnes)
-    ajouterColonneSchema(db, QString::fromUtf8(c[0]), QString::fromUtf8(c[1]),
-                                           QString::fromUtf8(c[2]), QString::fromUtf8(c[3]));
+    ajouterColonneSchema(db, QString::fromUtf8(c[0]), QString::fromUtf8(c[1]), QString::fromUtf8(c[2]),
+                         QString::fromUtf8(c[3]));
 }
 
 QString MigrationV47::description() const {
   return QStringLiteral("Inventaire : lignes comptées synchronisables (iu + etat)");
 }
 void MigrationV47::upgrade(Executor& db, PreferencesStore&) {
-  ajouterColonneSchema(db, QStringLiteral("inventaire_lignes"), QStringLiteral("iu"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+  ajouterColonneSchema(db, QStringLiteral("inventaire_lignes"), QStringLiteral("iu"), QStringLiteral("TEXT"),
+                       QStringLiteral(" DEFAULT ''"));
   ajouterColonneSchema(db, QStringLiteral("inventaire_lignes"), QStringLiteral("etat"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
+                       QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
   try {
     db.execute(QStringLiteral(
         "UPDATE inventaire_lignes SET iu = code || '_' || barcode WHERE iu IS NULL OR iu = ''"));

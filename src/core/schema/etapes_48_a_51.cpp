@@ -84,10 +84,10 @@ QString MigrationV48::description() const {
   return QStringLiteral("Catégories : suppression des doublons locaux et identifiant stable");
 }
 void MigrationV48::upgrade(Executor& db, PreferencesStore&) {
-  ajouterColonneSchema(db, QStringLiteral("categories"), QStringLiteral("iu"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
-  ajouterColonneSchema(db, QStringLiteral("categories"), QStringLiteral("etat"),
-                                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT 'no'"));
+  ajouterColonneSchema(db, QStringLiteral("categories"), QStringLiteral("iu"), QStringLiteral("TEXT"),
+                       QStringLiteral(" DEFAULT ''"));
+  ajouterColonneSchema(db, QStringLiteral("categories"), QStringLiteral("etat"), QStringLiteral("TEXT"),
+                       QStringLiteral(" DEFAULT 'no'"));
   try {
     const Rows groupes = db.rawQuery(QStringLiteral(
         "SELECT idm, categorie FROM categories WHERE categorie IS NOT NULL AND categorie <> '' "
@@ -136,8 +136,7 @@ QString MigrationV50::description() const {
   return QStringLiteral("Coût de revient : charges détaillées par produit (charges_produit)");
 }
 void MigrationV50::upgrade(Executor& db, PreferencesStore&) {
-  creerTableSchema(db, QString::fromUtf8(kChargesProduitV50),
-                                           QStringLiteral("charges_produit"));
+  creerTableSchema(db, QString::fromUtf8(kChargesProduitV50), QStringLiteral("charges_produit"));
   indexIgnoreV48a51(db, {"idx_charges_produit", "charges_produit", "idm, id_suc, barcode"});
   indexIgnoreV48a51(db, {"idx_charges_produit_sync", "charges_produit", "idm, id_suc, etat"});
 }
@@ -146,8 +145,7 @@ QString MigrationV51::description() const {
   return QStringLiteral("Transport : catalogue des services supplémentaires (services_transport)");
 }
 void MigrationV51::upgrade(Executor& db, PreferencesStore&) {
-  creerTableSchema(db, QString::fromUtf8(kServicesTransportV51),
-                                           QStringLiteral("services_transport"));
+  creerTableSchema(db, QString::fromUtf8(kServicesTransportV51), QStringLiteral("services_transport"));
   indexIgnoreV48a51(db, {"idx_services_transport", "services_transport", "idm, id_suc, status"});
   indexIgnoreV48a51(db, {"idx_services_transport_sync", "services_transport", "idm, id_suc, etat"});
 }

@@ -122,8 +122,7 @@ QString MigrationV53::description() const {
   return QStringLiteral("Fidelite parrainee : comptes clients (telephone, code secret, parrains)");
 }
 void MigrationV53::upgrade(Executor& db, PreferencesStore&) {
-  creerTableSchema(db, QString::fromUtf8(kFideliteComptesV53),
-                                           QStringLiteral("fidelite_comptes"));
+  creerTableSchema(db, QString::fromUtf8(kFideliteComptesV53), QStringLiteral("fidelite_comptes"));
   const IndexSchema index[] = {
       {"idx_fidelite_comptes_num", "fidelite_comptes", "idm, numero"},
       {"idx_fidelite_comptes_tel", "fidelite_comptes", "idm, telephone"},
@@ -141,7 +140,7 @@ void MigrationV54::upgrade(Executor& db, PreferencesStore&) {
   if (!tableFideliteExisteV52(db)) return;
   for (const char* colonne : {"compte_iu", "role", "source_compte_iu", "source_nom"})
     ajouterColonneSchema(db, QStringLiteral("gestion_fidelite"), QString::fromUtf8(colonne),
-                                           QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+                         QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
   indexIgnoreV52a56(db, {"idx_gestion_fidelite_compte", "gestion_fidelite", "idm, compte_iu, status, type"});
 }
 
@@ -149,8 +148,7 @@ QString MigrationV55::description() const {
   return QStringLiteral("Position des postes : tampon local des releves en attente");
 }
 void MigrationV55::upgrade(Executor& db, PreferencesStore&) {
-  creerTableSchema(db, QString::fromUtf8(kPositionsAttenteV55),
-                                           QStringLiteral("positions_attente"));
+  creerTableSchema(db, QString::fromUtf8(kPositionsAttenteV55), QStringLiteral("positions_attente"));
   indexIgnoreV52a56(db, {"idx_positions_attente", "positions_attente", "idm, id_suc, id"});
 }
 

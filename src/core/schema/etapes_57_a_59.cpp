@@ -68,16 +68,14 @@ const char* const kConsommationsRcV59 =
 // clang-format on
 
 void creerTableGardeeV57a59(Executor& db, const char* prefixe, const char* table, const char* colonnes) {
-  _safeV57a59(prefixe, [&] {
-    creerTableSchema(db, QString::fromUtf8(colonnes), QString::fromUtf8(table));
-  });
+  _safeV57a59(prefixe, [&] { creerTableSchema(db, QString::fromUtf8(colonnes), QString::fromUtf8(table)); });
 }
 
 void ajouterColonneGardeeV57a59(Executor& db, const char* prefixe, const char* table, const char* colonne,
                                 const char* type, const char* defaut) {
   _safeV57a59(prefixe, [&] {
-    ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
-                                           QString::fromUtf8(type), QString::fromUtf8(defaut));
+    ajouterColonneSchema(db, QString::fromUtf8(table), QString::fromUtf8(colonne), QString::fromUtf8(type),
+                         QString::fromUtf8(defaut));
   });
 }
 

@@ -29,7 +29,7 @@ struct ColonneV61a64 {
 void ajouterColonnesV61a64(Executor& db, std::initializer_list<ColonneV61a64> colonnes) {
   for (const auto& c : colonnes)
     ajouterColonneSchema(db, QString::fromUtf8(c.table), QString::fromUtf8(c.colonne),
-                                           QString::fromUtf8(c.type), QString::fromUtf8(c.defaut));
+                         QString::fromUtf8(c.type), QString::fromUtf8(c.defaut));
 }
 
 }  // namespace
@@ -44,11 +44,11 @@ void MigrationV60::upgrade(Executor& db, PreferencesStore&) {
     const QString t = QString::fromUtf8(table);
     gardeV60([&] {
       ajouterColonneSchema(db, t, QStringLiteral("journee"), QStringLiteral("TEXT"),
-                                             QStringLiteral(" DEFAULT ''"));
+                           QStringLiteral(" DEFAULT ''"));
     });
     gardeV60([&] {
       ajouterColonneSchema(db, t, QStringLiteral("heure"), QStringLiteral("TEXT"),
-                                             QStringLiteral(" DEFAULT ''"));
+                           QStringLiteral(" DEFAULT ''"));
     });
     // Rows stored before the business day count for their own date.
     gardeV60([&] {

@@ -6,12 +6,12 @@
 #include <QSet>
 #include <cmath>
 
-#include "core/lecteur_nombre.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"

@@ -26,7 +26,6 @@ class ServicesChange {
   // receipt number, the ledger reference and the merge key with the server.
   static QString nouvelIu();
 
-
   // The live pairs of the firm and branch, newest first; server rows get integer ids and numeric rates.
   static QCoro::Task<QList<QVariantMap>> chargerPaires(bool enLigne);
   static QVariantMap normaliserPaire(QVariantMap paire);

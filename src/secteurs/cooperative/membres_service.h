@@ -21,7 +21,6 @@ class MembresService {
     int pages = 0;
   };
 
-
   // The page (from 1): the server's on an online-only device, else the local table's.
   static QCoro::Task<Page> refreshMembres(int page);
   // The local rows after `pageCourante` pages.

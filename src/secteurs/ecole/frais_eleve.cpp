@@ -278,9 +278,7 @@ void SoldeCumule::ajouter(double du, double paye) {
     excesCentimes -= ecart;
 }
 
-double SoldeCumule::solde() const {
-  return double(resteCentimes > 0 ? resteCentimes : -excesCentimes) / 100;
-}
+double SoldeCumule::solde() const { return double(resteCentimes > 0 ? resteCentimes : -excesCentimes) / 100; }
 
 QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const EnteteDetail& entete, int* pages) {
   auto& p = PreferencesStore::instance();

@@ -42,21 +42,20 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("FraisScreen"));
   _data.refresh();
   // The sector words stay those the application holds.
-  construire(
-      {&EcoleDataService::getFrais,
-       QStringLiteral("fraisAutres"),
-       QStringLiteral("/meruva/mob/sync_frais_autres.php"),
-       QStringLiteral("frais_autres"),
-       QStringLiteral("Rechercher un frais..."),
-       QStringLiteral("Aucun frais"),
-       QStringLiteral("💵"),
-       QStringLiteral("Importer les Autres Frais"),
-       QStringLiteral("Exporter les Autres Frais"),
-       {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Montant"), QStringLiteral("Code")},
-       QStringLiteral("Erreur de chargement des frais : "),
-       QStringLiteral("Êtes-vous sûr de vouloir supprimer ce frais ?"),
-       QStringLiteral("Frais autres synchronisés en ligne avec succès !")});
+  construire({&EcoleDataService::getFrais,
+              QStringLiteral("fraisAutres"),
+              QStringLiteral("/meruva/mob/sync_frais_autres.php"),
+              QStringLiteral("frais_autres"),
+              QStringLiteral("Rechercher un frais..."),
+              QStringLiteral("Aucun frais"),
+              QStringLiteral("💵"),
+              QStringLiteral("Importer les Autres Frais"),
+              QStringLiteral("Exporter les Autres Frais"),
+              {QStringLiteral("nom"), QStringLiteral("code")},
+              {QStringLiteral("Nom"), QStringLiteral("Montant"), QStringLiteral("Code")},
+              QStringLiteral("Erreur de chargement des frais : "),
+              QStringLiteral("Êtes-vous sûr de vouloir supprimer ce frais ?"),
+              QStringLiteral("Frais autres synchronisés en ligne avec succès !")});
 }
 
 const QStringList& FraisScreen::devises() { return devisesEntreprise::toutes(); }

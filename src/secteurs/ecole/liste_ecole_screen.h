@@ -71,7 +71,7 @@ struct NiveauParent {
 struct VueListeEcole {
   QCoro::Task<Rows> (EcoleDataService::*lecture)();  // the rows shown
   QString table;
-  QString chemin;         // whole-table push
+  QString chemin;  // whole-table push
   QString champ;
   QString indication;  // search hint
   QString vide;

@@ -42,7 +42,8 @@ class DialoguePaiementFrais : public PageReponse {
   QCoro::Task<> choisirDate();
   // `reste`: what is still owed on the fee, when known; an amount above it is confirmed first.
   void choisir(const QString& code, const QString& libelle, const QString& devise,
-               std::optional<double> montantPropose = std::nullopt, std::optional<double> reste = std::nullopt);
+               std::optional<double> montantPropose = std::nullopt,
+               std::optional<double> reste = std::nullopt);
   void enregistrer();
   QCoro::Task<> imprimerHistorique();
 

@@ -38,10 +38,9 @@ QList<QStringList> lignesFrais(const QList<_LigneFrais>& lignes, const QString& 
     r << c;
   }
   for (const TotalDevise& t : totauxParDevise(lignes)) {
-    QStringList c{
-        t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise,
-        montants::formatFixe(t.aPayer, 2), montants::formatFixe(t.paye, 2),
-        montants::formatFixe(t.cumul.solde(), 2), t.devise};
+    QStringList c{t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise,
+                  montants::formatFixe(t.aPayer, 2), montants::formatFixe(t.paye, 2),
+                  montants::formatFixe(t.cumul.solde(), 2), t.devise};
     if (avecAnnees) c << QString();
     r << c;
   }

@@ -276,14 +276,16 @@ QString ecartPaiement(Executor& ex, const Row& ligne) {
   if (gardee.isEmpty()) return {};
   const Row& g = gardee.first();
   // The same payment names the same pupil, fee and year: another one under that id is not a replay.
-  const auto meme = [&](const char* c) { return enTexte::champ(g, c).trimmed() == enTexte::champ(recu, c).trimmed(); };
+  const auto meme = [&](const char* c) {
+    return enTexte::champ(g, c).trimmed() == enTexte::champ(recu, c).trimmed();
+  };
   if (!meme("barcode"))
     return QStringLiteral("Vente déjà enregistrée pour un autre apprenant (%1 enregistré, %2 reçu)")
         .arg(enTexte::champ(g, "barcode"), enTexte::champ(recu, "barcode"));
   if (!meme("id_categorie") || !meme("operation") || !meme("id_suc"))
     return QStringLiteral("Vente déjà enregistrée pour un autre frais (%1 %2 enregistré, %3 %4 reçu)")
-        .arg(enTexte::champ(g, "id_categorie"), enTexte::champ(g, "operation"), enTexte::champ(recu, "id_categorie"),
-             enTexte::champ(recu, "operation"));
+        .arg(enTexte::champ(g, "id_categorie"), enTexte::champ(g, "operation"),
+             enTexte::champ(recu, "id_categorie"), enTexte::champ(recu, "operation"));
   // The same payment sent again carries the same figures; a body that does not is another payment.
   bool differe =
       enTexte::champ(g, "devise").trimmed().toUpper() != enTexte::champ(recu, "devise").trimmed().toUpper();

@@ -25,7 +25,6 @@ QStringList clesVente();
 // moves the second one on.
 QString codeDe(const QDateTime& moment);
 
-
 // Live pupils of the firm and branch with the text in one of the searched columns ("%" and "_" typed
 // are letters), in the database's order: the id and the pupil's keys, what the register, its form and
 // the dialogs it opens read (no parent's row of another kind, no sync state). Throws on a database

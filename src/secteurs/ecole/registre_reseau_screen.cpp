@@ -65,8 +65,8 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
-#include "vente/service_produit_en_attente.h"
 #include "vente/dialogue_adresse_serveur.h"
+#include "vente/service_produit_en_attente.h"
 #include "vente/ventes_client_service.h"
 
 namespace registreReseauScreen {

@@ -11,21 +11,20 @@ SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("SectionsScreen"));
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  construire(
-      {&EcoleDataService::getSections,
-       QStringLiteral("sections"),
-       QStringLiteral("/meruva/mob/sync_sections.php"),
-       QStringLiteral("sections"),
-       QStringLiteral("Rechercher une Section..."),
-       QStringLiteral("Aucune section"),
-       QStringLiteral("▦"),
-       QStringLiteral("Importer les Sections"),
-       QStringLiteral("Exporter les Sections"),
-       {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")},
-       {},
-       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette section ?"),
-       QStringLiteral("Sections synchronisées en ligne avec succès !")});
+  construire({&EcoleDataService::getSections,
+              QStringLiteral("sections"),
+              QStringLiteral("/meruva/mob/sync_sections.php"),
+              QStringLiteral("sections"),
+              QStringLiteral("Rechercher une Section..."),
+              QStringLiteral("Aucune section"),
+              QStringLiteral("▦"),
+              QStringLiteral("Importer les Sections"),
+              QStringLiteral("Exporter les Sections"),
+              {QStringLiteral("nom"), QStringLiteral("code")},
+              {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")},
+              {},
+              QStringLiteral("Êtes-vous sûr de vouloir supprimer cette section ?"),
+              QStringLiteral("Sections synchronisées en ligne avec succès !")});
 }
 
 QCoro::Task<> SectionsScreen::lireComptes() { _comptes = co_await _data.countApprenantsBySection(); }

@@ -299,7 +299,8 @@ void supprimerOperation(Executor& ex, const QString& idm, const QString& iu) {
                                   "operation = 'retrait' AND CAST(status AS TEXT) = '0' LIMIT 1"),
                    {op.first().value(QStringLiteral("iu_carte")), idm})
            .isEmpty())
-    throw ErreurMeruva(QStringLiteral("Suppression refusée : la carte a déjà été payée, ses dépôts restent."));
+    throw ErreurMeruva(
+        QStringLiteral("Suppression refusée : la carte a déjà été payée, ses dépôts restent."));
   const QString maj = QStringLiteral(
       "UPDATE operations_epargne_carte SET status = '1', etat = 'no' WHERE iu = ? AND idm = ?");
   ex.rawUpdate(maj, {iu, idm});

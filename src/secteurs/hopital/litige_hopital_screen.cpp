@@ -344,7 +344,8 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
   connect(valider, &QPushButton::clicked, d, [pd, litige, montant, payer] {
     lancerTache(
         [](QPointer<QDialog> pd, Row litige, QString texte, std::function<void()> payer) -> QCoro::Task<> {
-          if (const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, QStringLiteral("Montant")); m) {
+          if (const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, QStringLiteral("Montant"));
+              m) {
             const QString devise = preference::texte(QStringLiteral("devise"), QStringLiteral("FC"));
             const reglementDu::Issue issue = reglementDu::verifier(*m, sortieHopital::solde(litige), devise,
                                                                    reglementDu::Exces::aConfirmer);

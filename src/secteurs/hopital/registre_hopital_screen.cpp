@@ -148,9 +148,7 @@ void RegistreHopitalScreen::resizeEvent(QResizeEvent* e) {
   _anneau->setGeometry((width() - t.width()) / 2, (height() - t.height()) / 2, t.width(), t.height());
 }
 
-QCoro::Task<> RegistreHopitalScreen::ouvrir() {
-  co_await refreshClasses();
-}
+QCoro::Task<> RegistreHopitalScreen::ouvrir() { co_await refreshClasses(); }
 
 QCoro::Task<> RegistreHopitalScreen::refreshClasses() {
   QPointer<RegistreHopitalScreen> self(this);

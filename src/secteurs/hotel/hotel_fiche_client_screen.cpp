@@ -95,8 +95,8 @@ QList<LigneTotal> totaux(const ActiviteSejourHotel& a, const QString& devise) {
   // What went back at check-out is a line of its own: the lines still add up to the balance.
   deduction(QStringLiteral("Déjà payé"), montants::arrondi(a.dejaPaye + a.du.rembourse), devise);
   if (montants::centimes(a.du.rembourse) > 0)
-    l.append({QStringLiteral("Remboursé au départ"), QStringLiteral("+ ") + montants::formatMontant(a.du.rembourse, devise),
-              true});
+    l.append({QStringLiteral("Remboursé au départ"),
+              QStringLiteral("+ ") + montants::formatMontant(a.du.rembourse, devise), true});
   for (const auto& [d, v] : a.du.consoRegleesParDevise)
     deduction(QStringLiteral("Consommations réglées (") + d + QLatin1Char(')'), v, d);
   deduction(QStringLiteral("Remise sur facture"), a.du.remiseFactures, devise);

@@ -280,7 +280,8 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(Row r) {
         return enTexte::champ(v, "devise") == enTexte::champ(recus.first(), "devise");
       })) {
     montantRecu = 0;
-    for (const Row& v : recus) montantRecu = montants::arrondi(montantRecu + lecteurNombre::champ(v, "tot_pv"));
+    for (const Row& v : recus)
+      montantRecu = montants::arrondi(montantRecu + lecteurNombre::champ(v, "tot_pv"));
     deviseRecue = enTexte::champOu(recus.first(), "devise", devise);
     modeRecu = enTexte::champOu(recus.last(), "mode_paiement", modeRecu);
     reference = enTexte::champ(recus.last(), "iu");
@@ -290,7 +291,8 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(Row r) {
     note = co_await recusHotel::noteEstimation(*debut, *fin, mode, prix, acompte, devise, deviseRecue);
   if (!self) co_return;
   if (!bordereau.isEmpty())
-    note = note.isEmpty() ? Bordereau::ligneRecu(bordereau) : note + QLatin1Char('\n') + Bordereau::ligneRecu(bordereau);
+    note = note.isEmpty() ? Bordereau::ligneRecu(bordereau)
+                          : note + QLatin1Char('\n') + Bordereau::ligneRecu(bordereau);
   recusHotel::_ouvrirRecuAcompte(this, enTexte::champ(r, "chambre_numero"), enTexte::champ(r, "client_nom"),
                                  enTexte::champ(r, "client_tel"), deviseRecue, note, montantRecu, reference,
                                  modeRecu);

@@ -387,7 +387,8 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
       etapes = std::move(recueil.etapes);
     }
     // A status set twice is the same status: each call its own key.
-    co_await _enUnAppel(QStringLiteral("statut:") + iu + QLatin1Char(':') + iuAleatoire(12), std::move(etapes));
+    co_await _enUnAppel(QStringLiteral("statut:") + iu + QLatin1Char(':') + iuAleatoire(12),
+                        std::move(etapes));
     co_return;
   }
   co_await DatabaseService::instance().database();

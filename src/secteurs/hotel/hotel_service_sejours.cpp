@@ -81,17 +81,18 @@ void joindreReglement(ChampsFormulaire& c, const HotelService::ReglementDepartHo
 void exigerChambreLibre(Executor& ex, const QString& idm, const QString& idSuc, const QString& numero,
                         const QString& iuSejour) {
   if (numero.isEmpty()) return;
-  if (!ex.rawQuery(QStringLiteral("SELECT 1 FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND chambre_numero = ? "
-                                  "AND statut = 'en_cours' AND COALESCE(status, '0') = '0' AND iu <> ? LIMIT 1"),
-                   {idm, idSuc, numero, iuSejour})
+  if (!ex.rawQuery(
+             QStringLiteral("SELECT 1 FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND chambre_numero = ? "
+                            "AND statut = 'en_cours' AND COALESCE(status, '0') = '0' AND iu <> ? LIMIT 1"),
+             {idm, idSuc, numero, iuSejour})
            .isEmpty())
     throw ErreurMeruva(QStringLiteral("Chambre déjà occupée."));
 }
 
 // Read inside the check-out's write: the stay may have been checked out here since the sheet opened.
 void exigerOuvert(Executor& ex, const QString& idm, const QString& iu) {
-  const Rows s =
-      ex.rawQuery(QStringLiteral("SELECT statut FROM hotel_sejours WHERE iu = ? AND idm = ? LIMIT 1"), {iu, idm});
+  const Rows s = ex.rawQuery(
+      QStringLiteral("SELECT statut FROM hotel_sejours WHERE iu = ? AND idm = ? LIMIT 1"), {iu, idm});
   if (!s.isEmpty() && s.first().value(QStringLiteral("statut")).toString() == QLatin1String("cloture"))
     throw ErreurMeruva(QStringLiteral("Séjour déjà clôturé."));
 }
@@ -203,9 +204,13 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   ligne.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
   // Another device may be checking a guest into the same room: the server gives it to one stay.
   const QString numero = enTexte::champ(ligne, "chambre_numero");
-  const uneFois::Demande occupation{QStringLiteral("occupation_chambre"), QStringList{_idSuc + QLatin1Char('/') + numero},
-                                    r.iuSejour, r.iuSejour, lecteurNombre::champ(ligne, "montant_paye"),
-                                    enTexte::champ(ligne, "devise"), enTexte::champ(ligne, "client_nom")};
+  const uneFois::Demande occupation{QStringLiteral("occupation_chambre"),
+                                    QStringList{_idSuc + QLatin1Char('/') + numero},
+                                    r.iuSejour,
+                                    r.iuSejour,
+                                    lecteurNombre::champ(ligne, "montant_paye"),
+                                    enTexte::champ(ligne, "devise"),
+                                    enTexte::champ(ligne, "client_nom")};
   uneFois::Issue issue = uneFois::Issue::SansReponse;
   if (!numero.isEmpty()) issue = co_await uneFois::prendre(occupation);
   uneFois::RenduSiEchec rendu(issue, occupation);
@@ -550,7 +555,8 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
   const double acompte = lecteurNombre::champ(sejour, "acompte");
   d.dejaPaye = std::max(paye, acompte);
   // A check-out writes what the stay kept: a deposit above it went back to the guest.
-  if (enTexte::champ(sejour, "statut") == QLatin1String("cloture") && hotelServiceSejours::positif(acompte - paye)) {
+  if (enTexte::champ(sejour, "statut") == QLatin1String("cloture") &&
+      hotelServiceSejours::positif(acompte - paye)) {
     d.rembourse = montants::arrondi(acompte - std::max(0.0, paye));
     d.dejaPaye = std::max(0.0, paye);
   }
@@ -821,15 +827,18 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
       if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
       for (const Row& v : ventes) co_await _posterVente(v);
       for (const auto& [conso, ref] : reglees)
-        co_await marquerConsoPayee(enTexte::champ(conso, "iu"), ref, sortie, lecteurNombre::champ(conso, "montant"));
+        co_await marquerConsoPayee(enTexte::champ(conso, "iu"), ref, sortie,
+                                   lecteurNombre::champ(conso, "montant"));
       if (!depense.isEmpty()) co_await _posterRemboursement(depense);
       etapes = std::move(recueil.etapes);
     }
-    co_await _enUnAppel(QStringLiteral("checkout:") + iu + QLatin1Char(':') + uneFois::poste(), std::move(etapes));
+    co_await _enUnAppel(QStringLiteral("checkout:") + iu + QLatin1Char(':') + uneFois::poste(),
+                        std::move(etapes));
     co_return r;
   }
   // Another device may be checking the same stay out: the server lets one of them.
-  const uneFois::Demande depart{QStringLiteral("checkout_sejour"), QStringList{iu}, sortie, iu, paye, dev, chambre};
+  const uneFois::Demande depart{
+      QStringLiteral("checkout_sejour"), QStringList{iu}, sortie, iu, paye, dev, chambre};
   uneFois::RenduSiEchec rendu(co_await uneFois::prendre(depart), depart);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;

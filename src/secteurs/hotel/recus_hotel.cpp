@@ -94,10 +94,10 @@ QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode
   HotelService service;
   const Row e = co_await service.estimerSejour(debut, fin, mode, prixUnitaire);
   const double total = e.value(QStringLiteral("total")).toDouble();
-  const QString libelleAcompte = deviseRecue.isEmpty() || deviseRecue == devise
-                                     ? QStringLiteral("Acompte verse: ")
-                                     : QStringLiteral("Acompte verse (converti en ") + devise +
-                                           QStringLiteral("): ");
+  const QString libelleAcompte =
+      deviseRecue.isEmpty() || deviseRecue == devise
+          ? QStringLiteral("Acompte verse: ")
+          : QStringLiteral("Acompte verse (converti en ") + devise + QStringLiteral("): ");
   co_return HotelService::lignesPeriode(hotelCalculs::ecrireDate(debut), hotelCalculs::ecrireDate(fin),
                                         QStringLiteral("Arrivee prevue"), QStringLiteral("Depart prevu")) +
       QStringLiteral("Sejour estime: ") + montants::formatMontant(total, devise) + QStringLiteral(" (") +

@@ -129,7 +129,8 @@ QStringList periode(const Row& b) {
   QStringList l{QStringLiteral("Début : ") + moment("date_debut", "heure_debut")};
   // A rental still running has no end yet: its row holds "no" there, which is no date to show.
   const QString fin = enTexte::champ(b, "date_fin").trimmed();
-  if (!fin.isEmpty() && fin != QLatin1String("no")) l << QStringLiteral("fin : ") + moment("date_fin", "heure_fin");
+  if (!fin.isEmpty() && fin != QLatin1String("no"))
+    l << QStringLiteral("fin : ") + moment("date_fin", "heure_fin");
   return l;
 }
 

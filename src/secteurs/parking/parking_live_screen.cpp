@@ -743,8 +743,13 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
       co_await _service.sortieEnLigne(s);
     } else {
       // Another device may be letting the same vehicle out: the server gives the exit to one of them.
-      const uneFois::Demande sortie{QStringLiteral("sortie_ticket_parking"), QStringList{enTexte::champ(ticket, "iu")},
-                                    maintenant, enTexte::champ(ticket, "iu"), montant, devise, plaque};
+      const uneFois::Demande sortie{QStringLiteral("sortie_ticket_parking"),
+                                    QStringList{enTexte::champ(ticket, "iu")},
+                                    maintenant,
+                                    enTexte::champ(ticket, "iu"),
+                                    montant,
+                                    devise,
+                                    plaque};
       uneFois::Issue issue = uneFois::Issue::SansReponse;
       if (!sortie.choses.first().isEmpty()) issue = co_await uneFois::prendre(sortie);
       uneFois::RenduSiEchec rendu(issue, sortie);

@@ -596,9 +596,9 @@ QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
                           {QStringLiteral("id"), QString::number(s.ticketId)}};
   parkingService::ajouterLigne(ticket, _sortie(s.minutes, s.modePaiement, s.montant, s.heureSortie, s.du));
   ChampsFormulaire encaissement{{QStringLiteral("action"), QStringLiteral("add_encaissement")}};
-  parkingService::ajouterLigne(encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, QStringLiteral("ticket"),
-                                                           s.montant, s.codeTicket, s.devise,
-                                                           QString::number(s.ticketId)));
+  parkingService::ajouterLigne(
+      encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, QStringLiteral("ticket"), s.montant,
+                                  s.codeTicket, s.devise, QString::number(s.ticketId)));
   QJsonArray etapes;
   for (const ChampsFormulaire& e : {ticket, encaissement}) {
     QJsonObject o;
@@ -608,7 +608,8 @@ QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
   }
   ChampsFormulaire c = _base(QStringLiteral("operation"));
   c.append({QStringLiteral("cle"), QStringLiteral("sortie:%1:").arg(s.ticketId) + uneFois::poste()});
-  c.append({QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(etapes).toJson(QJsonDocument::Compact))});
+  c.append(
+      {QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(etapes).toJson(QJsonDocument::Compact))});
   co_await _poster(std::move(c));
 }
 

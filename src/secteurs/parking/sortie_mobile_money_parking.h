@@ -17,7 +17,7 @@ struct SortieMobileParking {
   QString plaque;
   QString devise;  // the exit's currency; empty: the service's
   int dureeMinutes = 0;
-  QString heureSortie;  // the instant the duration was taken at
+  QString heureSortie;            // the instant the duration was taken at
   std::optional<double> du = {};  // the fee owed, when the amount paid differs from it
 };
 

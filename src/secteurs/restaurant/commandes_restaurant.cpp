@@ -207,11 +207,10 @@ bool ContexteCommande::sansStockPermis() const {
 QString CommandesRestaurant::getCategorie(Executor& db, const QString& idCategorie) {
   // A category made on this device is known by its own reference ("A…L…"), one from the server by its
   // number: both are its id_enligne, which the kitchen and bar tickets need as a name.
-  const Rows r = idCategorie.isEmpty()
-                     ? Rows{}
-                     : db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE "
-                                                  "CAST(id_enligne AS TEXT) = ? LIMIT 1"),
-                                   {idCategorie});
+  const Rows r = idCategorie.isEmpty() ? Rows{}
+                                       : db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE "
+                                                                    "CAST(id_enligne AS TEXT) = ? LIMIT 1"),
+                                                     {idCategorie});
   const QString nom = r.isEmpty() ? QString() : r.first().value(QStringLiteral("categorie")).toString();
   if (nom.isEmpty() && !commandesRestaurant::chiffresSeuls(idCategorie)) {
     qInfo().noquote() << QStringLiteral(

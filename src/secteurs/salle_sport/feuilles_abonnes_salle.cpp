@@ -1,12 +1,12 @@
 // The member form and the payments history of the members register.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -148,7 +148,8 @@ QCoro::Task<> AbonnesSalleScreen::_saveAbonne(Row abonne, FicheAbonneSalle fiche
     QWidget* ou = feuille ? feuille.data() : window();
     Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, ou);
     if (feuille)
-      if (auto* ok = feuille->findChild<QPushButton*>(QStringLiteral("enregistrerAbonne"))) ok->setEnabled(true);
+      if (auto* ok = feuille->findChild<QPushButton*>(QStringLiteral("enregistrerAbonne")))
+        ok->setEnabled(true);
     co_return;
   }
   if (auto* d = qobject_cast<QDialog*>(feuille.data())) d->accept();

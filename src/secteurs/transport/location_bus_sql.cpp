@@ -132,8 +132,8 @@ TotauxDevises totaux(const Rows& groupes) {
   return t;
 }
 
-const QString kColonnesLigne =
-    QStringLiteral("SELECT produit, qte, pv, devise, tot_pv, date_operation, heure, client, tel_client FROM ");
+const QString kColonnesLigne = QStringLiteral(
+    "SELECT produit, qte, pv, devise, tot_pv, date_operation, heure, client, tel_client FROM ");
 }  // namespace
 
 int compterServices(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p) {
