@@ -15,6 +15,7 @@
 #include "core/database_service.h"
 #include "core/iu_util.h"
 #include "mesure_bench.h"
+#include "poste_bench.h"
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/serveur_essai.h"
@@ -39,39 +40,6 @@ const PreferencesBench kPreferencesPoste{{"idm", "M1"},
                                          {"auto_sync_active", "oui"}};
 
 qint64 maintenantMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-// Device 2: its engine on its real timers; each sale line that reaches its base is told on stdout,
-// "VU <iu> <epoch ms>".
-int poste2(QCoreApplication& app, const QString& dossier) {
-  qputenv("MERUVA_DONNEES", dossier.toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  for (const auto& [cle, valeur] : kPreferencesPoste)
-    p.setString(QString::fromUtf8(cle), QString::fromUtf8(valeur));
-  p.setString(QStringLiteral("id"), QStringLiteral("2"));
-  baseMigreeBench();
-  QHash<QString, bool> vus;
-  QTimer guet;
-  auto demarrer = [&]() -> QCoro::Task<> {
-    co_await DatabaseService::instance().init();
-    AutoSyncService::instance().brancherTick();
-    AutoSyncService::instance().start();
-    QObject::connect(&guet, &QTimer::timeout, &app, [&] {
-      for (const Row& r : DatabaseService::instance().rawQuery(
-               QStringLiteral("SELECT iu FROM ventes WHERE facture = 'DELAI'"))) {
-        const QString iu = r.value(QStringLiteral("iu")).toString();
-        if (vus.contains(iu)) continue;
-        vus.insert(iu, true);
-        std::printf("VU %s %lld\n", qUtf8Printable(iu), maintenantMs());
-      }
-    });
-    guet.start(10);
-    std::printf("PRET\n");
-  };
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  QTimer::singleShot(0, [&] { lancerTache(demarrer(), QStringLiteral("poste 2")); });
-  return app.exec();
-}
 
 struct Echantillon {
   qint64 ecrit = 0;
@@ -188,7 +156,9 @@ QCoro::Task<> mesurer(ServeurEssai& serveur, QString dossier2, int& code) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   silencerJournalBench();
-  if (argc > 2 && QByteArray(argv[1]) == "--poste2") return poste2(app, QString::fromLocal8Bit(argv[2]));
+  if (argc > 2 && QByteArray(argv[1]) == "--poste2")
+    return posteGuetteurBench(app, QString::fromLocal8Bit(argv[2]), QStringLiteral("2"), kPreferencesPoste,
+                              QStringLiteral("SELECT iu FROM ventes WHERE facture = 'DELAI'"));
   if (argc > 1) kVentes = std::max(1, QByteArray(argv[1]).toInt());
   QTemporaryDir dossier2;
   DonneesServeurBench banc(kPreferencesPoste);

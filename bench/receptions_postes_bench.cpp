@@ -18,6 +18,7 @@
 #include "core/database_service.h"
 #include "core/iu_util.h"
 #include "mesure_bench.h"
+#include "poste_bench.h"
 #include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 #include "sync/auto_sync_service.h"
@@ -43,39 +44,6 @@ const PreferencesBench kPreferencesPoste{{"idm", "M1"},
                                          {"auto_sync_active", "oui"}};
 
 qint64 maintenantMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-// A device after the first: its engine on its real timers; each customer that reaches its base is told
-// on stdout, "VU <iu> <epoch ms>".
-int poste(QCoreApplication& app, const QString& dossier, const QString& numero) {
-  qputenv("MERUVA_DONNEES", dossier.toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  for (const auto& [cle, valeur] : kPreferencesPoste)
-    p.setString(QString::fromUtf8(cle), QString::fromUtf8(valeur));
-  p.setString(QStringLiteral("id"), numero);
-  baseMigreeBench();
-  QHash<QString, bool> vus;
-  QTimer guet;
-  auto demarrer = [&]() -> QCoro::Task<> {
-    co_await DatabaseService::instance().init();
-    AutoSyncService::instance().brancherTick();
-    AutoSyncService::instance().start();
-    QObject::connect(&guet, &QTimer::timeout, &app, [&] {
-      for (const Row& r : DatabaseService::instance().rawQuery(
-               QStringLiteral("SELECT iu FROM clients WHERE adresse = 'DELAI'"))) {
-        const QString iu = r.value(QStringLiteral("iu")).toString();
-        if (vus.contains(iu)) continue;
-        vus.insert(iu, true);
-        std::printf("VU %s %lld\n", qUtf8Printable(iu), maintenantMs());
-      }
-    });
-    guet.start(10);
-    std::printf("PRET\n");
-  };
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  QTimer::singleShot(0, [&] { lancerTache(demarrer(), QStringLiteral("poste")); });
-  return app.exec();
-}
 
 struct Poste {
   std::unique_ptr<QTemporaryDir> dossier;
@@ -176,8 +144,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   silencerJournalBench();
   if (argc > 3 && QByteArray(argv[1]) == "--poste")
-    return receptionsPostesBench::poste(app, QString::fromLocal8Bit(argv[2]),
-                                        QString::fromLocal8Bit(argv[3]));
+    return posteGuetteurBench(app, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              receptionsPostesBench::kPreferencesPoste,
+                              QStringLiteral("SELECT iu FROM clients WHERE adresse = 'DELAI'"));
   DonneesServeurBench banc(receptionsPostesBench::kPreferencesPoste);
   PreferencesStore::instance().setString(QStringLiteral("id"), QStringLiteral("1"));
   baseMigreeBench();
