@@ -1,5 +1,7 @@
 #include "core/une_fois.h"
 
+#include "core/en_texte.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -152,7 +154,7 @@ QCoro::Task<Issue> prendre(Demande d) {
   c.append({QStringLiteral("choses"), listeJson(d.choses)});
   c.append({QStringLiteral("occurrence"), d.occurrence});
   c.append({QStringLiteral("iu_ligne"), d.iuLigne});
-  c.append({QStringLiteral("montant"), QString::number(d.montant, 'f', 2)});
+  c.append({QStringLiteral("montant"), enTexte::decimal(d.montant)});
   c.append({QStringLiteral("devise"), d.devise});
   c.append({QStringLiteral("libelle"), d.libelle});
   const std::optional<QJsonObject> o = reponse(co_await ServeurClient::instance().postFormulaire(

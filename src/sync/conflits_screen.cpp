@@ -11,6 +11,7 @@
 
 #include "core/erreur.h"
 #include "core/formats_date.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -45,11 +46,9 @@ QWidget* carteConflit(const QJsonObject& c, QWidget* parent, QObject* ecran,
   if (!texte(c, "nom_chose").isEmpty()) titre += QStringLiteral(" — ") + texte(c, "nom_chose");
   l->addWidget(libelle::gras(titre, f));
   const QString devise = texte(c, "devise");
-  if (!c.value(QStringLiteral("montant")).isNull() && !c.value(QStringLiteral("montant")).isUndefined())
-    l->addWidget(
-        libelle::simple(QStringLiteral("Montant : ") +
-                            montants::formatMontant(c.value(QStringLiteral("montant")).toDouble(), devise),
-                        f, {}, QStringLiteral("montantConflit")));
+  if (const std::optional<double> montant = lecteurNombre::valeur(c.value(QStringLiteral("montant"))))
+    l->addWidget(libelle::simple(QStringLiteral("Montant : ") + montants::formatMontant(*montant, devise), f,
+                                 {}, QStringLiteral("montantConflit")));
   // The refused one's time is when the server refused it: the row carries no time of its own.
   l->addWidget(libelle::enveloppe(QStringLiteral("Fait aussi par ") + quiQuand(texte(c, "utilisateur"), {}) +
                                       QStringLiteral(" : refusé par le serveur le ") +

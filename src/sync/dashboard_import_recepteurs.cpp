@@ -55,8 +55,6 @@ struct RecepteurFixe {
 
 bool estManquant(const QJsonValue& v) { return v.isNull() || v.isUndefined(); }
 
-double nombreImport(const QJsonValue& v) { return lecteurNombre::valeur(v).value_or(0.0); }
-
 QVariant ouVide(const QJsonValue& v) { return estManquant(v) ? QVariant(QString()) : pull::valeurSql(v); }
 
 QVariant valeurImport(const ColImport& c, const QJsonObject& row) {
@@ -67,7 +65,7 @@ QVariant valeurImport(const ColImport& c, const QJsonObject& row) {
     case FormeImport::Texte:
       return serveur::texte(v);
     case FormeImport::Nombre:
-      return nombreImport(v);
+      return lecteurNombre::valeur(v).value_or(0.0);
     case FormeImport::OuVide:
       return ouVide(v);
     case FormeImport::Constante:
@@ -451,9 +449,9 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
       e.rawUpdate(maj, QVariantList{pull::valeurSql(row.value(QLatin1String("status")))} + args);
       continue;
     }
-    const double pa = nombreImport(row.value(QLatin1String("pa")));
-    const double pv = nombreImport(row.value(QLatin1String("pv")));
-    const double qte = nombreImport(row.value(QLatin1String("qte")));
+    const double pa = lecteurNombre::valeur(row.value(QLatin1String("pa"))).value_or(0.0);
+    const double pv = lecteurNombre::valeur(row.value(QLatin1String("pv"))).value_or(0.0);
+    const double qte = lecteurNombre::valeur(row.value(QLatin1String("qte"))).value_or(0.0);
     valeurs.clear();
     for (const QString& c : cols) {
       if (c == QLatin1String("idm")) {
@@ -477,7 +475,7 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
       } else if (c == QLatin1String("num")) {
         valeurs << serveur::texte(row.value(QLatin1String("num")));
       } else if (nombres.contains(c)) {
-        valeurs << nombreImport(row.value(c));
+        valeurs << lecteurNombre::valeur(row.value(c)).value_or(0.0);
       } else if (vides.contains(c)) {
         valeurs << ouVide(row.value(c));
       } else {
