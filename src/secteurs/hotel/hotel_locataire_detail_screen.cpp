@@ -150,7 +150,7 @@ QString HotelLocataireDetailScreen::_garantieEquiv() const {
   if (montants::centimes(u) <= 0) return {};
   const QString unite = montants::centimes(_prixTarif) > 0 ? _uniteTarif : QStringLiteral("mois");
   return QStringLiteral("≈ ") + loyersMois::ratioTexte(_solde / u) + QLatin1Char(' ') +
-         loyersMois::motUnite(unite);
+         hotelCalculs::motUnite(unite);
 }
 Rows HotelLocataireDetailScreen::_moisImpayes() const {
   return loyersMois::moisImpayesReels(_locataire, _loyers);

@@ -570,7 +570,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
       saisieLocataires::ajuster(equivalence->window());
       return;
     }
-    const QString unite = loyersMois::motUnite(mode);
+    const QString unite = hotelCalculs::motUnite(mode);
     equivalence->setText(QStringLiteral("Garantie ≈ ") + loyersMois::ratioTexte(depot / reference) +
                          QLatin1Char(' ') + unite + QStringLiteral(" (") +
                          montants::formatMontant(reference, etat->devise) + QStringLiteral(" / ") + unite +
