@@ -237,11 +237,10 @@ void RestaurantManagementScreen::_loadRole() {
 
 void RestaurantManagementScreen::_chargerTauxUSD() {
   _devise = preference::texte(QStringLiteral("devise"));
-  _tauxTexte = tauxChange::texte(QStringLiteral("0"));
   _secteur = preference::texte(QStringLiteral("secteur"));
   _fideliteActive = preference::estOui(QStringLiteral("fidelite_client"));
   _fidelite.active = _fideliteActive;
-  _tauxUSD = chiffresRestaurant::tauxDepuis(_tauxTexte);
+  _tauxUSD = tauxChange::caisse();
   _afficherDollars();
   _afficherPanier();
 }
