@@ -197,7 +197,7 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
             QStringLiteral(" entree=") + enTexte::lisible(QVariant(s.entree)) + QStringLiteral(" sortie=") +
             enTexte::lisible(QVariant(s.sortie)) + QStringLiteral(" solde=") +
             enTexte::lisible(QVariant(s.soldePoints)) + QStringLiteral(" valeur=") +
-            deuxDecimales(s.valeurArgent) + QLatin1Char(' ') + s.devise);
+            ::montants::formatConsole(s.valeurArgent, s.devise));
   } catch (const std::exception& ex) {
     journal(QStringLiteral("Erreur calculerSoldeClient: ") + texteErreur(ex));
     const bool reseau = s.reseau;

@@ -97,7 +97,7 @@ QCoro::Task<SoldeTable> calculerSoldeClient(QString nom, QString telephone) {
     }
     journal(QStringLiteral("[FIDELITE] rired solde client=\"") + nom + QStringLiteral("\" compte=\"") +
             s.compteIu + QStringLiteral("\" ") + points(s.solde) + QStringLiteral(" pt(s), ") +
-            QString::number(s.valeur, 'f', 2) + QLatin1Char(' ') + s.devise);
+            montants::formatConsole(s.valeur, s.devise));
   } catch (const std::exception& e) {
     journal(QStringLiteral("calculerSoldeClient (rired): ") + texteErreur(e));
     const bool reseau = s.reseau;
