@@ -319,7 +319,6 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
           {qte, qte, qte, local.first().value(QStringLiteral("id"))});
       continue;
     }
-    e.deleteRows(table, QStringLiteral("barcode = ? AND idm = ? AND id_suc = ?"), {bc, idm, idSuc});
     const QJsonValue status = row.value(QLatin1String("status"));
     Row p{{QStringLiteral("barcode"), bc},
           {QStringLiteral("idm"), idm},
@@ -338,7 +337,14 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
     for (const char* c : {"id_categorie", "produit", "tva", "nature", "emplacement", "dateexp", "devise",
                           "fournisseur", "unite_base", "unite_gros"})
       p.insert(QLatin1String(c), ouVide(row.value(QLatin1String(c))));
-    e.insert(table, self->_filtrerColonnes(e, table, p), Conflit::Replace);
+    // A known product keeps its local id: the movements and sale lines written here name it by that id.
+    if (local.isEmpty()) {
+      e.insert(table, self->_filtrerColonnes(e, table, p), Conflit::Replace);
+      continue;
+    }
+    const QVariant id = local.first().value(QStringLiteral("id"));
+    e.deleteRows(table, QStringLiteral("barcode = ? AND idm = ? AND id_suc = ? AND id <> ?"), {bc, idm, idSuc, id});
+    e.update(table, self->_filtrerColonnes(e, table, p), QStringLiteral("id = ?"), {id});
   }
   StockService::reconstruireBaselineApresImport(e, idSuc, idm);
 }
