@@ -167,7 +167,8 @@ QStringList tablesDeLaPage(const QJsonArray& ventes, const QJsonArray& entrees, 
 QString jourCompletion(const QString& date) { return date.left(10).leftJustified(10, QLatin1Char(' ')); }
 
 PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, const QJsonArray& entrees,
-                                 const QJsonArray& produits, const QString& idm, const QString& idsuc) {
+                                 const QJsonArray& produits, const QString& idm, const QString& idsuc,
+                                 quint64 depuis) {
   PageAppliquee page;
   // The recomputation reads each touched product's whole journal: mapped pages and a larger cache
   // spare most of the copying on a large branch.
@@ -178,12 +179,13 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
     QSet<QString> vus;
     ajouterDistincts(
         page.barcodes, vus,
-        JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc, &page.rejets));
+        JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc, &page.rejets,
+                                              depuis));
     ajouterDistincts(page.barcodes, vus,
                      JournalPullService::_appliquerJournal(c, QStringLiteral("entre_sorties"), entrees, idm,
-                                                           idsuc, &page.rejets));
+                                                           idsuc, &page.rejets, depuis));
     const QStringList nouveaux =
-        JournalPullService::_appliquerProduits(c, produits, idm, idsuc, false, &page.rejets);
+        JournalPullService::_appliquerProduits(c, produits, idm, idsuc, false, &page.rejets, depuis);
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     const QSet<QString> nouveauxSet(nouveaux.cbegin(), nouveaux.cend());
@@ -305,6 +307,7 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
     pull::Rejets rejets;
     bool continuer = true;
     while (continuer && pages < kPagesDelta) {
+      const quint64 depuisAcquittements = pull::sequenceAcquittements();
       const ReponseServeur r = co_await ApiHttp::post(
           kCheminImport, pull::champsPull(QStringLiteral("get_journal_depuis"), idm, idsuc, depuis, curseur),
           horloge::delaiMs(60000));
@@ -331,8 +334,9 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
       nP += produits.size();
       if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
         QCoro::Task<PageAppliquee> tache =
-            pull::travailleur().executer([ventes, entrees, produits, idm, idsuc](ConnexionSqlite& c) {
-              return appliquerPageDelta(c, ventes, entrees, produits, idm, idsuc);
+            pull::travailleur().executer([ventes, entrees, produits, idm, idsuc,
+                                          depuisAcquittements](ConnexionSqlite& c) {
+              return appliquerPageDelta(c, ventes, entrees, produits, idm, idsuc, depuisAcquittements);
             });
         const PageAppliquee page = co_await std::move(tache);
         AvisReception::signaler(tablesDeLaPage(ventes, entrees, produits));
@@ -445,7 +449,8 @@ QCoro::Task<bool> JournalPullService::_sentinelleDitRien(QString curseur, QStrin
 
 QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& table,
                                                   const QJsonArray& lignes, const QString& idm,
-                                                  const QString& idsuc, pull::Rejets* rejets) {
+                                                  const QString& idsuc, pull::Rejets* rejets,
+                                                  std::optional<quint64> depuis) {
   QStringList appliques;
   if (lignes.isEmpty()) return appliques;
   const QSet<QString> cols = pull::colonnesLocales(tx, table);
@@ -468,8 +473,11 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
     if (locale.isEmpty()) {
       insertions.ajouter(copie, iu);
     } else {
-      if (locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;
-      pull::mettreAJour(tx, table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
+      const qint64 id = locale.first().value(QStringLiteral("id")).toLongLong();
+      if (!pull::copieAEcrire(tx, table, QStringLiteral("etat"), id,
+                              locale.first().value(QStringLiteral("etat")).toString(), depuis))
+        continue;
+      pull::mettreAJour(tx, table, id, copie);
     }
     if (!barcode.isEmpty() && !vus.contains(barcode)) {
       vus.insert(barcode);
@@ -482,7 +490,7 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
 
 QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArray& lignes, const QString& idm,
                                                    const QString& idsuc, bool seulementManquants,
-                                                   pull::Rejets* rejets) {
+                                                   pull::Rejets* rejets, std::optional<quint64> depuis) {
   static const QStringList champs{QStringLiteral("produit"),
                                   QStringLiteral("pa"),
                                   QStringLiteral("pv"),
@@ -519,8 +527,11 @@ QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArra
     if (barcode.isEmpty()) continue;
     if (rejeteJournal(ligne, numeriques, QStringLiteral("produits"), barcode, rejets)) continue;
     const Rows locale = tx.rawQuery(cherche, {barcode, idm, idsuc});
-    if (!locale.isEmpty() && (seulementManquants ||
-                              locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")))
+    if (!locale.isEmpty() &&
+        (seulementManquants ||
+         !pull::copieAEcrire(tx, QStringLiteral("produits"), QStringLiteral("etat"),
+                             locale.first().value(QStringLiteral("id")).toLongLong(),
+                             locale.first().value(QStringLiteral("etat")).toString(), depuis)))
       continue;
     pull::LigneSql l;
     for (const QString& c : champs) {

@@ -44,6 +44,17 @@ bool acquitteeApres(const QString& table, qint64 id, quint64 sequence) {
   return t != pullCommun::acquittements.cend() && t->value(id, 0) > sequence;
 }
 
+bool copieAEcrire(Executor& tx, const QString& table, const QString& etatCol, qint64 id, const QString& etat,
+                  std::optional<quint64> depuis) {
+  if (etatCol.isEmpty()) return true;
+  if (etat == QLatin1String("no")) return false;
+  if (!depuis || !acquitteeApres(table, id, *depuis)) return true;
+  tx.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET \"") +
+                   verifierIdentifiant(etatCol) + QStringLiteral("\" = 'no' WHERE id = ?"),
+               {id});
+  return false;
+}
+
 QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
   QSet<QString> cols;
   const LignesBrutes info = executor.rawQueryListes(QStringLiteral("PRAGMA table_info(") +

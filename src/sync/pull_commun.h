@@ -24,6 +24,11 @@ namespace pull {
 quint64 sequenceAcquittements();
 void noterAcquittees(const QString& table, const QList<qint64>& ids);
 bool acquitteeApres(const QString& table, qint64 id, quint64 sequence);
+// Whether a pulled copy may be written over the local row `id` whose send state (column `etatCol`,
+// empty when the table has none) is `etat`, the page having been asked for at `depuis`: a row still to
+// send is kept; one acknowledged since is kept and queued to be sent again. Both pulls ask it.
+bool copieAEcrire(Executor& tx, const QString& table, const QString& etatCol, qint64 id, const QString& etat,
+                  std::optional<quint64> depuis);
 
 // The body, after leading white space, begins with "{".
 bool commenceParObjet(const QByteArray& corps);
