@@ -179,7 +179,8 @@ QString colonne(const QJsonObject& ligne, const char* c) {
 // A row that leaves the done state undoes its event. When it is the very row that holds the thing but
 // names another occurrence (a device cancelling the payment that lost the race), it undoes nothing
 // here: the holder's row stays as it is.
-QString controlerRetour(ConnexionSqlite& b, const QString& table, const QString& idm, const QJsonObject& ligne) {
+QString controlerRetour(ConnexionSqlite& b, const QString& table, const QString& idm,
+                        const QJsonObject& ligne) {
   const QString iu = colonne(ligne, "iu");
   if (iu.isEmpty()) return {};
   for (const uneFois::Evenement& e : uneFois::evenements()) {

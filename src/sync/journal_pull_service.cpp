@@ -62,9 +62,10 @@ void leverSiSansReponse(const ReponseServeur& r) {
 }
 
 // The server's row as the local table takes it: without the server's own bookkeeping, under the
-// device's firm and branch, normalised barcode, state "ok", local non-null columns only.
+// device's firm and branch, normalised barcode, state "ok", local non-null columns only; a stock
+// movement's product as pull::idProduitRecu gives it.
 pull::LigneSql ligneJournalPull(const QJsonObject& ligne, const QSet<QString>& cols, const QString& idm,
-                                const QString& idsuc, const QString& barcode) {
+                                const QString& idsuc, const QString& barcode, bool mouvement) {
   static const QSet<QString> retirees{
       QStringLiteral("id"),         QStringLiteral("id_local"),    QStringLiteral("sync"),
       QStringLiteral("maj"),        QStringLiteral("sys"),         QStringLiteral("created_at"),
@@ -76,6 +77,8 @@ pull::LigneSql ligneJournalPull(const QJsonObject& ligne, const QSet<QString>& c
     if (!v.isValid()) continue;
     l.poser(it.key(), v);
   }
+  if (mouvement && l.colonnes.contains(QStringLiteral("id_produit")))
+    l.poser(QStringLiteral("id_produit"), pull::idProduitRecu(ligne.value(QLatin1String("id_produit"))));
   const std::pair<QString, QVariant> imposees[] = {{QStringLiteral("idm"), idm},
                                                    {QStringLiteral("id_suc"), idsuc},
                                                    {QStringLiteral("barcode"), barcode},
@@ -177,15 +180,15 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
   c.commencer();
   try {
     QSet<QString> vus;
-    ajouterDistincts(
-        page.barcodes, vus,
-        JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc, &page.rejets,
-                                              depuis));
+    ajouterDistincts(page.barcodes, vus,
+                     JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc,
+                                                           &page.rejets, depuis));
     ajouterDistincts(page.barcodes, vus,
                      JournalPullService::_appliquerJournal(c, QStringLiteral("entre_sorties"), entrees, idm,
                                                            idsuc, &page.rejets, depuis));
     const QStringList nouveaux =
         JournalPullService::_appliquerProduits(c, produits, idm, idsuc, false, &page.rejets, depuis);
+    pull::rattacherMouvements(c, idm, idsuc, page.barcodes + nouveaux);
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     const QSet<QString> nouveauxSet(nouveaux.cbegin(), nouveaux.cend());
@@ -214,6 +217,12 @@ PageAppliquee appliquerPageCompletion(ConnexionSqlite& c, const QJsonArray& vent
     const QStringList nouveaux =
         JournalPullService::_appliquerProduits(c, produits, idm, idsuc, true, &page.rejets);
     n += nouveaux.size();
+    QStringList touches = nouveaux;
+    for (const QJsonValue& v : entrees)
+      touches << StockService::bcStr(v.toObject().value(QLatin1String("barcode")).toVariant());
+    touches.removeDuplicates();
+    touches.removeAll(QString());
+    pull::rattacherMouvements(c, idm, idsuc, touches);
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     c.valider();
@@ -333,9 +342,8 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
       nE += entrees.size();
       nP += produits.size();
       if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
-        QCoro::Task<PageAppliquee> tache =
-            pull::travailleur().executer([ventes, entrees, produits, idm, idsuc,
-                                          depuisAcquittements](ConnexionSqlite& c) {
+        QCoro::Task<PageAppliquee> tache = pull::travailleur().executer(
+            [ventes, entrees, produits, idm, idsuc, depuisAcquittements](ConnexionSqlite& c) {
               return appliquerPageDelta(c, ventes, entrees, produits, idm, idsuc, depuisAcquittements);
             });
         const PageAppliquee page = co_await std::move(tache);
@@ -466,7 +474,7 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
     const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
     if (rejeteJournal(ligne, numeriques, table, iu, rejets)) continue;
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
-    const pull::LigneSql copie = ligneJournalPull(ligne, cols, idm, idsuc, barcode);
+    pull::LigneSql copie = ligneJournalPull(ligne, cols, idm, idsuc, barcode, !ventes);
     // Matched by iu alone: a barcode changed elsewhere must not make the row a second one here.
     insertions.avantLecture({iu});
     const Rows locale = tx.rawQuery(cherche, {idm, idsuc, iu});
@@ -477,6 +485,11 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
       if (!pull::copieAEcrire(tx, table, QStringLiteral("etat"), id,
                               locale.first().value(QStringLiteral("etat")).toString(), depuis))
         continue;
+      // A known movement keeps the product it names here.
+      if (const qsizetype i = copie.colonnes.indexOf(QStringLiteral("id_produit")); !ventes && i >= 0) {
+        copie.colonnes.removeAt(i);
+        copie.valeurs.removeAt(i);
+      }
       pull::mettreAJour(tx, table, id, copie);
     }
     if (!barcode.isEmpty() && !vus.contains(barcode)) {
@@ -583,7 +596,7 @@ int JournalPullService::_completerTable(Executor& tx, const QString& table, cons
     if (rejeteJournal(ligne, numeriques, table, iu, rejets)) continue;
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
     if (!tx.rawQuery(cherche, {idm, idsuc, iu}).isEmpty()) continue;
-    pull::inserer(tx, table, ligneJournalPull(ligne, cols, idm, idsuc, barcode));
+    pull::inserer(tx, table, ligneJournalPull(ligne, cols, idm, idsuc, barcode, !ventes));
     ++inseres;
     if (barcode.isEmpty()) continue;
     const double effet = effetStockCompletion(ligne, ventes);

@@ -70,6 +70,13 @@ struct LigneSql {
   bool estVide() const { return colonnes.isEmpty(); }
 };
 qint64 inserer(Executor& executor, const QString& table, const LigneSql& ligne);
+
+// A stock movement names its product by the local id on the device that wrote it. A received one is
+// stored with "No" and the sender's id (`idProduitRecu`) and never takes the sender's id over a known
+// row; `rattacherMouvements` then points those of these barcodes at this branch's product, so that the
+// day's entries count under it.
+QString idProduitRecu(const QJsonValue& v);
+void rattacherMouvements(Executor& tx, const QString& idm, const QString& idsuc, const QStringList& barcodes);
 void mettreAJour(Executor& executor, const QString& table, qint64 id, const LigneSql& ligne);
 
 QList<QStringList> tranches(const QStringList& l, int taille);

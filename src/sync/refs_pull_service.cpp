@@ -267,7 +267,8 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
         ++ecrites;
       } else if (const qint64 id = locale.first().value(QStringLiteral("id")).toLongLong();
                  pull::copieAEcrire(tx, regle.table, aEtat ? regle.etatCol : QString(), id,
-                                    aEtat ? locale.first().value(regle.etatCol).toString() : QString(), depuis)) {
+                                    aEtat ? locale.first().value(regle.etatCol).toString() : QString(),
+                                    depuis)) {
         pull::mettreAJour(tx, regle.table, id, copie);
         ++ecrites;
       }

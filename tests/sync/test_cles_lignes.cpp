@@ -239,7 +239,8 @@ TEST_F(ClesDesLignes, UneReceptionDuJournalNeDefaitPasUneEcritureLocalePlusRecen
                                                                {"tot_pv", 500.0},
                                                                {"status", "0"},
                                                                {"date_operation", "2024-03-15 09:00:00"}}));
-  const qint64 produit = inserer(QStringLiteral("produits"), avec({{"iu", "P1"}, {"pv", 500.0}, {"qte", 5.0}}));
+  const qint64 produit =
+      inserer(QStringLiteral("produits"), avec({{"iu", "P1"}, {"pv", 500.0}, {"qte", 5.0}}));
   const qint64 mouvement = inserer(QStringLiteral("entre_sorties"), avec({{"iu", "E1"},
                                                                           {"operation", "Entree"},
                                                                           {"qte", 2.0},
@@ -259,27 +260,31 @@ TEST_F(ClesDesLignes, UneReceptionDuJournalNeDefaitPasUneEcritureLocalePlusRecen
   };
   sansAvis([&](Executor& e) {
     JournalPullService::_appliquerJournal(e, QStringLiteral("ventes"),
-                                          page({{"iu", "V1"}, {"qte", 1}, {"pv", 500}, {"status", "0"}}), "M1",
-                                          "S1", nullptr, depuis);
-    JournalPullService::_appliquerJournal(e, QStringLiteral("entre_sorties"),
-                                          page({{"iu", "E1"}, {"operation", "Entree"}, {"qte", 2}, {"status", "0"}}),
+                                          page({{"iu", "V1"}, {"qte", 1}, {"pv", 500}, {"status", "0"}}),
                                           "M1", "S1", nullptr, depuis);
-    JournalPullService::_appliquerProduits(e, page({{"iu", "P1"}, {"pv", 500}, {"qte", 5}}), "M1", "S1", false,
-                                           nullptr, depuis);
+    JournalPullService::_appliquerJournal(
+        e, QStringLiteral("entre_sorties"),
+        page({{"iu", "E1"}, {"operation", "Entree"}, {"qte", 2}, {"status", "0"}}), "M1", "S1", nullptr,
+        depuis);
+    JournalPullService::_appliquerProduits(e, page({{"iu", "P1"}, {"pv", 500}, {"qte", 5}}), "M1", "S1",
+                                           false, nullptr, depuis);
     return 0;
   });
   const auto lue = [](const QString& sql, qint64 id) {
     const Row r = base().rawQuery(sql, {id}).value(0);
     return r.value("v").toString() + QLatin1Char('/') + r.value("etat").toString();
   };
-  EXPECT_EQ(lue(QStringLiteral("SELECT status AS v, etat FROM ventes WHERE id = ?"), ligne), QStringLiteral("1/no"));
-  EXPECT_EQ(lue(QStringLiteral("SELECT pv AS v, etat FROM produits WHERE id = ?"), produit), QStringLiteral("650/no"));
+  EXPECT_EQ(lue(QStringLiteral("SELECT status AS v, etat FROM ventes WHERE id = ?"), ligne),
+            QStringLiteral("1/no"));
+  EXPECT_EQ(lue(QStringLiteral("SELECT pv AS v, etat FROM produits WHERE id = ?"), produit),
+            QStringLiteral("650/no"));
   EXPECT_EQ(lue(QStringLiteral("SELECT qte AS v, etat FROM entre_sorties WHERE id = ?"), mouvement),
             QStringLiteral("3/no"));
   for (const char* t : {"ventes", "produits"}) envoyer(QLatin1String(t));
-  EXPECT_EQ(serveur::texte(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("V1"))
-                               ->value(QStringLiteral("status"))),
-            QStringLiteral("1"));
+  EXPECT_EQ(
+      serveur::texte(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("V1"))
+                         ->value(QStringLiteral("status"))),
+      QStringLiteral("1"));
 }
 
 // A firm of each sector: its first device writes two rows in every synchronised table of the sector,

@@ -11,9 +11,9 @@
 #include "stock/stock_service.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
-#include "ui/navigateur.h"
 #include "sync/dashboard_import_service.h"
 #include "sync_fixture.h"
+#include "ui/navigateur.h"
 
 namespace {
 
@@ -547,7 +547,8 @@ TEST_F(ImportBranche, StockEgalAuServeurEtVenteNonEnvoyeeUneFois) {
 }
 
 // Back from all-online, the import of the last days finds device 1's products known: they keep their
-// local ids, which the morning's entries name, so the stock screen's "Entré ce jour" still counts them.
+// local ids, which the morning's entries name, so the stock screen's "Entré ce jour" still counts them;
+// the other device's entry counts under this device's product of its barcode.
 TEST_F(ImportBranche, LeRetourDuToutEnLigneGardeLesProduitsEtLesEntreesDuJour) {
   PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("Admin"));
   const auto produit = [](const char* bc, const char* nom, const char* iu) {
@@ -567,7 +568,8 @@ TEST_F(ImportBranche, LeRetourDuToutEnLigneGardeLesProduitsEtLesEntreesDuJour) {
   const qint64 paracetamol = produit("B2", "Paracetamol 500", "P-B2");
   const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   QList<QJsonObject> auServeur;
-  for (const auto& [iu, id, bc, qte] : {std::tuple{"E1", vitamine, "B1", 4.0}, {"E2", paracetamol, "B2", 6.0}}) {
+  for (const auto& [iu, id, bc, qte] :
+       {std::tuple{"E1", vitamine, "B1", 4.0}, {"E2", paracetamol, "B2", 6.0}}) {
     base().insert(QStringLiteral("entre_sorties"), {{"iu", iu},
                                                     {"id_produit", id},
                                                     {"barcode", bc},
@@ -583,6 +585,11 @@ TEST_F(ImportBranche, LeRetourDuToutEnLigneGardeLesProduitsEtLesEntreesDuJour) {
     m.insert("id_produit", id);
     auServeur << m;
   }
+  // The other device's entry of the morning, naming Vitamine C by its own id, Paracetamol's here.
+  QJsonObject autre = mouvementServeur("E3", "B1", "Entree", 2);
+  autre.insert("date_operation", jour);
+  autre.insert("id_produit", paracetamol);
+  auServeur << autre;
   deposer("entre_sorties", auServeur);
   deposer("produits", {produitServeur("B1", 14, {{"iu", "P-B1"}, {"produit", "Vitamine C"}}),
                        produitServeur("B2", 16, {{"iu", "P-B2"}, {"produit", "Paracetamol 500"}})});
@@ -597,7 +604,7 @@ TEST_F(ImportBranche, LeRetourDuToutEnLigneGardeLesProduitsEtLesEntreesDuJour) {
   nav->push(ecran);
   ASSERT_TRUE(attendreQue([&] { return ecran->estCharge() && ecran->entreesJour().size() == 2; }))
       << ecran->entreesJour().size();
-  EXPECT_DOUBLE_EQ(ecran->entreesJour().value(QString::number(vitamine)), 4);
+  EXPECT_DOUBLE_EQ(ecran->entreesJour().value(QString::number(vitamine)), 6);
   EXPECT_DOUBLE_EQ(ecran->entreesJour().value(QString::number(paracetamol)), 6);
   fermerEcran(nav);
 }

@@ -45,6 +45,11 @@ QCoro::Task<> prendreSeulement(uneFois::Demande d) {
   if (issue != uneFois::Issue::Accordee) throw ErreurMeruva(QStringLiteral("Serveur sans réponse"));
 }
 
+QCoro::Task<> encaisserFacture(Row facture) {
+  HotelService s;
+  co_await s.encaisser(QStringLiteral("USD"), facture, QStringLiteral("Cash"), QString(), QString(), 90);
+}
+
 QCoro::Task<> arriverSejour(Row valeurs) {
   HotelService s;
   co_await s.checkinSejour(valeurs, QString(), QString());
@@ -103,6 +108,8 @@ class UneFois : public TestServeurEssai {
   }
   void ouvrirPoste(const QString& dossierPoste) {
     attendreRepos();
+    // Timers stopped first: a pass they started while the file opens would run on unseen.
+    AutoSyncService::instance().reinitialiser();
     DatabaseService::instance().close();
     qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
     PreferencesStore::instance().ouvrir();
@@ -341,8 +348,12 @@ TEST_F(UneFois, HorsLigneLeSecondPaiementEstUnConflitListeSurLesDeuxPostes) {
 TEST_F(UneFois, UnePriseSansSaLigneNeTientLaCarteQueQuelquesMinutes) {
   deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
   const Carte c = carteRemplie();
-  EXPECT_EQ(attendre(uneFois::prendre({QStringLiteral("retrait_carte"), {c.carte}, QStringLiteral("OP-PERDUE"),
-                                       QStringLiteral("OP-PERDUE"), 1500, QStringLiteral("FC"),
+  EXPECT_EQ(attendre(uneFois::prendre({QStringLiteral("retrait_carte"),
+                                       {c.carte},
+                                       QStringLiteral("OP-PERDUE"),
+                                       QStringLiteral("OP-PERDUE"),
+                                       1500,
+                                       QStringLiteral("FC"),
                                        QStringLiteral("Mwamba Grace")})),
             uneFois::Issue::Accordee);
   posteB();
@@ -383,7 +394,8 @@ TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
   EXPECT_EQ(payerPrestation(7), QString());
   envoyer();
   posteB();
-  EXPECT_EQ(payerPrestation(7), QStringLiteral("Prestation déjà payée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(payerPrestation(7),
+            QStringLiteral("Prestation déjà payée sur un autre poste à 12:35 (Caissier 1)."));
   EXPECT_EQ(paiementsPrestations(), 0);
 
   // The second line, both offline.
@@ -433,14 +445,19 @@ TEST_F(UneFois, UnPaiementPerduPuisAnnuleLaissePayeeLaPrestationDuGagnant) {
   const auto annulerSur = [&](bool surA) {
     surA ? posteA() : posteB();
     const Row vente =
-        db().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE nature = 'Service' AND status = '0'")).value(0);
+        db().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE nature = 'Service' AND status = '0'"))
+            .value(0);
     attendre(paiementsAbonnes::supprimer(paiementsAbonnes::Contexte::lire(), vente));
     envoyer();
   };
   // Whether the server would let a third payment take the line now.
   const auto libre = [&] {
-    return refus(prendreSeulement({QStringLiteral("paiement_prestation"), {_ligneSept},
-                                   QStringLiteral("ESSAI"), _ligneSept, 7, QStringLiteral("USD"),
+    return refus(prendreSeulement({QStringLiteral("paiement_prestation"),
+                                   {_ligneSept},
+                                   QStringLiteral("ESSAI"),
+                                   _ligneSept,
+                                   7,
+                                   QStringLiteral("USD"),
                                    QStringLiteral("Mwamba Ruth")}));
   };
   annulerSur(aPerdu);
@@ -515,6 +532,62 @@ TEST_F(UneFois, UneChambreNeRecoitQuUnSejour) {
   envoyer();
   posteB();
   EXPECT_EQ(arriver("HSE2", "Martin"), QString());
+}
+
+// A hotel invoice of 90 USD settled on A, then on B before its pull: B is refused and writes no payment.
+// Both offline on a second invoice: the server keeps the first settlement and lists the second.
+TEST_F(UneFois, UneFactureDHotelNEstRegleeQuUneFois) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const char* iu : {"HF1", "HF2"})
+      db().insert(QStringLiteral("hotel_factures"), {{"iu", iu},
+                                                     {"numero", iu},
+                                                     {"client_nom", "Dupont"},
+                                                     {"montant_total", 90.0},
+                                                     {"solde", 90.0},
+                                                     {"devise", "USD"},
+                                                     {"statut", "emise"},
+                                                     {"idm", _idm},
+                                                     {"id_suc", _idSuc},
+                                                     {"status", "0"},
+                                                     {"etat", "ok"}});
+  }
+  const auto regler = [this](const char* iu) {
+    const Row f = db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = ?"), {iu}).value(0);
+    return refus(encaisserFacture(f));
+  };
+  const auto paiements = [] {
+    return db()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM hotel_paiements WHERE status = '0'"))
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  };
+  EXPECT_EQ(regler("HF1"), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(regler("HF1"), QStringLiteral("Facture déjà réglée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(paiements(), 0);
+
+  horsLigne(true);
+  EXPECT_EQ(regler("HF2"), QString());
+  posteA();
+  EXPECT_EQ(regler("HF2"), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("hotel_factures"),
+                          QStringLiteral("json_extract(donnees, '$.statut') = 'payee'")),
+            2);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+            QStringLiteral("Règlement d'une facture d'hôtel"));
+  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Dupont"));
+  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 9000);
 }
 
 // The README's list of what happens once, as the code's list makes it.
