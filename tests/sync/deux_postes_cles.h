@@ -34,6 +34,9 @@ class DeuxPostesCles : public SyncTest {
 
   void ouvrirPoste(const QString& dossierPoste, const QString& utilisateur) {
     attendreRepos();
+    // Its timers stopped first: a pass they started while the next file opens would run on unseen,
+    // its flag cleared by the reset below, into the next test.
+    AutoSyncService::instance().reinitialiser();
     DatabaseService::instance().close();
     qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
     PreferencesStore::instance().ouvrir();
