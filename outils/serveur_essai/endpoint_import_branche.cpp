@@ -6,6 +6,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // recuperer_abonnes_service.php, recuperer_prestation_abonnes.php: no action, rows under the table's name
@@ -147,8 +148,9 @@ void creerTables(ConnexionSqlite& b) { creerTablesImportEssai(b); }
 
 std::optional<Ligne> parIu(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
   const Rows r =
-      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
-                                "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? AND "
+                                "json_extract(donnees, '$.iu') = ? ORDER BY id < 0, ABS(id) LIMIT 1")
+                     .arg(lignes_poussees_essai::sqlDepot()),
                  {table, idm, iu});
   if (r.isEmpty()) return std::nullopt;
   return Ligne{

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/connexion_sqlite.h"
+#include "core/erreur.h"
 #include "stock/stock_service.h"
 
 namespace lignes_poussees_essai {
@@ -25,6 +26,70 @@ struct TablePoussee {
   QStringList colonnes;
   QStringList textes;  // columns that hold a text somewhere: TEXT affinity, so that `status = 0` finds '0'
 };
+
+// Each stand-in table an online route reads, the device table whose pushed rows it stands for, and
+// the columns whose device name differs ("colonne=champ,..."). The one place where the two meet.
+struct TableEnLigne {
+  const char* propre;
+  const char* table;
+  const char* noms;
+};
+
+// clang-format off
+const TableEnLigne kEnLigne[] = {
+    {"essai_abonnes_salle", "abonnes_salle", ""},
+    {"essai_abonnements_salle", "abonnements_salle", ""},
+    {"essai_presences_gym", "presences_gym", ""},
+    {"essai_coachs_salle", "coachs_salle", ""},
+    {"essai_presences_coach", "presences_coach", ""},
+    {"essai_tests_niveau_salle", "tests_niveau_salle", ""},
+};
+// clang-format on
+
+// The links a device keeps as its own local ids and the online routes name by the parent's key: the
+// pushed row's link field, the local column and the parent's table. The parent is the one the devices
+// of that branch pushed under that local id.
+struct LienEnLigne {
+  const char* table;
+  const char* champ;
+  const char* colonne;
+  const char* parent;
+};
+
+const LienEnLigne kLiens[] = {
+    {"hotel_consommations", "iu_sejour", "id_sejour", "hotel_sejours"},
+    {"hotel_paiements", "iu_facture", "id_facture", "hotel_factures"},
+    {"hotel_loyers", "iu_locataire", "id_locataire", "hotel_locataires"},
+    {"hotel_garanties", "iu_locataire", "id_locataire", "hotel_locataires"},
+};
+
+// The sender's firm, as the guard hands it to the base for the request being served.
+const QString kExpediteur = QStringLiteral("(SELECT idm FROM temp.expediteur_essai)");
+
+QHash<QString, QString> nomsEnLigne(const char* noms) {
+  QHash<QString, QString> h;
+  for (const QString& paire : QString::fromLatin1(noms).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    h.insert(paire.section(QLatin1Char('='), 0, 0).trimmed(), paire.section(QLatin1Char('='), 1).trimmed());
+  return h;
+}
+
+// A pushed row's value for the stand-in's column: its text where the column holds text (the routes
+// compare with the request's text), the column's default where the device sent none.
+QString valeurPoussee(const QString& colonne, const QString& champ, const QString& type,
+                      const QVariant& defaut) {
+  if (colonne == QLatin1String("id")) return QStringLiteral("-l.rowid");
+  if (colonne == QLatin1String("idm")) return QStringLiteral("l.idm");
+  if (colonne == QLatin1String("id_suc")) return QStringLiteral("COALESCE(l.id_suc, '')");
+  if (colonne == QLatin1String("iu")) return QStringLiteral("l.iu");
+  QString v = QStringLiteral("json_extract(l.donnees, '$.\"%1\"')").arg(champ);
+  const QString t = type.toUpper();
+  if (!t.contains(QLatin1String("INT")) && !t.contains(QLatin1String("REAL")) &&
+      !t.contains(QLatin1String("NUM")))
+    v = QStringLiteral("CAST(%1 AS TEXT)").arg(v);
+  if (colonne == QLatin1String("status")) return QStringLiteral("COALESCE(%1, '0')").arg(v);
+  if (!defaut.isNull()) v = QStringLiteral("COALESCE(%1, %2)").arg(v, defaut.toString());
+  return v;
+}
 
 }  // namespace
 
@@ -144,5 +209,92 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie) {
       throw;
     }
   }
+}
+
+QString enLigne(ConnexionSqlite& b, const QString& propre) {
+  const TableEnLigne* t = nullptr;
+  for (const TableEnLigne& e : kEnLigne)
+    if (propre == QLatin1String(e.propre)) t = &e;
+  if (!t) throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
+  const QString vue = QStringLiteral("enligne_") + QLatin1String(t->table);
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'view' AND name = ?"), {vue})
+           .isEmpty())
+    return vue;
+  const Rows colonnes = b.rawQuery(
+      QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"), {propre});
+  if (colonnes.isEmpty()) throw ErreurMeruva(QStringLiteral("Table absente : ") + propre);
+  const QHash<QString, QString> noms = nomsEnLigne(t->noms);
+  QStringList propres, poussees;
+  bool cle = false;
+  for (const Row& c : colonnes) {
+    const QString nom = c.value(QStringLiteral("name")).toString();
+    const QString champ = noms.value(nom, nom);
+    if (!identifiantPousse(nom) || !identifiantPousse(champ)) continue;
+    cle = cle || nom == QLatin1String("iu");
+    propres << QLatin1Char('"') + nom + QLatin1Char('"');
+    poussees << valeurPoussee(nom, champ, c.value(QStringLiteral("type")).toString(),
+                              c.value(QStringLiteral("dflt_value"))) +
+                    QStringLiteral(" AS \"") + nom + QLatin1Char('"');
+  }
+  const QString source = QStringLiteral("main.\"") + propre + QLatin1Char('"');
+  b.execute(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS \"%1\" AS SELECT %2 FROM %3 WHERE CAST(idm AS "
+                           "TEXT) = %4 UNION ALL SELECT %5 FROM main.auto_sync_lignes l WHERE l.tbl = '%6' "
+                           "AND l.idm = %4%7")
+                .arg(vue, propres.join(QStringLiteral(", ")), source, kExpediteur,
+                     poussees.join(QStringLiteral(", ")), QLatin1String(t->table),
+                     cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE CAST(e.idm AS TEXT) = "
+                                          "l.idm AND CAST(e.iu AS TEXT) = l.iu)")
+                               .arg(source)
+                         : QString()));
+  return vue;
+}
+
+void reprendre(ConnexionSqlite& b, const QString& propre, const QString& iu) {
+  const QString vue = enLigne(b, propre);
+  QStringList colonnes;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
+    if (const QString nom = c.value(QStringLiteral("name")).toString();
+        nom != QLatin1String("id") && identifiantPousse(nom))
+      colonnes << QLatin1Char('"') + nom + QLatin1Char('"');
+  const QString liste = colonnes.join(QStringLiteral(", "));
+  b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %2 FROM \"%3\" WHERE iu = ? AND id < 0")
+                  .arg(propre, liste, vue),
+              {iu});
+}
+
+QString sqlDepot() {
+  static const QString donnees = [] {
+    QString cas;
+    for (const LienEnLigne& k : kLiens)
+      cas += QStringLiteral(
+                 " WHEN '%1' THEN json_insert(l.donnees, '$.%2', (SELECT p.iu FROM main.auto_sync_lignes p "
+                 "WHERE p.tbl = '%4' AND p.idm = l.idm AND COALESCE(p.id_suc, '') = COALESCE(l.id_suc, '') "
+                 "AND p.lid = json_extract(l.donnees, '$.%3') ORDER BY p.rowid DESC LIMIT 1))")
+                 .arg(QLatin1String(k.table), QLatin1String(k.champ), QLatin1String(k.colonne),
+                      QLatin1String(k.parent));
+    return QStringLiteral("json_insert(CASE l.tbl%1 ELSE l.donnees END, '$.idm', l.idm, '$.id_suc', "
+                          "COALESCE(l.id_suc, ''))")
+        .arg(cas);
+  }();
+  return QStringLiteral(
+             "(SELECT id, tbl, idm, id_suc, jour, donnees FROM main.import_branche_lignes WHERE CAST(idm AS "
+             "TEXT) = %1 UNION ALL SELECT -l.rowid, l.tbl, l.idm, COALESCE(l.id_suc, ''), '', %2 FROM "
+             "main.auto_sync_lignes l WHERE l.idm = %1 AND NOT EXISTS (SELECT 1 FROM main.import_branche_lignes "
+             "i WHERE i.tbl = l.tbl AND CAST(i.idm AS TEXT) = l.idm AND json_extract(i.donnees, '$.iu') = "
+             "l.iu))")
+      .arg(kExpediteur, donnees);
+}
+
+qint64 idDansDepot(ConnexionSqlite& b, qint64 id) {
+  if (id >= 0) return id;
+  const Rows r = b.rawQuery(
+      QStringLiteral("SELECT tbl, idm, id_suc, jour, donnees FROM %1 AS d WHERE id = ?").arg(sqlDepot()), {id});
+  if (r.isEmpty()) return 0;
+  const Row& l = r.first();
+  return b.rawInsert(QStringLiteral("INSERT INTO main.import_branche_lignes (tbl, idm, id_suc, jour, donnees) "
+                                    "VALUES (?, ?, ?, ?, ?)"),
+                     {l.value(QStringLiteral("tbl")), l.value(QStringLiteral("idm")),
+                      l.value(QStringLiteral("id_suc")), l.value(QStringLiteral("jour")),
+                      l.value(QStringLiteral("donnees"))});
 }
 }  // namespace lignes_poussees_essai

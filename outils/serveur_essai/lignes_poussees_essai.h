@@ -33,4 +33,21 @@ std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QStrin
 // columns (the products' stock figured), so that the device's own statements run on them and no other
 // firm's row is even there.
 void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
+
+// The rows a sector's online route reads in place of its stand-in table `propre`: the table's own rows
+// (what the online screens wrote), then those the devices pushed to the device table it stands for
+// but where `propre` holds the same key; of the sender's firm only, whatever the route asks. Returns
+// the name of that relation, a view "enligne_<device table>" made on first use; `propre` unknown:
+// throws.
+QString enLigne(ConnexionSqlite& b, const QString& propre);
+// Before a route changes the row `iu` of `propre`: a row of the sender's firm that the devices pushed
+// becomes one of the table's own, so that the change is kept and the reads give it.
+void reprendre(ConnexionSqlite& b, const QString& propre, const QString& iu);
+
+// The same for the routes that keep each row as the device's JSON (import_branche_lignes): a relation
+// of that store's columns (id, tbl, idm, id_suc, jour, donnees), the pushed rows with a negated id.
+QString sqlDepot();
+// The store's id of a row read from sqlDepot(), to change it: a pushed row (negative id) is first
+// copied into the store; 0 when there is no such row.
+qint64 idDansDepot(ConnexionSqlite& b, qint64 id);
 }  // namespace lignes_poussees_essai

@@ -1,0 +1,148 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include "core/serveur_client.h"
+#include "core/sync_registry.h"
+#include "deux_postes_cles.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+
+namespace {
+
+// One online read of a sector, as its screens post it: the route, the action and the fields besides
+// idm and id_suc; the values the synchronised table's rows need for that read to select them; whether
+// the read is the branch's. A read of the rows under a parent names the parent's table, the rows' local
+// link column and the field that names the parent's key.
+struct LectureEnLigne {
+  const char* table;
+  const char* chemin;
+  const char* action;
+  const char* champs;  // "cle=valeur&..."
+  const char* ligne;   // "colonne=valeur&..."
+  bool parSuccursale;
+  const char* parent = nullptr;
+  const char* lien = nullptr;
+  const char* champLien = nullptr;
+};
+
+constexpr const char* kSalle = "/meruva/mob/api_salle_sport_mobile.php";
+constexpr const char* kHotel = "/meruva/mob/api_hotel_mobile.php";
+
+// clang-format off
+const QMap<QString, QList<LectureEnLigne>>& lectures() {
+  static const QMap<QString, QList<LectureEnLigne>> l{
+      {QStringLiteral("SALLE DE SPORT"), {
+          {"abonnes_salle", kSalle, "get_abonnes", "", "nom=Amani", true},
+          {"abonnements_salle", kSalle, "get_abonnements", "iu_abonne=AB1", "iu_abonne=AB1&montant=20&date_paiement=2024-03-15", false},
+          {"presences_gym", kSalle, "get_presences", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_abonne=AB1&date_presence=2024-03-15", true},
+          {"coachs_salle", kSalle, "get_coachs", "", "nom=Bahati", true},
+          {"presences_coach", kSalle, "get_presences_coach", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_coach=CO1&date_presence=2024-03-15", true},
+          {"tests_niveau_salle", kSalle, "get_tests", "iu_abonne=AB1", "iu_abonne=AB1&date_test=2024-03-15", false},
+      }},
+      {QStringLiteral("HOTEL"), {
+          {"hotel_config", kHotel, "get_config", "", "", false},
+          {"hotel_chambres", kHotel, "get_chambres", "", "numero=101", true},
+          {"hotel_tarifs", kHotel, "get_tarifs", "", "libelle=Nuitée", true},
+          {"hotel_reservations", kHotel, "get_reservations", "statut=reservee", "statut=reservee", true},
+          {"hotel_sejours", kHotel, "get_sejours", "statut=en_cours", "statut=en_cours", true},
+          {"hotel_consommations", kHotel, "get_consommations", "", "", false, "hotel_sejours", "id_sejour", "iu_sejour"},
+          {"hotel_factures", kHotel, "get_factures", "", "", true},
+          {"hotel_paiements", kHotel, "get_paiements", "", "", false, "hotel_factures", "id_facture", "iu_facture"},
+          {"hotel_locataires", kHotel, "get_locataires", "", "nom=Chance", true},
+          {"hotel_loyers", kHotel, "get_loyers", "", "", false, "hotel_locataires", "id_locataire", "iu_locataire"},
+          {"hotel_garanties", kHotel, "get_garanties", "", "", false, "hotel_locataires", "id_locataire", "iu_locataire"},
+      }},
+  };
+  return l;
+}
+// clang-format on
+
+QList<std::pair<QString, QString>> paires(const char* texte) {
+  QList<std::pair<QString, QString>> l;
+  for (const auto& [cle, valeur] : QUrlQuery(QString::fromUtf8(texte)).queryItems(QUrl::FullyDecoded))
+    l.append({cle, valeur});
+  return l;
+}
+
+// A firm's device in a sector writes two rows in each synchronised table its online screens read, and
+// the normal push sends them; then each online read of the sector, posted as its screens post it,
+// answers them. The stand-in also holds a row of another firm and one of another branch under each
+// table: neither answers the firm's branch.
+class LignesEnLigne : public DeuxPostesCles, public ::testing::WithParamInterface<QString> {
+ protected:
+  // The first row the device wrote in the read's parent table.
+  static Row parent(const LectureEnLigne& lu) {
+    return base()
+        .rawQuery(QStringLiteral("SELECT id, iu FROM ") + QString::fromLatin1(lu.parent) +
+                  QStringLiteral(" ORDER BY id LIMIT 1"))
+        .value(0);
+  }
+};
+
+TEST_P(LignesEnLigne, LesLignesPousseesSeLisentParLesRoutesEnLigne) {
+  const QString secteurEssai = GetParam();
+  secteur(secteurEssai);
+  QHash<QString, QStringList> poussees;
+  for (const SyncSpec& s : SyncRegistry::pourSecteur(secteurEssai)) {
+    for (const LectureEnLigne& lu : lectures().value(secteurEssai)) {
+      if (s.table != QLatin1String(lu.table) || poussees.contains(s.table)) continue;
+      for (int n = 1; n <= 2; ++n) {
+        Row r = ligneSansCle(s.table, s.etatCol, n);
+        for (const auto& [col, valeur] : paires(lu.ligne)) r.insert(col, valeur);
+        if (lu.parent) r.insert(QString::fromLatin1(lu.lien), parent(lu).value(QStringLiteral("id")));
+        base().insert(s.table, DatabaseService::filtrerColonnes(ex(), s.table, r));
+      }
+      QStringList cles;
+      for (const Row& c : base().rawQuery(QStringLiteral("SELECT iu FROM ") + s.table))
+        cles << c.value(QStringLiteral("iu")).toString();
+      poussees.insert(s.table, cles);
+    }
+  }
+  ASSERT_EQ(poussees.size(), lectures().value(secteurEssai).size()) << "table hors du registre du secteur";
+  synchroniser();
+  for (auto it = poussees.cbegin(); it != poussees.cend(); ++it) {
+    const std::optional<QJsonObject> ligne = auto_sync_essai::ligne(serveurEssai(), it.key(), it->first());
+    ASSERT_TRUE(ligne) << it.key().toStdString() << " non poussée";
+    serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      for (const auto& [idm, suc, iu] : {std::tuple{"M2", "S1", "AUTRE_FIRME"}, {"M1", "S2", "AUTRE_SUC"}}) {
+        QJsonObject autre = *ligne;
+        autre.insert(QStringLiteral("iu"), QString::fromLatin1(iu));
+        ASSERT_TRUE(auto_sync_essai::garder(
+            b, it.key(), QString::fromLatin1(iu), QString::fromLatin1(idm), QString::fromLatin1(suc), 1,
+            QString::fromUtf8(QJsonDocument(autre).toJson(QJsonDocument::Compact))));
+      }
+    });
+  }
+
+  for (const LectureEnLigne& lu : lectures().value(secteurEssai)) {
+    SCOPED_TRACE(lu.action);
+    ChampsFormulaire champs{{QStringLiteral("action"), QString::fromLatin1(lu.action)},
+                            {QStringLiteral("idm"), QStringLiteral("M1")},
+                            {QStringLiteral("id_suc"), QStringLiteral("S1")}};
+    for (const auto& [cle, valeur] : paires(lu.champs)) champs.append({cle, valeur});
+    if (lu.parent)
+      champs.append({QString::fromLatin1(lu.champLien), parent(lu).value(QStringLiteral("iu")).toString()});
+    ReponseServeur rep =
+        attendre(ServeurClient::instance().postFormulaire(QString::fromLatin1(lu.chemin), champs, 15000));
+    ASSERT_TRUE(rep.lireJson()) << rep.texte().toStdString();
+    QStringList lues;
+    for (const QJsonValue& v : serveur::data(rep.json).toArray())
+      lues << serveur::texte(v.toObject().value(QStringLiteral("iu")));
+    for (const QString& iu : poussees.value(QString::fromLatin1(lu.table)))
+      EXPECT_TRUE(lues.contains(iu)) << iu.toStdString() << " absent de " << rep.texte().toStdString();
+    EXPECT_FALSE(lues.contains(QStringLiteral("AUTRE_FIRME")));
+    if (lu.parSuccursale) {
+      EXPECT_FALSE(lues.contains(QStringLiteral("AUTRE_SUC")));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Secteurs, LignesEnLigne, ::testing::ValuesIn(lectures().keys()),
+                         [](const ::testing::TestParamInfo<QString>& i) {
+                           QString n = i.param;
+                           n.replace(QRegularExpression(QStringLiteral("[^A-Za-z]")), QString());
+                           return n.toStdString();
+                         });
+
+}  // namespace
