@@ -77,7 +77,7 @@ void ecrireSalleEssai(ConnexionSqlite& b, const TableSalleEssai& t, const Requet
     }
   const QString table = QStringLiteral("essai_") + QLatin1String(t.nom);
   if (!creation) {
-    lignes_poussees_essai::reprendre(b, table, r.valeur(QStringLiteral("iu")));
+    lignes_poussees_essai::reprendre(b, table, QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
     QStringList sets;
     for (int i = 2; i < cols.size(); ++i) sets << cols[i] + QStringLiteral("=?");
     QVariantList args = valeurs.mid(2);
@@ -126,7 +126,8 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_abonne")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_abonnes_salle"), r.valeur(QStringLiteral("iu")));
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_abonnes_salle"), QStringLiteral("iu"),
+                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_abonnes_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
@@ -151,7 +152,8 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_abonnement")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_abonnements_salle"), r.valeur(QStringLiteral("iu")));
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_abonnements_salle"), QStringLiteral("iu"),
+                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_abonnements_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
@@ -188,7 +190,8 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_coach")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_coachs_salle"), r.valeur(QStringLiteral("iu")));
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_coachs_salle"), QStringLiteral("iu"),
+                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_coachs_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);

@@ -43,12 +43,19 @@ const TableEnLigne kEnLigne[] = {
     {"essai_coachs_salle", "coachs_salle", ""},
     {"essai_presences_coach", "presences_coach", ""},
     {"essai_tests_niveau_salle", "tests_niveau_salle", ""},
+    {"essai_parking_tarifs", "parking_tarifs", ""},
+    {"essai_parking_places", "parking_places", ""},
+    {"essai_parking_abonnes", "parking_abonnes", ""},
+    {"essai_parking_tickets", "parking_tickets", ""},
+    {"essai_parking_encaissements", "parking_encaissements", ""},
+    {"essai_depenses", "depenses", ""},
 };
 // clang-format on
 
-// The links a device keeps as its own local ids and the online routes name by the parent's key: the
-// pushed row's link field, the local column and the parent's table. The parent is the one the devices
-// of that branch pushed under that local id.
+// The links a device keeps as its own local ids: the pushed row's table, the field the online routes
+// read the link from, the device's local column and the parent's table. A field named as the column
+// takes the parent's online id, another its key. The parent is the one the devices of that branch
+// pushed under that local id; a link to no pushed row is left as the device sent it.
 struct LienEnLigne {
   const char* table;
   const char* champ;
@@ -56,12 +63,38 @@ struct LienEnLigne {
   const char* parent;
 };
 
+// clang-format off
 const LienEnLigne kLiens[] = {
     {"hotel_consommations", "iu_sejour", "id_sejour", "hotel_sejours"},
     {"hotel_paiements", "iu_facture", "id_facture", "hotel_factures"},
     {"hotel_loyers", "iu_locataire", "id_locataire", "hotel_locataires"},
     {"hotel_garanties", "iu_locataire", "id_locataire", "hotel_locataires"},
+    {"parking_places", "abonne_id", "abonne_id", "parking_abonnes"},
+    {"parking_abonnes", "tarif_id", "tarif_id", "parking_tarifs"},
+    {"parking_abonnes", "place_id", "place_id", "parking_places"},
+    {"parking_tickets", "place_id", "place_id", "parking_places"},
+    {"parking_tickets", "tarif_id", "tarif_id", "parking_tarifs"},
+    {"parking_tickets", "abonne_id", "abonne_id", "parking_abonnes"},
+    {"parking_encaissements", "ticket_id", "ticket_id", "parking_tickets"},
+    {"parking_encaissements", "abonne_id", "abonne_id", "parking_abonnes"},
 };
+// clang-format on
+
+QString sqlLien(const LienEnLigne& k) {
+  const bool parId = qstrcmp(k.champ, k.colonne) == 0;
+  return QStringLiteral(
+             "COALESCE((SELECT %1 FROM main.auto_sync_lignes p WHERE p.tbl = '%2' AND p.idm = l.idm AND "
+             "COALESCE(p.id_suc, '') = COALESCE(l.id_suc, '') AND p.lid = json_extract(l.donnees, '$.%3') "
+             "ORDER BY p.rowid DESC LIMIT 1), json_extract(l.donnees, '$.%3'))")
+      .arg(parId ? QStringLiteral("-p.rowid") : QStringLiteral("p.iu"), QLatin1String(k.parent),
+           QLatin1String(k.colonne));
+}
+
+const LienEnLigne* lienDe(const QString& table, const QString& champ) {
+  for (const LienEnLigne& k : kLiens)
+    if (table == QLatin1String(k.table) && champ == QLatin1String(k.champ)) return &k;
+  return nullptr;
+}
 
 // The sender's firm, as the guard hands it to the base for the request being served.
 const QString kExpediteur = QStringLiteral("(SELECT idm FROM temp.expediteur_essai)");
@@ -75,13 +108,14 @@ QHash<QString, QString> nomsEnLigne(const char* noms) {
 
 // A pushed row's value for the stand-in's column: its text where the column holds text (the routes
 // compare with the request's text), the column's default where the device sent none.
-QString valeurPoussee(const QString& colonne, const QString& champ, const QString& type,
+QString valeurPoussee(const QString& table, const QString& colonne, const QString& champ, const QString& type,
                       const QVariant& defaut) {
   if (colonne == QLatin1String("id")) return QStringLiteral("-l.rowid");
   if (colonne == QLatin1String("idm")) return QStringLiteral("l.idm");
   if (colonne == QLatin1String("id_suc")) return QStringLiteral("COALESCE(l.id_suc, '')");
   if (colonne == QLatin1String("iu")) return QStringLiteral("l.iu");
-  QString v = QStringLiteral("json_extract(l.donnees, '$.\"%1\"')").arg(champ);
+  const LienEnLigne* lien = lienDe(table, champ);
+  QString v = lien ? sqlLien(*lien) : QStringLiteral("json_extract(l.donnees, '$.\"%1\"')").arg(champ);
   const QString t = type.toUpper();
   if (!t.contains(QLatin1String("INT")) && !t.contains(QLatin1String("REAL")) &&
       !t.contains(QLatin1String("NUM")))
@@ -232,7 +266,7 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
     if (!identifiantPousse(nom) || !identifiantPousse(champ)) continue;
     cle = cle || nom == QLatin1String("iu");
     propres << QLatin1Char('"') + nom + QLatin1Char('"');
-    poussees << valeurPoussee(nom, champ, c.value(QStringLiteral("type")).toString(),
+    poussees << valeurPoussee(QLatin1String(t->table), nom, champ, c.value(QStringLiteral("type")).toString(),
                               c.value(QStringLiteral("dflt_value"))) +
                     QStringLiteral(" AS \"") + nom + QLatin1Char('"');
   }
@@ -249,29 +283,29 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   return vue;
 }
 
-void reprendre(ConnexionSqlite& b, const QString& propre, const QString& iu) {
+void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur) {
+  if (cle != QLatin1String("iu") && cle != QLatin1String("id"))
+    throw ErreurMeruva(QStringLiteral("Clé de ligne inconnue : ") + cle);
   const QString vue = enLigne(b, propre);
   QStringList colonnes;
   for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
-    if (const QString nom = c.value(QStringLiteral("name")).toString();
-        nom != QLatin1String("id") && identifiantPousse(nom))
+    if (const QString nom = c.value(QStringLiteral("name")).toString(); identifiantPousse(nom))
       colonnes << QLatin1Char('"') + nom + QLatin1Char('"');
+  // The row keeps its (negative) online id, which the screens and the other rows' links hold.
   const QString liste = colonnes.join(QStringLiteral(", "));
-  b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %2 FROM \"%3\" WHERE iu = ? AND id < 0")
-                  .arg(propre, liste, vue),
-              {iu});
+  b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %2 FROM \"%3\" v WHERE v.%4 = ? AND v.id < 0 "
+                             "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%4 = v.%4 AND CAST(e.idm AS "
+                             "TEXT) = v.idm)")
+                  .arg(propre, liste, vue, cle),
+              {valeur});
 }
 
 QString sqlDepot() {
   static const QString donnees = [] {
     QString cas;
     for (const LienEnLigne& k : kLiens)
-      cas += QStringLiteral(
-                 " WHEN '%1' THEN json_insert(l.donnees, '$.%2', (SELECT p.iu FROM main.auto_sync_lignes p "
-                 "WHERE p.tbl = '%4' AND p.idm = l.idm AND COALESCE(p.id_suc, '') = COALESCE(l.id_suc, '') "
-                 "AND p.lid = json_extract(l.donnees, '$.%3') ORDER BY p.rowid DESC LIMIT 1))")
-                 .arg(QLatin1String(k.table), QLatin1String(k.champ), QLatin1String(k.colonne),
-                      QLatin1String(k.parent));
+      cas += QStringLiteral(" WHEN '%1' THEN json_insert(l.donnees, '$.%2', %3)")
+                 .arg(QLatin1String(k.table), QLatin1String(k.champ), sqlLien(k));
     return QStringLiteral("json_insert(CASE l.tbl%1 ELSE l.donnees END, '$.idm', l.idm, '$.id_suc', "
                           "COALESCE(l.id_suc, ''))")
         .arg(cas);

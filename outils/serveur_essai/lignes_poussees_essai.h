@@ -40,9 +40,10 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
 // the name of that relation, a view "enligne_<device table>" made on first use; `propre` unknown:
 // throws.
 QString enLigne(ConnexionSqlite& b, const QString& propre);
-// Before a route changes the row `iu` of `propre`: a row of the sender's firm that the devices pushed
-// becomes one of the table's own, so that the change is kept and the reads give it.
-void reprendre(ConnexionSqlite& b, const QString& propre, const QString& iu);
+// Before a route changes the row of `propre` whose `cle` ("iu" or "id") is `valeur`: a row of the
+// sender's firm that the devices pushed becomes one of the table's own, its id kept, so that the
+// change is kept and the reads give it.
+void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur);
 
 // The same for the routes that keep each row as the device's JSON (import_branche_lignes): a relation
 // of that store's columns (id, tbl, idm, id_suc, jour, donnees), the pushed rows with a negated id.

@@ -28,6 +28,7 @@ struct LectureEnLigne {
 
 constexpr const char* kSalle = "/meruva/mob/api_salle_sport_mobile.php";
 constexpr const char* kHotel = "/meruva/mob/api_hotel_mobile.php";
+constexpr const char* kParking = "/meruva/mob/api_parking_mobile.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -52,6 +53,14 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"hotel_locataires", kHotel, "get_locataires", "", "nom=Chance", true},
           {"hotel_loyers", kHotel, "get_loyers", "", "", false, "hotel_locataires", "id_locataire", "iu_locataire"},
           {"hotel_garanties", kHotel, "get_garanties", "", "", false, "hotel_locataires", "id_locataire", "iu_locataire"},
+      }},
+      {QStringLiteral("PARKING"), {
+          {"parking_tarifs", kParking, "get_tarifs", "", "libelle=Heure", true},
+          {"parking_places", kParking, "get_places", "", "code_place=P1", true},
+          {"parking_abonnes", kParking, "get_abonnes", "", "nom=Dorcas", true},
+          {"parking_tickets", kParking, "get_tickets", "etat=en_cours", "etat=en_cours", true},
+          {"parking_encaissements", kParking, "get_encaissements", "startDate=2024-03-01&endDate=2024-03-31", "date_operation=2024-03-15", true},
+          {"depenses", kParking, "get_depenses", "startDate=2024-03-01&endDate=2024-03-31", "date_operation=2024-03-15", true},
       }},
   };
   return l;
