@@ -49,6 +49,10 @@ const TableEnLigne kEnLigne[] = {
     {"essai_parking_tickets", "parking_tickets", ""},
     {"essai_parking_encaissements", "parking_encaissements", ""},
     {"essai_depenses", "depenses", ""},
+    {"essai_services_taxes", "services_taxes", ""},
+    {"essai_libelles_taxes", "libelles_taxes", ""},
+    {"essai_contribuables", "contribuables", ""},
+    {"essai_operations_paiement_taxes", "operations_paiement_taxes", ""},
 };
 // clang-format on
 

@@ -18,7 +18,7 @@ struct LectureEnLigne {
   const char* table;
   const char* chemin;
   const char* action;
-  const char* champs;  // "cle=valeur&..."
+  const char* champs;  // "cle=valeur&...", "-cle" for a field of the base the read does not send
   const char* ligne;   // "colonne=valeur&..."
   bool parSuccursale;
   const char* parent = nullptr;
@@ -29,6 +29,7 @@ struct LectureEnLigne {
 constexpr const char* kSalle = "/meruva/mob/api_salle_sport_mobile.php";
 constexpr const char* kHotel = "/meruva/mob/api_hotel_mobile.php";
 constexpr const char* kParking = "/meruva/mob/api_parking_mobile.php";
+constexpr const char* kTaxes = "/meruva/mob/api_taxes_mobile.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -61,6 +62,12 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"parking_tickets", kParking, "get_tickets", "etat=en_cours", "etat=en_cours", true},
           {"parking_encaissements", kParking, "get_encaissements", "startDate=2024-03-01&endDate=2024-03-31", "date_operation=2024-03-15", true},
           {"depenses", kParking, "get_depenses", "startDate=2024-03-01&endDate=2024-03-31", "date_operation=2024-03-15", true},
+      }},
+      {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), {
+          {"services_taxes", kTaxes, "list_services", "-id_suc", "nom_service=Marché", false},
+          {"libelles_taxes", kTaxes, "list_libelles", "", "libelle=Place", true},
+          {"contribuables", kTaxes, "list_contribuables", "", "nom_contribuable=Esther", true},
+          {"operations_paiement_taxes", kTaxes, "list_operations", "date_from=2024-03-01&date_to=2024-03-31", "date_operation=2024-03-15", true},
       }},
   };
   return l;
@@ -129,7 +136,11 @@ TEST_P(LignesEnLigne, LesLignesPousseesSeLisentParLesRoutesEnLigne) {
     ChampsFormulaire champs{{QStringLiteral("action"), QString::fromLatin1(lu.action)},
                             {QStringLiteral("idm"), QStringLiteral("M1")},
                             {QStringLiteral("id_suc"), QStringLiteral("S1")}};
-    for (const auto& [cle, valeur] : paires(lu.champs)) champs.append({cle, valeur});
+    for (const auto& [cle, valeur] : paires(lu.champs))
+      if (cle.startsWith(QLatin1Char('-')))
+        champs.removeIf([&cle](const auto& c) { return c.first == cle.mid(1); });
+      else
+        champs.append({cle, valeur});
     if (lu.parent)
       champs.append({QString::fromLatin1(lu.champLien), parent(lu).value(QStringLiteral("iu")).toString()});
     ReponseServeur rep =
