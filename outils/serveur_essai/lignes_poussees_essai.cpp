@@ -1,6 +1,7 @@
 #include "serveur_essai/lignes_poussees_essai.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -53,6 +54,12 @@ const TableEnLigne kEnLigne[] = {
     {"essai_libelles_taxes", "libelles_taxes", ""},
     {"essai_contribuables", "contribuables", ""},
     {"essai_operations_paiement_taxes", "operations_paiement_taxes", ""},
+    {"produits_change_essai", "produits_change", ""},
+    {"operations_changes_essai", "operations_changes", ""},
+    {"devises_essai", "devises", ""},
+    {"depenses_caisse_essai", "caisse_change", ""},
+    {"tresorerie_comptes_essai", "comptes_tresorerie", ""},
+    {"tresorerie_mouvements_essai", "mouvements_tresorerie", ""},
 };
 // clang-format on
 
@@ -255,15 +262,27 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
     if (propre == QLatin1String(e.propre)) t = &e;
   if (!t) throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
   const QString vue = QStringLiteral("enligne_") + QLatin1String(t->table);
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'view' AND name = ?"), {vue})
-           .isEmpty())
-    return vue;
   const Rows colonnes = b.rawQuery(
       QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"), {propre});
   if (colonnes.isEmpty()) throw ErreurMeruva(QStringLiteral("Table absente : ") + propre);
+  // Made again when the table has gained a column since.
+  const int vues = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM pragma_table_info(?, 'temp')"), {vue})
+                       .value(0)
+                       .value(QStringLiteral("n"))
+                       .toInt();
+  const bool sansId = std::none_of(colonnes.cbegin(), colonnes.cend(), [](const Row& c) {
+    return c.value(QStringLiteral("name")).toString() == QLatin1String("id");
+  });
+  if (vues == colonnes.size() + (sansId ? 1 : 0)) return vue;
+  if (vues > 0) b.execute(QStringLiteral("DROP VIEW temp.\"%1\"").arg(vue));
   const QHash<QString, QString> noms = nomsEnLigne(t->noms);
   QStringList propres, poussees;
   bool cle = false;
+  // A table keyed by its rowid answers it as the id.
+  if (sansId) {
+    propres << QStringLiteral("rowid AS id");
+    poussees << QStringLiteral("-l.rowid AS id");
+  }
   for (const Row& c : colonnes) {
     const QString nom = c.value(QStringLiteral("name")).toString();
     const QString champ = noms.value(nom, nom);
@@ -288,19 +307,27 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
 }
 
 void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur) {
-  if (cle != QLatin1String("iu") && cle != QLatin1String("id"))
-    throw ErreurMeruva(QStringLiteral("Clé de ligne inconnue : ") + cle);
+  if (!identifiantPousse(cle)) throw ErreurMeruva(QStringLiteral("Clé de ligne invalide : ") + cle);
   const QString vue = enLigne(b, propre);
-  QStringList colonnes;
+  QStringList colonnes, lues;
+  bool id = false;
   for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
-    if (const QString nom = c.value(QStringLiteral("name")).toString(); identifiantPousse(nom))
+    if (const QString nom = c.value(QStringLiteral("name")).toString(); identifiantPousse(nom)) {
       colonnes << QLatin1Char('"') + nom + QLatin1Char('"');
+      id = id || nom == QLatin1String("id");
+    }
+  lues = colonnes;
+  if (!id) {
+    colonnes << QStringLiteral("rowid");
+    lues << QStringLiteral("id");
+  }
   // The row keeps its (negative) online id, which the screens and the other rows' links hold.
-  const QString liste = colonnes.join(QStringLiteral(", "));
-  b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %2 FROM \"%3\" v WHERE v.%4 = ? AND v.id < 0 "
-                             "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%4 = v.%4 AND CAST(e.idm AS "
+  const QString mien = cle == QLatin1String("id") && !id ? QStringLiteral("rowid") : cle;
+  b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %3 FROM \"%4\" v WHERE v.%5 = ? AND v.id < 0 "
+                             "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%6 = v.%5 AND CAST(e.idm AS "
                              "TEXT) = v.idm)")
-                  .arg(propre, liste, vue, cle),
+                  .arg(propre, colonnes.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), vue, cle,
+                       mien),
               {valeur});
 }
 

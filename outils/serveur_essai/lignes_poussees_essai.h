@@ -40,8 +40,8 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
 // the name of that relation, a view "enligne_<device table>" made on first use; `propre` unknown:
 // throws.
 QString enLigne(ConnexionSqlite& b, const QString& propre);
-// Before a route changes the row of `propre` whose `cle` ("iu" or "id") is `valeur`: a row of the
-// sender's firm that the devices pushed becomes one of the table's own, its id kept, so that the
+// Before a route changes the rows of `propre` whose column `cle` ("iu", "id"...) is `valeur`: the rows
+// of the sender's firm that the devices pushed become the table's own, their ids kept, so that the
 // change is kept and the reads give it.
 void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur);
 

@@ -30,6 +30,11 @@ constexpr const char* kSalle = "/meruva/mob/api_salle_sport_mobile.php";
 constexpr const char* kHotel = "/meruva/mob/api_hotel_mobile.php";
 constexpr const char* kParking = "/meruva/mob/api_parking_mobile.php";
 constexpr const char* kTaxes = "/meruva/mob/api_taxes_mobile.php";
+constexpr const char* kPairesChange = "/meruva/mob/api_produits_change.php";
+constexpr const char* kOperationsChange = "/meruva/mob/api_operations_change.php";
+constexpr const char* kDevises = "/meruva/mob/api_devises.php";
+constexpr const char* kCaisseChange = "/meruva/mob/api_caisse_change.php";
+constexpr const char* kTresorerie = "/meruva/mob/api_tresorerie.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -68,6 +73,14 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"libelles_taxes", kTaxes, "list_libelles", "", "libelle=Place", true},
           {"contribuables", kTaxes, "list_contribuables", "", "nom_contribuable=Esther", true},
           {"operations_paiement_taxes", kTaxes, "list_operations", "date_from=2024-03-01&date_to=2024-03-31", "date_operation=2024-03-15", true},
+      }},
+      {QStringLiteral("CHANGE ET MOBILE MONEY"), {
+          {"produits_change", kPairesChange, "list", "", "provenance=USD&restituer=FC", true},
+          {"operations_changes", kOperationsChange, "list", "date_debut=2024-03-01&date_fin=2024-03-31", "date_operation=2024-03-15 10:00:00", true},
+          {"devises", kDevises, "list", "-id_suc", "devise=USD", false},
+          {"caisse_change", kCaisseChange, "get_history", "tous=1&caissier_iu=CA1", "caissier_iu=CA1&sens=entree&montant=10&devise=USD&type=DISPATCH_IN", true},
+          {"comptes_tresorerie", kTresorerie, "comptes_lister", "-id_suc&avec_supprimes=0", "nom=Caisse", false},
+          {"mouvements_tresorerie", kTresorerie, "historique", "limite=300", "compte_iu=CT1&sens=entree&montant=10&devise=USD", true},
       }},
   };
   return l;
