@@ -294,13 +294,13 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
                     QStringLiteral(" AS \"") + nom + QLatin1Char('"');
   }
   const QString source = QStringLiteral("main.\"") + propre + QLatin1Char('"');
-  b.execute(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS \"%1\" AS SELECT %2 FROM %3 WHERE CAST(idm AS "
-                           "TEXT) = %4 UNION ALL SELECT %5 FROM main.auto_sync_lignes l WHERE l.tbl = '%6' "
+  b.execute(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS \"%1\" AS SELECT %2 FROM %3 WHERE idm = %4 UNION "
+                           "ALL SELECT %5 FROM main.auto_sync_lignes l WHERE l.tbl = '%6' "
                            "AND l.idm = %4%7")
                 .arg(vue, propres.join(QStringLiteral(", ")), source, kExpediteur,
                      poussees.join(QStringLiteral(", ")), QLatin1String(t->table),
-                     cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE CAST(e.idm AS TEXT) = "
-                                          "l.idm AND CAST(e.iu AS TEXT) = l.iu)")
+                     cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.iu = l.iu AND e.idm "
+                                          "= l.idm)")
                                .arg(source)
                          : QString()));
   return vue;
@@ -324,14 +324,15 @@ void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, co
   // The row keeps its (negative) online id, which the screens and the other rows' links hold.
   const QString mien = cle == QLatin1String("id") && !id ? QStringLiteral("rowid") : cle;
   b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %3 FROM \"%4\" v WHERE v.%5 = ? AND v.id < 0 "
-                             "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%6 = v.%5 AND CAST(e.idm AS "
-                             "TEXT) = v.idm)")
+                             "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%6 = v.%5 AND e.idm = v.idm)")
                   .arg(propre, colonnes.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), vue, cle,
                        mien),
               {valeur});
 }
 
-QString sqlDepot() {
+namespace {
+// The store's columns of the sender's pushed rows that meet `filtre` (on auto_sync_lignes l).
+QString sqlPousseesDepot(const QString& filtre) {
   static const QString donnees = [] {
     QString cas;
     for (const LienEnLigne& k : kLiens)
@@ -341,25 +342,47 @@ QString sqlDepot() {
                           "COALESCE(l.id_suc, ''))")
         .arg(cas);
   }();
+  return QStringLiteral("SELECT -l.rowid AS id, l.tbl AS tbl, l.idm AS idm, COALESCE(l.id_suc, '') AS id_suc, "
+                        "'' AS jour, %1 AS donnees FROM main.auto_sync_lignes l WHERE l.idm = %2 AND %3")
+      .arg(donnees, kExpediteur, filtre);
+}
+
+qint64 copierDansDepot(ConnexionSqlite& b, const QString& filtre, const QVariantList& args) {
+  const Rows r = b.rawQuery(sqlPousseesDepot(filtre), args);
+  if (r.isEmpty()) return 0;
+  const Row& l = r.first();
+  // The row keeps the id the online screens were given, unless the store has since taken it.
+  const QVariant id = l.value(QStringLiteral("id"));
+  const bool libre =
+      b.rawQuery(QStringLiteral("SELECT 1 FROM main.import_branche_lignes WHERE id = ?"), {id}).isEmpty();
+  return b.rawInsert(QStringLiteral("INSERT INTO main.import_branche_lignes (id, tbl, idm, id_suc, jour, "
+                                    "donnees) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {libre ? id : QVariant(), l.value(QStringLiteral("tbl")), l.value(QStringLiteral("idm")),
+                      l.value(QStringLiteral("id_suc")), l.value(QStringLiteral("jour")),
+                      l.value(QStringLiteral("donnees"))});
+}
+}  // namespace
+
+QString sqlDepot() {
   return QStringLiteral(
-             "(SELECT id, tbl, idm, id_suc, jour, donnees FROM main.import_branche_lignes WHERE CAST(idm AS "
-             "TEXT) = %1 UNION ALL SELECT -l.rowid, l.tbl, l.idm, COALESCE(l.id_suc, ''), '', %2 FROM "
-             "main.auto_sync_lignes l WHERE l.idm = %1 AND NOT EXISTS (SELECT 1 FROM main.import_branche_lignes "
-             "i WHERE i.tbl = l.tbl AND CAST(i.idm AS TEXT) = l.idm AND json_extract(i.donnees, '$.iu') = "
-             "l.iu))")
-      .arg(kExpediteur, donnees);
+             "(SELECT id, tbl, idm, id_suc, jour, donnees FROM main.import_branche_lignes WHERE idm = %1 UNION ALL "
+             "%2)")
+      .arg(kExpediteur,
+           sqlPousseesDepot(QStringLiteral(
+               "NOT EXISTS (SELECT 1 FROM main.import_branche_lignes i WHERE i.tbl = l.tbl AND "
+               "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)")));
 }
 
 qint64 idDansDepot(ConnexionSqlite& b, qint64 id) {
   if (id >= 0) return id;
-  const Rows r = b.rawQuery(
-      QStringLiteral("SELECT tbl, idm, id_suc, jour, donnees FROM %1 AS d WHERE id = ?").arg(sqlDepot()), {id});
-  if (r.isEmpty()) return 0;
-  const Row& l = r.first();
-  return b.rawInsert(QStringLiteral("INSERT INTO main.import_branche_lignes (tbl, idm, id_suc, jour, donnees) "
-                                    "VALUES (?, ?, ?, ?, ?)"),
-                     {l.value(QStringLiteral("tbl")), l.value(QStringLiteral("idm")),
-                      l.value(QStringLiteral("id_suc")), l.value(QStringLiteral("jour")),
-                      l.value(QStringLiteral("donnees"))});
+  return copierDansDepot(b, QStringLiteral("l.rowid = ?"), {-id});
+}
+
+qint64 reprendreDansDepot(ConnexionSqlite& b, const QString& table, const QString& iu) {
+  return copierDansDepot(b,
+                         QStringLiteral("l.tbl = ? AND l.iu = ? AND NOT EXISTS (SELECT 1 FROM "
+                                        "main.import_branche_lignes i WHERE i.tbl = l.tbl AND "
+                                        "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)"),
+                         {table, iu});
 }
 }  // namespace lignes_poussees_essai

@@ -49,6 +49,9 @@ void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, co
 // of that store's columns (id, tbl, idm, id_suc, jour, donnees), the pushed rows with a negated id.
 QString sqlDepot();
 // The store's id of a row read from sqlDepot(), to change it: a pushed row (negative id) is first
-// copied into the store; 0 when there is no such row.
+// copied into the store, under that id where it is free; 0 when there is no such row.
 qint64 idDansDepot(ConnexionSqlite& b, qint64 id);
+// The pushed row `iu` of `table` copied into the store, for a route that found none of its own; its
+// new id, 0 when the devices pushed no such row.
+qint64 reprendreDansDepot(ConnexionSqlite& b, const QString& table, const QString& iu);
 }  // namespace lignes_poussees_essai

@@ -35,6 +35,8 @@ constexpr const char* kOperationsChange = "/meruva/mob/api_operations_change.php
 constexpr const char* kDevises = "/meruva/mob/api_devises.php";
 constexpr const char* kCaisseChange = "/meruva/mob/api_caisse_change.php";
 constexpr const char* kTresorerie = "/meruva/mob/api_tresorerie.php";
+constexpr const char* kAbonnes = "/meruva/mob/api_abonnes.php";
+constexpr const char* kZones = "/meruva/mob/api_zones.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -81,6 +83,11 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"caisse_change", kCaisseChange, "get_history", "tous=1&caissier_iu=CA1", "caissier_iu=CA1&sens=entree&montant=10&devise=USD&type=DISPATCH_IN", true},
           {"comptes_tresorerie", kTresorerie, "comptes_lister", "-id_suc&avec_supprimes=0", "nom=Caisse", false},
           {"mouvements_tresorerie", kTresorerie, "historique", "limite=300", "compte_iu=CT1&sens=entree&montant=10&devise=USD", true},
+      }},
+      {QStringLiteral("SERVICE ABONNEMENT"), {
+          {"zones_abonnes", kZones, "get_zones", "-id_suc", "nom=Nord", false},
+          {"abonnes_service", kAbonnes, "get_abonnes", "", "nom=Fiston", true},
+          {"prestation_abonnes", kAbonnes, "get_prestations", "iu_client=CL1&pending_only=0", "iu_client=CL1", true},
       }},
   };
   return l;
