@@ -8,6 +8,7 @@
 #include "secteurs/cooperative/rapport_recouvrement.h"
 #include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "tableur/archive_zip.h"
@@ -24,6 +25,9 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   const bool epargne = r.valeur(QStringLiteral("type")) == QLatin1String("epargne");
   return serveur.avecBase([&](ConnexionSqlite& b) {
+    const auto lus = [&b](const char* table) {
+      return lignes_poussees_essai::enLigne(b, QString::fromLatin1(table));
+    };
     QJsonArray data;
     if (action == QLatin1String("get_devises")) {
       for (const Row& l :
@@ -33,8 +37,7 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
         data.append(QJsonObject::fromVariantMap(l));
       return reponseEssai::succes({{QStringLiteral("data"), data}});
     }
-    const QString produits = epargne ? QStringLiteral("cooperative_produits_epargne")
-                                     : QStringLiteral("cooperative_produits_credit");
+    const QString produits = epargne ? lus("cooperative_produits_epargne") : lus("cooperative_produits_credit");
     if (action == QLatin1String("get_produits")) {
       for (const Row& l : b.rawQuery(
                QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY produit")
@@ -48,7 +51,7 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
     double montant = 0;
     if (epargne && !iu.isEmpty()) {
       const Rows p = b.rawQuery(
-          QStringLiteral("SELECT categorie, montant_cotisation FROM cooperative_produits_epargne WHERE iu=?"),
+          QStringLiteral("SELECT categorie, montant_cotisation FROM %1 WHERE iu=?").arg(lus("cooperative_produits_epargne")),
           {iu});
       if (!p.isEmpty()) {
         reponse.insert(QStringLiteral("produit"), QJsonObject::fromVariantMap(p.first()));
@@ -84,14 +87,15 @@ ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r
   if (!okL || !okO || limit < 0 || offset < 0)
     return reponseEssai::refus(QStringLiteral("Pagination invalide"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
+    const QString membres = lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_membres"));
     const Rows n = b.rawQuery(
-        QStringLiteral(
-            "SELECT COUNT(*) AS n FROM cooperative_membres WHERE idm=? AND id_suc=? AND status='0'"),
+        QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE idm=? AND id_suc=? AND status='0'").arg(membres),
         {idm, suc});
     QJsonArray data;
     for (const Row& l : b.rawQuery(
-             QStringLiteral("SELECT * FROM cooperative_membres WHERE idm=? AND id_suc=? AND status='0' "
-                            "ORDER BY rowid DESC LIMIT ? OFFSET ?"),
+             QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY id > 0 DESC, "
+                            "ABS(id) DESC LIMIT ? OFFSET ?")
+                 .arg(membres),
              {idm, suc, limit, offset}))
       data.append(QJsonObject::fromVariantMap(l));
     return reponseEssai::succes({{QStringLiteral("data"), data},

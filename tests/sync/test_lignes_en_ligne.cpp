@@ -37,6 +37,7 @@ constexpr const char* kCaisseChange = "/meruva/mob/api_caisse_change.php";
 constexpr const char* kTresorerie = "/meruva/mob/api_tresorerie.php";
 constexpr const char* kAbonnes = "/meruva/mob/api_abonnes.php";
 constexpr const char* kZones = "/meruva/mob/api_zones.php";
+constexpr const char* kCooperative = "/meruva/mob/api_epargne_credit_mobile.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -88,6 +89,12 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"zones_abonnes", kZones, "get_zones", "-id_suc", "nom=Nord", false},
           {"abonnes_service", kAbonnes, "get_abonnes", "", "nom=Fiston", true},
           {"prestation_abonnes", kAbonnes, "get_prestations", "iu_client=CL1&pending_only=0", "iu_client=CL1", true},
+      }},
+      {QStringLiteral("EPARGNE ET CREDIT"), {
+          {"produit_epargne", kCooperative, "get_produits", "type=epargne", "produit=Tontine", true},
+          {"produit_credit", kCooperative, "get_produits", "type=credit", "produit=Microcrédit", true},
+          {"membres_epargne", kCooperative, "get_membres", "limit=50&offset=0", "nom=Gloire", true},
+          {"operations", kCooperative, "get_operations_membre", "iu_membre=ME1", "iu_membre=ME1", false},
       }},
   };
   return l;
