@@ -29,11 +29,13 @@ struct TablePoussee {
 };
 
 // Each stand-in table an online route reads, the device table whose pushed rows it stands for, and
-// the columns whose device name differs ("colonne=champ,..."). The one place where the two meet.
+// the columns whose device name differs ("colonne=champ,..."). The one place where the two meet. The
+// view is "enligne_<device table>", or the name given where two tables stand for one device table.
 struct TableEnLigne {
   const char* propre;
   const char* table;
   const char* noms;
+  const char* vue = nullptr;
 };
 
 // clang-format off
@@ -64,6 +66,11 @@ const TableEnLigne kEnLigne[] = {
     {"cooperative_produits_epargne", "produit_epargne", ""},
     {"cooperative_produits_credit", "produit_credit", ""},
     {"cooperative_operations_membres", "operations", ""},
+    {"essai_travailleurs", "travailleurs", ""},
+    {"essai_depenses_personnel", "depenses", "", "enligne_depenses_personnel"},
+    {"essai_horaires_service", "horaires_service", ""},
+    {"essai_presences_travailleur", "presences_travailleur", ""},
+    {"essai_sorties_travailleur", "sorties_travailleur", ""},
 };
 // clang-format on
 
@@ -265,7 +272,7 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   for (const TableEnLigne& e : kEnLigne)
     if (propre == QLatin1String(e.propre)) t = &e;
   if (!t) throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
-  const QString vue = QStringLiteral("enligne_") + QLatin1String(t->table);
+  const QString vue = t->vue ? QString::fromLatin1(t->vue) : QStringLiteral("enligne_") + QLatin1String(t->table);
   const Rows colonnes = b.rawQuery(
       QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"), {propre});
   if (colonnes.isEmpty()) throw ErreurMeruva(QStringLiteral("Table absente : ") + propre);

@@ -38,6 +38,8 @@ constexpr const char* kTresorerie = "/meruva/mob/api_tresorerie.php";
 constexpr const char* kAbonnes = "/meruva/mob/api_abonnes.php";
 constexpr const char* kZones = "/meruva/mob/api_zones.php";
 constexpr const char* kCooperative = "/meruva/mob/api_epargne_credit_mobile.php";
+constexpr const char* kPersonnel = "/meruva/mob/api_personnel.php";
+constexpr const char* kPresences = "/meruva/mob/api_presence_travailleur.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -95,6 +97,12 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"produit_credit", kCooperative, "get_produits", "type=credit", "produit=Microcrédit", true},
           {"membres_epargne", kCooperative, "get_membres", "limit=50&offset=0", "nom=Gloire", true},
           {"operations", kCooperative, "get_operations_membre", "iu_membre=ME1", "iu_membre=ME1", false},
+      }},
+      // The staff and their attendance, in every sector.
+      {QStringLiteral("VENTE EN GROS ET DETAIL"), {
+          {"travailleurs", kPersonnel, "get", "", "nom=Héritier", true},
+          {"presences_travailleur", kPresences, "get_presences_travailleur", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_travailleur=TR1&date_presence=2024-03-15", true},
+          {"sorties_travailleur", kPresences, "get_sorties_travailleur", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_travailleur=TR1&date_sortie=2024-03-15", true},
       }},
   };
   return l;
