@@ -71,6 +71,8 @@ const TableEnLigne kEnLigne[] = {
     {"essai_horaires_service", "horaires_service", ""},
     {"essai_presences_travailleur", "presences_travailleur", ""},
     {"essai_sorties_travailleur", "sorties_travailleur", ""},
+    {"restaurant_tables", "tbl", ""},
+    {"restaurant_serveurs", "serveurs", ""},
 };
 // clang-format on
 

@@ -40,6 +40,8 @@ constexpr const char* kZones = "/meruva/mob/api_zones.php";
 constexpr const char* kCooperative = "/meruva/mob/api_epargne_credit_mobile.php";
 constexpr const char* kPersonnel = "/meruva/mob/api_personnel.php";
 constexpr const char* kPresences = "/meruva/mob/api_presence_travailleur.php";
+constexpr const char* kVentesRired = "/meruva/mob/api_ventes_rired_mobile.php";
+constexpr const char* kCaisseRired = "/meruva/mob/api_caisse_rired.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -103,6 +105,10 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"travailleurs", kPersonnel, "get", "", "nom=Héritier", true},
           {"presences_travailleur", kPresences, "get_presences_travailleur", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_travailleur=TR1&date_presence=2024-03-15", true},
           {"sorties_travailleur", kPresences, "get_sorties_travailleur", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_travailleur=TR1&date_sortie=2024-03-15", true},
+      }},
+      {QStringLiteral("RESTAURANT"), {
+          {"tbl", kVentesRired, "get_tables", "", "nom_tbl=T1", true},
+          {"serveurs", kCaisseRired, "get_serveurs", "", "nom=Ibrahim", true},
       }},
   };
   return l;
