@@ -73,6 +73,15 @@ const TableEnLigne kEnLigne[] = {
     {"essai_sorties_travailleur", "sorties_travailleur", ""},
     {"restaurant_tables", "tbl", ""},
     {"restaurant_serveurs", "serveurs", ""},
+    {"tr_courses_transport", "courses_transport", ""},
+    {"tr_destination_libelle", "destination_libelle", ""},
+    {"tr_chauffeurs", "chauffeurs", ""},
+    {"tr_sieges_engins", "sieges_engins", ""},
+    {"tr_services_transport", "services_transport", ""},
+    {"tr_loc_items", "loc_items", ""},
+    {"tr_loc_contrats", "loc_contrats", ""},
+    {"tr_bus", "bus", ""},
+    {"tr_passagers", "passagers", ""},
 };
 // clang-format on
 

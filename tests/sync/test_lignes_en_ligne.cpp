@@ -42,6 +42,7 @@ constexpr const char* kPersonnel = "/meruva/mob/api_personnel.php";
 constexpr const char* kPresences = "/meruva/mob/api_presence_travailleur.php";
 constexpr const char* kVentesRired = "/meruva/mob/api_ventes_rired_mobile.php";
 constexpr const char* kCaisseRired = "/meruva/mob/api_caisse_rired.php";
+constexpr const char* kTransport = "/meruva/mob/api_transport_mobile.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -109,6 +110,17 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
       {QStringLiteral("RESTAURANT"), {
           {"tbl", kVentesRired, "get_tables", "", "nom_tbl=T1", true},
           {"serveurs", kCaisseRired, "get_serveurs", "", "nom=Ibrahim", true},
+      }},
+      {QStringLiteral("TRANSPORT ET LOGISTIQUE"), {
+          {"bus", kTransport, "lister", "-id_suc&table=bus&where={\"id_suc\":\"S1\"}", "immatriculation=AB1", true},
+          {"chauffeurs", "/meruva/mob/api_chauffeurs.php", "get_chauffeurs", "", "nom=Jonas", true},
+          {"passagers", "/meruva/mob/api_passagers.php", "get_passagers", "date_debut=2024-03-01&date_fin=2024-03-31", "nom=Kito&date_operation=2024-03-15", true},
+          {"destination_libelle", kTransport, "lister", "-id_suc&table=destination_libelle&where={\"id_suc\":\"S1\"}", "libelle=Goma", true},
+          {"courses_transport", kTransport, "lister", "-id_suc&table=courses_transport&where={\"id_suc\":\"S1\"}", "numero_course=C1", true},
+          {"services_transport", kTransport, "lister", "-id_suc&table=services_transport&where={\"id_suc\":\"S1\"}", "libelle=Bagage", true},
+          {"sieges_engins", "/meruva/mob/api_courses.php", "get_sieges", "", "nom=A1", true},
+          {"loc_items", kTransport, "lister", "-id_suc&table=loc_items&where={\"id_suc\":\"S1\"}", "designation=Tente", true},
+          {"loc_contrats", kTransport, "lister", "-id_suc&table=loc_contrats&where={\"id_suc\":\"S1\"}", "numero_contrat=LC1", true},
       }},
   };
   return l;
