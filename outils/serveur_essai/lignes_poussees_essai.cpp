@@ -82,6 +82,18 @@ const TableEnLigne kEnLigne[] = {
     {"tr_loc_contrats", "loc_contrats", ""},
     {"tr_bus", "bus", ""},
     {"tr_passagers", "passagers", ""},
+    {"ecole_sections", "sections", ""},
+    {"ecole_optionsEcole", "optionsEcole", ""},
+    {"ecole_classes", "classes", ""},
+    {"ecole_anneescolaire", "anneescolaire", ""},
+    {"ecole_fraisAutres", "fraisAutres", ""},
+    {"ecole_horaires_classe", "horaires_classe", ""},
+    {"ecole_jours_feries", "jours_feries", ""},
+    {"ecole_vacances_ecole", "vacances_ecole", ""},
+    {"ecole_apprenants", "apprenants", ""},
+    {"ecole_inscriptions", "inscriptions_ecole", ""},
+    {"ecole_ventes", "ventes", "", "enligne_ventes_ecole"},
+    {"ecole_presences", "presences_ecole", ""},
 };
 // clang-format on
 
@@ -153,7 +165,9 @@ QString valeurPoussee(const QString& table, const QString& colonne, const QStrin
   if (!t.contains(QLatin1String("INT")) && !t.contains(QLatin1String("REAL")) &&
       !t.contains(QLatin1String("NUM")))
     v = QStringLiteral("CAST(%1 AS TEXT)").arg(v);
-  if (colonne == QLatin1String("status")) return QStringLiteral("COALESCE(%1, '0')").arg(v);
+  if (colonne == QLatin1String("status"))
+    return t.contains(QLatin1String("INT")) ? QStringLiteral("CAST(COALESCE(%1, 0) AS INTEGER)").arg(v)
+                                            : QStringLiteral("COALESCE(%1, '0')").arg(v);
   if (!defaut.isNull()) v = QStringLiteral("COALESCE(%1, %2)").arg(v, defaut.toString());
   return v;
 }
@@ -321,10 +335,13 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
                            "AND l.idm = %4%7")
                 .arg(vue, propres.join(QStringLiteral(", ")), source, kExpediteur,
                      poussees.join(QStringLiteral(", ")), QLatin1String(t->table),
-                     cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.iu = l.iu AND e.idm "
-                                          "= l.idm)")
-                               .arg(source)
-                         : QString()));
+                     // A row a route took over keeps its id; one the table holds under its key too.
+                     QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.%2 = -l.rowid)")
+                             .arg(source, sansId ? QStringLiteral("rowid") : QStringLiteral("id")) +
+                         (cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.iu = l.iu AND "
+                                               "e.idm = l.idm)")
+                                    .arg(source)
+                              : QString())));
   return vue;
 }
 

@@ -43,6 +43,7 @@ constexpr const char* kPresences = "/meruva/mob/api_presence_travailleur.php";
 constexpr const char* kVentesRired = "/meruva/mob/api_ventes_rired_mobile.php";
 constexpr const char* kCaisseRired = "/meruva/mob/api_caisse_rired.php";
 constexpr const char* kTransport = "/meruva/mob/api_transport_mobile.php";
+constexpr const char* kEcole = "/meruva/mob/api_ecole_mobile.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -121,6 +122,19 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"sieges_engins", "/meruva/mob/api_courses.php", "get_sieges", "", "nom=A1", true},
           {"loc_items", kTransport, "lister", "-id_suc&table=loc_items&where={\"id_suc\":\"S1\"}", "designation=Tente", true},
           {"loc_contrats", kTransport, "lister", "-id_suc&table=loc_contrats&where={\"id_suc\":\"S1\"}", "numero_contrat=LC1", true},
+      }},
+      {QStringLiteral("ECOLE"), {
+          {"anneescolaire", kEcole, "get_annees", "", "nom=2024-2025", true},
+          {"sections", kEcole, "get_sections", "", "nom=Primaire", true},
+          {"optionsEcole", kEcole, "get_options", "", "nom=Latin", true},
+          {"classes", kEcole, "get_classes", "", "nom=6A", true},
+          {"fraisAutres", kEcole, "get_frais", "", "nom=Minerval", true},
+          {"apprenants", kEcole, "get_apprenants", "", "nom=Lumière", true},
+          {"inscriptions_ecole", kEcole, "get_inscriptions", "", "matricule=MAT1&annee_scolaire=2024-2025", true},
+          {"horaires_classe", kEcole, "get_horaires_classe", "", "nom=Matin", true},
+          {"vacances_ecole", kEcole, "get_vacances_ecole", "", "libelle=Noël", true},
+          {"jours_feries", kEcole, "get_jours_feries", "", "date_ferie=2024-06-30", true},
+          {"ventes", kEcole, "get_paiements_eleve", "barcode=MAT1", "barcode=MAT1", true},
       }},
   };
   return l;
