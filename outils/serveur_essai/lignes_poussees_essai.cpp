@@ -94,6 +94,9 @@ const TableEnLigne kEnLigne[] = {
     {"ecole_inscriptions", "inscriptions_ecole", ""},
     {"ecole_ventes", "ventes", "", "enligne_ventes_ecole"},
     {"ecole_presences", "presences_ecole", ""},
+    {"membres_epargnes_cartes", "membres_epargnes_cartes", ""},
+    {"cartes_membres", "cartes_membres", ""},
+    {"operations_epargne_carte", "operations_epargne_carte", ""},
 };
 // clang-format on
 
@@ -343,6 +346,23 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
                                     .arg(source)
                               : QString())));
   return vue;
+}
+
+DevantLesTables::DevantLesTables(ConnexionSqlite& b, const QStringList& propres) : _b(b) {
+  for (const QString& propre : propres) {
+    const QString vue = enLigne(b, propre);
+    b.execute(QStringLiteral("CREATE TEMP VIEW \"%1\" AS SELECT * FROM \"%2\"").arg(propre, vue));
+    _noms << propre;
+  }
+}
+
+DevantLesTables::~DevantLesTables() {
+  for (const QString& nom : std::as_const(_noms)) {
+    try {
+      _b.execute(QStringLiteral("DROP VIEW IF EXISTS temp.\"%1\"").arg(nom));
+    } catch (...) {
+    }
+  }
 }
 
 void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur) {

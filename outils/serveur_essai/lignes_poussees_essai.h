@@ -45,6 +45,21 @@ QString enLigne(ConnexionSqlite& b, const QString& propre);
 // change is kept and the reads give it.
 void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur);
 
+// For its lifetime, the device's own statements that name the stand-in's tables `propres` as the device
+// names them read them as enLigne() gives them: a temp view of each name stands in front of the table.
+// Writes go to the tables once it is gone.
+class DevantLesTables {
+ public:
+  DevantLesTables(ConnexionSqlite& b, const QStringList& propres);
+  ~DevantLesTables();
+  DevantLesTables(const DevantLesTables&) = delete;
+  DevantLesTables& operator=(const DevantLesTables&) = delete;
+
+ private:
+  ConnexionSqlite& _b;
+  QStringList _noms;
+};
+
 // The same for the routes that keep each row as the device's JSON (import_branche_lignes): a relation
 // of that store's columns (id, tbl, idm, id_suc, jour, donnees), the pushed rows with a negated id.
 QString sqlDepot();

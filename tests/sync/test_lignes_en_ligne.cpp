@@ -44,6 +44,7 @@ constexpr const char* kVentesRired = "/meruva/mob/api_ventes_rired_mobile.php";
 constexpr const char* kCaisseRired = "/meruva/mob/api_caisse_rired.php";
 constexpr const char* kTransport = "/meruva/mob/api_transport_mobile.php";
 constexpr const char* kEcole = "/meruva/mob/api_ecole_mobile.php";
+constexpr const char* kEpargneCartes = "/meruva/mob/api_epargne_carte_mobile.php";
 
 // clang-format off
 const QMap<QString, QList<LectureEnLigne>>& lectures() {
@@ -135,6 +136,11 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
           {"vacances_ecole", kEcole, "get_vacances_ecole", "", "libelle=Noël", true},
           {"jours_feries", kEcole, "get_jours_feries", "", "date_ferie=2024-06-30", true},
           {"ventes", kEcole, "get_paiements_eleve", "barcode=MAT1", "barcode=MAT1", true},
+      }},
+      {QStringLiteral("EPARGNE A LA CARTE"), {
+          {"membres_epargnes_cartes", kEpargneCartes, "get_membres", "", "nom=Kahindo", true},
+          {"cartes_membres", kEpargneCartes, "get_cartes", "iu_membre=MB1", "iu_membre=MB1", true},
+          {"operations_epargne_carte", kEpargneCartes, "get_operations_carte", "iu_carte=CA1", "iu_carte=CA1", true},
       }},
   };
   return l;
