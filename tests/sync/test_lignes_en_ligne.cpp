@@ -6,6 +6,8 @@
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "deux_postes_cles.h"
+#include "secteurs/hotel/hotel_service.h"
+#include "secteurs/salle_sport/salle_donnees.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 
 namespace {
@@ -229,6 +231,54 @@ TEST_P(LignesEnLigne, LesLignesPousseesSeLisentParLesRoutesEnLigne) {
       EXPECT_FALSE(lues.contains(QStringLiteral("AUTRE_SUC")));
     }
   }
+}
+
+// What a firm made on a device before it went all-online, read by the gym's and the hotel's own online
+// services as their screens call them: the members register and its due dates, the hotel's rooms (the
+// check-in's list) and its stays in progress and closed.
+class ServicesEnLigne : public DeuxPostesCles {};
+
+TEST_F(ServicesEnLigne, LaSalleEtLHotelLisentCeQueLePosteAPousse) {
+  secteur(QStringLiteral("SALLE DE SPORT"));
+  const auto ligne = [](const char* table, Row valeurs) {
+    valeurs.insert(QStringLiteral("idm"), QStringLiteral("M1"));
+    valeurs.insert(QStringLiteral("id_suc"), QStringLiteral("S1"));
+    valeurs.insert(QStringLiteral("status"), QStringLiteral("0"));
+    valeurs.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    return base().insert(QString::fromLatin1(table), valeurs);
+  };
+  ligne("abonnes_salle", {{"nom", "Amani"}, {"telephone", "0990000001"}, {"iu", "ABO1"}});
+  for (const char* echeance : {"2024-04-15", "2024-05-15"})
+    ligne("abonnements_salle", {{"iu_abonne", "ABO1"}, {"nom_abonne", "Amani"}, {"categorie", "ACCES"},
+                                {"montant", 20.0}, {"devise", "USD"}, {"date_echeance", echeance}});
+  synchroniser();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  const SalleDonnees salle(ContexteSalle::lire());
+  ASSERT_TRUE(salle.contexte().enLigne);
+  const Rows abonnes = attendre(salle.abonnes());
+  ASSERT_EQ(abonnes.size(), 1);
+  EXPECT_EQ(abonnes.first().value(QStringLiteral("nom")).toString(), QStringLiteral("Amani"));
+  EXPECT_EQ(attendre(salle.echeances()).value(QStringLiteral("ABO1")).value(QStringLiteral("ACCES")),
+            QStringLiteral("2024-05-15"));
+
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  secteur(QStringLiteral("HOTEL"));
+  const qint64 chambre = ligne("hotel_chambres", {{"numero", "101"}, {"iu", "CH1"}});
+  ligne("hotel_chambres", {{"numero", "102"}, {"iu", "CH2"}});
+  ligne("hotel_sejours", {{"id_chambre", chambre}, {"chambre_numero", "101"}, {"client_nom", "Bahati"},
+                          {"statut", "en_cours"}, {"iu", "SJ1"}});
+  ligne("hotel_sejours", {{"id_chambre", chambre}, {"chambre_numero", "101"}, {"client_nom", "Chance"},
+                          {"statut", "cloture"}, {"iu", "SJ2"}});
+  synchroniser();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  HotelService hotel;
+  hotel._ensure();
+  ASSERT_TRUE(hotel.online());
+  EXPECT_EQ(attendre(hotel.getChambres()).size(), 2);
+  const Rows enCours = attendre(hotel.getSejours(QStringLiteral("en_cours")));
+  ASSERT_EQ(enCours.size(), 1);
+  EXPECT_EQ(enCours.first().value(QStringLiteral("client_nom")).toString(), QStringLiteral("Bahati"));
+  EXPECT_EQ(attendre(hotel.getSejours(QStringLiteral("cloture"))).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Secteurs, LignesEnLigne, ::testing::ValuesIn(lectures().keys()),
