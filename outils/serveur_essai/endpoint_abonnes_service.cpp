@@ -48,7 +48,8 @@ using LigneAB = import_essai::Ligne;
 
 QList<LigneAB> lignesAB(ConnexionSqlite& b, const QString& table, const QString& idm,
                         const QString& idSuc = {}) {
-  QString sql = QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ?").arg(lignes_poussees_essai::sqlDepot());
+  QString sql = QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ?")
+                    .arg(lignes_poussees_essai::sqlDepot());
   QVariantList args{table, idm};
   if (!idSuc.isEmpty()) {
     sql += QStringLiteral(" AND id_suc = ?");
@@ -81,9 +82,10 @@ qint64 ajouterAB(ConnexionSqlite& b, const QString& table, const QString& idm, c
 
 std::optional<LigneAB> parIdAB(ConnexionSqlite& b, const QString& table, const QString& idm,
                                const QString& id) {
-  const Rows r = b.rawQuery(
-      QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? AND id = ?").arg(lignes_poussees_essai::sqlDepot()),
-      {table, idm, id.toLongLong()});
+  const Rows r =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? AND id = ?")
+                     .arg(lignes_poussees_essai::sqlDepot()),
+                 {table, idm, id.toLongLong()});
   if (r.isEmpty()) return std::nullopt;
   return LigneAB{
       r.first().value(QStringLiteral("id")).toLongLong(),

@@ -58,15 +58,16 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("list"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauECS(b.rawQuery(QStringLiteral("SELECT * FROM ") + pairesLuesECS(b) +
-                                    QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id DESC"),
-                                {v("idm"), v("id_suc")}))}});
+          tableauECS(b.rawQuery(
+              QStringLiteral("SELECT * FROM ") + pairesLuesECS(b) +
+                  QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id DESC"),
+              {v("idm"), v("id_suc")}))}});
   if (action == QLatin1String("combination")) {
-    const Rows n =
-        b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + pairesLuesECS(b) +
-                       QStringLiteral(" WHERE provenance = ? AND restituer = ? AND idm = ? AND id_suc = ? AND "
-                                      "status = '0' AND id <> ?"),
-                   {v("provenance"), v("restituer"), v("idm"), v("id_suc"), v("exclude_id").toLongLong()});
+    const Rows n = b.rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM ") + pairesLuesECS(b) +
+            QStringLiteral(" WHERE provenance = ? AND restituer = ? AND idm = ? AND id_suc = ? AND "
+                           "status = '0' AND id <> ?"),
+        {v("provenance"), v("restituer"), v("idm"), v("id_suc"), v("exclude_id").toLongLong()});
     return reponseEssai::succes(
         {{QStringLiteral("exists"), n.value(0).value(QStringLiteral("n")).toInt() > 0}});
   }

@@ -37,7 +37,8 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
         data.append(QJsonObject::fromVariantMap(l));
       return reponseEssai::succes({{QStringLiteral("data"), data}});
     }
-    const QString produits = epargne ? lus("cooperative_produits_epargne") : lus("cooperative_produits_credit");
+    const QString produits =
+        epargne ? lus("cooperative_produits_epargne") : lus("cooperative_produits_credit");
     if (action == QLatin1String("get_produits")) {
       for (const Row& l : b.rawQuery(
                QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY produit")
@@ -50,9 +51,9 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
     QJsonObject reponse;
     double montant = 0;
     if (epargne && !iu.isEmpty()) {
-      const Rows p = b.rawQuery(
-          QStringLiteral("SELECT categorie, montant_cotisation FROM %1 WHERE iu=?").arg(lus("cooperative_produits_epargne")),
-          {iu});
+      const Rows p = b.rawQuery(QStringLiteral("SELECT categorie, montant_cotisation FROM %1 WHERE iu=?")
+                                    .arg(lus("cooperative_produits_epargne")),
+                                {iu});
       if (!p.isEmpty()) {
         reponse.insert(QStringLiteral("produit"), QJsonObject::fromVariantMap(p.first()));
         montant = p.first().value(QStringLiteral("montant_cotisation")).toDouble();
@@ -123,6 +124,9 @@ ReponseHttp syncMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) 
       Row ligne;
       for (const char* c : kColonnesCooperative)
         ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
+      // A member that names no firm is the sender's; one of another firm is refused by the store.
+      if (ligne.value(QStringLiteral("idm")).toString().trimmed().isEmpty())
+        ligne.insert(QStringLiteral("idm"), idm);
       const Rows avant =
           b.rawQuery(QStringLiteral("SELECT * FROM cooperative_membres WHERE iu=? AND idm=?"), {iu, idm});
       if (avant.isEmpty()) {
@@ -264,13 +268,16 @@ ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r,
   const QJsonDocument d = QJsonDocument::fromJson(r.champ(QString::fromLatin1(champ)).toUtf8());
   if (!d.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   const QString t = QString::fromLatin1(table);
+  const QString idm = r.champ(QStringLiteral("idm"));
   serveur.avecBase([&](ConnexionSqlite& b) {
     for (const QJsonValue& v : d.array()) {
       const QVariantMap m = v.toObject().toVariantMap();
       Row ligne;
       for (const char* c : colonnes) ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
-      const QVariantList cle{m.value(QStringLiteral("iu")), m.value(QStringLiteral("idm")),
-                             m.value(QStringLiteral("id_suc"))};
+      // A product that names no firm is the sender's; one of another firm is refused by the store.
+      if (ligne.value(QStringLiteral("idm")).toString().trimmed().isEmpty())
+        ligne.insert(QStringLiteral("idm"), idm);
+      const QVariantList cle{m.value(QStringLiteral("iu")), idm, m.value(QStringLiteral("id_suc"))};
       if (b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE iu=? AND idm=? AND id_suc=?").arg(t), cle)
               .isEmpty())
         b.insert(t, ligne);

@@ -26,10 +26,10 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_sieges")) {
       QJsonArray a;
-      for (const Row& l :
-           b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY nom")
-                          .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_sieges_engins"))),
-                      {idm, idSuc}))
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT * FROM %1 WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY nom")
+                   .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_sieges_engins"))),
+               {idm, idSuc}))
         a << QJsonObject::fromVariantMap(l);
       return reponseCE(true, QString(), &a);
     }

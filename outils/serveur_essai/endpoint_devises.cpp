@@ -48,8 +48,9 @@ ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauDevisesEssai(base.rawQuery(
-              QStringLiteral("SELECT id, devise, idm, sys, iu FROM %1 WHERE idm = ? AND status = '0' ORDER BY id < 0, "
-                             "ABS(id)")
+              QStringLiteral(
+                  "SELECT id, devise, idm, sys, iu FROM %1 WHERE idm = ? AND status = '0' ORDER BY id < 0, "
+                  "ABS(id)")
                   .arg(lignes_poussees_essai::enLigne(base, QStringLiteral("devises_essai"))),
               {idm}))}});
   if (action == QLatin1String("insert")) {

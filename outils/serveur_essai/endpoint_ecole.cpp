@@ -207,10 +207,10 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
                                : nom == QLatin1String("frais")  ? QStringLiteral("fraisAutres")
                                                                 : nom;
       if (const TableEE* t = referenceEE(nomTable))
-        return listeEE(b.rawQuery(QStringLiteral("SELECT * FROM ") + lignes_poussees_essai::enLigne(b, tableEE(t->nom)) +
-                                      QStringLiteral(" WHERE idm=? AND id_suc=? AND status=0 ORDER BY ") +
-                                      QLatin1String(t->ordre),
-                                  {idm, idSuc}));
+        return listeEE(b.rawQuery(
+            QStringLiteral("SELECT * FROM ") + lignes_poussees_essai::enLigne(b, tableEE(t->nom)) +
+                QStringLiteral(" WHERE idm=? AND id_suc=? AND status=0 ORDER BY ") + QLatin1String(t->ordre),
+            {idm, idSuc}));
     }
     if (action.startsWith(QLatin1String("ref_"))) return referencesEE(b, r, action);
     if (action.startsWith(QLatin1String("count_apprenants_by_"))) {
@@ -221,8 +221,9 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
                                                             : QString();
       if (col.isEmpty()) return reponseEssai::refus(QStringLiteral("Action inconnue"));
       return listeEE(b.rawQuery(
-          QStringLiteral("SELECT %1, COUNT(*) n FROM enligne_apprenants WHERE idm=? AND id_suc=? AND status=0 "
-                         "GROUP BY %1")
+          QStringLiteral(
+              "SELECT %1, COUNT(*) n FROM enligne_apprenants WHERE idm=? AND id_suc=? AND status=0 "
+              "GROUP BY %1")
               .arg(col),
           {idm, idSuc}));
     }
@@ -273,10 +274,10 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
           {{QStringLiteral("paye"), l.value(0).value(QStringLiteral("t")).toDouble()}});
     }
     if (action == QLatin1String("get_paiements_eleve"))
-      return listeEE(
-          b.rawQuery(QStringLiteral("SELECT * FROM enligne_ventes_ecole WHERE idm=? AND id_suc=? AND barcode=? "
-                                    "AND status='0' ORDER BY date_operation DESC, id DESC"),
-                     {idm, idSuc, barcode}));
+      return listeEE(b.rawQuery(
+          QStringLiteral("SELECT * FROM enligne_ventes_ecole WHERE idm=? AND id_suc=? AND barcode=? "
+                         "AND status='0' ORDER BY date_operation DESC, id DESC"),
+          {idm, idSuc, barcode}));
     if (action == QLatin1String("add_paiement_scolaire")) {
       insererEE(b, QStringLiteral("ecole_ventes"),
                 champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {}));

@@ -125,8 +125,9 @@ ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString&
 ReponseHttp lectureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
                        const ContexteEpargne& c) {
   std::optional<lignes_poussees_essai::DevantLesTables> poussees;
-  poussees.emplace(b, QStringList{QString::fromLatin1(epargneSql::kMembres), QString::fromLatin1(epargneSql::kCartes),
-                                  QString::fromLatin1(epargneSql::kOperations)});
+  poussees.emplace(
+      b, QStringList{QString::fromLatin1(epargneSql::kMembres), QString::fromLatin1(epargneSql::kCartes),
+                     QString::fromLatin1(epargneSql::kOperations)});
   const QString debut = r.valeur(QStringLiteral("date_debut")), fin = r.valeur(QStringLiteral("date_fin"));
   if (action == QLatin1String("get_membres"))
     return succesEEC(tableauEEC(epargneSql::membres(b, c, r.valeur(QStringLiteral("q")))));

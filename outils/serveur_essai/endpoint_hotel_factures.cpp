@@ -40,9 +40,10 @@ double nombreEF(const QString& t) {
 QList<QPair<qint64, QJsonObject>> lignesEF(ConnexionSqlite& b, const QString& table, const QString& idm,
                                            const QString& champ, const QString& valeur) {
   QList<QPair<qint64, QJsonObject>> r;
-  const Rows lignes = b.rawQuery(
-      QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? ORDER BY id").arg(lignes_poussees_essai::sqlDepot()),
-      {table, idm});
+  const Rows lignes =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? ORDER BY id")
+                     .arg(lignes_poussees_essai::sqlDepot()),
+                 {table, idm});
   for (const Row& l : lignes) {
     const QJsonObject o =
         QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
@@ -198,7 +199,8 @@ std::optional<ReponseHttp> checkoutHotelEssai(ConnexionSqlite& b, const RequeteH
         montants::centimes(*montant) <= 0)
       return reponseEssai::refus(QStringLiteral("Paiement de facture invalide"));
     if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 AS d WHERE tbl = ? AND idm = ? AND "
-                                   "json_extract(donnees, '$.iu') = ? LIMIT 1").arg(lignes_poussees_essai::sqlDepot()),
+                                   "json_extract(donnees, '$.iu') = ? LIMIT 1")
+                        .arg(lignes_poussees_essai::sqlDepot()),
                     {kPaiementsEF, idm, iu})
              .isEmpty() ||
         std::any_of(paiements.cbegin(), paiements.cend(),

@@ -38,9 +38,10 @@ using LigneEL = import_essai::Ligne;
 QList<LigneEL> lignesEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& champ,
                         const QString& valeur) {
   QList<LigneEL> r;
-  const Rows lignes = b.rawQuery(
-      QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? ORDER BY id").arg(lignes_poussees_essai::sqlDepot()),
-      {table, idm});
+  const Rows lignes =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? ORDER BY id")
+                     .arg(lignes_poussees_essai::sqlDepot()),
+                 {table, idm});
   for (const Row& l : lignes) {
     const QJsonObject o =
         QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();

@@ -152,9 +152,10 @@ void creerTables(ConnexionSqlite& b) { creerTablesImportEssai(b); }
 
 std::optional<Ligne> parIu(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
   const auto lire = [&] {
-    return b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
-                                     "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
-                      {table, idm, iu});
+    return b.rawQuery(
+        QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
+                       "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
+        {table, idm, iu});
   };
   Rows r = lire();
   // A row the devices pushed becomes one of the store's, for the handler to change.

@@ -67,7 +67,8 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (!ok || montant <= 0) return jsonOCE({{"message", "Montant invalide"}}, false);
   const double frais = r.valeur(QStringLiteral("frais_montant")).toDouble();
   // The same reference again is the retry of an answer the device lost: stored once.
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_operations WHERE iu=? AND idm=?"), {iu, idm}).isEmpty())
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_operations WHERE iu=? AND idm=?"), {iu, idm})
+           .isEmpty())
     return jsonOCE({});
   const QString type = r.valeur(QStringLiteral("type")), operation = r.valeur(QStringLiteral("operation"));
   // The server decides the check from the operation itself: a client's "0" must not let a
@@ -175,14 +176,13 @@ ReponseHttp listeOCE(ConnexionSqlite& b, const QString& idm, const QString& memb
 ReponseHttp suppressionOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), iu = r.valeur(QStringLiteral("iu"));
   const Rows l = b.rawQuery(
-      QStringLiteral(
-          "SELECT operation, type, iu_membre FROM enligne_operations WHERE iu=? AND idm=?"),
+      QStringLiteral("SELECT operation, type, iu_membre FROM enligne_operations WHERE iu=? AND idm=?"),
       {iu, idm});
   if (iu.isEmpty() || l.isEmpty()) return jsonOCE({{"message", "Opération introuvable"}}, false);
   const QString op = l.first().value("operation").toString(), type = l.first().value("type").toString();
   for (const QString& cle : {iu, QLatin1Char('F') + iu.mid(1), QLatin1Char('I') + iu.mid(1)})
-    lignes_poussees_essai::reprendre(b, QStringLiteral("cooperative_operations_membres"), QStringLiteral("iu"),
-                                     cle);
+    lignes_poussees_essai::reprendre(b, QStringLiteral("cooperative_operations_membres"),
+                                     QStringLiteral("iu"), cle);
   b.rawUpdate(QStringLiteral("UPDATE cooperative_operations_membres SET status='1' WHERE iu=? AND idm=?"),
               {iu, idm});
   const QChar lettre = op == QLatin1String("retrait") && type == QLatin1String("Epargne") ? QLatin1Char('F')

@@ -149,8 +149,8 @@ ReponseHttp statsPK(ConnexionSqlite& b, const RequeteHttp& r) {
   for (const Row& g :
        b.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM ") +
                       lusPK(b, QStringLiteral("parking_encaissements")) +
-                      QStringLiteral(" WHERE idm = ? AND status = '0' AND date_operation = ?") +
-                      suc + QStringLiteral(" GROUP BY devise"),
+                      QStringLiteral(" WHERE idm = ? AND status = '0' AND date_operation = ?") + suc +
+                      QStringLiteral(" GROUP BY devise"),
                   args))
     recette.insert(g.value(QStringLiteral("devise")).toString(), g.value(QStringLiteral("total")).toDouble());
   data.insert(QStringLiteral("recetteJour"), recette);
@@ -160,12 +160,12 @@ ReponseHttp statsPK(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp sommesPK(ConnexionSqlite& b, const RequeteHttp& r, const QString& colonnes,
                      const QString& condition, QVariantList args) {
   const QString suc = sucPK(r, args);
-  return succesPK(lignesPK(b.rawQuery(
-      QStringLiteral("SELECT ") + colonnes +
-          QStringLiteral(", SUM(montant) AS total FROM ") + lusPK(b, QStringLiteral("parking_encaissements")) +
-          QStringLiteral(" WHERE idm = ? AND status = '0' AND ") +
-          condition + suc + QStringLiteral(" GROUP BY ") + colonnes + QStringLiteral(" ORDER BY ") + colonnes,
-      args)));
+  return succesPK(lignesPK(
+      b.rawQuery(QStringLiteral("SELECT ") + colonnes + QStringLiteral(", SUM(montant) AS total FROM ") +
+                     lusPK(b, QStringLiteral("parking_encaissements")) +
+                     QStringLiteral(" WHERE idm = ? AND status = '0' AND ") + condition + suc +
+                     QStringLiteral(" GROUP BY ") + colonnes + QStringLiteral(" ORDER BY ") + colonnes,
+                 args)));
 }
 
 ReponseHttp periodePK(ConnexionSqlite& b, const RequeteHttp& r, const QString& table, const QString& ordre) {
@@ -243,16 +243,16 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, r.valeur(QStringLiteral("date"))});
   if (action == QLatin1String("get_tickets")) {
     if (r.aChamp(QStringLiteral("code_ticket")))
-      return succesPK(
-          lignesPK(b.rawQuery(QStringLiteral("SELECT * FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
-                                  QStringLiteral(" WHERE idm = ? AND code_ticket = ? ORDER BY id DESC LIMIT 1"),
-                              {idm, r.valeur(QStringLiteral("code_ticket"))})));
+      return succesPK(lignesPK(
+          b.rawQuery(QStringLiteral("SELECT * FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
+                         QStringLiteral(" WHERE idm = ? AND code_ticket = ? ORDER BY id DESC LIMIT 1"),
+                     {idm, r.valeur(QStringLiteral("code_ticket"))})));
     QVariantList args{idm, r.valeur(QStringLiteral("etat"), QStringLiteral("en_cours"))};
     const QString suc = sucPK(r, args);
     return succesPK(
         lignesPK(b.rawQuery(QStringLiteral("SELECT * FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
-                                QStringLiteral(" WHERE idm = ? AND status = '0' AND etat = ?") +
-                                suc + QStringLiteral(" ORDER BY heure_entree DESC"),
+                                QStringLiteral(" WHERE idm = ? AND status = '0' AND etat = ?") + suc +
+                                QStringLiteral(" ORDER BY heure_entree DESC"),
                             args)));
   }
   if (action == QLatin1String("add_ticket")) {

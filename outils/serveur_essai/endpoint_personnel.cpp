@@ -81,12 +81,11 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
   if (action == QLatin1String("get") || action == QLatin1String("sync")) {
     QVariantList args{idm};
     const QString suc = filtreSucEP(r, args);
-    return repondreEP(true,
-                      lignesEP(b.rawQuery(QStringLiteral("SELECT * FROM ") + travailleurs +
-                                              QStringLiteral(" WHERE idm=? AND status='0'") +
-                                              suc + QStringLiteral(" ORDER BY id"),
-                                          args),
-                               s.adresse()));
+    return repondreEP(true, lignesEP(b.rawQuery(QStringLiteral("SELECT * FROM ") + travailleurs +
+                                                    QStringLiteral(" WHERE idm=? AND status='0'") + suc +
+                                                    QStringLiteral(" ORDER BY id"),
+                                                args),
+                                     s.adresse()));
   }
   if (action == QLatin1String("add") || action == QLatin1String("update")) {
     const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
@@ -121,15 +120,13 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
     QJsonArray data;
     for (const Row& t :
          b.rawQuery(QStringLiteral("SELECT nom, iu, salaire, prime FROM ") + travailleurs +
-                        QStringLiteral(" WHERE idm=? AND status='0'") +
-                        suc + QStringLiteral(" ORDER BY id"),
+                        QStringLiteral(" WHERE idm=? AND status='0'") + suc + QStringLiteral(" ORDER BY id"),
                     args)) {
-      const Rows a =
-          b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(montant),0) AS s FROM ") + depenses +
-                         QStringLiteral(" WHERE idm=? AND id_user=? AND status='0' AND "
-                                        "substr(date_operation,1,10) BETWEEN ? AND ?") +
-                         categories,
-                     {idm, t.value(QStringLiteral("iu")), debut, fin});
+      const Rows a = b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(montant),0) AS s FROM ") + depenses +
+                                    QStringLiteral(" WHERE idm=? AND id_user=? AND status='0' AND "
+                                                   "substr(date_operation,1,10) BETWEEN ? AND ?") +
+                                    categories,
+                                {idm, t.value(QStringLiteral("iu")), debut, fin});
       QJsonObject o = QJsonObject::fromVariantMap(t);
       o.insert(QStringLiteral("avance"), a.value(0).value(QStringLiteral("s")).toDouble());
       data.append(o);
@@ -143,7 +140,8 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
     for (const Row& d :
          b.rawQuery(QStringLiteral("SELECT date_operation, beneficiaire, motif, categorie, montant FROM ") +
                         depenses +
-                        QStringLiteral(" WHERE idm=? AND status='0' AND substr(date_operation,1,10) BETWEEN ? AND ?") +
+                        QStringLiteral(
+                            " WHERE idm=? AND status='0' AND substr(date_operation,1,10) BETWEEN ? AND ?") +
                         suc + categories + QStringLiteral(" ORDER BY id"),
                     args))
       data.append(QJsonObject::fromVariantMap(d));

@@ -74,9 +74,10 @@ ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   const bool sortie = r.valeur(QStringLiteral("sens")) == QLatin1String("sortie");
   if (matricule.isEmpty() || jour.isEmpty())
     return reponseEssai::refus(QStringLiteral("matricule et date requis"));
-  const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM enligne_presences_ecole WHERE idm=? AND matricule=? AND "
-                                           "date_presence=? AND status='0' ORDER BY id DESC LIMIT 1"),
-                            {idm, matricule, jour});
+  const Rows l =
+      b.rawQuery(QStringLiteral("SELECT * FROM enligne_presences_ecole WHERE idm=? AND matricule=? AND "
+                                "date_presence=? AND status='0' ORDER BY id DESC LIMIT 1"),
+                 {idm, matricule, jour});
   const QString motif = r.valeur(QStringLiteral("motif_sortie"));
   const QVariant motifOuNul = motif.isEmpty() ? QVariant() : QVariant(motif);
   if (l.isEmpty()) {

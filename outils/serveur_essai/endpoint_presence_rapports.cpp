@@ -53,7 +53,8 @@ QList<QJsonObject> listeEPR(ConnexionSqlite& b, const QString& idm, const QStrin
 Rows recordsEPR(ConnexionSqlite& b, const RequeteHttp& r, const QString& de, const QString& a) {
   return b.rawQuery(
       QStringLiteral(
-          "SELECT * FROM enligne_presences_ecole WHERE idm=? AND classe=? AND status='0' AND date_presence>=? "
+          "SELECT * FROM enligne_presences_ecole WHERE idm=? AND classe=? AND status='0' AND "
+          "date_presence>=? "
           "AND date_presence<=? AND (annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='') "
           "ORDER BY id"),
       {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("classe")), de, a,

@@ -97,7 +97,8 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
                             {idm, matricule, date});
   const QString id = l.isEmpty() ? QString() : l.first().value(QStringLiteral("id")).toString();
   if (!id.isEmpty())
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_presences_travailleur"), QStringLiteral("id"), id);
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_presences_travailleur"), QStringLiteral("id"),
+                                     id);
   QString statut = QStringLiteral("non_defini");
   int ecart = 0;
   QString compte = heure;

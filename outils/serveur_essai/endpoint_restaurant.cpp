@@ -107,17 +107,19 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
                                             "idm = ? AND id_suc = ? AND status = '3' ORDER BY id"),
                              firme)));
   if (action == QLatin1String("get_tables"))
-    return succesRE(QStringLiteral("data"),
-                    tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND "
-                                                        "status = '0' ORDER BY id < 0, ABS(id)")
-                                             .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
-                                         firme)));
+    return succesRE(
+        QStringLiteral("data"),
+        tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND "
+                                            "status = '0' ORDER BY id < 0, ABS(id)")
+                                 .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
+                             firme)));
   if (action == QLatin1String("get_serveurs"))
     return succesRE(QStringLiteral("data"),
-                    tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND "
-                                                        "status = '0' ORDER BY id < 0, ABS(id)")
-                                             .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_serveurs"))),
-                                         firme)));
+                    tableauRE(b.rawQuery(
+                        QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND "
+                                       "status = '0' ORDER BY id < 0, ABS(id)")
+                            .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_serveurs"))),
+                        firme)));
   if (action == QLatin1String("add_table")) {
     const QString iu = r.valeur(QStringLiteral("iu"));
     if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND iu = ?")
@@ -133,7 +135,8 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
                                          {QStringLiteral("message"), QStringLiteral("Table ajoutée")}});
   }
   const auto modifier = [&](const QString& ensemble, const QVariantList& valeurs, const QString& champId) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("restaurant_tables"), QStringLiteral("id"), r.valeur(champId));
+    lignes_poussees_essai::reprendre(b, QStringLiteral("restaurant_tables"), QStringLiteral("id"),
+                                     r.valeur(champId));
     b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET ") + ensemble +
                     QStringLiteral(" WHERE id = ? AND idm = ? AND id_suc = ?"),
                 valeurs + QVariantList{r.valeur(champId), idm, idSuc});

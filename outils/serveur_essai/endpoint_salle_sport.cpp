@@ -294,8 +294,8 @@ ReponseHttp pointageWebEssai(ConnexionSqlite& b, const RequeteHttp& r, bool coac
   const QString colIu = coach ? QStringLiteral("iu_coach") : QStringLiteral("iu_abonne");
   const QString colNom = coach ? QStringLiteral("nom_coach") : QStringLiteral("nom_abonne");
   const QString nom = personne.first().value(QStringLiteral("nom")).toString();
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_") + table.mid(6) + QStringLiteral(" WHERE idm=? AND ") +
-                      colIu +
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_") + table.mid(6) +
+                      QStringLiteral(" WHERE idm=? AND ") + colIu +
                       QStringLiteral("=? AND date_presence=? AND status='0'"),
                   {idm, personne.first().value(QStringLiteral("iu")), jour})
            .isEmpty())

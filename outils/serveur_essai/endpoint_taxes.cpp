@@ -116,8 +116,9 @@ ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString&
     return repondreTX(true);
   }
   const Rows trouves = b.rawQuery(
-      QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM %1 s WHERE s.iu = o.iu_service_taxes AND s.idm = "
-                     "o.idm LIMIT 1) AS service_lu FROM %2 o WHERE o.iu=? AND o.idm=? AND o.status='0' LIMIT 1")
+      QStringLiteral(
+          "SELECT o.*, (SELECT s.nom_service FROM %1 s WHERE s.iu = o.iu_service_taxes AND s.idm = "
+          "o.idm LIMIT 1) AS service_lu FROM %2 o WHERE o.iu=? AND o.idm=? AND o.status='0' LIMIT 1")
           .arg(lusTX(b, "services_taxes"), lusTX(b, "operations_paiement_taxes")),
       {iu, idm});
   if (trouves.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Reçu introuvable"));
@@ -147,7 +148,8 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
     }
     return w;
   };
-  const QString depuis = QStringLiteral(" FROM ") + lusTX(b, "operations_paiement_taxes") + QStringLiteral(" o");
+  const QString depuis =
+      QStringLiteral(" FROM ") + lusTX(b, "operations_paiement_taxes") + QStringLiteral(" o");
   const auto totaux = [&](const QString& extra, QVariantList args) {
     return lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") + extra +
                                    depuis + periode(args) + QStringLiteral(" GROUP BY o.devise"),
@@ -158,13 +160,12 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
     for (const auto& [cle, table] :
          {std::pair{"nb_services", "services_taxes"}, std::pair{"nb_libelles", "libelles_taxes"},
           std::pair{"nb_contribuables", "contribuables"}})
-      o.insert(QLatin1String(cle),
-               b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + lusTX(b, table) +
-                              QStringLiteral(" WHERE idm=? AND status='0'"),
-                          {idm})
-                   .value(0)
-                   .value(QStringLiteral("n"))
-                   .toInt());
+      o.insert(QLatin1String(cle), b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + lusTX(b, table) +
+                                                  QStringLiteral(" WHERE idm=? AND status='0'"),
+                                              {idm})
+                                       .value(0)
+                                       .value(QStringLiteral("n"))
+                                       .toInt());
     return o;
   };
   if (action == QLatin1String("totaux_periode")) {
@@ -200,14 +201,13 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
     QVariantList args;
     const QString w = periode(args);
     return repondreTX(
-        true, lignesTX(b.rawQuery(
-                  QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, "
-                                 "SUM(o.montant) AS total") +
-                      depuis +
-                      QStringLiteral(" LEFT JOIN ") + lusTX(b, "services_taxes") +
-                      QStringLiteral(" s ON s.iu = o.iu_service_taxes AND s.idm = o.idm") +
-                      w + QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
-                  args)));
+        true,
+        lignesTX(b.rawQuery(QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, "
+                                           "SUM(o.montant) AS total") +
+                                depuis + QStringLiteral(" LEFT JOIN ") + lusTX(b, "services_taxes") +
+                                QStringLiteral(" s ON s.iu = o.iu_service_taxes AND s.idm = o.idm") + w +
+                                QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
+                            args)));
   }
   if (action == QLatin1String("tendance_mensuelle")) {
     QVariantList args;
@@ -248,8 +248,8 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
     return ReponseHttp::json(o);
   }
   if (action == QLatin1String("delete_operation")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_operations_paiement_taxes"), QStringLiteral("iu"),
-                                     r.valeur(QStringLiteral("iu")));
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_operations_paiement_taxes"),
+                                     QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_operations_paiement_taxes SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreTX(true);
@@ -266,12 +266,13 @@ ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("search_contribuable")) {
     const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("q")) + QLatin1Char('%');
     return repondreTX(
-        true, lignesTX(b.rawQuery(QStringLiteral("SELECT nom_contribuable, code_contribuable, telephone FROM %1 "
-                                                 "WHERE idm=? AND status='0' AND (nom_contribuable LIKE ? OR "
-                                                 "code_contribuable LIKE ? OR telephone LIKE ?) ORDER BY "
-                                                 "nom_contribuable")
-                                      .arg(lusTX(b, "contribuables")),
-                                  {idm, motif, motif, motif})));
+        true,
+        lignesTX(b.rawQuery(QStringLiteral("SELECT nom_contribuable, code_contribuable, telephone FROM %1 "
+                                           "WHERE idm=? AND status='0' AND (nom_contribuable LIKE ? OR "
+                                           "code_contribuable LIKE ? OR telephone LIKE ?) ORDER BY "
+                                           "nom_contribuable")
+                                .arg(lusTX(b, "contribuables")),
+                            {idm, motif, motif, motif})));
   }
   const TableTX* t = tableTX(action);
   if (!t || idm.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
@@ -300,10 +301,9 @@ ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
         !b.rawQuery(QStringLiteral("SELECT valeur FROM essai_taxes_options WHERE cle='codes_uniques' AND "
                                    "valeur='1'"))
              .isEmpty() &&
-        !b.rawQuery(
-              QStringLiteral("SELECT 1 FROM ") + lusTX(b, "contribuables") +
-                  QStringLiteral(" WHERE code_contribuable=? AND idm=? AND status='0' AND iu<>?"),
-              {r.valeur(QStringLiteral("code_contribuable")), idm, r.valeur(QStringLiteral("iu"))})
+        !b.rawQuery(QStringLiteral("SELECT 1 FROM ") + lusTX(b, "contribuables") +
+                        QStringLiteral(" WHERE code_contribuable=? AND idm=? AND status='0' AND iu<>?"),
+                    {r.valeur(QStringLiteral("code_contribuable")), idm, r.valeur(QStringLiteral("iu"))})
              .isEmpty())
       return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Ce code contribuable existe déjà"));
     QVariantList valeurs;

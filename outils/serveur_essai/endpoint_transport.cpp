@@ -160,11 +160,11 @@ ReponseHttp chauffeursTransportEssai(ServeurEssai& serveur, const RequeteHttp& r
   return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_chauffeurs")) {
       QJsonArray data;
-      for (const Row& l :
-           b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY "
-                                     "sys DESC, id DESC")
-                          .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_chauffeurs"))),
-                      {v("idm"), v("id_suc")}))
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY "
+                              "sys DESC, id DESC")
+                   .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_chauffeurs"))),
+               {v("idm"), v("id_suc")}))
         data << QJsonObject::fromVariantMap(l);
       return ReponseHttp::json(
           QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});

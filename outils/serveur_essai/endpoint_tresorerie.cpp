@@ -306,11 +306,12 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
   if (action == QLatin1String("comptes_lister")) {
     const bool tous = champ(QStringLiteral("avec_supprimes")) == QLatin1String("1");
     return reponseEssai::succes(
-        {{QStringLiteral("data"), tableauTresoEssai(base.rawQuery(
-                                      QStringLiteral("SELECT * FROM enligne_comptes_tresorerie WHERE idm = ?") +
-                                          (tous ? QString() : QStringLiteral(" AND status = '0'")) +
-                                          QStringLiteral(" ORDER BY nom COLLATE NOCASE"),
-                                      {idm}))}});
+        {{QStringLiteral("data"),
+          tableauTresoEssai(
+              base.rawQuery(QStringLiteral("SELECT * FROM enligne_comptes_tresorerie WHERE idm = ?") +
+                                (tous ? QString() : QStringLiteral(" AND status = '0'")) +
+                                QStringLiteral(" ORDER BY nom COLLATE NOCASE"),
+                            {idm}))}});
   }
   if (action == QLatin1String("compte_enregistrer")) {
     const QString iu = champ(QStringLiteral("iu"));
@@ -350,10 +351,9 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
   if (action == QLatin1String("sync_import")) return importEssai(base, r, idm);
   if (action == QLatin1String("mouvement_annuler")) {
     const QString reference = champ(QStringLiteral("reference"));
-    lignes_poussees_essai::reprendre(
-        base, QStringLiteral("tresorerie_mouvements_essai"),
-        reference.isEmpty() ? QStringLiteral("iu") : QStringLiteral("reference"),
-        reference.isEmpty() ? champ(QStringLiteral("iu")) : reference);
+    lignes_poussees_essai::reprendre(base, QStringLiteral("tresorerie_mouvements_essai"),
+                                     reference.isEmpty() ? QStringLiteral("iu") : QStringLiteral("reference"),
+                                     reference.isEmpty() ? champ(QStringLiteral("iu")) : reference);
     base.execute(QStringLiteral("UPDATE tresorerie_mouvements_essai SET status = '1' WHERE idm = ? AND ") +
                      (reference.isEmpty() ? QStringLiteral("iu = ?") : QStringLiteral("reference = ?")),
                  {idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference});

@@ -41,19 +41,19 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
         QString::number(v.isEmpty() ? 0 : v.first().value(QStringLiteral("version")).toLongLong()));
   }
   if (action == QLatin1String("get_tables"))
-    return reponseVRM(
-        QStringLiteral("success"), QStringLiteral("data"),
-        tableauVRM(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' "
-                                             "ORDER BY id < 0, ABS(id)")
-                                  .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
-                              firme)));
+    return reponseVRM(QStringLiteral("success"), QStringLiteral("data"),
+                      tableauVRM(b.rawQuery(
+                          QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                         "ORDER BY id < 0, ABS(id)")
+                              .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
+                          firme)));
   if (action == QLatin1String("get_serveurs"))
-    return reponseVRM(
-        QStringLiteral("success"), QStringLiteral("data"),
-        tableauVRM(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' "
-                                             "ORDER BY id < 0, ABS(id)")
-                                  .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_serveurs"))),
-                              firme)));
+    return reponseVRM(QStringLiteral("success"), QStringLiteral("data"),
+                      tableauVRM(b.rawQuery(
+                          QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                         "ORDER BY id < 0, ABS(id)")
+                              .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_serveurs"))),
+                          firme)));
   if (action == QLatin1String("get_total_amount")) {
     const Rows t =
         b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva - remise), 0) AS total FROM "

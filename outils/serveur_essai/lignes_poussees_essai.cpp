@@ -1,9 +1,9 @@
 #include "serveur_essai/lignes_poussees_essai.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
@@ -28,75 +28,74 @@ struct TablePoussee {
   QStringList textes;  // columns that hold a text somewhere: TEXT affinity, so that `status = 0` finds '0'
 };
 
-// Each stand-in table an online route reads, the device table whose pushed rows it stands for, and
-// the columns whose device name differs ("colonne=champ,..."). The one place where the two meet. The
-// view is "enligne_<device table>", or the name given where two tables stand for one device table.
+// Each stand-in table an online route reads and the device table whose pushed rows it stands for: the
+// one place where the two meet (with the links below). The view is "enligne_<device table>", or the
+// name given where two stand-in tables stand for one device table.
 struct TableEnLigne {
   const char* propre;
   const char* table;
-  const char* noms;
   const char* vue = nullptr;
 };
 
 // clang-format off
 const TableEnLigne kEnLigne[] = {
-    {"essai_abonnes_salle", "abonnes_salle", ""},
-    {"essai_abonnements_salle", "abonnements_salle", ""},
-    {"essai_presences_gym", "presences_gym", ""},
-    {"essai_coachs_salle", "coachs_salle", ""},
-    {"essai_presences_coach", "presences_coach", ""},
-    {"essai_tests_niveau_salle", "tests_niveau_salle", ""},
-    {"essai_parking_tarifs", "parking_tarifs", ""},
-    {"essai_parking_places", "parking_places", ""},
-    {"essai_parking_abonnes", "parking_abonnes", ""},
-    {"essai_parking_tickets", "parking_tickets", ""},
-    {"essai_parking_encaissements", "parking_encaissements", ""},
-    {"essai_depenses", "depenses", ""},
-    {"essai_services_taxes", "services_taxes", ""},
-    {"essai_libelles_taxes", "libelles_taxes", ""},
-    {"essai_contribuables", "contribuables", ""},
-    {"essai_operations_paiement_taxes", "operations_paiement_taxes", ""},
-    {"produits_change_essai", "produits_change", ""},
-    {"operations_changes_essai", "operations_changes", ""},
-    {"devises_essai", "devises", ""},
-    {"depenses_caisse_essai", "caisse_change", ""},
-    {"tresorerie_comptes_essai", "comptes_tresorerie", ""},
-    {"tresorerie_mouvements_essai", "mouvements_tresorerie", ""},
-    {"cooperative_membres", "membres_epargne", ""},
-    {"cooperative_produits_epargne", "produit_epargne", ""},
-    {"cooperative_produits_credit", "produit_credit", ""},
-    {"cooperative_operations_membres", "operations", ""},
-    {"essai_travailleurs", "travailleurs", ""},
-    {"essai_depenses_personnel", "depenses", "", "enligne_depenses_personnel"},
-    {"essai_horaires_service", "horaires_service", ""},
-    {"essai_presences_travailleur", "presences_travailleur", ""},
-    {"essai_sorties_travailleur", "sorties_travailleur", ""},
-    {"restaurant_tables", "tbl", ""},
-    {"restaurant_serveurs", "serveurs", ""},
-    {"tr_courses_transport", "courses_transport", ""},
-    {"tr_destination_libelle", "destination_libelle", ""},
-    {"tr_chauffeurs", "chauffeurs", ""},
-    {"tr_sieges_engins", "sieges_engins", ""},
-    {"tr_services_transport", "services_transport", ""},
-    {"tr_loc_items", "loc_items", ""},
-    {"tr_loc_contrats", "loc_contrats", ""},
-    {"tr_bus", "bus", ""},
-    {"tr_passagers", "passagers", ""},
-    {"ecole_sections", "sections", ""},
-    {"ecole_optionsEcole", "optionsEcole", ""},
-    {"ecole_classes", "classes", ""},
-    {"ecole_anneescolaire", "anneescolaire", ""},
-    {"ecole_fraisAutres", "fraisAutres", ""},
-    {"ecole_horaires_classe", "horaires_classe", ""},
-    {"ecole_jours_feries", "jours_feries", ""},
-    {"ecole_vacances_ecole", "vacances_ecole", ""},
-    {"ecole_apprenants", "apprenants", ""},
-    {"ecole_inscriptions", "inscriptions_ecole", ""},
-    {"ecole_ventes", "ventes", "", "enligne_ventes_ecole"},
-    {"ecole_presences", "presences_ecole", ""},
-    {"membres_epargnes_cartes", "membres_epargnes_cartes", ""},
-    {"cartes_membres", "cartes_membres", ""},
-    {"operations_epargne_carte", "operations_epargne_carte", ""},
+    {"essai_abonnes_salle", "abonnes_salle"},
+    {"essai_abonnements_salle", "abonnements_salle"},
+    {"essai_presences_gym", "presences_gym"},
+    {"essai_coachs_salle", "coachs_salle"},
+    {"essai_presences_coach", "presences_coach"},
+    {"essai_tests_niveau_salle", "tests_niveau_salle"},
+    {"essai_parking_tarifs", "parking_tarifs"},
+    {"essai_parking_places", "parking_places"},
+    {"essai_parking_abonnes", "parking_abonnes"},
+    {"essai_parking_tickets", "parking_tickets"},
+    {"essai_parking_encaissements", "parking_encaissements"},
+    {"essai_depenses", "depenses"},
+    {"essai_services_taxes", "services_taxes"},
+    {"essai_libelles_taxes", "libelles_taxes"},
+    {"essai_contribuables", "contribuables"},
+    {"essai_operations_paiement_taxes", "operations_paiement_taxes"},
+    {"produits_change_essai", "produits_change"},
+    {"operations_changes_essai", "operations_changes"},
+    {"devises_essai", "devises"},
+    {"depenses_caisse_essai", "caisse_change"},
+    {"tresorerie_comptes_essai", "comptes_tresorerie"},
+    {"tresorerie_mouvements_essai", "mouvements_tresorerie"},
+    {"cooperative_membres", "membres_epargne"},
+    {"cooperative_produits_epargne", "produit_epargne"},
+    {"cooperative_produits_credit", "produit_credit"},
+    {"cooperative_operations_membres", "operations"},
+    {"essai_travailleurs", "travailleurs"},
+    {"essai_depenses_personnel", "depenses", "enligne_depenses_personnel"},
+    {"essai_horaires_service", "horaires_service"},
+    {"essai_presences_travailleur", "presences_travailleur"},
+    {"essai_sorties_travailleur", "sorties_travailleur"},
+    {"restaurant_tables", "tbl"},
+    {"restaurant_serveurs", "serveurs"},
+    {"tr_courses_transport", "courses_transport"},
+    {"tr_destination_libelle", "destination_libelle"},
+    {"tr_chauffeurs", "chauffeurs"},
+    {"tr_sieges_engins", "sieges_engins"},
+    {"tr_services_transport", "services_transport"},
+    {"tr_loc_items", "loc_items"},
+    {"tr_loc_contrats", "loc_contrats"},
+    {"tr_bus", "bus"},
+    {"tr_passagers", "passagers"},
+    {"ecole_sections", "sections"},
+    {"ecole_optionsEcole", "optionsEcole"},
+    {"ecole_classes", "classes"},
+    {"ecole_anneescolaire", "anneescolaire"},
+    {"ecole_fraisAutres", "fraisAutres"},
+    {"ecole_horaires_classe", "horaires_classe"},
+    {"ecole_jours_feries", "jours_feries"},
+    {"ecole_vacances_ecole", "vacances_ecole"},
+    {"ecole_apprenants", "apprenants"},
+    {"ecole_inscriptions", "inscriptions_ecole"},
+    {"ecole_ventes", "ventes", "enligne_ventes_ecole"},
+    {"ecole_presences", "presences_ecole"},
+    {"membres_epargnes_cartes", "membres_epargnes_cartes"},
+    {"cartes_membres", "cartes_membres"},
+    {"operations_epargne_carte", "operations_epargne_carte"},
 };
 // clang-format on
 
@@ -147,23 +146,16 @@ const LienEnLigne* lienDe(const QString& table, const QString& champ) {
 // The sender's firm, as the guard hands it to the base for the request being served.
 const QString kExpediteur = QStringLiteral("(SELECT idm FROM temp.expediteur_essai)");
 
-QHash<QString, QString> nomsEnLigne(const char* noms) {
-  QHash<QString, QString> h;
-  for (const QString& paire : QString::fromLatin1(noms).split(QLatin1Char(','), Qt::SkipEmptyParts))
-    h.insert(paire.section(QLatin1Char('='), 0, 0).trimmed(), paire.section(QLatin1Char('='), 1).trimmed());
-  return h;
-}
-
 // A pushed row's value for the stand-in's column: its text where the column holds text (the routes
 // compare with the request's text), the column's default where the device sent none.
-QString valeurPoussee(const QString& table, const QString& colonne, const QString& champ, const QString& type,
+QString valeurPoussee(const QString& table, const QString& colonne, const QString& type,
                       const QVariant& defaut) {
   if (colonne == QLatin1String("id")) return QStringLiteral("-l.rowid");
   if (colonne == QLatin1String("idm")) return QStringLiteral("l.idm");
   if (colonne == QLatin1String("id_suc")) return QStringLiteral("COALESCE(l.id_suc, '')");
   if (colonne == QLatin1String("iu")) return QStringLiteral("l.iu");
-  const LienEnLigne* lien = lienDe(table, champ);
-  QString v = lien ? sqlLien(*lien) : QStringLiteral("json_extract(l.donnees, '$.\"%1\"')").arg(champ);
+  const LienEnLigne* lien = lienDe(table, colonne);
+  QString v = lien ? sqlLien(*lien) : QStringLiteral("json_extract(l.donnees, '$.\"%1\"')").arg(colonne);
   const QString t = type.toUpper();
   if (!t.contains(QLatin1String("INT")) && !t.contains(QLatin1String("REAL")) &&
       !t.contains(QLatin1String("NUM")))
@@ -300,9 +292,11 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   for (const TableEnLigne& e : kEnLigne)
     if (propre == QLatin1String(e.propre)) t = &e;
   if (!t) throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
-  const QString vue = t->vue ? QString::fromLatin1(t->vue) : QStringLiteral("enligne_") + QLatin1String(t->table);
+  const QString vue =
+      t->vue ? QString::fromLatin1(t->vue) : QStringLiteral("enligne_") + QLatin1String(t->table);
   const Rows colonnes = b.rawQuery(
-      QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"), {propre});
+      QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"),
+      {propre});
   if (colonnes.isEmpty()) throw ErreurMeruva(QStringLiteral("Table absente : ") + propre);
   // Made again when the table has gained a column since.
   const int vues = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM pragma_table_info(?, 'temp')"), {vue})
@@ -314,7 +308,6 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   });
   if (vues == colonnes.size() + (sansId ? 1 : 0)) return vue;
   if (vues > 0) b.execute(QStringLiteral("DROP VIEW temp.\"%1\"").arg(vue));
-  const QHash<QString, QString> noms = nomsEnLigne(t->noms);
   QStringList propres, poussees;
   bool cle = false;
   // A table keyed by its rowid answers it as the id.
@@ -324,11 +317,10 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   }
   for (const Row& c : colonnes) {
     const QString nom = c.value(QStringLiteral("name")).toString();
-    const QString champ = noms.value(nom, nom);
-    if (!identifiantPousse(nom) || !identifiantPousse(champ)) continue;
+    if (!identifiantPousse(nom)) continue;
     cle = cle || nom == QLatin1String("iu");
     propres << QLatin1Char('"') + nom + QLatin1Char('"');
-    poussees << valeurPoussee(QLatin1String(t->table), nom, champ, c.value(QStringLiteral("type")).toString(),
+    poussees << valeurPoussee(QLatin1String(t->table), nom, c.value(QStringLiteral("type")).toString(),
                               c.value(QStringLiteral("dflt_value"))) +
                     QStringLiteral(" AS \"") + nom + QLatin1Char('"');
   }
@@ -382,11 +374,11 @@ void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, co
   }
   // The row keeps its (negative) online id, which the screens and the other rows' links hold.
   const QString mien = cle == QLatin1String("id") && !id ? QStringLiteral("rowid") : cle;
-  b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %3 FROM \"%4\" v WHERE v.%5 = ? AND v.id < 0 "
-                             "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%6 = v.%5 AND e.idm = v.idm)")
-                  .arg(propre, colonnes.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), vue, cle,
-                       mien),
-              {valeur});
+  b.rawUpdate(
+      QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %3 FROM \"%4\" v WHERE v.%5 = ? AND v.id < 0 "
+                     "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%6 = v.%5 AND e.idm = v.idm)")
+          .arg(propre, colonnes.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), vue, cle, mien),
+      {valeur});
 }
 
 namespace {
@@ -397,12 +389,14 @@ QString sqlPousseesDepot(const QString& filtre) {
     for (const LienEnLigne& k : kLiens)
       cas += QStringLiteral(" WHEN '%1' THEN json_insert(l.donnees, '$.%2', %3)")
                  .arg(QLatin1String(k.table), QLatin1String(k.champ), sqlLien(k));
-    return QStringLiteral("json_insert(CASE l.tbl%1 ELSE l.donnees END, '$.idm', l.idm, '$.id_suc', "
-                          "COALESCE(l.id_suc, ''))")
+    return QStringLiteral(
+               "json_insert(CASE l.tbl%1 ELSE l.donnees END, '$.idm', l.idm, '$.id_suc', "
+               "COALESCE(l.id_suc, ''))")
         .arg(cas);
   }();
-  return QStringLiteral("SELECT -l.rowid AS id, l.tbl AS tbl, l.idm AS idm, COALESCE(l.id_suc, '') AS id_suc, "
-                        "'' AS jour, %1 AS donnees FROM main.auto_sync_lignes l WHERE l.idm = %2 AND %3")
+  return QStringLiteral(
+             "SELECT -l.rowid AS id, l.tbl AS tbl, l.idm AS idm, COALESCE(l.id_suc, '') AS id_suc, "
+             "'' AS jour, %1 AS donnees FROM main.auto_sync_lignes l WHERE l.idm = %2 AND %3")
       .arg(donnees, kExpediteur, filtre);
 }
 
@@ -424,12 +418,12 @@ qint64 copierDansDepot(ConnexionSqlite& b, const QString& filtre, const QVariant
 
 QString sqlDepot() {
   return QStringLiteral(
-             "(SELECT id, tbl, idm, id_suc, jour, donnees FROM main.import_branche_lignes WHERE idm = %1 UNION ALL "
+             "(SELECT id, tbl, idm, id_suc, jour, donnees FROM main.import_branche_lignes WHERE idm = %1 "
+             "UNION ALL "
              "%2)")
-      .arg(kExpediteur,
-           sqlPousseesDepot(QStringLiteral(
-               "NOT EXISTS (SELECT 1 FROM main.import_branche_lignes i WHERE i.tbl = l.tbl AND "
-               "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)")));
+      .arg(kExpediteur, sqlPousseesDepot(QStringLiteral(
+                            "NOT EXISTS (SELECT 1 FROM main.import_branche_lignes i WHERE i.tbl = l.tbl AND "
+                            "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)")));
 }
 
 qint64 idDansDepot(ConnexionSqlite& b, qint64 id) {

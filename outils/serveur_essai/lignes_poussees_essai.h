@@ -36,8 +36,9 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
 
 // The rows a sector's online route reads in place of its stand-in table `propre`: the table's own rows
 // (what the online screens wrote), then those the devices pushed to the device table it stands for
-// but where `propre` holds the same key; of the sender's firm only, whatever the route asks. Returns
-// the name of that relation, a view "enligne_<device table>" made on first use; `propre` unknown:
+// but where `propre` holds the same key, their local links to other pushed rows mapped; of the sender's
+// firm only, whatever the route asks. Returns the name of that relation, a temp view named after the
+// device table, made on first use and again once `propre` has gained a column; `propre` unknown:
 // throws.
 QString enLigne(ConnexionSqlite& b, const QString& propre);
 // Before a route changes the rows of `propre` whose column `cle` ("iu", "id"...) is `valeur`: the rows

@@ -249,8 +249,12 @@ TEST_F(ServicesEnLigne, LaSalleEtLHotelLisentCeQueLePosteAPousse) {
   };
   ligne("abonnes_salle", {{"nom", "Amani"}, {"telephone", "0990000001"}, {"iu", "ABO1"}});
   for (const char* echeance : {"2024-04-15", "2024-05-15"})
-    ligne("abonnements_salle", {{"iu_abonne", "ABO1"}, {"nom_abonne", "Amani"}, {"categorie", "ACCES"},
-                                {"montant", 20.0}, {"devise", "USD"}, {"date_echeance", echeance}});
+    ligne("abonnements_salle", {{"iu_abonne", "ABO1"},
+                                {"nom_abonne", "Amani"},
+                                {"categorie", "ACCES"},
+                                {"montant", 20.0},
+                                {"devise", "USD"},
+                                {"date_echeance", echeance}});
   synchroniser();
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   const SalleDonnees salle(ContexteSalle::lire());
@@ -265,10 +269,16 @@ TEST_F(ServicesEnLigne, LaSalleEtLHotelLisentCeQueLePosteAPousse) {
   secteur(QStringLiteral("HOTEL"));
   const qint64 chambre = ligne("hotel_chambres", {{"numero", "101"}, {"iu", "CH1"}});
   ligne("hotel_chambres", {{"numero", "102"}, {"iu", "CH2"}});
-  ligne("hotel_sejours", {{"id_chambre", chambre}, {"chambre_numero", "101"}, {"client_nom", "Bahati"},
-                          {"statut", "en_cours"}, {"iu", "SJ1"}});
-  ligne("hotel_sejours", {{"id_chambre", chambre}, {"chambre_numero", "101"}, {"client_nom", "Chance"},
-                          {"statut", "cloture"}, {"iu", "SJ2"}});
+  ligne("hotel_sejours", {{"id_chambre", chambre},
+                          {"chambre_numero", "101"},
+                          {"client_nom", "Bahati"},
+                          {"statut", "en_cours"},
+                          {"iu", "SJ1"}});
+  ligne("hotel_sejours", {{"id_chambre", chambre},
+                          {"chambre_numero", "101"},
+                          {"client_nom", "Chance"},
+                          {"statut", "cloture"},
+                          {"iu", "SJ2"}});
   synchroniser();
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   HotelService hotel;
