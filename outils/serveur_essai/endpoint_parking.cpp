@@ -265,7 +265,7 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
     // Read where it is written: a ticket another device cashed is not cashed again.
     if (!b.rawQuery(QStringLiteral("SELECT 1 FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
                         QStringLiteral(" WHERE id = ? AND idm = ? AND etat = 'paye'"),
-                    {id, idm})
+                    {id.toLongLong(), idm})
              .isEmpty())
       return refusPK(QStringLiteral("Ticket déjà encaissé sur un autre poste."));
     Row champs = champsPK(b, r, QStringLiteral("parking_tickets"));

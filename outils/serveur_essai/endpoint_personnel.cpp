@@ -91,15 +91,16 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
     const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
     if (!d.isObject()) return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
     const QJsonObject o = d.object();
-    // The worker is the sender's firm's, whatever firm the row names.
+    // The worker is the sender's firm's; only a request that names none is filed under the row's.
+    const QString firme = idm.isEmpty() ? o.value(QStringLiteral("idm")).toString() : idm;
     if (action == QLatin1String("add")) {
-      if (!b.rawQuery(QStringLiteral("SELECT 1 FROM ") + travailleurs + QStringLiteral(" WHERE iu=?"),
+      if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE iu=?"),
                       {o.value(QStringLiteral("iu")).toString()})
                .isEmpty())
         return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Matricule déjà utilisé"));
-      ecrireEP(b, o, idm, std::nullopt);
+      ecrireEP(b, o, firme, std::nullopt);
     } else {
-      ecrireEP(b, o, idm, r.valeur(QStringLiteral("id")).toLongLong());
+      ecrireEP(b, o, firme, r.valeur(QStringLiteral("id")).toLongLong());
     }
     return repondreEP(true);
   }

@@ -378,7 +378,8 @@ void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, co
       QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %3 FROM \"%4\" v WHERE v.%5 = ? AND v.id < 0 "
                      "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%6 = v.%5 AND e.idm = v.idm)")
           .arg(propre, colonnes.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), vue, cle, mien),
-      {valeur});
+      // A view's ids are numbers, which a posted id's text does not equal.
+      {cle == QLatin1String("id") ? QVariant(valeur.toLongLong()) : valeur});
 }
 
 namespace {

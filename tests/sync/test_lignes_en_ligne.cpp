@@ -156,6 +156,32 @@ QList<std::pair<QString, QString>> paires(const char* texte) {
   return l;
 }
 
+// The rows `data` of the route's answer to the action, posted as the device posts it: idm and id_suc,
+// then `champs` ("-cle" takes a field of those out) and `plus`.
+QJsonArray lireEnLigne(const char* chemin, const char* action, const char* champs,
+                       const ChampsFormulaire& plus = {}) {
+  ChampsFormulaire f{{QStringLiteral("action"), QString::fromLatin1(action)},
+                     {QStringLiteral("idm"), QStringLiteral("M1")},
+                     {QStringLiteral("id_suc"), QStringLiteral("S1")}};
+  for (const auto& [cle, valeur] : paires(champs))
+    if (cle.startsWith(QLatin1Char('-')))
+      f.removeIf([&cle](const auto& c) { return c.first == cle.mid(1); });
+    else
+      f.append({cle, valeur});
+  f << plus;
+  ReponseServeur rep =
+      attendre(ServeurClient::instance().postFormulaire(QString::fromLatin1(chemin), f, 15000));
+  EXPECT_TRUE(rep.lireJson()) << rep.texte().toStdString();
+  return serveur::data(rep.json).toArray();
+}
+
+// The row of `lignes` under that key; empty when there is none.
+QJsonObject ligneDe(const QJsonArray& lignes, const QString& iu) {
+  for (const QJsonValue& v : lignes)
+    if (serveur::texte(v.toObject().value(QStringLiteral("iu"))) == iu) return v.toObject();
+  return {};
+}
+
 // A firm's device in a sector writes two rows in each synchronised table its online screens read, and
 // the normal push sends them; then each online read of the sector, posted as its screens post it,
 // answers them. The stand-in also holds a row of another firm and one of another branch under each
@@ -208,24 +234,15 @@ TEST_P(LignesEnLigne, LesLignesPousseesSeLisentParLesRoutesEnLigne) {
 
   for (const LectureEnLigne& lu : lectures().value(secteurEssai)) {
     SCOPED_TRACE(lu.action);
-    ChampsFormulaire champs{{QStringLiteral("action"), QString::fromLatin1(lu.action)},
-                            {QStringLiteral("idm"), QStringLiteral("M1")},
-                            {QStringLiteral("id_suc"), QStringLiteral("S1")}};
-    for (const auto& [cle, valeur] : paires(lu.champs))
-      if (cle.startsWith(QLatin1Char('-')))
-        champs.removeIf([&cle](const auto& c) { return c.first == cle.mid(1); });
-      else
-        champs.append({cle, valeur});
+    ChampsFormulaire plus;
     if (lu.parent)
-      champs.append({QString::fromLatin1(lu.champLien), parent(lu).value(QStringLiteral("iu")).toString()});
-    ReponseServeur rep =
-        attendre(ServeurClient::instance().postFormulaire(QString::fromLatin1(lu.chemin), champs, 15000));
-    ASSERT_TRUE(rep.lireJson()) << rep.texte().toStdString();
+      plus.append({QString::fromLatin1(lu.champLien), parent(lu).value(QStringLiteral("iu")).toString()});
+    const QJsonArray data = lireEnLigne(lu.chemin, lu.action, lu.champs, plus);
     QStringList lues;
-    for (const QJsonValue& v : serveur::data(rep.json).toArray())
-      lues << serveur::texte(v.toObject().value(QStringLiteral("iu")));
+    for (const QJsonValue& v : data) lues << serveur::texte(v.toObject().value(QStringLiteral("iu")));
     for (const QString& iu : poussees.value(QString::fromLatin1(lu.table)))
-      EXPECT_TRUE(lues.contains(iu)) << iu.toStdString() << " absent de " << rep.texte().toStdString();
+      EXPECT_TRUE(lues.contains(iu)) << iu.toStdString() << " absent de "
+                                     << QJsonDocument(data).toJson(QJsonDocument::Compact).toStdString();
     EXPECT_FALSE(lues.contains(QStringLiteral("AUTRE_FIRME")));
     if (lu.parSuccursale) {
       EXPECT_FALSE(lues.contains(QStringLiteral("AUTRE_SUC")));
@@ -289,6 +306,50 @@ TEST_F(ServicesEnLigne, LaSalleEtLHotelLisentCeQueLePosteAPousse) {
   ASSERT_EQ(enCours.size(), 1);
   EXPECT_EQ(enCours.first().value(QStringLiteral("client_nom")).toString(), QStringLiteral("Bahati"));
   EXPECT_EQ(attendre(hotel.getSejours(QStringLiteral("cloture"))).size(), 1);
+}
+
+// A pushed row an all-online screen deletes, by its key or by the id the online list gave it, is gone
+// from the list after: the route's change is kept on a row it did not hold before.
+TEST_F(ServicesEnLigne, UneLignePousseeSupprimeeEnLigneDisparaitDeLaListe) {
+  struct Cas {
+    const char* secteur;
+    const char* table;
+    const char* ligne;
+    const char* chemin;
+    const char* lecture;
+    const char* champs;
+    const char* suppression;
+    const char* cle;  // "iu" or "id"
+  };
+  // clang-format off
+  const Cas cas[] = {
+      {"SALLE DE SPORT", "abonnes_salle", "nom=Amani", kSalle, "get_abonnes", "", "delete_abonne", "iu"},
+      {"PARKING", "parking_tarifs", "libelle=Heure", kParking, "get_tarifs", "", "delete_tarif", "id"},
+      {"HOTEL", "hotel_chambres", "numero=101", kHotel, "get_chambres", "", "delete_chambre", "iu"},
+      {"SERVICE ABONNEMENT", "abonnes_service", "nom=Fiston", kAbonnes, "get_abonnes", "", "delete_abonne", "id"},
+      {"COLLECTE DES TAXES / PAIEMENTS", "services_taxes", "nom_service=Marché", kTaxes, "list_services", "-id_suc", "delete_service", "iu"},
+  };
+  // clang-format on
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.secteur);
+    secteur(QString::fromLatin1(c.secteur));
+    const QString table = QString::fromLatin1(c.table);
+    Row r = ligneSansCle(table, QStringLiteral("etat"), 1);
+    for (const auto& [col, valeur] : paires(c.ligne)) r.insert(col, valeur);
+    const QString iu =
+        base()
+            .rawQuery(QStringLiteral("SELECT iu FROM ") + table + QStringLiteral(" WHERE id = ?"),
+                      {base().insert(table, DatabaseService::filtrerColonnes(ex(), table, r))})
+            .value(0)
+            .value(QStringLiteral("iu"))
+            .toString();
+    synchroniser();
+    const QJsonObject lue = ligneDe(lireEnLigne(c.chemin, c.lecture, c.champs), iu);
+    ASSERT_FALSE(lue.isEmpty()) << "ligne poussée absente";
+    const QString cle = QString::fromLatin1(c.cle);
+    lireEnLigne(c.chemin, c.suppression, c.champs, {{cle, serveur::texte(lue.value(cle))}});
+    EXPECT_TRUE(ligneDe(lireEnLigne(c.chemin, c.lecture, c.champs), iu).isEmpty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Secteurs, LignesEnLigne, ::testing::ValuesIn(lectures().keys()),
