@@ -68,6 +68,7 @@
 #include "ui/ligne_montant.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 #include "ui/voile.h"
@@ -190,6 +191,12 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   _chargerTauxUSD();
   _calculerRendu();
   lancerTache(_demarrer(), QStringLiteral("Ouverture du bureau restaurant"));
+  // Tables, lines and products other devices changed: the board and the open table follow.
+  suiviReception::suivre(this, {QStringLiteral("tbl")}, [this] { return _fetchTables(); });
+  suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("ventes")}, [this] {
+    lancerTache(_produits->fetchProduits(true), QStringLiteral("Produits du bureau"));
+    return _refreshPanier();
+  });
 }
 
 RestaurantManagementScreen::~RestaurantManagementScreen() {
