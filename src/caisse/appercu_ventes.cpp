@@ -14,7 +14,6 @@
 #include "caisse/finalisation_en_ligne.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
-#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -23,7 +22,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/payment_mode_service.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -36,6 +34,7 @@
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/page_attente.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "vente/ventes_serveur_caches.h"
@@ -68,12 +67,7 @@ AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   racine->addWidget(barre.barre);
 
   _pile = new QStackedWidget(this);
-  auto* chargement = new QWidget(_pile);
-  auto* lc = new QVBoxLayout(chargement);
-  lc->addStretch();
-  lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
-  lc->addStretch();
-  _pile->addWidget(chargement);
+  pageAttente::ajouter(_pile);
 
   auto* vide = new QWidget(_pile);
   auto* lv = new QVBoxLayout(vide);
@@ -396,15 +390,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
       co_return false;
     }
     // The ledger steps follow the recorded sale; none of them can undo it.
-    VenteFidelite v;
-    v.client = client;
-    v.telephone = telephone;
-    v.jour = quand.date().toString(formatsDate::kJourStocke);
-    v.facture = r.facture;
-    v.cleVente = r.cleVente;
-    v.nomUtilisateur = p.nom;
+    VenteFidelite v = fideliteVente::venteEnregistree(r, p, client, telephone, quand, enLigne());
     v.remiseTypee = lecteurNombre::lire(s.remise).value_or(0);
-    v.enLigne = enLigne();
     const IssueFidelite issue =
         co_await fideliteVente::apresVente(CopiePoints::Appercu, fid, v, apiAppercu::appel(enLigne()));
     fideliteVente::ecrireCles(issue);

@@ -1156,15 +1156,8 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   const bool enregistre = r.enregistre;
   if (enregistre) {
     // The ledger steps follow the recorded sale; none of them can undo it.
-    VenteFidelite v;
-    v.client = client;
-    v.telephone = telephone;
-    v.jour = quand.date().toString(formatsDate::kJourStocke);
-    v.facture = r.facture;
-    v.cleVente = r.cleVente;
-    v.nomUtilisateur = p.nom;
+    VenteFidelite v = fideliteVente::venteEnregistree(r, p, client, telephone, quand, _r.enLigne());
     v.totalAPayer = _totalAPayer;
-    v.enLigne = _r.enLigne();
     if (fid.fideliteClient && !client.isEmpty() && !fid.remiseParPoints)
       qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave fidélité → insertionfidelite points=") +
                                QString::number(fid.totalPoint);

@@ -34,7 +34,6 @@
 #include "core/taches.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "succursales/succursale_switcher.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/carte_touchable.h"
@@ -42,6 +41,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/page_attente.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme_provider.h"
@@ -142,11 +142,7 @@ QCoro::Task<> telechargerLogoEcran(QPointer<QWidget> ecran) {
   const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo")).trimmed();
   if (adresse.isEmpty()) co_return;
   const TelechargementLogo t = co_await telechargerLogo(adresse);
-  QString erreur;
-  if (t.statutHttp != 0 && t.statutHttp != 200)
-    erreur = QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp);
-  else if (!t.ok())
-    erreur = t.erreur;
+  const QString erreur = t.echec();
   if (!erreur.isEmpty()) qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur;
   if (!ecran || !ecran->isVisible()) co_return;
   if (erreur.isEmpty())
@@ -361,10 +357,7 @@ DashboardPage::DashboardPage(QWidget* parent)
   _boutonMenu = barre.menu;
 
   _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  pageAttente::ajouter(_pile, 40);
   auto* defile = defilement::zone(_pile);
   auto* contenu = surface::fond(defile, "transparent");
   auto* col = disposition::colonne(contenu, {16, 16, 16, 16});

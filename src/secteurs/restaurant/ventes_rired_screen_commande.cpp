@@ -75,6 +75,7 @@ QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Ro
   const bool confirme =
       co_await PanneauTerminal::confirmerSuppression(panneau, ligne, QStringLiteral("Rired"));
   if (!self || !confirme) co_return;
+  QString echec;
   try {
     if (_internetOnly == QLatin1String("oui")) {
       const tableRired::Champs champs2{
@@ -89,13 +90,9 @@ QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Ro
       CommandesRestaurant::retirerLigneTableLocal(ligne, contexte());
     }
   } catch (const std::exception& e) {
-    if (!self) co_return;
-    message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);
-    co_return;
+    echec = texteErreur(e);
   }
-  if (!self || !panneau) co_return;
-  message(QStringLiteral("Article supprimé avec succès"), 4000);
-  panneau->close();
+  if (!self || !PanneauTerminal::finSuppression(this, panneau, echec)) co_return;
   co_await _refreshAfterOperation();
 }
 

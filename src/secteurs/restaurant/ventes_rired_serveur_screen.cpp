@@ -408,19 +408,16 @@ QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> pann
   const bool confirme =
       co_await PanneauTerminal::confirmerSuppression(panneau, ligne, QStringLiteral("Terminal"));
   if (!self || !confirme || !panneau) co_return;
+  QString echec;
   try {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     auto& db = DatabaseService::instance();
     db.transaction([&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); });
   } catch (const std::exception& e) {
-    if (self && panneau)
-      message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);
-    co_return;
+    echec = texteErreur(e);
   }
-  if (!self || !panneau) co_return;
-  message(QStringLiteral("Article supprimé avec succès"), 4000);
-  panneau->close();
+  if (!self || !PanneauTerminal::finSuppression(this, panneau, echec)) co_return;
   co_await _refreshAfterOperation();
 }
 
