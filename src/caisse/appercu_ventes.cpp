@@ -160,7 +160,7 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
       _etat->numeroFacture = o.numeroFacture;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);
     if (self) montrerErreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e));
   }
   if (!self) co_return;
@@ -211,7 +211,7 @@ QCoro::Task<> AppercuVentes::_fetchVentesEnLigne() {
       lignes << panierCaisse::ligneAffichee(l.toObject().toVariantMap());
     _ventes = lignes;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
     if (self) montrerErreur(QStringLiteral("Erreur lors du chargement des ventes : ") + texteErreur(e));
   }
 }
@@ -233,7 +233,7 @@ QCoro::Task<> AppercuVentes::_loadTotalsEnLigne() {
       lignes.append({it.key(), it.value().toVariant()});
     _totaux = panierCaisse::convertir(lignes, deviseTravail, _ctx.taux);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadTotals: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadTotals: ") + texteErreur(e);
   }
 }
 
@@ -263,7 +263,7 @@ QCoro::Task<> AppercuVentes::_loadPaymentModes() {
     if (!_modesPaiement.contains(saisie.modePaiement)) saisie.modePaiement = _modesPaiement.first();
     if (_dialogue) _dialogue->rafraichir();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
   }
   if (!self) co_return;
   if (--_chargementsEnCours == 0) {
@@ -433,7 +433,7 @@ QCoro::Task<> AppercuVentes::_handleIgnore() {
     if (_dialogue) _dialogue->close();
     Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur dans _handleIgnore: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur dans _handleIgnore: ") + texteErreur(e);
     if (self) {
       montrerErreur(QStringLiteral("Erreur: ") + texteErreur(e));
       _setProcessing(false);

@@ -182,7 +182,7 @@ QCoro::Task<> CaisseScreen::_demarrer() {
     if (!self) co_return;
     caissePanier::ajouterColonneDevise(*db);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
   }
   if (!self) co_return;
   co_await _loadVentes();
@@ -666,7 +666,7 @@ QCoro::Task<> CaisseScreen::_rechercherproduit(QString code) {
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] scan ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] scan ERREUR: ") + texteErreur(e);
   }
   if (!self) co_return;
   focusRecherche();
@@ -712,7 +712,7 @@ QCoro::Task<> CaisseScreen::_loadVentes() {
       try {
         nombre = caissePanier::compterVentes(*db, _r);
       } catch (const std::exception& e) {
-        qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+        qWarning().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
         nombre = _nombreArticles;
       }
     }
@@ -727,7 +727,7 @@ QCoro::Task<> CaisseScreen::_loadVentes() {
       if (!_r.enLigne()) focusRecherche();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] _loadVentes ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] _loadVentes ERREUR: ") + texteErreur(e);
   }
   if (!self) co_return;
   if (numero == _numeroChargement) setChargement(false);
@@ -768,7 +768,7 @@ QCoro::Task<> CaisseScreen::_enregistrerVente(Row produit) {
       }
     }
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] _enregistrerVente ERREUR: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("[CAISSE] _enregistrerVente ERREUR: ") + texteErreur(ex);
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(ex), 4000, window());
   }
   if (self) _ajoutEnCours = false;
@@ -850,7 +850,7 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
       }
     }
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] enregistrerVente2 ERREUR: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("[CAISSE] enregistrerVente2 ERREUR: ") + texteErreur(ex);
     if (self) erreurRouge(QStringLiteral("Erreur: ") + texteErreur(ex));
   }
   if (self) _ajoutEnCours = false;
@@ -904,7 +904,7 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
       if (!self) co_return;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
     co_return;
   }
   // Answers may cross: only the latest keystroke's list is shown.
@@ -929,7 +929,7 @@ QCoro::Task<> CaisseScreen::suiteClients() {
     suite = co_await caisseCaisseScreen::clientsSurFil(
         _texteClients, PreferencesStore::instance().texte(QStringLiteral("idm")), dernier);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
   }
   if (!self) co_return;
   _suiteClientsEnCours = false;
@@ -1149,7 +1149,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
                                  r.facture + QStringLiteral(" client=") + client;
       }
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ERREUR: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ERREUR: ") + texteErreur(e);
       erreurRouge(QStringLiteral("Erreur: ") + texteErreur(e));
     }
   }

@@ -307,7 +307,7 @@ QCoro::Task<int> DashboardServiceAbonnement::_loadAbonnesCount() {
     Executor* db = co_await DatabaseService::instance().database();
     co_return dashboardServiceAbonnement::compteLocal(*db, idm, idSuc);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Nombre d'abonnés : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Nombre d'abonnés : ") + texteErreur(e);
   }
   co_return 0;
 }

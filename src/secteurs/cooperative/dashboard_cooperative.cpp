@@ -213,7 +213,7 @@ void DashboardController::_loadUserInfo() {
     modeEnLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only"),
                                                      QStringLiteral("non")) == QLatin1String("oui");
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement user info: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement user info: ") + texteErreur(e);
   }
 }
 
@@ -228,7 +228,7 @@ QCoro::Task<> DashboardController::_loadDashboardData() {
       _loadTotauxJour();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
   }
   chargement = false;
   Q_EMIT change();
@@ -243,7 +243,7 @@ QCoro::Task<> DashboardController::_loadDashboardData1() {
       _loadTotauxJour();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
   }
   Q_EMIT change();
 }
@@ -258,7 +258,7 @@ void DashboardController::_loadTotalMembres() {
         {idm, idsuc});
     totalMembres = l.isEmpty() ? 0 : l.first().value(QStringLiteral("n")).toInt();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement total membres: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement total membres: ") + texteErreur(e);
   }
 }
 
@@ -310,7 +310,7 @@ void DashboardController::_loadTotauxJour() {
     sorties = t.sorties;
     soldes = t.soldes;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement totaux jour: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement totaux jour: ") + texteErreur(e);
   }
 }
 

@@ -161,7 +161,7 @@ void ProduitsCoopScreen::refreshProduits() {
   try {
     _lignes = produitsCooperative::refreshProduits(_d, _recherche);
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Liste des produits non rechargée : ") + texteErreur(e);
   }
   dessiner();
 }

@@ -313,7 +313,7 @@ void ChambreHopitalScreen::refreshClasses() {
     r = chambresLits::chargerChambres(_recherche);
     _occupation = chambresLits::fetchCountsForClasses(r);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement chambres : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement chambres : ") + texteErreur(e);
     return;
   }
   QList<CarteChambre> cartes;
@@ -424,7 +424,7 @@ QCoro::Task<> ChambreHopitalScreen::addClass(QPointer<QDialog> d) {
   try {
     co_await chambresLits::ajouterChambre(*f);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
     co_return;
   }
   if (d) d->accept();
@@ -463,7 +463,7 @@ void LitScreen::refreshClasses() {
   try {
     r = chambresLits::chargerLits(_recherche);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement lits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement lits : ") + texteErreur(e);
     return;
   }
   QList<CarteChambre> cartes;
@@ -549,7 +549,7 @@ QCoro::Task<> LitScreen::addClass(QPointer<QDialog> d) {
                                           chambresLitsScreen::lire(d, "code"),
                                           chambresLitsScreen::lire(d, "codechambre"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
     co_return;
   }
   if (d) d->accept();

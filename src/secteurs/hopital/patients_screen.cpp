@@ -254,7 +254,7 @@ void PatientsScreen::refreshPatients() {
     l = patientsRegistre::charger(_recherche);
   } catch (const std::exception& e) {
     // The previous list stays.
-    qInfo().noquote() << QStringLiteral("Erreur chargement patients : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement patients : ") + texteErreur(e);
     return;
   }
   _modele->remplacer(std::move(l));
@@ -421,7 +421,7 @@ QCoro::Task<> PatientsScreen::showDeleteDialog(qint64 id) {
   try {
     patientsRegistre::supprimer(id);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur suppression patient : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur suppression patient : ") + texteErreur(e);
     co_return;
   }
   apresChangement();

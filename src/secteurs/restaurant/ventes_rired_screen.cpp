@@ -515,7 +515,7 @@ QCoro::Task<> VentesRiredScreen::_loadInitialData() {
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement initial : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement initial : ") + texteErreur(e);
     // Nothing could be read: say so rather than show an empty branch.
     _erreurFlux = _produits.isEmpty();
   }
@@ -549,7 +549,7 @@ QCoro::Task<> VentesRiredScreen::_loadMoreData() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement supplémentaire : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement supplémentaire : ") + texteErreur(e);
   }
   _isLoadingMore = false;
   publier();
@@ -593,7 +593,7 @@ QCoro::Task<> VentesRiredScreen::_performSearch(QString texte) {
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur lors de la recherche : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la recherche : ") + texteErreur(e);
   }
   if (demande != _demandeListe) co_return;
   _isLoading = false;
@@ -662,7 +662,7 @@ QCoro::Task<std::optional<Row>> VentesRiredScreen::_rechercherProduit(QString co
     Executor* db = co_await DatabaseService::instance().database();
     co_return tableRired::produitParCode(*db, code, _idm, _idSuc);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur de recherche du code : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur de recherche du code : ") + texteErreur(e);
   }
   co_return std::nullopt;
 }
@@ -724,7 +724,7 @@ QCoro::Task<> VentesRiredScreen::_loadVentesStatsForIds(QList<qint64> ids) {
     _modele->redessiner();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
   }
 }
 
@@ -784,7 +784,7 @@ QCoro::Task<> VentesRiredScreen::_loadTotalVentes() {
     dessinerTotaux();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
   }
 }
 
@@ -972,8 +972,8 @@ void VentesRiredScreen::ouvrirEditeurProduit(const Row& produit) {
     else
       lancerTache(_showModifyModal(e), QStringLiteral("Éditeur de la table"));
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("ERREUR lors du clic: ") + texteErreur(ex);
-    qInfo().noquote() << QStringLiteral("Stack trace: ");
+    qWarning().noquote() << QStringLiteral("ERREUR lors du clic: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("Stack trace: ");
     message(QStringLiteral("Erreur: ") + texteErreur(ex), 3000, true);
   }
 }

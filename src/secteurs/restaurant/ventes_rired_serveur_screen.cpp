@@ -206,7 +206,8 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
       Q_EMIT listePubliee();
     } catch (const std::exception& e) {
       if (!self) co_return;
-      qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") +
+                                  texteErreur(e);
     }
     --_lecturesEnCoursN;
     co_await deleteZeroOrNegativeQte();
@@ -220,7 +221,7 @@ QCoro::Task<> VentesRiredServeurScreen::deleteZeroOrNegativeQte() {
     Executor* db = co_await DatabaseService::instance().database();
     commandesTerminal::purgerZeroOuNegatif(*db);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur suppression des ventes à 0 : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur suppression des ventes à 0 : ") + texteErreur(e);
   }
 }
 
@@ -259,7 +260,7 @@ QCoro::Task<> VentesRiredServeurScreen::_loadTotalVentes() {
     _deviseVentes = commandesTerminal::deviseNonImprimee(*db, idm, idSuc, _idTable);
     dessinerFigures();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur du total des ventes : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur du total des ventes : ") + texteErreur(e);
   }
 }
 
@@ -281,7 +282,7 @@ QCoro::Task<> VentesRiredServeurScreen::_refreshData() {
     _nombreDevises = commandesTerminal::nombreDevises(*db, idm, idSuc, _idTable);
     _deviseVentes = commandesTerminal::deviseNonImprimee(*db, idm, idSuc, _idTable);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur du nombre de devises : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur du nombre de devises : ") + texteErreur(e);
   }
   dessinerFigures();
   Q_EMIT operationTerminee();

@@ -311,7 +311,7 @@ QCoro::Task<> DashboardSalleSportScreen::_loadAll() {
                                        maintenant.toUTC().date());
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Dashboard salle: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Dashboard salle: ") + texteErreur(e);
   }
   if (!self || demande != _demande) co_return;
   if (lus) _chiffres = *lus;
