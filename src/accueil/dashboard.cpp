@@ -428,17 +428,8 @@ void Dashboard::_checkNetworkPreferenceAndRedirect() {
 
 QCoro::Task<> Dashboard::checkAndAccessStorage() {
   QPointer<Dashboard> self(this);
-  bool accorde = co_await Autorisations::accordee(Permission::Stockage);
-  if (!accorde) accorde = co_await Autorisations::accordee(Permission::Photos);
-  if (!accorde) {
-    // Asking again gives the status the system now holds; a permanent refusal sends to settings.
-    const auto st = co_await Autorisations::demander(Permission::Stockage);
-    const auto ph = co_await Autorisations::demander(Permission::Photos);
-    if (st == StatutAutorisation::RefuseeDefinitivement || ph == StatutAutorisation::RefuseeDefinitivement)
-      Autorisations::ouvrirReglagesApplication();
-  }
-  if (!self) co_return;
-  if (!accorde) Avis::info(QStringLiteral("Permission refusée"), 2000, self->window());
+  const bool accorde = co_await Autorisations::accesFichiers();
+  if (self && !accorde) Avis::info(QStringLiteral("Permission refusée"), 2000, self->window());
 }
 
 namespace dashboard {

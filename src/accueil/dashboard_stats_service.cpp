@@ -42,7 +42,8 @@ class RequetesStats {
     try {
       return _db.rawQuery(sql, args);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Dashboard offline — stat ignorée: ") + QString::fromUtf8(e.what());
+      qWarning().noquote() << QStringLiteral("Dashboard offline — stat ignorée: ") +
+                                  QString::fromUtf8(e.what());
       return {};
     }
   }
@@ -421,8 +422,8 @@ QCoro::Task<DashboardStats> DashboardStatsService::_loadOnline(QString idm, QStr
     co_return DashboardStats::fromJson(data);
   } catch (const std::exception& e) {
     const auto* m = dynamic_cast<const ErreurMeruva*>(&e);
-    qInfo().noquote() << QStringLiteral("_loadOnline erreur: ") +
-                             (m ? m->message() : QString::fromUtf8(e.what()));
+    qWarning().noquote() << QStringLiteral("_loadOnline erreur: ") +
+                                (m ? m->message() : QString::fromUtf8(e.what()));
   }
   co_return DashboardStats{};
 }

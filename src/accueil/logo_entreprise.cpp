@@ -64,6 +64,12 @@ QCoro::Task<TelechargementLogo> telechargerLogo(QString adresse) {
   co_return resultat;
 }
 
+QString TelechargementLogo::echec() const {
+  if (statutHttp != 0 && statutHttp != 200)
+    return QStringLiteral("Échec du téléchargement: ") + QString::number(statutHttp);
+  return ok() ? QString() : erreur;
+}
+
 QCoro::Task<> checkAndDownloadLogo(QPointer<QWidget> ecran) {
   const QString adresse = PreferencesStore::instance().getString(QStringLiteral("logo")).value_or(QString());
   if (adresse.isEmpty()) co_return;

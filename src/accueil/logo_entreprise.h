@@ -13,6 +13,9 @@ struct TelechargementLogo {
   QString fichier;
   QString erreur;
   bool ok() const { return !fichier.isEmpty(); }
+  // Why the logo was not replaced, as the homes show it: the HTTP status, else the failure; empty
+  // once it was.
+  QString echec() const;
 };
 
 // Downloads the logo at `adresse` as "logo.<ext>" into the "img" folder of the documents, which the

@@ -42,7 +42,7 @@ QCoro::Task<QList<LigneSuccursale>> _loadSuccursalesList(DatabaseService* db, QS
                                 secteur};
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("_loadSuccursalesList: ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("_loadSuccursalesList: ") + QString::fromUtf8(e.what());
     lignes.clear();
   }
   co_return lignes;

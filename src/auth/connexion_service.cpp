@@ -189,8 +189,9 @@ QCoro::Task<bool> ConnexionService::loginAndSaveUser(QString email, QString motD
     retours.reussite();
     co_return true;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la connexion et de l'enregistrement des données : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral(
+                                "Erreur lors de la connexion et de l'enregistrement des données : ") +
+                                texteErreur(e);
     co_return false;
   }
 }

@@ -240,9 +240,9 @@ QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
     // The user's branch under its real id, so that the branches screen and the switcher offer it.
     db.transaction([&reponse](Executor& e) { enregistrerSuccursaleLocale(e, reponse); });
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral(
-                             "Erreur lors de l'insertion ou de la mise à jour de l'utilisateur : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral(
+                                "Erreur lors de l'insertion ou de la mise à jour de l'utilisateur : ") +
+                                texteErreur(e);
   }
 }
 

@@ -257,7 +257,7 @@ QCoro::Task<> synchroniserCategories(QPointer<QWidget> ecran) {
     ecrireCategoriesInscription(liste.toArray());
     barreCategories(ecran, QStringLiteral("Synchronisation terminée avec succès !"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e);
   }
 }
 

@@ -93,7 +93,7 @@ QCoro::Task<> synchroniserListe(ListeRef liste, RetoursListes retours) {
         }
       }
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e);
     }
   }
   if (retours.chargement) retours.chargement(false);

@@ -341,8 +341,8 @@ QCoro::Task<> LoginEcran::demanderCamera() {
     if (self) update();
     if (statut == StatutAutorisation::RefuseeDefinitivement) Autorisations::ouvrirReglagesApplication();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Connexion : état de la caméra indéterminé (") + texteErreur(e) +
-                             QStringLiteral(")");
+    qWarning().noquote() << QStringLiteral("Connexion : état de la caméra indéterminé (") + texteErreur(e) +
+                                QStringLiteral(")");
   }
   if (self) _demandeCamera = false;
 }

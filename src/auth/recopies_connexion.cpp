@@ -24,8 +24,8 @@ void appliquer(const QJsonObject& reponse) {
     try {
       it.value()(reponse);
     } catch (const std::exception& e) {
-      qInfo().noquote() << it.key() + QStringLiteral(" : réglages de connexion non gardés (") +
-                               texteErreur(e) + QStringLiteral(")");
+      qWarning().noquote() << it.key() + QStringLiteral(" : réglages de connexion non gardés (") +
+                                  texteErreur(e) + QStringLiteral(")");
     }
   }
 }

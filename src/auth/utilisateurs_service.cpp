@@ -108,7 +108,7 @@ QCoro::Task<std::optional<QString>> UtilisateursService::verifierUnicite(QString
         if (digits9(ligne.value(QStringLiteral("tel_agent")).toString()) == cle) co_return msgTel;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Vérification locale d'unicité ignorée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Vérification locale d'unicité ignorée : ") + texteErreur(e);
   }
 
   const ChampsFormulaire champs1 = {{QStringLiteral("action"), QStringLiteral("check_unique")},
@@ -306,7 +306,7 @@ void UtilisateursService::upsertLocalUser(SaisieUtilisateur s) {
                    QStringLiteral(" = ? WHERE email = ? AND idm = ?"),
                valeurs);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("_upsertLocalUser erreur: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("_upsertLocalUser erreur: ") + texteErreur(e);
   }
 }
 

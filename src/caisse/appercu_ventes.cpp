@@ -14,7 +14,6 @@
 #include "caisse/finalisation_en_ligne.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
-#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -23,7 +22,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/payment_mode_service.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -36,6 +34,7 @@
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/page_attente.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "vente/ventes_serveur_caches.h"
@@ -68,12 +67,7 @@ AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   racine->addWidget(barre.barre);
 
   _pile = new QStackedWidget(this);
-  auto* chargement = new QWidget(_pile);
-  auto* lc = new QVBoxLayout(chargement);
-  lc->addStretch();
-  lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
-  lc->addStretch();
-  _pile->addWidget(chargement);
+  pageAttente::ajouter(_pile);
 
   auto* vide = new QWidget(_pile);
   auto* lv = new QVBoxLayout(vide);
@@ -166,7 +160,7 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
       _etat->numeroFacture = o.numeroFacture;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);
     if (self) montrerErreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e));
   }
   if (!self) co_return;
@@ -217,7 +211,7 @@ QCoro::Task<> AppercuVentes::_fetchVentesEnLigne() {
       lignes << panierCaisse::ligneAffichee(l.toObject().toVariantMap());
     _ventes = lignes;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
     if (self) montrerErreur(QStringLiteral("Erreur lors du chargement des ventes : ") + texteErreur(e));
   }
 }
@@ -239,7 +233,7 @@ QCoro::Task<> AppercuVentes::_loadTotalsEnLigne() {
       lignes.append({it.key(), it.value().toVariant()});
     _totaux = panierCaisse::convertir(lignes, deviseTravail, _ctx.taux);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadTotals: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadTotals: ") + texteErreur(e);
   }
 }
 
@@ -269,7 +263,7 @@ QCoro::Task<> AppercuVentes::_loadPaymentModes() {
     if (!_modesPaiement.contains(saisie.modePaiement)) saisie.modePaiement = _modesPaiement.first();
     if (_dialogue) _dialogue->rafraichir();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
   }
   if (!self) co_return;
   if (--_chargementsEnCours == 0) {
@@ -396,15 +390,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
       co_return false;
     }
     // The ledger steps follow the recorded sale; none of them can undo it.
-    VenteFidelite v;
-    v.client = client;
-    v.telephone = telephone;
-    v.jour = quand.date().toString(formatsDate::kJourStocke);
-    v.facture = r.facture;
-    v.cleVente = r.cleVente;
-    v.nomUtilisateur = p.nom;
+    VenteFidelite v = fideliteVente::venteEnregistree(r, p, client, telephone, quand, enLigne());
     v.remiseTypee = lecteurNombre::lire(s.remise).value_or(0);
-    v.enLigne = enLigne();
     const IssueFidelite issue =
         co_await fideliteVente::apresVente(CopiePoints::Appercu, fid, v, apiAppercu::appel(enLigne()));
     fideliteVente::ecrireCles(issue);
@@ -446,7 +433,7 @@ QCoro::Task<> AppercuVentes::_handleIgnore() {
     if (_dialogue) _dialogue->close();
     Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur dans _handleIgnore: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur dans _handleIgnore: ") + texteErreur(e);
     if (self) {
       montrerErreur(QStringLiteral("Erreur: ") + texteErreur(e));
       _setProcessing(false);

@@ -153,7 +153,7 @@ void ajouterColonneDevise(Executor& db) {
                                QStringLiteral(" avec la devise: ") + devise;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
   }
 }
 
@@ -235,7 +235,7 @@ double stockProduit(Executor& db, const QString& idProduit, double repli) {
   try {
     if (const auto p = produitParId(db, idProduit)) return lecteurNombre::champ(*p, "qte");
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] stock illisible: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] stock illisible: ") + texteErreur(e);
   }
   return repli;
 }

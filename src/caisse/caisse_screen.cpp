@@ -184,7 +184,7 @@ QCoro::Task<> CaisseScreen::_demarrer() {
     if (!self) co_return;
     caissePanier::ajouterColonneDevise(*db);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
   }
   if (!self) co_return;
   co_await _loadVentes();
@@ -668,7 +668,7 @@ QCoro::Task<> CaisseScreen::_rechercherproduit(QString code) {
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] scan ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] scan ERREUR: ") + texteErreur(e);
   }
   if (!self) co_return;
   focusRecherche();
@@ -714,7 +714,7 @@ QCoro::Task<> CaisseScreen::_loadVentes() {
       try {
         nombre = caissePanier::compterVentes(*db, _r);
       } catch (const std::exception& e) {
-        qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+        qWarning().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
         nombre = _nombreArticles;
       }
     }
@@ -729,7 +729,7 @@ QCoro::Task<> CaisseScreen::_loadVentes() {
       if (!_r.enLigne()) focusRecherche();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] _loadVentes ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] _loadVentes ERREUR: ") + texteErreur(e);
   }
   if (!self) co_return;
   if (numero == _numeroChargement) setChargement(false);
@@ -770,7 +770,7 @@ QCoro::Task<> CaisseScreen::_enregistrerVente(Row produit) {
       }
     }
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] _enregistrerVente ERREUR: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("[CAISSE] _enregistrerVente ERREUR: ") + texteErreur(ex);
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(ex), 4000, window());
   }
   if (self) _ajoutEnCours = false;
@@ -852,7 +852,7 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
       }
     }
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] enregistrerVente2 ERREUR: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("[CAISSE] enregistrerVente2 ERREUR: ") + texteErreur(ex);
     if (self) erreurRouge(QStringLiteral("Erreur: ") + texteErreur(ex));
   }
   if (self) _ajoutEnCours = false;
@@ -906,7 +906,7 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
       if (!self) co_return;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
     co_return;
   }
   // Answers may cross: only the latest keystroke's list is shown.
@@ -931,7 +931,7 @@ QCoro::Task<> CaisseScreen::suiteClients() {
     suite = co_await caisseCaisseScreen::clientsSurFil(
         _texteClients, PreferencesStore::instance().texte(QStringLiteral("idm")), dernier);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
   }
   if (!self) co_return;
   _suiteClientsEnCours = false;
@@ -1151,22 +1151,15 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
                                  r.facture + QStringLiteral(" client=") + client;
       }
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ERREUR: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ERREUR: ") + texteErreur(e);
       erreurRouge(QStringLiteral("Erreur: ") + texteErreur(e));
     }
   }
   const bool enregistre = r.enregistre;
   if (enregistre) {
     // The ledger steps follow the recorded sale; none of them can undo it.
-    VenteFidelite v;
-    v.client = client;
-    v.telephone = telephone;
-    v.jour = quand.date().toString(formatsDate::kJourStocke);
-    v.facture = r.facture;
-    v.cleVente = r.cleVente;
-    v.nomUtilisateur = p.nom;
+    VenteFidelite v = fideliteVente::venteEnregistree(r, p, client, telephone, quand, _r.enLigne());
     v.totalAPayer = _totalAPayer;
-    v.enLigne = _r.enLigne();
     if (fid.fideliteClient && !client.isEmpty() && !fid.remiseParPoints)
       qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave fidélité → insertionfidelite points=") +
                                QString::number(fid.totalPoint);

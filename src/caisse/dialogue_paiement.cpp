@@ -541,7 +541,7 @@ QCoro::Task<> DialoguePaiement::searchClients(QString texte) {
       const QJsonValue r = co_await _ecran->_callApi(QStringLiteral("get_clients_by_name"), champs);
       for (const QJsonValue& v : r.toArray()) lignes << v.toObject().toVariantMap();
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur searchClients online: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur searchClients online: ") + texteErreur(e);
     }
     if (!self) co_return;
   } else {

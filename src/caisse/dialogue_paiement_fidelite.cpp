@@ -34,22 +34,6 @@
 namespace dialoguePaiementFidelite {
 namespace {
 
-void vider(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    // Out of the tree at once (searches no longer find it), deleted once its own signal is over.
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    if (QLayout* sous = it->layout()) {
-      dialoguePaiementFidelite::vider(sous);
-      sous->deleteLater();
-    }
-    delete it;
-  }
-}
-
 // The sponsor sheet over the account dialog; the choice is kept in `p` and shown by `maj`.
 QCoro::Task<> chercherParrain(QPointer<QDialog> dd, std::shared_ptr<std::optional<CompteFidelite>> p,
                               std::function<void()> maj) {
@@ -162,7 +146,7 @@ void DialoguePaiement::rafraichirFidelite() {
   _pointsEntete->setText(QStringLiteral("+ ") + ::montants::formatQuantiteFr(gain) +
                          QStringLiteral(" pts fidélité"));
 
-  dialoguePaiementFidelite::vider(_lignesFidelite);
+  disposition::vider(_lignesFidelite);
   const bool bloc = f.fideliteClient && (f.soldeClientCharge || f.soldePoints > 0);
   _blocFidelite->setVisible(bloc);
   if (bloc) {
@@ -210,7 +194,7 @@ void DialoguePaiement::rafraichirFidelite() {
 }
 
 void DialoguePaiement::_bandeRecompense() {
-  dialoguePaiementFidelite::vider(_lignesRecompense);
+  disposition::vider(_lignesRecompense);
   const ResultatRecompense& r = _ecran->fid.recompense;
   bool visible = r.rang > 0;
   if (visible && !r.accordee) {

@@ -1,10 +1,12 @@
 #include "caisse/fidelite_vente.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonObject>
 #include <QSet>
 
+#include "caisse/finalisation_commune.h"
 #include "caisse/panier_caisse.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
@@ -307,6 +309,19 @@ PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QStr
   r.pointsUtilises = totalVersPoint(e, devise, taux, r.remise);
   r.totalApresRemise = totalAPayer - r.remise;
   return r;
+}
+
+VenteFidelite venteEnregistree(const ResultatVente& r, const PreferencesVente& p, const QString& client,
+                               const QString& telephone, const QDateTime& quand, bool enLigne) {
+  VenteFidelite v;
+  v.client = client;
+  v.telephone = telephone;
+  v.jour = quand.date().toString(formatsDate::kJourStocke);
+  v.facture = r.facture;
+  v.cleVente = r.cleVente;
+  v.nomUtilisateur = p.nom;
+  v.enLigne = enLigne;
+  return v;
 }
 
 QString validite(const QString& jour, const QString& jours) {

@@ -10,6 +10,10 @@
 #include "fidelite/fidelite_recompense.h"
 #include "fidelite/fidelite_types.h"
 
+class QDateTime;
+struct PreferencesVente;
+struct ResultatVente;
+
 // The client's loyalty as a paying screen holds it: balance, settings of the network, the points of
 // this purchase and how the current sale uses them.
 struct EtatFidelite {
@@ -128,6 +132,11 @@ QString refusPaiement(const EtatFidelite& e, CopiePoints copie);
 // The points this purchase puts on the buyer's account, as the crediting after the sale counts them:
 // the buyer's own share where the products give points per role, else the basket's points.
 double pointsDeLAchat(const EtatFidelite& e);
+
+// The sale the writer recorded, as the ledger steps read it; the caller adds what only its screen
+// knows (the typed discount, the total to pay).
+VenteFidelite venteEnregistree(const ResultatVente& r, const PreferencesVente& p, const QString& client,
+                               const QString& telephone, const QDateTime& quand, bool enLigne);
 
 // The validity of points earned on `jour` after `jours` days; empty when none.
 QString validite(const QString& jour, const QString& jours);

@@ -180,7 +180,7 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
                {{"idm", p.idm}, {"idsuc", p.idSuc}, {"facture", facture}, {"num_bordereau", numero}});
       co_await std::move(tache8);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("N° de bordereau non enregistré : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("N° de bordereau non enregistré : ") + texteErreur(e);
     }
   }
   res.enregistre = true;

@@ -259,6 +259,6 @@ void FinalisationVente::poserBordereau(const QString& facture, const QString& mo
                        "facture = ?"),
         {numero, idm, idSuc, facture});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("N° de bordereau non enregistré : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("N° de bordereau non enregistré : ") + texteErreur(e);
   }
 }

@@ -242,7 +242,7 @@ void deviseAuxLignesDuPanier(DatabaseService& db, const ContextePanier& c) {
                   QStringLiteral(" = ? AND (devise IS NULL OR devise = ?)"),
               {c.idm, c.idSuc, 3, c.parTable() ? c.tableIu : c.idUtilisateur, QString()});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur devise du panier: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur devise du panier: ") + texteErreur(e);
   }
 }
 

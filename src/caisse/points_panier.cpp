@@ -217,9 +217,9 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
     }
     journal(QStringLiteral("points (PRODUIT) = ") + QString::number(res.totalPoint));
   } catch (const std::exception& ex) {
-    qInfo().noquote() << (caisse ? QStringLiteral("Erreur calculerSommePointsVentesOptimise: ")
-                                 : QStringLiteral("Erreur calculSommePointsVentesOptimise: ")) +
-                             texteErreur(ex);
+    qWarning().noquote() << (caisse ? QStringLiteral("Erreur calculerSommePointsVentesOptimise: ")
+                                    : QStringLiteral("Erreur calculSommePointsVentesOptimise: ")) +
+                                texteErreur(ex);
     res.totalPoint = 0;
   }
   co_return res;

@@ -111,7 +111,7 @@ Row ClientsService::ligneComplete(const Row& r) {
         DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
     if (!lues.isEmpty()) return lues.first();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Relecture du client impossible: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Relecture du client impossible: ") + texteErreur(e);
   }
   return r;
 }
@@ -302,7 +302,7 @@ QCoro::Task<> ClientsService::envoyerLigne(QVariant id, QString iu) {
                       {iu, ctx.idm, ctx.idSuc});
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Envoi du client non fait: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Envoi du client non fait: ") + texteErreur(e);
     co_return;
   }
   if (lues.isEmpty()) co_return;

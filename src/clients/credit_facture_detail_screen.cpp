@@ -396,7 +396,7 @@ QCoro::Task<> CreditFactureDetailScreen::_exporter(bool thermique) {
         co_await ImpressionRoutee::layoutPdf(
             constructeurPdfCredit(pdf), thermique ? UsageImpression::recu : UsageImpression::document, o);
       } catch (const std::exception& e) {
-        qInfo().noquote() << QStringLiteral("Impression facture crédit: ") + texteErreur(e);
+        qWarning().noquote() << QStringLiteral("Impression facture crédit: ") + texteErreur(e);
       }
       break;
     }

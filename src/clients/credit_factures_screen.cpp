@@ -583,7 +583,7 @@ QCoro::Task<> CreditFacturesScreen::_showPdfOptionsBytes(QByteArray pdf) {
         co_await ServiceImpression::instance().dialogue(constructeurPdfCredit(pdf), prefixe,
                                                         FormatPdf::rouleau(largeurRouleauCredit(), 6));
       } catch (const std::exception& e) {
-        qInfo().noquote() << QStringLiteral("Impression reçu de dette: ") + texteErreur(e);
+        qWarning().noquote() << QStringLiteral("Impression reçu de dette: ") + texteErreur(e);
       }
       break;
     case 2:

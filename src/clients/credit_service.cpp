@@ -348,7 +348,7 @@ QCoro::Task<Row> CreditService::situationClient(QString client) {
     Executor* db = co_await local();
     co_return situationLocale(*db, _ctx, client);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Situation client non lue: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Situation client non lue: ") + texteErreur(e);
   }
   co_return creditService::situationVide();
 }
@@ -364,7 +364,7 @@ QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
       creditService::pivotTaux(c, _ctx);
       co_await post(c, false);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Recalcul crédit non fait: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Recalcul crédit non fait: ") + texteErreur(e);
     }
     co_return;
   }
@@ -406,7 +406,7 @@ QCoro::Task<QSet<QString>> CreditService::clientsAvecCreditParFacture() {
     co_await local();
     noms = co_await creditService::clientsCreditSurLecteur(_ctx.idm);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Clients à crédit non lus: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Clients à crédit non lus: ") + texteErreur(e);
     noms.clear();
   }
   co_return noms;
@@ -615,7 +615,7 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
     try {
       co_await post(creditService::champs(QStringLiteral("fix_dates_journaliers"), _ctx), false);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
     }
     prefs.setString(cle, QStringLiteral("1"));
     co_return;
@@ -626,7 +626,7 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
     prefs.setString(cle, QStringLiteral("1"));
   } catch (const std::exception& e) {
     // Tried again at the next opening of the customers screen.
-    qInfo().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
   }
 }
 
@@ -667,7 +667,7 @@ QCoro::Task<> CreditService::backfillSiNecessaire() {
     co_await recalculerTousSurTravailleur(_ctx);
     prefs.setString(cle, _ctx.idm);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Reprise du cache crédit non faite: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Reprise du cache crédit non faite: ") + texteErreur(e);
   }
 }
 

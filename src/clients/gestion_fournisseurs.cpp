@@ -94,7 +94,7 @@ QCoro::Task<> GestionFournisseurs::_initialize() {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("❌ Erreur création table: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("❌ Erreur création table: ") + texteErreur(e);
     }
   }
   if (self) co_await _fetchClients();
@@ -120,7 +120,7 @@ QCoro::Task<> GestionFournisseurs::_fetchClients() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("❌ Erreur chargement fournisseurs: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("❌ Erreur chargement fournisseurs: ") + texteErreur(e);
   }
   if (generation != _generation) co_return;
   _chargement = false;

@@ -107,7 +107,7 @@ void JournaliersPage::_loadJournaliers(const QString& idm, const QString& idSuc,
             "SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation = ?"),
         {idm, idSuc, jour});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Paiements non lus: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Paiements non lus: ") + texteErreur(e);
     _lignes.clear();
   }
   montrer();
@@ -122,7 +122,7 @@ void JournaliersPage::_loadJournaliersBetweenDates(const QString& idm, const QSt
             ">= ? AND date_operation <= ?"),
         {idm, idSuc, journaliersPage::jour(debut), journaliersPage::jour(fin)});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Paiements non lus: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Paiements non lus: ") + texteErreur(e);
     _lignes.clear();
   }
   montrer();
@@ -203,7 +203,7 @@ QDialog* JournaliersPage::_showOrderDetails(const Row& ligne) {
   try {
     ventes = fetchVentesData(facture);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Ventes non lues: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Ventes non lues: ") + texteErreur(e);
   }
   if (ventes.isEmpty())
     BarreMessage::montrer(this, QStringLiteral("Aucune vente trouvée pour la facture ") + facture);
@@ -438,7 +438,7 @@ QCoro::Task<> JournaliersPage::envoiJournaliers() {
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Envoi des paiements: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Envoi des paiements: ") + texteErreur(e);
   }
   if (!self) co_return;
   _envoi = false;

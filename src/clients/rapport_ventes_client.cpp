@@ -253,7 +253,7 @@ QCoro::Task<> RapportVentesClient::_loadClients() {
         noms << r.value(QStringLiteral("client")).toString();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("rapport_ventes_client _loadClients: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("rapport_ventes_client _loadClients: ") + texteErreur(e);
     co_return;
   }
   QSet<QString> vus;

@@ -727,15 +727,7 @@ class HistoriqueFideliteFeuille : public QObject {
 
   void remplir(int i) {
     QVBoxLayout* l = _pages[i];
-    while (QLayoutItem* it = l->takeAt(0)) {
-      // Out of the page at once; deleted later, as a click of its own may be under way.
-      if (QWidget* w = it->widget()) {
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
-      }
-      delete it;
-    }
+    disposition::vider(l);
     QWidget* page = l->parentWidget();
     if (_chargement) {
       l->addWidget(new Anneau(28, page), 0, Qt::AlignCenter);

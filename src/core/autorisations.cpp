@@ -83,6 +83,19 @@ QCoro::Task<bool> Autorisations::accordee(Permission permission) {
 
 void Autorisations::ouvrirReglagesApplication() { plateformeComplete().ouvrirReglages(); }
 
+QCoro::Task<bool> Autorisations::accesFichiers() {
+  const bool stockageAccorde = co_await accordee(Permission::Stockage);
+  if (stockageAccorde) co_return true;
+  const bool photosAccordees = co_await accordee(Permission::Photos);
+  if (photosAccordees) co_return true;
+  const StatutAutorisation stockage = co_await demander(Permission::Stockage);
+  const StatutAutorisation photos = co_await demander(Permission::Photos);
+  if (stockage == StatutAutorisation::RefuseeDefinitivement ||
+      photos == StatutAutorisation::RefuseeDefinitivement)
+    ouvrirReglagesApplication();
+  co_return false;
+}
+
 void Autorisations::setPlateforme(PlateformeAutorisations plateforme) {
   plateformeAutorisations() = std::move(plateforme);
 }

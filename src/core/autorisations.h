@@ -35,6 +35,9 @@ class Autorisations {
   static QCoro::Task<bool> accordee(Permission permission);
   // Where the user can grant a permission the system no longer asks for.
   static void ouvrirReglagesApplication();
+  // The storage, else the photos: when neither is granted, both are asked again (the status the system
+  // now holds) and a permanent refusal of either opens the settings. True when one is granted.
+  static QCoro::Task<bool> accesFichiers();
 
   // Platform layers and tests; an empty member keeps the desktop's behaviour for it.
   static void setPlateforme(PlateformeAutorisations plateforme);

@@ -52,4 +52,4 @@ ComptageVentes::Compter ComptageVentes::local(const QObject* ecran, std::functio
   };
 }
 
-void ComptageVentes::journalInfo(const QString& ligne) { qInfo().noquote() << ligne; }
+void ComptageVentes::journalEchec(const QString& ligne) { qWarning().noquote() << ligne; }

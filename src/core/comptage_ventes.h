@@ -28,10 +28,10 @@ class ComptageVentes {
 
   ComptageVentes() = default;
   ComptageVentes(std::function<Garde()> garde, Compter compter, std::function<void(double)> montrer,
-                 QString erreur, Journal journal = &journalInfo);
+                 QString erreur, Journal journal = &journalEchec);
   // For a screen: its pointer is the guard.
   ComptageVentes(const QObject* ecran, Compter compter, std::function<void(double)> montrer, QString erreur,
-                 Journal journal = &journalInfo);
+                 Journal journal = &journalEchec);
 
   QCoro::Task<> operator()() const;
 
@@ -39,12 +39,13 @@ class ComptageVentes {
   // (which logs why) says no.
   static Compter local(const QObject* ecran, std::function<double(Executor&)> compter,
                        std::function<bool()> pret = {});
-  static void journalInfo(const QString& ligne);
+  // A count that failed is lost for this time: a warning.
+  static void journalEchec(const QString& ligne);
 
  private:
   std::function<Garde()> _garde;
   Compter _compter;
   std::function<void(double)> _montrer;
   QString _erreur;
-  Journal _journal = &journalInfo;
+  Journal _journal = &journalEchec;
 };

@@ -43,8 +43,8 @@ QCoro::Task<bool> enregistrerReglageFacture(ReglageFacture reglage, QString* rai
       DatabaseService::instance().update(QStringLiteral("login"), Row{{reglage.cle, reglage.valeur}},
                                          QStringLiteral("email = ?"), {email});
     } catch (const std::exception& e) {
-      qInfo().noquote() << reglage.prefixeJournal + QStringLiteral(" : table login non mise a jour (") +
-                               texteErreur(e) + QLatin1Char(')');
+      qWarning().noquote() << reglage.prefixeJournal + QStringLiteral(" : table login non mise a jour (") +
+                                  texteErreur(e) + QLatin1Char(')');
     }
   }
 

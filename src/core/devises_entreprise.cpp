@@ -39,7 +39,7 @@ QStringList liste(Executor& db, const QString& idm, const QString& deviseTravail
              QStringLiteral("SELECT devise FROM devises WHERE idm = ? AND status = '0' ORDER BY id"), {idm}))
       ajouter(r.value(QStringLiteral("devise")).toString());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Devises de l'entreprise : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Devises de l'entreprise : ") + texteErreur(e);
   }
   if (l.size() == avant)
     for (const char* d : {"USD", "FC"}) ajouter(QString::fromLatin1(d));

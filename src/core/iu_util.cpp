@@ -45,10 +45,12 @@ QString newIu(const QString& prefix) {
   return QStringLiteral("ZEV") + prefix + QString::number(ms) + queue;
 }
 
-QString iuMicro12() {
+qint64 microUnique() {
   static QMutex verrou;
   static qint64 dernier = 0;
   QMutexLocker l(&verrou);
   dernier = std::max(horloge::epochMs() * 1000, dernier + 1);
-  return QString::number(dernier).right(12);
+  return dernier;
 }
+
+QString iuMicro12() { return QString::number(microUnique()).right(12); }

@@ -6,6 +6,8 @@
 QString newIu(const QString& prefix = {});
 // Four random characters, as newIu ends with: for merge keys built elsewhere from the clock.
 QString queueIu();
-// The last 12 digits of the epoch in microseconds, each call on this device later than the one
-// before (a millisecond clock would give one value to a whole burst of rows).
+// The epoch in microseconds, each call on this device later than the one before (a millisecond clock
+// would give one value to a whole burst of rows).
+qint64 microUnique();
+// Its last 12 digits.
 QString iuMicro12();

@@ -190,8 +190,8 @@ void JourneeCommerciale::appliquerAuxDeclencheurs(Executor& db) {
                  {nom, valeur});
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("JourneeCommerciale : réglages non recopiés (") + texteErreur(e) +
-                             QLatin1Char(')');
+    qWarning().noquote() << QStringLiteral("JourneeCommerciale : réglages non recopiés (") + texteErreur(e) +
+                                QLatin1Char(')');
   }
 }
 

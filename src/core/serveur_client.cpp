@@ -254,6 +254,17 @@ QJsonObject objetReussi(const ReponseServeur& r, const QString& sansMessage) {
   return o;
 }
 
+QJsonDocument document(const ReponseServeur& r) {
+  if (r.statutHttp != 0 && r.statutHttp != 200)
+    throw ErreurServeur(EchecServeur::ErreurHttp, QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+  r.leverSiEchec();
+  QJsonParseError erreur;
+  QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError)
+    throw ErreurServeur(EchecServeur::ReponseIllisible, texteEchecServeur(EchecServeur::ReponseIllisible));
+  return doc;
+}
+
 QString texte(const QJsonValue& valeur) {
   switch (valeur.type()) {
     case QJsonValue::String:

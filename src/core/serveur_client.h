@@ -14,6 +14,7 @@
 
 #include "core/erreur.h"
 
+class QJsonDocument;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -97,6 +98,9 @@ QString message(const QJsonObject& reponse);  // text form of `message`
 // The body of an answer that went through as a JSON object whose status is "success". Otherwise throws
 // ErreurMeruva: "Réponse illisible (HTTP n)", or the server's message (`sansMessage` when it gives none).
 QJsonObject objetReussi(const ReponseServeur& r, const QString& sansMessage);
+// The body of an answer as JSON, whatever its status field says. Throws ErreurServeur: "HTTP n" for an
+// answer other than 200, the request's own failure, ReponseIllisible for a body that is no JSON.
+QJsonDocument document(const ReponseServeur& r);
 // Text form of any JSON value: text as is, whole numbers without ".0", other numbers in their
 // shortest form, true/false, null and absent as "", lists and objects as compact JSON.
 QString texte(const QJsonValue& valeur);

@@ -145,7 +145,7 @@ QCoro::Task<QStringList> suggestions(QString action, QString sql, QString texte,
     co_await DatabaseService::instance().database();
     co_return suggestionsLocales(sql, texte, ctx);
   } catch (const std::exception& e) {
-    qInfo().noquote() << erreur + texteErreur(e);
+    qWarning().noquote() << erreur + texteErreur(e);
     co_return QStringList{};
   }
 }
@@ -167,7 +167,7 @@ void entretenir() {
         QStringLiteral("UPDATE approvisionner_caisse SET nom_provenance = libelle"));
     p.setBool(QStringLiteral("rename_libelle"), true);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Copie des libellés : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Copie des libellés : ") + texteErreur(e);
   }
 }
 
@@ -201,7 +201,7 @@ QCoro::Task<QStringList> _loadPaymentModes(ContexteApprovision ctx) {
       modes = modesLocaux(ctx.idm);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
     modes.clear();
   }
   if (modes.isEmpty()) modes << QStringLiteral("Cash");
@@ -214,7 +214,7 @@ QCoro::Task<QStringList> _loadLibelles(ContexteApprovision ctx) {
     const QJsonObject o = co_await _callApi(QStringLiteral("get_libelles"), ChampsFormulaire());
     co_return textes(o.value(QStringLiteral("data")));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement libelles: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement libelles: ") + texteErreur(e);
     co_return categoriesLocales();
   }
 }

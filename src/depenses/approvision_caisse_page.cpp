@@ -272,7 +272,7 @@ QCoro::Task<> ApprovisionCaissePage::_initialize() {
       if (!self) co_return;
       ac::entretenir();
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Entretien des entrées : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Entretien des entrées : ") + texteErreur(e);
     }
   }
   qInfo().noquote() << QStringLiteral("User: ") + _ctx.nom + QStringLiteral(", idm=") + _ctx.idm +
@@ -316,7 +316,7 @@ QCoro::Task<> ApprovisionCaissePage::charger(quint64 numero) {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur _fetchApprovisionnements: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _fetchApprovisionnements: ") + texteErreur(e);
     if (numero == _numeroCharge) ed::erreur(this, QStringLiteral("Erreur chargement: ") + texteErreur(e));
   }
   occuper(false);

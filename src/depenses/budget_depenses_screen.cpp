@@ -198,7 +198,7 @@ QCoro::Task<> BudgetDepensesScreen::_load() {
   } catch (const std::exception& e) {
     raison = texteErreur(e);
     if (raison.isEmpty()) raison = QStringLiteral("erreur inconnue");
-    qInfo().noquote() << QStringLiteral("Budget des dépenses : ") + raison;
+    qWarning().noquote() << QStringLiteral("Budget des dépenses : ") + raison;
   }
   // A later load owns the screen: figures of two periods never mix.
   if (!self || numero != _numero) co_return;
@@ -284,7 +284,7 @@ QCoro::Task<QString> BudgetDepensesScreen::_genererPdf() {
   try {
     octets = budgetDepenses::pdf(_budget, e);
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("Budget des dépenses PDF : ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("Budget des dépenses PDF : ") + texteErreur(ex);
     co_return QString();
   }
   co_return co_await _showPdfOptions(std::move(octets));
@@ -296,7 +296,7 @@ QCoro::Task<QString> BudgetDepensesScreen::_showPdfOptions(QByteArray pdf) {
   try {
     fichier = rapportDepenses::ecrireTemporaire(pdf, QStringLiteral("budget_depenses"));
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("Budget des dépenses PDF : ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("Budget des dépenses PDF : ") + texteErreur(ex);
     co_return QString();
   }
   using rapportDepenses::ActionFichier;

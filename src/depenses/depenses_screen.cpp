@@ -194,7 +194,7 @@ QCoro::Task<> DepensesScreen::charger(quint64 numero, QString idSuc, QDate debut
     if (!self || numero != _numeroCharge) co_return;  // a later load owns the list
     _lignes = std::move(r);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur fetchDepenses: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur fetchDepenses: ") + texteErreur(e);
     if (!self || numero != _numeroCharge) co_return;
   }
   _chargement = false;
@@ -247,7 +247,7 @@ QCoro::Task<> DepensesScreen::imprimer(Row ligne) {
   try {
     co_await bonCaisse::_printBonDeSortie(ligne);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Impression du bon de sortie : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Impression du bon de sortie : ") + texteErreur(e);
   }
 }
 

@@ -153,7 +153,7 @@ QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {
         QStringLiteral("SELECT iu FROM depenses WHERE id = ? LIMIT 1"), args);
     co_return r.isEmpty() ? QString() : enTexte::valeur(r.first().value(QStringLiteral("iu")));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Référence de dépense illisible : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Référence de dépense illisible : ") + texteErreur(e);
     co_return QString();
   }
 }
@@ -195,7 +195,7 @@ QCoro::Task<> changeDepenseStatus(qint64 id, Rows charges) {
   try {
     co_await TresorerieService::annuler(reference);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Annulation trésorerie ignorée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Annulation trésorerie ignorée : ") + texteErreur(e);
   }
 }
 
@@ -312,7 +312,7 @@ QCoro::Task<Rows> _getTravailleursList() {
               "SELECT nom, iu FROM travailleurs WHERE status = '0' AND idm = ? ORDER BY nom COLLATE NOCASE"),
           args);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Exception API travailleurs : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Exception API travailleurs : ") + texteErreur(e);
       co_return Rows{};
     }
   }
@@ -340,7 +340,7 @@ QCoro::Task<Rows> _getTravailleursList() {
     }
     co_return lignes;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Exception API travailleurs : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Exception API travailleurs : ") + texteErreur(e);
     co_return Rows{};
   }
 }

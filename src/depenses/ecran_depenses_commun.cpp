@@ -18,6 +18,7 @@
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/clic_relache.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
@@ -25,26 +26,6 @@
 #include "ui/saisie.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
-
-namespace ecranDepensesCommun {
-namespace {
-class OuvreurAuClic : public QObject {
- public:
-  OuvreurAuClic(QObject* parent, std::function<void()> action)
-      : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
-}  // namespace
-}  // namespace ecranDepensesCommun
 
 namespace ecranDepenses {
 
@@ -177,7 +158,7 @@ QPushButton* bouton(QHBoxLayout* boutons, const QString& texte, const char* nom,
 }
 
 void ouvrirAuClic(QLineEdit* champ, std::function<void()> action) {
-  champ->installEventFilter(new ecranDepensesCommun::OuvreurAuClic(champ, std::move(action)));
+  clicRelache::installer(champ, std::move(action));
 }
 
 void boutonRenouveler(QLineEdit* numero, std::function<QString()> nouveau) {

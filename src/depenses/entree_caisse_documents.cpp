@@ -261,7 +261,7 @@ QCoro::Task<QString> _openApprovisionnementReport(QPointer<QWidget> ecran, QDate
                                                 QStringLiteral("rapport_entrees"));
   } catch (const std::exception& e) {
     Avis::toast(QStringLiteral("Erreur rapport: ") + texteErreur(e));
-    qInfo().noquote() << QStringLiteral("Rapport error: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Rapport error: ") + texteErreur(e);
     co_return QString();
   }
   const rapportDepenses::ActionFichier a = co_await rapportDepenses::choisirAction(

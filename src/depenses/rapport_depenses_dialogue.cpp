@@ -252,7 +252,7 @@ QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, Q
     if (!r.erreur.isEmpty()) throw ErreurMeruva(r.erreur);
     copie = ecrireTemporaire(r.octets, QStringLiteral("depenses"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur rapport dépenses : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur rapport dépenses : ") + texteErreur(e);
     co_return QString();
   }
   if (!ecran) co_return copie;

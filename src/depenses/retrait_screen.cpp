@@ -442,7 +442,7 @@ void RetraitScreen::fetchDepenses() {
   try {
     _modele->setLignes(rs::fetchDepenses(_ctx.idm, _ctx.idsuc));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des dépenses: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la récupération des dépenses: ") + texteErreur(e);
     return;
   }
   _chargement = false;
@@ -496,7 +496,7 @@ QCoro::Task<> RetraitScreen::imprimer(Row ligne) {
   try {
     co_await rs::_printBonDeSortie(ligne);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Impression du bon de sortie : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Impression du bon de sortie : ") + texteErreur(e);
   }
 }
 
@@ -583,7 +583,7 @@ QCoro::Task<QString> RetraitScreen::_openSalesReport(QDate debut, QDate fin) {
     if (!r.erreur.isEmpty()) throw ErreurMeruva(r.erreur);
     copie = rapportDepenses::ecrireTemporaire(r.octets, QStringLiteral("depenses"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur rapport des sorties : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur rapport des sorties : ") + texteErreur(e);
     co_return QString();
   }
   if (!self) co_return copie;

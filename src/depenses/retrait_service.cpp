@@ -82,7 +82,7 @@ bool changeDepenseStatus(qint64 id, const QString& nom) {
                                                     t.toString(formatsDate::kHeure)}},
                QStringLiteral("id = ?"), {id}) > 0;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur suppression retrait : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur suppression retrait : ") + texteErreur(e);
     return false;
   }
 }
@@ -96,7 +96,7 @@ QStringList rechercher(const QString& colonne, const QString& texte, const QStri
     for (const Row& x : r) l << enTexte::champ(x, "v");
     return l;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur recherche provenances: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur recherche provenances: ") + texteErreur(e);
     return {};
   }
 }
@@ -153,7 +153,7 @@ int updateMissingDeviseInDepenses() {
                              QStringLiteral(" enregistrement(s) mis à jour avec la devise: ") + devise;
     return n;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour des devises: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la mise à jour des devises: ") + texteErreur(e);
     return 0;
   }
 }

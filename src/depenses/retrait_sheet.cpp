@@ -165,7 +165,7 @@ QCoro::Task<> RetraitSheet::enregistrer() {
     issue = rs::enregistrer(s);
   } catch (const std::exception& e) {
     const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
-    qInfo().noquote() << t;
+    qWarning().noquote() << t;
     ed::erreur(ecran, t);
     // Once the row is written the withdrawal is recorded: a retry would be refused as a used number.
     if (depensesService::numeroExiste(s.numero))
@@ -197,7 +197,7 @@ QCoro::Task<> RetraitSheet::enregistrer() {
         co_await rs::_printBonDeSortie(issue.ligne);
       } catch (const std::exception& e) {
         const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
-        qInfo().noquote() << t;
+        qWarning().noquote() << t;
         if (ecran) ed::erreur(ecran, t);
       }
       if (self) terminer();

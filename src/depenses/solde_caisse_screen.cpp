@@ -84,7 +84,7 @@ void SoldeCaisseScreen::_fetchSoldes() {
           if (!self) co_return;
           r = soldeCaisseScreen::soldesVivants(self->_idm, self->_idsuc);
         } catch (const std::exception& e) {
-          qInfo().noquote() << QStringLiteral("Erreur chargement soldes: ") + texteErreur(e);
+          qWarning().noquote() << QStringLiteral("Erreur chargement soldes: ") + texteErreur(e);
         }
         if (!self) co_return;
         self->_soldes = std::move(r);

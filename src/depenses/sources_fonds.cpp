@@ -89,7 +89,7 @@ QCoro::Task<bool> SourcesFonds::charger() {
     _soldes = soldesParLibelle;
     _charge = true;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Sources de fonds indisponibles : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Sources de fonds indisponibles : ") + texteErreur(e);
     _charge = false;
   }
   co_return _charge;

@@ -151,7 +151,7 @@ QCoro::Task<int> FideliteRecompense::achatsComptes(QString client, QString devis
     co_await DatabaseService::instance().database();
     co_return co_await achatsSurFilRecomp(idm, client, deviseRegle, telephone, min);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("FideliteRecompense._local : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("FideliteRecompense._local : ") + texteErreur(e);
   }
   co_return 0;
 }

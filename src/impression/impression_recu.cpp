@@ -33,7 +33,7 @@ QCoro::Task<> imprimer(QPointer<QWidget> ecran, RecuAImprimer recu, std::functio
     co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu, options);
   } catch (const std::exception& e) {
     const QString erreur = texteErreur(e);
-    qInfo().noquote() << QStringLiteral("Erreur impression: ") + erreur;
+    qWarning().noquote() << QStringLiteral("Erreur impression: ") + erreur;
     if (ecran) {
       if (echec)
         echec(ecran, erreur);

@@ -64,7 +64,7 @@ void LocalAlertsService::_init() {
     if (e.notificateur || !e.ouvertureZone) return;
     e.zone = e.ouvertureZone();
   } catch (const std::exception& x) {
-    qInfo().noquote() << QStringLiteral("LocalAlerts init: ") + QString::fromUtf8(x.what());
+    qWarning().noquote() << QStringLiteral("LocalAlerts init: ") + QString::fromUtf8(x.what());
   }
 }
 
@@ -83,7 +83,7 @@ void LocalAlertsService::reprogrammerAlertesPending(int nombre) {
   try {
     _ensureDesktopTimer();
   } catch (const std::exception& x) {
-    qInfo().noquote() << QStringLiteral("LocalAlerts pending: ") + QString::fromUtf8(x.what());
+    qWarning().noquote() << QStringLiteral("LocalAlerts pending: ") + QString::fromUtf8(x.what());
   }
 }
 
@@ -93,7 +93,7 @@ void LocalAlertsService::reprogrammerAlerteMatin(const QString& texte) {
   try {
     _ensureDesktopTimer();
   } catch (const std::exception& x) {
-    qInfo().noquote() << QStringLiteral("LocalAlerts matin: ") + QString::fromUtf8(x.what());
+    qWarning().noquote() << QStringLiteral("LocalAlerts matin: ") + QString::fromUtf8(x.what());
   }
 }
 
@@ -103,7 +103,7 @@ void LocalAlertsService::reprogrammerAlerteRecettes(const QString& texte) {
   try {
     _ensureDesktopTimer();
   } catch (const std::exception& x) {
-    qInfo().noquote() << QStringLiteral("LocalAlerts recettes: ") + QString::fromUtf8(x.what());
+    qWarning().noquote() << QStringLiteral("LocalAlerts recettes: ") + QString::fromUtf8(x.what());
   }
 }
 

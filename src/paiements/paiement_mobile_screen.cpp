@@ -480,9 +480,9 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
     try {
       enregistre = co_await _action(_montantEnvoye, _deviseEnvoyee);
     } catch (const std::exception& e) {
-      qInfo().noquote() << (_parking ? QStringLiteral("Erreur finalisation parking: ")
-                                     : QStringLiteral("Erreur finalisation (onFinalize): ")) +
-                               texteErreur(e);
+      qWarning().noquote() << (_parking ? QStringLiteral("Erreur finalisation parking: ")
+                                        : QStringLiteral("Erreur finalisation (onFinalize): ")) +
+                                  texteErreur(e);
       enregistre = false;
     }
   }

@@ -85,7 +85,7 @@ QCoro::Task<QList<ChargeRevient>> CoutRevientService::lire(QVariant barcode) {
         lignes.append(ChargeRevient::depuis(l));
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur lecture charges: ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("❌ Erreur lecture charges: ") + QString::fromUtf8(e.what());
     lignes.clear();
   }
   co_return lignes;

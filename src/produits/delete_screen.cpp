@@ -124,7 +124,7 @@ void DeleteScreen::_fetchDeletedData(const QString& premier, const QString& dern
       self->_lignesSupprimees = lignesSupprimees(*db, idm, idSuc, p, d);
     } catch (const std::exception& e) {
       // The list stays as it was.
-      qInfo().noquote() << QStringLiteral("Erreur données supprimées: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur données supprimées: ") + texteErreur(e);
       co_return;
     }
     if (self) self->afficher();

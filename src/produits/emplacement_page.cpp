@@ -23,7 +23,6 @@
 #include "core/reponse_api.h"
 #include "core/taches.h"
 #include "produits/vue_produits.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -35,6 +34,7 @@
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/page_attente.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -117,13 +117,7 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
    })->setData(QStringLiteral("Exporter"));
 
   _pile = new QStackedWidget(this);
-  auto* chargement = new QWidget(_pile);
-  chargement->setObjectName(QStringLiteral("chargementEmplacements"));
-  auto* lc = new QVBoxLayout(chargement);
-  lc->addStretch();
-  lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
-  lc->addStretch();
-  _pile->addWidget(chargement);
+  pageAttente::ajouter(_pile)->setObjectName(QStringLiteral("chargementEmplacements"));
 
   auto* vide = new QWidget(_pile);
   vide->setObjectName(QStringLiteral("videEmplacements"));

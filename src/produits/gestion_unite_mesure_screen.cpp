@@ -165,7 +165,7 @@ QCoro::Task<> GestionUniteMesureScreen::_loadSettings() {
       _insertDefaultUnitesIfNeeded();
     } catch (const std::exception& e) {
       // The list still loads: the firm may add its units by hand.
-      qInfo().noquote() << QStringLiteral("❌ Erreur insertion unités système: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("❌ Erreur insertion unités système: ") + texteErreur(e);
     }
   }
   co_await _loadUnites();
@@ -243,7 +243,7 @@ QCoro::Task<> GestionUniteMesureScreen::_getUniteCount() {
     _count = n;
     _sousTitre->setText(QString::number(_count) + QStringLiteral(" unités"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur comptage: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur comptage: ") + texteErreur(e);
   }
 }
 

@@ -84,8 +84,8 @@ produits_excel_detail::Existant lireExistant(Executor& db, const QString& idm, c
       if (!bc.isEmpty()) e.barcodes.insert(bc);
     }
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("Import produits : lecture de l'existant impossible : ") +
-                             texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("Import produits : lecture de l'existant impossible : ") +
+                                texteErreur(ex);
   }
   return e;
 }

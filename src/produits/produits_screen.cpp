@@ -361,19 +361,28 @@ QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
       produitsProduitsScreen::journal(QStringLiteral("Erreur mise à niveau des tables: "), e);
     }
   }
-  try {
-    Rows s = co_await CatalogueService::_loadSuccursals(_ctx);
-    if (!self) co_return;
-    _succursales = std::move(s);
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    produitsProduitsScreen::journal(QStringLiteral("Erreur chargement succursales: "), e);
-  }
+  const bool vivant = co_await chargerSuccursales();
+  if (!vivant) co_return;
   // The menu and bar repaint before the first page is laid out.
   if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
   co_await _loadInitialData();
   if (!self) co_return;
   _ouvert = true;
+}
+
+// The firm's branches, for the copy between branches and the report; a failure leaves the list as it
+// was. False when the screen went meanwhile.
+QCoro::Task<bool> ProduitsScreen::chargerSuccursales() {
+  QPointer<ProduitsScreen> self(this);
+  try {
+    Rows s = co_await CatalogueService::_loadSuccursals(_ctx);
+    if (!self) co_return false;
+    _succursales = std::move(s);
+  } catch (const std::exception& e) {
+    if (!self) co_return false;
+    produitsProduitsScreen::journal(QStringLiteral("Erreur chargement succursales: "), e);
+  }
+  co_return true;
 }
 
 Rows ProduitsScreen::_retirerDejaAffiches(Rows lignes) const {

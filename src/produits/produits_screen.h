@@ -47,6 +47,7 @@ class ProduitsScreen : public QWidget {
   QCoro::Task<> _copyProductsBetweenSuccursals(QString source, QString cible);
   QCoro::Task<> updateCategoriesReferences();
   QCoro::Task<> _generateReport();
+  QCoro::Task<bool> chargerSuccursales();
   // Lays the product list out off the UI thread and writes it to the temporary folder.
   QCoro::Task<QString> _generateProduitsPdf(Rows rows, QString nomSuccursale,
                                             std::function<void(const QString&)> progression);

@@ -162,14 +162,8 @@ QCoro::Task<QString> ProduitsScreen::_generateProduitsPdf(Rows rows, QString nom
 QCoro::Task<> ProduitsScreen::_generateReport() {
   if (_occupe) co_return;
   QPointer<ProduitsScreen> self(this);
-  try {
-    Rows s = co_await CatalogueService::_loadSuccursals(_ctx);
-    if (!self) co_return;
-    _succursales = std::move(s);
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    produitsScreenOutils::journal(QStringLiteral("Erreur chargement succursales: ") + texteErreur(e));
-  }
+  const bool vivant = co_await chargerSuccursales();
+  if (!vivant) co_return;
   QString idSuc, nomSuc;
   if (_ctx.admin()) {
     if (_succursales.isEmpty()) {

@@ -189,7 +189,7 @@ QCoro::Task<> ReleveStockSheet::chargerMouvements() {
       _finCharge = fin;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement mouvements stock: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement mouvements stock: ") + texteErreur(e);
     if (!self) co_return;
   }
   if (demande == _demande) _chargement = false;

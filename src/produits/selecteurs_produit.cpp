@@ -152,7 +152,7 @@ void _semerUnitesParDefaut(const QString& idm) {
                  {QStringLiteral("status"), 0}},
                 Conflit::Ignore);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur unités par défaut: ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("❌ Erreur unités par défaut: ") + QString::fromUtf8(e.what());
   }
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<Rows> unitesFirme(Formulaire f, bool enLigne, QString idm) {
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         unites.append(v.toObject().toVariantMap());
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("❌ Erreur get_unites: ") + QString::fromUtf8(e.what());
+      qWarning().noquote() << QStringLiteral("❌ Erreur get_unites: ") + QString::fromUtf8(e.what());
     }
     co_return unites;
   }
@@ -173,7 +173,7 @@ QCoro::Task<Rows> unitesFirme(Formulaire f, bool enLigne, QString idm) {
     unites = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT id, unite, contenant FROM unite_mesure WHERE idm = ? AND status = 0"), {idm});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur unités: ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("❌ Erreur unités: ") + QString::fromUtf8(e.what());
   }
   co_return unites;
 }

@@ -193,7 +193,7 @@ QCoro::Task<> SuppressionProduit::envoiProduits2(ContexteCatalogue c, QString ba
                                   {QStringLiteral("data"), QString::fromUtf8(w.texte())}};
     co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("update_produit"), champs);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("envoiProduits2 échec (") + barcode + QStringLiteral("): ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("envoiProduits2 échec (") + barcode + QStringLiteral("): ") +
+                                texteErreur(e);
   }
 }

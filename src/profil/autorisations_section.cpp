@@ -106,8 +106,8 @@ EtatAutorisation AutorisationsSection::lireLocalisation() {
     if (permission == LecturePosition::Permission::Refusee) return EtatAutorisation::aDemander;
     return p.serviceActif() ? EtatAutorisation::accordee : EtatAutorisation::bloqueeAilleurs;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Autorisations : position illisible (") + texteErreur(e) +
-                             QStringLiteral(")");
+    qWarning().noquote() << QStringLiteral("Autorisations : position illisible (") + texteErreur(e) +
+                                QStringLiteral(")");
     return EtatAutorisation::aDemander;
   }
 }

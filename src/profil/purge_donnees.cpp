@@ -228,8 +228,8 @@ void PurgeDonnees::_deleteLocalData(Executor& db, const QString& idm) {
     try {
       supprimerPurge(db, t, idm);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur lors de la suppression dans ") + t + QStringLiteral(": ") +
-                               texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur lors de la suppression dans ") + t +
+                                  QStringLiteral(": ") + texteErreur(e);
     }
   }
 }
@@ -249,7 +249,7 @@ std::optional<QString> PurgeDonnees::_rebaselineStockLocal(Executor& db, const Q
   try {
     for (const QString& b : branchesPurge(db, idm, idsuc)) StockService::rebaselineApresPurge(db, b, idm);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("rebaseline apres purge: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("rebaseline apres purge: ") + texteErreur(e);
     return texteErreur(e);
   }
   return std::nullopt;

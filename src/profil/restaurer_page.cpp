@@ -171,7 +171,7 @@ void RestaurerPage::_playClickSound() {
   try {
     LecteurSon::instance().jouer(sons::kIntro);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur son : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur son : ") + texteErreur(e);
   }
 }
 

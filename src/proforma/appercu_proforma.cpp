@@ -201,7 +201,7 @@ QCoro::Task<> AppercuProformaVentes::_initDatabaseAndData() {
       if (!self) co_return;
       _lignes = std::move(lignes);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
       if (!self) co_return;
     }
   }
@@ -268,7 +268,7 @@ QCoro::Task<> AppercuProformaVentes::rechercher(QString texte, quint64 numero) {
     if (!self || numero != _requete) co_return;
     _suggestions = std::move(clients);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur searchClients: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur searchClients: ") + texteErreur(e);
     co_return;
   }
   if (_feuille) _feuille->montrerSuggestions(_suggestions);

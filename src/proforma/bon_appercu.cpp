@@ -127,7 +127,7 @@ QCoro::Task<> AppercuBonVentes::_initDatabaseAndData() {
       if (!self) co_return;
       _lignes = bonsCommandes::lignesOuvertes(*db, _r);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur _fetchVentes : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur _fetchVentes : ") + texteErreur(e);
       if (!self) co_return;
     }
   }
@@ -194,7 +194,7 @@ QCoro::Task<> AppercuBonVentes::rechercher(QString texte, quint64 numero) {
     if (!self || numero != _requete) co_return;
     _suggestions = bonsCommandes::searchClients(*db, _r, texte);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur searchClients : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur searchClients : ") + texteErreur(e);
     co_return;
   }
   if (_feuille) _feuille->montrerSuggestions(_suggestions);

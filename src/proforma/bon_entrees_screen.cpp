@@ -174,7 +174,7 @@ void FeuilleAjoutBon::ajouterLigne() {
     bonsCommandes::ajouterLigne(ReglagesBon::depuisPreferences(), _produit, SaisieBon{*pa, *pv, *qte},
                                 horloge::maintenant());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
     BarreMessage::montrer(_ecran, QStringLiteral("Erreur lors de l'ajout."), 4000, theme::kRougeErreur);
     return;
   }
@@ -303,8 +303,9 @@ QCoro::Task<> BonEntreesScreen::_initializeDatabase() {
     try {
       _figures = bonsCommandes::_getProductCount(*db, r);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des statistiques des produits : ") +
-                               texteErreur(e);
+      qWarning().noquote() << QStringLiteral(
+                                  "Erreur lors de la récupération des statistiques des produits : ") +
+                                  texteErreur(e);
     }
     if (!prefs.containsKey(QStringLiteral("idm")) || !prefs.containsKey(QStringLiteral("idsuc"))) {
       qInfo().noquote() << QStringLiteral("Entreprise (idm) ou succursale (idsuc) absente des préférences");
@@ -314,8 +315,8 @@ QCoro::Task<> BonEntreesScreen::_initializeDatabase() {
         _publie = true;
         _modele.filtrer(_recherche->text());
       } catch (const std::exception& e) {
-        qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") +
-                                 texteErreur(e);
+        qWarning().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") +
+                                    texteErreur(e);
       }
     }
   } catch (const std::exception& e) {
@@ -372,7 +373,7 @@ void BonEntreesScreen::valider() {
   try {
     bonsCommandes::deleteZeroQuantityVentes(ReglagesBon::depuisPreferences());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur deleteZeroQuantityVentes : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur deleteZeroQuantityVentes : ") + texteErreur(e);
   }
   Navigateur::de(this)->push(QStringLiteral("AppercuBonVentes"));
 }

@@ -65,7 +65,7 @@ QCoro::Task<> ImprimerBonScreen::_openPrintDialog() {
   try {
     co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::document);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur impression bon de commande : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur impression bon de commande : ") + texteErreur(e);
     if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
   }
   if (!self) co_return;

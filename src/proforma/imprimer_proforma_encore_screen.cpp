@@ -73,7 +73,7 @@ QCoro::Task<> ImprimerProformaEncoreScreen::_openPrintDialog() {
         imprimerProformaEncoreScreen::constructeur(_facture, _client, _enLigne), UsageImpression::document);
   } catch (const std::exception& e) {
     // The screen stays usable: "Imprimer" tries again.
-    qInfo().noquote() << QStringLiteral("Erreur impression duplicata proforma : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur impression duplicata proforma : ") + texteErreur(e);
   }
   if (!self) co_return;
   ++_impressions;

@@ -119,7 +119,7 @@ QCoro::Task<> ImprimerProformaScreen::_openPrintDialog() {
   try {
     co_await ImpressionRoutee::layoutPdf(imprimerProformaScreen::constructeur(), UsageImpression::document);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur impression proforma : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur impression proforma : ") + texteErreur(e);
   }
   if (self) ++_impressions;
   if (self) Q_EMIT etatChange();

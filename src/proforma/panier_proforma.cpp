@@ -269,7 +269,7 @@ QCoro::Task<> PanierProforma::fetchProduits() {
                              QStringLiteral(" resultats=") + QString::number(_produits.size());
     co_await _loadProformaStatsForIds(ids);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("🟥 PROFORMA fetchProduits ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("🟥 PROFORMA fetchProduits ERREUR: ") + texteErreur(e);
   }
 }
 
@@ -314,7 +314,7 @@ QCoro::Task<> PanierProforma::_loadProformaStatsForIds(QList<qint64> ids) {
                l.value(1).isNull() ? QString() : l.value(1).toString()});
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadProformaStatsForIds: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadProformaStatsForIds: ") + texteErreur(e);
   }
 }
 
@@ -352,7 +352,7 @@ QCoro::Task<> PanierProforma::_loadTotalVentes() {
     Executor* db = co_await DatabaseService::instance().database();
     _total = getTotalVentes(*db, _r);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
   }
 }
 

@@ -413,7 +413,7 @@ void ProformaScreen::valider() {
     try {
       _panier->deleteZeroQuantityVentes();
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur deleteZeroQuantityVentes: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur deleteZeroQuantityVentes: ") + texteErreur(e);
     }
   }
   Navigateur::de(this)->push(QStringLiteral("AppercuProformaVentes"));

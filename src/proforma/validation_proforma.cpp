@@ -138,7 +138,7 @@ QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, Sais
           {s.client, s.tel, s.numero, s.devise, s.detail, r.idUser, r.idm, r.idSuc});
     });
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur validation proforma: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur validation proforma: ") + texteErreur(e);
     co_return RefusValidation{QStringLiteral("Enregistrement impossible"),
                               QStringLiteral("Erreur : ") + texteErreur(e)};
   }

@@ -473,7 +473,7 @@ QCoro::Task<> FeuilleRapportCategorie::refreshData() {
     d = co_await ReportService::fetchData(_debut, _fin, _idm, _idsuc, _enLigne);
   } catch (const std::exception& e) {
     echec = texteErreur(e);
-    qInfo().noquote() << QStringLiteral("Erreur rafraîchissement : ") + echec;
+    qWarning().noquote() << QStringLiteral("Erreur rafraîchissement : ") + echec;
   }
   // Only the latest choice of period and branch is shown.
   if (!self || generation != _generation) co_return;
@@ -495,7 +495,7 @@ QCoro::Task<> FeuilleRapportCategorie::exporter() {
         ReportService::_exportPdf(_donnees, _debut, _fin, _idsuc.isEmpty() ? QString() : _nomSuccursale);
     copie = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("rapportCategorie"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("PDF catégories : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("PDF catégories : ") + texteErreur(e);
     co_return;
   }
   if (!self || !isVisible() || copie.isEmpty()) co_return;

@@ -404,7 +404,7 @@ QCoro::Task<> RapportVentesDialog::generer(bool excel) {
     else
       co_await _openSalesReport(this, e);
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("RapportVentes: ") + QString::fromUtf8(ex.what());
+    qWarning().noquote() << QStringLiteral("RapportVentes: ") + QString::fromUtf8(ex.what());
   }
   if (self) setOccupe(false);
 }

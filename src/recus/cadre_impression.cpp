@@ -159,7 +159,7 @@ QCoro::Task<> CadreImpression::_imprimer() {
     };
     co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, o);
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("Erreur impression: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("Erreur impression: ") + texteErreur(ex);
     if (self)
       BarreMessage::montrer(this, QStringLiteral("Erreur impression: ") + texteErreur(ex), 4000,
                             QColor(0xC6, 0x28, 0x28));

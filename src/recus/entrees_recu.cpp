@@ -134,7 +134,7 @@ QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteD
       e.facturesNonSoldees = co_await credit.facturesNonSoldees(e.remise.client);
     } catch (const std::exception& ex) {
       // The receipt still prints, without the credit situation.
-      qInfo().noquote() << QStringLiteral("Credit non charge: ") + texteErreur(ex);
+      qWarning().noquote() << QStringLiteral("Credit non charge: ") + texteErreur(ex);
       e.facturesNonSoldees.clear();
     }
   }

@@ -115,7 +115,7 @@ QCoro::Task<> envoiDuJour(QString table, const char* fichier, const char* champ,
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Lignes restées à envoyer : ") + texteErreur(e);
   }
   indiquer(suivi, false);
 }
@@ -163,7 +163,7 @@ QCoro::Task<> envoiParTable(QString table, const char* fichier, const char* cham
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Lignes restées à envoyer : ") + texteErreur(e);
     dire(texteErreur(e));
   }
   indiquer(suivi, false);
@@ -226,7 +226,7 @@ QCoro::Task<> envoiProduitsFacture(QString facture, SuiviEnvois suivi) {
         qInfo().noquote() << r.message;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur de synchronisation: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur de synchronisation: ") + texteErreur(e);
   }
   indiquer(suivi, false);
 }
@@ -258,7 +258,7 @@ QCoro::Task<> envoiJournaliers(SuiviEnvois suivi) {
         co_await posterEnvoi(cheminEnvoi("sync_journaliers.php"), champs, kDelaiJournaliersMs);
     if (r.statut == 200 && !r.succes) qInfo().noquote() << r.message;
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Journaliers restés à envoyer : ") + texteErreur(e);
   }
 }
 

@@ -156,4 +156,11 @@ void creditsRouleau(DocumentPdf& doc, const EtatCadreImpression& etat) {
   doc.ajouter<TextePdf>(QStringLiteral("Application : MERUVA"), style(10, false, AlignementPdf::centre));
   doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), style(10, false, AlignementPdf::centre));
 }
+
+void piedRecu(DocumentPdf& doc, const QString& meruva, double taille) {
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  if (meruva != QLatin1String("oui")) return;
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), style(taille, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), style(taille, false, AlignementPdf::centre));
+}
 }  // namespace cadreImpression

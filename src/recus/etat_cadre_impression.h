@@ -75,4 +75,7 @@ std::unique_ptr<BlocPdf> firmeA4(const QByteArray& logo, const QString& entrepri
 void rangeesRouleau(DocumentPdf& doc, const QList<std::pair<QString, QString>>& rangees);
 // The end of the roll: when `meruva` is "oui", a rule and the application's credit lines.
 void creditsRouleau(DocumentPdf& doc, const EtatCadreImpression& etat);
+// The end of a member's receipt: a rule, then, when `meruva` is "oui", the application's credit lines
+// centred in `taille`.
+void piedRecu(DocumentPdf& doc, const QString& meruva, double taille);
 }  // namespace cadreImpression

@@ -319,7 +319,7 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
     try {
       lignes = co_await hv::chargerEnLigne(idm, idSuc, d, f);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur _fetchVentesOnline: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur _fetchVentesOnline: ") + texteErreur(e);
       if (self && generation == _generation)
         message(QStringLiteral("Erreur de chargement: ") + texteErreur(e), true);
     }
@@ -331,7 +331,7 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
       lignes = std::move(lu.first);
       devises = std::move(lu.second);
     } catch (const std::exception& e) {
-      qInfo().noquote() << texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Historique des ventes non rechargé : ") + texteErreur(e);
       if (self && generation == _generation)
         message(QStringLiteral("Erreur de chargement: ") + texteErreur(e), true);
       co_return;
@@ -586,7 +586,7 @@ void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
     try {
       if (const auto complete = hv::ligneComplete(ligne.value(QStringLiteral("id")))) l = *complete;
     } catch (const std::exception& e) {
-      qInfo().noquote() << texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Détail complet de la vente non lu : ") + texteErreur(e);
     }
   }
   auto* d = new QDialog(this);
@@ -681,7 +681,7 @@ QCoro::Task<> HistoriqueVentes::_deleteVenteOffline(Row ligne) {
   try {
     r = hv::supprimerLocal(ligne.value(QStringLiteral("id")), _nom, horloge::maintenant());
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Vente non supprimée : ") + texteErreur(e);
     message(QStringLiteral("Une erreur est survenue lors de la suppression."), true);
     co_return;
   }
@@ -719,7 +719,7 @@ QCoro::Task<> HistoriqueVentes::_deleteVenteOnline(Row ligne) {
     message(QStringLiteral("Vente supprimée avec succès."), false);
     retirerLigne(ligne.value(QStringLiteral("id")));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _deleteVenteOnline: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _deleteVenteOnline: ") + texteErreur(e);
     if (self) message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), true);
   }
   if (!self) co_return;

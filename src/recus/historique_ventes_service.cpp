@@ -361,7 +361,7 @@ QCoro::Task<QString> envoiVentes() {
     marquerLotEnvoye(*apres, QStringLiteral("ventes"), lignes, QStringLiteral("CAST(status AS TEXT) <> '5'"));
     co_return QStringLiteral("Ventes synchronisées en ligne avec succès !");
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Ventes non envoyées : ") + texteErreur(e);
   }
   co_return echec;
 }
@@ -390,7 +390,7 @@ QCoro::Task<QString> envoiProduits(QString barcode) {
     co_return serveur::status(doc.object()) ? QStringLiteral("✅ Produits synchronisés en ligne avec succès !")
                                             : QString();
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Produits non envoyés : ") + texteErreur(e);
   }
   co_return echec;
 }

@@ -309,7 +309,7 @@ QCoro::Task<> ImprimerScreen::_savePdf() {
     }
   } catch (const std::exception& e) {
     const QString texte = QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(e);
-    qInfo().noquote() << texte;
+    qWarning().noquote() << texte;
     if (self) BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
   }
   if (!self) co_return;
@@ -331,7 +331,7 @@ QCoro::Task<> ImprimerScreen::_sharePdf() {
                            QStringLiteral("Voici votre facture de ") + entreprise);
   } catch (const std::exception& e) {
     const QString texte = QStringLiteral("Erreur lors du partage: ") + texteErreur(e);
-    qInfo().noquote() << texte;
+    qWarning().noquote() << texte;
     if (self) BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
   }
   if (!self) co_return;

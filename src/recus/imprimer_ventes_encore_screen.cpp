@@ -235,7 +235,7 @@ QCoro::Task<std::optional<Rows>> ImprimerVentesEncoreScreen::_loadProduitsOnline
     }
     co_return lignes;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadProduitsOnline: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadProduitsOnline: ") + texteErreur(e);
     if (ecran) BarreMessage::montrer(ecran, QStringLiteral("Erreur de chargement: ") + texteErreur(e));
   }
   co_return std::nullopt;

@@ -66,7 +66,7 @@ QCoro::Task<int> NumeroOrdreFacture::_rangLocal(QString facture, QString idSuc, 
     Executor* db = co_await DatabaseService::instance().database();
     co_return rangCompte(db, facture, idSuc, idm);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("NumeroOrdreFacture._rangLocal : ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("NumeroOrdreFacture._rangLocal : ") + QString::fromUtf8(e.what());
     co_return 0;
   }
 }

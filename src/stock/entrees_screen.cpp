@@ -381,7 +381,7 @@ QCoro::Task<> EntreesScreen::_loadFirstPage() {
     _plusDePages = page.size() == kTaillePage;
     ++_rechargements;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadFirstPage : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadFirstPage : ") + texteErreur(e);
     if (!self) co_return;
   }
   if (demande != _demandePage) co_return;
@@ -416,7 +416,7 @@ QCoro::Task<> EntreesScreen::_loadMoreProduits() {
       co_await _loadEntreesAujourdhui(ids);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadMoreProduits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadMoreProduits : ") + texteErreur(e);
     if (self) _chargementSuite = false;
   }
 }
@@ -463,7 +463,7 @@ QCoro::Task<> EntreesScreen::_loadEntreesAujourdhui(QStringList idsProduits) {
       for (auto it = totaux.cbegin(); it != totaux.cend(); ++it) _entreesJour.insert(it.key(), it.value());
     rafraichir();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadEntreesAujourdhui : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadEntreesAujourdhui : ") + texteErreur(e);
   }
 }
 
@@ -491,7 +491,7 @@ QCoro::Task<> EntreesScreen::fetchFournisseur() {
           QStringLiteral("SELECT * FROM fournisseurs WHERE idm = ? AND CAST(status AS TEXT) = '0'"), {r.idm});
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur fetchFournisseur : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur fetchFournisseur : ") + texteErreur(e);
     liste.clear();
   }
   if (self) _fournisseurs = liste;
@@ -504,7 +504,7 @@ QCoro::Task<> EntreesScreen::_fetchSuccursales() {
     const Rows l = co_await entreesScreen::chargeur()(_reglages.idm);
     if (self) _succursales = l;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _fetchSuccursales: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _fetchSuccursales: ") + texteErreur(e);
   }
 }
 

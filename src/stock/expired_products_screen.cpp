@@ -122,7 +122,7 @@ QCoro::Task<> ExpiredProductsScreen::_charger() {
   try {
     rows = co_await ListesStockService::expirants(_fenetre);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("produitPerimes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("produitPerimes: ") + texteErreur(e);
   }
   // A window chosen meanwhile answers later: only the latest load is shown.
   if (!self || demande != _demande) co_return;

@@ -488,7 +488,7 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
       devises = std::move(lu.second);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement : ") + texteErreur(e);
     erreur = QStringLiteral("Erreur : ") + texteErreur(e);
     lignes.clear();
   }
@@ -710,7 +710,7 @@ QCoro::Task<> HistoriqueEntrees::envoiProduits(QString barcode) {
   try {
     co_await historiqueEntrees::envoiProduits(barcode);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur envoiProduits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur envoiProduits : ") + texteErreur(e);
   }
   if (self) setOccupe(false);
 }

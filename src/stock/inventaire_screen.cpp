@@ -23,7 +23,6 @@
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/rapports_stock_pdf.h"
-#include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -33,6 +32,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/page_attente.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
 #include "ui/suivi_reception.h"
@@ -126,12 +126,7 @@ InventaireScreen::InventaireScreen(QWidget* parent) : QWidget(parent) {
   actions->addWidget(actualiser);
 
   _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addStretch();
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  la->addStretch();
-  _pile->addWidget(attente);
+  pageAttente::ajouter(_pile);
 
   auto* contenu = new QWidget(_pile);
   auto* lc = disposition::colonne(contenu, {16, 12, 16, 12}, 8);

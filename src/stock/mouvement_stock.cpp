@@ -400,7 +400,7 @@ QCoro::Task<std::optional<int>> getProductCount(ReglagesMouvement r) {
                      {r.idm, r.idsuc});
     co_return n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _getProductCount : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _getProductCount : ") + texteErreur(e);
   }
   co_return std::nullopt;
 }
@@ -423,7 +423,7 @@ QCoro::Task<ResultatEnvoiManuel> envoiEntrees() {
   } catch (const std::exception& ex) {
     res.issue = ResultatEnvoiManuel::Issue::Echec;
     res.message = texteErreur(ex);
-    qInfo().noquote() << QStringLiteral("Erreur envoiEntrees : ") + res.message;
+    qWarning().noquote() << QStringLiteral("Erreur envoiEntrees : ") + res.message;
   }
   co_return res;
 }

@@ -346,7 +346,7 @@ QCoro::Task<> MouvementStockSheet::sauver(QPointer<MouvementStockSheet> self, Co
     }
     co_return;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
     if (self) {
       montrerResultatStock(
           self, QStringLiteral("Erreur"),

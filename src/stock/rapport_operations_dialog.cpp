@@ -155,7 +155,7 @@ QCoro::Task<> _openEntreesReport(QPointer<QWidget> ecran, ReglagesMouvement r, s
     if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("Le fichier du rapport n'a pas pu être écrit."));
   } catch (const std::exception& e) {
     rapportOperationsDialog::fermerProgres(progres);
-    qInfo().noquote() << QStringLiteral("Erreur rapport opérations : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur rapport opérations : ") + texteErreur(e);
     if (ecran) montrerResultatStock(ecran, QStringLiteral("Erreur"), texteErreur(e));
     co_return;
   }

@@ -306,7 +306,7 @@ QCoro::Task<Rows> StockLotsScreen::_lotsDe(Row produit) {
   try {
     lots = co_await ListesStockService::lots(produit);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("lots ") + bc + QStringLiteral(": ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("lots ") + bc + QStringLiteral(": ") + texteErreur(e);
   }
   if (!self) co_return lots;
   _lotsEnCours.remove(bc);

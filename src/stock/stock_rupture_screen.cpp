@@ -74,7 +74,7 @@ QCoro::Task<> StockRuptureScreen::_loadStockRuptureProducts() {
   try {
     rows = co_await ListesStockService::ruptures();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("produitenRupture: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("produitenRupture: ") + texteErreur(e);
   }
   if (!self || demande != _demande) co_return;
   _lignes = rows;

@@ -165,7 +165,7 @@ QCoro::Task<> AntivolService::signaler(QString motif, bool avecPosition) {
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[ANTIVOL] trace non partie : ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("[ANTIVOL] trace non partie : ") + QString::fromUtf8(e.what());
   }
   _enCours = false;
 }

@@ -69,7 +69,7 @@ QCoro::Task<std::optional<Row>> PositionPosteService::_position() {
                   {QStringLiteral("longitude"), arrondi4Poste(pos->longitude)},
                   {QStringLiteral("precision_m"), pos->precisionM}};
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[POSITION] lecture : ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("[POSITION] lecture : ") + QString::fromUtf8(e.what());
   }
   co_return std::nullopt;
 }
@@ -109,7 +109,7 @@ QCoro::Task<> PositionPosteService::_relever() {
       co_await viderLaFile();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[POSITION] relevé : ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("[POSITION] relevé : ") + QString::fromUtf8(e.what());
   }
   _enCours = false;
 }
@@ -154,7 +154,7 @@ QCoro::Task<int> PositionPosteService::viderLaFile() {
                                           ids);
     co_return static_cast<int>(ids.size());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[POSITION] envoi : ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("[POSITION] envoi : ") + QString::fromUtf8(e.what());
   }
   co_return 0;
 }

@@ -266,7 +266,7 @@ ReponseHttp nombreVenteReseauLocal(const RequeteHttp& r) {
     });
     if (!pris) return occupeReseauLocal();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur montant/nombre ventes: ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("Erreur montant/nombre ventes: ") + QString::fromUtf8(e.what());
     montant = nombre = remise = QVariant();
   }
   EcrivainJson j;

@@ -143,8 +143,8 @@ QCoro::Task<Rows> SuccursaleSwitcher::_loadSuccursalesList() {
                {QStringLiteral("secteur"), serveur::texte(o.value(QStringLiteral("secteur")))}};
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("SuccursaleSwitcher._loadSuccursalesList: ") +
-                             QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("SuccursaleSwitcher._loadSuccursalesList: ") +
+                                QString::fromUtf8(e.what());
     l.clear();
   }
   co_return l;

@@ -66,7 +66,7 @@ QCoro::Task<> AutoSyncService::evaluerImportInitial(PreferencesStore* prefs) {
         montrer = !_aDonneesSuccursale(*db, idm, idsuc);
       }
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("[AutoSync/import] évaluation: ") + QString::fromUtf8(e.what());
+      qWarning().noquote() << QStringLiteral("[AutoSync/import] évaluation: ") + QString::fromUtf8(e.what());
       montrer = false;
     }
   }

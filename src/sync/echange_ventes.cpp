@@ -123,7 +123,7 @@ void EchangeVentes::_playClickSound() {
   try {
     LecteurSon::instance().jouer(sons::kSynchro);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur son : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur son : ") + texteErreur(e);
   }
 }
 

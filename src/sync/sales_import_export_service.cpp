@@ -255,7 +255,7 @@ QCoro::Task<IssueEchange> SalesImportExportService::envoiVentes(QString debut, Q
                            true};
   } catch (...) {
     const QString e = texteErreurCourante(std::current_exception());
-    qInfo().noquote() << e;
+    qWarning().noquote() << QStringLiteral("Export des ventes non fait : ") + e;
     co_return IssueEchange{QStringLiteral("Erreur lors de l'export: ") + e, false};
   }
 }
@@ -293,7 +293,7 @@ QCoro::Task<IssueEchange> SalesImportExportService::envoiJournaliers(QString deb
         true};
   } catch (...) {
     const QString e = texteErreurCourante(std::current_exception());
-    qInfo().noquote() << e;
+    qWarning().noquote() << QStringLiteral("Export des journaliers non fait : ") + e;
     co_return IssueEchange{QStringLiteral("Erreur lors de l'export des journaliers: ") + e, false};
   }
 }
@@ -332,7 +332,7 @@ QCoro::Task<IssueEchange> SalesImportExportService::recevoirVentes(QString debut
                            true};
   } catch (...) {
     const QString e = texteErreurCourante(std::current_exception());
-    qInfo().noquote() << QStringLiteral("Erreur lors de la synchronisation (reception des ventes) : ") + e;
+    qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation (reception des ventes) : ") + e;
     co_return IssueEchange{QStringLiteral("Erreur: ") + e, false};
   }
 }
@@ -371,7 +371,7 @@ QCoro::Task<IssueEchange> SalesImportExportService::recevoirJournaliers(QString 
                            true};
   } catch (...) {
     const QString e = texteErreurCourante(std::current_exception());
-    qInfo().noquote() << QStringLiteral("Erreur lors de la synchronisation : ") + e;
+    qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation : ") + e;
     co_return IssueEchange{QStringLiteral("Erreur: ") + e, false};
   }
 }

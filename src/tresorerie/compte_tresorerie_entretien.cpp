@@ -18,7 +18,7 @@ void removeDuplicateComptes() {
                        "FROM compte_tresorerie GROUP BY compte, idm)"));
     qInfo().noquote() << QStringLiteral("Doublons supprimés avec succès (basés sur le champ 'compte').");
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la suppression des doublons: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la suppression des doublons: ") + texteErreur(e);
   }
 }
 

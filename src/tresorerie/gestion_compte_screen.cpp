@@ -264,7 +264,7 @@ QCoro::Task<> GestionCompteScreen::_loadComptes() {
     setChargement(false);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur chargement comptes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement comptes: ") + texteErreur(e);
     setChargement(false);
     Avis::erreur((_enLigne ? QStringLiteral("Comptes indisponibles : ")
                            : QStringLiteral("Erreur de lecture locale : ")) +
@@ -445,7 +445,8 @@ QCoro::Task<> GestionCompteScreen::synchroniserComptesTresorerie() {
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la synchronisation des comptes : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation des comptes : ") +
+                                texteErreur(e);
   }
   if (!self) co_return;
   setChargement(false);

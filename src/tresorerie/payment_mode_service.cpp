@@ -197,7 +197,7 @@ QCoro::Task<> PaymentModeService::seedDefaults(std::optional<QString> idm) {
     co_await DatabaseService::instance().database();
     semerDefauts(firme);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Seed modes de paiement ignoré: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Seed modes de paiement ignoré: ") + texteErreur(e);
   }
 }
 

@@ -101,7 +101,7 @@ QCoro::Task<> RapportCaisseScreenState::_loadUsers() {
     }
     utilisateurs = avecTousRc(recus);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement utilisateurs: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement utilisateurs: ") + texteErreur(e);
   }
 }
 

@@ -106,7 +106,7 @@ QCoro::Task<> RapportCaisseScreenFinancesState::_loadUsers() {
     }
     utilisateurs = avecTousFin(recus);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des utilisateurs: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement des utilisateurs: ") + texteErreur(e);
   }
 }
 

@@ -225,7 +225,7 @@ QCoro::Task<> RapportCaisseScreen::exporter(std::function<QCoro::Task<>(const Ra
     if (!self) co_return;
     co_await produire(r);
   } catch (const std::exception& e) {
-    if (journaliser) qInfo().noquote() << QStringLiteral("Erreur génération rapport: ") + texteErreur(e);
+    if (journaliser) qWarning().noquote() << QStringLiteral("Erreur génération rapport: ") + texteErreur(e);
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
   }
   if (self) setOccupe(false);

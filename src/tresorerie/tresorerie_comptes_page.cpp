@@ -44,6 +44,7 @@
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/page_attente.h"
 #include "ui/police.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
@@ -144,12 +145,7 @@ void TresorerieComptesPage::construire() {
   _menu->menu()->setObjectName(QStringLiteral("menuPrincipal"));
 
   _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addStretch();
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  la->addStretch();
-  _pile->addWidget(attente);
+  pageAttente::ajouter(_pile);
   auto* defile = defilement::zone(_pile, QStringLiteral("listeComptes"));
   _corps = surface::fond(nullptr, "transparent");
   auto* centre = disposition::ligne(_corps, {16, 14, 16, 80});

@@ -270,8 +270,8 @@ void avisMontrer(const QString& brut, int dureeMs, QWidget* fenetre, GenreAvis g
   try {
     PileAvis::de(hote)->ajouter(texte, genre, fond, dureeMs);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Avis : affichage impossible (") + QString::fromUtf8(e.what()) +
-                             QStringLiteral(") : ") + texte;
+    qWarning().noquote() << QStringLiteral("Avis : affichage impossible (") + QString::fromUtf8(e.what()) +
+                                QStringLiteral(") : ") + texte;
   }
 }
 }  // namespace

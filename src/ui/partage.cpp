@@ -37,7 +37,7 @@ bool partagerOuSignaler(QWidget* ecran, const QString& chemin, const QString& su
     return true;
   } catch (const std::exception& e) {
     const QString message = QStringLiteral("Erreur lors du partage: ") + texteErreur(e);
-    qInfo().noquote() << message;
+    qWarning().noquote() << message;
     BarreMessage::montrer(ecran, message, 4000, theme::kRougeErreur);
     return false;
   }

@@ -30,8 +30,8 @@ QCoro::Task<> tirer(QPointer<QObject> garde, bool enLigne, bool force, QString i
     }
     appliquer(fraiches);
   } catch (const std::exception& e) {
-    qInfo().noquote() << (enLigne ? QStringLiteral("delta produits ") : QStringLiteral("delta journal ")) +
-                             nom + QStringLiteral(": ") + texteErreur(e);
+    qWarning().noquote() << (enLigne ? QStringLiteral("delta produits ") : QStringLiteral("delta journal ")) +
+                                nom + QStringLiteral(": ") + texteErreur(e);
   }
 }
 

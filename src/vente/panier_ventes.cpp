@@ -248,7 +248,7 @@ QCoro::Task<> PanierVentes::_loadTotalVentes() {
       _totaux = getTotalVentesParDevise(*db, _r);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
   }
 }
 
@@ -321,7 +321,7 @@ QCoro::Task<> PanierVentes::_loadVentesStatsForIds(QList<qint64> ids) {
     for (qint64 id : ids) _stats.remove(id);
     for (auto it = trouves.cbegin(); it != trouves.cend(); ++it) _stats.insert(it.key(), it.value());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
   }
 }
 
@@ -416,7 +416,7 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
                                     preference::texte("ordre_lots_vente", QStringLiteral("croissant")), q);
     } catch (const std::exception& e) {
       // The quantity then goes on one line without lot.
-      qInfo().noquote() << QStringLiteral("Lots en ligne indisponibles: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Lots en ligne indisponibles: ") + texteErreur(e);
     }
   }
   const double pa = lecteurNombre::champ(produit, "pa"), pv = lecteurNombre::champ(produit, "pv");
@@ -517,7 +517,7 @@ QCoro::Task<QList<LotRestant>> PanierVentes::lotsPourEditeur(QString barcode, QS
     for (const LotRestant& l : LotService::lotsRestants(*db, barcode, _r.idSuc, _r.idm, stock))
       if (!l.numeroLot.isEmpty()) offre << l;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Lots du panier indisponibles: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Lots du panier indisponibles: ") + texteErreur(e);
     offre.clear();
   }
   co_return offre;

@@ -37,7 +37,7 @@ QCoro::Task<bool> ServiceProduitEnAttente::fonctionVerification(QString cle) {
                Conflit::Replace);
     co_return true;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur fonctionVerification: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur fonctionVerification: ") + texteErreur(e);
   }
   co_return false;
 }

@@ -336,7 +336,7 @@ QCoro::Task<> VentesParTotalScreen::afficherArticlesVentes() {
     lignes = VentesServeurService::lignesPanier(*db);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur: ") + texteErreur(e);
     BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 4000, theme::kRougeErreur);
     co_return;
   }

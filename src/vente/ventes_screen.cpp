@@ -385,7 +385,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
       _playClickSound10();
       lancerTache(_showModifyModal(produit), QStringLiteral("Éditeur de ligne"));
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("ERREUR lors du clic sur le bouton: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("ERREUR lors du clic sur le bouton: ") + texteErreur(e);
       BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 3000, theme::kRougeErreur);
     }
   });
@@ -455,7 +455,7 @@ QCoro::Task<> VentesScreen::_loadInitialData() {
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur loadInitialData: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur loadInitialData: ") + texteErreur(e);
     BarreMessage::montrer(
         this,
         (panier->reglages().enLigne ? QStringLiteral("Impossible de charger les produits : ")
@@ -500,7 +500,7 @@ QCoro::Task<> VentesScreen::chargerSuite() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur loadMoreData: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur loadMoreData: ") + texteErreur(e);
   }
   _chargementSuite = false;
   emettre();
@@ -539,7 +539,7 @@ QCoro::Task<> VentesScreen::rechercher(QString texte) {
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur search: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur search: ") + texteErreur(e);
     if (demande == _demandeListe)
       BarreMessage::montrer(this, QStringLiteral("Erreur de recherche : ") + texteErreur(e), 5000,
                             theme::kRougeErreur);
@@ -923,7 +923,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
     lignes = co_await panier->lignesPanier();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur afficherArticlesVentes : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur afficherArticlesVentes : ") + texteErreur(e);
     BarreMessage::montrer(this, QStringLiteral("Erreur lors du chargement du panier : ") + texteErreur(e),
                           5000, theme::kRougeErreur);
     co_return;

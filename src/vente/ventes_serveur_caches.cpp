@@ -52,7 +52,7 @@ FiguresVente VentesServeurCaches::_getMontantEtNombreVentes(Executor& db, qint64
     cache.insert(idProduit, f);
     return f;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur stats: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur stats: ") + texteErreur(e);
     return {};
   }
 }
@@ -83,7 +83,7 @@ QHash<qint64, FiguresVente> VentesServeurCaches::_getBulkVentesStats(Executor& d
   try {
     return figuresGroupees(db, ids);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur stats groupées: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur stats groupées: ") + texteErreur(e);
     return {};
   }
 }

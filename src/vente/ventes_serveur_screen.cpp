@@ -217,7 +217,7 @@ QCoro::Task<> VentesServeurScreen::_initializeData() {
     _minuterieFigures->demarrer(horloge::delaiMs(kRafraichissementFiguresMs));
     _initialise = true;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur initialisation: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur initialisation: ") + texteErreur(e);
   }
   if (!self) co_return;
   _chargement = false;
@@ -370,7 +370,7 @@ QCoro::Task<> VentesServeurScreen::_silentRefresh() {
       publier();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur refresh silencieux: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur refresh silencieux: ") + texteErreur(e);
   }
 }
 
@@ -433,7 +433,7 @@ QCoro::Task<> VentesServeurScreen::_refreshStatsSilently() {
       caches()._ventesStatsCache.insert(it.key(), it.value());
     dessinerFigures();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur refresh stats: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur refresh stats: ") + texteErreur(e);
   }
 }
 
@@ -724,7 +724,7 @@ QCoro::Task<> VentesServeurScreen::afficherArticlesVentes() {
     if (!self) co_return;
     lignes = VentesServeurService::lignesPanier(*db);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur: ") + texteErreur(e);
     co_return;
   }
   if (!self) co_return;
@@ -789,6 +789,6 @@ void VentesServeurScreen::jouerSon(const QString& nom) {
   try {
     LecteurSon::instance().jouer(nom);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur son: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur son: ") + texteErreur(e);
   }
 }

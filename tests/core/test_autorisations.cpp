@@ -92,4 +92,41 @@ TEST_F(AutorisationsTest, EtatIllisibleOuDemandeEnEchecNeFontJamaisEchouer) {
   s.demandeEchoue = false;
   EXPECT_TRUE(attendre(Autorisations::accordee(Permission::Camera)));
 }
+
+// Files are reachable through the storage, else the photos; when neither is granted both are asked
+// again, and only a permanent refusal sends the user to the settings.
+TEST_F(AutorisationsTest, AccesFichiersParLeStockageOuLesPhotos) {
+  using S = StatutAutorisation;
+  struct Cas {
+    const char* nom;
+    S stockage, photos;  // what the system reads and answers for each
+    bool accorde;
+    bool reglages;
+  };
+  const Cas cas[] = {
+      {"stockage", S::Accordee, S::Refusee, true, false},
+      {"photos", S::Refusee, S::Accordee, true, false},
+      {"aucun", S::Refusee, S::Limitee, false, false},
+      {"photos refusees pour de bon", S::Refusee, S::RefuseeDefinitivement, false, true},
+  };
+  for (const Cas& c : cas) {
+    QStringList demandes;
+    int reglages = 0;
+    PlateformeAutorisations p;
+    const auto statut = [c](Permission perm) { return perm == Permission::Stockage ? c.stockage : c.photos; };
+    p.lire = [statut](Permission perm) -> QCoro::Task<StatutAutorisation> { co_return statut(perm); };
+    p.demander = [statut, &demandes](Permission perm) -> QCoro::Task<StatutAutorisation> {
+      demandes << SystemeEssai::nom(perm);
+      co_return statut(perm);
+    };
+    p.ouvrirReglages = [&reglages] { ++reglages; };
+    Autorisations::setPlateforme(p);
+    EXPECT_EQ(attendre(Autorisations::accesFichiers()), c.accorde) << c.nom;
+    EXPECT_EQ(reglages, c.reglages ? 1 : 0) << c.nom;
+    // Storage granted never asks for the photos.
+    if (c.stockage == S::Accordee) {
+      EXPECT_TRUE(demandes.isEmpty()) << c.nom;
+    }
+  }
+}
 }  // namespace

@@ -330,6 +330,48 @@ TEST_F(ServeurClientTest, ReponseNonJsonEstIllisible) {
             QStringLiteral("Serveur indisponible (HTTP 503)."));
 }
 
+// The body read as JSON whatever its status field says, or the failure that keeps it from being read:
+// the HTTP status first, then the request's own failure, then the body.
+TEST(ServeurClientDocument, CorpsLuOuEchecClasse) {
+  struct Cas {
+    int statut;
+    EchecServeur echec;
+    QByteArray corps;
+    std::optional<EchecServeur> leve;
+    QString message;
+  };
+  const QList<Cas> cas = {
+      {200, EchecServeur::Aucun, R"({"status":"error","message":"Refus"})", std::nullopt, {}},
+      {200, EchecServeur::Aucun, "[1, 2]", std::nullopt, {}},
+      {500, EchecServeur::ErreurHttp, "<html>", EchecServeur::ErreurHttp, QStringLiteral("HTTP 500")},
+      {0,
+       EchecServeur::PasDeConnexion,
+       {},
+       EchecServeur::PasDeConnexion,
+       texteEchecServeur(EchecServeur::PasDeConnexion)},
+      {200, EchecServeur::ReponseIllisible, "{}", EchecServeur::ReponseIllisible,
+       texteEchecServeur(EchecServeur::ReponseIllisible, 200)},
+      {200, EchecServeur::Aucun, "<html>Erreur PHP</html>", EchecServeur::ReponseIllisible,
+       texteEchecServeur(EchecServeur::ReponseIllisible)},
+  };
+  for (const Cas& c : cas) {
+    ReponseServeur r;
+    r.statutHttp = c.statut;
+    r.echec = c.echec;
+    r.corps = c.corps;
+    try {
+      const QJsonDocument doc = serveur::document(r);
+      EXPECT_FALSE(c.leve) << c.corps.toStdString();
+      EXPECT_EQ(doc.toJson(QJsonDocument::Compact),
+                QJsonDocument::fromJson(c.corps).toJson(QJsonDocument::Compact));
+    } catch (const ErreurServeur& e) {
+      ASSERT_TRUE(c.leve) << c.corps.toStdString();
+      EXPECT_EQ(e.echec(), *c.leve) << c.corps.toStdString();
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+}
+
 TEST_F(ServeurClientTest, EnvoiMultipart) {
   PieceJointe photo;
   photo.champ = QStringLiteral("photo");

@@ -16,7 +16,7 @@ void essayerEtape39(Executor& db, const QString& sql, const QVariantList& args, 
   try {
     db.rawUpdate(sql, args);
   } catch (const std::exception& e) {
-    if (ligne) qInfo().noquote() << QString::fromUtf8(ligne) + texteErreur(e);
+    if (ligne) qWarning().noquote() << QString::fromUtf8(ligne) + texteErreur(e);
   }
 }
 

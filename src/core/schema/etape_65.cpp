@@ -15,6 +15,6 @@ void MigrationV65::upgrade(Executor& db, PreferencesStore&) {
         "CREATE INDEX IF NOT EXISTS idx_mt_solde ON mouvements_tresorerie (idm, compte_iu, devise, "
         "date_operation, status, sens, montant)"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ℹ️ Index idx_mt_solde non refait (v65) : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("ℹ️ Index idx_mt_solde non refait (v65) : ") + texteErreur(e);
   }
 }

@@ -43,7 +43,7 @@ void MigrationV66::upgrade(Executor& db, PreferencesStore&) {
       throw;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ℹ️ Index de recherche des produits non créé (v66) : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("ℹ️ Index de recherche des produits non créé (v66) : ") +
+                                texteErreur(e);
   }
 }

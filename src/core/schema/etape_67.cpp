@@ -108,9 +108,9 @@ void rechercheFideliteV67(Executor& db) {
   try {
     enBlocV67(db, "recherche_v67", std::begin(kRechercheFideliteV67), std::end(kRechercheFideliteV67));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral(
-                             "ℹ️ Index de recherche des comptes de fidélité non créé (v67) : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral(
+                                "ℹ️ Index de recherche des comptes de fidélité non créé (v67) : ") +
+                                texteErreur(e);
   }
 }
 
@@ -128,8 +128,8 @@ void MigrationV67::upgrade(Executor& db, PreferencesStore&) {
       db.execute(QStringLiteral("DROP INDEX IF EXISTS idx_ventes_tendance"));
       creerIndexSchema(db, {"idx_ventes_tendance", "ventes", kColonnesTendanceVentes});
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("ℹ️ Index idx_ventes_tendance non refait (v67) : ") +
-                               texteErreur(e);
+      qWarning().noquote() << QStringLiteral("ℹ️ Index idx_ventes_tendance non refait (v67) : ") +
+                                  texteErreur(e);
     }
   }
   rechercheFideliteV67(db);
@@ -137,6 +137,6 @@ void MigrationV67::upgrade(Executor& db, PreferencesStore&) {
   try {
     enBlocV67(db, "factures_v67", std::begin(kCompteFacturesV67), std::end(kCompteFacturesV67));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ℹ️ Compte des factures non tenu (v67) : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("ℹ️ Compte des factures non tenu (v67) : ") + texteErreur(e);
   }
 }

@@ -19,6 +19,6 @@ void MigrationV69::upgrade(Executor& db, PreferencesStore&) {
     creerIndexSchema(db, {"idx_cc_suc", "caisse_change",
                           "idm, id_suc, devise, date_operation, sens, status, caissier_iu, montant"});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ℹ️ Index idx_cc_suc non élargi (v69) : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("ℹ️ Index idx_cc_suc non élargi (v69) : ") + texteErreur(e);
   }
 }

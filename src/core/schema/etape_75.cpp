@@ -88,7 +88,7 @@ void MigrationV75::upgrade(Executor& db, PreferencesStore&) {
       throw;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ℹ️ Index des numéros de facture non créé (v75) : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("ℹ️ Index des numéros de facture non créé (v75) : ") +
+                                texteErreur(e);
   }
 }

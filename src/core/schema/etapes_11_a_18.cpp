@@ -15,7 +15,7 @@ void gardeEtape11a18(const char* ligne, const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QString::fromUtf8(ligne) + texteErreur(e);
+    qWarning().noquote() << QString::fromUtf8(ligne) + texteErreur(e);
   }
 }
 

@@ -113,7 +113,7 @@ void MigrationV20::executerBascule(Executor& db) {
                  stockSchema::produitConcerne(QStringLiteral("p"))),
         {stockSchema::kMotifBascule});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Bascule stock report initial (non bloquant) : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Bascule stock report initial (non bloquant) : ") + texteErreur(e);
   }
 }
 

@@ -149,7 +149,7 @@ void MigrationV27::upgrade(Executor& db, PreferencesStore& prefs) {
   try {
     _backfill(db, prefs);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ℹ️ Backfill inscriptions_ecole : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("ℹ️ Backfill inscriptions_ecole : ") + texteErreur(e);
   }
 }
 

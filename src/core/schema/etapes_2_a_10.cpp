@@ -22,8 +22,8 @@ void creerIndexesSchema(Executor& db, std::span<const IndexSchema> indexes, int 
     try {
       creerIndexSchema(db, index);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("ℹ️ Index ") + QString::fromUtf8(index.nom) +
-                               QStringLiteral(" non créé (v%1) : ").arg(version) + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("ℹ️ Index ") + QString::fromUtf8(index.nom) +
+                                  QStringLiteral(" non créé (v%1) : ").arg(version) + texteErreur(e);
     }
   }
 }
@@ -44,7 +44,7 @@ void creerGroupeIndexEtape2a10(Executor& db, std::initializer_list<IndexSchema> 
   try {
     for (const auto& i : index) creerIndexSchema(db, i);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QString::fromUtf8(prefixe) + texteErreur(e);
+    qWarning().noquote() << QString::fromUtf8(prefixe) + texteErreur(e);
   }
 }
 
@@ -303,7 +303,7 @@ void MigrationV10::upgrade(Executor& db, PreferencesStore&) {
     try {
       creerIndexSchema(db, i);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("ℹ️ Index analytique ignoré : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("ℹ️ Index analytique ignoré : ") + texteErreur(e);
     }
   }
 }

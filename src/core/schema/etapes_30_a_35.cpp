@@ -40,7 +40,7 @@ void indexEtape30a35(Executor& db, const IndexSchema& index, const char* ligne) 
   try {
     creerIndexSchema(db, index);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QString::fromUtf8(ligne) + texteErreur(e);
+    qWarning().noquote() << QString::fromUtf8(ligne) + texteErreur(e);
   }
 }
 

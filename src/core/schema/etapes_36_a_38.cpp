@@ -129,7 +129,7 @@ void MigrationV36::_t(Executor& db, const QString& table, const QString& definit
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + verifierIdentifiant(table) +
                QStringLiteral(" ON ") + table + QStringLiteral(" (") + colonnesIndex + QLatin1Char(')'));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ℹ️ Index ") + table + QStringLiteral(" : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("ℹ️ Index ") + table + QStringLiteral(" : ") + texteErreur(e);
   }
 }
 

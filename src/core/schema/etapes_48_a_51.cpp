@@ -106,7 +106,7 @@ void MigrationV48::upgrade(Executor& db, PreferencesStore&) {
       qInfo().noquote()
           << QStringLiteral("🧹 V48 : %1 categorie(s) en double supprimee(s)").arg(fusionnees);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("⚠️ V48 (non bloquant) : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("⚠️ V48 (non bloquant) : ") + texteErreur(e);
   }
 }
 
@@ -128,7 +128,7 @@ void MigrationV49::upgrade(Executor& db, PreferencesStore&) {
     if (total > 0)
       qInfo().noquote() << QStringLiteral("🧹 V49 : %1 report(s) negatif(s) corrige(s)").arg(total);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("⚠️ V49 (non bloquant) : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("⚠️ V49 (non bloquant) : ") + texteErreur(e);
   }
 }
 

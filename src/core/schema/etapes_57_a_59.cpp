@@ -13,7 +13,7 @@ void _safeV57a59(const char* prefixe, const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QString::fromUtf8(prefixe) + texteErreur(e);
+    qWarning().noquote() << QString::fromUtf8(prefixe) + texteErreur(e);
   }
 }
 

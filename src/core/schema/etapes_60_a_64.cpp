@@ -13,9 +13,9 @@ void gardeV60(const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral(
-                             "ℹ️ Migration JOURNEE D'EXPLOITATION (V60) — étape ignorée : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral(
+                                "ℹ️ Migration JOURNEE D'EXPLOITATION (V60) — étape ignorée : ") +
+                                texteErreur(e);
   }
 }
 

@@ -155,7 +155,7 @@ QCoro::Task<QJsonArray> AbonnesService::lecture(QString chemin, ChampsFormulaire
     const QJsonObject o = co_await strict(std::move(chemin), std::move(champs), delaiMs);
     co_return serveur::data(o).toArray();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Lecture abonnés : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Lecture abonnés : ") + texteErreur(e);
   }
   co_return QJsonArray{};
 }
@@ -320,7 +320,7 @@ QCoro::Task<> envoyerLigne(QString table, QString chemin, QString quoi, QString 
     const EnvoiManuel e = envoiLigne(table, chemin, idSuc, idm, iu);
     co_await envoiManuel::envoyer(e);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Envoi de ") + quoi + iu + QStringLiteral(" : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Envoi de ") + quoi + iu + QStringLiteral(" : ") + texteErreur(e);
   }
 }
 }  // namespace
@@ -362,7 +362,7 @@ QCoro::Task<> AbonnesService::syncZones(QString idm, QString idSuc) {
     // One merge, one transaction: a failure half-way leaves the table as it was.
     DatabaseService::instance().transaction([&](Executor& ex) { fusionnerZones(ex, idm, idSuc, recues); });
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Envoi des zones : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Envoi des zones : ") + texteErreur(e);
   }
 }
 

@@ -285,7 +285,7 @@ QCoro::Task<> AbonnesServiceScreen::_chargerZones() {
       liste = AbonnesService::zonesLocales(*db, _c.idm);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Chargement des zones : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Chargement des zones : ") + texteErreur(e);
   }
   if (!self) co_return;
   if (liste) _zones = *liste;

@@ -313,7 +313,7 @@ QCoro::Task<int> DashboardServiceAbonnement::_loadAbonnesCount() {
     Executor* db = co_await DatabaseService::instance().database();
     co_return dashboardServiceAbonnement::compteLocal(*db, idm, idSuc);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Nombre d'abonnés : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Nombre d'abonnés : ") + texteErreur(e);
   }
   co_return 0;
 }
@@ -359,9 +359,7 @@ QCoro::Task<> DashboardServiceAbonnement::checkAndDownloadLogo() {
   if (t.ok()) {
     Avis::succes(QStringLiteral("Logo mis à jour avec succès"), 4000, window());
   } else {
-    const QString erreur = t.statutHttp != 0 && t.statutHttp != 200
-                               ? QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp)
-                               : t.erreur;
+    const QString erreur = t.echec();
     qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur;
     Avis::erreur(QStringLiteral("Erreur: ") + erreur, 4000, window());
   }

@@ -199,7 +199,7 @@ QCoro::Task<> FormuleScreen::_getProductCount() {
     _nombre = n.first().value(QStringLiteral("count")).toInt();
     _compte->setText(QString::number(_nombre) + QStringLiteral(" enregistré·s"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des produits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du comptage des produits : ") + texteErreur(e);
   }
 }
 

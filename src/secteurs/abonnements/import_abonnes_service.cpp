@@ -174,7 +174,7 @@ Ecrit ecrireLocal(QVariantList rows, ContexteImport c, QString chemin) {
       e.resultat.prestations += int(lignes.size());
     } catch (const std::exception& x) {
       db.annuler();
-      qInfo().noquote() << QStringLiteral("Import d'abonnés, ligne ignorée : ") + texteErreur(x);
+      qWarning().noquote() << QStringLiteral("Import d'abonnés, ligne ignorée : ") + texteErreur(x);
     }
   }
   insAbonne.reset();
@@ -231,7 +231,7 @@ QCoro::Task<Resultat> envoyerEnLigne(QVariantList rows, ContexteImport c) {
     try {
       co_await AbonnesService::instance().addAbonne(importAbonnes::contexte(c), a);
     } catch (const std::exception& x) {
-      qInfo().noquote() << QStringLiteral("Import d'abonnés, abonné refusé : ") + texteErreur(x);
+      qWarning().noquote() << QStringLiteral("Import d'abonnés, abonné refusé : ") + texteErreur(x);
       continue;
     }
     ++res.abonnes;
@@ -239,7 +239,7 @@ QCoro::Task<Resultat> envoyerEnLigne(QVariantList rows, ContexteImport c) {
       for (qint64 i = 0; i < lu.lignes; ++i)
         if (co_await envoyerLigne(prestation(a, c, c.suivant()), c)) ++res.prestations;
     } catch (const std::exception& x) {
-      qInfo().noquote() << QStringLiteral("Import d'abonnés, lignes interrompues : ") + texteErreur(x);
+      qWarning().noquote() << QStringLiteral("Import d'abonnés, lignes interrompues : ") + texteErreur(x);
     }
   }
   co_return res;

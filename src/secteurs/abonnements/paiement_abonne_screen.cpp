@@ -206,7 +206,7 @@ QCoro::Task<> PaiementAbonneScreen::initialiser() {
   try {
     co_await _loadDatesOperations();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de l'initialisation: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de l'initialisation: ") + texteErreur(e);
   }
   if (!self) co_return;
   _chargement = false;
@@ -331,7 +331,7 @@ QCoro::Task<> PaiementAbonneScreen::_showCategoriesModal(QWidget* formulaire) {
     co_await DatabaseService::instance().database();
     noms = categoriesProduits::noms(_idm);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Catégories : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Catégories : ") + texteErreur(e);
   }
   if (!self || !form) co_return;
   auto* d = new QDialog(form);
@@ -408,7 +408,7 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
   try {
     lignes = co_await _getDetailsForDate(date);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Détails : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Détails : ") + texteErreur(e);
   }
   if (!self || !d) co_return;
   QLayout* l = d->layout();

@@ -370,7 +370,7 @@ QCoro::Task<Rows> prestations(Contexte c, QString iuClient, bool enAttenteSeules
         QStringLiteral(" ORDER BY id DESC");
     co_return db->rawQuery(sql, QVariantList() << c.idm << c.idSuc << iuClient);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Prestations : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Prestations : ") + texteErreur(e);
   }
   co_return Rows();
 }
@@ -474,7 +474,7 @@ QCoro::Task<Rows> paiements(Contexte c, QString iuClient, QString debut, QString
     }
     co_return db->rawQuery(sql + QStringLiteral(" ORDER BY date_operation DESC, id DESC"), args);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Paiements des abonnés : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Paiements des abonnés : ") + texteErreur(e);
   }
   co_return Rows();
 }

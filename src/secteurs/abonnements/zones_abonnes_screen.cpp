@@ -132,7 +132,7 @@ QCoro::Task<> ZonesAbonnesScreen::_charger() {
       liste = AbonnesService::zonesLocales(*db, _idm);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Chargement des zones : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Chargement des zones : ") + texteErreur(e);
   }
   if (!self) co_return;
   if (!_enLigne) _syncArrierePlan();
@@ -250,7 +250,7 @@ QCoro::Task<> ZonesAbonnesScreen::_enregistrer(Row zone, QString nom) {
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Enregistrement de la zone : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Enregistrement de la zone : ") + texteErreur(e);
     if (self) Avis::erreur(QStringLiteral("Enregistrement impossible."), 4000, window());
     co_return;
   }
@@ -277,7 +277,7 @@ QCoro::Task<> ZonesAbonnesScreen::_supprimer(Row zone) {
       zonesAbonnesScreen::changerZone(*db, iu, QStringLiteral("status"), QStringLiteral("1"));
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Suppression de la zone : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Suppression de la zone : ") + texteErreur(e);
   }
   if (!self) co_return;
   if (!_enLigne) _syncArrierePlan();

@@ -29,7 +29,6 @@
 #include "secteurs/banque_coop/accueil_banque_coop.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "succursales/succursale_switcher.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
@@ -38,6 +37,7 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/page_attente.h"
 #include "ui/police.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
@@ -137,10 +137,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   _boutonMenu = barre.menu;
 
   _corps = new QStackedWidget(this);
-  auto* attente = new QWidget(_corps);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
-  _corps->addWidget(attente);
+  pageAttente::ajouter(_corps, 40);
 
   auto* vueErreur = new QWidget(_corps);
   auto* le = new QVBoxLayout(vueErreur);
@@ -346,11 +343,7 @@ QCoro::Task<> DashboardCoopecScreen::checkAndDownloadLogo() {
     co_return;
   }
   const TelechargementLogo t = co_await telechargerLogo(adresse);
-  QString erreur;
-  if (t.statutHttp != 0 && t.statutHttp != 200)
-    erreur = QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp);
-  else if (!t.ok())
-    erreur = t.erreur;
+  const QString erreur = t.echec();
   if (!erreur.isEmpty()) qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur;
   if (!self) co_return;
   if (self->isVisible()) {

@@ -76,7 +76,7 @@ QCoro::Task<> DetailCoopecScreen::chargerComptes() {
     _depotsParDevise = totaux;
     redessiner();
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Comptes du membre non rechargés : ") + texteErreur(e);
   }
 }
 

@@ -101,7 +101,7 @@ void ProduitCoopecScreen::refreshProduits() {
   try {
     _produits = produitsCoopec::refreshProduits(_d, _idm, _recherche_texte);
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Liste des produits non rechargée : ") + texteErreur(e);
   }
   dessiner();
 }
@@ -180,7 +180,7 @@ void ProduitCoopecScreen::enregistrer(ProduitFormCoopecSheet* f) {
                     : produitsCoopec::ajouterProduit(_d, _idm, valeurs);
   } catch (const std::exception& e) {
     // The form stays open with what was typed.
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Produit non enregistré : ") + texteErreur(e);
     return;
   }
   if (refus) {
@@ -212,7 +212,7 @@ QCoro::Task<> ProduitCoopecScreen::supprimerProduit(qint64 id) {
       co_return;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Produit non supprimé : ") + texteErreur(e);
     co_return;
   }
   refreshProduits();

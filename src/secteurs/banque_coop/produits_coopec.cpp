@@ -113,12 +113,10 @@ const DescripteurProduitCoopec& credit() {
        "sous_compte_credit_pourcent_penalite", "sous_compte_credit_frais_etude", "compte_secondaire_credit",
        "compte_interet_secondaire", "compte_interet_indiv", "compte_penalite", "compte_penalite_indiv"},
       QStringLiteral("Seul un administrateur peut supprimer un produit de crédit."),
-      "/meruva/mob/sync_produits_credit.php",
-      "produits_credit",
-      "/meruva/mob/recuperer_produits_credit.php",
-      QStringLiteral("Produits de crédit synchronisés en ligne avec succès !"),
-      QStringLiteral("Produits de crédit importés avec succès !"),
-      QStringLiteral("Aucun produit de crédit trouvé"),
+      {"/meruva/mob/sync_produits_credit.php", "produits_credit", "/meruva/mob/recuperer_produits_credit.php",
+       QStringLiteral("Produits de crédit synchronisés en ligne avec succès !"),
+       QStringLiteral("Produits de crédit importés avec succès !"),
+       QStringLiteral("Aucun produit de crédit trouvé")},
       {"nom", "taux_interet", "duree", "categorie", "penalite_credit", "frais_etude", "devise_frais_etude",
        "mode_remboursement", "type_frais_etude", "modalite_application_penalite", "type_credit",
        "commentaire", "origine_fonds", "sys"},
@@ -165,12 +163,11 @@ const DescripteurProduitCoopec& epargne() {
       {"sous_compte_credit_taux_interet", "sous_compte_credit_penalite",
        "sous_compte_credit_pourcent_retrait", "sous_compte_credit_produit_epargne"},
       QStringLiteral("Seul un administrateur peut supprimer un produit d'épargne."),
-      "/meruva/mob/sync_produits_epargne.php",
-      "produits_epargne",
-      "/meruva/mob/recuperer_produits_epargneCoopec.php",
-      QStringLiteral("Produits d'épargne synchronisés en ligne avec succès !"),
-      QStringLiteral("Produits d'épargne importés avec succès !"),
-      QStringLiteral("Aucun produit d'épargne trouvé"),
+      {"/meruva/mob/sync_produits_epargne.php", "produits_epargne",
+       "/meruva/mob/recuperer_produits_epargneCoopec.php",
+       QStringLiteral("Produits d'épargne synchronisés en ligne avec succès !"),
+       QStringLiteral("Produits d'épargne importés avec succès !"),
+       QStringLiteral("Aucun produit d'épargne trouvé")},
       {"nom", "type", "taux_interet", "pourcentage_retrait", "categorie", "duree_interet",
        "unite_taux_interet", "type_epargne", "penalite_rupture", "unite_penalite",
        "modalite_application_taux_interet", "role", "sys"},
@@ -304,11 +301,12 @@ QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
       j.finObjet();
     }
     j.finTableau();
-    ChampsFormulaire champs{{QString::fromLatin1(d.champEnvoi), QString::fromUtf8(j.texte())},
+    ChampsFormulaire champs{{QString::fromLatin1(d.echange.champEnvoi), QString::fromUtf8(j.texte())},
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("idsuc"), idsuc}};
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
-        QString::fromLatin1(d.cheminEnvoi), std::move(champs), horloge::delaiMs(kDelaiEnvoiMs));
+        QString::fromLatin1(d.echange.cheminEnvoi), std::move(champs),
+        horloge::delaiMs(EchangeProduits::kDelaiEnvoiMs));
     if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
     if (r.statutHttp != 200)
       throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur : ") + QString::number(r.statutHttp));
@@ -323,7 +321,7 @@ QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
     qInfo().noquote() << echec;
     co_return IssueEchange{QStringLiteral("Erreur : ") + echec, false};
   }
-  co_return IssueEchange{d.succesEnvoi, true};
+  co_return IssueEchange{d.echange.succesEnvoi, true};
 }
 
 void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
@@ -373,7 +371,8 @@ QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
   try {
     ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
-        QString::fromLatin1(d.cheminRecuperation), std::move(champs), horloge::delaiMs(kDelaiRecuperationMs));
+        QString::fromLatin1(d.echange.cheminRecuperation), std::move(champs),
+        horloge::delaiMs(EchangeProduits::kDelaiRecuperationMs));
     if (r.statutHttp == 0)
       throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse
                              ? QStringLiteral("Exception: Délai d'attente de la requête dépassé")
@@ -386,7 +385,7 @@ QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
     const QJsonValue data = o.value(QStringLiteral("data"));
     if (!serveur::status(o) || data.isUndefined() || data.isNull()) {
       const QString m = serveur::message(o);
-      co_return IssueEchange{m.isEmpty() ? d.aucunTrouve : m, false};
+      co_return IssueEchange{m.isEmpty() ? d.echange.aucunTrouve : m, false};
     }
     if (!data.isArray()) throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
     fusion = true;
@@ -395,6 +394,6 @@ QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
     echec = texteErreur(e);
   }
   if (!echec.isEmpty()) co_return IssueEchange{kErreurSync + echec, false, false, fusion};
-  co_return IssueEchange{d.succesImport, true, false, true};
+  co_return IssueEchange{d.echange.succesImport, true, false, true};
 }
 }  // namespace produitsCoopec

@@ -8,6 +8,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/echange_produits.h"
 #include "core/types.h"
 
 class QJsonArray;
@@ -30,12 +31,7 @@ struct DescripteurProduitCoopec {
   QList<ChampProduitCoopec> champs;  // in the form's order
   QStringList sousComptes;           // chart-of-accounts columns the device never edits
   QString refusSuppression;
-  const char* cheminEnvoi;
-  const char* champEnvoi;
-  const char* cheminRecuperation;
-  QString succesEnvoi;
-  QString succesImport;
-  QString aucunTrouve;
+  EchangeProduits echange;
   // Pulled onto a row already on the device, NULL when the object lacks them.
   QStringList colonnesMaj;
   // Of a new pulled row: NULL, 0 or 0.0 when missing; every other column the empty text.
@@ -45,9 +41,6 @@ struct DescripteurProduitCoopec {
 };
 
 namespace produitsCoopec {
-inline constexpr int kDelaiEnvoiMs = 10000;
-inline constexpr int kDelaiRecuperationMs = 20000;
-
 const DescripteurProduitCoopec& epargne();
 const DescripteurProduitCoopec& credit();
 

@@ -149,7 +149,7 @@ QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDa
     copie = f.copie;
     if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture du rapport impossible"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Rapport de trésorerie non produit : ") + texteErreur(e);
     co_return;
   }
   if (!rapportTresorerieSheet::montre(ecran)) co_return;

@@ -238,11 +238,7 @@ QByteArray pdfThermique(const RecuCoopec& r) {
     doc.ajouter<EspacePdf>(8);
     doc.ajouterBloc(recuCoopec::texte(r.mention, centre(8, false, Qt::black, true)));
   }
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  if (r.creditsProduit == QLatin1String("oui")) {
-    doc.ajouterBloc(recuCoopec::texte(QStringLiteral("Application: MERUVA"), centre(7)));
-    doc.ajouterBloc(recuCoopec::texte(QStringLiteral("par Quovane"), centre(7)));
-  }
+  cadreImpression::piedRecu(doc, r.creditsProduit, 7);
   return doc.produire();
 }
 }  // namespace recuCoopec

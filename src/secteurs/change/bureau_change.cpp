@@ -139,7 +139,7 @@ SoldeParDevise getSoldeParDevise() {
   try {
     s.raw = soldesDuJour();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur dans getSoldeParDevise: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur dans getSoldeParDevise: ") + texteErreur(e);
     s.raw.clear();
   }
   QStringList lignes;

@@ -189,8 +189,8 @@ QCoro::Task<> BureauChangeScreen::charger() {
   try {
     db = co_await DatabaseService::instance().database();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Bureau de Change : base indisponible (") + texteErreur(e) +
-                             QLatin1Char(')');
+    qWarning().noquote() << QStringLiteral("Bureau de Change : base indisponible (") + texteErreur(e) +
+                                QLatin1Char(')');
   }
   if (!self) co_return;
   const QStringList liste = co_await ChangeReglages::devises(db, idm, enLigne);
@@ -240,7 +240,7 @@ void BureauChangeScreen::calculer() {
       _solde = _soldes.value(restitution, 0);
       _soldeSuffisant = montants::centimes(_aRemettre) <= montants::centimes(_solde);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur lors de la vérification du solde: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur lors de la vérification du solde: ") + texteErreur(e);
       _solde = 0;
       _soldeSuffisant = false;
     }
@@ -311,7 +311,7 @@ QCoro::Task<> BureauChangeScreen::enregistrer() {
     motif = co_await ChangeReglages::motifSiCapitalManquant(
         db, PreferencesStore::instance().texte(QStringLiteral("idm")));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Bureau de Change : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Bureau de Change : ") + texteErreur(e);
     motif = QStringLiteral("Impossible de vérifier le capital de départ : ") + texteErreur(e);
   }
   if (!self) co_return;

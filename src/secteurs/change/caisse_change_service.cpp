@@ -111,7 +111,7 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
         args);
     co_return r.value(0).value(QStringLiteral("solde")).toDouble();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Solde de caisse illisible : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Solde de caisse illisible : ") + texteErreur(e);
     co_return 0.0;
   }
 }
@@ -157,7 +157,7 @@ QCoro::Task<> CaisseChangeService::enregistrerMouvement(QString date, QString de
       enregistrerMouvement(ex, date, devise, idSuc, libelle, reference, sens, montant, type);
     });
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Mouvement de caisse ignoré : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Mouvement de caisse ignoré : ") + texteErreur(e);
   }
 }
 
@@ -185,6 +185,6 @@ QCoro::Task<> CaisseChangeService::annulerMouvement(QString reference) {
     co_await DatabaseService::instance().database();
     DatabaseService::instance().transaction([&](Executor& ex) { annulerMouvement(ex, reference); });
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Annulation de caisse ignorée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Annulation de caisse ignorée : ") + texteErreur(e);
   }
 }

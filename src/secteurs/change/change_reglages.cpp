@@ -63,8 +63,8 @@ QCoro::Task<QStringList> ChangeReglages::devises(Executor* db, QString idm, bool
       for (const Row& l : lignes) ajouterDeviseChange(codes, l.value(QStringLiteral("devise")).toString());
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ChangeReglages.devises : lecture impossible (") + texteErreur(e) +
-                             QStringLiteral(")");
+    qWarning().noquote() << QStringLiteral("ChangeReglages.devises : lecture impossible (") + texteErreur(e) +
+                                QStringLiteral(")");
   }
   const QString locale = deviseLocale();
   codes.removeAll(locale);
@@ -144,7 +144,7 @@ QCoro::Task<QString> ChangeReglages::motifSiCapitalManquant(Executor* db, QStrin
   try {
     if (co_await NiveauxTresorerieChange::capitalEnregistre(db, idm)) co_return QString();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ChangeReglages.motifSiCapitalManquant : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("ChangeReglages.motifSiCapitalManquant : ") + texteErreur(e);
     co_return QStringLiteral("Impossible de vérifier le capital de départ : ") + texteErreur(e);
   }
   co_return QStringLiteral(

@@ -277,7 +277,7 @@ QCoro::Task<> ChangeServicesPage::_loadDevises() {
       _devises = codes;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement devises: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement devises: ") + texteErreur(e);
   }
 }
 
@@ -292,7 +292,7 @@ QCoro::Task<> ChangeServicesPage::_loadServices() {
     _setChargement(false);
   } catch (const std::exception& e) {
     if (!self || demande != _demande) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur chargement services: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement services: ") + texteErreur(e);
     _setChargement(false);
     message(QStringLiteral("Erreur de chargement: ") + texteErreur(e), theme::kRougeErreur);
   }
@@ -623,7 +623,7 @@ QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
         co_await _loadServices();
     } catch (const std::exception& e) {
       if (!self) co_return;
-      qInfo().noquote() << QStringLiteral("Erreur sauvegarde: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur sauvegarde: ") + texteErreur(e);
       _setChargement(false);
       message(QStringLiteral("Erreur: ") + texteErreur(e), theme::kRougeErreur);
     }
@@ -778,7 +778,7 @@ QCoro::Task<> ChangeServicesPage::_saveOperation(QPointer<QDialog> feuille, doub
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImpressionTransactionChange"), op.ligne);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur sauvegarde opération: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur sauvegarde opération: ") + texteErreur(e);
     message(QStringLiteral("Erreur lors de l'enregistrement: ") + texteErreur(e), theme::kRougeErreur);
   }
 }

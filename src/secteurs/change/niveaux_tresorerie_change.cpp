@@ -33,7 +33,7 @@ QMap<QString, double> cumul(Executor* db, const QString& condition, const QVaria
         args);
     for (const Row& g : groupes) niveau[g.value(QStringLiteral("devise")).toString()] += signe(g);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("NiveauxTresorerieChange._cumul : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("NiveauxTresorerieChange._cumul : ") + texteErreur(e);
   }
   niveau.removeIf([](const auto& paire) { return paire.value() == 0.0; });
   return niveau;
@@ -95,7 +95,7 @@ QCoro::Task<QList<DetenteurAgence>> NiveauxTresorerieChange::parCaissier(Executo
       return a.libelle().toLower() < b.libelle().toLower();
     });
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("NiveauxTresorerieChange.parCaissier : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("NiveauxTresorerieChange.parCaissier : ") + texteErreur(e);
     liste.clear();
   }
   co_return liste;

@@ -365,7 +365,7 @@ QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, Q
     sql += QStringLiteral(" ORDER BY date_operation DESC, id DESC");
     for (const Row& r : db->rawQuery(sql, args)) ops << coerceOperation(r);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement opérations: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement opérations: ") + texteErreur(e);
     ops.clear();
   }
   co_return ops;

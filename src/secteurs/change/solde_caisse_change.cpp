@@ -310,7 +310,7 @@ QCoro::Task<NiveauxCaisse> SoldeCaisseChange::chargerNiveaux(ContexteSoldeCaisse
     n.capital = co_await NiveauxTresorerieChange::capitalEnregistre(db, ctx.idm);
   } catch (const std::exception& e) {
     // Unknown: offering to record a capital that may exist would invite a second one.
-    qInfo().noquote() << QStringLiteral("SoldeCaisseChange.niveaux : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("SoldeCaisseChange.niveaux : ") + texteErreur(e);
     n.capital = true;
   }
   QStringList ids{ctx.idSuc};
@@ -532,8 +532,8 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerInitial(ContexteSoldeCaisse c
         try {
           co_await TresorerieService::annuler(iu);
         } catch (const std::exception& e) {
-          qInfo().noquote() << QStringLiteral("[CAISSE] Sortie de trésorerie non annulée : ") +
-                                   texteErreur(e);
+          qWarning().noquote() << QStringLiteral("[CAISSE] Sortie de trésorerie non annulée : ") +
+                                      texteErreur(e);
         }
       }
       std::rethrow_exception(echec);
@@ -638,7 +638,7 @@ QCoro::Task<Rows> SoldeCaisseChange::chargerCaissiers(ContexteSoldeCaisse ctx) {
         liste << soldeCaisseChange::utilisateur(u, "idsuc");
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] Utilisateurs indisponibles : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] Utilisateurs indisponibles : ") + texteErreur(e);
     liste.clear();
   }
   co_return liste;

@@ -342,8 +342,8 @@ QCoro::Task<> SoldeCaisseChangePage::_loadSoldes() {
     if (!self || demande != _demandeSoldes) co_return;
     _soldes.clear();
     const QString texte = texteErreur(e);
-    qInfo().noquote() << QStringLiteral("[CAISSE] Erreur _loadSoldes: ") + texte;
-    qInfo().noquote() << QStringLiteral("[CAISSE] Stacktrace: ") + QString::fromLatin1(typeid(e).name());
+    qWarning().noquote() << QStringLiteral("[CAISSE] Erreur _loadSoldes: ") + texte;
+    qWarning().noquote() << QStringLiteral("[CAISSE] Stacktrace: ") + QString::fromLatin1(typeid(e).name());
     BarreMessage* b = BarreMessage::montrer(this, QStringLiteral("Erreur de chargement des soldes: ") + texte,
                                             8000, theme::kRougeErreur);
     auto* copier = bouton::simple(QStringLiteral("Copier"), b, {}, QStringLiteral("copierErreur"));
@@ -369,7 +369,8 @@ QCoro::Task<> SoldeCaisseChangePage::_loadComptesTreso() {
     if (!self) co_return;
     _comptes.clear();
     _soldesComptes.clear();
-    qInfo().noquote() << QStringLiteral("[CAISSE] Comptes de trésorerie indisponibles : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] Comptes de trésorerie indisponibles : ") +
+                                texteErreur(e);
   }
 }
 
@@ -396,9 +397,9 @@ QCoro::Task<> SoldeCaisseChangePage::_chargerNiveaux() {
     _dessiner();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << (_ctx.enLigne ? QStringLiteral("Niveaux de trésorerie (en ligne) : ")
-                                       : QStringLiteral("Niveaux de trésorerie : ")) +
-                             texteErreur(e);
+    qWarning().noquote() << (_ctx.enLigne ? QStringLiteral("Niveaux de trésorerie (en ligne) : ")
+                                          : QStringLiteral("Niveaux de trésorerie : ")) +
+                                texteErreur(e);
   }
 }
 

@@ -34,7 +34,6 @@
 #include "core/taches.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "succursales/succursale_switcher.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/carte_touchable.h"
@@ -42,6 +41,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/page_attente.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme_provider.h"
@@ -142,11 +142,7 @@ QCoro::Task<> telechargerLogoEcran(QPointer<QWidget> ecran) {
   const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo")).trimmed();
   if (adresse.isEmpty()) co_return;
   const TelechargementLogo t = co_await telechargerLogo(adresse);
-  QString erreur;
-  if (t.statutHttp != 0 && t.statutHttp != 200)
-    erreur = QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp);
-  else if (!t.ok())
-    erreur = t.erreur;
+  const QString erreur = t.echec();
   if (!erreur.isEmpty()) qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur;
   if (!ecran || !ecran->isVisible()) co_return;
   if (erreur.isEmpty())
@@ -217,7 +213,7 @@ void DashboardController::_loadUserInfo() {
     modeEnLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only"),
                                                      QStringLiteral("non")) == QLatin1String("oui");
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement user info: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement user info: ") + texteErreur(e);
   }
 }
 
@@ -232,7 +228,7 @@ QCoro::Task<> DashboardController::_loadDashboardData() {
       _loadTotauxJour();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
   }
   chargement = false;
   Q_EMIT change();
@@ -247,7 +243,7 @@ QCoro::Task<> DashboardController::_loadDashboardData1() {
       _loadTotauxJour();
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
   }
   Q_EMIT change();
 }
@@ -262,7 +258,7 @@ void DashboardController::_loadTotalMembres() {
         {idm, idsuc});
     totalMembres = l.isEmpty() ? 0 : l.first().value(QStringLiteral("n")).toInt();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement total membres: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement total membres: ") + texteErreur(e);
   }
 }
 
@@ -314,7 +310,7 @@ void DashboardController::_loadTotauxJour() {
     sorties = t.sorties;
     soldes = t.soldes;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement totaux jour: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement totaux jour: ") + texteErreur(e);
   }
 }
 
@@ -361,10 +357,7 @@ DashboardPage::DashboardPage(QWidget* parent)
   _boutonMenu = barre.menu;
 
   _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  pageAttente::ajouter(_pile, 40);
   auto* defile = defilement::zone(_pile);
   auto* contenu = surface::fond(defile, "transparent");
   auto* col = disposition::colonne(contenu, {16, 16, 16, 16});

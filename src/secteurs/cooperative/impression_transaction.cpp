@@ -375,11 +375,7 @@ QByteArray pdfThermique(const RecuTransaction& r) {
     doc.ajouterBloc(impressionTransaction::texte(r.mention, centre(11, false, true)));
     doc.ajouter<EspacePdf>(10);
   }
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  if (r.creditsProduit == QLatin1String("oui")) {
-    doc.ajouterBloc(impressionTransaction::texte(QStringLiteral("Application: MERUVA"), centre(10)));
-    doc.ajouterBloc(impressionTransaction::texte(QStringLiteral("par Quovane"), centre(10)));
-  }
+  cadreImpression::piedRecu(doc, r.creditsProduit, 10);
   return doc.produire();
 }
 }  // namespace recuTransaction

@@ -121,7 +121,7 @@ QCoro::Task<> MembresEpargneScreenState::refreshMembres() {
       _affichees = _chargees;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur refresh: ") + membresEpargneScreen::messageErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur refresh: ") + membresEpargneScreen::messageErreur(e);
   }
   if (self) setEnCours(-1);
 }
@@ -139,7 +139,8 @@ QCoro::Task<> MembresEpargneScreenState::_loadNextPage() {
     _chargees += suite;
     _affichees += suite;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement page: ") + membresEpargneScreen::messageErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement page: ") +
+                                membresEpargneScreen::messageErreur(e);
   }
   _suiteEnCours = false;
   setEnCours(-1);
@@ -153,7 +154,7 @@ void MembresEpargneScreenState::searchMembres(const QString& texte) {
     try {
       _affichees = MembresService::searchMembres(texte);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur recherche: ") + membresEpargneScreen::messageErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur recherche: ") + membresEpargneScreen::messageErreur(e);
     }
   }
   Q_EMIT change();
@@ -170,8 +171,8 @@ void MembresEpargneScreenState::_loadSuccursales() {
         DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM succursal WHERE idm=?"),
                                              {PreferencesStore::instance().texte(QStringLiteral("idm"))});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement succursales: ") +
-                             membresEpargneScreen::messageErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement succursales: ") +
+                                membresEpargneScreen::messageErreur(e);
   }
 }
 
@@ -185,8 +186,8 @@ void MembresEpargneScreenState::compterOperations() {
     qInfo().noquote() << QStringLiteral("📊 Total des opérations: ") +
                              (n.isEmpty() ? QStringLiteral("0") : enTexte::champ(n.first(), "n"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur comptage opérations: ") +
-                             membresEpargneScreen::messageErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur comptage opérations: ") +
+                                membresEpargneScreen::messageErreur(e);
   }
 }
 
@@ -303,7 +304,7 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
   try {
     photos_membres::dossierPhotos();
   } catch (const std::exception& e) {
-    qInfo().noquote() << membresEpargneScreen::messageErreur(e);
+    qWarning().noquote() << membresEpargneScreen::messageErreur(e);
   }
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("DashboardPage")); });
   // The desktop's pull-to-refresh.
@@ -729,7 +730,7 @@ QCoro::Task<> MembresEpargneScreen::_pickImageForMember(Row m) {
     photos_membres::remplacerPhotoMembre(m.value(QStringLiteral("id")).toLongLong(), choisi);
   } catch (const std::exception& e) {
     // The member, its row and its old file stay as they were.
-    qInfo().noquote() << membresEpargneScreen::messageErreur(e);
+    qWarning().noquote() << membresEpargneScreen::messageErreur(e);
     co_return;
   }
   Avis::succes(QStringLiteral("Photo mise à jour"), membresEpargneScreen::kDuree, window());
@@ -746,7 +747,7 @@ QCoro::Task<> MembresEpargneScreen::_confirmDeletePhoto(Row m) {
   try {
     photos_membres::supprimerPhotoMembre(m.value(QStringLiteral("id")).toLongLong());
   } catch (const std::exception& e) {
-    qInfo().noquote() << membresEpargneScreen::messageErreur(e);
+    qWarning().noquote() << membresEpargneScreen::messageErreur(e);
     co_return;
   }
   Avis::succes(QStringLiteral("Photo supprimée"), membresEpargneScreen::kDuree, window());

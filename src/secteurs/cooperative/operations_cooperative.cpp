@@ -394,7 +394,7 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
     Q_EMIT change();
   } catch (const std::exception& e) {
     if (self)
-      qInfo().noquote() << QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what());
+      qWarning().noquote() << QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what());
   }
 }
 
@@ -410,7 +410,8 @@ void OperationsScreenState::_loadPaymentModes() {
     _modesPaiement = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
     Q_EMIT change();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("Erreur chargement modes paiement: ") +
+                                QString::fromUtf8(e.what());
   }
 }
 
@@ -450,8 +451,8 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
     if (!self) co_return;
     _comptesEpargneMembre.clear();
     _comptesCreditMembre.clear();
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des comptes: ") +
-                             QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement des comptes: ") +
+                                QString::fromUtf8(e.what());
   }
 }
 
@@ -497,8 +498,8 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
     }
   } catch (const std::exception& e) {
     if (self)
-      qInfo().noquote() << QStringLiteral("Erreur lors du chargement des statistiques: ") +
-                               QString::fromUtf8(e.what());
+      qWarning().noquote() << QStringLiteral("Erreur lors du chargement des statistiques: ") +
+                                  QString::fromUtf8(e.what());
   }
   if (!self) co_return;
   _chargement = false;
@@ -755,7 +756,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
     return false;
   } catch (const std::exception& e) {
     const QString cause = QString::fromUtf8(e.what());
-    qInfo().noquote() << QStringLiteral("Erreur détaillée: ") + cause;
+    qWarning().noquote() << QStringLiteral("Erreur détaillée: ") + cause;
     avis(QStringLiteral("Erreur lors de l'enregistrement: ") + cause, Genre::Erreur);
     return false;
   }
@@ -913,7 +914,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
       _essaiPerdu.reset();
     else
       _essaiPerdu = EssaiPerdu{valeurs, numero, numeroGenere, reference, sys};
-    qInfo().noquote() << QStringLiteral("Erreur save_operation: ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("Erreur save_operation: ") + QString::fromUtf8(e.what());
     avis(QStringLiteral(
              "Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion "
              "puis réessayez."),
@@ -946,8 +947,8 @@ Rows OperationsScreenState::produitsOuverture(const QString& kind) {
                                                  : QLatin1String("produit_epargne")),
         {preference::texte(QStringLiteral("idm"))});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des produits : ") +
-                             QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement des produits : ") +
+                                QString::fromUtf8(e.what());
     return {};
   }
 }
@@ -995,7 +996,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
     }
   } catch (const std::exception& e) {
     const QString cause = QString::fromUtf8(e.what());
-    qInfo().noquote() << QStringLiteral("Erreur détaillée: ") + cause;
+    qWarning().noquote() << QStringLiteral("Erreur détaillée: ") + cause;
     refus = QStringLiteral("Erreur lors de la création du compte: ") + cause;
   }
   _creationEnCours = false;

@@ -80,12 +80,11 @@ const DescripteurProduits& epargne() {
       QString(""),
       {QStringLiteral("produit"), QStringLiteral("categorie"), kDat_, kRetrait, kCotisation, kDevise,
        kFrequence, QStringLiteral("date_debut"), QStringLiteral("sys"), QStringLiteral("status")},
-      "/meruva/mob/sync_produits_epargne.php",
-      "produits_epargne",
-      "/meruva/mob/recuperer_produits_epargne.php",
-      QStringLiteral("Produits d'épargne synchronisés en ligne avec succès !"),
-      QStringLiteral("Produits d'épargne importés avec succès !"),
-      QStringLiteral("Aucun produit d'épargne trouvé")};
+      {"/meruva/mob/sync_produits_epargne.php", "produits_epargne",
+       "/meruva/mob/recuperer_produits_epargne.php",
+       QStringLiteral("Produits d'épargne synchronisés en ligne avec succès !"),
+       QStringLiteral("Produits d'épargne importés avec succès !"),
+       QStringLiteral("Aucun produit d'épargne trouvé")}};
   return d;
 }
 
@@ -103,12 +102,10 @@ const DescripteurProduits& credit() {
       {QStringLiteral("produit"), QStringLiteral("categorie"), QStringLiteral("taux"),
        QStringLiteral("pourcentage_penalite"), QStringLiteral("mode_remboursement"), QStringLiteral("sys"),
        QStringLiteral("status")},
-      "/meruva/mob/sync_produits_credit.php",
-      "produits_credit",
-      "/meruva/mob/recuperer_produits_credit.php",
-      QStringLiteral("Produits de crédit synchronisés en ligne avec succès !"),
-      QStringLiteral("Produits de crédit importés avec succès !"),
-      QStringLiteral("Aucun produit de crédit trouvé")};
+      {"/meruva/mob/sync_produits_credit.php", "produits_credit", "/meruva/mob/recuperer_produits_credit.php",
+       QStringLiteral("Produits de crédit synchronisés en ligne avec succès !"),
+       QStringLiteral("Produits de crédit importés avec succès !"),
+       QStringLiteral("Aucun produit de crédit trouvé")}};
   return d;
 }
 
@@ -275,11 +272,12 @@ QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
     j.finObjet();
   }
   j.finTableau();
-  ChampsFormulaire champs{{QString::fromLatin1(d.champEnvoi), QString::fromUtf8(j.texte())},
+  ChampsFormulaire champs{{QString::fromLatin1(d.echange.champEnvoi), QString::fromUtf8(j.texte())},
                           {QStringLiteral("idm"), idm},
                           {QStringLiteral("idsuc"), suc}};
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
-      QString::fromLatin1(d.cheminEnvoi), std::move(champs), horloge::delaiMs(kDelaiEnvoiMs));
+      QString::fromLatin1(d.echange.cheminEnvoi), std::move(champs),
+      horloge::delaiMs(EchangeProduits::kDelaiEnvoiMs));
   if (r.statutHttp == 0) throw ErreurServeur(r.echec, r.texteEchec());
   if (r.statutHttp != 200)
     throw ErreurMeruva(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
@@ -296,7 +294,8 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
   try {
     ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}};
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
-        QString::fromLatin1(d.cheminRecuperation), std::move(champs), horloge::delaiMs(kDelaiRecuperationMs));
+        QString::fromLatin1(d.echange.cheminRecuperation), std::move(champs),
+        horloge::delaiMs(EchangeProduits::kDelaiRecuperationMs));
     if (r.statutHttp == 0)
       throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse
                              ? QStringLiteral("Délai d'attente de la requête dépassé")
@@ -309,7 +308,7 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
     if (!serveur::status(o) || !o.contains(QStringLiteral("data")) ||
         o.value(QStringLiteral("data")).isNull()) {
       const QString m = serveur::message(o);
-      co_return ResultatRecuperation{m.isEmpty() ? d.aucunTrouve : m, false};
+      co_return ResultatRecuperation{m.isEmpty() ? d.echange.aucunTrouve : m, false};
     }
     if (!o.value(QStringLiteral("data")).isArray())
       throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
@@ -332,7 +331,7 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
         db.insert(t, valeurs, Conflit::Replace);
       }
     }
-    co_return ResultatRecuperation{d.succesImport, true};
+    co_return ResultatRecuperation{d.echange.succesImport, true};
   } catch (const std::exception& e) {
     co_return ResultatRecuperation{QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e),
                                    false};

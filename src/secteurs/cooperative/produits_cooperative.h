@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <variant>
 
+#include "core/echange_produits.h"
 #include "core/types.h"
 
 // What tells the savings catalogue from the credit one: the table, its lists, texts and paths.
@@ -19,18 +20,10 @@ struct DescripteurProduits {
   QStringList valeursListe;
   QString firmeManquante;  // written when the firm or branch preference is missing
   QStringList colonnesRecues;
-  const char* cheminEnvoi;
-  const char* champEnvoi;
-  const char* cheminRecuperation;
-  QString succesEnvoi;
-  QString succesImport;
-  QString aucunTrouve;
+  EchangeProduits echange;
 };
 
 namespace produitsCooperative {
-inline constexpr int kDelaiEnvoiMs = 10000;
-inline constexpr int kDelaiRecuperationMs = 20000;
-
 const DescripteurProduits& epargne();
 const DescripteurProduits& credit();
 

@@ -163,7 +163,7 @@ void ProduitsCoopScreen::refreshProduits() {
   try {
     _lignes = produitsCooperative::refreshProduits(_d, _recherche);
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Liste des produits non rechargée : ") + texteErreur(e);
   }
   dessiner();
 }
@@ -410,7 +410,7 @@ QCoro::Task<> ProduitsCoopScreen::envoyer(QString iu) {
   setOccupe(1);
   try {
     co_await produitsCooperative::envoiProduits(_d, iu);
-    if (self) Avis::info(_d.succesEnvoi, cooperativeProduitsScreen::kDuree);
+    if (self) Avis::info(_d.echange.succesEnvoi, cooperativeProduitsScreen::kDuree);
   } catch (const std::exception& e) {
     // A failed send is only logged: the local change stands, the next change sends again.
     qWarning().noquote() << QStringLiteral("Erreur synchronisation produits: ") + texteErreur(e);

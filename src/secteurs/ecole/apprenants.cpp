@@ -782,7 +782,7 @@ QCoro::Task<> ApprenantsScreen::envoiApprenants1(QString code) {
     if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
     qInfo().noquote() << Terms::etudiants() + QStringLiteral(" synchronisés en ligne avec succès !");
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Inscrits non envoyés : ") + texteErreur(e);
   }
   if (self) _loading = etaitEnCours && _loading;
 }

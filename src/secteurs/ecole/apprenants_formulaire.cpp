@@ -330,7 +330,7 @@ QCoro::Task<> FormulaireApprenant::choisirAnneeEntree() {
   try {
     annees = co_await _registre->ecole().getAnnees();
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Années scolaires non chargées : ") + texteErreur(e);
     lu = false;
   }
   if (!self) co_return;
@@ -557,7 +557,7 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
                 QStringLiteral(" enregistré(e) avec succès!");
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Fiche non enregistrée : ") + texteErreur(e);
     if (self) {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = qobject_cast<FormulaireApprenant*>(w); f && f->isVisible())
@@ -575,7 +575,7 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
   try {
     co_await _inscriptions.assurerInscriptionCourante(row);
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Inscription de l'année en cours non assurée : ") + texteErreur(e);
     co_return true;
   }
   if (!self) co_return true;

@@ -196,7 +196,7 @@ QCoro::Task<> BaremesFraisAnneeScreen::_init() {
     }
   } catch (const std::exception& e) {
     // Shown as an empty list, as when no year is recorded.
-    qInfo().noquote() << QStringLiteral("Années scolaires illisibles : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Années scolaires illisibles : ") + texteErreur(e);
     noms.clear();
   }
   if (!self) co_return;

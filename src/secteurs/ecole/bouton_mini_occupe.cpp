@@ -30,7 +30,7 @@ QCoro::Task<> AsyncMiniButton::executer() {
   try {
     if (_action) co_await _action();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Action échouée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Action échouée : ") + texteErreur(e);
   }
   if (self) self->setOccupe(false);
 }

@@ -61,7 +61,8 @@ QCoro::Task<int> ClassesScreen::getApprenantsCount(QString optiona, QString code
          p.texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
     co_return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des apprenants: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la récupération des apprenants: ") +
+                                texteErreur(e);
   }
   co_return 0;
 }
@@ -81,7 +82,8 @@ QCoro::Task<> ClassesScreen::lireComptes() {
       parClasse.insert(enTexte::champ(l, "optiona") + QChar(0x1f) + enTexte::champ(l, "classe"),
                        l.value(QStringLiteral("n")).toInt());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des apprenants: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la récupération des apprenants: ") +
+                                texteErreur(e);
   }
   QHash<qint64, int> comptes;
   for (const Row& l : lignes())

@@ -187,7 +187,7 @@ QCoro::Task<> DetailFraisSheet::chargerAnnee(QString annee) {
     lignes = co_await fraisEleve::detailsFrais(_inscriptions, annee,
                                                _apprenant.value(QStringLiteral("code")).toString());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Détail des frais : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Détail des frais : ") + texteErreur(e);
   }
   // A year no longer selected keeps nothing of what it computed.
   if (!self || generation != _generation) co_return;

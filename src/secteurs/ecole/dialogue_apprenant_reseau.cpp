@@ -220,7 +220,7 @@ QDialog* DialogueApprenantReseau::choisirReference(const QString& colonne) {
   try {
     lignes = lignesReference(colonne, _champs.value(QStringLiteral("section"))->text());
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Liste de référence non chargée : ") + texteErreur(e);
   }
   if (lignes.isEmpty()) {
     message(QString::fromUtf8(ref.vide));

@@ -199,7 +199,7 @@ QDialog* DialogueFiltresReseau::choisir(const QString& nom) {
           nom == QLatin1String("annee") ? QStringLiteral("annee_entree") : nom,
           _champs.value(QStringLiteral("section"))->text());
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Valeurs du filtre non chargées : ") + texteErreur(e);
   }
   if (lignes.isEmpty()) {
     static const QHash<QString, QString> vides{

@@ -183,7 +183,7 @@ std::optional<Rows> DialoguePaiementReseau::lireReference(const char* table, con
     if (!lignes.isEmpty()) return lignes;
     message(vide);
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Liste de référence non chargée : ") + texteErreur(e);
     message(QStringLiteral("Erreur : ") + texteErreur(e));
   }
   return std::nullopt;

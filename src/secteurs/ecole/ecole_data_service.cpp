@@ -555,8 +555,8 @@ QCoro::Task<EcoleDataService::ComptesImages> EcoleDataService::importImagesAppre
         }
       }
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Photo de ") + code + QStringLiteral(" non importée : ") +
-                               texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Photo de ") + code + QStringLiteral(" non importée : ") +
+                                  texteErreur(e);
     }
     ++(reussi ? comptes.ok : comptes.fail);
     if (progression) progression(i + 1, comptes.total);
@@ -587,8 +587,8 @@ QCoro::Task<EcoleDataService::ComptesImages> EcoleDataService::exportImagesAppre
           !(co_await uploadPhotoOnline(code, enTexte::valeur(retenus.at(i).value(QStringLiteral("photo")))))
                .isEmpty();
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Photo de ") + code + QStringLiteral(" non exportée : ") +
-                               texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Photo de ") + code + QStringLiteral(" non exportée : ") +
+                                  texteErreur(e);
     }
     ++(reussi ? comptes.ok : comptes.fail);
     if (progression) progression(i + 1, comptes.total);

@@ -126,7 +126,7 @@ QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant,
     c.dus = InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, c.catalogue, nouveau,
                                                             c.payes, true);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Frais dus incomplets : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Frais dus incomplets : ") + texteErreur(e);
   }
   co_return c;
 }

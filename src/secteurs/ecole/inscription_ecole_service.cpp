@@ -603,7 +603,7 @@ QCoro::Task<QSet<QString>> InscriptionEcoleService::aliasClasse(QString classe) 
       if (!nom.isEmpty()) alias << nom;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Classes illisibles : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Classes illisibles : ") + texteErreur(e);
   }
   co_return alias;
 }
@@ -760,7 +760,7 @@ QCoro::Task<std::optional<Rows>> InscriptionEcoleService::appliquerRemiseLigne(
                                            {matricule, _idm, _idSuc});
       }
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("tot_frais non mis à jour : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("tot_frais non mis à jour : ") + texteErreur(e);
     }
   }
   if (!online()) {
@@ -826,6 +826,6 @@ QCoro::Task<> InscriptionEcoleService::backfillTotFraisNet() {
     });
     p.setBool(kBackfillTotFrais, true);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Réparation tot_frais reportée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Réparation tot_frais reportée : ") + texteErreur(e);
   }
 }

@@ -634,7 +634,7 @@ QCoro::Task<> ListeEcoleScreen::executerSuppression(Dialogue d, Row ligne) {
     if (self && d.d) d.d->accept();
   } catch (const std::exception& e) {
     // The confirmation stays open, silently.
-    qInfo().noquote() << QStringLiteral("Suppression échouée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Suppression échouée : ") + texteErreur(e);
     if (self && d.d) d.principal->setEnabled(true);
   }
 }

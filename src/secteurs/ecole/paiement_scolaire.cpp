@@ -51,7 +51,7 @@ QStringList PaiementScolaire::modesPaiement(const QStringList& precedents) {
     }
     return modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
     return precedents;
   }
 }
@@ -130,7 +130,7 @@ QCoro::Task<std::pair<QString, QString>> PaiementScolaire::classeEtSection(
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Classe du paiement : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Classe du paiement : ") + texteErreur(e);
   }
   co_return std::pair{classe, section};
 }
@@ -153,7 +153,7 @@ QCoro::Task<QString> PaiementScolaire::ecrireAvecTotal(EcoleDataService& ecole,
                               "Paiement enregistré, mais le total payé de l'inscription n'a pas "
                               "été mis à jour : ") +
                           texteErreur(e);
-    qInfo().noquote() << texte;
+    qWarning().noquote() << texte;
     co_return texte;
   }
   co_return QString();
@@ -198,8 +198,8 @@ QCoro::Task<> PaiementScolaire::rafraichirPaye(EcoleDataService& ecole, QString 
       registreLocal::majPaye(matricule, ecole.idm(), ecole.idSuc(), annee);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération de la somme des pv : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la récupération de la somme des pv : ") +
+                                texteErreur(e);
   }
 }
 

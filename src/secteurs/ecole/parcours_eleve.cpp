@@ -105,7 +105,7 @@ QHash<QString, int> joursPresence(const QString& idm, const QString& matricule) 
              {idm, matricule}))
       jours.insert(enTexte::champ(r, "annee_scolaire"), enTexte::champ(r, "n").toInt());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Jours de présence illisibles : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Jours de présence illisibles : ") + texteErreur(e);
   }
   return jours;
 }
@@ -287,7 +287,7 @@ QCoro::Task<> Parcours::_charger() {
     _calendrier = PresenceConfig(horaires, feries, vacances, annees);
   } catch (const std::exception& e) {
     // The default calendar serves: Monday to Friday from 08:00, no holiday.
-    qInfo().noquote() << QStringLiteral("Calendrier scolaire illisible : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Calendrier scolaire illisible : ") + texteErreur(e);
     _calendrier = PresenceConfig();
   }
   const Rows inscriptions = co_await _inscriptions->getParcours(_matricule);
@@ -357,8 +357,8 @@ QCoro::Task<QHash<QString, _StatsPresence>> Parcours::_calculerStats() {
       stats.insert(a.annee,
                    ecoleParcoursEleve::statsAnnee(_calendrier, idm, idSuc, _matricule, a, _anneeCourante));
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Statistiques de présence ignorées (") + a.annee +
-                               QStringLiteral(") : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Statistiques de présence ignorées (") + a.annee +
+                                  QStringLiteral(") : ") + texteErreur(e);
       stats.insert(a.annee, _StatsPresence());
     }
   }

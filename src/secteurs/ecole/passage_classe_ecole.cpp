@@ -134,8 +134,8 @@ QCoro::Task<> ecrireFichePass(std::shared_ptr<EcoleDataService> ecole, QString m
     co_await ecole->updateApprenantOnline(matricule, champsFichePass(classe, section, option));
   } catch (const std::exception& e) {
     // One file left behind must not stop the others; the enrolments already hold the decision.
-    qInfo().noquote() << QStringLiteral("Fiche non déplacée (") + matricule + QStringLiteral(") : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Fiche non déplacée (") + matricule + QStringLiteral(") : ") +
+                                texteErreur(e);
   }
 }
 }  // namespace
@@ -486,13 +486,13 @@ QCoro::Task<> PassageClasseScreen::_init() {
   try {
     catalogue = co_await ecole->getFrais();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Catalogue des frais illisible : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Catalogue des frais illisible : ") + texteErreur(e);
   }
   Rows annees;
   try {
     annees = co_await ecole->getAnnees();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Années scolaires illisibles : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Années scolaires illisibles : ") + texteErreur(e);
   }
   if (!self) co_return;
   _catalogue = catalogue;

@@ -258,7 +258,7 @@ QCoro::Task<> PresenceEcoleScreen::_chargerConfig() {
     afficherCarteAnnee();
   } catch (const std::exception& e) {
     // Without a calendar the year card stays hidden; nothing else depends on it here.
-    qInfo().noquote() << QStringLiteral("Calendrier présence : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Calendrier présence : ") + texteErreur(e);
   }
 }
 

@@ -354,8 +354,8 @@ QCoro::Task<std::optional<Row>> PresenceEcoleService::apprenantParCode(QString c
     const Rows l = presenceEcoleService::apprenantLocal(_ctx.idm, code);
     if (!l.isEmpty()) co_return l.first();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("PRESENCE ▶ recherche ") + code + QStringLiteral(" : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("PRESENCE ▶ recherche ") + code + QStringLiteral(" : ") +
+                                texteErreur(e);
   }
   co_return std::nullopt;
 }

@@ -82,7 +82,7 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
       dansBareme = true;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
   }
   if (!dansBareme) {
     if (code == QLatin1String("FRSC")) {

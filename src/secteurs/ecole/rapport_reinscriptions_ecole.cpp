@@ -127,11 +127,11 @@ QCoro::Task<> RapportReinscriptionsScreen::_init() {
     try {
       catalogue = co_await ecole->getFrais();
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Catalogue des frais illisible : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Catalogue des frais illisible : ") + texteErreur(e);
     }
   } catch (const std::exception& e) {
     // The catalogue is read after the years: both lists stay empty.
-    qInfo().noquote() << QStringLiteral("Années scolaires illisibles : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Années scolaires illisibles : ") + texteErreur(e);
     noms.clear();
   }
   if (!self) co_return;

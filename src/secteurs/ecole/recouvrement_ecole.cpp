@@ -144,7 +144,7 @@ QCoro::Task<Donnees> lire(Criteres c) {
         r.insert(QStringLiteral("tot_frais"), nets.value(enTexte::champ(r, "code")));
   } catch (const std::exception& err) {
     // The frozen scales only refine the amounts due: the catalogue's or the file's stand.
-    qInfo().noquote() << QStringLiteral("Barèmes du recouvrement ignorés : ") + texteErreur(err);
+    qWarning().noquote() << QStringLiteral("Barèmes du recouvrement ignorés : ") + texteErreur(err);
   }
   e.classe = nomDeRec(co_await ecole->getClasses(), c.classe);
   e.section = nomDeRec(co_await ecole->getSections(), c.section);

@@ -59,7 +59,7 @@ QString deviseFrais(Ex& ex, const QString& code, const QString& annee, const QSt
       dansBareme = true;
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
   }
   if (!dansBareme && code != QLatin1String("FRSC")) {
     Row frais = premiere(

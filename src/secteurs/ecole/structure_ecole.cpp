@@ -105,7 +105,7 @@ QCoro::Task<bool> pousser(QString table, QString chemin, QString champ) {
         break;
     }
   } catch (const std::exception& ex) {
-    qInfo().noquote() << texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("Structure non envoyée : ") + texteErreur(ex);
   }
   co_return false;
 }

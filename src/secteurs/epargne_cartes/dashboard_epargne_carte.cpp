@@ -346,7 +346,7 @@ QCoro::Task<> DashboardEpargneCarteScreen::_loadAll() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Dashboard épargne: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Dashboard épargne: ") + texteErreur(e);
   }
   --_enCours;
   _afficher();

@@ -166,16 +166,8 @@ void EpargneCarteService::refresh() {
 }
 
 QString EpargneCarteService::genIu() {
-  static QMutex verrou;
-  static qint64 dernier = 0;
-  qint64 micro = 0;
-  {
-    QMutexLocker l(&verrou);
-    // The clock has millisecond steps: two rows in one tick take the next microsecond.
-    dernier = std::max(horloge::epochMs() * 1000, dernier + 1);
-    micro = dernier;
-  }
-  return QString::number(micro) + queueIu();
+  // The clock has millisecond steps: two rows in one tick take the next microsecond.
+  return QString::number(microUnique()) + queueIu();
 }
 
 QString EpargneCarteService::nowSys() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }

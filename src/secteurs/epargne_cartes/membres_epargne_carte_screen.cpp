@@ -29,6 +29,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/professions.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
 #include "impression/document_pdf.h"
@@ -182,18 +183,7 @@ const char* const kChampsTexte[][2] = {
 }  // namespace
 }  // namespace membresEpargneCarteScreen
 
-const QStringList& MembresEpargneCarteScreen::professions() {
-  static const QStringList p = {
-      QStringLiteral("Commerçant(e)"),  QStringLiteral("Fonctionnaire"), QStringLiteral("Enseignant(e)"),
-      QStringLiteral("Étudiant(e)"),    QStringLiteral("Élève"),         QStringLiteral("Médecin"),
-      QStringLiteral("Infirmier(ère)"), QStringLiteral("Ingénieur"),     QStringLiteral("Informaticien(ne)"),
-      QStringLiteral("Avocat(e)"),      QStringLiteral("Comptable"),     QStringLiteral("Banquier(ère)"),
-      QStringLiteral("Militaire"),      QStringLiteral("Policier(ère)"), QStringLiteral("Chauffeur"),
-      QStringLiteral("Mécanicien"),     QStringLiteral("Agriculteur"),   QStringLiteral("Artisan"),
-      QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
-      QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
-  return p;
-}
+const QStringList& MembresEpargneCarteScreen::professions() { return ::professions::liste(); }
 const QStringList& MembresEpargneCarteScreen::civilites() {
   static const QStringList c = {QStringLiteral("M."), QStringLiteral("Mme"), QStringLiteral("Mlle")};
   return c;

@@ -69,9 +69,9 @@ struct CarteChambre {
   bool occupee = false;
 };
 
-class ModeleCartes : public QAbstractListModel {
+class ModeleCartes : public listePeinteHopital::ModeleGlisse {
  public:
-  using QAbstractListModel::QAbstractListModel;
+  using ModeleGlisse::ModeleGlisse;
   int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_lignes.size()); }
   QVariant data(const QModelIndex& i, int role) const override {
     if (!i.isValid() || i.row() >= _lignes.size()) return {};
@@ -84,27 +84,17 @@ class ModeleCartes : public QAbstractListModel {
     beginResetModel();
     _lignes = std::move(lignes);
     _cartes = std::move(cartes);
-    _glisse = -1;
-    _decalage = 0;
+    lacher();
     endResetModel();
   }
   const Rows& lignes() const { return _lignes; }
   Row ligne(int rang) const { return rang >= 0 && rang < _lignes.size() ? _lignes[rang] : Row(); }
   const CarteChambre& carte(int rang) const { return _cartes[rang]; }
-  void glisser(int rang, int dx) {
-    _glisse = rang;
-    _decalage = dx;
-    if (rang >= 0) Q_EMIT dataChanged(index(rang), index(rang));
-  }
-  int glisse() const { return _glisse; }
-  int decalage() const { return _decalage; }
   bool chambres = true;  // the hospital sign, else a bed
 
  private:
   Rows _lignes;
   QList<CarteChambre> _cartes;
-  int _glisse = -1;
-  int _decalage = 0;
 };
 
 namespace chambresLitsScreen {
@@ -123,12 +113,8 @@ class Delegate : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const int dx = _m->glisse() == i.row() ? _m->decalage() : 0;
-    const QRectF carte = listePeinteHopital::bandeGlisse(p, QRectF(o.rect).adjusted(15, 8, -15, -8), dx,
-                                                         QColor(0x15, 0x65, 0xC0), 12, o.font);
+    const QRectF carte = listePeinteHopital::carteGlissee(p, o, dx, 8, QColor(0x15, 0x65, 0xC0), 12);
     QFont f = o.font;
-    p->setPen(o.state & QStyle::State_HasFocus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
-    p->setBrush(c.surface);
-    p->drawRoundedRect(carte, 12, 12);
     const QRectF disque(carte.left() + 14, carte.center().y() - 22, 44, 44);
     p->setPen(Qt::NoPen);
     p->setBrush(theme::kVertSucces);
@@ -210,14 +196,7 @@ ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indica
   _modele = new ModeleCartes(this);
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("liste") + pluriel);
-  _vue->setModel(_modele);
-  _vue->setItemDelegate(new chambresLitsScreen::Delegate(_modele, _vue));
-  _vue->setFrameShape(QFrame::NoFrame);
-  _vue->setUniformItemSizes(true);
-  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _vue->setSelectionMode(QAbstractItemView::NoSelection);
-  _vue->setContextMenuPolicy(Qt::CustomContextMenu);
-  _vue->viewport()->installEventFilter(this);
+  listePeinteHopital::reglerGlissante(_vue, _modele, new chambresLitsScreen::Delegate(_modele, _vue), this);
   connect(_vue, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex i = _vue->indexAt(pos);
     if (!i.isValid()) return;
@@ -231,7 +210,6 @@ ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indica
     });
     m->popup(_vue->viewport()->mapToGlobal(pos));
   });
-  _vue->installEventFilter(this);
   racine->addWidget(listeVide::envelopper(_vue, vide, QStringLiteral("aucun") + pluriel, this), 1);
 
   _anneau = new Anneau(36, this);
@@ -340,7 +318,7 @@ void ChambreHopitalScreen::refreshClasses() {
     r = chambresLits::chargerChambres(_recherche);
     _occupation = chambresLits::fetchCountsForClasses(r);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement chambres : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement chambres : ") + texteErreur(e);
     return;
   }
   QList<CarteChambre> cartes;
@@ -451,7 +429,7 @@ QCoro::Task<> ChambreHopitalScreen::addClass(QPointer<QDialog> d) {
   try {
     co_await chambresLits::ajouterChambre(*f);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
     co_return;
   }
   if (d) d->accept();
@@ -494,7 +472,7 @@ void LitScreen::refreshClasses() {
   try {
     r = chambresLits::chargerLits(_recherche);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement lits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement lits : ") + texteErreur(e);
     return;
   }
   QList<CarteChambre> cartes;
@@ -580,7 +558,7 @@ QCoro::Task<> LitScreen::addClass(QPointer<QDialog> d) {
                                           chambresLitsScreen::lire(d, "code"),
                                           chambresLitsScreen::lire(d, "codechambre"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
     co_return;
   }
   if (d) d->accept();

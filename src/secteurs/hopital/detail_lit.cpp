@@ -154,7 +154,7 @@ void DetailLit::_loadAdmissions() {
   try {
     _tous = chambresLits::litsDeChambre(_codeChambre);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement lits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement lits : ") + texteErreur(e);
   }
   // The search text is not applied to this first result.
   _modele->remplacer(_tous);

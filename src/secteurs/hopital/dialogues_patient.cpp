@@ -394,7 +394,7 @@ QCoro::Task<> ChampClinique::_chercher(QString texte, int demande) {
   try {
     s = co_await soinsPatient::chercherSuggestions(_colonne, std::move(texte));
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Suggestions non chargées : ") + texteErreur(e);
   }
   if (!self || demande != _demande) co_return;
   _liste->clear();
@@ -620,7 +620,7 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
       return;
     } catch (const std::exception& e) {
       // A failed write says nothing: the dialog stays and nothing is sent.
-      qInfo().noquote() << QStringLiteral("Rendez-vous : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Rendez-vous : ") + texteErreur(e);
       return;
     }
     QWidget* cible = pe ? pe.data() : nullptr;

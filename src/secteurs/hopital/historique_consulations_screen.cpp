@@ -378,8 +378,8 @@ QCoro::Task<> HistoriqueConsulationsScreen::fetchDepenses() {
     if (!self) co_return;
     r = historiqueConsultations::charger();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des consultations: ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la récupération des consultations: ") +
+                                texteErreur(e);
     co_return;
   }
   // Only the answer to the latest load is shown.
@@ -692,7 +692,7 @@ QCoro::Task<> HistoriqueConsulationsScreen::_openSalesReport(QDate debut, QDate 
                                          {FormatPdf::a4(), QStringLiteral("Rapport des Consultations")});
   } catch (const std::exception& e) {
     // A failing report prints nothing and says nothing on screen.
-    qInfo().noquote() << QStringLiteral("Rapport des consultations : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Rapport des consultations : ") + texteErreur(e);
   }
 }
 
@@ -753,6 +753,6 @@ QCoro::Task<> HistoriqueConsulationsScreen::_openSalesReportRDV(QDate debut, QDa
         historiqueConsulationsScreen::constructeurRendezVous(debut, fin, medecin, iuMedecin),
         UsageImpression::document, {FormatPdf::a4(), QStringLiteral("Rendez-vous")});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Liste des rendez-vous : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Liste des rendez-vous : ") + texteErreur(e);
   }
 }

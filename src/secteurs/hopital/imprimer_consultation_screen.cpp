@@ -69,7 +69,7 @@ QCoro::Task<> ImprimerConsultationScreen::_openPrintDialog() {
   } catch (const RefusHopital& e) {
     if (self) Avis::attention(e.message(), 4000, window());
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur d'impression : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur d'impression : ") + texteErreur(e);
     if (self) Avis::erreur(QStringLiteral("Erreur d'impression : ") + texteErreur(e), 4000, window());
   }
 }

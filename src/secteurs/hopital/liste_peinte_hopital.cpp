@@ -75,6 +75,36 @@ QRectF bandeGlisse(QPainter* p, QRectF carte, int dx, const QColor& modifier, qr
   return carte;
 }
 
+QRectF carteGlissee(QPainter* p, const QStyleOptionViewItem& o, int dx, int marge, const QColor& modifier,
+                    qreal rayon) {
+  const theme::Couleurs& c = theme::couleurs();
+  const QRectF carte =
+      bandeGlisse(p, QRectF(o.rect).adjusted(15, marge, -15, -marge), dx, modifier, rayon, o.font);
+  p->setPen(o.state & QStyle::State_HasFocus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
+  p->setBrush(c.surface);
+  p->drawRoundedRect(carte, rayon, rayon);
+  return carte;
+}
+
+void reglerGlissante(QListView* liste, QAbstractItemModel* modele, QStyledItemDelegate* delegue,
+                     QObject* ecran) {
+  liste->setModel(modele);
+  liste->setItemDelegate(delegue);
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setUniformItemSizes(true);
+  liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  liste->setSelectionMode(QAbstractItemView::NoSelection);
+  liste->setContextMenuPolicy(Qt::CustomContextMenu);
+  liste->viewport()->installEventFilter(ecran);
+  liste->installEventFilter(ecran);
+}
+
+void ModeleGlisse::glisser(int rang, int dx) {
+  _glisse = rang;
+  _decalage = dx;
+  if (rang >= 0) Q_EMIT dataChanged(index(rang), index(rang));
+}
+
 std::optional<GlisseCarte::Fin> GlisseCarte::suivre(const QListView* vue, QEvent* e,
                                                     const std::function<void(int, int)>& decaler) {
   if (e->type() == QEvent::MouseButtonPress) {

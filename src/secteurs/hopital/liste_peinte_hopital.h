@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -7,6 +8,7 @@
 #include <optional>
 
 class ModeleLignes;
+class QAbstractItemModel;
 class QColor;
 class QEvent;
 class QFont;
@@ -36,6 +38,34 @@ QRect fond(QPainter* p, const QStyleOptionViewItem& o, int ecart);
 // Under a card dragged by `dx`, the band telling what letting it go does: "✎" on `modifier` to the
 // right, "🗑" on the error colour to the left, rounded by `rayon`. Gives the card moved with the drag.
 QRectF bandeGlisse(QPainter* p, QRectF carte, int dx, const QColor& modifier, qreal rayon, QFont police);
+// A row's card 15 pixels in from the sides and `marge` from the top and bottom, moved by `dx` over its
+// band, rounded by `rayon`, on the surface with the focus ring or the separator round it. Gives the card.
+QRectF carteGlissee(QPainter* p, const QStyleOptionViewItem& o, int dx, int marge, const QColor& modifier,
+                    qreal rayon);
+// The list over `modele` whose cards are dragged: as regler, without the hover, its viewport's events
+// (the drag) seen by `ecran` too.
+void reglerGlissante(QListView* liste, QAbstractItemModel* modele, QStyledItemDelegate* delegue,
+                     QObject* ecran);
+
+// A list model whose one dragged row carries its offset, for the painter.
+class ModeleGlisse : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void glisser(int rang, int dx);
+  int glisse() const { return _glisse; }
+  int decalage() const { return _decalage; }
+
+ protected:
+  // No row dragged any more: within a reset of the rows.
+  void lacher() {
+    _glisse = -1;
+    _decalage = 0;
+  }
+
+ private:
+  int _glisse = -1;
+  int _decalage = 0;
+};
 
 // A card of a list dragged sideways with the left button, followed on the list's viewport.
 class GlisseCarte {

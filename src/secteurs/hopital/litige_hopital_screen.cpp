@@ -234,7 +234,7 @@ void LitigeHopitalScreen::_fetchLitiges() {
   try {
     _tous = sortieHopital::litigesOuverts();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des litiges : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement des litiges : ") + texteErreur(e);
     return;
   }
   // A reload shows every open row, whatever the search holds.
@@ -252,7 +252,8 @@ ComptageVentes LitigeHopitalScreen::comptage() {
             try {
               _total = sortieHopital::totalLitiges();
             } catch (const std::exception& e) {
-              qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+              qWarning().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") +
+                                          texteErreur(e);
             }
             co_return _total;
           },
@@ -332,7 +333,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
       Avis::attention(e.message(), litigeHopitalScreen::kDuree, window());
       return;
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
       Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), litigeHopitalScreen::kDuree, window());
       return;
     }

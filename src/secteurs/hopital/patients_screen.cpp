@@ -53,9 +53,9 @@ const QColor kBleu(0x00, 0x20, 0x60);
 }  // namespace patientsScreen
 
 // The shown rows; the dragged one carries its offset for the painter.
-class ModelePatients : public QAbstractListModel {
+class ModelePatients : public listePeinteHopital::ModeleGlisse {
  public:
-  using QAbstractListModel::QAbstractListModel;
+  using ModeleGlisse::ModeleGlisse;
   int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_l.lignes.size()); }
   QVariant data(const QModelIndex& i, int role) const override {
     if (!i.isValid() || i.row() >= _l.lignes.size()) return {};
@@ -71,8 +71,7 @@ class ModelePatients : public QAbstractListModel {
     _prenom = _l.colonnes.indexOf(QStringLiteral("prenom"));
     _tel = _l.colonnes.indexOf(QStringLiteral("telephone"));
     _hospit = _l.colonnes.indexOf(QStringLiteral("iu_hospital"));
-    _decalage = 0;
-    _glisse = -1;
+    lacher();
     endResetModel();
   }
   QVariant valeur(int rang, int colonne) const {
@@ -91,19 +90,10 @@ class ModelePatients : public QAbstractListModel {
     for (int i = 0; i < _l.lignes.size(); ++i) r << ligne(i);
     return r;
   }
-  void glisser(int rang, int dx) {
-    _glisse = rang;
-    _decalage = dx;
-    if (rang >= 0) Q_EMIT dataChanged(index(rang), index(rang));
-  }
-  int glisse() const { return _glisse; }
-  int decalage() const { return _decalage; }
 
  private:
   LignesBrutes _l;
   int _nom = -1, _prenom = -1, _tel = -1, _hospit = -1;
-  int _glisse = -1;
-  int _decalage = 0;
 };
 
 namespace patientsScreen {
@@ -121,11 +111,7 @@ class DelegatePatients : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const int dx = _m->glisse() == i.row() ? _m->decalage() : 0;
-    const QRectF carte = listePeinteHopital::bandeGlisse(p, QRectF(o.rect).adjusted(15, 10, -15, -10), dx,
-                                                         theme::kVertSucces, 15, o.font);
-    p->setPen(o.state & QStyle::State_HasFocus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
-    p->setBrush(c.surface);
-    p->drawRoundedRect(carte, 15, 15);
+    const QRectF carte = listePeinteHopital::carteGlissee(p, o, dx, 10, theme::kVertSucces, 15);
     const bool vert = _m->hospitalise(i.row());
     const QRectF disque(carte.left() + 14, carte.center().y() - 25, 50, 50);
     p->setPen(Qt::NoPen);
@@ -231,15 +217,8 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
   _modele = new ModelePatients(this);
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("listePatients"));
-  _vue->setModel(_modele);
-  _vue->setItemDelegate(new patientsScreen::DelegatePatients(_modele, _vue));
-  _vue->setFrameShape(QFrame::NoFrame);
-  _vue->setUniformItemSizes(true);
-  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _vue->setSelectionMode(QAbstractItemView::NoSelection);
-  _vue->setContextMenuPolicy(Qt::CustomContextMenu);
-  _vue->viewport()->installEventFilter(this);
-  _vue->installEventFilter(this);
+  listePeinteHopital::reglerGlissante(_vue, _modele, new patientsScreen::DelegatePatients(_modele, _vue),
+                                      this);
   connect(_vue, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex i = _vue->indexAt(pos);
     if (i.isValid()) menuPatient(_modele->ligne(i.row()))->popup(_vue->viewport()->mapToGlobal(pos));
@@ -277,7 +256,7 @@ void PatientsScreen::refreshPatients() {
     l = patientsRegistre::charger(_recherche);
   } catch (const std::exception& e) {
     // The previous list stays.
-    qInfo().noquote() << QStringLiteral("Erreur chargement patients : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement patients : ") + texteErreur(e);
     return;
   }
   _modele->remplacer(std::move(l));
@@ -444,7 +423,7 @@ QCoro::Task<> PatientsScreen::showDeleteDialog(qint64 id) {
   try {
     patientsRegistre::supprimer(id);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur suppression patient : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur suppression patient : ") + texteErreur(e);
     co_return;
   }
   apresChangement();

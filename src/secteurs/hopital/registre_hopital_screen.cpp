@@ -161,7 +161,7 @@ QCoro::Task<> RegistreHopitalScreen::refreshClasses() {
     r = co_await registreHopital::charger(*_vue.registre, _recherche);
   } catch (const std::exception& e) {
     // A table that could not be made leaves the register open and empty.
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Registre non rechargé : ") + texteErreur(e);
   }
   // Only the answer to the latest search is shown.
   if (!self || generation != _generation) co_return;

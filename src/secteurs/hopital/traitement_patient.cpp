@@ -314,7 +314,7 @@ void Traitementpatient::_loadSoins() {
   try {
     _soinsCharges = sejourHopital::soinsDuLit(_lit.codeChambre, _lit.codeLit);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des soins : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement des soins : ") + texteErreur(e);
     return;
   }
   // The search text waits for its next change, as the list always did.
@@ -331,7 +331,7 @@ void Traitementpatient::infoPatient() {
     _du = sortieHopital::duSortie(_lit, horloge::maintenant());
     _chiffres = _du.sejour;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du calcul du séjour : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du calcul du séjour : ") + texteErreur(e);
   }
 }
 

@@ -263,7 +263,7 @@ void Traitementpatient::searchClients(const QString& texte) {
   try {
     _suggestions->remplacer(sejourHopital::rechercherProduits(texte));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur recherche produits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur recherche produits : ") + texteErreur(e);
   }
   if (_listeSuggestions) _listeSuggestions->setVisible(_suggestions->rowCount() > 0);
 }
@@ -685,7 +685,7 @@ QDialog* Traitementpatient::_openSortie() {
           try {
             r = sortieHopital::sortir(ecran->_lit, horloge::maintenant());
           } catch (const std::exception& e) {
-            qInfo().noquote() << QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e);
+            qWarning().noquote() << QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e);
             Avis::erreur(QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e),
                          traitementPatientDialogues::kDuree, ecran->window());
             co_return;

@@ -139,7 +139,7 @@ QCoro::Task<Rows> EcranCartesHotel::_clientsConnus() {
   try {
     co_return co_await _service.clientsConnus();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
   }
   co_return Rows{};
 }

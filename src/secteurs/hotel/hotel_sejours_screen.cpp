@@ -390,7 +390,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
       const long n = std::lround(lecteurNombre::champ(e, "unites"));
       if (n > 0) quantite = int(n);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Estimation du séjour : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Estimation du séjour : ") + texteErreur(e);
     }
     if (!self) co_return;
   }

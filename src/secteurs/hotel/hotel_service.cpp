@@ -100,13 +100,7 @@ QCoro::Task<QJsonObject> HotelService::_post(ChampsFormulaire champs) {
   }
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(hotelService::chemin(), champs,
                                                                              horloge::delaiMs(kDelaiMs));
-  if (r.statutHttp != 0 && r.statutHttp != 200)
-    throw ErreurServeur(EchecServeur::ErreurHttp, QStringLiteral("HTTP ") + QString::number(r.statutHttp));
-  r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError)
-    throw ErreurServeur(EchecServeur::ReponseIllisible, texteEchecServeur(EchecServeur::ReponseIllisible));
+  const QJsonDocument doc = serveur::document(r);
   const QJsonObject reponse =
       doc.isObject() ? doc.object() : QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}};
   // A refusal is a failure the screen shows; an answer without a status is taken as it comes.
@@ -142,16 +136,8 @@ Row HotelService::_nouvelleLigne(Row colonnes, const QString& idm, const QString
 }
 
 QString HotelService::_iu(const QString& prefixe) {
-  static QMutex verrou;
-  static qint64 dernier = 0;
-  qint64 micro = 0;
-  {
-    QMutexLocker l(&verrou);
-    // Two rows written in one clock tick (one money row per currency) each take the next value.
-    dernier = std::max(horloge::epochMs() * 1000, dernier + 1);
-    micro = dernier;
-  }
-  return prefixe + QString::number(micro).right(12) + queueIu();
+  // Two rows written in one clock tick (one money row per currency) each take the next value.
+  return prefixe + iuMicro12() + queueIu();
 }
 
 qint64 HotelService::_idLocal(const QString& table, const QString& iu) const {

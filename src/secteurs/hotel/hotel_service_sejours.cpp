@@ -433,7 +433,8 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
             co_await marquerConsoPayee(enTexte::champ(c, "iu"), ref, quand,
                                        lecteurNombre::champ(c, "montant"));
           } catch (const std::exception& e) {
-            qInfo().noquote() << QStringLiteral("Marquage consommation payée non parti : ") + texteErreur(e);
+            qWarning().noquote() << QStringLiteral("Marquage consommation payée non parti : ") +
+                                        texteErreur(e);
             r.marquesEchouees << enTexte::champ(c, "libelle") + QStringLiteral(" : ") + texteErreur(e);
           }
         }
@@ -453,8 +454,8 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
         });
       }
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Encaissement conso (") + devise + QStringLiteral(") échoué : ") +
-                               texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Encaissement conso (") + devise +
+                                  QStringLiteral(") échoué : ") + texteErreur(e);
       if (!premierEchec) premierEchec = texteErreur(e);
       continue;
     }

@@ -253,7 +253,7 @@ QCoro::Task<> BiensLocationScreen::_init() {
     if (!self) co_return;
     _categories = _service.categories();
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Catégories non rechargées : ") + texteErreur(e);
   }
   if (!self) co_return;
   co_await _getSalesCount();
@@ -340,7 +340,7 @@ QCoro::Task<> BiensLocationScreen::_fetchTables() {
       _echec(QStringLiteral("Erreur récupération client : "), e);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Biens non rechargés : ") + texteErreur(e);
     co_return;
   }
   // Only the latest load sets the board: an older one finishing late is dropped.
@@ -443,7 +443,7 @@ void BiensLocationScreen::_ouvrirAjout() {
   try {
     _categories = _service.categories();
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Catégories non rechargées : ") + texteErreur(e);
   }
   QDialog* d = _dialogue("ajouterBien", QStringLiteral("Ajouter un bien"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());

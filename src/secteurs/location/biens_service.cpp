@@ -92,8 +92,8 @@ void reparerDevise(DatabaseService& db, const QString& table) {
         << (n > 0 ? QStringLiteral("✅ %1 enregistrement(s) mis à jour avec la devise: %2").arg(n).arg(devise)
                   : QStringLiteral("ℹ️ Tous les enregistrements ont déjà une devise"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table %1 : ").arg(table) +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table %1 : ").arg(table) +
+                                texteErreur(e);
   }
 }
 

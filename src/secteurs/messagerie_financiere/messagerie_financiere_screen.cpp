@@ -310,7 +310,7 @@ void MessagerieFinanciereScreen::actualiserApercu() {
         lettreFinanciere::apercu(pdf, int(std::max(600.0, _apercu->height() * 0.75 * devicePixelRatioF()))));
     ++_apercus;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Aperçu messagerie: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Aperçu messagerie: ") + texteErreur(e);
   }
 }
 

@@ -98,13 +98,7 @@ QCoro::Task<QJsonObject> ParkingService::postRaw(ChampsFormulaire champs) {
   const QString chemin = QString::fromLatin1(kChemin);
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, std::move(champs),
                                                                              horloge::delaiMs(kDelaiMs));
-  if (r.statutHttp != 0 && r.statutHttp != 200)
-    throw ErreurServeur(EchecServeur::ErreurHttp, QStringLiteral("HTTP ") + QString::number(r.statutHttp));
-  r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError)
-    throw ErreurServeur(EchecServeur::ReponseIllisible, texteEchecServeur(EchecServeur::ReponseIllisible));
+  const QJsonDocument doc = serveur::document(r);
   if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
   const QJsonObject o = doc.object();
   if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {

@@ -247,7 +247,7 @@ Rows travailleursPaieLocaux(const ContextePersonnel& c, const QDate& debut, cons
     travailleurs = personnelService::lireLocal(c, "SELECT * FROM travailleurs WHERE idm = ? AND status = ?",
                                                "idm,status");
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur lecture travailleurs: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("❌ Erreur lecture travailleurs: ") + texteErreur(e);
   }
   qInfo().noquote() << QStringLiteral("👥 Travailleurs trouvés: ") + QString::number(travailleurs.size());
   // One read of the period for every worker: a read per worker scans the firm's expenses each time.
@@ -319,7 +319,7 @@ Rows historiqueLocal(const ContextePersonnel& c, const QDate& debut, const QDate
     sql += QStringLiteral(" AND ") + QLatin1String(kCategories);
     r = DatabaseService::instance().rawQuery(sql, args);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur lecture depenses: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("❌ Erreur lecture depenses: ") + texteErreur(e);
   }
   qInfo().noquote() << QStringLiteral("📦 Dépenses trouvées: ") + QString::number(r.size());
   return r;

@@ -239,7 +239,7 @@ QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite)
       base.transaction([&](Executor& t) { ecrireLocal(t, d, n, m); });
     } catch (const std::exception& e) {
       r.message = QStringLiteral("Erreur: ") + texteErreur(e);
-      qInfo().noquote() << r.message;
+      qWarning().noquote() << r.message;
       co_return r;
     }
   }

@@ -335,7 +335,7 @@ QCoro::Task<> EcranTableTerminal::_printCommande(QString categorie) {
               _variante.erreurMarquageRouge);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Ticket non imprimé : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Ticket non imprimé : ") + texteErreur(e);
   }
   if (self) Q_EMIT operationTerminee();
 }
@@ -353,7 +353,7 @@ QCoro::Task<> EcranTableTerminal::_openPrintDialogAddition() {
     };
     co_await imprimer(constructeur);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Addition non imprimée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Addition non imprimée : ") + texteErreur(e);
   }
   if (self) Q_EMIT operationTerminee();
 }

@@ -17,11 +17,13 @@
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "sync/echange_ventes.h"
+#include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/police.h"
+#include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
@@ -168,6 +170,18 @@ void remplirMenu(QMenu* menu, const QString& secteur) {
   }
   menu->addAction(QStringLiteral("Importer les Ventes"))->setData(QStringLiteral("Importer"));
   menu->addAction(QStringLiteral("Exporter les Ventes"))->setData(QStringLiteral("Exporter"));
+}
+
+bool finSuppression(QWidget* ecran, QDialog* panneau, const QString& echec) {
+  if (!echec.isEmpty()) {
+    BarreMessage::montrer(ecran, QStringLiteral("Erreur lors de la suppression: ") + echec, 4000,
+                          theme::kRougeErreur);
+    return false;
+  }
+  if (!panneau) return false;
+  BarreMessage::montrer(ecran, QStringLiteral("Article supprimé avec succès"), 4000);
+  panneau->close();
+  return true;
 }
 
 bool choisir(const QString& valeur, QWidget* ecran, const std::function<void(QString sorte)>& ticket,

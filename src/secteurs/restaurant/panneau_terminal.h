@@ -32,6 +32,9 @@ Options optionsTable(QString nom, const QString& conditionnerSuppression, QLineE
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o);
 // "Supprimer "<produit>" ?": true only for "Supprimer". `nom` ends the dialog's object names.
 QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne, QString nom);
+// After a line's removal, on the screen that asked it: the failure `echec` in red, or the success and
+// the panel closed. True when the line went and the screen is to be read again.
+bool finSuppression(QWidget* ecran, QDialog* panneau, const QString& echec);
 // The two terminals' menu: the restaurant's tickets and bill, then the sales exchange.
 void remplirMenu(QMenu* menu, const QString& secteur);
 // Runs a shared entry: a ticket of a kind ("CUISINE"...), the bill, or the exchange; false for another value.

@@ -85,7 +85,7 @@ QCoro::Task<> ProduitsRestaurant::fetchProduits(bool force) {
     }
     Q_EMIT erreur(m);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") + texteErreur(e);
   }
 }
 

@@ -361,7 +361,7 @@ QCoro::Task<> RapportVentesServeur::_loadServeurs() {
           {_idm, _idSuc});
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("rapport_ventes_serveur _loadServeurs: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("rapport_ventes_serveur _loadServeurs: ") + texteErreur(e);
     co_return;
   }
   if (!self) co_return;
@@ -531,6 +531,6 @@ QCoro::Task<> RapportVentesServeur::_exportPdf() {
     // "Afficher" opened the viewer under this sheet: the sheet makes way for it.
     if (self && nav && nav->courant() != avant.data()) self->close();
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("rapport_ventes_serveur _exportPdf: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("rapport_ventes_serveur _exportPdf: ") + texteErreur(ex);
   }
 }

@@ -852,7 +852,7 @@ QCoro::Task<> RestaurantManagementScreen::deleteZeroQuantityVentes() {
     CommandesRestaurant::purgerLocal(*db, preference::texte(QStringLiteral("idm")),
                                      preference::texte(QStringLiteral("idsuc")), _tableId);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("purge lignes à 0 : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("purge lignes à 0 : ") + texteErreur(e);
   }
 }
 
@@ -995,7 +995,7 @@ QCoro::Task<> RestaurantManagementScreen::_fetchTables() {
   try {
     t = co_await tablesRestaurant::chargerTables();
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Tables non rechargées : ") + texteErreur(e);
   }
   if (!self || !t || numero != _numeroTables) co_return;
   _tables = *t;

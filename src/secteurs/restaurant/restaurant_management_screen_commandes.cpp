@@ -363,7 +363,7 @@ QCoro::Task<StatsProduit> RestaurantManagementScreen::_getMontantEtNombreVentes(
       s.remise = chiffresRestaurant::nombre(r.first().value(QStringLiteral("r")));
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Chiffres du produit non lus : ") + texteErreur(e);
   }
   co_return s;
 }
@@ -468,7 +468,7 @@ QCoro::Task<> RestaurantManagementScreen::searchClients(QString texte) {
            preference::texte(QStringLiteral("idsuc"))});
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Recherche de clients non faite : ") + texteErreur(e);
   }
   // Fast typing: only the latest search's answer is shown.
   if (!self || !r || numero != _numeroClients) co_return;
@@ -630,7 +630,7 @@ QCoro::Task<> RestaurantManagementScreen::_imprimerTicket(SorteTicket sorte) {
     r = co_await ticketsRestaurant::imprimerTicket(sorte, c);
   } catch (const std::exception& e) {
     // A print that failed sends nothing: the units stay due.
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Ticket non imprimé : ") + texteErreur(e);
   }
   if (!self) co_return;
   if (!r.erreur.isEmpty()) _barre(r.erreur, true);
@@ -646,7 +646,7 @@ QCoro::Task<> RestaurantManagementScreen::_openPrintDialogAddition() {
     const ContexteTicket c{_tableId, _nomTable, _serveur, _emporter, _estEnLigne()};
     imprime = co_await ticketsRestaurant::imprimerAddition(c);
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Addition non imprimée : ") + texteErreur(e);
   }
   if (self) Q_EMIT impressionTerminee(imprime);
 }

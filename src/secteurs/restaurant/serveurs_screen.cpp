@@ -119,7 +119,7 @@ QCoro::Task<> ServeursScreen::_loadServeurs() {
     r = db->rawQuery(QStringLiteral("SELECT * FROM serveurs WHERE idm = ? AND id_suc = ? AND status = '0'"),
                      {*idm, *idSuc});
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Serveurs non rechargés : ") + texteErreur(e);
     co_return;
   }
   // Only the latest load sets the lists.

@@ -333,7 +333,7 @@ QCoro::Task<> TableauTables::_fetchTables(bool silent) {
           QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"),
           {idm, idSuc});
     } catch (const std::exception& e) {
-      qInfo().noquote() << texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Tables non rechargées : ") + texteErreur(e);
     }
     if (!self) co_return;
   }
@@ -478,7 +478,7 @@ QCoro::Task<> TableauTables::_pollTablesVersion() {
       }
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Version des tables : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Version des tables : ") + texteErreur(e);
   }
   if (self) _pollEnCours = false;
 }
@@ -636,7 +636,7 @@ QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
                 .value(QStringLiteral("n"))
                 .toInt() > 0;
     } catch (const std::exception& e) {
-      qInfo().noquote() << texteErreur(e);
+      qWarning().noquote() << QStringLiteral("État de la table non lu : ") + texteErreur(e);
     }
     if (!self) co_return;
   }
@@ -748,7 +748,7 @@ QCoro::Task<Rows> TableauTables::_getServeurs() {
     co_return db->rawQuery(
         QStringLiteral("SELECT * FROM serveurs WHERE idm = ? AND id_suc = ? AND status = '0'"), {idm, idSuc});
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Serveurs non chargés : ") + texteErreur(e);
     co_return Rows{};
   }
 }

@@ -522,7 +522,7 @@ QCoro::Task<> VentesRiredScreen::_loadInitialData() {
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement initial : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement initial : ") + texteErreur(e);
     // Nothing could be read: say so rather than show an empty branch.
     _erreurFlux = _produits.isEmpty();
   }
@@ -556,7 +556,7 @@ QCoro::Task<> VentesRiredScreen::_loadMoreData() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement supplémentaire : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors du chargement supplémentaire : ") + texteErreur(e);
   }
   _isLoadingMore = false;
   publier();
@@ -600,7 +600,7 @@ QCoro::Task<> VentesRiredScreen::_performSearch(QString texte) {
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur lors de la recherche : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la recherche : ") + texteErreur(e);
   }
   if (demande != _demandeListe) co_return;
   _isLoading = false;
@@ -669,7 +669,7 @@ QCoro::Task<std::optional<Row>> VentesRiredScreen::_rechercherProduit(QString co
     Executor* db = co_await DatabaseService::instance().database();
     co_return tableRired::produitParCode(*db, code, _idm, _idSuc);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur de recherche du code : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur de recherche du code : ") + texteErreur(e);
   }
   co_return std::nullopt;
 }
@@ -731,7 +731,7 @@ QCoro::Task<> VentesRiredScreen::_loadVentesStatsForIds(QList<qint64> ids) {
     _modele->redessiner();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
   }
 }
 
@@ -791,7 +791,7 @@ QCoro::Task<> VentesRiredScreen::_loadTotalVentes() {
     dessinerTotaux();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
   }
 }
 
@@ -979,8 +979,8 @@ void VentesRiredScreen::ouvrirEditeurProduit(const Row& produit) {
     else
       lancerTache(_showModifyModal(e), QStringLiteral("Éditeur de la table"));
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("ERREUR lors du clic: ") + texteErreur(ex);
-    qInfo().noquote() << QStringLiteral("Stack trace: ");
+    qWarning().noquote() << QStringLiteral("ERREUR lors du clic: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("Stack trace: ");
     message(QStringLiteral("Erreur: ") + texteErreur(ex), 3000, true);
   }
 }

@@ -50,7 +50,7 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur: ") + texteErreur(e);
     message(QStringLiteral("Erreur: ") + texteErreur(e), 4000, true);
     co_return;
   }
@@ -75,6 +75,7 @@ QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Ro
   const bool confirme =
       co_await PanneauTerminal::confirmerSuppression(panneau, ligne, QStringLiteral("Rired"));
   if (!self || !confirme) co_return;
+  QString echec;
   try {
     if (_internetOnly == QLatin1String("oui")) {
       const tableRired::Champs champs2{
@@ -89,13 +90,9 @@ QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Ro
       CommandesRestaurant::retirerLigneTableLocal(ligne, contexte());
     }
   } catch (const std::exception& e) {
-    if (!self) co_return;
-    message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);
-    co_return;
+    echec = texteErreur(e);
   }
-  if (!self || !panneau) co_return;
-  message(QStringLiteral("Article supprimé avec succès"), 4000);
-  panneau->close();
+  if (!self || !PanneauTerminal::finSuppression(this, panneau, echec)) co_return;
   co_await _refreshAfterOperation();
 }
 
@@ -285,7 +282,7 @@ QCoro::Task<> VentesRiredScreen::_openPrintDialogAddition() {
     }
     co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Addition non imprimée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Addition non imprimée : ") + texteErreur(e);
   }
   if (self) Q_EMIT operationTerminee();
 }
@@ -342,7 +339,7 @@ QCoro::Task<> VentesRiredScreen::_printCommande(QString categorie, QString titre
                                          {QStringLiteral("categorie"), categorie}};
         co_await tableRired::appeler(QStringLiteral("update_print_rired"), champs6);
       } catch (const std::exception& e) {
-        qInfo().noquote() << QStringLiteral("update_print_rired (online) : ") + texteErreur(e);
+        qWarning().noquote() << QStringLiteral("update_print_rired (online) : ") + texteErreur(e);
       }
     } else if (fait) {
       try {
@@ -359,7 +356,7 @@ QCoro::Task<> VentesRiredScreen::_printCommande(QString categorie, QString titre
       co_await _loadVentesStatsForIds(ids);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Ticket non imprimé : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Ticket non imprimé : ") + texteErreur(e);
   }
   if (self) Q_EMIT operationTerminee();
 }

@@ -210,7 +210,8 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
       Q_EMIT listePubliee();
     } catch (const std::exception& e) {
       if (!self) co_return;
-      qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") +
+                                  texteErreur(e);
     }
     --_lecturesEnCoursN;
     co_await deleteZeroOrNegativeQte();
@@ -224,7 +225,7 @@ QCoro::Task<> VentesRiredServeurScreen::deleteZeroOrNegativeQte() {
     Executor* db = co_await DatabaseService::instance().database();
     commandesTerminal::purgerZeroOuNegatif(*db);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur suppression des ventes à 0 : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur suppression des ventes à 0 : ") + texteErreur(e);
   }
 }
 
@@ -263,7 +264,7 @@ QCoro::Task<> VentesRiredServeurScreen::_loadTotalVentes() {
     _deviseVentes = commandesTerminal::deviseNonImprimee(*db, idm, idSuc, _idTable);
     dessinerFigures();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur du total des ventes : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur du total des ventes : ") + texteErreur(e);
   }
 }
 
@@ -285,7 +286,7 @@ QCoro::Task<> VentesRiredServeurScreen::_refreshData() {
     _nombreDevises = commandesTerminal::nombreDevises(*db, idm, idSuc, _idTable);
     _deviseVentes = commandesTerminal::deviseNonImprimee(*db, idm, idSuc, _idTable);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur du nombre de devises : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur du nombre de devises : ") + texteErreur(e);
   }
   dessinerFigures();
   Q_EMIT operationTerminee();
@@ -412,19 +413,16 @@ QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> pann
   const bool confirme =
       co_await PanneauTerminal::confirmerSuppression(panneau, ligne, QStringLiteral("Terminal"));
   if (!self || !confirme || !panneau) co_return;
+  QString echec;
   try {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     auto& db = DatabaseService::instance();
     db.transaction([&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); });
   } catch (const std::exception& e) {
-    if (self && panneau)
-      message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);
-    co_return;
+    echec = texteErreur(e);
   }
-  if (!self || !panneau) co_return;
-  message(QStringLiteral("Article supprimé avec succès"), 4000);
-  panneau->close();
+  if (!self || !PanneauTerminal::finSuppression(this, panneau, echec)) co_return;
   co_await _refreshAfterOperation();
 }
 

@@ -84,17 +84,6 @@ const QList<EntreeMenuAccueil>& entrees() {
   return e;
 }
 
-void vider(QVBoxLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
-}
-
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 QVariantMap argumentsCoaching() { return {{QStringLiteral("coachingOnly"), true}}; }
 
@@ -328,7 +317,7 @@ QCoro::Task<> DashboardSalleSportScreen::_loadAll() {
                                        maintenant.toUTC().date());
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Dashboard salle: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Dashboard salle: ") + texteErreur(e);
   }
   if (!self || demande != _demande) co_return;
   if (lus) _chiffres = *lus;
@@ -367,7 +356,7 @@ void DashboardSalleSportScreen::dessiner() {
   const ChiffresSalle& c = _chiffres;
   const int valeurs[] = {c.abonnes, c.presencesJour, c.coaching, c.coachsPresents, c.echeances7j};
   for (int i = 0; i < 5; ++i) _valeurs[i]->setText(QString::number(valeurs[i]));
-  for (QVBoxLayout* l : _corpsSections) dashboardSalleSportScreen::vider(l);
+  for (QVBoxLayout* l : _corpsSections) disposition::vider(l);
   QWidget* p = _colonne;
   // Peak hours.
   const auto compte = [](const Row& r, const char* cle) {

@@ -14,6 +14,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/montants.h"
+#include "core/professions.h"
 #include "core/taches.h"
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
 #include "secteurs/salle_sport/feuille_salle.h"
@@ -31,16 +32,6 @@
 namespace feuillesAbonnesSalle {
 namespace {
 const QString kTache = QStringLiteral("Abonnés salle");
-
-const QStringList kProfessions{
-    QStringLiteral("Commerçant(e)"),  QStringLiteral("Fonctionnaire"), QStringLiteral("Enseignant(e)"),
-    QStringLiteral("Étudiant(e)"),    QStringLiteral("Élève"),         QStringLiteral("Médecin"),
-    QStringLiteral("Infirmier(ère)"), QStringLiteral("Ingénieur"),     QStringLiteral("Informaticien(ne)"),
-    QStringLiteral("Avocat(e)"),      QStringLiteral("Comptable"),     QStringLiteral("Banquier(ère)"),
-    QStringLiteral("Militaire"),      QStringLiteral("Policier(ère)"), QStringLiteral("Chauffeur"),
-    QStringLiteral("Mécanicien"),     QStringLiteral("Agriculteur"),   QStringLiteral("Artisan"),
-    QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
-    QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
 
 QComboBox* choix(QWidget* parent, const char* nom) {
   auto* c = new QComboBox(parent);
@@ -71,10 +62,10 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
   f->rangee(QStringLiteral("Devise"), devise);
   QLineEdit* adresse = f->champ("adresse", enTexte::champ(abonne, "adresse"));
   f->rangee(QStringLiteral("Adresse"), adresse);
-  const FeuilleSalle::ChoixOuAutre profession = f->choixOuAutre(
-      "profession", feuillesAbonnesSalle::kProfessions, QStringLiteral("Choisir une profession"),
-      QStringLiteral("Profession"), enTexte::champ(abonne, "profession"), "autreProfession",
-      QStringLiteral("Préciser la profession"));
+  const FeuilleSalle::ChoixOuAutre profession =
+      f->choixOuAutre("profession", professions::liste(), QStringLiteral("Choisir une profession"),
+                      QStringLiteral("Profession"), enTexte::champ(abonne, "profession"), "autreProfession",
+                      QStringLiteral("Préciser la profession"));
   const auto montantAffiche = [&abonne, nouveau](const char* cle) {
     return nouveau ? QString()
                    : montants::formatFr(salleSport::montantValeur(abonne.value(QString::fromLatin1(cle))));

@@ -174,7 +174,7 @@ QCoro::Task<> ImpressionVenteSalon::_imprimer() {
     o.nom = QStringLiteral("Ticket_Service_") + QString::number(horloge::epochMs());
     co_await ImpressionRoutee::layoutPdf(impressionVenteSalon::constructeur(pdf), UsageImpression::recu, o);
   } catch (const std::exception& ex) {
-    qInfo().noquote() << QStringLiteral("Erreur impression: ") + texteErreur(ex);
+    qWarning().noquote() << QStringLiteral("Erreur impression: ") + texteErreur(ex);
     if (self) cadreSalon::message(this, QStringLiteral("Erreur impression : ") + texteErreur(ex), true);
   }
   if (!self) co_return;

@@ -50,7 +50,7 @@ bool RegistreSalon::essayer(const std::function<void()>& f) const {
     f();
     return true;
   } catch (const std::exception& e) {
-    qInfo().noquote() << _forme.erreur + texteErreur(e);
+    qWarning().noquote() << _forme.erreur + texteErreur(e);
     return false;
   }
 }

@@ -157,7 +157,7 @@ void verifierCategories() {
                 {{QStringLiteral("categorie"), QString::fromUtf8(c)}, {QStringLiteral("idm"), idm}},
                 Conflit::Replace);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur création table categories: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur création table categories: ") + texteErreur(e);
   }
 }
 

@@ -113,7 +113,7 @@ void VenteServiceSalonScreen::_loadData() {
     _services = db.query(QStringLiteral("services_salon"), {{}, ou, args});
     _coiffeurs = db.query(QStringLiteral("coiffeurs"), {{}, ou, args});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement prestations: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement prestations: ") + texteErreur(e);
   }
   _affiches = _services;
   dessiner();
@@ -280,7 +280,7 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
           it->setData(Qt::UserRole + 1, salonDonnees::texte(r, "tel"));
         }
       } catch (const std::exception& e) {
-        qInfo().noquote() << QStringLiteral("Erreur suggestions clients: ") + texteErreur(e);
+        qWarning().noquote() << QStringLiteral("Erreur suggestions clients: ") + texteErreur(e);
       }
     }
     suggestions->setVisible(suggestions->count() > 0);

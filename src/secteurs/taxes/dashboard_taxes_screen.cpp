@@ -314,7 +314,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadTotaux() {
     _totaux = *t;
     dessiner();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Totaux erreur: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Totaux erreur: ") + texteErreur(e);
   }
 }
 
@@ -329,7 +329,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadTotauxUser() {
     _totaux = *t;
     dessiner();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("TotauxUser erreur: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("TotauxUser erreur: ") + texteErreur(e);
   }
 }
 
@@ -365,7 +365,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadPieData() {
     _pieData = *r;
     dessiner();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Pie data erreur: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Pie data erreur: ") + texteErreur(e);
   }
 }
 
@@ -378,7 +378,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadLineData() {
     _lineData = *r;
     dessiner();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Line data erreur: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Line data erreur: ") + texteErreur(e);
   }
 }
 

@@ -106,7 +106,7 @@ QCoro::Task<QStringList> chargerDevises(ContexteTaxes c) {
     }
     co_return devises.isEmpty() ? devisesParDefaut() : devises;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement devises: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement devises: ") + texteErreur(e);
     co_return devisesParDefaut();
   }
 }

@@ -185,7 +185,7 @@ QCoro::Task<> LibellesTaxesScreen::_loadLibelles() {
     _toutes = std::move(lignes);
     _affichees = _toutes;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement libelles: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement libelles: ") + texteErreur(e);
   }
 }
 
@@ -195,7 +195,7 @@ QCoro::Task<> LibellesTaxesScreen::_loadServices() {
     Rows lignes = co_await libellesTaxes::chargerServices(_ctx);
     if (self) _services = std::move(lignes);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement services: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement services: ") + texteErreur(e);
   }
 }
 
@@ -211,7 +211,7 @@ QCoro::Task<> LibellesTaxesScreen::_loadModes() {
   try {
     m = co_await PaymentModeService::instance().getPaymentModes(_ctx.enLigne);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
     m = paiementTaxes::modesDeSecours();
   }
   if (self) _modes = m;

@@ -149,7 +149,7 @@ QCoro::Task<Rows> chercherContribuables(ContexteTaxes c, QString texte) {
     co_await DatabaseService::instance().database();
     co_return contribuablesLocaux(c, texte);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur recherche contribuable: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur recherche contribuable: ") + texteErreur(e);
     co_return Rows{};
   }
 }

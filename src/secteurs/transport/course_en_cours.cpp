@@ -79,7 +79,7 @@ QCoro::Task<CourseEnCours::Listes> CourseEnCours::chargerListes(bool enLigne, QS
     try {
       *cibles[i] = co_await courseEnCoursDetail::lireListe(enLigne, listes[i], idm, idSuc);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QString::fromLatin1(listes[i].erreur) + texteErreur(e);
+      qWarning().noquote() << QString::fromLatin1(listes[i].erreur) + texteErreur(e);
     }
   }
   co_return resultat;

@@ -180,7 +180,7 @@ QCoro::Task<> CoursesPage::_loadEngins() {
     _affiches = _tous;
   } catch (const std::exception& e) {
     if (!self || g != _generation) co_return;
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Sièges non rechargés : ") + texteErreur(e);
     et::message(this, QStringLiteral("Erreur de chargement: ") + texteErreur(e), et::Ton::Echec);
   }
   _chargement = false;
@@ -276,7 +276,7 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   try {
     services = co_await vb::chargerServices(_enLigne);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("services supplémentaires : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("services supplémentaires : ") + texteErreur(e);
   }
   if (!self) co_return;
   if (_formulaire) _formulaire->deleteLater();
@@ -447,7 +447,7 @@ QCoro::Task<> CoursesPage::_cloturerCourse(std::optional<QString> reponse) {
   try {
     co_await vb::cloturer(_enLigne, *reponse);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la clôture de la course: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur lors de la clôture de la course: ") + texteErreur(e);
     if (self) et::message(this, QStringLiteral("Erreur: ") + texteErreur(e), et::Ton::Echec);
     co_return;
   }

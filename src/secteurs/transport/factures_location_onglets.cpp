@@ -186,7 +186,7 @@ QCoro::Task<Row> OngletFacturesLocation::_getClientInfo(QString iu) {
   try {
     r = co_await d->clientParIu(iu);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur API client: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur API client: ") + texteErreur(e);
   }
   co_return Row{{QStringLiteral("client"), r.value(QStringLiteral("client")).toString()},
                 {QStringLiteral("adresse"), r.value(QStringLiteral("adresse")).toString()},
@@ -218,7 +218,7 @@ QCoro::Task<> OngletFacturesLocation::supprimerPuisRecharger(QString question,
   try {
     co_await supprimer();
   } catch (const std::exception& e) {
-    qInfo().noquote() << console + texteErreur(e);
+    qWarning().noquote() << console + texteErreur(e);
     co_return;
   }
   if (!self) co_return;
@@ -239,7 +239,7 @@ QCoro::Task<> OngletFacturesLocation::chargerLignes(std::function<QCoro::Task<Ro
   try {
     lignes = co_await lire();
   } catch (const std::exception& e) {
-    qInfo().noquote() << console + texteErreur(e);
+    qWarning().noquote() << console + texteErreur(e);
   }
   if (!self || demande != _demande) co_return;
   if (lignes) *cible = std::move(*lignes);
@@ -373,7 +373,7 @@ QCoro::Task<> ClientFacturesTab::_genererFactureClient(QString iu, QString nom) 
     if (!self) co_return;
     co_await offrirFacture(self.data(), lignes, iu, moment, locationBus::numeroReleve(moment));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur génération facture: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur génération facture: ") + texteErreur(e);
   }
 }
 
@@ -390,7 +390,7 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
   try {
     co_await d->encaisserClient(iu, numero, moment.date().toString(formatsDate::kJourStocke), nom);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur encaissement: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur encaissement: ") + texteErreur(e);
     co_return;
   }
   // The sheet and this tab go; what follows needs only its own copies.
@@ -406,7 +406,7 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
     try {
       client = co_await d->clientParIu(iu);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur API client: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur API client: ") + texteErreur(e);
     }
     const PreferencesStore& p = PreferencesStore::instance();
     const QByteArray pdf = co_await FactureService::generateA4(
@@ -416,7 +416,7 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
         p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
     co_await factureEcran::showPrintDialog(hote, pdf);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur facture encaissée: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur facture encaissée: ") + texteErreur(e);
   }
 }
 
@@ -530,7 +530,7 @@ QCoro::Task<> PaidFacturesTab::pageSuivante() {
                                           facturesLocationOnglets::jour(_fin), _recherche,
                                           int(_entrees.size()), kPage);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement factures payées: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement factures payées: ") + texteErreur(e);
   }
   if (!self || lecture != _lecture) co_return;
   _pageEnCours = false;
@@ -593,7 +593,7 @@ QCoro::Task<> PaidFacturesTab::_rePrint(QString facture, QString iuClient) {
     if (!self) co_return;
     co_await offrirFacture(self.data(), lignes, iuClient, horloge::maintenant(), facture);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur réimpression: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur réimpression: ") + texteErreur(e);
   }
 }
 

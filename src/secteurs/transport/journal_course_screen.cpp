@@ -197,7 +197,7 @@ QCoro::Task<> JournalCourseScreen::_charger() {
     _finCharge = fin;
   } catch (const std::exception& e) {
     if (!self || g != _generation) co_return;
-    qInfo().noquote() << QStringLiteral("journal de course : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("journal de course : ") + texteErreur(e);
     _erreur = texteErreur(e);
   }
   _chargement = false;
@@ -340,7 +340,7 @@ QCoro::Task<> JournalCourseScreen::_exporterPdf() {
     const QByteArray pdf = JCS::pdf(_courses, _entreprise, _debutCharge, _finCharge, horloge::maintenant());
     copie = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("journal_course"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("journal de course (PDF) : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("journal de course (PDF) : ") + texteErreur(e);
     co_return;
   }
   if (copie.isEmpty() || !self) co_return;

@@ -167,7 +167,7 @@ QList<CourseJournal> JournalCoursesService::lireLocal(Executor& db, const QStrin
             numeros + QStringLiteral(" AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise"),
         argsSommes));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("journal de course (dépenses) : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("journal de course (dépenses) : ") + texteErreur(e);
   }
   QList<CourseJournal> r;
   r.reserve(lignes.size());

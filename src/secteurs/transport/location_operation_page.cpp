@@ -171,14 +171,14 @@ QCoro::Task<> LocationOperationPage::_loadItems() {
     try {
       contrats = co_await contratLocation::contratsActifs(_enLigne, _idm, _idSuc);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur contrat actif: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur contrat actif: ") + texteErreur(e);
     }
     if (!self || g != _generation) co_return;
     _items = std::move(items);
     _contrats = std::move(contrats);
   } catch (const std::exception& e) {
     if (!self || g != _generation) co_return;
-    qInfo().noquote() << QStringLiteral("Erreur chargement items: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargement items: ") + texteErreur(e);
   }
   _chargement = false;
   afficher();
@@ -290,7 +290,7 @@ QCoro::Task<> LocationOperationPage::_showContratModal(Row item) {
       const qint64 id = qint64(TransportApi::nombre(item.value(QStringLiteral("id"))));
       if (actifs.contains(id)) contrat = actifs.value(id);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur contrat actif: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur contrat actif: ") + texteErreur(e);
     }
     if (!self) co_return;
   }

@@ -317,7 +317,7 @@ QCoro::Task<bool> envoiBiens() {
     else
       qInfo().noquote() << r.message;
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Transfert non envoyé : ") + texteErreur(e);
   }
   --transfertManuelDetail::gEnCours;
   co_return ok;

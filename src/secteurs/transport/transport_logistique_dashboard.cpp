@@ -507,11 +507,7 @@ QCoro::Task<> TransportLogistiqueDashboard::checkAndDownloadLogo() {
     co_return;
   }
   const TelechargementLogo t = co_await telechargerLogo(adresse);
-  QString echec;
-  if (t.statutHttp != 0 && t.statutHttp != 200)
-    echec = QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp);
-  else if (!t.ok())
-    echec = t.erreur;
+  const QString echec = t.echec();
   if (!echec.isEmpty()) qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + echec;
   if (!self) co_return;
   if (echec.isEmpty())
@@ -523,13 +519,6 @@ QCoro::Task<> TransportLogistiqueDashboard::checkAndDownloadLogo() {
 
 QCoro::Task<> TransportLogistiqueDashboard::checkAndAccessStorage() {
   QPointer<TransportLogistiqueDashboard> self(this);
-  bool accorde = co_await Autorisations::accordee(Permission::Stockage);
-  if (!accorde) accorde = co_await Autorisations::accordee(Permission::Photos);
-  if (!accorde) {
-    const auto st = co_await Autorisations::demander(Permission::Stockage);
-    const auto ph = co_await Autorisations::demander(Permission::Photos);
-    if (st == StatutAutorisation::RefuseeDefinitivement || ph == StatutAutorisation::RefuseeDefinitivement)
-      Autorisations::ouvrirReglagesApplication();
-  }
+  const bool accorde = co_await Autorisations::accesFichiers();
   if (self && !accorde) Avis::info(QStringLiteral("Permission refusée"), 2000, self->window());
 }

@@ -400,7 +400,7 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
       co_await TransportApi::updateChamps(champs, idm, QStringLiteral("courses_transport"), {}, courseIu);
       ligneEcrite = true;
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("journal de course (clôture): ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("journal de course (clôture): ") + texteErreur(e);
     }
   }
   PreferencesStore& p = PreferencesStore::instance();
