@@ -80,9 +80,7 @@ class ListesReseauLocal {
   }
 
   // Runs the write in one transaction on the one writing connection, writes one at a time.
-  bool ecrire(const std::function<void(Executor&)>& ecriture) {
-    return ecrire([](Executor&) {}, ecriture);
-  }
+  bool ecrire(const std::function<void(Executor&)>& ecriture) { return ecrire({}, ecriture); }
   // The same, its costly reads (`lecture`) made first outside the write lock, so that the cashier's
   // own writes never wait for them: the write then runs only if nothing was committed meanwhile,
   // else both run again; after a few tries, both under the lock.
@@ -97,11 +95,11 @@ class ListesReseauLocal {
     c->setSurEcritures([&tables](const QStringList& t) { tables = t; });
     try {
       bool fait = false;
-      for (int essai = 0; essai < kEssaisHorsVerrou && !fait; ++essai)
+      for (int essai = 0; lecture && essai < kEssaisHorsVerrou && !fait; ++essai)
         fait = c->ecrireSiInchange([&] { lecture(*c); }, [&] { ecriture(*c); });
       if (!fait) {
         c->commencer();
-        lecture(*c);
+        if (lecture) lecture(*c);
         ecriture(*c);
         c->valider();
       }
