@@ -46,7 +46,8 @@ class ListesReseauLocal {
   static constexpr int kEnAttente = 16;
   // Writes are short: every client of a busy school may have one waiting.
   static constexpr int kEcrituresEnAttente = 48;
-  static constexpr int kEssaisHorsVerrou = 4;
+  // A try costs the server's time only, never the cashier's: many before the reads go under the lock.
+  static constexpr int kEssaisHorsVerrou = 16;
 
   // UI thread: the database the lists come from, or none while it is closed.
   void ouvrir(const QString& chemin) {
