@@ -910,6 +910,45 @@ void ConnexionSqlite::commencer() {
   ++_profondeur;
 }
 
+bool ConnexionSqlite::ecrireSiInchange(const std::function<void()>& lire,
+                                       const std::function<void()>& ecrire) {
+  if (!_db) leverFermee();
+  if (_profondeur > 0) {
+    lire();
+    ecrire();
+    return true;
+  }
+  // Changes only when another connection committed: the write can trust what was read.
+  const auto version = [this] {
+    return rawQuery(QStringLiteral("PRAGMA data_version")).first().first().toLongLong();
+  };
+  executerSimple("BEGIN");
+  ++_profondeur;
+  qint64 lue = 0;
+  try {
+    lire();
+    lue = version();
+  } catch (...) {
+    annuler();
+    throw;
+  }
+  --_profondeur;
+  executerSimple("COMMIT");
+  commencer();
+  try {
+    if (version() != lue) {
+      annuler();
+      return false;
+    }
+    ecrire();
+    valider();
+  } catch (...) {
+    annuler();
+    throw;
+  }
+  return true;
+}
+
 void ConnexionSqlite::valider() {
   if (_profondeur <= 0) return;
   if (_profondeur == 1) verifierFichier();

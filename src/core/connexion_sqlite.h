@@ -78,6 +78,11 @@ class ConnexionSqlite : public Executor {
   void valider();
   void annuler();
   bool dansTransaction() const { return _profondeur > 0; }
+  // A write whose costly reads are made outside the write lock: `lire` runs on one snapshot, then
+  // `ecrire` in a transaction that starts only if no other connection committed in between; false
+  // (nothing written) otherwise. The lock is held for the write alone. Inside a caller's
+  // transaction both run as they come.
+  bool ecrireSiInchange(const std::function<void()>& lire, const std::function<void()>& ecrire);
 
   // Writes go only to the file opened: once another file lies under its path (moved or copied
   // over it), the connection lets the file go at once, every call throws and `surRemplacement` is

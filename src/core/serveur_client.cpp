@@ -17,10 +17,13 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include "core/minuterie.h"
 
@@ -31,14 +34,25 @@
 // Types held in coroutine frames: a named namespace, since GCC warns about frames holding types
 // of an anonymous one.
 namespace serveur_client_detail {
-// A request under way, listed while its task waits for it.
+// A request under way, listed while its task waits for it; a task of any thread may list one. A
+// listed reply is alive: its guard goes before the reply is handed for deletion.
 struct EnCoursServeur {
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
   static QList<QNetworkReply*>& liste() {
     static QList<QNetworkReply*> l;
     return l;
   }
-  explicit EnCoursServeur(QNetworkReply* r) : reponse(r) { liste().append(r); }
-  ~EnCoursServeur() { liste().removeOne(reponse); }
+  explicit EnCoursServeur(QNetworkReply* r) : reponse(r) {
+    std::lock_guard verrou(mutex());
+    liste().append(r);
+  }
+  ~EnCoursServeur() {
+    std::lock_guard verrou(mutex());
+    liste().removeOne(reponse);
+  }
   EnCoursServeur(const EnCoursServeur&) = delete;
   EnCoursServeur& operator=(const EnCoursServeur&) = delete;
   QNetworkReply* reponse;
@@ -366,18 +380,46 @@ QUrl ServeurClient::url(const QString& chemin, const ChampsFormulaire& parametre
 }
 
 int serveurClientSuivi::requetesEnCours() {
-  return int(serveur_client_detail::EnCoursServeur::liste().size());
+  using serveur_client_detail::EnCoursServeur;
+  std::lock_guard verrou(EnCoursServeur::mutex());
+  return int(EnCoursServeur::liste().size());
 }
 
 void serveurClientSuivi::abandonnerTout() {
-  // An ending task may start or drop other requests: each is held by a guard.
+  using serveur_client_detail::EnCoursServeur;
+  // An ending task may start or drop other requests: each is held by a guard. Another thread's
+  // reply is stopped by its own thread.
   QList<QPointer<QNetworkReply>> reponses;
-  for (QNetworkReply* r : serveur_client_detail::EnCoursServeur::liste()) reponses.append(r);
+  {
+    std::lock_guard verrou(EnCoursServeur::mutex());
+    for (QNetworkReply* r : EnCoursServeur::liste()) {
+      if (r->thread() == QThread::currentThread())
+        reponses.append(r);
+      else
+        QMetaObject::invokeMethod(
+            r,
+            [r] {
+              if (!r->isFinished()) r->abort();
+            },
+            Qt::QueuedConnection);
+    }
+  }
   for (const auto& r : reponses)
     if (r && !r->isFinished()) r->abort();
 }
 
 QNetworkAccessManager& ServeurClient::gestionnaire() {
+  // A manager serves the thread it lives on only: a task of another thread (a device of a
+  // benchmark, a worker) gets one of its own, gone with the thread.
+  if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    thread_local std::unique_ptr<QNetworkAccessManager> propre;
+    if (!propre) {
+      propre = std::make_unique<QNetworkAccessManager>();
+      propre->setAutoDeleteReplies(false);
+      propre->setTransferTimeout(0);
+    }
+    return *propre;
+  }
   if (!_gestionnaire) {
     _gestionnaire = new QNetworkAccessManager(QCoreApplication::instance());
     _gestionnaire->setAutoDeleteReplies(false);

@@ -13,6 +13,24 @@ std::optional<double> EcritureStock::dansTransaction(Executor& t, const QVariant
   return StockService::recomputeProduit(t, barcode, idSuc, idm);
 }
 
+std::optional<StockService::Sommes> EcritureStock::preparer(Executor& t, const QVariant& barcode,
+                                                            const QString& idSuc, const QString& idm,
+                                                            const QString& iu) {
+  return StockService::sommesHorsLignes(t, barcode, idSuc, idm, iu);
+}
+
+std::optional<double> EcritureStock::dansTransactionDepuis(Executor& t, const QVariant& barcode,
+                                                           const QString& idSuc, const QString& idm,
+                                                           const QString& iu,
+                                                           const std::optional<StockService::Sommes>& sommes,
+                                                           const Ecriture& ecriture) {
+  // An opening balance written now is a journal row the sums do not hold: the whole recomputation.
+  const bool report = StockService::ensureReportInitial(t, barcode, idSuc, idm);
+  ecriture(t);
+  if (report || !sommes) return StockService::recomputeProduit(t, barcode, idSuc, idm);
+  return StockService::recomputeProduitDepuis(t, barcode, idSuc, idm, iu, *sommes);
+}
+
 std::optional<double> EcritureStock::executer(const QString& table, const QVariant& barcode,
                                               const QString& idSuc, const QString& idm,
                                               const Ecriture& ecriture) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "stock/stock_service.h"
 
 class Executor;
 
@@ -20,6 +21,18 @@ class EcritureStock {
   // service or an unknown product).
   static std::optional<double> dansTransaction(Executor& t, const QVariant& barcode, const QString& idSuc,
                                                const QString& idm, const Ecriture& ecriture);
+  // The same for a writer that touches only the sale lines under `iu` (a terminal's basket line), in
+  // two steps so that the costly sums are read outside the write lock: `preparer` before the
+  // transaction, then `dansTransactionDepuis` with nothing written since (ConnexionSqlite::
+  // ecrireSiInchange), which reads again only the lines under `iu`.
+  static std::optional<StockService::Sommes> preparer(Executor& t, const QVariant& barcode,
+                                                      const QString& idSuc, const QString& idm,
+                                                      const QString& iu);
+  static std::optional<double> dansTransactionDepuis(Executor& t, const QVariant& barcode,
+                                                     const QString& idSuc, const QString& idm,
+                                                     const QString& iu,
+                                                     const std::optional<StockService::Sommes>& sommes,
+                                                     const Ecriture& ecriture);
   // Opens the transaction on the database service; notifies `table` once committed.
   static std::optional<double> executer(const QString& table, const QVariant& barcode, const QString& idSuc,
                                         const QString& idm, const Ecriture& ecriture);

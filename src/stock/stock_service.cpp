@@ -45,6 +45,28 @@ QString stkVenduCorrele(const QString& produit, bool seulementOk = false) {
            seulementOk ? QStringLiteral(" AND v.etat = 'ok'") : QString());
 }
 
+// The counted quantity of the sale lines under one merge key (the statement's first parameter) of
+// the product row named `produit`; found through the key's index, not the product's lines (the
+// unary plus keeps the planner off the product's index, as long a match without statistics).
+QString stkVenduCle(const QString& produit) {
+  return QStringLiteral(
+             "(SELECT COALESCE(SUM(v.qte), 0) FROM ventes v WHERE v.iu = ?1 AND v.idm = %1.idm "
+             "AND v.id_suc = %1.id_suc AND +v.barcode = %1.barcode AND %2)")
+      .arg(produit, StockService::sqlLigneVenteComptee(QStringLiteral("v")));
+}
+
+// No key matches no line (a bare recomputation), without a look-up of the keyless lines.
+QVariant stkCle(const QString& iu) { return iu.isEmpty() ? QVariant() : QVariant(iu); }
+
+// Stores a product's derived quantity; a product whose figures already hold is not rewritten.
+void stkEcrireQuantite(Executor& executor, double q, const QString& bc, const QString& idm,
+                       const QString& idSuc) {
+  executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ?1, tot_pa = pa * ?1, tot_pv = pv * ?1 "
+                                    "WHERE barcode = ?2 AND idm = ?3 AND id_suc = ?4 AND (qte IS NOT ?1 "
+                                    "OR tot_pa IS NOT pa * ?1 OR tot_pv IS NOT pv * ?1)"),
+                     {q, bc, idm, idSuc});
+}
+
 // Writes the quantities worked out in `s` with the totals that follow them. `s` is materialised:
 // flattened, its sums would be evaluated once for each column set. A row already right is left
 // alone: rewriting it would move its catalogue index entry and grow the commit for nothing.
@@ -268,11 +290,50 @@ std::optional<double> StockService::recomputeProduit(Executor& executor, const Q
   if (ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
   const double q = _r4(lecteurNombre::valeur(ligne.value(QStringLiteral("journal"))).value_or(0) -
                        lecteurNombre::valeur(ligne.value(QStringLiteral("vendu"))).value_or(0));
-  // Same rule as the branch-wide pass: a product whose figures already hold is not rewritten.
-  executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ?1, tot_pa = pa * ?1, tot_pv = pv * ?1 "
-                                    "WHERE barcode = ?2 AND idm = ?3 AND id_suc = ?4 AND (qte IS NOT ?1 "
-                                    "OR tot_pa IS NOT pa * ?1 OR tot_pv IS NOT pv * ?1)"),
-                     {q, bc, idm, idSuc});
+  stkEcrireQuantite(executor, q, bc, idm, idSuc);
+  return q;
+}
+
+std::optional<StockService::Sommes> StockService::sommesHorsLignes(Executor& executor,
+                                                                   const QVariant& barcode,
+                                                                   const QString& idSuc, const QString& idm,
+                                                                   const QString& iu) {
+  const QString bc = bcStr(barcode);
+  if (bc.isEmpty()) return std::nullopt;
+  static const QString sql =
+      QStringLiteral(
+          "SELECT p.nature AS nature, CASE WHEN p.nature = 'Service' THEN NULL ELSE %1 END AS journal, "
+          "CASE WHEN p.nature = 'Service' THEN NULL ELSE %2 END AS vendu, "
+          "CASE WHEN p.nature = 'Service' THEN NULL ELSE %3 END AS cle FROM produits p "
+          "WHERE p.barcode = ?2 AND p.idm = ?3 AND p.id_suc = ?4 LIMIT 1")
+          .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")),
+               stkVenduCle(QStringLiteral("p")));
+  const Rows p = executor.rawQuery(sql, {stkCle(iu), bc, idm, idSuc});
+  if (p.isEmpty()) return std::nullopt;
+  const Row& ligne = p.first();
+  if (ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
+  const auto champ = [&](const char* nom) {
+    return lecteurNombre::valeur(ligne.value(QLatin1String(nom))).value_or(0);
+  };
+  return Sommes{champ("journal"), champ("vendu") - champ("cle")};
+}
+
+std::optional<double> StockService::recomputeProduitDepuis(Executor& executor, const QVariant& barcode,
+                                                           const QString& idSuc, const QString& idm,
+                                                           const QString& iu, const Sommes& sommes) {
+  const QString bc = bcStr(barcode);
+  if (bc.isEmpty()) return std::nullopt;
+  static const QString sql =
+      QStringLiteral(
+          "SELECT p.nature AS nature, %1 AS cle FROM produits p WHERE p.barcode = ?2 AND p.idm = ?3 "
+          "AND p.id_suc = ?4 LIMIT 1")
+          .arg(stkVenduCle(QStringLiteral("p")));
+  const Rows p = executor.rawQuery(sql, {stkCle(iu), bc, idm, idSuc});
+  if (p.isEmpty()) return std::nullopt;
+  if (p.first().value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
+  const double cle = lecteurNombre::valeur(p.first().value(QStringLiteral("cle"))).value_or(0);
+  const double q = _r4(sommes.journal - (sommes.venduHors + cle));
+  stkEcrireQuantite(executor, q, bc, idm, idSuc);
   return q;
 }
 

@@ -36,6 +36,19 @@ class StockService {
   // is empty, the product unknown or a service.
   static std::optional<double> recomputeProduit(Executor& executor, const QVariant& barcode,
                                                 const QString& idSuc, const QString& idm);
+  // A product's journal sum and sold sum, its sold lines under one merge key apart: read before a
+  // write of those lines alone, they let the write recompute the product from them alone.
+  struct Sommes {
+    double journal = 0;
+    double venduHors = 0;
+  };
+  // None when the barcode is empty, the product unknown or a service.
+  static std::optional<Sommes> sommesHorsLignes(Executor& executor, const QVariant& barcode,
+                                                const QString& idSuc, const QString& idm, const QString& iu);
+  // recomputeProduit from sums read with nothing written since but the lines under `iu`.
+  static std::optional<double> recomputeProduitDepuis(Executor& executor, const QVariant& barcode,
+                                                      const QString& idSuc, const QString& idm,
+                                                      const QString& iu, const Sommes& sommes);
   // The same for many products at once (a pulled page), in one statement per 500 barcodes.
   static void recomputeProduits(Executor& executor, const QStringList& barcodes, const QString& idSuc,
                                 const QString& idm);

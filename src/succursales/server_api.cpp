@@ -46,6 +46,8 @@ class ListesReseauLocal {
   static constexpr int kEnAttente = 16;
   // Writes are short: every client of a busy school may have one waiting.
   static constexpr int kEcrituresEnAttente = 48;
+  // A try costs the server's time only, never the cashier's: many before the reads go under the lock.
+  static constexpr int kEssaisHorsVerrou = 16;
 
   // UI thread: the database the lists come from, or none while it is closed.
   void ouvrir(const QString& chemin) {
@@ -79,7 +81,11 @@ class ListesReseauLocal {
   }
 
   // Runs the write in one transaction on the one writing connection, writes one at a time.
-  bool ecrire(const std::function<void(Executor&)>& ecriture) {
+  bool ecrire(const std::function<void(Executor&)>& ecriture) { return ecrire({}, ecriture); }
+  // The same, its costly reads (`lecture`) made first outside the write lock, so that the cashier's
+  // own writes never wait for them: the write then runs only if nothing was committed meanwhile,
+  // else both run again; after a few tries, both under the lock.
+  bool ecrire(const std::function<void(Executor&)>& lecture, const std::function<void(Executor&)>& ecriture) {
     if (!_guichetEcriture.entrer()) return false;
     struct Sortie {
       Guichet& g;
@@ -89,9 +95,15 @@ class ListesReseauLocal {
     QStringList tables;
     c->setSurEcritures([&tables](const QStringList& t) { tables = t; });
     try {
-      c->commencer();
-      ecriture(*c);
-      c->valider();
+      bool fait = false;
+      for (int essai = 0; lecture && essai < kEssaisHorsVerrou && !fait; ++essai)
+        fait = c->ecrireSiInchange([&] { lecture(*c); }, [&] { ecriture(*c); });
+      if (!fait) {
+        c->commencer();
+        if (lecture) lecture(*c);
+        ecriture(*c);
+        c->valider();
+      }
     } catch (...) {
       if (c->dansTransaction()) c->annuler();
       rendre(nullptr, _ecrivain);
@@ -504,32 +516,47 @@ bool ecrireSurFilServeur(const std::function<void(Executor&)>& ecriture) {
   return listesReseauLocal().ecrire(ecriture);
 }
 
+std::function<void()>& _entreLectureEtEcriture() {
+  static std::function<void()> f;
+  return f;
+}
+
 std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne,
                                             const QString& poste) {
   int n = 0;
-  const bool pris = listesReseauLocal().ecrire([&](Executor& t) -> QStringList {
-    const Rows l = t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
-    if (l.isEmpty()) return {};
-    const Row& p = l.first();
-    const QString barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
-    if (barcode.isEmpty()) return {};
-    if (p.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return {};
-    const QString idm = p.value(QStringLiteral("idm")).toString();
-    const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
-    std::optional<double> avant;
-    const std::optional<double> apres =
-        EcritureStock::dansTransaction(t, barcode, idSuc, idm, [&](Executor& e) {
-          if (ligne) avant = tenirLigneTerminalReseauLocal(e, p, barcode, *ligne, poste);
-        });
-    // A line that grows takes only what is left, as the post's own basket does; thrown, the
-    // transaction is undone.
-    if (avant && apres && ligne->qte > *avant && *apres < 0 && !ligne->sansStock)
-      throw RefusLigneReseauLocal(
-          QStringLiteral("Stock insuffisant pour cette vente : %1 disponible(s).")
-              .arg(montants::formatQuantiteFr(std::max(0.0, *apres + ligne->qte - *avant))));
-    n = 1;
-    return {};
-  });
+  const QString iu = ligne ? ligne->iu : QString();
+  Row p;
+  QString barcode, idm, idSuc;
+  std::optional<StockService::Sommes> sommes;
+  const bool pris = listesReseauLocal().ecrire(
+      [&](Executor& t) {
+        barcode.clear();
+        sommes.reset();
+        const Rows l = t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
+        if (l.isEmpty()) return;
+        p = l.first();
+        if (p.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return;
+        barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
+        idm = p.value(QStringLiteral("idm")).toString();
+        idSuc = p.value(QStringLiteral("id_suc")).toString();
+        if (!barcode.isEmpty()) sommes = EcritureStock::preparer(t, barcode, idSuc, idm, iu);
+        if (const auto& essai = _entreLectureEtEcriture()) essai();
+      },
+      [&](Executor& t) {
+        if (barcode.isEmpty()) return;
+        std::optional<double> avant;
+        const std::optional<double> apres =
+            EcritureStock::dansTransactionDepuis(t, barcode, idSuc, idm, iu, sommes, [&](Executor& e) {
+              if (ligne) avant = tenirLigneTerminalReseauLocal(e, p, barcode, *ligne, poste);
+            });
+        // A line that grows takes only what is left, as the post's own basket does; thrown, the
+        // transaction is undone.
+        if (avant && apres && ligne->qte > *avant && *apres < 0 && !ligne->sansStock)
+          throw RefusLigneReseauLocal(
+              QStringLiteral("Stock insuffisant pour cette vente : %1 disponible(s).")
+                  .arg(montants::formatQuantiteFr(std::max(0.0, *apres + ligne->qte - *avant))));
+        n = 1;
+      });
   if (!pris) return std::nullopt;
   return n;
 }

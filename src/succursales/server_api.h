@@ -61,5 +61,7 @@ inline constexpr char kStatutLigneTerminal[] = "7";
 std::optional<int> _recalculerDepuisJournal(qint64 id,
                                             const std::optional<LigneTerminal>& ligne = std::nullopt,
                                             const QString& poste = {});
+// For the tests: run after the recomputation's reads, before its write (another writer's commit there).
+std::function<void()>& _entreLectureEtEcriture();
 
 }  // namespace serverApi

@@ -502,6 +502,51 @@ TEST(ConnexionSqliteTest, SelectEnCacheVoitLaColonneAjoutee) {
   EXPECT_EQ(r.value(QStringLiteral("b")).toString(), QStringLiteral("y"));
 }
 
+// A write prepared outside the lock is made only on what it read: after a commit of another
+// connection (the cashier's) since its read, it writes nothing; inside a transaction it runs as it
+// comes.
+TEST(ConnexionSqliteTest, UneEcriturePrepareeHorsVerrouNeSeFaitQueSurCeQuElleALu) {
+  QTemporaryDir d;
+  const QString chemin = d.filePath(QStringLiteral("t.db"));
+  ConnexionSqlite c, caisse;
+  c.ouvrir(chemin);
+  caisse.ouvrir(chemin);
+  c.execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+  c.execute(QStringLiteral("INSERT INTO t (a) VALUES (1)"));
+  const auto somme = [](ConnexionSqlite& x) {
+    return x.rawQuery(QStringLiteral("SELECT SUM(a) AS s FROM t")).first().value(QStringLiteral("s")).toInt();
+  };
+  for (const bool caisseEcrit : {false, true, false}) {
+    int lu = 0;
+    bool ecrit = false;
+    const int avant = somme(caisse);
+    const bool fait = c.ecrireSiInchange(
+        [&] {
+          lu = somme(c);
+          if (caisseEcrit) caisse.execute(QStringLiteral("INSERT INTO t (a) VALUES (10)"));
+        },
+        [&] {
+          ecrit = true;
+          c.execute(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {lu});
+        });
+    EXPECT_EQ(fait, !caisseEcrit);
+    EXPECT_EQ(ecrit, !caisseEcrit);
+    EXPECT_FALSE(c.dansTransaction());
+    EXPECT_EQ(somme(caisse), caisseEcrit ? avant + 10 : 2 * avant);
+  }
+  // Inside a caller's transaction the caller holds the lock already.
+  c.commencer();
+  int n = 0;
+  EXPECT_TRUE(c.ecrireSiInchange([&] { ++n; }, [&] { ++n; }));
+  EXPECT_TRUE(c.dansTransaction());
+  c.annuler();
+  EXPECT_EQ(n, 2);
+  // A read that throws leaves no transaction open: the next write takes the lock.
+  EXPECT_THROW(c.ecrireSiInchange([] { throw ErreurMeruva(QStringLiteral("x")); }, [] {}), ErreurMeruva);
+  EXPECT_FALSE(c.dansTransaction());
+  caisse.execute(QStringLiteral("INSERT INTO t (a) VALUES (0)"));
+}
+
 // What a user can meet reads in French, extended codes with their family; the program's own
 // faults keep SQLite's words for the log.
 TEST(ConnexionSqliteTest, ErreursDeLUtilisateurEnFrancaisParUneTraduction) {

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -9,7 +10,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "core/horloge.h"
 #include "core/serveur_client.h"
@@ -748,4 +751,33 @@ TEST(ServeurEssaiLocalTest, RendLAdresseDAvant) {
   qunsetenv("MERUVA_SERVEUR");
   { ServeurEssaiLocal local; }
   EXPECT_FALSE(qEnvironmentVariableIsSet("MERUVA_SERVEUR"));
+}
+
+// A task of another thread (a device of a benchmark, a worker) sends through a manager of its own
+// thread: a manager of the UI thread touched from several threads at once corrupted the heap of a
+// benchmark's process.
+TEST_F(ServeurClientTest, DesTachesDAutresFilsEnvoientParUnGestionnaireDeLeurFil) {
+  CaptureJournal journal;
+  constexpr int kFils = 4, kRequetes = 5;
+  std::atomic<int> recues{0};
+  std::vector<std::thread> fils;
+  for (int f = 0; f < kFils; ++f)
+    fils.emplace_back([&] {
+      for (int i = 0; i < kRequetes; ++i) {
+        QEventLoop boucle;
+        auto tache = [](std::atomic<int>* n, QEventLoop* b) -> QCoro::Task<> {
+          const ReponseServeur r =
+              co_await ServeurClient::instance().get(QStringLiteral("/essai/echo.php"), {}, 5000);
+          if (r.ok()) ++*n;
+          b->quit();
+        }(&recues, &boucle);
+        boucle.exec();
+      }
+    });
+  for (int i = 0; i < kRequetes; ++i)
+    EXPECT_TRUE(attendre(ServeurClient::instance().get(QStringLiteral("/essai/echo.php"), {}, 5000)).ok());
+  for (std::thread& f : fils) f.join();
+  EXPECT_EQ(recues.load(), kFils * kRequetes);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
+  EXPECT_FALSE(journal.contient(QStringLiteral("different thread")));
 }

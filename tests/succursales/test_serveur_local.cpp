@@ -17,6 +17,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_pulls.h"
+#include "stock/ecriture_stock.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/plateforme_poste.h"
 #include "succursales/server_api.h"
@@ -519,6 +520,27 @@ TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {
   ASSERT_TRUE(attendreQue([&] { return finies == 20; }, 60000));
   for (const ReponseLocale& r : reponses) EXPECT_EQ(QString::fromUtf8(r.corps), "Mise à jour : 1 ligne(s)");
   for (int i = 0; i < 20; ++i) EXPECT_DOUBLE_EQ(ligneProduit(ids[i]).value("qte").toDouble(), i + 1);
+}
+
+// A terminal's line is weighed outside the write lock: a movement the cashier commits between
+// that read and the write still counts in the quantity the post keeps (the line is weighed again).
+TEST_F(ServeurLocal, UneEcritureDeLaCaissePendantLaPeseeDUneLigneCompte) {
+  int lectures = 0;
+  serverApi::_entreLectureEtEcriture() = [&] {
+    if (lectures++ == 0)
+      EcritureStock::enregistrerMouvement({{"barcode", "111"},
+                                           {"idm", "F1"},
+                                           {"id_suc", "S1"},
+                                           {"operation", "Entree"},
+                                           {"qte", 5},
+                                           {"status", "0"}});
+  };
+  const auto n = serverApi::_recalculerDepuisJournal(
+      _stocke, serverApi::LigneTerminal{QStringLiteral("T1"), 2}, QStringLiteral("poste"));
+  serverApi::_entreLectureEtEcriture() = nullptr;
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(lectures, 2);
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 12 + 5 - 2);
 }
 
 TEST_F(ServeurLocal, LeControleSuitLeServiceVivant) {
