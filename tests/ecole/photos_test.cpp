@@ -187,16 +187,18 @@ TEST_F(PhotosEleves, EnvoiRefuseEtStockageDUnePhoto) {
   EXPECT_EQ(photoLocale("E1"), chemin);
   EXPECT_NE(attendre(ecole.updateApprenantPhoto("E1", source, {})), chemin);  // same millisecond, new file
 
-  // Online: uploaded, then the whole row sent with the server's name.
+  // Online: uploaded and the whole row written with the server's name, in one call.
   enLigne(true);
   ecole.refresh();
   semerServeur("apprenants", {{"code", "E1"}, {"nom", "Un"}});
-  const QString nom = attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Un"}, {"code", "E1"}}));
+  const QString nom = attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Deux"}, {"code", "E1"}}));
   EXPECT_TRUE(nom.startsWith("ph_"));
-  const auto maj = serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last();
-  EXPECT_EQ(maj.champ("action"), "update_apprenant");
-  EXPECT_EQ(maj.champ("photo"), nom);
-  EXPECT_EQ(maj.champ("nom"), "Un");
+  EXPECT_EQ(serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last().champ("action"), "operation");
+  const Row eleve = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery("SELECT photo, nom FROM ecole_apprenants WHERE code = 'E1'").value(0);
+  });
+  EXPECT_EQ(eleve.value("photo").toString(), nom);
+  EXPECT_EQ(eleve.value("nom").toString(), "Deux");
 }
 
 TEST_F(PhotosEleves, MessagesDeFinDuTransfert) {

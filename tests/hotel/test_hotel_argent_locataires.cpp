@@ -410,7 +410,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   nav->back();
   e = fiche(locataire("Faida", 100, "2025-03-01"));
   serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
-    if (q.valeur("action") != "add_garantie") return std::nullopt;
+    if (!q.valeur("etapes").contains("add_garantie")) return std::nullopt;
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Caisse fermée"}});
   });
   f = ouvrir(e, "boutonGarantie", "feuilleGarantie");

@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/tables_hotel.h"
@@ -310,22 +311,19 @@ QCoro::Task<std::optional<QString>> HotelService::conflitChambre(QString numero,
                                          excludeReservationIu, excludeSejourIu);
 }
 
-QCoro::Task<> HotelService::_enUnAppel(QString cle, QList<ChampsFormulaire> etapes) {
+QCoro::Task<QJsonObject> HotelService::_enUnAppel(QString cle, QList<ChampsFormulaire> etapes,
+                                                QString empreinte) {
   // Part of a larger operation: its posts go with that one's.
   if (_etapes) {
     _etapes->append(etapes);
-    co_return;
+    co_return QJsonObject{};
   }
-  QJsonArray liste;
-  for (const ChampsFormulaire& e : etapes) {
-    QJsonObject o;
-    for (const auto& [nom, valeur] : e)
-      if (nom != QLatin1String("idm") && nom != QLatin1String("id_suc")) o.insert(nom, valeur);
-    liste.append(o);
-  }
-  ChampsFormulaire c = _base(QStringLiteral("operation"));
-  c.append({QStringLiteral("cle"), cle});
-  c.append(
-      {QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact))});
-  co_await _post(c);
+  operationUnique::Appel a;
+  a.chemin = hotelService::chemin();
+  a.base = _base(QStringLiteral("operation"));
+  a.cle = cle;
+  a.etapes = std::move(etapes);
+  a.delaiMs = kDelaiMs;
+  a.empreinte = empreinte;
+  co_return co_await operationUnique::envoyer(std::move(a));
 }

@@ -17,6 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/operation_unique.h"
 #include "core/une_fois.h"
 
 namespace parkingService {
@@ -599,18 +600,13 @@ QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
   parkingService::ajouterLigne(
       encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, QStringLiteral("ticket"), s.montant,
                                   s.codeTicket, s.devise, QString::number(s.ticketId)));
-  QJsonArray etapes;
-  for (const ChampsFormulaire& e : {ticket, encaissement}) {
-    QJsonObject o;
-    for (const auto& [cle, valeur] : e)
-      if (cle != QLatin1String("idm") && cle != QLatin1String("id_suc")) o.insert(cle, valeur);
-    etapes.append(o);
-  }
-  ChampsFormulaire c = _base(QStringLiteral("operation"));
-  c.append({QStringLiteral("cle"), QStringLiteral("sortie:%1:").arg(s.ticketId) + uneFois::poste()});
-  c.append(
-      {QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(etapes).toJson(QJsonDocument::Compact))});
-  co_await _poster(std::move(c));
+  operationUnique::Appel a;
+  a.chemin = QString::fromLatin1(kChemin);
+  a.base = _base(QStringLiteral("operation"));
+  a.cle = QStringLiteral("sortie:%1:").arg(s.ticketId) + uneFois::poste();
+  a.etapes = {ticket, encaissement};
+  a.delaiMs = kDelaiMs;
+  co_await operationUnique::envoyer(std::move(a));
 }
 
 QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, qint64 ticketId,
