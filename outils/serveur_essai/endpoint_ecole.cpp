@@ -180,7 +180,8 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   if (action == QLatin1String("operation") && !tenue)
     return s.avecBase([&](ConnexionSqlite& b) {
-      return operationUniqueEssai::executer(b, r, [&](const RequeteHttp& etape) { return ecoleEE(s, etape, &b); });
+      return operationUniqueEssai::executer(b, r,
+                                            [&](const RequeteHttp& etape) { return ecoleEE(s, etape, &b); });
     });
   if (action == QLatin1String("upload_photo")) {
     const FichierRecu* photo = nullptr;

@@ -17,7 +17,8 @@ void creerTable(ConnexionSqlite& b) {
       QStringLiteral("CREATE TABLE IF NOT EXISTS operations_uniques (idm TEXT NOT NULL, cle TEXT NOT NULL, "
                      "moment TEXT, PRIMARY KEY (idm, cle))"));
   // A stand-in file of an older run keeps its table.
-  if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('operations_uniques') WHERE name = 'reponse'"))
+  if (b.rawQuery(
+           QStringLiteral("SELECT 1 FROM pragma_table_info('operations_uniques') WHERE name = 'reponse'"))
           .isEmpty())
     b.execute(QStringLiteral("ALTER TABLE operations_uniques ADD COLUMN reponse TEXT"));
 }
@@ -32,8 +33,8 @@ ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("etapes")).toUtf8());
   if (!doc.isArray() || doc.array().isEmpty())
     return reponseEssai::refus(QStringLiteral("Opération illisible."));
-  const Rows fait =
-      b.rawQuery(QStringLiteral("SELECT reponse FROM operations_uniques WHERE idm = ? AND cle = ?"), {idm, cle});
+  const Rows fait = b.rawQuery(
+      QStringLiteral("SELECT reponse FROM operations_uniques WHERE idm = ? AND cle = ?"), {idm, cle});
   if (!fait.isEmpty()) {
     QJsonObject o =
         QJsonDocument::fromJson(fait.first().value(QStringLiteral("reponse")).toString().toUtf8()).object();
@@ -55,7 +56,8 @@ ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
         if (it.key() == QLatin1String("chemin"))
           s.chemin = serveur::texte(it.value());
         else if (it.key() == QLatin1String("reprendre"))
-          s.champs.append({serveur::texte(it.value()), serveur::texte(reponses.value(serveur::texte(it.value())))});
+          s.champs.append(
+              {serveur::texte(it.value()), serveur::texte(reponses.value(serveur::texte(it.value())))});
         else if (it.key() != QLatin1String("idm"))
           s.champs.append({it.key(), serveur::texte(it.value())});
       }
@@ -72,9 +74,10 @@ ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
         if (it.key() != QLatin1String("status") && it.key() != QLatin1String("message"))
           reponses.insert(it.key(), it.value());
     }
-    b.rawUpdate(QStringLiteral("INSERT INTO operations_uniques (idm, cle, moment, reponse) VALUES (?, ?, ?, ?)"),
-                {idm, cle, horloge::maintenant().toString(formatsDate::kMomentStocke),
-                 QString::fromUtf8(QJsonDocument(reponses).toJson(QJsonDocument::Compact))});
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO operations_uniques (idm, cle, moment, reponse) VALUES (?, ?, ?, ?)"),
+        {idm, cle, horloge::maintenant().toString(formatsDate::kMomentStocke),
+         QString::fromUtf8(QJsonDocument(reponses).toJson(QJsonDocument::Compact))});
     b.valider();
   } catch (...) {
     b.annuler();

@@ -24,8 +24,7 @@ QString hache(const QString& empreinte) {
 }
 
 QJsonObject reprises() {
-  QJsonObject o =
-      QJsonDocument::fromJson(PreferencesStore::instance().texte(kCleReprises).toUtf8()).object();
+  QJsonObject o = QJsonDocument::fromJson(PreferencesStore::instance().texte(kCleReprises).toUtf8()).object();
   const qint64 maintenant = horloge::epochMs();
   for (auto it = o.begin(); it != o.end();) {
     const qint64 t = qint64(it.value().toObject().value(QStringLiteral("t")).toDouble());
@@ -74,7 +73,8 @@ ChampsFormulaire champs(const Appel& a) {
   }
   ChampsFormulaire c = a.base;
   c.append({QStringLiteral("cle"), a.cle});
-  c.append({QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact))});
+  c.append(
+      {QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact))});
   return c;
 }
 
@@ -117,8 +117,10 @@ QCoro::Task<QJsonObject> envoyer(Appel a) {
 QString reprise(const QString& empreinte, const QString& nouvelle) {
   QJsonObject o = reprises();
   const QString cle = hache(empreinte);
-  if (const QJsonValue v = o.value(cle); v.isObject()) return v.toObject().value(QStringLiteral("v")).toString();
-  o.insert(cle, QJsonObject{{QStringLiteral("v"), nouvelle}, {QStringLiteral("t"), double(horloge::epochMs())}});
+  if (const QJsonValue v = o.value(cle); v.isObject())
+    return v.toObject().value(QStringLiteral("v")).toString();
+  o.insert(cle,
+           QJsonObject{{QStringLiteral("v"), nouvelle}, {QStringLiteral("t"), double(horloge::epochMs())}});
   garder(o);
   return nouvelle;
 }

@@ -13,9 +13,9 @@
 namespace operationUnique {
 
 struct Appel {
-  QString chemin;          // the endpoint of the call, and of every step that names none
-  ChampsFormulaire base;   // action "operation", the firm and the branch
-  QString cle;             // the same operation sent again carries the same key
+  QString chemin;         // the endpoint of the call, and of every step that names none
+  ChampsFormulaire base;  // action "operation", the firm and the branch
+  QString cle;            // the same operation sent again carries the same key
   QList<ChampsFormulaire> etapes;
   int delaiMs = 20000;
   QList<PieceJointe> fichiers;  // sent as a multipart beside the fields; every step sees them

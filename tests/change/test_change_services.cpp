@@ -743,7 +743,8 @@ TEST_F(ChangeServicesEnLigneTest, AnOnlineOperationReachesTheServerWithItsValues
   EXPECT_EQ(insertion.value(QStringLiteral("montant_recu")).toString(), QStringLiteral("100.0"));
   EXPECT_EQ(insertion.value(QStringLiteral("montant_remis")).toString(), QStringLiteral("280000.0"));
   EXPECT_EQ(insertion.value(QStringLiteral("client")).toString(), QStringLiteral("Mme B"));
-  EXPECT_EQ(insertion.value(QStringLiteral("iu")).toString(), op.ligne.value(QStringLiteral("iu")).toString());
+  EXPECT_EQ(insertion.value(QStringLiteral("iu")).toString(),
+            op.ligne.value(QStringLiteral("iu")).toString());
   const auto lues = attendre(ServicesChange::chargerOperations({}, {}, true));
   ASSERT_EQ(lues.size(), 1);
   EXPECT_DOUBLE_EQ(lues[0].value(QStringLiteral("montant_remis")).toDouble(), 280000);

@@ -63,14 +63,16 @@ class OperationChangeCoupee : public TestServeurEssai {
   Etat etat() {
     return serveurEssai().avecBase([](ConnexionSqlite& b) {
       Etat e;
-      const Rows ops = b.rawQuery(QStringLiteral("SELECT iu FROM operations_changes_essai WHERE status = '0'"));
+      const Rows ops =
+          b.rawQuery(QStringLiteral("SELECT iu FROM operations_changes_essai WHERE status = '0'"));
       e.operations = int(ops.size());
       e.iu = ops.value(0).value(QStringLiteral("iu")).toString();
-      e.mouvements = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM depenses_caisse_essai WHERE status = "
-                                               "'0' AND type IN ('CHANGE_IN', 'CHANGE_OUT')"))
-                         .value(0)
-                         .value(QStringLiteral("n"))
-                         .toInt();
+      e.mouvements =
+          b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM depenses_caisse_essai WHERE status = "
+                                    "'0' AND type IN ('CHANGE_IN', 'CHANGE_OUT')"))
+              .value(0)
+              .value(QStringLiteral("n"))
+              .toInt();
       return e;
     });
   }
@@ -125,7 +127,10 @@ TEST_F(OperationChangeCoupee, UneReponsePerdueNeLaisseRienDeMoitieEtLaRepriseLeF
 TEST_F(OperationChangeCoupee, UneAnnulationCoupeeRetireLOperationEtSesMouvementsEnsemble) {
   const ServicesChange::Operation op = changer();
   const qint64 id = serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT id FROM operations_changes_essai")).value(0).value("id").toLongLong();
+    return b.rawQuery(QStringLiteral("SELECT id FROM operations_changes_essai"))
+        .value(0)
+        .value("id")
+        .toLongLong();
   });
   perdreReponses({QStringLiteral("update_status"), QStringLiteral("operation")}, 2, true);
   EXPECT_THROW(attendre(ServicesChange::supprimerOperation(id, op.ligne.value("iu").toString(), true)),
@@ -159,7 +164,8 @@ TEST_F(OperationChangeCoupee, TueEnCoursDAppelRienDeMoitieEtLaRepriseLeTrouveFai
   enfant.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=OperationChangeEnfant.*"), QStringLiteral("--gtest_brief=1")});
   ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
-  ASSERT_TRUE(tuerEnfantA(enfant, [&] { return recues.load() > 0; }, 0));
+  ASSERT_TRUE(tuerEnfantA(
+      enfant, [&] { return recues.load() > 0; }, 0));
   ASSERT_TRUE(enfantTermine(enfant, 30000));
   retenir = false;
 

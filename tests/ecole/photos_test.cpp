@@ -276,7 +276,9 @@ TEST_F(PhotosEleves, PhotoEnLigneCoupeeNiDeMoitieNiDeuxFois) {
         .arg(fichiers)
         .arg(e.value("photo").toString().startsWith("ph_") ? "posée" : "aucune", e.value("nom").toString());
   };
-  const auto poser = [&] { return attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Deux"}, {"code", "E1"}})); };
+  const auto poser = [&] {
+    return attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Deux"}, {"code", "E1"}}));
+  };
   const struct {
     const char* nom;
     bool faite;
@@ -286,7 +288,8 @@ TEST_F(PhotosEleves, PhotoEnLigneCoupeeNiDeMoitieNiDeuxFois) {
              {"jamais reçue", false, 2}};
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
-    for (const QString& f : QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files)) QFile::remove(serveurPhotos + "/" + f);
+    for (const QString& f : QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files))
+      QFile::remove(serveurPhotos + "/" + f);
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute("DELETE FROM ecole_apprenants");
       b.execute("DROP TABLE IF EXISTS operations_uniques");

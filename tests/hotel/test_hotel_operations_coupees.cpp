@@ -36,6 +36,19 @@ class HotelOperationsCoupees : public HotelTest {
           .toString();
     });
   }
+  double somme(const char* table, const char* colonne) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(
+              QStringLiteral("SELECT COALESCE(SUM(CAST(json_extract(donnees, '$.%1') AS REAL)), 0) AS s "
+                             "FROM import_branche_lignes WHERE tbl = ?")
+                  .arg(QLatin1String(colonne)),
+              {QString::fromLatin1(table)})
+          .value(0)
+          .value(QStringLiteral("s"))
+          .toDouble();
+    });
+  }
   void viderServeur() {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute(QStringLiteral("DELETE FROM import_branche_lignes"));
@@ -55,13 +68,21 @@ class HotelOperationsCoupees : public HotelTest {
         {"règlement des consommations",
          {"enregistrer_acompte", "operation"},
          [this] {
-           deposer("hotel_consommations",
-                   {QJsonObject{{"iu", "HCO1"}, {"iu_sejour", "HSE1"}, {"montant", 10}, {"devise", "USD"}, {"status", "0"}},
-                    QJsonObject{{"iu", "HCO2"}, {"iu_sejour", "HSE1"}, {"montant", 5000}, {"devise", "FC"}, {"status", "0"}}});
+           deposer("hotel_consommations", {QJsonObject{{"iu", "HCO1"},
+                                                       {"iu_sejour", "HSE1"},
+                                                       {"montant", 10},
+                                                       {"devise", "USD"},
+                                                       {"status", "0"}},
+                                           QJsonObject{{"iu", "HCO2"},
+                                                       {"iu_sejour", "HSE1"},
+                                                       {"montant", 5000},
+                                                       {"devise", "FC"},
+                                                       {"status", "0"}}});
          },
          [] {
            HotelService h;
-           attendre(h.payerConsommations("Cash", {}, {{"iu", "HSE1"}, {"devise", "FC"}, {"client_nom", "Dupont"}}));
+           attendre(h.payerConsommations("Cash", {},
+                                         {{"iu", "HSE1"}, {"devise", "FC"}, {"client_nom", "Dupont"}}));
          },
          [this] {
            return QStringLiteral("paiements %1, lignes réglées %2")
@@ -73,10 +94,15 @@ class HotelOperationsCoupees : public HotelTest {
         {"annulation d'un acompte",
          {"annuler_acompte", "operation"},
          [this] {
-           deposer("hotel_reservations", {QJsonObject{{"iu", "HRE9"}, {"client_nom", "Dupont"}, {"acompte", 5000},
-                                                      {"devise", "FC"}, {"statut", "reservee"}}});
-           deposer("hotel_acomptes", {QJsonObject{{"iu", "HAC9"}, {"reservation_iu", "HRE9"},
-                                                  {"nature", "ACOMPTE HOTEL"}, {"montant", 5000}}});
+           deposer("hotel_reservations", {QJsonObject{{"iu", "HRE9"},
+                                                      {"client_nom", "Dupont"},
+                                                      {"acompte", 5000},
+                                                      {"devise", "FC"},
+                                                      {"statut", "reservee"}}});
+           deposer("hotel_acomptes", {QJsonObject{{"iu", "HAC9"},
+                                                  {"reservation_iu", "HRE9"},
+                                                  {"nature", "ACOMPTE HOTEL"},
+                                                  {"montant", 5000}}});
          },
          [] {
            HotelService h;
@@ -91,7 +117,9 @@ class HotelOperationsCoupees : public HotelTest {
          "acomptes 1, acompte de la réservation 5000"},
         {"garantie versée en caisse",
          {"add_garantie", "operation"},
-         [this] { deposer("hotel_locataires", {QJsonObject{{"iu", "HLC1"}, {"nom", "Faida"}}}); },
+         [this] {
+           deposer("hotel_locataires", {QJsonObject{{"iu", "HLC1"}, {"nom", "Faida"}}});
+         },
          [] {
            HotelService h;
            HotelService::OptionsGarantie o;
@@ -106,6 +134,25 @@ class HotelOperationsCoupees : public HotelTest {
          },
          "mouvements 1, encaissements 1",
          "mouvements 0, encaissements 0"},
+        {"tranche de loyer prise en partie sur la garantie",
+         {"payer_tranche_loyer", "operation"},
+         [this] {
+           deposer("hotel_locataires", {QJsonObject{{"iu", "HLC1"}, {"nom", "Faida"}, {"devise", "USD"}}});
+           HotelService h;
+           attendre(h.addGarantie("HLC1", "depot", "USD", "Caution", 100));
+         },
+         [] {
+           HotelService h;
+           attendre(h.ajouterTrancheLoyer("Faida", "", "USD", "HLC1", "Cash", 20, 100, 30, "", "2025-03"));
+         },
+         [this] {
+           return QStringLiteral("payé %1, déductions %2, encaissements %3")
+               .arg(somme("hotel_loyers", "montant_paye"))
+               .arg(vivantes("hotel_garanties", "json_extract(donnees, '$.type') = 'deduction'"))
+               .arg(vivantes("hotel_acomptes"));
+         },
+         "payé 30, déductions 1, encaissements 1",
+         "payé 0, déductions 0, encaissements 0"},
         {"départ d'un locataire",
          {"supprimer_locataire", "operation"},
          [this] {

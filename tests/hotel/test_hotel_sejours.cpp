@@ -1,5 +1,5 @@
-#include "core/operation_unique.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/une_fois.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"

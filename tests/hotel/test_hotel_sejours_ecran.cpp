@@ -590,8 +590,7 @@ TEST_F(HotelSejoursEcran, EnLigneUneMarqueRefuseeNEncaisseRien) {
   QDialog* d = attendreDialogue("dialoguePayerConso");
   ASSERT_TRUE(d);
   cliquer(d, "boutonEncaisser");
-  ASSERT_TRUE(
-      attendreQue([&] { return Avis::dernier() == "Encaissement impossible : Ligne verrouillée"; }));
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Encaissement impossible : Ligne verrouillée"; }));
   EXPECT_TRUE(recus.isEmpty());
   serveurEssai().setIntercepteur({});
 }

@@ -137,10 +137,9 @@ bool CaisseChangeService::enregistrerMouvement(Executor& executor, const QString
   return true;
 }
 
-std::optional<ChampsFormulaire> CaisseChangeService::champsMouvement(const QString& date, const QString& devise,
-                                                                    const QString& idSuc, const QString& libelle,
-                                                                    const QString& reference, const QString& sens,
-                                                                    double montant, const QString& type) {
+std::optional<ChampsFormulaire> CaisseChangeService::champsMouvement(
+    const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
+    const QString& reference, const QString& sens, double montant, const QString& type) {
   if (!gestionActive() || !(montant > 0)) return std::nullopt;
   const Row ligne = caisseChangeService::ligne(date, devise, idSuc, libelle, reference, sens, montant, type);
   ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_mouvement")},

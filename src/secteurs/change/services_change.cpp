@@ -254,10 +254,15 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
       !refus.isEmpty())
     co_return Operation{refus, {}};
   // Online, the same exchange asked again after a lost answer is the one the server may hold already.
-  const QString empreinte =
-      QStringList{QStringLiteral("change"), idSuc, email, provenance, restituer, enTexte::decimal(recu),
-                  client.trimmed(), telephone.trimmed()}
-          .join(QLatin1Char('|'));
+  const QString empreinte = QStringList{QStringLiteral("change"),
+                                        idSuc,
+                                        email,
+                                        provenance,
+                                        restituer,
+                                        enTexte::decimal(recu),
+                                        client.trimmed(),
+                                        telephone.trimmed()}
+                                .join(QLatin1Char('|'));
   const QString iu = enLigne ? operationUnique::reprise(empreinte, nouvelIu()) : nouvelIu();
   const QDateTime t = horloge::maintenant();
   const QString date = t.toString(formatsDate::kMomentStocke);
@@ -293,12 +298,12 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("insert")}};
     for (const auto& [c, v] : valeurs) champs.append({c, servicesChange::texte(v)});
     a.etapes << champs;
-    for (auto m : {CaisseChangeService::champsMouvement(jour, provenance, idSuc,
-                                                        QStringLiteral("Change reçu ") + sens, iu,
-                                                        QStringLiteral("entree"), recu, QStringLiteral("CHANGE_IN")),
-                   CaisseChangeService::champsMouvement(jour, restituer, idSuc,
-                                                        QStringLiteral("Change remis ") + sens, iu,
-                                                        QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"))})
+    for (auto m : {CaisseChangeService::champsMouvement(
+                       jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens, iu,
+                       QStringLiteral("entree"), recu, QStringLiteral("CHANGE_IN")),
+                   CaisseChangeService::champsMouvement(
+                       jour, restituer, idSuc, QStringLiteral("Change remis ") + sens, iu,
+                       QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"))})
       if (m) {
         operationUnique::versChemin(*m, CaisseChangeService::kChemin);
         a.etapes << *m;

@@ -522,8 +522,8 @@ QCoro::Task<QString> EcoleDataService::updateApprenantPhoto(QString matricule, Q
             operationUnique::reprise(empreinte, iuAleatoire(12));
     a.etapes = {envoi, fiche};
     a.delaiMs = kDelaiPhotoMs;
-    a.fichiers << PieceJointe{QStringLiteral("photo"), QFileInfo(chemin).fileName(), octets, {},
-                              QStringLiteral("image/jpeg")};
+    a.fichiers << PieceJointe{
+        QStringLiteral("photo"), QFileInfo(chemin).fileName(), octets, {}, QStringLiteral("image/jpeg")};
     a.empreinte = empreinte;
     const QJsonObject o = co_await operationUnique::envoyer(std::move(a));
     co_return serveur::texte(o.value(QStringLiteral("photo")));

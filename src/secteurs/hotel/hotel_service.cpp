@@ -93,7 +93,9 @@ ChampsFormulaire HotelService::_base(const QString& action) const {
 QCoro::Task<QJsonObject> HotelService::_post(ChampsFormulaire champs) {
   // Reads are never gathered: what they answer is needed now.
   const bool lecture = std::any_of(champs.cbegin(), champs.cend(), [](const auto& c) {
-    return c.first == QLatin1String("action") && c.second.startsWith(QLatin1String("get_"));
+    return c.first == QLatin1String("action") &&
+           (c.second.startsWith(QLatin1String("get_")) || c.second == QLatin1String("search_clients") ||
+            c.second == QLatin1String("solde_garantie"));
   });
   if (_etapes && !lecture) {
     _etapes->append(champs);
@@ -312,7 +314,7 @@ QCoro::Task<std::optional<QString>> HotelService::conflitChambre(QString numero,
 }
 
 QCoro::Task<QJsonObject> HotelService::_enUnAppel(QString cle, QList<ChampsFormulaire> etapes,
-                                                QString empreinte) {
+                                                  QString empreinte) {
   // Part of a larger operation: its posts go with that one's.
   if (_etapes) {
     _etapes->append(etapes);

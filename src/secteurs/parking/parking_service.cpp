@@ -16,8 +16,8 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "core/operation_unique.h"
+#include "core/preferences_store.h"
 #include "core/une_fois.h"
 
 namespace parkingService {
@@ -598,8 +598,8 @@ QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
   parkingService::ajouterLigne(ticket, _sortie(s.minutes, s.modePaiement, s.montant, s.heureSortie, s.du));
   ChampsFormulaire encaissement{{QStringLiteral("action"), QStringLiteral("add_encaissement")}};
   parkingService::ajouterLigne(
-      encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, QStringLiteral("ticket"), s.montant,
-                                  s.codeTicket, s.devise, QString::number(s.ticketId)));
+      encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, s.type, s.montant, s.codeTicket,
+                                  s.devise, QString::number(s.ticketId)));
   operationUnique::Appel a;
   a.chemin = QString::fromLatin1(kChemin);
   a.base = _base(QStringLiteral("operation"));

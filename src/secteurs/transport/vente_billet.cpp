@@ -218,8 +218,12 @@ QCoro::Task<> enregistrerEnLigne(Vente& v, Row siege) {
   // The same sale asked again after a lost answer keeps its keys and invoice: the server may hold it.
   QStringList services;
   for (const Row& l : v.lignesServices)
-    services << enTexte::champ(l, "id_produit") + QLatin1Char('=') + enTexte::decimal(lecteurNombre::champ(l, "pv"));
-  const QString empreinte = QStringList{QStringLiteral("billet"), idSuc, enginId, occupant,
+    services << enTexte::champ(l, "id_produit") + QLatin1Char('=') +
+                    enTexte::decimal(lecteurNombre::champ(l, "pv"));
+  const QString empreinte = QStringList{QStringLiteral("billet"),
+                                        idSuc,
+                                        enginId,
+                                        occupant,
                                         enTexte::champ(v.passager, "telephone"),
                                         enTexte::decimal(lecteurNombre::champ(v.ligneBillet, "pv")),
                                         services.join(QLatin1Char(','))}
@@ -233,7 +237,8 @@ QCoro::Task<> enregistrerEnLigne(Vente& v, Row siege) {
     v.ligneBillet.insert(QStringLiteral("iu"), repris.first());
     v.ligneBillet.insert(QStringLiteral("facture"), repris.last());
     for (qsizetype i = 0; i < v.lignesServices.size(); ++i) {
-      v.lignesServices[i].insert(QStringLiteral("iu"), repris.first() + QStringLiteral("S") + QString::number(i + 1));
+      v.lignesServices[i].insert(QStringLiteral("iu"),
+                                 repris.first() + QStringLiteral("S") + QString::number(i + 1));
       v.lignesServices[i].insert(QStringLiteral("facture"), repris.last());
     }
     v.ticket.insert(QStringLiteral("facture"), repris.last());
