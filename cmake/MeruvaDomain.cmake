@@ -186,7 +186,7 @@ function(meruva_regle_couches)
   add_test(NAME regle_services_essai
            COMMAND ${CMAKE_COMMAND} -DDOSSIER=${CMAKE_BINARY_DIR}/regle_couches/essai_services -DWIDGETS=${widgets}
                    -P ${PROJECT_SOURCE_DIR}/cmake/RegleServicesEssai.cmake)
-  # No two modules of one folder include each other (cmake/RegleCercles.cmake).
+  # No include circle between modules or folders (cmake/RegleCercles.cmake).
   add_test(NAME regle_cercles
            COMMAND ${CMAKE_COMMAND} -DRACINE=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/RegleCercles.cmake)
   add_test(NAME regle_cercles_essai

@@ -1,6 +1,8 @@
-# Shows that RegleCercles.cmake holds: a screen that includes its sheet, a sheet that tells it back
-# through a header of its own, a file that includes its own header and two folders that include each
-# other pass; each circle inside one folder, planted alone in that tree, fails naming both files.
+# Shows that RegleCercles.cmake holds: a tree whose includes all go one way passes (a screen that
+# includes its sheet, a sheet that tells it back through a header of its own, folders that include
+# one another in a line, a subfolder that includes its parent's headers and fills one of them); each
+# circle planted alone in that tree fails naming its path: two modules, three, across folders, a
+# folder and its subfolder, includes spelled beside the file or with "../".
 #   cmake -DDOSSIER=<scratch folder> -P RegleCerclesEssai.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/RegleCommune.cmake)
@@ -24,33 +26,38 @@ function(essai_rc_arbre_sain)
   file(WRITE "${racine}/src/ventes/feuille.cpp"
        "#include \"ventes/feuille.h\"\n// #include \"ventes/ecran.h\" is only read by people\n")
   file(WRITE "${racine}/src/ventes/retour_feuille.h" "#pragma once\nstruct RetourFeuille {}\;\n")
-  # Folders that include each other are the layers' rule's business, not this one's.
   file(WRITE "${racine}/src/stock/mouvement.h" "#pragma once\n")
-  file(WRITE "${racine}/src/stock/mouvement.cpp" "#include \"stock/mouvement.h\"\n#include \"ventes/ecran.h\"\n")
+  file(WRITE "${racine}/src/stock/mouvement.cpp" "#include \"stock/mouvement.h\"\n#include \"outils/a.h\"\n")
   file(WRITE "${racine}/src/outils/a.h" "#pragma once\n")
   file(WRITE "${racine}/src/outils/a.cpp" "#include \"outils/b.h\"\n")
   file(WRITE "${racine}/src/outils/b.h" "#pragma once\n")
+  file(WRITE "${racine}/src/outils/b.cpp" "#include \"outils/c.h\"\n")
+  file(WRITE "${racine}/src/outils/c.h" "#pragma once\n")
+  # The opening declares the run of the steps; the steps' folder defines it.
+  file(WRITE "${racine}/src/base/executeur.h" "#pragma once\n")
+  file(WRITE "${racine}/src/base/ouverture.h" "#pragma once\nvoid migrer()\;\n")
+  file(WRITE "${racine}/src/base/ouverture.cpp" "#include \"base/ouverture.h\"\n#include \"base/executeur.h\"\n")
+  file(WRITE "${racine}/src/base/schema/etapes.h" "#pragma once\n#include \"base/executeur.h\"\n")
+  file(WRITE "${racine}/src/base/schema/execution.cpp"
+       "#include \"base/ouverture.h\"\n#include \"base/schema/etapes.h\"\n")
 endfunction()
 
 essai_rc_arbre_sain()
 essai_rc_verifier(TRUE "")
 
+# file @ its text @ what the refusal names
 set(cas
     # The sheet includes the screen that opens it.
-    "src/ventes/feuille.cpp@#include \"ventes/feuille.h\"\\n\\n#include \"ventes/ecran.h\"\\n@src/ventes/ecran.cpp:3 inclut ventes/feuille.h, src/ventes/feuille.cpp:3 inclut ventes/ecran.h"
+    "src/ventes/feuille.cpp@#include \"ventes/feuille.h\"\\n\\n#include \"ventes/ecran.h\"\\n@cercle de modules (ventes/ecran, ventes/feuille) : src/ventes/ecran.cpp:3 inclut ventes/feuille.h -> src/ventes/feuille.cpp:3 inclut ventes/ecran.h"
     # Two headers that include each other.
-    "src/ventes/retour_feuille.h@#pragma once\\n#include \"ventes/feuille.h\"\\n@src/ventes/feuille.h:2 inclut ventes/retour_feuille.h, src/ventes/retour_feuille.h:2 inclut ventes/feuille.h"
-    # An include written beside the file, without its folder.
-    "src/outils/b.cpp@#include \"a.h\"\\n@src/outils/a.cpp:1 inclut outils/b.h, src/outils/b.cpp:1 inclut a.h"
-    # A module of a sector folder with only a header on one side.
-    "src/secteurs/hotel/x.h@#include \"secteurs/hotel/y.h\"\\n@src/secteurs/hotel/x.h:1 inclut secteurs/hotel/y.h, src/secteurs/hotel/y.cpp:1 inclut secteurs/hotel/x.h")
-function(essai_rc_arbre_hotel)
-  essai_rc_arbre_sain()
-  file(WRITE "${racine}/src/secteurs/hotel/y.h" "#pragma once\n")
-  file(WRITE "${racine}/src/secteurs/hotel/y.cpp" "#include \"secteurs/hotel/x.h\"\n")
-endfunction()
-list(POP_BACK cas cas_hotel)
+    "src/ventes/retour_feuille.h@#pragma once\\n#include \"ventes/feuille.h\"\\n@cercle de modules (ventes/feuille, ventes/retour_feuille) : src/ventes/feuille.h:2 inclut ventes/retour_feuille.h -> src/ventes/retour_feuille.h:2 inclut ventes/feuille.h"
+    # Three modules, the last include written beside the file, without its folder.
+    "src/outils/c.cpp@#include \"a.h\"\\n@cercle de modules (outils/a, outils/b, outils/c) : src/outils/a.cpp:1 inclut outils/b.h -> src/outils/b.cpp:1 inclut outils/c.h -> src/outils/c.cpp:1 inclut a.h"
+    # Two modules of two folders.
+    "src/stock/mouvement.h@#pragma once\\n#include \"ventes/ecran.h\"\\n@cercle de modules (stock/mouvement, ventes/ecran) : src/stock/mouvement.h:2 inclut ventes/ecran.h -> src/ventes/ecran.cpp:4 inclut stock/mouvement.h"
+    # Three folders, no module in a circle: the line ventes -> stock -> outils closed by "../".
+    "src/outils/c.h@#pragma once\\n#include \"../ventes/retour_feuille.h\"\\n@cercle de dossiers (outils, stock, ventes) : src/outils/c.h:2 inclut ../ventes/retour_feuille.h -> src/ventes/ecran.cpp:4 inclut stock/mouvement.h -> src/stock/mouvement.cpp:2 inclut outils/a.h"
+    # The opening runs the steps by including them: its folder and the steps' include each other.
+    "src/base/ouverture.cpp@#include \"base/ouverture.h\"\\n#include \"base/schema/etapes.h\"\\n@cercle de dossiers (base, base/schema) : src/base/ouverture.cpp:2 inclut base/schema/etapes.h -> src/base/schema/etapes.h:2 inclut base/executeur.h")
 regle_essai_cas(RACINE "${racine}" PREPARER essai_rc_arbre_sain VERIFIER essai_rc_verifier SEPARATEUR "@" CAS ${cas})
-regle_essai_cas(RACINE "${racine}" PREPARER essai_rc_arbre_hotel VERIFIER essai_rc_verifier SEPARATEUR "@"
-                CAS ${cas_hotel})
-message(STATUS "Cercles d'inclusions : l'arbre sain passe, chaque cercle est nommé par ses deux fichiers")
+message(STATUS "Cercles d'inclusions : l'arbre sain passe, chaque cercle est nommé par son chemin")

@@ -38,6 +38,14 @@ QString Carte::texte(const Row& r, double v, double q, const QString& devise) co
 QString prix(const Row& r) { return montants::formatMontant(lecteurNombre::champ(r, "pv"), enTexte::champ(r, "devise")); }
 const QString cle = QString::number(m) + QLatin1Char('|') + devise;
 const QString qr = QStringLiteral("|MONTANT:") + montants::formatSimple(m) + devise;
+QString Carte::lignes(double du, double paye, const QString& devise, const QFont& f) const {
+  const auto m = [](double v) { return montants::formatFixe(v, 2); };
+  const QString k = f.key() +
+                    QString::number(n) + QLatin1Char('x');
+  return QStringLiteral("Dû ") + m(du) + QStringLiteral("  •  Payé ") + montants::formatEcole(paye, devise) +
+         QStringLiteral("%1 %2").arg(nom, prenom) + QStringLiteral("%1 %2 de stock").arg(n).arg(pluriel) +
+         QStringLiteral("Montant en FC : ") + montants::formatFr(du) + k;
+}
 ]=])
 # A service that shows nothing: the number it sends to the server is no amount a user reads.
 set(essai_rnm_service [=[
@@ -83,8 +91,33 @@ set(cas_joints
     "src/secteurs/change/solde.cpp|  for (auto it = m.cbegin()~ it != m.cend()~ ++it) l << montants::formatFr(it.value()) + ' ' + it.key()~|src/secteurs/change/solde.cpp:1: montant joint à sa devise"
     "src/secteurs/hotel/recus.cpp|QString montantFr(double m) { return montants::formatFr(m)~ }|src/secteurs/hotel/recus.cpp:1: fonction locale autour de montants"
     "src/clients/bordereau.cpp|QString montant(double v, const QString& d) {\n  return montants::formatMontant(v, d)~\n}|src/clients/bordereau.cpp:1: fonction locale autour de montants"
-    "src/rapports/rapport.cpp|QString Rapport::montant(double v) const { return montants::formatFr(v, 2)~ }|src/rapports/rapport.cpp:1: fonction locale autour de montants")
+    "src/rapports/rapport.cpp|QString Rapport::montant(double v) const { return montants::formatFr(v, 2)~ }|src/rapports/rapport.cpp:1: fonction locale autour de montants"
+    # Through a lambda or a local function around a writer.
+    "src/ecole/push.cpp|  const auto d = [](double v) { return montants::formatFixe(v, 2)~ }~\n  t = d(x) + QLatin1Char(' ') + devise~|src/ecole/push.cpp:2: montant joint à sa devise à la main"
+    "src/ecole/sms.cpp|QString f(double v) {\n  const qint64 c = montants::centimes(v)~\n  if (c % 100 == 0) return QString::number(c / 100)~\n  return montants::formatFixe(double(c) / 100, 2)~\n}\nQString g(double m, const QString& d) { return f(m) + ' ' + d~ }|src/ecole/sms.cpp:6: montant joint à sa devise à la main"
+    "src/produits/cout.cpp|QString Feuille::_nombre(double v) {\n  return QString::number(v, 'g', 15)~\n}\nvoid Feuille::maj() {\n  _total->setText(QStringLiteral(\"Total : \") + _nombre(t) +\n                  QLatin1Char(' ') + _devise)~\n}|src/produits/cout.cpp:5: montant joint à sa devise à la main"
+    # A stored money field's text.
+    "src/clients/formules.cpp|  t = enTexte::champ(f, \"prix\") + QLatin1Char(' ') + devise~|src/clients/formules.cpp:1: montant joint à sa devise à la main"
+    # The currency first, on the line or the line above, named or written out.
+    "src/recus/recherche.cpp|  totaux << devise + QLatin1Char(' ') + montants::formatFr(montant)~|src/recus/recherche.cpp:1: devise jointe à la main avant son montant"
+    "src/transport/ticket.cpp|\n  t = QStringLiteral(\"MONTANT: \") + deviseTotal(r) + QLatin1Char(' ') +\n      montants::formatFr(m)~|src/transport/ticket.cpp:3: devise jointe à la main avant son montant"
+    "src/transport/carte.cpp|  for (auto it = m.cbegin()~ it != m.cend()~ ++it) l << it.key() + ' ' + montants::formatFr(it.value())~|src/transport/carte.cpp:1: devise jointe à la main avant son montant"
+    "src/transport/solde.cpp|  return QStringLiteral(\"$ \") + montants::formatFr(solde, 2)~|src/transport/solde.cpp:1: devise jointe à la main avant son montant"
+    # Through .arg: a number and a currency side by side, a currency written in the text, a width or a
+    # format given to .arg, the text made joined after the chain, a chain over several lines.
+    "src/cooperative/refus.cpp|  return QStringLiteral(\"Solde: %1 %2\").arg(montants::formatSimple(s), devise)~|src/cooperative/refus.cpp:1: montant joint à sa devise par .arg"
+    "src/cooperative/devant.cpp|  return QStringLiteral(\"Solde: %2 %1\").arg(QString::number(s, 'f', 2)).arg(l.devise)~|src/cooperative/devant.cpp:1: montant joint à sa devise par .arg"
+    "src/caisse/reste.cpp|  t = QStringLiteral(\"Reste : %1 FC\").arg(reste, 0, 'f', 2)~|src/caisse/reste.cpp:1: montant joint à sa devise par .arg"
+    "src/ecole/vues.cpp|  return QString::number(a / 100) + QLatin1Char('.') +\n         QStringLiteral(\"%1\").arg(a % 100, 2, 10, QLatin1Char('0')) + QLatin1Char(' ') + devise~|src/ecole/vues.cpp:2: montant joint à sa devise par .arg"
+    "src/abonnements/payer.cpp|  auto* l = libelle::enveloppe(QStringLiteral(\"%1. %2 %3 — %4 %5\")\n      .arg(++n)\n      .arg(s.value(QStringLiteral(\"date\")).toString(),\n           s.value(QStringLiteral(\"heure\")).toString(),\n           montants::formatFr(lecteurNombre::champ(s, \"montant\")),\n           s.value(QStringLiteral(\"devise\")).toString()), liste)~|src/abonnements/payer.cpp:1: montant joint à sa devise par .arg")
 regle_essai_cas(RACINE "${racine}" PREPARER essai_rnm_sain VERIFIER essai_rnm_verifier SEPARATEUR "|" CAS ${cas_joints})
+
+# A currency written out after a line break of the text ("$\n"), written alone: the cases' table
+# would make its \n a line of the file.
+essai_rnm_sain()
+file(WRITE "${racine}/src/restaurant/addition.cpp"
+     "  const auto fr = [](double v) { return montants::formatFr(v); };\n  t = QStringLiteral(\"soit : \") + fr(d) + QStringLiteral(\"$\\n\");\n")
+essai_rnm_verifier(FALSE "src/restaurant/addition.cpp:2: montant joint à sa devise à la main")
 
 # The list of joins not moved yet only shrinks: a ceiling above its count, or an entry added without
 # raising it, is refused; so is an entry whose line went away.

@@ -19,6 +19,7 @@
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -47,7 +48,8 @@ using LigneAB = import_essai::Ligne;
 
 QList<LigneAB> lignesAB(ConnexionSqlite& b, const QString& table, const QString& idm,
                         const QString& idSuc = {}) {
-  QString sql = QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ?");
+  QString sql = QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ?")
+                    .arg(lignes_poussees_essai::sqlDepot());
   QVariantList args{table, idm};
   if (!idSuc.isEmpty()) {
     sql += QStringLiteral(" AND id_suc = ?");
@@ -66,7 +68,8 @@ bool vivanteAB(const QJsonObject& o) {
 
 void ecrireAB(ConnexionSqlite& b, qint64 id, const QJsonObject& o) {
   b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
-              {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)), id});
+              {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)),
+               lignes_poussees_essai::idDansDepot(b, id)});
 }
 
 qint64 ajouterAB(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
@@ -79,9 +82,10 @@ qint64 ajouterAB(ConnexionSqlite& b, const QString& table, const QString& idm, c
 
 std::optional<LigneAB> parIdAB(ConnexionSqlite& b, const QString& table, const QString& idm,
                                const QString& id) {
-  const Rows r = b.rawQuery(
-      QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND id = ?"),
-      {table, idm, id.toLongLong()});
+  const Rows r =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? AND id = ?")
+                     .arg(lignes_poussees_essai::sqlDepot()),
+                 {table, idm, id.toLongLong()});
   if (r.isEmpty()) return std::nullopt;
   return LigneAB{
       r.first().value(QStringLiteral("id")).toLongLong(),

@@ -10,6 +10,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 
 namespace {
@@ -98,7 +99,7 @@ double soldeCCE(ConnexionSqlite& b, const QString& idm, const QString& idSuc, co
       .rawQuery(
           QStringLiteral("SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
                          "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde FROM "
-                         "depenses_caisse_essai WHERE idm = ? AND id_suc = ? AND caissier_iu = ? AND "
+                         "enligne_caisse_change WHERE idm = ? AND id_suc = ? AND caissier_iu = ? AND "
                          "devise = ? AND status = '0'"),
           {idm, idSuc, caissier, devise})
       .value(0)
@@ -135,21 +136,21 @@ ReponseHttp niveauxCCE(ConnexionSqlite& b, const QString& idm) {
   const QString vivants = QStringLiteral("(status IS NULL OR status <> '1')");
   const QJsonObject banque = niveauCCE(
       b.rawQuery(QStringLiteral(
-                     "SELECT devise, sens, SUM(montant) AS somme FROM depenses_caisse_essai WHERE idm = ? "
+                     "SELECT devise, sens, SUM(montant) AS somme FROM enligne_caisse_change WHERE idm = ? "
                      "AND %1 AND caissier_iu = ? GROUP BY devise, sens")
                      .arg(vivants),
                  {idm, kBanqueCCE}),
       false);
   QJsonObject agences;
   for (const Row& a :
-       b.rawQuery(QStringLiteral("SELECT DISTINCT id_suc FROM depenses_caisse_essai WHERE idm = ? AND %1 AND "
+       b.rawQuery(QStringLiteral("SELECT DISTINCT id_suc FROM enligne_caisse_change WHERE idm = ? AND %1 AND "
                                  "caissier_iu IS NOT ? ORDER BY id_suc")
                       .arg(vivants),
                   {idm, kBanqueCCE})) {
     const QString idSuc = a.value(QStringLiteral("id_suc")).toString();
     const QJsonObject total = niveauCCE(
         b.rawQuery(QStringLiteral(
-                       "SELECT devise, sens, SUM(montant) AS somme FROM depenses_caisse_essai WHERE idm = "
+                       "SELECT devise, sens, SUM(montant) AS somme FROM enligne_caisse_change WHERE idm = "
                        "? AND %1 AND id_suc = ? AND caissier_iu IS NOT ? GROUP BY devise, sens")
                        .arg(vivants),
                    {idm, idSuc, kBanqueCCE}),
@@ -157,7 +158,7 @@ ReponseHttp niveauxCCE(ConnexionSqlite& b, const QString& idm) {
     QJsonObject detenteurs;
     for (const Row& d :
          b.rawQuery(QStringLiteral("SELECT caissier_iu, MAX(CASE WHEN caissier_nom <> '' THEN "
-                                   "caissier_nom END) AS nom FROM depenses_caisse_essai WHERE idm = ? "
+                                   "caissier_nom END) AS nom FROM enligne_caisse_change WHERE idm = ? "
                                    "AND %1 AND id_suc = ? AND caissier_iu IS NOT ? GROUP BY "
                                    "caissier_iu")
                         .arg(vivants),
@@ -169,7 +170,7 @@ ReponseHttp niveauxCCE(ConnexionSqlite& b, const QString& idm) {
               {QStringLiteral("nom"), d.value(QStringLiteral("nom")).toString()},
               {QStringLiteral("soldes"),
                niveauCCE(b.rawQuery(QStringLiteral("SELECT devise, sens, SUM(montant) AS somme FROM "
-                                                   "depenses_caisse_essai WHERE idm = ? AND %1 AND id_suc "
+                                                   "enligne_caisse_change WHERE idm = ? AND %1 AND id_suc "
                                                    "= ? AND caissier_iu = ? GROUP BY devise, sens")
                                         .arg(vivants),
                                     {idm, idSuc, iu}),
@@ -183,7 +184,7 @@ ReponseHttp niveauxCCE(ConnexionSqlite& b, const QString& idm) {
 
 ReponseHttp historiqueCCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto champ = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
-  QString sql = QStringLiteral("SELECT * FROM depenses_caisse_essai WHERE status = '0' AND idm = ?");
+  QString sql = QStringLiteral("SELECT * FROM enligne_caisse_change WHERE status = '0' AND idm = ?");
   QVariantList args{champ("idm")};
   const QString idSuc = champ("id_suc");
   const QString caissier = champ("caissier_iu");
@@ -241,14 +242,14 @@ ReponseHttp rapportCCE(ConnexionSqlite& b, const RequeteHttp& r) {
   for (const Row& o :
        b.rawQuery(QStringLiteral("SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant "
                                  "ELSE 0 END), 0) - COALESCE(SUM(CASE WHEN sens = 'sortie' THEN "
-                                 "montant ELSE 0 END), 0) AS solde FROM depenses_caisse_essai WHERE "
+                                 "montant ELSE 0 END), 0) AS solde FROM enligne_caisse_change WHERE "
                                  "%1 AND date_operation < ? GROUP BY devise ORDER BY devise")
                       .arg(base),
                   args + QVariantList{champ("date_debut")}))
     ouverture.append(QJsonObject::fromVariantMap(o));
   const Rows mouvements = b.rawQuery(
       QStringLiteral(
-          "SELECT * FROM depenses_caisse_essai WHERE %1 AND date_operation >= ? AND date_operation <= ? "
+          "SELECT * FROM enligne_caisse_change WHERE %1 AND date_operation >= ? AND date_operation <= ? "
           "ORDER BY date_operation, heure, id")
           .arg(base),
       args + QVariantList{champ("date_debut"), champ("date_fin")});
@@ -298,6 +299,8 @@ void creerColonnes(ConnexionSqlite& b) {
 }
 
 std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
+  // The reads take the ledger's rows and those the devices pushed, under the device's name.
+  lignes_poussees_essai::enLigne(b, QStringLiteral("depenses_caisse_essai"));
   const QString action = r.valeur(QStringLiteral("action"));
   const auto champ = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
   const QString idm = champ("idm");
@@ -380,7 +383,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_niveaux")) return niveauxCCE(b, idm);
   if (action == QLatin1String("sync_import")) {
     QString sql = QStringLiteral(
-        "SELECT * FROM depenses_caisse_essai WHERE idm = ? AND date_operation >= ? AND date_operation <= ?");
+        "SELECT * FROM enligne_caisse_change WHERE idm = ? AND date_operation >= ? AND date_operation <= ?");
     QVariantList args{idm, champ("date_debut"), champ("date_fin")};
     if (!champ("id_suc").isEmpty()) {
       sql += QStringLiteral(" AND id_suc = ?");

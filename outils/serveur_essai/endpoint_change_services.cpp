@@ -6,13 +6,14 @@
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_depenses.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // api_produits_change.php (list, combination, insert, update, update_status) and
 // api_operations_change.php (list, insert, update_status, sync_import, sync_export) over their own
-// tables.
+// tables and the rows the devices pushed.
 namespace {
 const QStringList kColonnesPairesECS{"provenance", "restituer", "taux_achat", "taux_vente", "iu",
                                      "idm",        "id_suc",    "type_taux",  "operation"};
@@ -20,6 +21,10 @@ const QStringList kColonnesOperationsECS{
     "date_operation", "provenance", "restituer", "montant_recu", "montant_remis", "taux_applique", "profit",
     "devise_profit",  "user",       "nom_user",  "idm",          "id_suc",        "status",        "iu",
     "client",         "tel_client"};
+
+QString pairesLuesECS(ConnexionSqlite& b) {
+  return lignes_poussees_essai::enLigne(b, QStringLiteral("produits_change_essai"));
+}
 
 QJsonArray tableauECS(const Rows& rows) {
   QJsonArray a;
@@ -55,15 +60,16 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("list"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauECS(b.rawQuery(QStringLiteral("SELECT * FROM produits_change_essai WHERE idm = ? AND "
-                                               "id_suc = ? AND status = '0' ORDER BY id DESC"),
-                                {v("idm"), v("id_suc")}))}});
+          tableauECS(b.rawQuery(
+              QStringLiteral("SELECT * FROM ") + pairesLuesECS(b) +
+                  QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id DESC"),
+              {v("idm"), v("id_suc")}))}});
   if (action == QLatin1String("combination")) {
-    const Rows n =
-        b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits_change_essai WHERE provenance = ? "
-                                  "AND restituer = ? AND idm = ? AND id_suc = ? AND status = '0' AND "
-                                  "id <> ?"),
-                   {v("provenance"), v("restituer"), v("idm"), v("id_suc"), v("exclude_id").toLongLong()});
+    const Rows n = b.rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM ") + pairesLuesECS(b) +
+            QStringLiteral(" WHERE provenance = ? AND restituer = ? AND idm = ? AND id_suc = ? AND "
+                           "status = '0' AND id <> ?"),
+        {v("provenance"), v("restituer"), v("idm"), v("id_suc"), v("exclude_id").toLongLong()});
     return reponseEssai::succes(
         {{QStringLiteral("exists"), n.value(0).value(QStringLiteral("n")).toInt() > 0}});
   }
@@ -73,6 +79,9 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
     insererECS(b, QStringLiteral("produits_change_essai"), kColonnesPairesECS + QStringList{"status"}, ligne);
     return reponseEssai::succes();
   }
+  if (action == QLatin1String("update") || action == QLatin1String("update_status"))
+    lignes_poussees_essai::reprendre(b, QStringLiteral("produits_change_essai"), QStringLiteral("id"),
+                                     v("id").toLongLong());
   if (action == QLatin1String("update")) {
     b.rawUpdate(
         QStringLiteral("UPDATE produits_change_essai SET provenance = ?, restituer = ?, taux_achat = ?, "
@@ -91,7 +100,9 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
 
 // The firm's operations of the days, every branch when the scope is empty; empty dates: no bound.
 Rows periodeECS(ConnexionSqlite& b, const RequeteHttp& r, bool vivantes) {
-  QString sql = QStringLiteral("SELECT * FROM operations_changes_essai WHERE idm = ?");
+  QString sql = QStringLiteral("SELECT * FROM ") +
+                lignes_poussees_essai::enLigne(b, QStringLiteral("operations_changes_essai")) +
+                QStringLiteral(" WHERE idm = ?");
   QVariantList args{r.valeur(QStringLiteral("idm"))};
   if (const QString s = r.valeur(QStringLiteral("id_suc")); !s.isEmpty()) {
     sql += QStringLiteral(" AND id_suc = ?");
@@ -132,6 +143,8 @@ ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes();
   }
   if (action == QLatin1String("update_status")) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("operations_changes_essai"), QStringLiteral("id"),
+                                     r.valeur(QStringLiteral("id")).toLongLong());
     b.rawUpdate(QStringLiteral("UPDATE operations_changes_essai SET status = ? WHERE id = ?"),
                 {r.valeur(QStringLiteral("status")), r.valeur(QStringLiteral("id")).toLongLong()});
     return reponseEssai::succes();

@@ -8,6 +8,7 @@
 #include "secteurs/cooperative/rapport_recouvrement.h"
 #include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "tableur/archive_zip.h"
@@ -24,6 +25,9 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   const bool epargne = r.valeur(QStringLiteral("type")) == QLatin1String("epargne");
   return serveur.avecBase([&](ConnexionSqlite& b) {
+    const auto lus = [&b](const char* table) {
+      return lignes_poussees_essai::enLigne(b, QString::fromLatin1(table));
+    };
     QJsonArray data;
     if (action == QLatin1String("get_devises")) {
       for (const Row& l :
@@ -33,8 +37,8 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
         data.append(QJsonObject::fromVariantMap(l));
       return reponseEssai::succes({{QStringLiteral("data"), data}});
     }
-    const QString produits = epargne ? QStringLiteral("cooperative_produits_epargne")
-                                     : QStringLiteral("cooperative_produits_credit");
+    const QString produits =
+        epargne ? lus("cooperative_produits_epargne") : lus("cooperative_produits_credit");
     if (action == QLatin1String("get_produits")) {
       for (const Row& l : b.rawQuery(
                QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY produit")
@@ -47,9 +51,9 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
     QJsonObject reponse;
     double montant = 0;
     if (epargne && !iu.isEmpty()) {
-      const Rows p = b.rawQuery(
-          QStringLiteral("SELECT categorie, montant_cotisation FROM cooperative_produits_epargne WHERE iu=?"),
-          {iu});
+      const Rows p = b.rawQuery(QStringLiteral("SELECT categorie, montant_cotisation FROM %1 WHERE iu=?")
+                                    .arg(lus("cooperative_produits_epargne")),
+                                {iu});
       if (!p.isEmpty()) {
         reponse.insert(QStringLiteral("produit"), QJsonObject::fromVariantMap(p.first()));
         montant = p.first().value(QStringLiteral("montant_cotisation")).toDouble();
@@ -84,14 +88,15 @@ ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r
   if (!okL || !okO || limit < 0 || offset < 0)
     return reponseEssai::refus(QStringLiteral("Pagination invalide"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
+    const QString membres = lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_membres"));
     const Rows n = b.rawQuery(
-        QStringLiteral(
-            "SELECT COUNT(*) AS n FROM cooperative_membres WHERE idm=? AND id_suc=? AND status='0'"),
+        QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE idm=? AND id_suc=? AND status='0'").arg(membres),
         {idm, suc});
     QJsonArray data;
     for (const Row& l : b.rawQuery(
-             QStringLiteral("SELECT * FROM cooperative_membres WHERE idm=? AND id_suc=? AND status='0' "
-                            "ORDER BY rowid DESC LIMIT ? OFFSET ?"),
+             QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY id > 0 DESC, "
+                            "ABS(id) DESC LIMIT ? OFFSET ?")
+                 .arg(membres),
              {idm, suc, limit, offset}))
       data.append(QJsonObject::fromVariantMap(l));
     return reponseEssai::succes({{QStringLiteral("data"), data},
@@ -119,6 +124,9 @@ ReponseHttp syncMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) 
       Row ligne;
       for (const char* c : kColonnesCooperative)
         ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
+      // A member that names no firm is the sender's; one of another firm is refused by the store.
+      if (ligne.value(QStringLiteral("idm")).toString().trimmed().isEmpty())
+        ligne.insert(QStringLiteral("idm"), idm);
       const Rows avant =
           b.rawQuery(QStringLiteral("SELECT * FROM cooperative_membres WHERE iu=? AND idm=?"), {iu, idm});
       if (avant.isEmpty()) {
@@ -260,13 +268,16 @@ ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r,
   const QJsonDocument d = QJsonDocument::fromJson(r.champ(QString::fromLatin1(champ)).toUtf8());
   if (!d.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   const QString t = QString::fromLatin1(table);
+  const QString idm = r.champ(QStringLiteral("idm"));
   serveur.avecBase([&](ConnexionSqlite& b) {
     for (const QJsonValue& v : d.array()) {
       const QVariantMap m = v.toObject().toVariantMap();
       Row ligne;
       for (const char* c : colonnes) ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
-      const QVariantList cle{m.value(QStringLiteral("iu")), m.value(QStringLiteral("idm")),
-                             m.value(QStringLiteral("id_suc"))};
+      // A product that names no firm is the sender's; one of another firm is refused by the store.
+      if (ligne.value(QStringLiteral("idm")).toString().trimmed().isEmpty())
+        ligne.insert(QStringLiteral("idm"), idm);
+      const QVariantList cle{m.value(QStringLiteral("iu")), idm, m.value(QStringLiteral("id_suc"))};
       if (b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE iu=? AND idm=? AND id_suc=?").arg(t), cle)
               .isEmpty())
         b.insert(t, ligne);

@@ -5,6 +5,7 @@
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoint_courses.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -32,10 +33,10 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r, ConnexionS
   const auto corps = [&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_sieges")) {
       QJsonArray a;
-      for (const Row& l :
-           b.rawQuery(QStringLiteral("SELECT * FROM tr_sieges_engins WHERE status = '0' AND idm = ? "
-                                     "AND id_suc = ? ORDER BY nom"),
-                      {idm, idSuc}))
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT * FROM %1 WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY nom")
+                   .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_sieges_engins"))),
+               {idm, idSuc}))
         a << QJsonObject::fromVariantMap(l);
       return reponseCE(true, QString(), &a);
     }
@@ -44,6 +45,8 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r, ConnexionS
       const QString iu = vente.value(QStringLiteral("iu")).toString();
       if (iu.isEmpty()) return reponseCE(false, QStringLiteral("Vente sans iu"));
       // The seat read where it is written: a seat another device sold stays that passenger's.
+      lignes_poussees_essai::reprendre(b, QStringLiteral("tr_sieges_engins"), QStringLiteral("id"),
+                                       r.valeur(QStringLiteral("engin_id")));
       if (!b.rawQuery(
                 QStringLiteral("SELECT 1 FROM tr_sieges_engins WHERE id = ? AND idm = ? AND etat = 'Occupé' "
                                "AND COALESCE(occupant, '') <> ?"),

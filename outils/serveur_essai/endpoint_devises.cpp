@@ -4,10 +4,11 @@
 
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The firm's currencies, table `devises_essai` (made by the exchange group):
+// The firm's currencies, table `devises_essai` (made by the exchange group) and those the devices pushed:
 //   api_devises.php  action=list|insert|update|update_status|sync_export|sync_import, idm, ...
 // "update" and "update_status" change only the row of that id within the asking firm. sync_export
 // merges by code regardless of case and answers `inserted` and `updated`; sync_import gives every
@@ -47,8 +48,10 @@ ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauDevisesEssai(base.rawQuery(
-              QStringLiteral("SELECT rowid AS id, devise, idm, sys FROM devises_essai WHERE idm = ? AND "
-                             "status = '0' ORDER BY rowid"),
+              QStringLiteral(
+                  "SELECT id, devise, idm, sys, iu FROM %1 WHERE idm = ? AND status = '0' ORDER BY id < 0, "
+                  "ABS(id)")
+                  .arg(lignes_poussees_essai::enLigne(base, QStringLiteral("devises_essai"))),
               {idm}))}});
   if (action == QLatin1String("insert")) {
     if (champ(QStringLiteral("devise")).isEmpty()) return reponseEssai::refus(QStringLiteral("Devise vide."));
@@ -60,6 +63,8 @@ ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
   }
   if (action == QLatin1String("update") || action == QLatin1String("update_status")) {
     const bool statut = action == QLatin1String("update_status");
+    lignes_poussees_essai::reprendre(base, QStringLiteral("devises_essai"), QStringLiteral("id"),
+                                     champ(QStringLiteral("id")).toLongLong());
     const int n = base.rawUpdate(QStringLiteral("UPDATE devises_essai SET ") +
                                      (statut ? QStringLiteral("status = ?") : QStringLiteral("devise = ?")) +
                                      QStringLiteral(" WHERE rowid = ? AND idm = ?"),
@@ -73,7 +78,8 @@ ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauDevisesEssai(base.rawQuery(
-              QStringLiteral("SELECT devise, status FROM devises_essai WHERE idm = ? ORDER BY rowid"),
+              QStringLiteral("SELECT devise, status FROM %1 WHERE idm = ? ORDER BY id < 0, ABS(id)")
+                  .arg(lignes_poussees_essai::enLigne(base, QStringLiteral("devises_essai"))),
               {idm}))}});
   return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -117,6 +118,7 @@ ReponseHttp referencesEE(ConnexionSqlite& b, const RequeteHttp& r, const QString
     return reponseEssai::succes({{QStringLiteral("iu"), v.value(QStringLiteral("iu")).toString()}});
   }
   const QString iu = r.valeur(QStringLiteral("iu"));
+  lignes_poussees_essai::reprendre(b, table, QStringLiteral("iu"), iu);
   if (action == QLatin1String("ref_update")) {
     majEE(b, table, champsColonnesEE(b, table, r, {QStringLiteral("iu"), QStringLiteral("idm")}),
           QStringLiteral("idm=? AND iu=?"), {idm, iu});
@@ -128,7 +130,7 @@ ReponseHttp referencesEE(ConnexionSqlite& b, const RequeteHttp& r, const QString
 }
 
 ReponseHttp apprenantsEE(ConnexionSqlite& b, const RequeteHttp& r) {
-  QString sql = QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND id_suc=? AND status=0");
+  QString sql = QStringLiteral("SELECT * FROM enligne_apprenants WHERE idm=? AND id_suc=? AND status=0");
   QVariantList args{r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc"))};
   for (const char* f : {"section", "optiona", "classe"}) {
     const QString v = r.valeur(QLatin1String(f));
@@ -161,10 +163,13 @@ ReponseHttp inscriptionEE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (matricule.isEmpty() || annee.isEmpty())
     return reponseEssai::refus(QStringLiteral("matricule et annee_scolaire requis"));
   const Rows vivante = b.rawQuery(
-      QStringLiteral("SELECT id FROM ecole_inscriptions WHERE idm=? AND id_suc=? AND matricule=? AND "
+      QStringLiteral("SELECT id FROM enligne_inscriptions_ecole WHERE idm=? AND id_suc=? AND matricule=? AND "
                      "annee_scolaire=? AND status='0' LIMIT 1"),
       {idm, idSuc, matricule, annee});
   const Row v = champsColonnesEE(b, QStringLiteral("ecole_inscriptions"), r, {});
+  if (!vivante.isEmpty())
+    lignes_poussees_essai::reprendre(b, QStringLiteral("ecole_inscriptions"), QStringLiteral("id"),
+                                     vivante.first().value(QStringLiteral("id")));
   if (!vivante.isEmpty())
     majEE(b, QStringLiteral("ecole_inscriptions"), v, QStringLiteral("id=?"),
           {vivante.first().value(QStringLiteral("id"))});
@@ -203,6 +208,9 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
     return reponseEssai::succes({{QStringLiteral("photo"), nom}});
   }
   const auto corps = [&](ConnexionSqlite& b) -> ReponseHttp {
+    // The reads take the stand-in's rows and those the devices pushed, under the device's names.
+    for (const char* t : {"ecole_apprenants", "ecole_inscriptions", "ecole_ventes"})
+      lignes_poussees_essai::enLigne(b, QString::fromLatin1(t));
     if (action.startsWith(QLatin1String("get_")) && action != QLatin1String("get_apprenants")) {
       const QString nom = action.mid(4);
       const QString nomTable = nom == QLatin1String("options")  ? QStringLiteral("optionsEcole")
@@ -210,10 +218,10 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
                                : nom == QLatin1String("frais")  ? QStringLiteral("fraisAutres")
                                                                 : nom;
       if (const TableEE* t = referenceEE(nomTable))
-        return listeEE(b.rawQuery(QStringLiteral("SELECT * FROM ") + tableEE(t->nom) +
-                                      QStringLiteral(" WHERE idm=? AND id_suc=? AND status=0 ORDER BY ") +
-                                      QLatin1String(t->ordre),
-                                  {idm, idSuc}));
+        return listeEE(b.rawQuery(
+            QStringLiteral("SELECT * FROM ") + lignes_poussees_essai::enLigne(b, tableEE(t->nom)) +
+                QStringLiteral(" WHERE idm=? AND id_suc=? AND status=0 ORDER BY ") + QLatin1String(t->ordre),
+            {idm, idSuc}));
     }
     if (action.startsWith(QLatin1String("ref_"))) return referencesEE(b, r, action);
     if (action.startsWith(QLatin1String("count_apprenants_by_"))) {
@@ -224,15 +232,16 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
                                                             : QString();
       if (col.isEmpty()) return reponseEssai::refus(QStringLiteral("Action inconnue"));
       return listeEE(b.rawQuery(
-          QStringLiteral("SELECT %1, COUNT(*) n FROM ecole_apprenants WHERE idm=? AND id_suc=? AND status=0 "
-                         "GROUP BY %1")
+          QStringLiteral(
+              "SELECT %1, COUNT(*) n FROM enligne_apprenants WHERE idm=? AND id_suc=? AND status=0 "
+              "GROUP BY %1")
               .arg(col),
           {idm, idSuc}));
     }
     if (action == QLatin1String("get_apprenants")) return apprenantsEE(b, r);
     if (action == QLatin1String("get_apprenant_by_matricule")) {
       const Rows l = b.rawQuery(
-          QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
+          QStringLiteral("SELECT * FROM enligne_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
           {idm, r.valeur(QStringLiteral("matricule"))});
       return reponseEssai::succes(
           {{QStringLiteral("data"), l.isEmpty() ? QJsonValue() : QJsonObject::fromVariantMap(l.first())}});
@@ -245,6 +254,8 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
       return reponseEssai::succes({{QStringLiteral("code"), v.value(QStringLiteral("code")).toString()}});
     }
     const QString code = r.valeur(QStringLiteral("code"));
+    if (action == QLatin1String("update_apprenant") || action == QLatin1String("delete_apprenant"))
+      lignes_poussees_essai::reprendre(b, QStringLiteral("ecole_apprenants"), QStringLiteral("code"), code);
     if (action == QLatin1String("update_apprenant")) {
       majEE(b, QStringLiteral("ecole_apprenants"),
             champsColonnesEE(b, QStringLiteral("ecole_apprenants"), r,
@@ -260,13 +271,13 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
     if (action == QLatin1String("get_paye_resume"))
       return listeEE(b.rawQuery(
           QStringLiteral(
-              "SELECT barcode, COALESCE(SUM(pv),0) t FROM ecole_ventes WHERE idm=? AND id_suc=? AND "
+              "SELECT barcode, COALESCE(SUM(pv),0) t FROM enligne_ventes_ecole WHERE idm=? AND id_suc=? AND "
               "id_categorie=? AND operation=? AND status='0' GROUP BY barcode"),
           {idm, idSuc, r.valeur(QStringLiteral("id_categorie")), r.valeur(QStringLiteral("operation"))}));
     if (action == QLatin1String("get_paye_eleve")) {
       const Rows l = b.rawQuery(
           QStringLiteral(
-              "SELECT COALESCE(SUM(pv),0) t FROM ecole_ventes WHERE idm=? AND id_suc=? AND barcode=? "
+              "SELECT COALESCE(SUM(pv),0) t FROM enligne_ventes_ecole WHERE idm=? AND id_suc=? AND barcode=? "
               "AND id_categorie=? AND operation=? AND status='0'"),
           {idm, idSuc, barcode, r.valeur(QStringLiteral("id_categorie")),
            r.valeur(QStringLiteral("operation"))});
@@ -274,10 +285,10 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
           {{QStringLiteral("paye"), l.value(0).value(QStringLiteral("t")).toDouble()}});
     }
     if (action == QLatin1String("get_paiements_eleve"))
-      return listeEE(
-          b.rawQuery(QStringLiteral("SELECT * FROM ecole_ventes WHERE idm=? AND id_suc=? AND barcode=? "
-                                    "AND status='0' ORDER BY date_operation DESC, id DESC"),
-                     {idm, idSuc, barcode}));
+      return listeEE(b.rawQuery(
+          QStringLiteral("SELECT * FROM enligne_ventes_ecole WHERE idm=? AND id_suc=? AND barcode=? "
+                         "AND status='0' ORDER BY date_operation DESC, id DESC"),
+          {idm, idSuc, barcode}));
     if (action == QLatin1String("add_paiement_scolaire")) {
       insererEE(b, QStringLiteral("ecole_ventes"),
                 champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {}));
@@ -285,7 +296,7 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
     }
     if (action == QLatin1String("get_inscriptions")) {
       QString sql =
-          QStringLiteral("SELECT * FROM ecole_inscriptions WHERE idm=? AND id_suc=? AND status='0'");
+          QStringLiteral("SELECT * FROM enligne_inscriptions_ecole WHERE idm=? AND id_suc=? AND status='0'");
       QVariantList args{idm, idSuc};
       for (const char* f : {"annee_scolaire", "classe", "section", "optiona", "matricule", "statut"}) {
         const QString v = r.valeur(QLatin1String(f));

@@ -1,8 +1,10 @@
 // api_epargne_carte_mobile.php: the savings-card sector's nineteen actions over the stand-in's own
-// copies of the three tables, running the device's own statements.
+// copies of the three tables, running the device's own statements; the reads also give what the
+// devices pushed.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
@@ -12,6 +14,7 @@
 #include "core/serveur_http.h"
 #include "secteurs/epargne_cartes/epargne_carte_sql.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -121,6 +124,10 @@ ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString&
 
 ReponseHttp lectureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
                        const ContexteEpargne& c) {
+  std::optional<lignes_poussees_essai::DevantLesTables> poussees;
+  poussees.emplace(
+      b, QStringList{QString::fromLatin1(epargneSql::kMembres), QString::fromLatin1(epargneSql::kCartes),
+                     QString::fromLatin1(epargneSql::kOperations)});
   const QString debut = r.valeur(QStringLiteral("date_debut")), fin = r.valeur(QStringLiteral("date_fin"));
   if (action == QLatin1String("get_membres"))
     return succesEEC(tableauEEC(epargneSql::membres(b, c, r.valeur(QStringLiteral("q")))));
@@ -168,6 +175,7 @@ ReponseHttp lectureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
                                  {QStringLiteral("cartes"), tableauEEC(lot.cartes)},
                                  {QStringLiteral("operations"), tableauEEC(lot.operations)}});
   }
+  poussees.reset();
   return ecritureEEC(b, r, action, c);
 }
 

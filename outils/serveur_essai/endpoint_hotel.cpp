@@ -14,6 +14,7 @@
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -76,14 +77,15 @@ ReponseHttp lireHE(ConnexionSqlite& b, const RequeteHttp& r, const QString& acti
   const QString table = l.table ? QString::fromLatin1(l.table) : QStringLiteral("hotel_") + action.mid(4);
   // The branch import pages through everything the branch holds, deleted rows included.
   if (!r.valeur(QStringLiteral("offset")).isEmpty()) return import_essai::lignes(b, r, table);
-  QString sql = QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ?");
+  QString sql = QStringLiteral("SELECT donnees FROM %1 AS d WHERE tbl = ? AND idm = ?")
+                    .arg(lignes_poussees_essai::sqlDepot());
   QVariantList args{table, r.valeur(QStringLiteral("idm"))};
   if (!l.entreprise && !r.valeur(QStringLiteral("id_suc")).isEmpty()) {
     sql += QStringLiteral(" AND id_suc = ?");
     args << r.valeur(QStringLiteral("id_suc"));
   }
-  // Newest first where no column orders the rows.
-  sql += QStringLiteral(" ORDER BY id DESC");
+  // Newest first where no column orders the rows: those written online, then those pushed.
+  sql += QStringLiteral(" ORDER BY id > 0 DESC, ABS(id) DESC");
   const QString statut = r.valeur(QStringLiteral("statut"));
   // The parent is named by the hotel's reads; the import names none and takes every row.
   const QString champLien = l.lien ? QString::fromLatin1(l.lien) : QString();
@@ -119,8 +121,9 @@ ReponseHttp lireHE(ConnexionSqlite& b, const RequeteHttp& r, const QString& acti
 void ecrireHE(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
               const QString& iu, const QJsonObject& champs, bool creer) {
   const Rows existantes =
-      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND "
-                                "json_extract(donnees, '$.iu') = ?"),
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? AND "
+                                "json_extract(donnees, '$.iu') = ?")
+                     .arg(lignes_poussees_essai::sqlDepot()),
                  {table, idm, iu});
   if (existantes.isEmpty()) {
     if (!creer) return;
@@ -137,9 +140,9 @@ void ecrireHE(ConnexionSqlite& b, const QString& table, const QString& idm, cons
   for (const Row& e : existantes) {
     QJsonObject o = QJsonDocument::fromJson(e.value(QStringLiteral("donnees")).toString().toUtf8()).object();
     for (auto it = champs.begin(); it != champs.end(); ++it) o.insert(it.key(), it.value());
-    b.rawUpdate(
-        QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
-        {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)), e.value(QStringLiteral("id"))});
+    b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
+                {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)),
+                 lignes_poussees_essai::idDansDepot(b, e.value(QStringLiteral("id")).toLongLong())});
   }
 }
 
@@ -148,10 +151,11 @@ ReponseHttp clientsHE(ConnexionSqlite& b, const QString& idm, const QString& idS
   QJsonArray data;
   QSet<QString> vus;
   for (const char* table : {"hotel_sejours", "hotel_reservations"}) {
-    const Rows lignes = b.rawQuery(
-        QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND id_suc = ? "
-                       "ORDER BY id"),
-        {QString::fromLatin1(table), idm, idSuc});
+    const Rows lignes =
+        b.rawQuery(QStringLiteral("SELECT donnees FROM %1 AS d WHERE tbl = ? AND idm = ? AND id_suc = ? "
+                                  "ORDER BY id")
+                       .arg(lignes_poussees_essai::sqlDepot()),
+                   {QString::fromLatin1(table), idm, idSuc});
     for (const Row& l : lignes) {
       const QJsonObject o =
           QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
@@ -246,11 +250,11 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
     ecrireHE(b, table, idm, idSuc, iu, {{champ, r.valeur(champ)}}, false);
   } else if (action == QLatin1String("checkout_sejour")) {
     // Two posts closing one stay: the second learns it is closed, and nothing of it is kept.
-    if (!b.rawQuery(
-              QStringLiteral("SELECT 1 FROM import_branche_lignes WHERE tbl = 'hotel_sejours' AND idm = ? "
-                             "AND json_extract(donnees, '$.iu') = ? AND "
-                             "json_extract(donnees, '$.statut') = 'cloture'"),
-              {idm, iu})
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 AS d WHERE tbl = 'hotel_sejours' AND idm = ? "
+                                   "AND json_extract(donnees, '$.iu') = ? AND "
+                                   "json_extract(donnees, '$.statut') = 'cloture'")
+                        .arg(lignes_poussees_essai::sqlDepot()),
+                    {idm, iu})
              .isEmpty())
       return refusHE(QStringLiteral("Séjour déjà clôturé sur un autre poste."));
     if (std::optional<ReponseHttp> refus = checkoutHotelEssai(b, r, [&] {
@@ -288,9 +292,10 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
     const QString reservation = r.valeur(QStringLiteral("reservation_iu"));
     if (reservation.isEmpty()) return refusHE(QStringLiteral("reservation_iu manquant"));
     const Rows lignes = b.rawQuery(
-        QStringLiteral("SELECT json_extract(donnees, '$.iu') AS iu FROM import_branche_lignes WHERE tbl = "
+        QStringLiteral("SELECT json_extract(donnees, '$.iu') AS iu FROM %1 AS d WHERE tbl = "
                        "'hotel_acomptes' AND idm = ? AND json_extract(donnees, '$.reservation_iu') = ? AND "
-                       "json_extract(donnees, '$.nature') = 'ACOMPTE HOTEL'"),
+                       "json_extract(donnees, '$.nature') = 'ACOMPTE HOTEL'")
+            .arg(lignes_poussees_essai::sqlDepot()),
         {idm, reservation});
     for (const Row& l : lignes)
       ecrireHE(b, QStringLiteral("hotel_acomptes"), idm, idSuc, l.value(QStringLiteral("iu")).toString(),

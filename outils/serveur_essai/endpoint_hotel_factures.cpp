@@ -19,6 +19,7 @@
 #include "core/reglement_du.h"
 #include "core/serveur_http.h"
 #include "core/types.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 
 namespace {
@@ -39,9 +40,10 @@ double nombreEF(const QString& t) {
 QList<QPair<qint64, QJsonObject>> lignesEF(ConnexionSqlite& b, const QString& table, const QString& idm,
                                            const QString& champ, const QString& valeur) {
   QList<QPair<qint64, QJsonObject>> r;
-  const Rows lignes = b.rawQuery(
-      QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? ORDER BY id"),
-      {table, idm});
+  const Rows lignes =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? ORDER BY id")
+                     .arg(lignes_poussees_essai::sqlDepot()),
+                 {table, idm});
   for (const Row& l : lignes) {
     const QJsonObject o =
         QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
@@ -67,7 +69,8 @@ void insererEF(ConnexionSqlite& b, const QString& table, const QString& idm, con
 void majEF(ConnexionSqlite& b, qint64 id, QJsonObject o, const QJsonObject& champs) {
   for (auto it = champs.begin(); it != champs.end(); ++it) o.insert(it.key(), it.value());
   b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
-              {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)), id});
+              {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)),
+               lignes_poussees_essai::idDansDepot(b, id)});
 }
 
 QString maintenantEF() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
@@ -195,8 +198,9 @@ std::optional<ReponseHttp> checkoutHotelEssai(ConnexionSqlite& b, const RequeteH
     if (iu.isEmpty() || !reglees.contains(iuFacture) || devise.isEmpty() || !montant ||
         montants::centimes(*montant) <= 0)
       return reponseEssai::refus(QStringLiteral("Paiement de facture invalide"));
-    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND "
-                                   "json_extract(donnees, '$.iu') = ? LIMIT 1"),
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 AS d WHERE tbl = ? AND idm = ? AND "
+                                   "json_extract(donnees, '$.iu') = ? LIMIT 1")
+                        .arg(lignes_poussees_essai::sqlDepot()),
                     {kPaiementsEF, idm, iu})
              .isEmpty() ||
         std::any_of(paiements.cbegin(), paiements.cend(),

@@ -14,6 +14,7 @@
 #include "core/serveur_http.h"
 #include "core/types.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 
 namespace {
@@ -37,9 +38,10 @@ using LigneEL = import_essai::Ligne;
 QList<LigneEL> lignesEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& champ,
                         const QString& valeur) {
   QList<LigneEL> r;
-  const Rows lignes = b.rawQuery(
-      QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? ORDER BY id"),
-      {table, idm});
+  const Rows lignes =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? ORDER BY id")
+                     .arg(lignes_poussees_essai::sqlDepot()),
+                 {table, idm});
   for (const Row& l : lignes) {
     const QJsonObject o =
         QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
@@ -54,8 +56,9 @@ QList<LigneEL> lignesEL(ConnexionSqlite& b, const QString& table, const QString&
 void ecrireEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc, qint64 id,
               QJsonObject o) {
   const QString texte = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-  if (id > 0) {
-    b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"), {texte, id});
+  if (id != 0) {
+    b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
+                {texte, lignes_poussees_essai::idDansDepot(b, id)});
     return;
   }
   b.rawInsert(QStringLiteral("INSERT INTO import_branche_lignes (tbl, idm, id_suc, jour, donnees) "

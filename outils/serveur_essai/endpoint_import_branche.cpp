@@ -6,6 +6,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // recuperer_abonnes_service.php, recuperer_prestation_abonnes.php: no action, rows under the table's name
@@ -21,6 +22,10 @@ void creerTablesImportEssai(ConnexionSqlite& b) {
   b.execute(
       QStringLiteral("CREATE INDEX IF NOT EXISTS idx_import_branche_ordre ON import_branche_lignes (tbl, "
                      "idm, id_suc, id, jour)"));
+  // Rows are found by their key, and the pushed rows set against the store's by it.
+  b.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_import_branche_iu ON import_branche_lignes (tbl, "
+                     "json_extract(donnees, '$.iu'))"));
   b.execute(
       QStringLiteral("CREATE TABLE IF NOT EXISTS import_branche_pannes (action TEXT PRIMARY KEY, page "
                      "INTEGER, fois INTEGER)"));
@@ -146,10 +151,15 @@ void deposer(ServeurEssai& serveur, const QString& table, const QList<QJsonObjec
 void creerTables(ConnexionSqlite& b) { creerTablesImportEssai(b); }
 
 std::optional<Ligne> parIu(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
-  const Rows r =
-      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
-                                "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
-                 {table, idm, iu});
+  const auto lire = [&] {
+    return b.rawQuery(
+        QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
+                       "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
+        {table, idm, iu});
+  };
+  Rows r = lire();
+  // A row the devices pushed becomes one of the store's, for the handler to change.
+  if (r.isEmpty() && lignes_poussees_essai::reprendreDansDepot(b, table, iu) > 0) r = lire();
   if (r.isEmpty()) return std::nullopt;
   return Ligne{
       r.first().value(QStringLiteral("id")).toLongLong(),

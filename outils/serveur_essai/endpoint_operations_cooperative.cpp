@@ -8,6 +8,7 @@
 #include "core/montants.h"
 #include "core/reglement_du.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // A member's operations at the counter as the firm's server holds them: every column the device
@@ -31,7 +32,7 @@ QJsonArray tableauOCE(const Rows& lignes) {
 const QString kSoldeOCE = QStringLiteral(
     "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END),0) - "
     "COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END),0) AS solde "
-    "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND numero_compte=? AND iu_produit=? "
+    "FROM enligne_operations WHERE idm=? AND iu_membre=? AND numero_compte=? AND iu_produit=? "
     "AND devise=? AND type IN ('Epargne','Cotisation') AND status='0'");
 
 // A repayment above what the account's loan still owes is refused as the device refuses it: granted
@@ -46,7 +47,7 @@ std::optional<ReponseHttp> excesRemboursementOCE(ConnexionSqlite& b, const Reque
       QStringLiteral(
           "SELECT COALESCE(SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant END),0) - "
           "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement','penalite') THEN montant END),0) "
-          "AS reste FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND numero_compte=? "
+          "AS reste FROM enligne_operations WHERE idm=? AND iu_membre=? AND numero_compte=? "
           "AND iu_produit=? AND devise=? AND type='Credit' AND status='0'"),
       {r.valeur("idm"), r.valeur("iu_membre"), r.valeur("numero_compte"), r.valeur("iu_produit"), devise});
   try {
@@ -66,8 +67,7 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (!ok || montant <= 0) return jsonOCE({{"message", "Montant invalide"}}, false);
   const double frais = r.valeur(QStringLiteral("frais_montant")).toDouble();
   // The same reference again is the retry of an answer the device lost: stored once.
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM cooperative_operations_membres WHERE iu=? AND idm=?"),
-                  {iu, idm})
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_operations WHERE iu=? AND idm=?"), {iu, idm})
            .isEmpty())
     return jsonOCE({});
   const QString type = r.valeur(QStringLiteral("type")), operation = r.valeur(QStringLiteral("operation"));
@@ -106,9 +106,8 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp situationOCE(ConnexionSqlite& b, const QString& idm, const QString& membre) {
   const QString sql = QStringLiteral(
       "SELECT numero_compte, iu_produit, MAX(nom_produit) AS nom_produit, devise, iu_membre, %1 "
-      "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND status='0' AND numero_compte != "
-      "'' "
-      "AND type IN (%2) GROUP BY numero_compte, iu_produit, devise ORDER BY MIN(rowid) %3");
+      "FROM enligne_operations WHERE idm=? AND iu_membre=? AND status='0' AND numero_compte != '' "
+      "AND type IN (%2) GROUP BY numero_compte, iu_produit, devise ORDER BY MIN(id < 0), MIN(ABS(id)) %3");
   const Rows e = b.rawQuery(
       sql.arg(
           QStringLiteral("SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS entree, "
@@ -134,7 +133,7 @@ ReponseHttp statsOCE(ConnexionSqlite& b, const QString& idm, const QString& memb
           "SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant ELSE 0 END) AS total_octroi, "
           "SUM(CASE WHEN operation = 'rembours' THEN montant ELSE 0 END) AS total_rembours, "
           "SUM(CASE WHEN operation = 'penalite' THEN montant ELSE 0 END) AS total_penalite "
-          "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND status='0' GROUP BY devise "
+          "FROM enligne_operations WHERE idm=? AND iu_membre=? AND status='0' GROUP BY devise "
           "ORDER BY devise"),
       {idm, membre});
   QJsonArray epargne, credit;
@@ -168,8 +167,8 @@ namespace {
 ReponseHttp listeOCE(ConnexionSqlite& b, const QString& idm, const QString& membre) {
   return jsonOCE(
       {{"data", tableauOCE(b.rawQuery(
-                    QStringLiteral("SELECT rowid AS id, * FROM cooperative_operations_membres WHERE "
-                                   "idm=? AND iu_membre=? AND status='0' ORDER BY rowid DESC"),
+                    QStringLiteral("SELECT * FROM enligne_operations WHERE idm=? AND iu_membre=? AND "
+                                   "status='0' ORDER BY id > 0 DESC, ABS(id) DESC"),
                     {idm, membre}))}});
 }
 
@@ -177,11 +176,13 @@ ReponseHttp listeOCE(ConnexionSqlite& b, const QString& idm, const QString& memb
 ReponseHttp suppressionOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), iu = r.valeur(QStringLiteral("iu"));
   const Rows l = b.rawQuery(
-      QStringLiteral(
-          "SELECT operation, type, iu_membre FROM cooperative_operations_membres WHERE iu=? AND idm=?"),
+      QStringLiteral("SELECT operation, type, iu_membre FROM enligne_operations WHERE iu=? AND idm=?"),
       {iu, idm});
   if (iu.isEmpty() || l.isEmpty()) return jsonOCE({{"message", "Opération introuvable"}}, false);
   const QString op = l.first().value("operation").toString(), type = l.first().value("type").toString();
+  for (const QString& cle : {iu, QLatin1Char('F') + iu.mid(1), QLatin1Char('I') + iu.mid(1)})
+    lignes_poussees_essai::reprendre(b, QStringLiteral("cooperative_operations_membres"),
+                                     QStringLiteral("iu"), cle);
   b.rawUpdate(QStringLiteral("UPDATE cooperative_operations_membres SET status='1' WHERE iu=? AND idm=?"),
               {iu, idm});
   const QChar lettre = op == QLatin1String("retrait") && type == QLatin1String("Epargne") ? QLatin1Char('F')
@@ -203,6 +204,8 @@ std::optional<ReponseHttp> operationsCooperativeEssai(ServeurEssai& serveur, con
       action != QLatin1String("delete_operation"))
     return std::nullopt;
   return serveur.avecBase([&](ConnexionSqlite& b) {
+    // The reads take the stand-in's operations and those the devices pushed, under the device's name.
+    lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_operations_membres"));
     const QString idm = r.valeur(QStringLiteral("idm")), membre = r.valeur(QStringLiteral("iu_membre"));
     if (action == QLatin1String("save_operation")) return enregistrerOCE(b, r);
     if (action == QLatin1String("get_situation_membre")) return situationOCE(b, idm, membre);

@@ -1,6 +1,6 @@
 // api_parking_mobile.php: the car park's reads and writes over the stand-in's own tables
-// ("essai_parking_*", one per parking table, plus the firm's payment accounts and expenses), the
-// dashboard figures computed as the device computes them locally.
+// ("essai_parking_*", one per parking table, plus the firm's payment accounts and expenses) and the
+// rows the devices pushed, the dashboard figures computed as the device computes them locally.
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -8,6 +8,7 @@
 #include "core/horloge.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -57,6 +58,11 @@ ReponseHttp succesPK(const QJsonValue& data = QJsonValue::Undefined) {
   return ReponseHttp::json(o);
 }
 
+// What a read takes for the parking table: the stand-in's rows and those the devices pushed.
+QString lusPK(ConnexionSqlite& b, const QString& table) {
+  return lignes_poussees_essai::enLigne(b, QStringLiteral("essai_") + table);
+}
+
 QJsonArray lignesPK(const Rows& rows) {
   QJsonArray a;
   for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
@@ -89,6 +95,7 @@ qint64 insererPK(ConnexionSqlite& b, const QString& table, const Row& row) {
 
 void majPK(ConnexionSqlite& b, const QString& table, Row row, const QString& idm, const QString& id) {
   if (row.isEmpty()) return;
+  lignes_poussees_essai::reprendre(b, QStringLiteral("essai_") + table, QStringLiteral("id"), id);
   QStringList sets;
   for (const QString& c : row.keys()) sets << c + QStringLiteral(" = ?");
   QVariantList args = row.values();
@@ -111,7 +118,7 @@ ReponseHttp lireTablePK(ConnexionSqlite& b, const RequeteHttp& r, const QString&
   QVariantList args{r.valeur(QStringLiteral("idm"))};
   const QString suc = sucPK(r, args);
   return succesPK(lignesPK(b.rawQuery(
-      QStringLiteral("SELECT * FROM essai_") + table + QStringLiteral(" WHERE idm = ? AND status = '0'") +
+      QStringLiteral("SELECT * FROM ") + lusPK(b, table) + QStringLiteral(" WHERE idm = ? AND status = '0'") +
           suc + QStringLiteral(" ORDER BY ") + ordre + QStringLiteral(" COLLATE NOCASE"),
       args)));
 }
@@ -121,7 +128,7 @@ ReponseHttp statsPK(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto compter = [&](const QString& table, const QString& condition, QVariantList args) {
     const QString suc = sucPK(r, args);
     return b
-        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM essai_") + table +
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + lusPK(b, table) +
                       QStringLiteral(" WHERE idm = ? AND status = '0' AND ") + condition + suc,
                   args)
         .first()
@@ -140,9 +147,10 @@ ReponseHttp statsPK(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString suc = sucPK(r, args);
   QJsonObject recette;
   for (const Row& g :
-       b.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM essai_parking_encaissements "
-                                 "WHERE idm = ? AND status = '0' AND date_operation = ?") +
-                      suc + QStringLiteral(" GROUP BY devise"),
+       b.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM ") +
+                      lusPK(b, QStringLiteral("parking_encaissements")) +
+                      QStringLiteral(" WHERE idm = ? AND status = '0' AND date_operation = ?") + suc +
+                      QStringLiteral(" GROUP BY devise"),
                   args))
     recette.insert(g.value(QStringLiteral("devise")).toString(), g.value(QStringLiteral("total")).toDouble());
   data.insert(QStringLiteral("recetteJour"), recette);
@@ -152,19 +160,19 @@ ReponseHttp statsPK(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp sommesPK(ConnexionSqlite& b, const RequeteHttp& r, const QString& colonnes,
                      const QString& condition, QVariantList args) {
   const QString suc = sucPK(r, args);
-  return succesPK(lignesPK(b.rawQuery(
-      QStringLiteral("SELECT ") + colonnes +
-          QStringLiteral(", SUM(montant) AS total FROM essai_parking_encaissements "
-                         "WHERE idm = ? AND status = '0' AND ") +
-          condition + suc + QStringLiteral(" GROUP BY ") + colonnes + QStringLiteral(" ORDER BY ") + colonnes,
-      args)));
+  return succesPK(lignesPK(
+      b.rawQuery(QStringLiteral("SELECT ") + colonnes + QStringLiteral(", SUM(montant) AS total FROM ") +
+                     lusPK(b, QStringLiteral("parking_encaissements")) +
+                     QStringLiteral(" WHERE idm = ? AND status = '0' AND ") + condition + suc +
+                     QStringLiteral(" GROUP BY ") + colonnes + QStringLiteral(" ORDER BY ") + colonnes,
+                 args)));
 }
 
 ReponseHttp periodePK(ConnexionSqlite& b, const RequeteHttp& r, const QString& table, const QString& ordre) {
   QVariantList args{r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("startDate")),
                     r.valeur(QStringLiteral("endDate"))};
   const QString suc = sucPK(r, args);
-  return succesPK(lignesPK(b.rawQuery(QStringLiteral("SELECT * FROM essai_") + table +
+  return succesPK(lignesPK(b.rawQuery(QStringLiteral("SELECT * FROM ") + lusPK(b, table) +
                                           QStringLiteral(" WHERE idm = ? AND status = '0' AND date_operation "
                                                          "BETWEEN ? AND ?") +
                                           suc + QStringLiteral(" ORDER BY ") + ordre,
@@ -235,16 +243,16 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, r.valeur(QStringLiteral("date"))});
   if (action == QLatin1String("get_tickets")) {
     if (r.aChamp(QStringLiteral("code_ticket")))
-      return succesPK(
-          lignesPK(b.rawQuery(QStringLiteral("SELECT * FROM essai_parking_tickets WHERE idm = ? AND "
-                                             "code_ticket = ? ORDER BY id DESC LIMIT 1"),
-                              {idm, r.valeur(QStringLiteral("code_ticket"))})));
+      return succesPK(lignesPK(
+          b.rawQuery(QStringLiteral("SELECT * FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
+                         QStringLiteral(" WHERE idm = ? AND code_ticket = ? ORDER BY id DESC LIMIT 1"),
+                     {idm, r.valeur(QStringLiteral("code_ticket"))})));
     QVariantList args{idm, r.valeur(QStringLiteral("etat"), QStringLiteral("en_cours"))};
     const QString suc = sucPK(r, args);
     return succesPK(
-        lignesPK(b.rawQuery(QStringLiteral("SELECT * FROM essai_parking_tickets WHERE idm = ? AND "
-                                           "status = '0' AND etat = ?") +
-                                suc + QStringLiteral(" ORDER BY heure_entree DESC"),
+        lignesPK(b.rawQuery(QStringLiteral("SELECT * FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
+                                QStringLiteral(" WHERE idm = ? AND status = '0' AND etat = ?") + suc +
+                                QStringLiteral(" ORDER BY heure_entree DESC"),
                             args)));
   }
   if (action == QLatin1String("add_ticket")) {
@@ -255,9 +263,9 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("cloturer_ticket")) {
     // Read where it is written: a ticket another device cashed is not cashed again.
-    if (!b.rawQuery(QStringLiteral(
-                        "SELECT 1 FROM essai_parking_tickets WHERE id = ? AND idm = ? AND etat = 'paye'"),
-                    {id, idm})
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
+                        QStringLiteral(" WHERE id = ? AND idm = ? AND etat = 'paye'"),
+                    {id.toLongLong(), idm})
              .isEmpty())
       return refusPK(QStringLiteral("Ticket déjà encaissé sur un autre poste."));
     Row champs = champsPK(b, r, QStringLiteral("parking_tickets"));

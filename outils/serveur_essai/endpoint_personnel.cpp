@@ -7,6 +7,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -47,6 +48,7 @@ void ecrireEP(ConnexionSqlite& b, const QJsonObject& o, const QString& idm, std:
     vals << o.value(k).toVariant();
   }
   if (id) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_travailleurs"), QStringLiteral("id"), *id);
     QStringList sets;
     for (const QString& c : cols) sets << c + QStringLiteral("=?");
     vals << *id << idm;
@@ -73,33 +75,38 @@ QString filtreSucEP(const RequeteHttp& r, QVariantList& args, const char* colonn
 ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
+  // The reads take the stand-in's workers and expenses and those the devices pushed.
+  const QString travailleurs = lignes_poussees_essai::enLigne(b, QStringLiteral("essai_travailleurs"));
+  const QString depenses = lignes_poussees_essai::enLigne(b, QStringLiteral("essai_depenses_personnel"));
   if (action == QLatin1String("get") || action == QLatin1String("sync")) {
     QVariantList args{idm};
     const QString suc = filtreSucEP(r, args);
-    return repondreEP(true,
-                      lignesEP(b.rawQuery(QStringLiteral("SELECT * FROM essai_travailleurs WHERE idm=? AND "
-                                                         "status='0'") +
-                                              suc + QStringLiteral(" ORDER BY id"),
-                                          args),
-                               s.adresse()));
+    return repondreEP(true, lignesEP(b.rawQuery(QStringLiteral("SELECT * FROM ") + travailleurs +
+                                                    QStringLiteral(" WHERE idm=? AND status='0'") + suc +
+                                                    QStringLiteral(" ORDER BY id"),
+                                                args),
+                                     s.adresse()));
   }
   if (action == QLatin1String("add") || action == QLatin1String("update")) {
     const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
     if (!d.isObject()) return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
     const QJsonObject o = d.object();
-    const QString idmLigne = o.value(QStringLiteral("idm")).toString(idm);
+    // The worker is the sender's firm's; only a request that names none is filed under the row's.
+    const QString firme = idm.isEmpty() ? o.value(QStringLiteral("idm")).toString() : idm;
     if (action == QLatin1String("add")) {
       if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE iu=?"),
                       {o.value(QStringLiteral("iu")).toString()})
                .isEmpty())
         return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Matricule déjà utilisé"));
-      ecrireEP(b, o, idmLigne, std::nullopt);
+      ecrireEP(b, o, firme, std::nullopt);
     } else {
-      ecrireEP(b, o, idmLigne, r.valeur(QStringLiteral("id")).toLongLong());
+      ecrireEP(b, o, firme, r.valeur(QStringLiteral("id")).toLongLong());
     }
     return repondreEP(true);
   }
   if (action == QLatin1String("delete")) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_travailleurs"), QStringLiteral("id"),
+                                     r.valeur(QStringLiteral("id")).toLongLong());
     b.rawUpdate(QStringLiteral("UPDATE essai_travailleurs SET status='1' WHERE id=?"),
                 {r.valeur(QStringLiteral("id")).toLongLong()});
     return repondreEP(true);
@@ -113,16 +120,14 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
     const QString suc = filtreSucEP(r, args);
     QJsonArray data;
     for (const Row& t :
-         b.rawQuery(QStringLiteral(
-                        "SELECT nom, iu, salaire, prime FROM essai_travailleurs WHERE idm=? AND status='0'") +
-                        suc + QStringLiteral(" ORDER BY id"),
+         b.rawQuery(QStringLiteral("SELECT nom, iu, salaire, prime FROM ") + travailleurs +
+                        QStringLiteral(" WHERE idm=? AND status='0'") + suc + QStringLiteral(" ORDER BY id"),
                     args)) {
-      const Rows a =
-          b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(montant),0) AS s FROM essai_depenses_personnel "
-                                    "WHERE idm=? AND id_user=? AND status='0' AND "
-                                    "substr(date_operation,1,10) BETWEEN ? AND ?") +
-                         categories,
-                     {idm, t.value(QStringLiteral("iu")), debut, fin});
+      const Rows a = b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(montant),0) AS s FROM ") + depenses +
+                                    QStringLiteral(" WHERE idm=? AND id_user=? AND status='0' AND "
+                                                   "substr(date_operation,1,10) BETWEEN ? AND ?") +
+                                    categories,
+                                {idm, t.value(QStringLiteral("iu")), debut, fin});
       QJsonObject o = QJsonObject::fromVariantMap(t);
       o.insert(QStringLiteral("avance"), a.value(0).value(QStringLiteral("s")).toDouble());
       data.append(o);
@@ -134,9 +139,10 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
     const QString suc = filtreSucEP(r, args);
     QJsonArray data;
     for (const Row& d :
-         b.rawQuery(QStringLiteral("SELECT date_operation, beneficiaire, motif, categorie, montant FROM "
-                                   "essai_depenses_personnel WHERE idm=? AND status='0' AND "
-                                   "substr(date_operation,1,10) BETWEEN ? AND ?") +
+         b.rawQuery(QStringLiteral("SELECT date_operation, beneficiaire, motif, categorie, montant FROM ") +
+                        depenses +
+                        QStringLiteral(
+                            " WHERE idm=? AND status='0' AND substr(date_operation,1,10) BETWEEN ? AND ?") +
                         suc + categories + QStringLiteral(" ORDER BY id"),
                     args))
       data.append(QJsonObject::fromVariantMap(d));

@@ -4,6 +4,7 @@
 
 #include "serveur_essai/endpoint_presence_rapports.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -20,7 +21,7 @@ ReponseHttp rosterPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   QString sql = QStringLiteral(
       "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) "
       "AS "
-      "nom_complet, classe, section, optiona FROM ecole_apprenants WHERE idm=? AND classe=? AND status=0");
+      "nom_complet, classe, section, optiona FROM enligne_apprenants WHERE idm=? AND classe=? AND status=0");
   QVariantList args{idm, classe};
   for (const char* f : {"section", "optiona"}) {
     const QString v = r.valeur(QLatin1String(f));
@@ -31,7 +32,7 @@ ReponseHttp rosterPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   const Rows eleves = b.rawQuery(sql + QStringLiteral(" ORDER BY nom COLLATE NOCASE"), args);
   const Rows records = b.rawQuery(
       QStringLiteral(
-          "SELECT * FROM ecole_presences WHERE idm=? AND classe=? AND date_presence=? AND status='0' "
+          "SELECT * FROM enligne_presences_ecole WHERE idm=? AND classe=? AND date_presence=? AND status='0' "
           "ORDER BY id"),
       {idm, classe, jour});
   QHash<QString, Row> parMatricule;
@@ -73,9 +74,10 @@ ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   const bool sortie = r.valeur(QStringLiteral("sens")) == QLatin1String("sortie");
   if (matricule.isEmpty() || jour.isEmpty())
     return reponseEssai::refus(QStringLiteral("matricule et date requis"));
-  const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM ecole_presences WHERE idm=? AND matricule=? AND "
-                                           "date_presence=? AND status='0' ORDER BY id DESC LIMIT 1"),
-                            {idm, matricule, jour});
+  const Rows l =
+      b.rawQuery(QStringLiteral("SELECT * FROM enligne_presences_ecole WHERE idm=? AND matricule=? AND "
+                                "date_presence=? AND status='0' ORDER BY id DESC LIMIT 1"),
+                 {idm, matricule, jour});
   const QString motif = r.valeur(QStringLiteral("motif_sortie"));
   const QVariant motifOuNul = motif.isEmpty() ? QVariant() : QVariant(motif);
   if (l.isEmpty()) {
@@ -95,6 +97,7 @@ ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   const Row& e = l.first();
   const QVariant id = e.value(QStringLiteral("id"));
+  lignes_poussees_essai::reprendre(b, QStringLiteral("ecole_presences"), QStringLiteral("id"), id);
   if (!sortie) {
     if (!textePEE(e, "heure_arrivee").isEmpty())
       return reponseEssai::succes({{QStringLiteral("fait"), QStringLiteral("complet")}});
@@ -123,9 +126,12 @@ ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
                                                {QStringLiteral("message"), QString()}}}});
   }
   return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+    // The reads take the stand-in's rows and those the devices pushed, under the device's names.
+    for (const char* t : {"ecole_apprenants", "ecole_presences"})
+      lignes_poussees_essai::enLigne(b, QString::fromLatin1(t));
     if (action == QLatin1String("get_apprenant_by_matricule")) {
       const Rows l = b.rawQuery(
-          QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
+          QStringLiteral("SELECT * FROM enligne_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
           {idm, r.valeur(QStringLiteral("matricule"))});
       return reponseEssai::succes(
           {{QStringLiteral("data"),
@@ -137,6 +143,8 @@ ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
     if (action == QLatin1String("get_presences_classe")) return rosterPEE(b, r);
     if (action == QLatin1String("pointer")) return pointerPEE(b, r);
     if (action == QLatin1String("delete_presence_ecole")) {
+      lignes_poussees_essai::reprendre(b, QStringLiteral("ecole_presences"), QStringLiteral("matricule"),
+                                       r.valeur(QStringLiteral("matricule")));
       b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET status='1' WHERE idm=? AND matricule=? AND "
                                  "date_presence=? AND status='0'"),
                   {idm, r.valeur(QStringLiteral("matricule")), r.valeur(QStringLiteral("date_presence"))});

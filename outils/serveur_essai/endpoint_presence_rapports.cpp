@@ -31,7 +31,7 @@ QList<QJsonObject> listeEPR(ConnexionSqlite& b, const QString& idm, const QStrin
   for (const Row& e : b.rawQuery(
            QStringLiteral(
                "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||"
-               "COALESCE(prenom,'')) AS nom_complet FROM ecole_apprenants WHERE idm=? AND classe=? AND "
+               "COALESCE(prenom,'')) AS nom_complet FROM enligne_apprenants WHERE idm=? AND classe=? AND "
                "status=0 ORDER BY nom COLLATE NOCASE"),
            {idm, classe})) {
     vus.insert(texteEPR(e, "matricule"));
@@ -53,7 +53,8 @@ QList<QJsonObject> listeEPR(ConnexionSqlite& b, const QString& idm, const QStrin
 Rows recordsEPR(ConnexionSqlite& b, const RequeteHttp& r, const QString& de, const QString& a) {
   return b.rawQuery(
       QStringLiteral(
-          "SELECT * FROM ecole_presences WHERE idm=? AND classe=? AND status='0' AND date_presence>=? "
+          "SELECT * FROM enligne_presences_ecole WHERE idm=? AND classe=? AND status='0' AND "
+          "date_presence>=? "
           "AND date_presence<=? AND (annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='') "
           "ORDER BY id"),
       {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("classe")), de, a,

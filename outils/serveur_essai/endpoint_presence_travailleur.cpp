@@ -1,5 +1,5 @@
 // api_presence_travailleur.php: the service hours of a branch and the card scan, classed on the
-// stand-in's own rows the way the device's rule classes them.
+// stand-in's own rows and those the devices pushed, the way the device's rule classes them.
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +8,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -37,7 +38,7 @@ QString jourEPT(const QString& date) {
 
 ReponseHttp horairesEPT(ConnexionSqlite& b, const QString& idm, const QString& suc) {
   const Rows r = b.rawQuery(QStringLiteral("SELECT jour, heure_debut, heure_fin, actif, minutes_tolere FROM "
-                                           "essai_horaires_service WHERE idm=? AND id_suc=? ORDER BY id"),
+                                           "enligne_horaires_service WHERE idm=? AND id_suc=? ORDER BY id"),
                             {idm, suc});
   QJsonArray data;
   int tolerance = 0;
@@ -83,7 +84,7 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
   const QString jour = jourEPT(date);
   const Rows h =
       b.rawQuery(QStringLiteral("SELECT heure_debut, heure_fin, minutes_tolere, actif FROM "
-                                "essai_horaires_service WHERE idm=? AND jour=? ORDER BY (id_suc=?) "
+                                "enligne_horaires_service WHERE idm=? AND jour=? ORDER BY (id_suc=?) "
                                 "DESC, id DESC LIMIT 1"),
                  {idm, jour, suc});
   const bool avecHoraires =
@@ -91,10 +92,13 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
   const QString debut = avecHoraires ? h.first().value(QStringLiteral("heure_debut")).toString() : QString();
   const QString fin = avecHoraires ? h.first().value(QStringLiteral("heure_fin")).toString() : QString();
   const int tolerance = avecHoraires ? h.first().value(QStringLiteral("minutes_tolere")).toInt() : 0;
-  const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_travailleur WHERE idm=? AND "
+  const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM enligne_presences_travailleur WHERE idm=? AND "
                                            "iu_travailleur=? AND date_presence=? AND status='0' LIMIT 1"),
                             {idm, matricule, date});
   const QString id = l.isEmpty() ? QString() : l.first().value(QStringLiteral("id")).toString();
+  if (!id.isEmpty())
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_presences_travailleur"), QStringLiteral("id"),
+                                     id);
   QString statut = QStringLiteral("non_defini");
   int ecart = 0;
   QString compte = heure;
@@ -160,7 +164,7 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
 ReponseHttp scanEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, const QString& suc) {
   const QString matricule = r.valeur(QStringLiteral("matricule")).trimmed();
   const Rows t = b.rawQuery(
-      QStringLiteral("SELECT nom FROM essai_travailleurs WHERE iu=? AND idm=? AND status='0' LIMIT 1"),
+      QStringLiteral("SELECT nom FROM enligne_travailleurs WHERE iu=? AND idm=? AND status='0' LIMIT 1"),
       {matricule, idm});
   if (t.isEmpty())
     return repondreEPT({}, false, QStringLiteral("Travailleur introuvable pour ce matricule."));
@@ -191,7 +195,7 @@ std::optional<ReponseHttp> registreEPT(ConnexionSqlite& b, const RequeteHttp& r,
     QVariantList args{idm};
     const QString f = filtreSucEPT(suc, args);
     const Rows t =
-        b.rawQuery(QStringLiteral("SELECT iu, nom, telephone, fonction, id_suc FROM essai_travailleurs "
+        b.rawQuery(QStringLiteral("SELECT iu, nom, telephone, fonction, id_suc FROM enligne_travailleurs "
                                   "WHERE idm=? AND status='0'") +
                        f + QStringLiteral(" ORDER BY nom"),
                    args);
@@ -203,7 +207,7 @@ std::optional<ReponseHttp> registreEPT(ConnexionSqlite& b, const RequeteHttp& r,
     args << r.valeur(QStringLiteral("date_debut")) << r.valeur(QStringLiteral("date_fin"));
     const bool vivantes = action == QLatin1String("get_presences_travailleur");
     const Rows l =
-        b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_travailleur WHERE idm=?") + f +
+        b.rawQuery(QStringLiteral("SELECT * FROM enligne_presences_travailleur WHERE idm=?") + f +
                        (vivantes ? QStringLiteral(" AND status='0'") : QString()) +
                        QStringLiteral(" AND date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, "
                                       "heure_arrivee DESC"),
@@ -214,6 +218,8 @@ std::optional<ReponseHttp> registreEPT(ConnexionSqlite& b, const RequeteHttp& r,
     return pointerEPT(b, r, idm, suc, r.valeur(QStringLiteral("iu_travailleur")),
                       r.valeur(QStringLiteral("nom_travailleur")), QStringLiteral("manuel"));
   if (action == QLatin1String("delete_presence")) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_presences_travailleur"), QStringLiteral("iu"),
+                                     r.valeur(QStringLiteral("iu")));
     const int n =
         b.rawUpdate(QStringLiteral("UPDATE essai_presences_travailleur SET status='1' WHERE iu=? AND idm=?"),
                     {r.valeur(QStringLiteral("iu")), idm});
@@ -250,7 +256,7 @@ std::optional<ReponseHttp> sortiesEPT(ConnexionSqlite& b, const RequeteHttp& r, 
   if (action == QLatin1String("get_motifs")) {
     QJsonArray a;
     for (const Row& l :
-         b.rawQuery(QStringLiteral("SELECT DISTINCT motif FROM essai_sorties_travailleur WHERE idm=? "
+         b.rawQuery(QStringLiteral("SELECT DISTINCT motif FROM enligne_sorties_travailleur WHERE idm=? "
                                    "AND motif<>'' ORDER BY motif"),
                     {idm}))
       a.append(l.value(QStringLiteral("motif")).toString());
@@ -262,7 +268,7 @@ std::optional<ReponseHttp> sortiesEPT(ConnexionSqlite& b, const RequeteHttp& r, 
     args << r.valeur(QStringLiteral("date_debut")) << r.valeur(QStringLiteral("date_fin"));
     return repondreEPT(
         {{QStringLiteral("data"),
-          lignesEPT(b.rawQuery(QStringLiteral("SELECT * FROM essai_sorties_travailleur WHERE idm=? AND "
+          lignesEPT(b.rawQuery(QStringLiteral("SELECT * FROM enligne_sorties_travailleur WHERE idm=? AND "
                                               "status='0'") +
                                    f +
                                    QStringLiteral(" AND date_sortie BETWEEN ? AND ? ORDER BY "
@@ -287,6 +293,8 @@ std::optional<ReponseHttp> sortiesEPT(ConnexionSqlite& b, const RequeteHttp& r, 
   }
   if (action == QLatin1String("cloturer_sortie") || action == QLatin1String("delete_sortie")) {
     const bool fin = action == QLatin1String("cloturer_sortie");
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_sorties_travailleur"), QStringLiteral("iu"),
+                                     r.valeur(QStringLiteral("iu")));
     const int n =
         fin ? b.rawUpdate(
                   QStringLiteral("UPDATE essai_sorties_travailleur SET heure_retour=?, statut='complet' "
@@ -301,6 +309,10 @@ std::optional<ReponseHttp> sortiesEPT(ConnexionSqlite& b, const RequeteHttp& r, 
 }
 
 ReponseHttp actionEPT(ConnexionSqlite& b, const RequeteHttp& r) {
+  // The reads take the stand-in's rows and those the devices pushed, under the device's names.
+  for (const char* t : {"essai_travailleurs", "essai_horaires_service", "essai_presences_travailleur",
+                        "essai_sorties_travailleur"})
+    lignes_poussees_essai::enLigne(b, QString::fromLatin1(t));
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));

@@ -8,6 +8,7 @@
 #include "core/erreur.h"
 #include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -106,18 +107,24 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
                                             "idm = ? AND id_suc = ? AND status = '3' ORDER BY id"),
                              firme)));
   if (action == QLatin1String("get_tables"))
-    return succesRE(QStringLiteral("data"),
-                    tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_tables WHERE idm = ? AND "
-                                                        "id_suc = ? AND status = '0' ORDER BY id"),
-                                         firme)));
+    return succesRE(
+        QStringLiteral("data"),
+        tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND "
+                                            "status = '0' ORDER BY id < 0, ABS(id)")
+                                 .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
+                             firme)));
   if (action == QLatin1String("get_serveurs"))
     return succesRE(QStringLiteral("data"),
-                    tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_serveurs WHERE idm = ? AND "
-                                                        "id_suc = ? AND status = '0' ORDER BY id"),
-                                         firme)));
+                    tableauRE(b.rawQuery(
+                        QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND "
+                                       "status = '0' ORDER BY id < 0, ABS(id)")
+                            .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_serveurs"))),
+                        firme)));
   if (action == QLatin1String("add_table")) {
     const QString iu = r.valeur(QStringLiteral("iu"));
-    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_tables WHERE idm = ? AND iu = ?"), {idm, iu})
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND iu = ?")
+                        .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
+                    {idm, iu})
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Une table porte déjà cet identifiant."));
     b.rawInsert(
@@ -128,6 +135,8 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
                                          {QStringLiteral("message"), QStringLiteral("Table ajoutée")}});
   }
   const auto modifier = [&](const QString& ensemble, const QVariantList& valeurs, const QString& champId) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("restaurant_tables"), QStringLiteral("id"),
+                                     r.valeur(champId));
     b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET ") + ensemble +
                     QStringLiteral(" WHERE id = ? AND idm = ? AND id_suc = ?"),
                 valeurs + QVariantList{r.valeur(champId), idm, idSuc});
@@ -166,7 +175,7 @@ void enregistrerRestaurant(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_serveurs (id INTEGER PRIMARY KEY "
                        "AUTOINCREMENT, nom TEXT, idm TEXT, "
-                       "id_suc TEXT, status TEXT DEFAULT '0')"));
+                       "id_suc TEXT, status TEXT DEFAULT '0', iu TEXT)"));
     restaurant_commandes_essai::preparer(b);
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_caisse_rired.php"), [&serveur](const RequeteHttp& r) {

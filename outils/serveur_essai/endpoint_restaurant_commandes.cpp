@@ -7,6 +7,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/montants.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -170,6 +171,8 @@ ReponseHttp validerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
                                                       {"idm", idm},
                                                       {"id_suc", r.valeur(QStringLiteral("id_suc"))},
                                                       {"status", statut}});
+  lignes_poussees_essai::reprendre(b, QStringLiteral("restaurant_tables"), QStringLiteral("iu"),
+                                   r.valeur(QStringLiteral("tableid")));
   b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET serveur = 'no' WHERE idm = ? AND iu = ?"),
               {idm, r.valeur(QStringLiteral("tableid"))});
   return reponseEssai::succes(QJsonObject{{QStringLiteral("message"), QStringLiteral("Commande validée")}});

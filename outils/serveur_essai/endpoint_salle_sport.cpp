@@ -1,6 +1,6 @@
 // api_salle_sport_mobile.php: the gym's members and subscription payments kept in the stand-in's own
-// tables. A write carries every field the device sends; a known iu is written over, so that a payment
-// posted again after a lost answer stays one payment.
+// tables; the reads also give what the devices pushed. A write carries every field the device sends; a
+// known iu is written over, so that a payment posted again after a lost answer stays one payment.
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -10,6 +10,7 @@
 #include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/tableau_salle.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -76,6 +77,7 @@ void ecrireSalleEssai(ConnexionSqlite& b, const TableSalleEssai& t, const Requet
     }
   const QString table = QStringLiteral("essai_") + QLatin1String(t.nom);
   if (!creation) {
+    lignes_poussees_essai::reprendre(b, table, QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
     QStringList sets;
     for (int i = 2; i < cols.size(); ++i) sets << cols[i] + QStringLiteral("=?");
     QVariantList args = valeurs.mid(2);
@@ -94,14 +96,27 @@ void ecrireSalleEssai(ConnexionSqlite& b, const TableSalleEssai& t, const Requet
               valeurs);
 }
 
+// The relations the reads take in place of the stand-in's tables, named as the device's dashboard
+// statements expect them under the prefix "enligne_".
+void vuesSalleEssai(ConnexionSqlite& b) {
+  for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai, &kPresencesGymEssai,
+                                   &kCoachsSalleEssai, &kPresencesCoachEssai, &kTestsNiveauEssai})
+    lignes_poussees_essai::enLigne(b, QStringLiteral("essai_") + QLatin1String(t->nom));
+  b.execute(QStringLiteral(
+      "CREATE TEMP VIEW IF NOT EXISTS enligne_salle_ventes AS SELECT idm, id_suc, status, 'SALLE_' || "
+      "categorie AS categorie_rired, devise, montant AS tot_pv, date_paiement AS date_operation FROM "
+      "enligne_abonnements_salle"));
+}
+
 ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  vuesSalleEssai(b);
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   if (idm.isEmpty()) return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("idm manquant"));
   if (action == QLatin1String("get_abonnes"))
     return repondreSalleEssai(true, lignesSalleEssai(b.rawQuery(
-                                        QStringLiteral("SELECT * FROM essai_abonnes_salle WHERE idm=? AND "
+                                        QStringLiteral("SELECT * FROM enligne_abonnes_salle WHERE idm=? AND "
                                                        "id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
                                         {idm, suc})));
   if (action == QLatin1String("add_abonne") || action == QLatin1String("update_abonne")) {
@@ -111,6 +126,8 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_abonne")) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_abonnes_salle"), QStringLiteral("iu"),
+                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_abonnes_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
@@ -119,13 +136,13 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(
         true, lignesSalleEssai(b.rawQuery(
                   QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM "
-                                 "essai_abonnements_salle WHERE idm=? AND id_suc=? AND status='0' GROUP BY "
+                                 "enligne_abonnements_salle WHERE idm=? AND id_suc=? AND status='0' GROUP BY "
                                  "iu_abonne, categorie"),
                   {idm, suc})));
   if (action == QLatin1String("get_abonnements"))
     return repondreSalleEssai(
         true, lignesSalleEssai(b.rawQuery(
-                  QStringLiteral("SELECT * FROM essai_abonnements_salle WHERE idm=? AND iu_abonne=? AND "
+                  QStringLiteral("SELECT * FROM enligne_abonnements_salle WHERE idm=? AND iu_abonne=? AND "
                                  "status='0' ORDER BY date_paiement DESC, id DESC"),
                   {idm, r.valeur(QStringLiteral("iu_abonne"))})));
   if (action == QLatin1String("add_abonnement")) {
@@ -135,6 +152,8 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_abonnement")) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_abonnements_salle"), QStringLiteral("iu"),
+                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_abonnements_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
@@ -142,13 +161,13 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_presences"))
     return repondreSalleEssai(
         true, lignesSalleEssai(b.rawQuery(
-                  QStringLiteral("SELECT * FROM essai_presences_gym WHERE idm=? AND id_suc=? "
+                  QStringLiteral("SELECT * FROM enligne_presences_gym WHERE idm=? AND id_suc=? "
                                  "AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY "
                                  "date_presence DESC, heure DESC"),
                   {idm, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))})));
   if (action == QLatin1String("add_presence")) {
     // A live check-in of that firm, member and day already there: nothing written.
-    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_presences_gym WHERE idm=? AND iu_abonne=? AND "
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_presences_gym WHERE idm=? AND iu_abonne=? AND "
                                    "date_presence=? AND status='0'"),
                     {idm, r.valeur(QStringLiteral("iu_abonne")), r.valeur(QStringLiteral("date_presence"))})
              .isEmpty())
@@ -161,7 +180,7 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_coachs"))
     return repondreSalleEssai(
         true, lignesSalleEssai(
-                  b.rawQuery(QStringLiteral("SELECT * FROM essai_coachs_salle WHERE idm=? AND id_suc=? "
+                  b.rawQuery(QStringLiteral("SELECT * FROM enligne_coachs_salle WHERE idm=? AND id_suc=? "
                                             "AND status='0' ORDER BY nom COLLATE NOCASE"),
                              {idm, suc})));
   if (action == QLatin1String("add_coach") || action == QLatin1String("update_coach")) {
@@ -171,6 +190,8 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_coach")) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_coachs_salle"), QStringLiteral("iu"),
+                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_coachs_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
@@ -178,13 +199,13 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_presences_coach"))
     return repondreSalleEssai(
         true, lignesSalleEssai(b.rawQuery(
-                  QStringLiteral("SELECT * FROM essai_presences_coach WHERE idm=? AND "
+                  QStringLiteral("SELECT * FROM enligne_presences_coach WHERE idm=? AND "
                                  "id_suc=? AND status='0' AND date_presence BETWEEN ? AND ? "
                                  "ORDER BY date_presence DESC, heure DESC"),
                   {idm, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))})));
   if (action == QLatin1String("add_presence_coach")) {
     const bool deja =
-        !b.rawQuery(QStringLiteral("SELECT 1 FROM essai_presences_coach WHERE idm=? AND iu_coach=? AND "
+        !b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_presences_coach WHERE idm=? AND iu_coach=? AND "
                                    "date_presence=? AND status='0'"),
                     {idm, r.valeur(QStringLiteral("iu_coach")), r.valeur(QStringLiteral("date_presence"))})
              .isEmpty();
@@ -195,7 +216,7 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_tests"))
     return repondreSalleEssai(
         true,
-        lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_tests_niveau_salle WHERE idm=? AND "
+        lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM enligne_tests_niveau_salle WHERE idm=? AND "
                                                    "iu_abonne=? AND status='0' ORDER BY date_test, id"),
                                     {idm, r.valeur(QStringLiteral("iu_abonne"))})));
   if (action == QLatin1String("add_test")) {
@@ -209,7 +230,7 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     const ChiffresSalle c = tableauSalle::chargerLocal(
         b, idm, suc, QDate::fromString(r.valeur(QStringLiteral("date_debut")), QStringLiteral("yyyy-MM-dd")),
         QDate::fromString(r.valeur(QStringLiteral("date_fin")), QStringLiteral("yyyy-MM-dd")),
-        maintenant.date(), maintenant.toUTC().date(), QStringLiteral("essai_"));
+        maintenant.date(), maintenant.toUTC().date(), QStringLiteral("enligne_"));
     QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")}};
     if (action == QLatin1String("get_dashboard_counts")) {
       o.insert(QStringLiteral("abonnes_actifs"), c.abonnes);
@@ -259,8 +280,9 @@ ReponseHttp pointageWebEssai(ConnexionSqlite& b, const RequeteHttp& r, bool coac
         QStringLiteral("<label>Numéro de téléphone <input name=\"telephone\" required></label> "
                        "<button>Pointer</button></form>"));
   }
+  vuesSalleEssai(b);
   const Rows personne =
-      b.rawQuery(QStringLiteral("SELECT iu, nom FROM essai_") +
+      b.rawQuery(QStringLiteral("SELECT iu, nom FROM enligne_") +
                      (coach ? QStringLiteral("coachs_salle") : QStringLiteral("abonnes_salle")) +
                      QStringLiteral(" WHERE idm=? AND id_suc=? AND status='0' AND telephone=? LIMIT 1"),
                  {idm, suc, tel});
@@ -272,7 +294,8 @@ ReponseHttp pointageWebEssai(ConnexionSqlite& b, const RequeteHttp& r, bool coac
   const QString colIu = coach ? QStringLiteral("iu_coach") : QStringLiteral("iu_abonne");
   const QString colNom = coach ? QStringLiteral("nom_coach") : QStringLiteral("nom_abonne");
   const QString nom = personne.first().value(QStringLiteral("nom")).toString();
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm=? AND ") + colIu +
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_") + table.mid(6) +
+                      QStringLiteral(" WHERE idm=? AND ") + colIu +
                       QStringLiteral("=? AND date_presence=? AND status='0'"),
                   {idm, personne.first().value(QStringLiteral("iu")), jour})
            .isEmpty())

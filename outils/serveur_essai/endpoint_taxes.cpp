@@ -1,5 +1,5 @@
 // api_taxes_mobile.php: the three tax registers and the payments kept in the stand-in's own tables,
-// read and written with the device's own SQL.
+// read and written with the device's own SQL; the reads also give what the devices pushed.
 #include "serveur_essai/endpoint_taxes.h"
 
 #include <QJsonArray>
@@ -10,6 +10,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -32,6 +33,11 @@ ReponseHttp repondreTX(bool ok, const QJsonValue& data = QJsonValue::Undefined, 
   if (!data.isUndefined()) o.insert(QStringLiteral("data"), data);
   if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
   return ReponseHttp::json(o);
+}
+
+// What a read takes for the register or the payments: the stand-in's rows and those the devices pushed.
+QString lusTX(ConnexionSqlite& b, const char* table) {
+  return lignes_poussees_essai::enLigne(b, QStringLiteral("essai_") + QLatin1String(table));
 }
 
 QJsonArray lignesTX(const Rows& rows) {
@@ -111,9 +117,9 @@ ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString&
   }
   const Rows trouves = b.rawQuery(
       QStringLiteral(
-          "SELECT o.*, (SELECT s.nom_service FROM essai_services_taxes s WHERE s.iu = o.iu_service_taxes "
-          "AND s.idm = o.idm LIMIT 1) AS service_lu FROM essai_operations_paiement_taxes o WHERE o.iu=? "
-          "AND o.idm=? AND o.status='0' LIMIT 1"),
+          "SELECT o.*, (SELECT s.nom_service FROM %1 s WHERE s.iu = o.iu_service_taxes AND s.idm = "
+          "o.idm LIMIT 1) AS service_lu FROM %2 o WHERE o.iu=? AND o.idm=? AND o.status='0' LIMIT 1")
+          .arg(lusTX(b, "services_taxes"), lusTX(b, "operations_paiement_taxes")),
       {iu, idm});
   if (trouves.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Reçu introuvable"));
   Row recu = trouves.first();
@@ -142,7 +148,8 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
     }
     return w;
   };
-  const QString depuis = QStringLiteral(" FROM essai_operations_paiement_taxes o");
+  const QString depuis =
+      QStringLiteral(" FROM ") + lusTX(b, "operations_paiement_taxes") + QStringLiteral(" o");
   const auto totaux = [&](const QString& extra, QVariantList args) {
     return lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") + extra +
                                    depuis + periode(args) + QStringLiteral(" GROUP BY o.devise"),
@@ -151,15 +158,14 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
   const auto stats = [&] {
     QJsonObject o;
     for (const auto& [cle, table] :
-         {std::pair{"nb_services", "essai_services_taxes"}, std::pair{"nb_libelles", "essai_libelles_taxes"},
-          std::pair{"nb_contribuables", "essai_contribuables"}})
-      o.insert(QLatin1String(cle),
-               b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table) +
-                              QStringLiteral(" WHERE idm=? AND status='0'"),
-                          {idm})
-                   .value(0)
-                   .value(QStringLiteral("n"))
-                   .toInt());
+         {std::pair{"nb_services", "services_taxes"}, std::pair{"nb_libelles", "libelles_taxes"},
+          std::pair{"nb_contribuables", "contribuables"}})
+      o.insert(QLatin1String(cle), b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + lusTX(b, table) +
+                                                  QStringLiteral(" WHERE idm=? AND status='0'"),
+                                              {idm})
+                                       .value(0)
+                                       .value(QStringLiteral("n"))
+                                       .toInt());
     return o;
   };
   if (action == QLatin1String("totaux_periode")) {
@@ -185,8 +191,8 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
   if (action == QLatin1String("get_users")) {
     QJsonArray a;
     for (const Row& u :
-         b.rawQuery(QStringLiteral("SELECT DISTINCT user FROM essai_operations_paiement_taxes WHERE "
-                                   "idm=? AND user<>'' ORDER BY user"),
+         b.rawQuery(QStringLiteral("SELECT DISTINCT user FROM ") + lusTX(b, "operations_paiement_taxes") +
+                        QStringLiteral(" WHERE idm=? AND user<>'' ORDER BY user"),
                     {idm}))
       a.append(QJsonObject{{QStringLiteral("email"), u.value(QStringLiteral("user")).toString()}});
     return repondreTX(true, a);
@@ -195,14 +201,13 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
     QVariantList args;
     const QString w = periode(args);
     return repondreTX(
-        true, lignesTX(b.rawQuery(
-                  QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, "
-                                 "SUM(o.montant) AS total") +
-                      depuis +
-                      QStringLiteral(" LEFT JOIN essai_services_taxes s ON s.iu = "
-                                     "o.iu_service_taxes AND s.idm = o.idm") +
-                      w + QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
-                  args)));
+        true,
+        lignesTX(b.rawQuery(QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, "
+                                           "SUM(o.montant) AS total") +
+                                depuis + QStringLiteral(" LEFT JOIN ") + lusTX(b, "services_taxes") +
+                                QStringLiteral(" s ON s.iu = o.iu_service_taxes AND s.idm = o.idm") + w +
+                                QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
+                            args)));
   }
   if (action == QLatin1String("tendance_mensuelle")) {
     QVariantList args;
@@ -243,6 +248,8 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
     return ReponseHttp::json(o);
   }
   if (action == QLatin1String("delete_operation")) {
+    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_operations_paiement_taxes"),
+                                     QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_operations_paiement_taxes SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreTX(true);
@@ -259,11 +266,13 @@ ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("search_contribuable")) {
     const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("q")) + QLatin1Char('%');
     return repondreTX(
-        true, lignesTX(b.rawQuery(QStringLiteral("SELECT nom_contribuable, code_contribuable, telephone FROM "
-                                                 "essai_contribuables WHERE idm=? AND status='0' AND "
-                                                 "(nom_contribuable LIKE ? OR code_contribuable LIKE ? OR "
-                                                 "telephone LIKE ?) ORDER BY nom_contribuable"),
-                                  {idm, motif, motif, motif})));
+        true,
+        lignesTX(b.rawQuery(QStringLiteral("SELECT nom_contribuable, code_contribuable, telephone FROM %1 "
+                                           "WHERE idm=? AND status='0' AND (nom_contribuable LIKE ? OR "
+                                           "code_contribuable LIKE ? OR telephone LIKE ?) ORDER BY "
+                                           "nom_contribuable")
+                                .arg(lusTX(b, "contribuables")),
+                            {idm, motif, motif, motif})));
   }
   const TableTX* t = tableTX(action);
   if (!t || idm.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
@@ -275,12 +284,13 @@ ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
       suc = QStringLiteral(" AND id_suc=?");
       args << r.valeur(QStringLiteral("id_suc"));
     }
-    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT * FROM ") + table +
+    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT * FROM ") + lusTX(b, t->nom) +
                                                     QStringLiteral(" WHERE idm=? AND status='0'") + suc +
                                                     QStringLiteral(" ORDER BY ") + QLatin1String(t->ordre),
                                                 args)));
   }
   if (action.startsWith(QLatin1String("delete_"))) {
+    lignes_poussees_essai::reprendre(b, table, QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreTX(true);
@@ -291,10 +301,9 @@ ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
         !b.rawQuery(QStringLiteral("SELECT valeur FROM essai_taxes_options WHERE cle='codes_uniques' AND "
                                    "valeur='1'"))
              .isEmpty() &&
-        !b.rawQuery(
-              QStringLiteral("SELECT 1 FROM essai_contribuables WHERE code_contribuable=? AND idm=? AND "
-                             "status='0' AND iu<>?"),
-              {r.valeur(QStringLiteral("code_contribuable")), idm, r.valeur(QStringLiteral("iu"))})
+        !b.rawQuery(QStringLiteral("SELECT 1 FROM ") + lusTX(b, "contribuables") +
+                        QStringLiteral(" WHERE code_contribuable=? AND idm=? AND status='0' AND iu<>?"),
+                    {r.valeur(QStringLiteral("code_contribuable")), idm, r.valeur(QStringLiteral("iu"))})
              .isEmpty())
       return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Ce code contribuable existe déjà"));
     QVariantList valeurs;

@@ -6,6 +6,7 @@
 
 #include "core/schema/schema_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -70,7 +71,8 @@ ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     const QSet<QString> colonnes = colonnesReellesTE(b, table);
     const QString t = QStringLiteral("tr_") + table;
     if (action == QLatin1String("lister")) {
-      QString sql = QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" WHERE idm = ?");
+      QString sql = QStringLiteral("SELECT * FROM ") + lignes_poussees_essai::enLigne(b, t) +
+                    QStringLiteral(" WHERE idm = ?");
       QVariantList args{idm};
       const QJsonObject where = objet("where");
       for (auto it = where.begin(); it != where.end(); ++it) {
@@ -131,6 +133,10 @@ ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       if (ensembles.isEmpty()) return reponseTransportEssai(false, QStringLiteral("Aucun champ"));
       QString where = QStringLiteral(" WHERE idm = ?");
       args << idm;
+      if (r.aChamp(QStringLiteral("iu")) || r.aChamp(QStringLiteral("id"))) {
+        const QString cle = r.aChamp(QStringLiteral("iu")) ? QStringLiteral("iu") : QStringLiteral("id");
+        lignes_poussees_essai::reprendre(b, t, cle, r.valeur(cle));
+      }
       if (r.aChamp(QStringLiteral("iu"))) {
         where += QStringLiteral(" AND iu = ?");
         args << r.valeur(QStringLiteral("iu"));
@@ -154,10 +160,11 @@ ReponseHttp chauffeursTransportEssai(ServeurEssai& serveur, const RequeteHttp& r
   return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_chauffeurs")) {
       QJsonArray data;
-      for (const Row& l :
-           b.rawQuery(QStringLiteral("SELECT * FROM tr_chauffeurs WHERE idm = ? AND id_suc = ? "
-                                     "AND status = '0' ORDER BY sys DESC, id DESC"),
-                      {v("idm"), v("id_suc")}))
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY "
+                              "sys DESC, id DESC")
+                   .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_chauffeurs"))),
+               {v("idm"), v("id_suc")}))
         data << QJsonObject::fromVariantMap(l);
       return ReponseHttp::json(
           QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});

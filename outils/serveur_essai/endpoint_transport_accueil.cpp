@@ -3,6 +3,7 @@
 
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -45,9 +46,9 @@ ReponseHttp passagersTAE(ServeurEssai& serveur, const RequeteHttp& r) {
     if (action == QLatin1String("get_passagers")) {
       QJsonArray data;
       for (const Row& l :
-           b.rawQuery(QStringLiteral("SELECT * FROM tr_passagers WHERE status = '0' AND idm = ? AND "
-                                     "id_suc = ? AND date_operation BETWEEN ? AND ? ORDER BY sys "
-                                     "DESC, id DESC"),
+           b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE status = '0' AND idm = ? AND id_suc = ? AND "
+                                     "date_operation BETWEEN ? AND ? ORDER BY sys DESC, id DESC")
+                          .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_passagers"))),
                       {v("idm"), v("id_suc"), v("date_debut"), v("date_fin")}))
         data << QJsonObject::fromVariantMap(l);
       return ReponseHttp::json(
@@ -61,6 +62,8 @@ ReponseHttp passagersTAE(ServeurEssai& serveur, const RequeteHttp& r) {
           valeurs);
       return reponseTAE(true, QStringLiteral("Passager ajouté"));
     }
+    if (action == QLatin1String("update_passager") || action == QLatin1String("update_status"))
+      lignes_poussees_essai::reprendre(b, QStringLiteral("tr_passagers"), QStringLiteral("id"), v("id"));
     if (action == QLatin1String("update_passager")) {
       const int n =
           b.rawUpdate(QStringLiteral("UPDATE tr_passagers SET nom = ?, telephone = ?, adresse = ?, "

@@ -5,6 +5,7 @@
 
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -118,7 +119,7 @@ double soldeTresoEssai(ConnexionSqlite& base, const QString& idm, const QString&
                        const QString& devise) {
   const Rows r = base.rawQuery(
       QStringLiteral("SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END), 0) AS s "
-                     "FROM tresorerie_mouvements_essai WHERE idm = ? AND compte_iu = ? AND devise = ? AND "
+                     "FROM enligne_mouvements_tresorerie WHERE idm = ? AND compte_iu = ? AND devise = ? AND "
                      "status = '0'"),
       {idm, compteIu, devise});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("s")).toDouble();
@@ -202,10 +203,10 @@ ReponseHttp historiqueEssai(ConnexionSqlite& base, const RequeteHttp& r, const Q
   const int limite = std::clamp(champ(QStringLiteral("limite")).toInt(), 1, 1000);
   return reponseEssai::succes(
       {{QStringLiteral("data"),
-        tableauTresoEssai(base.rawQuery(QStringLiteral("SELECT * FROM tresorerie_mouvements_essai WHERE ") +
+        tableauTresoEssai(base.rawQuery(QStringLiteral("SELECT * FROM enligne_mouvements_tresorerie WHERE ") +
                                             where +
                                             QStringLiteral(" ORDER BY date_operation DESC, heure DESC, "
-                                                           "rowid DESC LIMIT %1")
+                                                           "id DESC LIMIT %1")
                                                 .arg(limite),
                                         args))}});
 }
@@ -216,13 +217,13 @@ ReponseHttp rapportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QStr
   const QString where = whereMouvementsEssai(champ, args, idm);
   const Rows ouverture = base.rawQuery(
       QStringLiteral("SELECT devise, SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) AS solde "
-                     "FROM tresorerie_mouvements_essai WHERE ") +
+                     "FROM enligne_mouvements_tresorerie WHERE ") +
           where + QStringLiteral(" AND date_operation < ? GROUP BY devise"),
       args + QVariantList{champ(QStringLiteral("date_debut"))});
   const Rows mouvements = base.rawQuery(
-      QStringLiteral("SELECT * FROM tresorerie_mouvements_essai WHERE ") + where +
+      QStringLiteral("SELECT * FROM enligne_mouvements_tresorerie WHERE ") + where +
           QStringLiteral(" AND date_operation >= ? AND date_operation <= ? ORDER BY date_operation, heure, "
-                         "rowid"),
+                         "id"),
       args + QVariantList{champ(QStringLiteral("date_debut")), champ(QStringLiteral("date_fin"))});
   return reponseEssai::succes({{QStringLiteral("ouverture"), tableauTresoEssai(ouverture)},
                                {QStringLiteral("mouvements"), tableauTresoEssai(mouvements)}});
@@ -286,6 +287,10 @@ ReponseHttp importEssai(ConnexionSqlite& base, const RequeteHttp& r, const QStri
 }
 
 ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  // The reads take the stand-in's accounts and movements and those the devices pushed, under the
+  // device's names.
+  lignes_poussees_essai::enLigne(base, QStringLiteral("tresorerie_comptes_essai"));
+  lignes_poussees_essai::enLigne(base, QStringLiteral("tresorerie_mouvements_essai"));
   const QString action = r.valeur(QStringLiteral("action"));
   const auto champ = [&r](const QString& c) { return r.valeur(c).trimmed(); };
   if (action == QLatin1String("soldes")) {
@@ -294,18 +299,19 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
           tableauTresoEssai(base.rawQuery(
               QStringLiteral(
                   "SELECT compte_iu, devise, SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant "
-                  "END) AS solde FROM tresorerie_mouvements_essai WHERE idm = ? AND status = '0' "
+                  "END) AS solde FROM enligne_mouvements_tresorerie WHERE idm = ? AND status = '0' "
                   "GROUP BY compte_iu, devise"),
               {idm}))}});
   }
   if (action == QLatin1String("comptes_lister")) {
     const bool tous = champ(QStringLiteral("avec_supprimes")) == QLatin1String("1");
     return reponseEssai::succes(
-        {{QStringLiteral("data"), tableauTresoEssai(base.rawQuery(
-                                      QStringLiteral("SELECT * FROM tresorerie_comptes_essai WHERE idm = ?") +
-                                          (tous ? QString() : QStringLiteral(" AND status = '0'")) +
-                                          QStringLiteral(" ORDER BY nom COLLATE NOCASE"),
-                                      {idm}))}});
+        {{QStringLiteral("data"),
+          tableauTresoEssai(
+              base.rawQuery(QStringLiteral("SELECT * FROM enligne_comptes_tresorerie WHERE idm = ?") +
+                                (tous ? QString() : QStringLiteral(" AND status = '0'")) +
+                                QStringLiteral(" ORDER BY nom COLLATE NOCASE"),
+                            {idm}))}});
   }
   if (action == QLatin1String("compte_enregistrer")) {
     const QString iu = champ(QStringLiteral("iu"));
@@ -324,6 +330,8 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
     return reponseEssai::succes();
   }
   if (action == QLatin1String("compte_supprimer")) {
+    lignes_poussees_essai::reprendre(base, QStringLiteral("tresorerie_comptes_essai"), QStringLiteral("iu"),
+                                     champ(QStringLiteral("iu")));
     base.execute(QStringLiteral("UPDATE tresorerie_comptes_essai SET status = '1' WHERE idm = ? AND iu = ?"),
                  {idm, champ(QStringLiteral("iu"))});
     return reponseEssai::succes();
@@ -343,6 +351,9 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
   if (action == QLatin1String("sync_import")) return importEssai(base, r, idm);
   if (action == QLatin1String("mouvement_annuler")) {
     const QString reference = champ(QStringLiteral("reference"));
+    lignes_poussees_essai::reprendre(base, QStringLiteral("tresorerie_mouvements_essai"),
+                                     reference.isEmpty() ? QStringLiteral("iu") : QStringLiteral("reference"),
+                                     reference.isEmpty() ? champ(QStringLiteral("iu")) : reference);
     base.execute(QStringLiteral("UPDATE tresorerie_mouvements_essai SET status = '1' WHERE idm = ? AND ") +
                      (reference.isEmpty() ? QStringLiteral("iu = ?") : QStringLiteral("reference = ?")),
                  {idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference});

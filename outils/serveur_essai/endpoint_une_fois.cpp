@@ -17,8 +17,10 @@
 
 namespace endpointUneFois {
 namespace {
-// A take whose row has not come yet holds its thing this long; after it, the push decides.
-constexpr qint64 kDureePriseSecondes = 3600;
+// A take whose row has not come yet holds its thing this long. An online device's row follows its take
+// within seconds; past this, the row is taken as lost (a device killed before its write) and another
+// device may act: should the row still come, the push refuses it and lists the conflict.
+constexpr qint64 kDureePriseSecondes = 300;
 
 QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
@@ -173,6 +175,30 @@ ReponseHttp repondre(ConnexionSqlite& b, const RequeteHttp& r) {
 QString colonne(const QJsonObject& ligne, const char* c) {
   return c ? serveur::texte(ligne.value(QLatin1String(c))) : QString();
 }
+
+// A row that leaves the done state undoes its event. When it is the very row that holds the thing but
+// names another occurrence (a device cancelling the payment that lost the race), it undoes nothing
+// here: the holder's row stays as it is.
+QString controlerRetour(ConnexionSqlite& b, const QString& table, const QString& idm,
+                        const QJsonObject& ligne) {
+  const QString iu = colonne(ligne, "iu");
+  if (iu.isEmpty()) return {};
+  for (const uneFois::Evenement& e : uneFois::evenements()) {
+    if (table != QLatin1String(e.table)) continue;
+    const QString chose = uneFois::chose(e, ligne);
+    const QString occurrence = colonne(ligne, e.occurrence);
+    if (chose.isEmpty() || occurrence.isEmpty()) continue;
+    const std::optional<Row> p = detenteur(b, e, idm, chose);
+    if (!p || p->value(QStringLiteral("recue")).toInt() == 0 ||
+        p->value(QStringLiteral("iu_ligne")).toString() != iu ||
+        p->value(QStringLiteral("occurrence")).toString() == occurrence)
+      continue;
+    QString m = refus(e, *p, {});
+    m.chop(1);
+    return m + QStringLiteral(" : cette annulation ne défait que ce qui a été refusé.");
+  }
+  return {};
+}
 }  // namespace
 }  // namespace endpointUneFois
 
@@ -206,7 +232,7 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   if (!concerne) return {};
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);
-  if (!e) return {};
+  if (!e) return endpointUneFois::controlerRetour(b, table, idm, ligne);
   const QString chose = uneFois::chose(*e, ligne);
   const QString occurrence = colonne(ligne, e->occurrence);
   if (chose.isEmpty() || occurrence.isEmpty()) return {};

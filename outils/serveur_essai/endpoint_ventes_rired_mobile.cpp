@@ -5,6 +5,7 @@
 
 #include "serveur_essai/endpoint_ventes_rired_table.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -40,17 +41,19 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
         QString::number(v.isEmpty() ? 0 : v.first().value(QStringLiteral("version")).toLongLong()));
   }
   if (action == QLatin1String("get_tables"))
-    return reponseVRM(
-        QStringLiteral("success"), QStringLiteral("data"),
-        tableauVRM(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_tables WHERE idm = ? AND "
-                                             "id_suc = ? AND status = '0' ORDER BY id"),
-                              firme)));
+    return reponseVRM(QStringLiteral("success"), QStringLiteral("data"),
+                      tableauVRM(b.rawQuery(
+                          QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                         "ORDER BY id < 0, ABS(id)")
+                              .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
+                          firme)));
   if (action == QLatin1String("get_serveurs"))
-    return reponseVRM(
-        QStringLiteral("success"), QStringLiteral("data"),
-        tableauVRM(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_serveurs WHERE idm = ? AND "
-                                             "id_suc = ? AND status = '0' ORDER BY id"),
-                              firme)));
+    return reponseVRM(QStringLiteral("success"), QStringLiteral("data"),
+                      tableauVRM(b.rawQuery(
+                          QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                         "ORDER BY id < 0, ABS(id)")
+                              .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_serveurs"))),
+                          firme)));
   if (action == QLatin1String("get_total_amount")) {
     const Rows t =
         b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva - remise), 0) AS total FROM "
@@ -69,6 +72,7 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
   // Writes address a table by its id; the version moves on for its branch.
   const auto ecrire = [&](const QString& ensemble, const QVariantList& valeurs, const char* champId) {
     const QString id = champ(champId);
+    lignes_poussees_essai::reprendre(b, QStringLiteral("restaurant_tables"), QStringLiteral("id"), id);
     const Rows t = b.rawQuery(QStringLiteral("SELECT idm, id_suc FROM restaurant_tables WHERE id = ?"), {id});
     if (t.isEmpty())
       return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
@@ -81,7 +85,9 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
   };
   if (action == QLatin1String("add_table")) {
     const QString iu = champ("iu");
-    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_tables WHERE idm = ? AND iu = ?"), {idm, iu})
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND iu = ?")
+                        .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
+                    {idm, iu})
              .isEmpty())
       return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
                         QStringLiteral("Une table porte déjà cet identifiant."));

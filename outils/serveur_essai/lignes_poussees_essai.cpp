@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 #include "core/connexion_sqlite.h"
+#include "core/erreur.h"
 #include "stock/stock_service.h"
 
 namespace lignes_poussees_essai {
@@ -25,6 +27,145 @@ struct TablePoussee {
   QStringList colonnes;
   QStringList textes;  // columns that hold a text somewhere: TEXT affinity, so that `status = 0` finds '0'
 };
+
+// Each stand-in table an online route reads and the device table whose pushed rows it stands for: the
+// one place where the two meet (with the links below). The view is "enligne_<device table>", or the
+// name given where two stand-in tables stand for one device table.
+struct TableEnLigne {
+  const char* propre;
+  const char* table;
+  const char* vue = nullptr;
+};
+
+// clang-format off
+const TableEnLigne kEnLigne[] = {
+    {"essai_abonnes_salle", "abonnes_salle"},
+    {"essai_abonnements_salle", "abonnements_salle"},
+    {"essai_presences_gym", "presences_gym"},
+    {"essai_coachs_salle", "coachs_salle"},
+    {"essai_presences_coach", "presences_coach"},
+    {"essai_tests_niveau_salle", "tests_niveau_salle"},
+    {"essai_parking_tarifs", "parking_tarifs"},
+    {"essai_parking_places", "parking_places"},
+    {"essai_parking_abonnes", "parking_abonnes"},
+    {"essai_parking_tickets", "parking_tickets"},
+    {"essai_parking_encaissements", "parking_encaissements"},
+    {"essai_depenses", "depenses"},
+    {"essai_services_taxes", "services_taxes"},
+    {"essai_libelles_taxes", "libelles_taxes"},
+    {"essai_contribuables", "contribuables"},
+    {"essai_operations_paiement_taxes", "operations_paiement_taxes"},
+    {"produits_change_essai", "produits_change"},
+    {"operations_changes_essai", "operations_changes"},
+    {"devises_essai", "devises"},
+    {"depenses_caisse_essai", "caisse_change"},
+    {"tresorerie_comptes_essai", "comptes_tresorerie"},
+    {"tresorerie_mouvements_essai", "mouvements_tresorerie"},
+    {"cooperative_membres", "membres_epargne"},
+    {"cooperative_produits_epargne", "produit_epargne"},
+    {"cooperative_produits_credit", "produit_credit"},
+    {"cooperative_operations_membres", "operations"},
+    {"essai_travailleurs", "travailleurs"},
+    {"essai_depenses_personnel", "depenses", "enligne_depenses_personnel"},
+    {"essai_horaires_service", "horaires_service"},
+    {"essai_presences_travailleur", "presences_travailleur"},
+    {"essai_sorties_travailleur", "sorties_travailleur"},
+    {"restaurant_tables", "tbl"},
+    {"restaurant_serveurs", "serveurs"},
+    {"tr_courses_transport", "courses_transport"},
+    {"tr_destination_libelle", "destination_libelle"},
+    {"tr_chauffeurs", "chauffeurs"},
+    {"tr_sieges_engins", "sieges_engins"},
+    {"tr_services_transport", "services_transport"},
+    {"tr_loc_items", "loc_items"},
+    {"tr_loc_contrats", "loc_contrats"},
+    {"tr_bus", "bus"},
+    {"tr_passagers", "passagers"},
+    {"ecole_sections", "sections"},
+    {"ecole_optionsEcole", "optionsEcole"},
+    {"ecole_classes", "classes"},
+    {"ecole_anneescolaire", "anneescolaire"},
+    {"ecole_fraisAutres", "fraisAutres"},
+    {"ecole_horaires_classe", "horaires_classe"},
+    {"ecole_jours_feries", "jours_feries"},
+    {"ecole_vacances_ecole", "vacances_ecole"},
+    {"ecole_apprenants", "apprenants"},
+    {"ecole_inscriptions", "inscriptions_ecole"},
+    {"ecole_ventes", "ventes", "enligne_ventes_ecole"},
+    {"ecole_presences", "presences_ecole"},
+    {"membres_epargnes_cartes", "membres_epargnes_cartes"},
+    {"cartes_membres", "cartes_membres"},
+    {"operations_epargne_carte", "operations_epargne_carte"},
+};
+// clang-format on
+
+// The links a device keeps as its own local ids: the pushed row's table, the field the online routes
+// read the link from, the device's local column and the parent's table. A field named as the column
+// takes the parent's online id, another its key. The parent is the one the devices of that branch
+// pushed under that local id; a link to no pushed row is left as the device sent it.
+struct LienEnLigne {
+  const char* table;
+  const char* champ;
+  const char* colonne;
+  const char* parent;
+};
+
+// clang-format off
+const LienEnLigne kLiens[] = {
+    {"hotel_consommations", "iu_sejour", "id_sejour", "hotel_sejours"},
+    {"hotel_paiements", "iu_facture", "id_facture", "hotel_factures"},
+    {"hotel_loyers", "iu_locataire", "id_locataire", "hotel_locataires"},
+    {"hotel_garanties", "iu_locataire", "id_locataire", "hotel_locataires"},
+    {"parking_places", "abonne_id", "abonne_id", "parking_abonnes"},
+    {"parking_abonnes", "tarif_id", "tarif_id", "parking_tarifs"},
+    {"parking_abonnes", "place_id", "place_id", "parking_places"},
+    {"parking_tickets", "place_id", "place_id", "parking_places"},
+    {"parking_tickets", "tarif_id", "tarif_id", "parking_tarifs"},
+    {"parking_tickets", "abonne_id", "abonne_id", "parking_abonnes"},
+    {"parking_encaissements", "ticket_id", "ticket_id", "parking_tickets"},
+    {"parking_encaissements", "abonne_id", "abonne_id", "parking_abonnes"},
+};
+// clang-format on
+
+QString sqlLien(const LienEnLigne& k) {
+  const bool parId = qstrcmp(k.champ, k.colonne) == 0;
+  return QStringLiteral(
+             "COALESCE((SELECT %1 FROM main.auto_sync_lignes p WHERE p.tbl = '%2' AND p.idm = l.idm AND "
+             "COALESCE(p.id_suc, '') = COALESCE(l.id_suc, '') AND p.lid = json_extract(l.donnees, '$.%3') "
+             "ORDER BY p.rowid DESC LIMIT 1), json_extract(l.donnees, '$.%3'))")
+      .arg(parId ? QStringLiteral("-p.rowid") : QStringLiteral("p.iu"), QLatin1String(k.parent),
+           QLatin1String(k.colonne));
+}
+
+const LienEnLigne* lienDe(const QString& table, const QString& champ) {
+  for (const LienEnLigne& k : kLiens)
+    if (table == QLatin1String(k.table) && champ == QLatin1String(k.champ)) return &k;
+  return nullptr;
+}
+
+// The sender's firm, as the guard hands it to the base for the request being served.
+const QString kExpediteur = QStringLiteral("(SELECT idm FROM temp.expediteur_essai)");
+
+// A pushed row's value for the stand-in's column: its text where the column holds text (the routes
+// compare with the request's text), the column's default where the device sent none.
+QString valeurPoussee(const QString& table, const QString& colonne, const QString& type,
+                      const QVariant& defaut) {
+  if (colonne == QLatin1String("id")) return QStringLiteral("-l.rowid");
+  if (colonne == QLatin1String("idm")) return QStringLiteral("l.idm");
+  if (colonne == QLatin1String("id_suc")) return QStringLiteral("COALESCE(l.id_suc, '')");
+  if (colonne == QLatin1String("iu")) return QStringLiteral("l.iu");
+  const LienEnLigne* lien = lienDe(table, colonne);
+  QString v = lien ? sqlLien(*lien) : QStringLiteral("json_extract(l.donnees, '$.\"%1\"')").arg(colonne);
+  const QString t = type.toUpper();
+  if (!t.contains(QLatin1String("INT")) && !t.contains(QLatin1String("REAL")) &&
+      !t.contains(QLatin1String("NUM")))
+    v = QStringLiteral("CAST(%1 AS TEXT)").arg(v);
+  if (colonne == QLatin1String("status"))
+    return t.contains(QLatin1String("INT")) ? QStringLiteral("CAST(COALESCE(%1, 0) AS INTEGER)").arg(v)
+                                            : QStringLiteral("COALESCE(%1, '0')").arg(v);
+  if (!defaut.isNull()) v = QStringLiteral("COALESCE(%1, %2)").arg(v, defaut.toString());
+  return v;
+}
 
 }  // namespace
 
@@ -144,5 +285,158 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie) {
       throw;
     }
   }
+}
+
+QString enLigne(ConnexionSqlite& b, const QString& propre) {
+  const TableEnLigne* t = nullptr;
+  for (const TableEnLigne& e : kEnLigne)
+    if (propre == QLatin1String(e.propre)) t = &e;
+  if (!t) throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
+  const QString vue =
+      t->vue ? QString::fromLatin1(t->vue) : QStringLiteral("enligne_") + QLatin1String(t->table);
+  const Rows colonnes = b.rawQuery(
+      QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"),
+      {propre});
+  if (colonnes.isEmpty()) throw ErreurMeruva(QStringLiteral("Table absente : ") + propre);
+  // Made again when the table has gained a column since.
+  const int vues = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM pragma_table_info(?, 'temp')"), {vue})
+                       .value(0)
+                       .value(QStringLiteral("n"))
+                       .toInt();
+  const bool sansId = std::none_of(colonnes.cbegin(), colonnes.cend(), [](const Row& c) {
+    return c.value(QStringLiteral("name")).toString() == QLatin1String("id");
+  });
+  if (vues == colonnes.size() + (sansId ? 1 : 0)) return vue;
+  if (vues > 0) b.execute(QStringLiteral("DROP VIEW temp.\"%1\"").arg(vue));
+  QStringList propres, poussees;
+  bool cle = false;
+  // A table keyed by its rowid answers it as the id.
+  if (sansId) {
+    propres << QStringLiteral("rowid AS id");
+    poussees << QStringLiteral("-l.rowid AS id");
+  }
+  for (const Row& c : colonnes) {
+    const QString nom = c.value(QStringLiteral("name")).toString();
+    if (!identifiantPousse(nom)) continue;
+    cle = cle || nom == QLatin1String("iu");
+    propres << QLatin1Char('"') + nom + QLatin1Char('"');
+    poussees << valeurPoussee(QLatin1String(t->table), nom, c.value(QStringLiteral("type")).toString(),
+                              c.value(QStringLiteral("dflt_value"))) +
+                    QStringLiteral(" AS \"") + nom + QLatin1Char('"');
+  }
+  const QString source = QStringLiteral("main.\"") + propre + QLatin1Char('"');
+  b.execute(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS \"%1\" AS SELECT %2 FROM %3 WHERE idm = %4 UNION "
+                           "ALL SELECT %5 FROM main.auto_sync_lignes l WHERE l.tbl = '%6' "
+                           "AND l.idm = %4%7")
+                .arg(vue, propres.join(QStringLiteral(", ")), source, kExpediteur,
+                     poussees.join(QStringLiteral(", ")), QLatin1String(t->table),
+                     // A row a route took over keeps its id; one the table holds under its key too.
+                     QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.%2 = -l.rowid)")
+                             .arg(source, sansId ? QStringLiteral("rowid") : QStringLiteral("id")) +
+                         (cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.iu = l.iu AND "
+                                               "e.idm = l.idm)")
+                                    .arg(source)
+                              : QString())));
+  return vue;
+}
+
+DevantLesTables::DevantLesTables(ConnexionSqlite& b, const QStringList& propres) : _b(b) {
+  for (const QString& propre : propres) {
+    const QString vue = enLigne(b, propre);
+    b.execute(QStringLiteral("CREATE TEMP VIEW \"%1\" AS SELECT * FROM \"%2\"").arg(propre, vue));
+    _noms << propre;
+  }
+}
+
+DevantLesTables::~DevantLesTables() {
+  for (const QString& nom : std::as_const(_noms)) {
+    try {
+      _b.execute(QStringLiteral("DROP VIEW IF EXISTS temp.\"%1\"").arg(nom));
+    } catch (...) {
+    }
+  }
+}
+
+void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur) {
+  if (!identifiantPousse(cle)) throw ErreurMeruva(QStringLiteral("Clé de ligne invalide : ") + cle);
+  const QString vue = enLigne(b, propre);
+  QStringList colonnes, lues;
+  bool id = false;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
+    if (const QString nom = c.value(QStringLiteral("name")).toString(); identifiantPousse(nom)) {
+      colonnes << QLatin1Char('"') + nom + QLatin1Char('"');
+      id = id || nom == QLatin1String("id");
+    }
+  lues = colonnes;
+  if (!id) {
+    colonnes << QStringLiteral("rowid");
+    lues << QStringLiteral("id");
+  }
+  // The row keeps its (negative) online id, which the screens and the other rows' links hold.
+  const QString mien = cle == QLatin1String("id") && !id ? QStringLiteral("rowid") : cle;
+  b.rawUpdate(
+      QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %3 FROM \"%4\" v WHERE v.%5 = ? AND v.id < 0 "
+                     "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%6 = v.%5 AND e.idm = v.idm)")
+          .arg(propre, colonnes.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), vue, cle, mien),
+      // A view's ids are numbers, which a posted id's text does not equal.
+      {cle == QLatin1String("id") ? QVariant(valeur.toLongLong()) : valeur});
+}
+
+namespace {
+// The store's columns of the sender's pushed rows that meet `filtre` (on auto_sync_lignes l).
+QString sqlPousseesDepot(const QString& filtre) {
+  static const QString donnees = [] {
+    QString cas;
+    for (const LienEnLigne& k : kLiens)
+      cas += QStringLiteral(" WHEN '%1' THEN json_insert(l.donnees, '$.%2', %3)")
+                 .arg(QLatin1String(k.table), QLatin1String(k.champ), sqlLien(k));
+    return QStringLiteral(
+               "json_insert(CASE l.tbl%1 ELSE l.donnees END, '$.idm', l.idm, '$.id_suc', "
+               "COALESCE(l.id_suc, ''))")
+        .arg(cas);
+  }();
+  return QStringLiteral(
+             "SELECT -l.rowid AS id, l.tbl AS tbl, l.idm AS idm, COALESCE(l.id_suc, '') AS id_suc, "
+             "'' AS jour, %1 AS donnees FROM main.auto_sync_lignes l WHERE l.idm = %2 AND %3")
+      .arg(donnees, kExpediteur, filtre);
+}
+
+qint64 copierDansDepot(ConnexionSqlite& b, const QString& filtre, const QVariantList& args) {
+  const Rows r = b.rawQuery(sqlPousseesDepot(filtre), args);
+  if (r.isEmpty()) return 0;
+  const Row& l = r.first();
+  // The row keeps the id the online screens were given, unless the store has since taken it.
+  const QVariant id = l.value(QStringLiteral("id"));
+  const bool libre =
+      b.rawQuery(QStringLiteral("SELECT 1 FROM main.import_branche_lignes WHERE id = ?"), {id}).isEmpty();
+  return b.rawInsert(QStringLiteral("INSERT INTO main.import_branche_lignes (id, tbl, idm, id_suc, jour, "
+                                    "donnees) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {libre ? id : QVariant(), l.value(QStringLiteral("tbl")), l.value(QStringLiteral("idm")),
+                      l.value(QStringLiteral("id_suc")), l.value(QStringLiteral("jour")),
+                      l.value(QStringLiteral("donnees"))});
+}
+}  // namespace
+
+QString sqlDepot() {
+  return QStringLiteral(
+             "(SELECT id, tbl, idm, id_suc, jour, donnees FROM main.import_branche_lignes WHERE idm = %1 "
+             "UNION ALL "
+             "%2)")
+      .arg(kExpediteur, sqlPousseesDepot(QStringLiteral(
+                            "NOT EXISTS (SELECT 1 FROM main.import_branche_lignes i WHERE i.tbl = l.tbl AND "
+                            "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)")));
+}
+
+qint64 idDansDepot(ConnexionSqlite& b, qint64 id) {
+  if (id >= 0) return id;
+  return copierDansDepot(b, QStringLiteral("l.rowid = ?"), {-id});
+}
+
+qint64 reprendreDansDepot(ConnexionSqlite& b, const QString& table, const QString& iu) {
+  return copierDansDepot(b,
+                         QStringLiteral("l.tbl = ? AND l.iu = ? AND NOT EXISTS (SELECT 1 FROM "
+                                        "main.import_branche_lignes i WHERE i.tbl = l.tbl AND "
+                                        "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)"),
+                         {table, iu});
 }
 }  // namespace lignes_poussees_essai

@@ -33,4 +33,41 @@ std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QStrin
 // columns (the products' stock figured), so that the device's own statements run on them and no other
 // firm's row is even there.
 void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
+
+// The rows a sector's online route reads in place of its stand-in table `propre`: the table's own rows
+// (what the online screens wrote), then those the devices pushed to the device table it stands for
+// but where `propre` holds the same key, their local links to other pushed rows mapped; of the sender's
+// firm only, whatever the route asks. Returns the name of that relation, a temp view named after the
+// device table, made on first use and again once `propre` has gained a column; `propre` unknown:
+// throws.
+QString enLigne(ConnexionSqlite& b, const QString& propre);
+// Before a route changes the rows of `propre` whose column `cle` ("iu", "id"...) is `valeur`: the rows
+// of the sender's firm that the devices pushed become the table's own, their ids kept, so that the
+// change is kept and the reads give it.
+void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur);
+
+// For its lifetime, the device's own statements that name the stand-in's tables `propres` as the device
+// names them read them as enLigne() gives them: a temp view of each name stands in front of the table.
+// Writes go to the tables once it is gone.
+class DevantLesTables {
+ public:
+  DevantLesTables(ConnexionSqlite& b, const QStringList& propres);
+  ~DevantLesTables();
+  DevantLesTables(const DevantLesTables&) = delete;
+  DevantLesTables& operator=(const DevantLesTables&) = delete;
+
+ private:
+  ConnexionSqlite& _b;
+  QStringList _noms;
+};
+
+// The same for the routes that keep each row as the device's JSON (import_branche_lignes): a relation
+// of that store's columns (id, tbl, idm, id_suc, jour, donnees), the pushed rows with a negated id.
+QString sqlDepot();
+// The store's id of a row read from sqlDepot(), to change it: a pushed row (negative id) is first
+// copied into the store, under that id where it is free; 0 when there is no such row.
+qint64 idDansDepot(ConnexionSqlite& b, qint64 id);
+// The pushed row `iu` of `table` copied into the store, for a route that found none of its own; its
+// new id, 0 when the devices pushed no such row.
+qint64 reprendreDansDepot(ConnexionSqlite& b, const QString& table, const QString& iu);
 }  // namespace lignes_poussees_essai

@@ -18,6 +18,7 @@
 #include "accueil/carte_chiffre.h"
 #include "accueil/dashboard_demarrage.h"
 #include "accueil/dashboard_entry_hook.h"
+#include "accueil/dashboard_stats_service.h"
 #include "accueil/dialogue_texte.h"
 #include "accueil/logo_entreprise.h"
 #include "accueil/menu_dashboard.h"
@@ -51,6 +52,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -141,6 +143,7 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent) {
   connect(&SignalStock::instance(), &SignalStock::change, this, [this] { _refreshStats(); });
   // The figures are shown in the working currency, which another device of the firm may change.
   connect(&ReglagesEntreprise::instance(), &ReglagesEntreprise::change, this, [this] { _refreshStats(); });
+  suiviReception::suivre(this, DashboardStatsService::tablesLues(), [this] { _refreshStats(); });
 }
 
 void Dashboard::_onImportProgress() {

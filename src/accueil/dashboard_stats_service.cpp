@@ -195,6 +195,33 @@ DashboardStats DashboardStats::fromJson(const QJsonObject& data) {
   return s;
 }
 
+const QStringList& DashboardStatsService::tablesLues() {
+  static const QStringList t = {QStringLiteral("anneescolaire"),
+                                QStringLiteral("apprenants"),
+                                QStringLiteral("approvisionner_caisse"),
+                                QStringLiteral("biens"),
+                                QStringLiteral("categories"),
+                                QStringLiteral("chambresHopital"),
+                                QStringLiteral("classes"),
+                                QStringLiteral("clients"),
+                                QStringLiteral("depenses"),
+                                QStringLiteral("entre_sorties"),
+                                QStringLiteral("fraisAutres"),
+                                QStringLiteral("journaliers"),
+                                QStringLiteral("medecins"),
+                                QStringLiteral("optionsEcole"),
+                                QStringLiteral("patients"),
+                                QStringLiteral("presences_ecole"),
+                                QStringLiteral("produits"),
+                                QStringLiteral("proforma"),
+                                QStringLiteral("sections"),
+                                QStringLiteral("services_salon"),
+                                QStringLiteral("solde_caisse"),
+                                QStringLiteral("tbl"),
+                                QStringLiteral("ventes")};
+  return t;
+}
+
 DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString& idm, const QString& idSuc,
                                                     const QString& secteur, const QString& voirRapportVente,
                                                     const QString& voirVenteJour, const QString& devise,

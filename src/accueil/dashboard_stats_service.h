@@ -41,6 +41,8 @@ class DashboardStatsService {
  public:
   static const QString kChemin;  // "/meruva/mob/api_dashboard_stats.php"
   static constexpr int kDelaiMs = 15000;
+  // The synced tables the figures are computed from: a home reads them again when a reception names one.
+  static const QStringList& tablesLues();
 
   // Absent override: the stored branch; an empty one: every branch of the firm. Never fails.
   QCoro::Task<DashboardStats> loadAll(std::optional<QString> idSucOverride = std::nullopt);

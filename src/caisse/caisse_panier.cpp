@@ -105,21 +105,15 @@ ReglagesCaisse ReglagesCaisse::depuisPreferences() {
   r.conditionnerSuppression = preference::texte("conditionner_suppression_commande");
   r.devise = session.devise;
   r.deviseTaux = r.devise;
-  r.taux = tauxChange::texte(QStringLiteral("0"));
+  r.taux = tauxChange::caisse();
   r.convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("0"));
   r.vendreSansStockPref = preference::texte("vendre_sans_stock");
   r.venteStockInsuffisant = preference::texte("vente_stock_insuffisant");
   r.vendreSansStock = r.venteStockInsuffisant == QLatin1String("oui")
                           ? QStringLiteral("oui")
                           : preference::texte("vendre_sans_stock", "0");
-  r.tauxUSD = tauxUsdCaisse(r.deviseTaux, r.taux);
+  r.tauxUSD = r.deviseTaux == QLatin1String("USD") ? r.taux : 0;
   return r;
-}
-
-double tauxUsdCaisse(const QString& deviseTaux, const QString& taux) {
-  if (deviseTaux != QLatin1String("USD")) return 0;
-  const double t = lecteurNombre::lire(taux).value_or(0);
-  return std::isfinite(t) && t > 0 ? t : 0;
 }
 
 namespace caissePanier {
@@ -178,7 +172,7 @@ int compterVentes(Executor& db, const ReglagesCaisse& r) {
 
 TotauxCaisse totaux(const Rows& ventes, const ReglagesCaisse& r) {
   const bool convertible = r.devise == QLatin1String("USD") || r.devise == QLatin1String("FC");
-  const double taux = lecteurNombre::lire(r.taux).value_or(0);
+  const double taux = r.taux;
   TotauxCaisse t;
   for (const Row& l : ventes) {
     const QString d = enTexte::champ(l, "devise");

@@ -25,7 +25,7 @@ struct ReglagesCaisse {
   QString conditionnerSuppression;
   QString devise;
   QString deviseTaux;
-  QString taux = QStringLiteral("0");
+  double taux = 0;  // tauxChange::caisse()
   QString convertirEnFc = QStringLiteral("0");
   QString vendreSansStock = QStringLiteral("0");
   QString vendreSansStockPref;  // the preference itself, written on the lines
@@ -44,7 +44,6 @@ struct ReglagesCaisse {
 };
 
 // Francs per dollar: above 0 only for the working currency "USD" with a rate that reads as a number.
-double tauxUsdCaisse(const QString& deviseTaux, const QString& taux);
 
 struct TotauxCaisse {
   double totalHT = 0;

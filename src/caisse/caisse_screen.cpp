@@ -62,6 +62,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -172,6 +173,7 @@ CaisseScreen::CaisseScreen(QWidget* parent) : QWidget(parent) {
   _blocPointsCaisse();
   _calculerRendu();
   lancerTache(_demarrer(), QStringLiteral("Ouverture de la caisse"));
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _loadVentes(); });
 }
 
 QCoro::Task<> CaisseScreen::_demarrer() {

@@ -197,7 +197,7 @@ QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
             QStringLiteral(" entree=") + enTexte::lisible(QVariant(s.entree)) + QStringLiteral(" sortie=") +
             enTexte::lisible(QVariant(s.sortie)) + QStringLiteral(" solde=") +
             enTexte::lisible(QVariant(s.soldePoints)) + QStringLiteral(" valeur=") +
-            deuxDecimales(s.valeurArgent) + QLatin1Char(' ') + s.devise);
+            ::montants::formatConsole(s.valeurArgent, s.devise));
   } catch (const std::exception& ex) {
     journal(QStringLiteral("Erreur calculerSoldeClient: ") + texteErreur(ex));
     const bool reseau = s.reseau;
@@ -279,18 +279,17 @@ PaiementPoints payerAppercu(const EtatFidelite& e, double total, const QString& 
   return r;
 }
 
-double pointVersTotal(const EtatFidelite& e, const QString& devise, const QString& taux, double montant) {
+double pointVersTotal(const EtatFidelite& e, const QString& devise, double taux, double montant) {
   const QString source = e.devisePoints.isEmpty() ? devise : e.devisePoints;
-  return convertirVersDeviseTotal(source, devise, montant, lecteurNombre::valeur(taux).value_or(0));
+  return convertirVersDeviseTotal(source, devise, montant, taux);
 }
 
-double totalVersPoint(const EtatFidelite& e, const QString& devise, const QString& taux, double montant) {
+double totalVersPoint(const EtatFidelite& e, const QString& devise, double taux, double montant) {
   const QString cible = e.devisePoints.isEmpty() ? devise : e.devisePoints;
-  return convertirVersDeviseTotal(devise, cible, montant, lecteurNombre::valeur(taux).value_or(0));
+  return convertirVersDeviseTotal(devise, cible, montant, taux);
 }
 
-PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QString& devise,
-                           const QString& taux) {
+PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QString& devise, double taux) {
   PaiementPoints r;
   if (totalAPayer <= 0) {
     r.message = QStringLiteral("Le panier est vide.");

@@ -119,10 +119,9 @@ PaiementPoints payerAppercu(const EtatFidelite& e, double total, const QString& 
                             const QString& deviseAffichage,
                             const std::function<double(const QString&, double)>& versAffichage);
 // The till's: amounts of the till currency `devise`; the points valued in `e.devisePoints`.
-double pointVersTotal(const EtatFidelite& e, const QString& devise, const QString& taux, double montant);
-double totalVersPoint(const EtatFidelite& e, const QString& devise, const QString& taux, double montant);
-PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QString& devise,
-                           const QString& taux);
+double pointVersTotal(const EtatFidelite& e, const QString& devise, double taux, double montant);
+double totalVersPoint(const EtatFidelite& e, const QString& devise, double taux, double montant);
+PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QString& devise, double taux);
 
 // The checkout's "Il faut au moins..." or "...ne peuvent pas être utilisés...".
 QString refusPaiement(const EtatFidelite& e, CopiePoints copie);

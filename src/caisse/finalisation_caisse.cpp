@@ -138,9 +138,8 @@ ResultatVente enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, con
     // The sale is counted in the currency it is paid in, its lines with it: the drawer then holds what
     // it received, and a product priced in francs keeps its price on a sale paid in francs.
     if (!medical)
-      panierCaisse::ramenerLignesALaDevise(
-          t, p.idm, p.idSuc, false, p.id, m.devise,
-          r.totauxEnFc() ? r.tauxUSD : lecteurNombre::lire(r.taux).value_or(0));
+      panierCaisse::ramenerLignesALaDevise(t, p.idm, p.idSuc, false, p.id, m.devise,
+                                           r.totauxEnFc() ? r.tauxUSD : r.taux);
     if (m.remise > 0) ecritureVente::ecrireRemise(ecriture);
     if (medical) {
       res.iup = ecritureVente::ecrireConsultation(ecriture);

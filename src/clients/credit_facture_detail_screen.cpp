@@ -30,6 +30,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace ec = elementsCredit;
@@ -83,6 +84,8 @@ CreditFactureDetailScreen::CreditFactureDetailScreen(const QVariantMap& args, QW
   clavier::actionPrincipale(this, [imprimer] { imprimer->showMenu(); });
   clavier::retour(this);
   lancerTache(_load(), QStringLiteral("Facture à crédit"));
+  suiviReception::suivre(this, {QStringLiteral("ventes"), QStringLiteral("journaliers")},
+                         [this] { return _load(); });
 }
 
 CreditFactureDetailScreen::~CreditFactureDetailScreen() = default;

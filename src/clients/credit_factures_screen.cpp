@@ -45,6 +45,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace ec = elementsCredit;
@@ -173,6 +174,9 @@ CreditFacturesScreen::CreditFacturesScreen(const QVariantMap& args, QWidget* par
   clavier::actionPrincipale(this, _encaisserBouton);
   clavier::retour(this);
   lancerTache(_load(), QStringLiteral("Dette client"));
+  suiviReception::suivre(this,
+                         {QStringLiteral("clients"), QStringLiteral("ventes"), QStringLiteral("journaliers")},
+                         [this] { return _load(); });
 }
 
 CreditFacturesScreen::~CreditFacturesScreen() = default;

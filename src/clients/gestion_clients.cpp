@@ -49,6 +49,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace fc = feuillesClients;
@@ -249,6 +250,9 @@ GestionClients::GestionClients(QWidget* parent)
   _loadPrefs();
   montrerListe();
   lancerTache(_initializeAndFetchData(), QStringLiteral("Clients"));
+  suiviReception::suivre(this,
+                         {QStringLiteral("clients"), QStringLiteral("journaliers"), QStringLiteral("ventes")},
+                         [this] { return _fetchClients(); });
   // One-time repairs of the credit cache, on a worker: the list stays usable meanwhile.
   lancerTache(gestionClients::backfill(), QStringLiteral("Reprise du cache crédit"));
   lancerTache(gestionClients::datesJournaliers(), QStringLiteral("Dates des paiements"));

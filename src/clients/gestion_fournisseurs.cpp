@@ -30,6 +30,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace fc = feuillesClients;
 
@@ -71,6 +72,7 @@ GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent) {
   clavier::retour(this);
   montrer();
   lancerTache(_initialize(), QStringLiteral("Fournisseurs"));
+  suiviReception::suivre(this, {QStringLiteral("fournisseurs")}, [this] { return _fetchClients(); });
 }
 
 GestionFournisseurs::~GestionFournisseurs() = default;

@@ -40,6 +40,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -89,6 +90,7 @@ JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent) {
   clavier::actionPrincipale(this, calendrier);
   clavier::retour(this);
   _initializeDatabase();
+  suiviReception::suivre(this, {QStringLiteral("journaliers")}, [this] { appliquerPeriode(_debut, _fin); });
 }
 
 JournaliersPage::~JournaliersPage() = default;

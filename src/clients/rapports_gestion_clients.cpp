@@ -979,7 +979,7 @@ QCoro::Task<> RapportsGestionClients::_showFormules(QPointer<QDialog> feuille, Q
                                ? QStringLiteral("FCFA")
                                : enTexte::champ(f, "devise");
     auto* b = new QPushButton(enTexte::champ(f, "description") + QLatin1Char('\n') +
-                                  enTexte::champ(f, "prix") + QLatin1Char(' ') + devise +
+                                  montants::formatMontant(lecteurNombre::champ(f, "prix"), devise) +
                                   QStringLiteral(" - ") + enTexte::champ(f, "frequence"),
                               p);
     b->setObjectName(QStringLiteral("formule_") + QString::number(i));

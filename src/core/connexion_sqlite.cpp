@@ -58,6 +58,26 @@ RegistreConnexionsSqlite& registreConnexionsSqlite() {
   return r;
 }
 
+struct ObservationLectures {
+  std::atomic<bool> active{false};
+  std::mutex mutex;
+  std::function<void(const QStringList&)> f;
+};
+
+ObservationLectures& observationLectures() {
+  static ObservationLectures o;
+  return o;
+}
+
+int noterTableLue(void* tables, int action, const char* table, const char*, const char*, const char*) {
+  auto* liste = static_cast<QStringList*>(tables);
+  if (action == SQLITE_READ && table) {
+    const QString t = QString::fromUtf8(table);
+    if (!liste->contains(t)) liste->append(t);
+  }
+  return SQLITE_OK;
+}
+
 qint64 maintenantNsSqlite() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -583,9 +603,38 @@ void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
     if (lierValeur(st, i + 1, args.at(i)) != SQLITE_OK) echec(QString());
 }
 
+void ConnexionSqlite::observerLectures(std::function<void(const QStringList& tables)> f) {
+  auto& o = observationLectures();
+  const std::lock_guard verrou(o.mutex);
+  o.active = bool(f);
+  o.f = std::move(f);
+}
+
+void ConnexionSqlite::signalerLectures(const QString& sql) {
+  auto it = _tablesLues.constFind(sql);
+  if (it == _tablesLues.constEnd()) {
+    // SQLite names what a statement reads only while preparing it: a copy is prepared to ask.
+    QStringList tables;
+    sqlite3_set_authorizer(_db, noterTableLue, &tables);
+    sqlite3_stmt* copie = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &copie, nullptr);
+    // What a write reads (an upkeep's WHERE) is shown nowhere.
+    if (copie && !sqlite3_stmt_readonly(copie)) tables.clear();
+    sqlite3_finalize(copie);
+    sqlite3_set_authorizer(_db, nullptr, nullptr);
+    it = _tablesLues.insert(sql, tables);
+  }
+  if (it->isEmpty()) return;
+  auto& o = observationLectures();
+  const std::lock_guard verrou(o.mutex);
+  if (o.f) o.f(*it);
+}
+
 sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& args) {
   verifierLache();
   if (!_db) leverFermee();
+  if (observationLectures().active.load(std::memory_order_relaxed)) signalerLectures(sql);
   sqlite3_stmt* st = _cache.value(sql, nullptr);
   if (!st) {
     const QByteArray utf8 = sql.toUtf8();

@@ -94,7 +94,13 @@ class ConnexionSqlite : public Executor {
   // Tells the tables written once no transaction is open any more (every write path ends here).
   void publierEcritures();
 
+  // Told, before each query (a statement that writes nothing) of any connection of the process runs,
+  // the tables it reads, on the thread that runs it; null stops. What lets a test see which rows a
+  // screen reads, and when.
+  static void observerLectures(std::function<void(const QStringList& tables)> f);
+
  private:
+  void signalerLectures(const QString& sql);
   sqlite3_stmt* preparer(const QString& sql, const QVariantList& args);
   void lier(sqlite3_stmt* st, const QVariantList& args);
   void executerSimple(const char* sql);
@@ -121,6 +127,7 @@ class ConnexionSqlite : public Executor {
   sqlite3* _db = nullptr;
   QString _chemin;
   QHash<QString, sqlite3_stmt*> _cache;
+  QHash<QString, QStringList> _tablesLues;  // by statement, only while reads are observed
   int _profondeur = 0;
   // What names the file opened: its device and inode, and the identity in its header.
   quint64 _appareil = 0;

@@ -11,8 +11,8 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/migration_service.h"
 #include "core/preferences_store.h"
-#include "core/schema/schema_ouverture.h"
 #include "core/serveur_client.h"
 
 const QString JourneeCommerciale::kChemin = QStringLiteral("/meruva/mob/api_journee_commerciale.php");
@@ -180,7 +180,7 @@ QString JourneeCommerciale::axeActuel(const QString& alias) {
 
 void JourneeCommerciale::appliquerAuxDeclencheurs(Executor& db) {
   try {
-    schemaOuverture::creerTableMeta(db);
+    MigrationService::assurerTableMeta(db);
     const PreferencesStore& prefs = PreferencesStore::instance();
     for (const char* cle : {"jc_actif", "jc_heure", "jc_depuis"}) {
       const QString nom = QString::fromUtf8(cle);

@@ -49,6 +49,8 @@ class MigrationService {
 
   static ProgresMigration& progres();
   static int versionAtteinte(Executor& db);
+  // The runner's own table (the schema version, the settings the triggers read), made when missing.
+  static void assurerTableMeta(Executor& db);
   static void ensureLazyTables(Executor& db);
   // Indexes that only speed up reads, kept up on every opening of a complete schema without a
   // schema step of their own.

@@ -54,6 +54,11 @@ QString sansZerosInutiles(QString t) {
 QString avecDevise(const QString& nombre, const QString& devise) {
   return devise.isEmpty() ? nombre : nombre + QChar(0x00A0) + devise;
 }
+
+// The texts that ask for a plain space between the number and its currency.
+QString avecDeviseEspace(const QString& nombre, const QString& devise) {
+  return devise.isEmpty() ? nombre : nombre + QLatin1Char(' ') + devise;
+}
 }  // namespace
 QString formatQuantiteFr(double valeur) { return sansZerosInutiles(formatFr(valeur, 3)); }
 
@@ -112,6 +117,40 @@ QString formatChamp(const QVariantMap& ligne, const char* cle) {
 
 QString formatChampDocument(const QVariantMap& ligne, const char* cle) {
   return formatMontantDocument(lecteurNombre::champ(ligne, cle), enTexte::champ(ligne, "devise"));
+}
+
+QString formatEcole(double valeur, const QString& devise) {
+  return avecDeviseEspace(formatFixe(valeur, 2), devise);
+}
+
+QString formatSms(double valeur, const QString& devise) {
+  const qint64 c = centimes(valeur);
+  return avecDeviseEspace(c % 100 == 0 ? QString::number(c / 100) : formatFixe(double(c) / 100, 2), devise);
+}
+
+QString formatConsole(double valeur, const QString& devise) {
+  return avecDeviseEspace(formatFixe(valeur, 2), devise);
+}
+
+QString formatDeviseDevant(double valeur, const QString& devise) {
+  return devise + QLatin1Char(' ') + formatFr(valeur, 2);
+}
+
+QString formatSaisi(double valeur, const QString& devise) {
+  const QString n = valeur == std::floor(valeur) && std::abs(valeur) < 1e15
+                        ? QString::number(qint64(valeur))
+                        : QString::number(valeur, 'g', 15);
+  return avecDeviseEspace(n, devise);
+}
+
+QString formatAddition(double valeur, const QString& marque) {
+  return avecDeviseEspace(formatFr(valeur, 2), marque);
+}
+
+QString formatAdditionDollars(double valeur) { return formatFr(valeur, 2) + QLatin1Char('$'); }
+
+QString formatSimpleDevise(double valeur, const QString& devise) {
+  return avecDeviseEspace(formatSimple(valeur), devise);
 }
 
 }  // namespace montants

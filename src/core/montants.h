@@ -49,6 +49,26 @@ QString formatQuantite(double valeur);
 // zero ("2,5", "2,125", "1 500", "3").
 QString formatQuantiteFr(double valeur);
 
+// The writings some texts give an amount with its currency in, each named by its use; the number and
+// the currency are joined by a plain space, the bare number when there is no currency.
+// The school's sheets, portal and push texts: two decimals after a point, no grouping ("1500.00 USD").
+QString formatEcole(double valeur, const QString& devise = {});
+// The school's SMS: no decimals when whole to the cent, else two after a point ("1500 USD", "12.50 USD").
+QString formatSms(double valeur, const QString& devise = {});
+// A console line: two decimals after a point ("12.50 USD").
+QString formatConsole(double valeur, const QString& devise);
+// The currency first, then the French number to the cent: the transport's texts and the invoice
+// search's totals ("USD 17 000,00", "$ 145,00").
+QString formatDeviseDevant(double valeur, const QString& devise);
+// A figure as a form gives it back to edit: digits, a point only when needed ("1512.5 FC", "1500").
+QString formatSaisi(double valeur, const QString& devise = {});
+// The restaurant's bill: the French number, then its currency's mark ("1 500,00 FC", "12,00 $"); the
+// dollar equivalent under its totals has the mark glued ("soit : 12,00$").
+QString formatAddition(double valeur, const QString& marque);
+QString formatAdditionDollars(double valeur);
+// The co-operative's refusals, in formatSimple's plain number form ("102.0 USD").
+QString formatSimpleDevise(double valeur, const QString& devise);
+
 // Machine-written numbers, stored or sent, that no one reads as an amount.
 
 // The shortest writing with a decimal point and at least one digit after it: 1500.0, 1500.5, 0.125.

@@ -22,8 +22,6 @@ double effectif(const QVariant& valeur, double defaut) {
 
 double preference(double defaut) { return effectif(garde(), defaut); }
 
-QString texte(const QString& defaut) { return PreferencesStore::instance().texte(kCle, defaut); }
-
 lecteurNombre::MontantSaisi saisie(const QString& texte, const QString& champ, double plancher) {
   lecteurNombre::ReglesMontant regles;
   regles.signe = true;  // a negative rate gets the rate's own refusal below
@@ -41,6 +39,11 @@ lecteurNombre::MontantSaisi saisie(const QString& texte, const QString& champ, d
 
 QString texteGarde(double taux) { return QString::number(taux, 'g', 15); }
 
+QString texteProfil(const QString& saisi) {
+  const lecteurNombre::MontantSaisi taux = saisie(saisi, {});
+  return taux ? texteGarde(*taux) : PreferencesStore::instance().texte(kCle);
+}
+
 double rapport() { return lu(garde()).value_or(0); }
 
 double paiementMobile() { return preference(2800); }
@@ -56,5 +59,10 @@ double additionTerminal() {
 }
 
 double sejourClinique() { return lu(garde()).value_or(1); }
+
+double caisse() {
+  const double t = lu(garde()).value_or(0);
+  return t > 0 ? t : 0;
+}
 
 }  // namespace tauxChange

@@ -15,8 +15,6 @@ double effectif(double taux, double defaut = kDefaut);
 double effectif(const QVariant& valeur, double defaut = kDefaut);
 // The "taux" preference read by the same rule.
 double preference(double defaut = kDefaut);
-// The kept rate's text as stored, `defaut` when absent: for documents that print it as kept.
-QString texte(const QString& defaut = {});
 
 // The one check of every typed rate: a number as typed amounts are read, above `plancher` (the firm's
 // francs per dollar: 1; a desk's own rate, which may be below 1: 0). The refusal names the field
@@ -24,6 +22,9 @@ QString texte(const QString& defaut = {});
 lecteurNombre::MontantSaisi saisie(const QString& texte, const QString& champ, double plancher = 1);
 // The text a rate that passed the check is kept and sent as ("2850.5").
 QString texteGarde(double taux);
+// The rate a profile save sends for what was typed: the typed one as kept when it passes the check,
+// else the kept text unchanged (a refused rate is never sent).
+QString texteProfil(const QString& saisi);
 
 // The documents that give their own rule for a rate that cannot convert:
 // the sales report converts nothing (0) when the rate is no number;
@@ -34,7 +35,10 @@ double paiementMobile();
 double ticketCommande();
 // the network terminals' bill: absent 0, no number 2800;
 double additionTerminal();
-// a clinic stay's documents: absent or no number 1.
+// a clinic stay's documents: absent or no number 1;
 double sejourClinique();
+// the till and the restaurant's bill, which convert nothing without a rate: absent, no number or not
+// above 0, 0.
+double caisse();
 
 }  // namespace tauxChange

@@ -35,6 +35,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace ed = elementsDepenses;
@@ -247,6 +248,8 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this, retour);
   lancerTache(_initialize(), QStringLiteral("ApprovisionCaissePage"));
+  suiviReception::suivre(this, {QStringLiteral("approvisionner_caisse")},
+                         [this] { return _fetchApprovisionnements(); });
 }
 
 ApprovisionCaissePage::~ApprovisionCaissePage() = default;

@@ -34,6 +34,7 @@
 #include "ui/icone_theme.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace budgetDepensesScreen {
@@ -118,6 +119,7 @@ BudgetDepensesScreen::BudgetDepensesScreen(QWidget* parent) : QWidget(parent) {
   clavier::retour(this);
   afficher();
   lancerTache(_init(), QStringLiteral("Budget des dépenses"));
+  suiviReception::suivre(this, {QStringLiteral("depenses")}, [this] { return _load(); });
 }
 
 QWidget* BudgetDepensesScreen::_barreDates() {

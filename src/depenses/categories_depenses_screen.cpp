@@ -21,6 +21,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 
 namespace ed = elementsDepenses;
 
@@ -87,6 +88,7 @@ CategoriesDepensesScreen::CategoriesDepensesScreen(QWidget* parent) : QWidget(pa
   clavier::actionPrincipale(this, actualiser);
   clavier::retour(this);
   lancerTache(_charger(), QStringLiteral("Catégories"));
+  suiviReception::suivre(this, {QStringLiteral("categories_depenses")}, [this] { return _charger(); });
 }
 
 QCoro::Task<> CategoriesDepensesScreen::_charger() {

@@ -35,6 +35,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace ed = elementsDepenses;
@@ -112,6 +113,9 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   edc::raccourcis(this, _champRecherche, _ajouter);
   majPeriode();
   lancerTache(demarrer(), QStringLiteral("DepensesScreen"));
+  suiviReception::suivre(this, {QStringLiteral("depenses")}, [this] {
+    if (_demarre) fetchDepenses();
+  });
 }
 
 DepensesScreen::~DepensesScreen() = default;

@@ -45,6 +45,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace ed = elementsDepenses;
@@ -409,6 +410,9 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
   _ctx.nom = p.texte(QStringLiteral("nom"));
   _ctx.caissier = p.texte(QStringLiteral("caissier"));
   lancerTache(demarrer(), QStringLiteral("RetraitScreen"));
+  suiviReception::suivre(this, {QStringLiteral("depenses")}, [this] {
+    if (_demarre) fetchDepenses();
+  });
 }
 
 RetraitScreen::~RetraitScreen() = default;

@@ -24,6 +24,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 
 namespace ed = elementsDepenses;
 
@@ -69,6 +70,7 @@ SoldeCaisseScreen::SoldeCaisseScreen(QWidget* parent) : QWidget(parent) {
   clavier::premierFocus(this, defile);
   clavier::retour(this, retour);
   _fetchSoldes();
+  suiviReception::suivre(this, {QStringLiteral("solde_caisse")}, [this] { return _fetchSoldes(); });
 }
 
 void SoldeCaisseScreen::_fetchSoldes() {

@@ -30,6 +30,7 @@
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace ef = elementsFidelite;
@@ -119,6 +120,7 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   _idsuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
   chargerMois();
   connect(_recherche, &QLineEdit::textChanged, this, &FideliteClientScreen::filtrer);
+  suiviReception::suivre(this, {QStringLiteral("gestion_fidelite")}, [this] { chargerMois(); });
 }
 
 void FideliteClientScreen::chargerMois() {

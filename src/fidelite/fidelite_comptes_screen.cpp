@@ -24,6 +24,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace ef = elementsFidelite;
 
@@ -93,6 +94,7 @@ FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) 
 
   _role = PreferencesStore::instance().getString(QStringLiteral("role")).value_or(QString());
   rechercher();
+  suiviReception::suivre(this, {QStringLiteral("fidelite_comptes")}, [this] { return rechercher(); });
 }
 
 void FideliteComptesScreen::rechercher() {

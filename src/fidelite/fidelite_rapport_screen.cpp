@@ -40,6 +40,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -319,6 +320,7 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
     lancerTache(lecture(debut, fin, _suc, _demandes), QStringLiteral("Lecture du rapport des points"));
   });
   lancerTache(charger(), QStringLiteral("Rapport des points"));
+  suiviReception::suivre(this, {QStringLiteral("gestion_fidelite")}, [this] { return charger(); });
 }
 
 FideliteRapportScreen::~FideliteRapportScreen() {

@@ -31,6 +31,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -142,6 +143,7 @@ FideliteReseauScreen::FideliteReseauScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(charger(), QStringLiteral("Fidélité parrainée"));
+  suiviReception::suivre(this, {QStringLiteral("gestion_fidelite")}, [this] { return charger(); });
 }
 
 QCoro::Task<> FideliteReseauScreen::charger() {

@@ -44,6 +44,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -388,6 +389,11 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   _sousTitre->setText(QStringLiteral("0 enregistré·s"));
   afficherListe();
   lancerTache(_initializeDatabase(), QStringLiteral("Ouverture des catégories"));
+  suiviReception::suivre(this, {QStringLiteral("categories"), QStringLiteral("produits")}, [this] {
+    fetchCategories();
+    _getProductCount();
+    afficherListe();
+  });
 }
 
 CategoriesScreen::~CategoriesScreen() = default;

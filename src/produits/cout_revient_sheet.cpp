@@ -12,6 +12,7 @@
 
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -34,11 +35,6 @@ double lireMontant(const QString& texte) { return lecteurNombre::lire(texte).val
 
 }  // namespace
 }  // namespace coutRevientSheet
-
-QString _CoutRevientSheet::_nombre(double v) {
-  if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
-  return QString::number(v, 'g', 15);
-}
 
 _CoutRevientSheet::_CoutRevientSheet(QWidget* parent, QString barcode, QString devise, double pa,
                                      std::shared_ptr<QList<ChargeRevient>> charges)
@@ -145,7 +141,8 @@ QWidget* _CoutRevientSheet::ligneWidget(int rang) {
   libelle->setAccessibleName(QStringLiteral("Charge"));
   libelle->setToolTip(QStringLiteral("Charge"));
   l->addWidget(libelle, 3);
-  auto* montant = new QLineEdit(_lignes[rang].montant == 0 ? QString() : _nombre(_lignes[rang].montant), w);
+  auto* montant =
+      new QLineEdit(_lignes[rang].montant == 0 ? QString() : montants::formatSaisi(_lignes[rang].montant), w);
   montant->setObjectName(QStringLiteral("montantCharge"));
   montant->setPlaceholderText(QStringLiteral("Montant (") + _devise + QStringLiteral(")"));
   montant->setAccessibleName(QStringLiteral("Montant"));
@@ -192,8 +189,8 @@ void _CoutRevientSheet::_retirer(int rang) {
 }
 
 void _CoutRevientSheet::majTotal() {
-  _total->setText(QStringLiteral("Total : ") + _nombre(CoutRevientService::total(_lignes)) +
-                  QLatin1Char(' ') + _devise);
+  _total->setText(QStringLiteral("Total : ") +
+                  montants::formatSaisi(CoutRevientService::total(_lignes), _devise));
 }
 
 QCoro::Task<> _CoutRevientSheet::_valider() {

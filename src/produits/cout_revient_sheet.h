@@ -25,7 +25,6 @@ class _CoutRevientSheet : public QDialog {
 
   const QList<ChargeRevient>& lignes() const { return _lignes; }
   bool enChargement() const { return _chargement; }
-  static QString _nombre(double v);
 
  Q_SIGNALS:
   void totalReporte(double total);

@@ -27,6 +27,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace deleteScreen {
@@ -99,6 +100,9 @@ DeleteScreen::DeleteScreen(QWidget* parent) : QWidget(parent) {
   clavier::premierFocus(this, _debut);
   clavier::actionPrincipale(this, chercher);
   _loadCurrentDate();
+  suiviReception::suivre(
+      this, {QStringLiteral("depenses"), QStringLiteral("entre_sorties"), QStringLiteral("ventes")},
+      [this] { _fetchDeletedData(_premier, _dernier); });
 }
 
 void DeleteScreen::_loadCurrentDate() {
@@ -110,6 +114,8 @@ void DeleteScreen::_loadCurrentDate() {
 }
 
 void DeleteScreen::_fetchDeletedData(const QString& premier, const QString& dernier) {
+  _premier = premier;
+  _dernier = dernier;
   const auto tache = [](QPointer<DeleteScreen> self, QString idm, QString idSuc, QString p,
                         QString d) -> QCoro::Task<> {
     try {

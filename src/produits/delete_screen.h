@@ -33,6 +33,7 @@ class DeleteScreen : public QWidget {
 
   Rows _lignesSupprimees;
   QString _aujourdhui;
+  QString _premier, _dernier;  // the period shown
   QString _idm;
   QString _idSuc;
   QLineEdit* _debut = nullptr;

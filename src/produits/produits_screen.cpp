@@ -54,6 +54,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace produitsProduitsScreen {
@@ -257,6 +258,9 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   clavier::premierFocus(this, _recherche);
   rafraichir();
   lancerTache(_loadSettingsAndData(), QStringLiteral("ouverture du catalogue"));
+  // Products another device added or changed come with the pulls.
+  suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("categories")},
+                         [this] { return _loadInitialData(true); });
 }
 
 ProduitsScreen::~ProduitsScreen() {

@@ -315,12 +315,9 @@ bool IdentiteProfil::valider(const QString& role, bool credentielStocke) {
 
 ProfilTexte IdentiteProfil::profil(const QString& motDePasseStocke) const {
   const QString mdp = texte(QStringLiteral("password"));
-  // A rate the check refuses is never sent: the kept one goes instead.
-  const QString saisi = texte(QStringLiteral("taux"));
-  const lecteurNombre::MontantSaisi taux = tauxChange::saisie(saisi, {});
   return {{QStringLiteral("nom"), texte(QStringLiteral("nom"))},
           {QStringLiteral("password"), mdp.isEmpty() ? motDePasseStocke : mdp},
-          {QStringLiteral("taux"), taux ? tauxChange::texteGarde(*taux) : tauxChange::texte()},
+          {QStringLiteral("taux"), tauxChange::texteProfil(texte(QStringLiteral("taux")))},
           {QStringLiteral("email"), texte(QStringLiteral("email"))},
           {QStringLiteral("civilite"), texte(QStringLiteral("civilite"))},
           {QStringLiteral("entreprise"), texte(QStringLiteral("entreprise"))},

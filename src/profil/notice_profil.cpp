@@ -4,12 +4,13 @@
 #include <QWidget>
 
 #include "core/preferences_store.h"
-#include "profil/profile_screen.h"
 #include "ui/barre_message.h"
 #include "ui/theme.h"
 
 namespace {
 noticeProfil::Notice derniereNoticeProfil;
+// Marked on the screen rather than known by its class: the screen includes its sections.
+constexpr const char* kHoteNoticeProfil = "noticeProfil.hote";
 
 QColor fondNoticeProfil(noticeProfil::Ton ton) {
   switch (ton) {
@@ -30,11 +31,13 @@ QColor fondNoticeProfil(noticeProfil::Ton ton) {
 
 namespace noticeProfil {
 
+void accueillir(QWidget* ecran) { ecran->setProperty(kHoteNoticeProfil, true); }
+
 void montrer(QWidget* depuis, const QString& texte, Ton ton, int dureeMs) {
   if (!depuis || !depuis->isVisible()) return;
   derniereNoticeProfil = {texte, ton, dureeMs};
   QWidget* ecran = depuis;
-  while (ecran->parentWidget() && !ecran->isWindow() && !qobject_cast<ProfileScreen*>(ecran))
+  while (ecran->parentWidget() && !ecran->isWindow() && !ecran->property(kHoteNoticeProfil).toBool())
     ecran = ecran->parentWidget();
   BarreMessage::montrer(ecran, texte, dureeMs, fondNoticeProfil(ton));
 }

@@ -17,6 +17,9 @@ struct Notice {
   int dureeMs = 0;
 };
 
+// The screen whose bottom shows the notices of the sections it holds; a section held by none shows
+// them on its window.
+void accueillir(QWidget* ecran);
 // Shows nothing when `depuis` is no longer on screen.
 void montrer(QWidget* depuis, const QString& texte, Ton ton = Ton::Defaut, int dureeMs = kDureeDefautMs);
 Notice derniere();

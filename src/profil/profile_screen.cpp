@@ -35,6 +35,7 @@
 #include "profil/en_tete_profil.h"
 #include "profil/identite_profil.h"
 #include "profil/logo_profil.h"
+#include "profil/notice_profil.h"
 #include "profil/profil_local_service.h"
 #include "profil/section_donnees_sync.h"
 #include "profil/section_ecole.h"
@@ -157,6 +158,7 @@ void ProfileScreen::setRecadrage(Recadrage recadrage) { recadrageProfil() = std:
 
 ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ProfileScreen"));
+  noticeProfil::accueillir(this);
   auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(construireBarre());
   _page = construireCorps();

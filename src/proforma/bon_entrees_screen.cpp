@@ -30,6 +30,7 @@
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace bonEntreesScreen {
@@ -273,6 +274,8 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   _getRole();
   dessiner();
   lancerTache(ouvrir(), QStringLiteral("Bons : ouverture"));
+  suiviReception::suivre(this, {QStringLiteral("bons_commandes"), QStringLiteral("produits")},
+                         [this] { return ouvrir(); });
   connect(_recherche, &QLineEdit::textChanged, this, &BonEntreesScreen::_filterProduits);
 }
 

@@ -28,6 +28,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -173,6 +174,8 @@ HistoriqueBonScreen::HistoriqueBonScreen(QWidget* parent) : QWidget(parent), _mo
   clavier::retour(this, [this] { Navigateur::de(this)->back(); });
   afficher({});
   lancerTache(_loadBons(), QStringLiteral("Bons : historique"));
+  suiviReception::suivre(this, {QStringLiteral("bons_commandes"), QStringLiteral("produits")},
+                         [this] { return _loadBons(); });
 }
 
 HistoriqueBonScreen::~HistoriqueBonScreen() = default;

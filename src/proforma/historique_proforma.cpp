@@ -32,6 +32,7 @@
 #include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -176,6 +177,7 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
   clavier::retour(this);
 
   lancerTache(ouvrir(), QStringLiteral("Historique pro forma : ouverture"));
+  suiviReception::suivre(this, {QStringLiteral("proforma")}, [this] { return _loadBons(); });
 }
 
 HistoriqueProformaScreen::~HistoriqueProformaScreen() = default;

@@ -133,7 +133,7 @@ EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString
   e.qteDansProforma = preference::texte("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
   e.deviseDefaut = preference::texte("devise");
   e.convertirEnFc = preference::estOui("convertir_enfc");
-  e.taux = tauxChange::texte();
+  e.taux = tauxChange::preference();
   return e;
 }
 

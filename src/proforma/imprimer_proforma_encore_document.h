@@ -33,7 +33,7 @@ struct EnteteDuplicataProforma {
   bool qteDansProforma = true;  // qte_dans_proforma "oui" or absent
   QString deviseDefaut;         // devise
   bool convertirEnFc = false;   // convertir_enfc "oui"
-  QString taux;
+  double taux = 0;              // francs per dollar; not above 1 counts as 2300
   static EnteteDuplicataProforma depuisPreferences(const QString& numero, const QString& client);
 };
 

@@ -33,6 +33,7 @@
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -279,6 +280,8 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   dessiner();
   lancerTache(_init(), QStringLiteral("Pro forma : ouverture"));
+  suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("proforma")},
+                         [this] { return _init(); });
 }
 
 ProformaScreen::~ProformaScreen() = default;

@@ -45,6 +45,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -195,6 +196,8 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent) {
   _construire();
   _redessiner();
   lancerTache(_init(), QStringLiteral("ProfitChart::_init"));
+  suiviReception::suivre(this, {QStringLiteral("depenses"), QStringLiteral("ventes")},
+                         [this] { return _loadSalesData(); });
 }
 
 ProfitChart::~ProfitChart() = default;

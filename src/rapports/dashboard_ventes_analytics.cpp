@@ -40,6 +40,7 @@
 #include "ui/libelle.h"
 #include "ui/saisie.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -338,6 +339,13 @@ DashboardVentesAnalytics::DashboardVentesAnalytics(QWidget* parent) : QWidget(pa
     lancerTache(_loadPie(), QStringLiteral("DashboardVentesAnalytics::_loadPie"));
     lancerTache(_loadTop(), QStringLiteral("DashboardVentesAnalytics::_loadTop"));
   });
+  suiviReception::suivre(
+      this, {QStringLiteral("ventes"), QStringLiteral("categories"), QStringLiteral("journaliers")}, [this] {
+        if (!_ready) return;
+        lancerTache(_loadTrend(), QStringLiteral("DashboardVentesAnalytics::_loadTrend"));
+        lancerTache(_loadPie(), QStringLiteral("DashboardVentesAnalytics::_loadPie"));
+        lancerTache(_loadTop(), QStringLiteral("DashboardVentesAnalytics::_loadTop"));
+      });
 }
 
 DashboardVentesAnalytics::~DashboardVentesAnalytics() = default;

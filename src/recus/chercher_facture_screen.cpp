@@ -174,8 +174,7 @@ void ChercherFactureScreen::_showResult(const FactureTrouvee& f) {
   l->addWidget(date);
   l->addWidget(libelle::simple(QStringLiteral("Total"), feuille, "sous-titre"));
   QStringList totaux;
-  for (const auto& [devise, montant] : f.totaux)
-    totaux << devise + QLatin1Char(' ') + montants::formatFr(montant);
+  for (const auto& [devise, montant] : f.totaux) totaux << montants::formatDeviseDevant(montant, devise);
   auto* lignesTotaux = libelle::simple(totaux.join(QLatin1Char('\n')), feuille);
   lignesTotaux->setObjectName(QStringLiteral("totaux"));
   l->addWidget(lignesTotaux);

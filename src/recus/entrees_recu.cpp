@@ -25,7 +25,6 @@ void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDef
   e.info = firme.info;
   e.nom = firme.nom;
   e.devise = preference::texte("devise");
-  e.taux = tauxChange::texte();
   e.secteur = preference::texte("secteur");
   e.idm = preference::texte("idm");
   e.idsuc = preference::texte("idsuc");
@@ -90,12 +89,12 @@ QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteD
   e.pointsAchat = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.pointFacture).value_or(0));
   e.pointsSolde = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.soldePointsRestant).value_or(0));
   e.libelleOrdre = co_await NumeroOrdreFacture::libelle(e.remise.facture);
-  e.taux_ = tauxChange::effectif(e.taux);
+  e.taux_ = tauxChange::preference();
   e.moment = horloge::maintenant();
   e.contexte = co_await FactureContext::_loadFactureContext(e.remise.client, e.remise.facture, e.idm,
                                                             e.remise.iup, e.idsuc, e.secteur, e.totCa);
   e.totaux = TotauxFacture::depuisLignes(e.contexte.produits, e.devise,
-                                         e.convertirEnFc == QLatin1String("oui"), e.taux);
+                                         e.convertirEnFc == QLatin1String("oui"), e.taux_);
   const TotauxFacture& t = e.totaux;
 
   QString deviseFrais = e.contexte.deviseFrais;

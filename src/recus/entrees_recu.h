@@ -24,7 +24,7 @@ struct CreditParDevise {
 // Everything a receipt page prints, gathered before the layout so that the layout reads nothing.
 struct EntreesTicket {
   // Firm and user.
-  QString entreprise, nomsuccursale, adresse, telephone, info, nom, devise, taux, secteur, idm, idsuc;
+  QString entreprise, nomsuccursale, adresse, telephone, info, nom, devise, secteur, idm, idsuc;
   ReceiptHandover remise;
   // Receipt settings, as stored.
   QString afficherLogo, afficherQrcode, alignerGauche, nePasAfficherReste, nePasAfficherConverti;

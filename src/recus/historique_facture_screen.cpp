@@ -35,6 +35,7 @@
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace hf = historiqueFactures;
@@ -121,6 +122,7 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   majEntete();
   majListe();
   lancerTache(_init(), QStringLiteral("Historique des factures"));
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _reload(); });
 }
 
 HistoriqueFactureScreen::~HistoriqueFactureScreen() = default;

@@ -48,6 +48,7 @@
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -239,6 +240,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   clavier::retour(this, [this] { retourArriere(); });
   majListe();
   lancerTache(_initializeData(), QStringLiteral("Historique des ventes"));
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _fetchVentes(_debut, _fin); });
 }
 
 HistoriqueVentes::~HistoriqueVentes() {

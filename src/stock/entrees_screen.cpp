@@ -49,6 +49,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -288,6 +289,13 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   _signal = connect(&SignalStock::instance(), &SignalStock::change, this, &EntreesScreen::_surSignalStock);
   rafraichir();
   lancerTache(_loadSettings(), QStringLiteral("écran stock"));
+  suiviReception::suivre(
+      this, {QStringLiteral("entre_sorties"), QStringLiteral("fournisseurs"), QStringLiteral("produits")},
+      [this] {
+        lancerTache(fetchFournisseur(), QStringLiteral("fournisseurs"));
+        lancerTache(_loadEntreesAujourdhui({}), QStringLiteral("entrées du jour"));
+        return _resetAndReload();
+      });
 }
 
 EntreesScreen::~EntreesScreen() { disconnect(_signal); }

@@ -23,6 +23,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ ExpiredProductsScreen::ExpiredProductsScreen(QWidget* parent) : QWidget(parent) 
   _listeLayout = ecranStock::ajouterListe(_pile, &_liste);
   racine->addWidget(_pile, 1);
   lancerTache(_charger(), QStringLiteral("Péremptions"));
+  suiviReception::suivre(this, {QStringLiteral("entre_sorties"), QStringLiteral("produits")},
+                         [this] { return _charger(); });
 }
 
 QCoro::Task<> ExpiredProductsScreen::_charger() {

@@ -53,6 +53,7 @@
 #include "ui/police.h"
 #include "ui/saisie.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -347,6 +348,8 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   majPuces();
   majDevises();
   lancerTache(_loadEntreesForSelectedPeriod(), QStringLiteral("historique"));
+  suiviReception::suivre(this, {QStringLiteral("entre_sorties")},
+                         [this] { return _loadEntreesForSelectedPeriod(); });
 }
 
 HistoriqueEntrees::~HistoriqueEntrees() {

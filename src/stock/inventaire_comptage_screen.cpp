@@ -29,6 +29,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -103,6 +104,8 @@ InventaireComptageScreen::InventaireComptageScreen(const QString& code, const QS
   majCompteurs();
   afficherListe();
   lancerTache(_init(), QStringLiteral("Ouverture du comptage"));
+  suiviReception::suivre(this, {QStringLiteral("inventaire_lignes"), QStringLiteral("produits")},
+                         [this] { return _init(); });
 }
 
 InventaireComptageScreen::~InventaireComptageScreen() = default;

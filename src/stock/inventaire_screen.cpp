@@ -35,6 +35,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -155,6 +156,7 @@ InventaireScreen::InventaireScreen(QWidget* parent) : QWidget(parent) {
   clavier::premierFocus(this, _recherche);
   clavier::actionPrincipale(this, _nouveau);
   lancerTache(_charger(), QStringLiteral("Chargement des inventaires"));
+  suiviReception::suivre(this, {QStringLiteral("inventaires")}, [this] { return _charger(); });
 }
 
 Rows InventaireScreen::_sessionsAffichees() const {

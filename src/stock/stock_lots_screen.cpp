@@ -33,6 +33,7 @@
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -140,6 +141,8 @@ StockLotsScreen::StockLotsScreen(QWidget* parent) : QWidget(parent) {
   racine->addLayout(corps, 1);
   clavier::premierFocus(this, _recherche);
   majPager();
+  suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("entre_sorties")},
+                         [this] { return _charger(); });
   lancerTache(_charger(), QStringLiteral("Stock par lots"));
 }
 

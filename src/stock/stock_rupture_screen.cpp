@@ -18,6 +18,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ StockRuptureScreen::StockRuptureScreen(QWidget* parent) : QWidget(parent) {
   _listeLayout = ecranStock::ajouterListe(_pile, &_liste);
   racine->addWidget(_pile, 1);
   lancerTache(_loadStockRuptureProducts(), QStringLiteral("Produits en rupture"));
+  suiviReception::suivre(this, {QStringLiteral("produits")}, [this] { return _loadStockRuptureProducts(); });
 }
 
 QCoro::Task<> StockRuptureScreen::_loadStockRuptureProducts() {

@@ -319,7 +319,6 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
           {qte, qte, qte, local.first().value(QStringLiteral("id"))});
       continue;
     }
-    e.deleteRows(table, QStringLiteral("barcode = ? AND idm = ? AND id_suc = ?"), {bc, idm, idSuc});
     const QJsonValue status = row.value(QLatin1String("status"));
     Row p{{QStringLiteral("barcode"), bc},
           {QStringLiteral("idm"), idm},
@@ -338,7 +337,15 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
     for (const char* c : {"id_categorie", "produit", "tva", "nature", "emplacement", "dateexp", "devise",
                           "fournisseur", "unite_base", "unite_gros"})
       p.insert(QLatin1String(c), ouVide(row.value(QLatin1String(c))));
-    e.insert(table, self->_filtrerColonnes(e, table, p), Conflit::Replace);
+    // A known product keeps its local id: the movements and sale lines written here name it by that id.
+    if (local.isEmpty()) {
+      e.insert(table, self->_filtrerColonnes(e, table, p), Conflit::Replace);
+      continue;
+    }
+    const QVariant id = local.first().value(QStringLiteral("id"));
+    e.deleteRows(table, QStringLiteral("barcode = ? AND idm = ? AND id_suc = ? AND id <> ?"),
+                 {bc, idm, idSuc, id});
+    e.update(table, self->_filtrerColonnes(e, table, p), QStringLiteral("id = ?"), {id});
   }
   StockService::reconstruireBaselineApresImport(e, idSuc, idm);
 }
@@ -412,6 +419,8 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
   // The keys the table holds, read for the whole page a few hundred at a time, then those this
   // page writes: a line met again is known without a look-up of its own.
   QSet<QString> connues = clesConnuesImport(e, table, rows);
+  // The received movements' barcodes, by firm and branch: pointed at this device's products at the end.
+  QHash<QPair<QString, QString>, QStringList> recus;
   const QString cle = QStringLiteral(" WHERE iu = ? AND idm = ? AND id_suc = ? AND COALESCE(barcode,'') = ?");
   const QString maj = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status = ?, etat = 'ok'") +
                       cle + QStringLiteral(" AND COALESCE(etat,'') <> 'no'");
@@ -469,7 +478,7 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
       } else if (c == QLatin1String("tot_pv")) {
         valeurs << pv * qte;
       } else if (c == QLatin1String("id_produit")) {
-        valeurs << QStringLiteral("No") + serveur::texte(row.value(QLatin1String("id_produit")));
+        valeurs << pull::idProduitRecu(row.value(QLatin1String("id_produit")));
       } else if (c == QLatin1String("id_enligne")) {
         valeurs << lecteurNombre::entierTronque(row.value(QLatin1String("id"))).value_or(0);
       } else if (c == QLatin1String("num")) {
@@ -488,8 +497,13 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
                            valeurs[iAnnee]);
     insertion.ajouter(valeurs);
     connues.insert(cleLigne);
+    if (!ventes && !bc.isEmpty()) recus[{idm, idSuc}] << bc;
   }
   insertion.vider();
+  for (auto it = recus.begin(); it != recus.end(); ++it) {
+    it->removeDuplicates();
+    pull::rattacherMouvements(e, it.key().first, it.key().second, *it);
+  }
 }
 
 // Insert, or update the first row found unless it is still to send.

@@ -62,9 +62,10 @@ void leverSiSansReponse(const ReponseServeur& r) {
 }
 
 // The server's row as the local table takes it: without the server's own bookkeeping, under the
-// device's firm and branch, normalised barcode, state "ok", local non-null columns only.
+// device's firm and branch, normalised barcode, state "ok", local non-null columns only; a stock
+// movement's product as pull::idProduitRecu gives it.
 pull::LigneSql ligneJournalPull(const QJsonObject& ligne, const QSet<QString>& cols, const QString& idm,
-                                const QString& idsuc, const QString& barcode) {
+                                const QString& idsuc, const QString& barcode, bool mouvement) {
   static const QSet<QString> retirees{
       QStringLiteral("id"),         QStringLiteral("id_local"),    QStringLiteral("sync"),
       QStringLiteral("maj"),        QStringLiteral("sys"),         QStringLiteral("created_at"),
@@ -76,6 +77,8 @@ pull::LigneSql ligneJournalPull(const QJsonObject& ligne, const QSet<QString>& c
     if (!v.isValid()) continue;
     l.poser(it.key(), v);
   }
+  if (mouvement && l.colonnes.contains(QStringLiteral("id_produit")))
+    l.poser(QStringLiteral("id_produit"), pull::idProduitRecu(ligne.value(QLatin1String("id_produit"))));
   const std::pair<QString, QVariant> imposees[] = {{QStringLiteral("idm"), idm},
                                                    {QStringLiteral("id_suc"), idsuc},
                                                    {QStringLiteral("barcode"), barcode},
@@ -167,7 +170,8 @@ QStringList tablesDeLaPage(const QJsonArray& ventes, const QJsonArray& entrees, 
 QString jourCompletion(const QString& date) { return date.left(10).leftJustified(10, QLatin1Char(' ')); }
 
 PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, const QJsonArray& entrees,
-                                 const QJsonArray& produits, const QString& idm, const QString& idsuc) {
+                                 const QJsonArray& produits, const QString& idm, const QString& idsuc,
+                                 quint64 depuis) {
   PageAppliquee page;
   // The recomputation reads each touched product's whole journal: mapped pages and a larger cache
   // spare most of the copying on a large branch.
@@ -176,14 +180,15 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
   c.commencer();
   try {
     QSet<QString> vus;
-    ajouterDistincts(
-        page.barcodes, vus,
-        JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc, &page.rejets));
+    ajouterDistincts(page.barcodes, vus,
+                     JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc,
+                                                           &page.rejets, depuis));
     ajouterDistincts(page.barcodes, vus,
                      JournalPullService::_appliquerJournal(c, QStringLiteral("entre_sorties"), entrees, idm,
-                                                           idsuc, &page.rejets));
+                                                           idsuc, &page.rejets, depuis));
     const QStringList nouveaux =
-        JournalPullService::_appliquerProduits(c, produits, idm, idsuc, false, &page.rejets);
+        JournalPullService::_appliquerProduits(c, produits, idm, idsuc, false, &page.rejets, depuis);
+    pull::rattacherMouvements(c, idm, idsuc, page.barcodes + nouveaux);
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     const QSet<QString> nouveauxSet(nouveaux.cbegin(), nouveaux.cend());
@@ -212,6 +217,12 @@ PageAppliquee appliquerPageCompletion(ConnexionSqlite& c, const QJsonArray& vent
     const QStringList nouveaux =
         JournalPullService::_appliquerProduits(c, produits, idm, idsuc, true, &page.rejets);
     n += nouveaux.size();
+    QStringList touches = nouveaux;
+    for (const QJsonValue& v : entrees)
+      touches << StockService::bcStr(v.toObject().value(QLatin1String("barcode")).toVariant());
+    touches.removeDuplicates();
+    touches.removeAll(QString());
+    pull::rattacherMouvements(c, idm, idsuc, touches);
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     c.valider();
@@ -305,6 +316,7 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
     pull::Rejets rejets;
     bool continuer = true;
     while (continuer && pages < kPagesDelta) {
+      const quint64 depuisAcquittements = pull::sequenceAcquittements();
       const ReponseServeur r = co_await ApiHttp::post(
           kCheminImport, pull::champsPull(QStringLiteral("get_journal_depuis"), idm, idsuc, depuis, curseur),
           horloge::delaiMs(60000));
@@ -330,9 +342,9 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
       nE += entrees.size();
       nP += produits.size();
       if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
-        QCoro::Task<PageAppliquee> tache =
-            pull::travailleur().executer([ventes, entrees, produits, idm, idsuc](ConnexionSqlite& c) {
-              return appliquerPageDelta(c, ventes, entrees, produits, idm, idsuc);
+        QCoro::Task<PageAppliquee> tache = pull::travailleur().executer(
+            [ventes, entrees, produits, idm, idsuc, depuisAcquittements](ConnexionSqlite& c) {
+              return appliquerPageDelta(c, ventes, entrees, produits, idm, idsuc, depuisAcquittements);
             });
         const PageAppliquee page = co_await std::move(tache);
         AvisReception::signaler(tablesDeLaPage(ventes, entrees, produits));
@@ -445,7 +457,8 @@ QCoro::Task<bool> JournalPullService::_sentinelleDitRien(QString curseur, QStrin
 
 QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& table,
                                                   const QJsonArray& lignes, const QString& idm,
-                                                  const QString& idsuc, pull::Rejets* rejets) {
+                                                  const QString& idsuc, pull::Rejets* rejets,
+                                                  std::optional<quint64> depuis) {
   QStringList appliques;
   if (lignes.isEmpty()) return appliques;
   const QSet<QString> cols = pull::colonnesLocales(tx, table);
@@ -461,15 +474,23 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
     const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
     if (rejeteJournal(ligne, numeriques, table, iu, rejets)) continue;
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
-    const pull::LigneSql copie = ligneJournalPull(ligne, cols, idm, idsuc, barcode);
+    pull::LigneSql copie = ligneJournalPull(ligne, cols, idm, idsuc, barcode, !ventes);
     // Matched by iu alone: a barcode changed elsewhere must not make the row a second one here.
     insertions.avantLecture({iu});
     const Rows locale = tx.rawQuery(cherche, {idm, idsuc, iu});
     if (locale.isEmpty()) {
       insertions.ajouter(copie, iu);
     } else {
-      if (locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;
-      pull::mettreAJour(tx, table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
+      const qint64 id = locale.first().value(QStringLiteral("id")).toLongLong();
+      if (!pull::copieAEcrire(tx, table, QStringLiteral("etat"), id,
+                              locale.first().value(QStringLiteral("etat")).toString(), depuis))
+        continue;
+      // A known movement keeps the product it names here.
+      if (const qsizetype i = copie.colonnes.indexOf(QStringLiteral("id_produit")); !ventes && i >= 0) {
+        copie.colonnes.removeAt(i);
+        copie.valeurs.removeAt(i);
+      }
+      pull::mettreAJour(tx, table, id, copie);
     }
     if (!barcode.isEmpty() && !vus.contains(barcode)) {
       vus.insert(barcode);
@@ -482,7 +503,7 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
 
 QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArray& lignes, const QString& idm,
                                                    const QString& idsuc, bool seulementManquants,
-                                                   pull::Rejets* rejets) {
+                                                   pull::Rejets* rejets, std::optional<quint64> depuis) {
   static const QStringList champs{QStringLiteral("produit"),
                                   QStringLiteral("pa"),
                                   QStringLiteral("pv"),
@@ -519,8 +540,11 @@ QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArra
     if (barcode.isEmpty()) continue;
     if (rejeteJournal(ligne, numeriques, QStringLiteral("produits"), barcode, rejets)) continue;
     const Rows locale = tx.rawQuery(cherche, {barcode, idm, idsuc});
-    if (!locale.isEmpty() && (seulementManquants ||
-                              locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")))
+    if (!locale.isEmpty() &&
+        (seulementManquants ||
+         !pull::copieAEcrire(tx, QStringLiteral("produits"), QStringLiteral("etat"),
+                             locale.first().value(QStringLiteral("id")).toLongLong(),
+                             locale.first().value(QStringLiteral("etat")).toString(), depuis)))
       continue;
     pull::LigneSql l;
     for (const QString& c : champs) {
@@ -572,7 +596,7 @@ int JournalPullService::_completerTable(Executor& tx, const QString& table, cons
     if (rejeteJournal(ligne, numeriques, table, iu, rejets)) continue;
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
     if (!tx.rawQuery(cherche, {idm, idsuc, iu}).isEmpty()) continue;
-    pull::inserer(tx, table, ligneJournalPull(ligne, cols, idm, idsuc, barcode));
+    pull::inserer(tx, table, ligneJournalPull(ligne, cols, idm, idsuc, barcode, !ventes));
     ++inseres;
     if (barcode.isEmpty()) continue;
     const double effet = effetStockCompletion(ligne, ventes);

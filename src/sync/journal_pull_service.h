@@ -44,12 +44,15 @@ class JournalPullService {
 
   // Inside the caller's transaction. A row with a value its numeric column cannot hold is not
   // applied and goes to `rejets` when given.
+  // `depuis`: the push's acknowledgements when the page was asked for (pull::copieAEcrire).
   static QStringList _appliquerJournal(Executor& tx, const QString& table, const QJsonArray& lignes,
                                        const QString& idm, const QString& idsuc,
-                                       pull::Rejets* rejets = nullptr);
+                                       pull::Rejets* rejets = nullptr,
+                                       std::optional<quint64> depuis = std::nullopt);
   static QStringList _appliquerProduits(Executor& tx, const QJsonArray& lignes, const QString& idm,
                                         const QString& idsuc, bool seulementManquants = false,
-                                        pull::Rejets* rejets = nullptr);
+                                        pull::Rejets* rejets = nullptr,
+                                        std::optional<quint64> depuis = std::nullopt);
   static int _completerTable(Executor& tx, const QString& table, const QJsonArray& lignes, const QString& idm,
                              const QString& idsuc, pull::Rejets* rejets = nullptr);
 

@@ -12,6 +12,7 @@
 
 #include "core/executor.h"
 #include "core/insertion_groupee.h"
+#include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 
 namespace pullCommun {
@@ -42,6 +43,17 @@ bool acquitteeApres(const QString& table, qint64 id, quint64 sequence) {
   QMutexLocker v(&pullCommun::acquittementsMutex);
   const auto t = pullCommun::acquittements.constFind(table);
   return t != pullCommun::acquittements.cend() && t->value(id, 0) > sequence;
+}
+
+bool copieAEcrire(Executor& tx, const QString& table, const QString& etatCol, qint64 id, const QString& etat,
+                  std::optional<quint64> depuis) {
+  if (etatCol.isEmpty()) return true;
+  if (etat == QLatin1String("no")) return false;
+  if (!depuis || !acquitteeApres(table, id, *depuis)) return true;
+  tx.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET \"") +
+                   verifierIdentifiant(etatCol) + QStringLiteral("\" = 'no' WHERE id = ?"),
+               {id});
+  return false;
 }
 
 QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
@@ -105,6 +117,26 @@ void LigneSql::poser(const QString& colonne, const QVariant& valeur) {
   } else {
     colonnes << colonne;
     valeurs << valeur;
+  }
+}
+
+QString idProduitRecu(const QJsonValue& v) { return QStringLiteral("No") + serveur::texte(v); }
+
+void rattacherMouvements(Executor& tx, const QString& idm, const QString& idsuc,
+                         const QStringList& barcodes) {
+  static const QString produit = QStringLiteral(
+      "FROM produits p WHERE p.idm = entre_sorties.idm AND p.id_suc = entre_sorties.id_suc AND "
+      "p.barcode = entre_sorties.barcode");
+  for (const QStringList& t : tranches(barcodes, 500)) {
+    QVariantList args{idm, idsuc};
+    for (const QString& bc : t) args << bc;
+    tx.rawUpdate(QStringLiteral("UPDATE entre_sorties SET id_produit = (SELECT CAST(p.id AS TEXT) ") +
+                     produit +
+                     QStringLiteral(" ORDER BY p.id LIMIT 1) WHERE idm = ? AND id_suc = ? AND barcode IN (") +
+                     QStringList(t.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                     QStringLiteral(") AND CAST(id_produit AS TEXT) LIKE 'No%' AND EXISTS (SELECT 1 ") +
+                     produit + QLatin1Char(')'),
+                 args);
   }
 }
 

@@ -24,6 +24,11 @@ namespace pull {
 quint64 sequenceAcquittements();
 void noterAcquittees(const QString& table, const QList<qint64>& ids);
 bool acquitteeApres(const QString& table, qint64 id, quint64 sequence);
+// Whether a pulled copy may be written over the local row `id` whose send state (column `etatCol`,
+// empty when the table has none) is `etat`, the page having been asked for at `depuis`: a row still to
+// send is kept; one acknowledged since is kept and queued to be sent again. Both pulls ask it.
+bool copieAEcrire(Executor& tx, const QString& table, const QString& etatCol, qint64 id, const QString& etat,
+                  std::optional<quint64> depuis);
 
 // The body, after leading white space, begins with "{".
 bool commenceParObjet(const QByteArray& corps);
@@ -65,6 +70,13 @@ struct LigneSql {
   bool estVide() const { return colonnes.isEmpty(); }
 };
 qint64 inserer(Executor& executor, const QString& table, const LigneSql& ligne);
+
+// A stock movement names its product by the local id on the device that wrote it. A received one is
+// stored with "No" and the sender's id (`idProduitRecu`) and never takes the sender's id over a known
+// row; `rattacherMouvements` then points those of these barcodes at this branch's product, so that the
+// day's entries count under it.
+QString idProduitRecu(const QJsonValue& v);
+void rattacherMouvements(Executor& tx, const QString& idm, const QString& idsuc, const QStringList& barcodes);
 void mettreAJour(Executor& executor, const QString& table, qint64 id, const LigneSql& ligne);
 
 QList<QStringList> tranches(const QStringList& l, int taille);

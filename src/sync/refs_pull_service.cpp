@@ -265,14 +265,11 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
       if (locale.isEmpty()) {
         pull::inserer(tx, regle.table, copie);
         ++ecrites;
-      } else if (aEtat && depuis &&
-                 pull::acquitteeApres(regle.table, locale.first().value(QStringLiteral("id")).toLongLong(),
-                                      *depuis)) {
-        tx.rawUpdate(QStringLiteral("UPDATE ") + regle.table + QStringLiteral(" SET \"") + regle.etatCol +
-                         QStringLiteral("\" = 'no' WHERE id = ?"),
-                     {locale.first().value(QStringLiteral("id"))});
-      } else if (!aEtat || locale.first().value(regle.etatCol).toString() != QLatin1String("no")) {
-        pull::mettreAJour(tx, regle.table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
+      } else if (const qint64 id = locale.first().value(QStringLiteral("id")).toLongLong();
+                 pull::copieAEcrire(tx, regle.table, aEtat ? regle.etatCol : QString(), id,
+                                    aEtat ? locale.first().value(regle.etatCol).toString() : QString(),
+                                    depuis)) {
+        pull::mettreAJour(tx, regle.table, id, copie);
         ++ecrites;
       }
       tx.execute(QStringLiteral("RELEASE refs_ligne"));

@@ -42,6 +42,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -334,6 +335,7 @@ DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
   clavier::retour(this, retour);
   clavier::premierFocus(this, _recherche);
   lancerTache(_loadDevises(), QStringLiteral("Devises"));
+  suiviReception::suivre(this, {QStringLiteral("devises")}, [this] { return _loadDevises(); });
 }
 
 void DevisesPage::resizeEvent(QResizeEvent* e) {

@@ -45,6 +45,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -113,6 +114,10 @@ TresorerieComptesPage::TresorerieComptesPage(QWidget* parent) : QWidget(parent) 
   setObjectName(QStringLiteral("TresorerieComptesPage"));
   construire();
   lancerTache(_load(), QStringLiteral("Trésorerie"));
+  suiviReception::suivre(this,
+                         {QStringLiteral("comptes_tresorerie"), QStringLiteral("devises"),
+                          QStringLiteral("mouvements_tresorerie")},
+                         [this] { return _load(); });
 }
 
 TresorerieComptesPage::~TresorerieComptesPage() = default;

@@ -210,6 +210,11 @@ namespace Pages {
 void enregistrer(const QString& nom, Fabrique fabrique) { fabriquesPages().insert(nom, std::move(fabrique)); }
 void retirer(const QString& nom) { fabriquesPages().remove(nom); }
 bool existe(const QString& nom) { return fabriquesPages().contains(nom); }
+QStringList noms() {
+  QStringList l = fabriquesPages().keys();
+  l.sort();
+  return l;
+}
 void setSortieProvisoire(std::function<void(QWidget*)> sortie) {
   sortiePagesProvisoires() = std::move(sortie);
 }

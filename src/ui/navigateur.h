@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
@@ -54,6 +55,7 @@ using Fabrique = std::function<QWidget*(const QVariantMap& args)>;
 void enregistrer(const QString& nom, Fabrique fabrique);
 void retirer(const QString& nom);
 bool existe(const QString& nom);
+QStringList noms();  // in alphabetical order
 // What the placeholder page's button does when no page lies below it (signing out).
 void setSortieProvisoire(std::function<void(QWidget*)> sortie);
 // The page, its objectName set to its name when the factory left it empty.

@@ -70,6 +70,8 @@ class Suivi : public QObject {
 };
 }  // namespace
 
+QCoro::Task<> faite() { co_return; }
+
 void suivre(QWidget* ecran, QStringList tables, std::function<QCoro::Task<>()> recharger) {
   new Suivi(ecran, std::move(tables), std::move(recharger));
 }

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -12,4 +13,15 @@ class QWidget;
 // two at once. Ends with the screen.
 namespace suiviReception {
 void suivre(QWidget* ecran, QStringList tables, std::function<QCoro::Task<>()> recharger);
+
+QCoro::Task<> faite();
+// The same for a screen that reads its rows at once.
+template <typename F>
+requires std::is_void_v<std::invoke_result_t<F&>>
+void suivre(QWidget* ecran, QStringList tables, F recharger) {
+  suivre(ecran, std::move(tables), std::function<QCoro::Task<>()>([recharger]() mutable {
+           recharger();
+           return faite();
+         }));
+}
 }  // namespace suiviReception

@@ -38,6 +38,7 @@
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/dialogue_adresse_serveur.h"
@@ -99,6 +100,11 @@ VentesClientScreen::VentesClientScreen(QWidget* parent) : QWidget(parent) {
       ajouterTuiles();
   });
   lancerTache(demarrer(), QStringLiteral("Ouverture des ventes client"));
+  suiviReception::suivre(
+      this, {QStringLiteral("journaliers"), QStringLiteral("produits"), QStringLiteral("ventes")}, [this] {
+        rechargerFigures();
+        return lectureProgrammee();
+      });
 }
 
 VentesClientScreen::~VentesClientScreen() {

@@ -30,6 +30,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "vente/feuille_articles.h"
 #include "vente/panier_ventes.h"
@@ -159,6 +160,7 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   clavier::retour(this);
   _calculateQuantity();
   lancerTache(_getSalesCount(), QStringLiteral("Comptage du panier par montant"));
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _getSalesCount(); });
 }
 
 QAbstractButton* VentesParTotalScreen::_buildNumberButton(const QString& touche) {

@@ -44,6 +44,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/delta_produits.h"
@@ -132,6 +133,11 @@ VentesScreen::VentesScreen(QWidget* parent)
     lancerTache(_appliquerDeltaProduits(true), QStringLiteral("Signal de stock des ventes"));
     lancerTache(_relireFigures(), QStringLiteral("Figures du panier"));
   });
+  // What other devices sold changes the figures; products they changed or added change the list
+  // (the one searched for, when a search is under way).
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _relireFigures(); });
+  suiviReception::suivre(this, {QStringLiteral("produits")},
+                         [this] { return _enRecherche ? rechercher(_dernierTexte) : _loadInitialData(); });
 }
 
 void VentesScreen::showEvent(QShowEvent* e) {

@@ -34,6 +34,7 @@
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/calculateur_sciage.h"
@@ -94,6 +95,10 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
   _loadBusinessName();
   lancerTache(_initializeData(), QStringLiteral("Ouverture des ventes serveur"));
   connect(_recherche, &QLineEdit::textChanged, this, &VentesServeurScreen::_onSearchChanged);
+  suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("ventes")}, [this] {
+    lancerTache(_refreshStatsSilently(), QStringLiteral("Figures des ventes serveur"));
+    return _silentRefresh();
+  });
 }
 
 VentesServeurScreen::~VentesServeurScreen() {

@@ -97,9 +97,21 @@ TEST_F(Till, LecturesDuChampQteEtDuCodeBarre) {
                                                                   {"Paracétamol 500", false},
                                                                   {"5449000000996", true}})
     EXPECT_EQ(caissePanier::codeBarreComplet(texte), complet) << texte.toStdString();
-  for (const auto& [devise, taux, attendu] : QList<std::tuple<QString, QString, double>>{
-           {"FC", "2500", 0}, {"USD", "0", 0}, {"USD", "", 0}, {"USD", "abc", 0}, {"USD", "2500", 2500}})
-    EXPECT_DOUBLE_EQ(tauxUsdCaisse(devise, taux), attendu) << devise.toStdString() << taux.toStdString();
+}
+
+// The till converts at the kept rate only when it sells in dollars, and never at a rate not above 0.
+TEST_F(Till, TauxDollarDesReglages) {
+  for (const auto& [devise, taux, attendu] :
+       QList<std::tuple<QString, QString, double>>{{"FC", "2500", 0},
+                                                   {"USD", "0", 0},
+                                                   {"USD", "", 0},
+                                                   {"USD", "abc", 0},
+                                                   {"USD", "-5", 0},
+                                                   {"USD", "2 500,5", 2500.5}}) {
+    pref("devise", devise);
+    pref("taux", taux);
+    EXPECT_DOUBLE_EQ(reglages().tauxUSD, attendu) << devise.toStdString() << taux.toStdString();
+  }
 }
 
 TEST_F(Till, DeuxScansFontUneLigneEtLeStockSuit) {

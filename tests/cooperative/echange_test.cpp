@@ -8,6 +8,7 @@
 
 #include "cooperative_support.h"
 #include "core/erreur.h"
+#include "core/serveur_client.h"
 #include "secteurs/cooperative/echange_membres.h"
 #include "secteurs/cooperative/photos_membres.h"
 #include "support/fixtures.h"
@@ -83,6 +84,45 @@ TEST_F(EchangeMembres, EnvoiTousStatutsEtDetails) {
   }
   serveurEssai().setComportement(kSync, {60000, 0});
   EXPECT_TRUE(messageEchange(echange_membres::envoiMembresEpargne()).startsWith("❌ Erreur : "));
+}
+
+// A member or a product whose row names no firm is filed under the firm that sends it; one that names
+// another firm is refused, and nothing of it kept.
+TEST_F(EchangeMembres, LaLigneSansFirmeEstACelleQuiLEnvoie) {
+  const auto envoyer = [](const char* chemin, const char* champ, const QByteArray& lignes) {
+    return attendre(ServeurClient::instance().postFormulaire(
+        QString::fromLatin1(chemin), {{QStringLiteral("idm"), QStringLiteral("M1")},
+                                      {QString::fromLatin1(champ), QString::fromUtf8(lignes)}}));
+  };
+  const auto lignes = [this](const char* table) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b.rawQuery(QStringLiteral("SELECT iu, idm FROM %1 ORDER BY iu").arg(QLatin1String(table)));
+    });
+  };
+  for (const auto& [chemin, champ, table, nom] :
+       {std::tuple{"/meruva/mob/sync_membres.php", "membres_epargne", "cooperative_membres", "nom"},
+        {"/meruva/mob/sync_produits_epargne.php", "produits_epargne", "cooperative_produits_epargne",
+         "produit"}}) {
+    SCOPED_TRACE(chemin);
+    const auto ligne = [nom = nom](const char* iu, const char* idm) {
+      QJsonObject o{{QStringLiteral("iu"), QString::fromLatin1(iu)},
+                    {QString::fromLatin1(nom), QStringLiteral("A")},
+                    {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                    {QStringLiteral("status"), QStringLiteral("0")}};
+      if (idm) o.insert(QStringLiteral("idm"), QString::fromLatin1(idm));
+      return QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact);
+    };
+    ReponseServeur r = envoyer(chemin, champ, ligne("X1", nullptr));
+    ASSERT_TRUE(r.lireJson());
+    EXPECT_TRUE(serveur::status(r.json)) << r.texte().toStdString();
+    r = envoyer(chemin, champ, ligne("X2", "M2"));
+    ASSERT_TRUE(r.lireJson());
+    EXPECT_FALSE(serveur::status(r.json)) << r.texte().toStdString();
+    const Rows l = lignes(table);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l.first().value("iu").toString(), QStringLiteral("X1"));
+    EXPECT_EQ(l.first().value("idm").toString(), QStringLiteral("M1"));
+  }
 }
 
 TEST_F(EchangeMembres, ReceptionCompteursEtBrancheDuRecord) {

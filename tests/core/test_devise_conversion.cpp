@@ -155,14 +155,15 @@ TEST_F(DeviseConversionTest, TauxEffectifDeLaPreference) {
 TEST_F(DeviseConversionTest, VariantesNommeesDuTaux) {
   const struct {
     std::optional<QVariant> kept;  // nothing: the preference is absent
-    double rapport, mobile, ticket, addition, clinique;
-    const char* texte;
+    double rapport, mobile, ticket, addition, clinique, caisse;
+    const char* profilRefuse;  // what a profile save sends when the rate typed is refused
   } cas[] = {
-      {QStringLiteral("2 650,5"), 2650.5, 2650.5, 2650.5, 2650.5, 2650.5, "2 650,5"},
-      {2750.0, 2750, 2750, 2750, 2750, 2750, "2750"},
-      {QStringLiteral("abc"), 0, 2800, 1, 2800, 1, "abc"},
-      {QStringLiteral("1"), 1, 2800, 1, 1, 1, "1"},
-      {std::nullopt, 0, 2800, 0, 0, 1, "?"},
+      {QStringLiteral("2 650,5"), 2650.5, 2650.5, 2650.5, 2650.5, 2650.5, 2650.5, "2 650,5"},
+      {2750.0, 2750, 2750, 2750, 2750, 2750, 2750, "2750"},
+      {QStringLiteral("abc"), 0, 2800, 1, 2800, 1, 0, "abc"},
+      {QStringLiteral("1"), 1, 2800, 1, 1, 1, 1, "1"},
+      {QStringLiteral("-5"), -5, 2800, -5, -5, -5, 0, "-5"},
+      {std::nullopt, 0, 2800, 0, 0, 1, 0, ""},
   };
   for (const auto& c : cas) {
     if (c.kept)
@@ -175,7 +176,9 @@ TEST_F(DeviseConversionTest, VariantesNommeesDuTaux) {
     EXPECT_DOUBLE_EQ(tauxChange::ticketCommande(), c.ticket) << nom;
     EXPECT_DOUBLE_EQ(tauxChange::additionTerminal(), c.addition) << nom;
     EXPECT_DOUBLE_EQ(tauxChange::sejourClinique(), c.clinique) << nom;
-    EXPECT_EQ(tauxChange::texte(QStringLiteral("?")), QString::fromUtf8(c.texte)) << nom;
+    EXPECT_DOUBLE_EQ(tauxChange::caisse(), c.caisse) << nom;
+    EXPECT_EQ(tauxChange::texteProfil(QStringLiteral("0,5")), QString::fromUtf8(c.profilRefuse)) << nom;
+    EXPECT_EQ(tauxChange::texteProfil(QStringLiteral("2 800,5")), QStringLiteral("2800.5")) << nom;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "paiement_scolaire_support.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -367,7 +368,7 @@ TEST(NoticeFormats, MontantsDuSms) {
     const char* texte;
   } cas[] = {{50, "50"},         {50.0000001, "50"}, {12.5, "12.50"}, {0.1 + 0.2, "0.30"},
              {1234.999, "1235"}, {0, "0"},           {29.995, "30"},  {7.04, "7.04"}};
-  for (const auto& c : cas) EXPECT_EQ(notifPaiementEcole::f(c.v), c.texte) << c.v;
+  for (const auto& c : cas) EXPECT_EQ(montants::formatSms(c.v), c.texte) << c.v;
   EXPECT_EQ(notifPaiementEcole::chiffres("+243 81-234.5678"), "243812345678");
 }
 

@@ -50,7 +50,7 @@ class DuplicataProformaTest : public BaseProforma {
     e.agent = "Amani";
     e.numero = "P-7";
     e.client = "Mbuyi";
-    e.taux = "2500";
+    e.taux = 2500;
     return e;
   }
   QByteArray pdf(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f) {

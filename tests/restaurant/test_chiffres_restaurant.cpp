@@ -56,8 +56,6 @@ TEST(ChiffresRestaurant, LectureDesNombresEtDuTaux) {
   EXPECT_EQ(chiffresRestaurant::nombre(QVariant(QStringLiteral("abc"))), 0);
   EXPECT_EQ(chiffresRestaurant::nombre(QVariant()), 0);
   EXPECT_EQ(chiffresRestaurant::nombre(QVariant(7)), 7);
-  EXPECT_EQ(chiffresRestaurant::tauxDepuis("2800"), 2800);
-  for (const char* t : {"0", "-5", "", "abc"}) EXPECT_EQ(chiffresRestaurant::tauxDepuis(t), 0) << t;
 }
 
 TEST(ChiffresRestaurant, CentimesDemiAuPlusLoinDeZero) {

@@ -775,21 +775,21 @@ TEST(FideliteTable, PayableEnPointsPlafondEtMinimum) {
     e.plafondActif = c.plafond;
     e.plafondPourcent = 50;
     e.seuilMinimum = c.minimum;
-    const PropositionPoints p = fideliteRestaurant::proposer(e, 1500, "FC", "0");
+    const PropositionPoints p = fideliteRestaurant::proposer(e, 1500, "FC", 0);
     EXPECT_EQ(p.applique, c.applique);
     EXPECT_EQ(montants::centimes(p.montant), montants::centimes(c.montant));
     EXPECT_EQ(p.message, c.message);
   }
-  EXPECT_EQ(fideliteRestaurant::proposer(e, 0, "FC", "0").message, "Cette table n'a rien a encaisser.");
+  EXPECT_EQ(fideliteRestaurant::proposer(e, 0, "FC", 0).message, "Cette table n'a rien a encaisser.");
   e.solde = 0;
   e.seuilMinimum = 0;
-  EXPECT_EQ(fideliteRestaurant::proposer(e, 1500, "FC", "0").message,
+  EXPECT_EQ(fideliteRestaurant::proposer(e, 1500, "FC", 0).message,
             "Ces points ne peuvent pas etre utilises sur cette table.");
-  // Points valued in dollars on a franc desk with no rate: 2300 francs a dollar.
+  // Points valued in dollars on a franc desk with no rate, or one not above 1: 2300 francs a dollar.
   e.devisePoints = "USD";
-  EXPECT_EQ(fideliteRestaurant::tableVersPoint(e, "FC", "0", 2300), 1);
-  EXPECT_EQ(fideliteRestaurant::pointVersTable(e, "FC", "abc", 2), 4600);
-  EXPECT_EQ(fideliteRestaurant::tableVersPoint(e, "FC", "2800", 2800), 1);
+  EXPECT_EQ(fideliteRestaurant::tableVersPoint(e, "FC", 0, 2300), 1);
+  EXPECT_EQ(fideliteRestaurant::pointVersTable(e, "FC", 1, 2), 4600);
+  EXPECT_EQ(fideliteRestaurant::tableVersPoint(e, "FC", 2800, 2800), 1);
   e.payeEnPoints = true;
   e.montantPoints = 5;
   e.retirerPaiement();

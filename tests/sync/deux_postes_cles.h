@@ -34,6 +34,9 @@ class DeuxPostesCles : public SyncTest {
 
   void ouvrirPoste(const QString& dossierPoste, const QString& utilisateur) {
     attendreRepos();
+    // Its timers stopped first: a pass they started while the next file opens would run on unseen,
+    // its flag cleared by the reset below, into the next test.
+    AutoSyncService::instance().reinitialiser();
     DatabaseService::instance().close();
     qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
     PreferencesStore::instance().ouvrir();
@@ -79,6 +82,33 @@ class DeuxPostesCles : public SyncTest {
     attendre(RefsPullService::instance().pull());
     attendreRepos();
   }
+
+  // A row as a form that gives no key writes it: the firm, the branch, to send, and a value for each
+  // column that must have one; the registry's own condition on the rows it sends met.
+  static Row ligneSansCle(const QString& table, const QString& etatCol, int n,
+                          const QString& idm = QStringLiteral("M1"),
+                          const QString& idSuc = QStringLiteral("S1")) {
+    Row r;
+    for (const Row& c : base().rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
+      const QString nom = c.value(QStringLiteral("name")).toString();
+      if (c.value(QStringLiteral("pk")).toInt() > 0) continue;
+      if (c.value(QStringLiteral("notnull")).toInt() == 0 || !c.value(QStringLiteral("dflt_value")).isNull())
+        continue;
+      const QString type = c.value(QStringLiteral("type")).toString().toUpper();
+      r.insert(nom, type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL"))
+                        ? QVariant(n)
+                        : QVariant(QStringLiteral("x%1").arg(n)));
+    }
+    r.insert(QStringLiteral("idm"), idm);
+    r.insert(QStringLiteral("id_suc"), idSuc);
+    r.insert(etatCol, QStringLiteral("no"));
+    r.insert(QStringLiteral("status"), QStringLiteral("0"));
+    r.insert(QStringLiteral("operation"), QStringLiteral("Entrée"));
+    r.insert(QStringLiteral("date_operation"), QStringLiteral("2024-03-15 10:00:00"));
+    r.insert(QStringLiteral("barcode"), QStringLiteral("B%1").arg(n));
+    return DatabaseService::filtrerColonnes(ex(), table, r);
+  }
+  static Executor& ex() { return *attendre(DatabaseService::instance().database()); }
 
   void secteur(const QString& s) {
     _secteur = s;

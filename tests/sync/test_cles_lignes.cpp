@@ -10,6 +10,7 @@
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "deux_postes_cles.h"
+#include "sync/journal_pull_service.h"
 #include "sync/pull_commun.h"
 #include "sync/pull_registry.h"
 #include "sync/refs_pull_service.h"
@@ -46,32 +47,6 @@ bool recuParLesPulls(const QString& table) {
 
 class ClesDesLignes : public DeuxPostesCles {
  public:
-  // A row as a form that gives no key writes it: the firm, the branch, to send, and a value for each
-  // column that must have one; the registry's own condition on the rows it sends met.
-  static Row ligneSansCle(const QString& table, const QString& etatCol, int n,
-                          const QString& idm = QStringLiteral("M1"),
-                          const QString& idSuc = QStringLiteral("S1")) {
-    Row r;
-    for (const Row& c : base().rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
-      const QString nom = c.value(QStringLiteral("name")).toString();
-      if (c.value(QStringLiteral("pk")).toInt() > 0) continue;
-      if (c.value(QStringLiteral("notnull")).toInt() == 0 || !c.value(QStringLiteral("dflt_value")).isNull())
-        continue;
-      const QString type = c.value(QStringLiteral("type")).toString().toUpper();
-      r.insert(nom, type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL"))
-                        ? QVariant(n)
-                        : QVariant(QStringLiteral("x%1").arg(n)));
-    }
-    r.insert(QStringLiteral("idm"), idm);
-    r.insert(QStringLiteral("id_suc"), idSuc);
-    r.insert(etatCol, QStringLiteral("no"));
-    r.insert(QStringLiteral("status"), QStringLiteral("0"));
-    r.insert(QStringLiteral("operation"), QStringLiteral("Entrée"));
-    r.insert(QStringLiteral("date_operation"), QStringLiteral("2024-03-15 10:00:00"));
-    r.insert(QStringLiteral("barcode"), QStringLiteral("B%1").arg(n));
-    return DatabaseService::filtrerColonnes(ex(), table, r);
-  }
-  static Executor& ex() { return *attendre(DatabaseService::instance().database()); }
   static QStringList cles(const QString& table) { return clesDe(table); }
   static QStringList clesDe(const QString& table) {
     QStringList l;
@@ -221,6 +196,69 @@ TEST_F(ClesDesLignes, UneReceptionNeDefaitPasUneEcritureLocalePlusRecente) {
       serveur::texte(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("clients"), QStringLiteral("C2"))
                          ->value(QStringLiteral("client"))),
       QStringLiteral("Bahati v2"));
+}
+
+// The journal pull keeps the same rule: a sale line deleted here and a product's price changed here,
+// both acknowledged after the page was asked for, are not undone by that page's older copies; a stock
+// movement still to send is kept as well.
+TEST_F(ClesDesLignes, UneReceptionDuJournalNeDefaitPasUneEcritureLocalePlusRecente) {
+  const Row commun{{"barcode", "111"}, {"produit", "Savon"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}};
+  const auto avec = [&](Row r) {
+    for (auto it = commun.cbegin(); it != commun.cend(); ++it) r.insert(it.key(), it.value());
+    return r;
+  };
+  const qint64 ligne = inserer(QStringLiteral("ventes"), avec({{"iu", "V1"},
+                                                               {"qte", 1.0},
+                                                               {"pv", 500.0},
+                                                               {"tot_pv", 500.0},
+                                                               {"status", "0"},
+                                                               {"date_operation", "2024-03-15 09:00:00"}}));
+  const qint64 produit =
+      inserer(QStringLiteral("produits"), avec({{"iu", "P1"}, {"pv", 500.0}, {"qte", 5.0}}));
+  const qint64 mouvement = inserer(QStringLiteral("entre_sorties"), avec({{"iu", "E1"},
+                                                                          {"operation", "Entree"},
+                                                                          {"qte", 2.0},
+                                                                          {"status", "0"},
+                                                                          {"date_operation", "2024-03-15"}}));
+  for (const char* t : {"ventes", "produits", "entre_sorties"}) envoyer(QLatin1String(t));
+  const quint64 depuis = pull::sequenceAcquittements();  // the page is asked for here
+  base().rawUpdate(QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE id = ?"), {ligne});
+  base().rawUpdate(QStringLiteral("UPDATE produits SET pv = 650, etat = 'no' WHERE id = ?"), {produit});
+  for (const char* t : {"ventes", "produits"}) envoyer(QLatin1String(t));
+  base().rawUpdate(QStringLiteral("UPDATE entre_sorties SET qte = 3, etat = 'no' WHERE id = ?"), {mouvement});
+
+  const QJsonObject copie{{"barcode", "111"}, {"produit", "Savon"}, {"idm", "M1"}, {"id_suc", "S1"}};
+  const auto page = [&](QJsonObject o) {
+    for (auto it = copie.begin(); it != copie.end(); ++it) o.insert(it.key(), it.value());
+    return QJsonArray{o};
+  };
+  sansAvis([&](Executor& e) {
+    JournalPullService::_appliquerJournal(e, QStringLiteral("ventes"),
+                                          page({{"iu", "V1"}, {"qte", 1}, {"pv", 500}, {"status", "0"}}),
+                                          "M1", "S1", nullptr, depuis);
+    JournalPullService::_appliquerJournal(
+        e, QStringLiteral("entre_sorties"),
+        page({{"iu", "E1"}, {"operation", "Entree"}, {"qte", 2}, {"status", "0"}}), "M1", "S1", nullptr,
+        depuis);
+    JournalPullService::_appliquerProduits(e, page({{"iu", "P1"}, {"pv", 500}, {"qte", 5}}), "M1", "S1",
+                                           false, nullptr, depuis);
+    return 0;
+  });
+  const auto lue = [](const QString& sql, qint64 id) {
+    const Row r = base().rawQuery(sql, {id}).value(0);
+    return r.value("v").toString() + QLatin1Char('/') + r.value("etat").toString();
+  };
+  EXPECT_EQ(lue(QStringLiteral("SELECT status AS v, etat FROM ventes WHERE id = ?"), ligne),
+            QStringLiteral("1/no"));
+  EXPECT_EQ(lue(QStringLiteral("SELECT pv AS v, etat FROM produits WHERE id = ?"), produit),
+            QStringLiteral("650/no"));
+  EXPECT_EQ(lue(QStringLiteral("SELECT qte AS v, etat FROM entre_sorties WHERE id = ?"), mouvement),
+            QStringLiteral("3/no"));
+  for (const char* t : {"ventes", "produits"}) envoyer(QLatin1String(t));
+  EXPECT_EQ(
+      serveur::texte(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("V1"))
+                         ->value(QStringLiteral("status"))),
+      QStringLiteral("1"));
 }
 
 // A firm of each sector: its first device writes two rows in every synchronised table of the sector,

@@ -32,16 +32,19 @@
 #include "serveur_essai/endpoint_succursales.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/entrees_screen.h"
 #include "stock/historique_entrees_service.h"
 #include "stock/inventaire_service.h"
 #include "stock/mouvement_stock.h"
 #include "stock/stock_service.h"
 #include "succursales/succursal_page.h"
 #include "succursales/succursale_switcher.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
+#include "ui/navigateur.h"
 #include "vente/panier_ventes.h"
 #include "vente/schema_ventes.h"
 
@@ -97,6 +100,8 @@ class DeuxPostes : public TestServeurEssai {
 
   void ouvrirPoste(const QString& dossierPoste) {
     attendreRepos();
+    // Timers stopped first: a pass they started while the file opens would run on unseen.
+    AutoSyncService::instance().reinitialiser();
     DatabaseService::instance().close();
     qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
     PreferencesStore::instance().ouvrir();
@@ -627,6 +632,43 @@ TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
 // Device 2, all-online, enters and takes out stock of products device 1 pushed, reads the day's
 // entries, the operations report and the history of both devices' movements, and deletes some: the
 // online lists follow at once, device 1 after its pull. A refused movement or delete writes nothing.
+// Each device numbers its products its own way: B's "222" has the id A gave "111". B's entry of the
+// morning reaches A under A's own "222", counts there in the stock screen's entries of the day, and
+// never under the product that happens to hold B's id; A's own entry keeps its product.
+TEST_F(DeuxPostes, UneEntreeDeLAutrePosteCompteSousLeProduitDeCePoste) {
+  const auto entrer = [&](const QString& bc, const QString& qte) {
+    SaisieMouvement s;
+    s.operation = QStringLiteral("Entree");
+    s.quantite = qte;
+    s.pa = QStringLiteral("600");
+    s.pv = QStringLiteral("1000");
+    s.succursale = _idSuc;
+    s.succursaleProvenance = _idSuc;
+    attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), produit(bc), s));
+  };
+  posteB();
+  db().rawUpdate(QStringLiteral("UPDATE produits SET id = id + 100"));
+  db().rawUpdate(
+      QStringLiteral("UPDATE produits SET id = (SELECT MIN(id) - 100 FROM produits) WHERE barcode = '222'"));
+  entrer(QStringLiteral("222"), QStringLiteral("5"));
+  synchroniser();
+
+  posteA();
+  entrer(QStringLiteral("111"), QStringLiteral("3"));
+  synchroniser();
+  const QString idUnUnUn = produit(QStringLiteral("111")).value(QStringLiteral("id")).toString();
+  const QString idDeuxDeuxDeux = produit(QStringLiteral("222")).value(QStringLiteral("id")).toString();
+  Navigateur* nav = ouvrirNavigateur(1024, 640);
+  auto* ecran = new EntreesScreen;
+  nav->push(ecran);
+  ASSERT_TRUE(attendreQue([&] { return ecran->estCharge() && ecran->entreesJour().contains(idUnUnUn); }));
+  EXPECT_DOUBLE_EQ(ecran->entreesJour().value(idUnUnUn), 3);
+  EXPECT_DOUBLE_EQ(ecran->entreesJour().value(idDeuxDeuxDeux), 5);
+  fermerEcran(nav);
+  EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM entre_sorties WHERE etat = 'no'")).isEmpty())
+      << "what the pull points at this device's product is not sent back";
+}
+
 TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
   const auto mouvement = [&](const Row& produit, const QString& op, const QString& qte) {
     SaisieMouvement s;

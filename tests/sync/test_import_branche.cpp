@@ -1,14 +1,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <tuple>
 
 #include "core/bornes_colonnes.h"
+#include "core/formats_date.h"
 #include "core/serveur_client_suivi.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "stock/entrees_screen.h"
 #include "stock/stock_service.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "sync/dashboard_import_service.h"
 #include "sync_fixture.h"
+#include "ui/navigateur.h"
 
 namespace {
 
@@ -539,6 +544,69 @@ TEST_F(ImportBranche, StockEgalAuServeurEtVenteNonEnvoyeeUneFois) {
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + t), avant) << t;
   }
   EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE barcode = '111'").toDouble(), 8);
+}
+
+// Back from all-online, the import of the last days finds device 1's products known: they keep their
+// local ids, which the morning's entries name, so the stock screen's "Entré ce jour" still counts them;
+// the other device's entry counts under this device's product of its barcode.
+TEST_F(ImportBranche, LeRetourDuToutEnLigneGardeLesProduitsEtLesEntreesDuJour) {
+  PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("Admin"));
+  const auto produit = [](const char* bc, const char* nom, const char* iu) {
+    return base().insert(QStringLiteral("produits"), {{"barcode", bc},
+                                                      {"produit", nom},
+                                                      {"qte", 10.0},
+                                                      {"pa", 60.0},
+                                                      {"pv", 100.0},
+                                                      {"nature", "Produit"},
+                                                      {"idm", "M1"},
+                                                      {"id_suc", "S1"},
+                                                      {"status", 0},
+                                                      {"iu", iu},
+                                                      {"etat", "ok"}});
+  };
+  const qint64 vitamine = produit("B1", "Vitamine C", "P-B1");
+  const qint64 paracetamol = produit("B2", "Paracetamol 500", "P-B2");
+  const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
+  QList<QJsonObject> auServeur;
+  for (const auto& [iu, id, bc, qte] :
+       {std::tuple{"E1", vitamine, "B1", 4.0}, {"E2", paracetamol, "B2", 6.0}}) {
+    base().insert(QStringLiteral("entre_sorties"), {{"iu", iu},
+                                                    {"id_produit", id},
+                                                    {"barcode", bc},
+                                                    {"operation", "Entree"},
+                                                    {"qte", qte},
+                                                    {"status", "0"},
+                                                    {"date_operation", jour},
+                                                    {"idm", "M1"},
+                                                    {"id_suc", "S1"},
+                                                    {"etat", "ok"}});
+    QJsonObject m = mouvementServeur(iu, bc, "Entree", qte);
+    m.insert("date_operation", jour);
+    m.insert("id_produit", id);
+    auServeur << m;
+  }
+  // The other device's entry of the morning, naming Vitamine C by its own id, Paracetamol's here.
+  QJsonObject autre = mouvementServeur("E3", "B1", "Entree", 2);
+  autre.insert("date_operation", jour);
+  autre.insert("id_produit", paracetamol);
+  auServeur << autre;
+  deposer("entre_sorties", auServeur);
+  deposer("produits", {produitServeur("B1", 14, {{"iu", "P-B1"}, {"produit", "Vitamine C"}}),
+                       produitServeur("B2", 16, {{"iu", "P-B2"}, {"produit", "Paracetamol 500"}})});
+  EXPECT_TRUE(silencieux());
+
+  EXPECT_EQ(valeur("SELECT id FROM produits WHERE iu = 'P-B1'").toLongLong(), vitamine);
+  EXPECT_EQ(valeur("SELECT id FROM produits WHERE iu = 'P-B2'").toLongLong(), paracetamol);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM produits"), 2);
+  EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE iu = 'P-B1'").toDouble(), 14);
+  Navigateur* nav = ouvrirNavigateur(1024, 640);
+  auto* ecran = new EntreesScreen;
+  nav->push(ecran);
+  ASSERT_TRUE(attendreQue([&] { return ecran->estCharge() && ecran->entreesJour().size() == 2; }))
+      << ecran->entreesJour().size();
+  EXPECT_DOUBLE_EQ(ecran->entreesJour().value(QString::number(vitamine)), 6);
+  EXPECT_DOUBLE_EQ(ecran->entreesJour().value(QString::number(paracetamol)), 6);
+  fermerEcran(nav);
 }
 
 TEST_F(ImportBranche, ImportTueAvantSonRecalageRepriseAuDemarrage) {

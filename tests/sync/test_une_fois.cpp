@@ -14,6 +14,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client.h"
 #include "core/une_fois.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
@@ -37,6 +38,16 @@ QCoro::Task<> payerEnDollars(paiementsAbonnes::Contexte c, Row abonne, Rows dues
   QList<QPair<QString, double>> sommes;
   sommes.append({QStringLiteral("USD"), montant});
   co_await paiementsAbonnes::payer(c, abonne, dues, sommes);
+}
+
+QCoro::Task<> prendreSeulement(uneFois::Demande d) {
+  const uneFois::Issue issue = co_await uneFois::prendre(std::move(d));
+  if (issue != uneFois::Issue::Accordee) throw ErreurMeruva(QStringLiteral("Serveur sans réponse"));
+}
+
+QCoro::Task<> encaisserFacture(Row facture) {
+  HotelService s;
+  co_await s.encaisser(QStringLiteral("USD"), facture, QStringLiteral("Cash"), QString(), QString(), 90);
 }
 
 QCoro::Task<> arriverSejour(Row valeurs) {
@@ -97,6 +108,8 @@ class UneFois : public TestServeurEssai {
   }
   void ouvrirPoste(const QString& dossierPoste) {
     attendreRepos();
+    // Timers stopped first: a pass they started while the file opens would run on unseen.
+    AutoSyncService::instance().reinitialiser();
     DatabaseService::instance().close();
     qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
     PreferencesStore::instance().ouvrir();
@@ -197,9 +210,57 @@ class UneFois : public TestServeurEssai {
                              c.carte + QLatin1Char('\''));
   }
 
+  // A subscriber with a bill line of each amount in dollars, on both devices.
+  void abonneAvecPrestations(const QList<double>& sommes) {
+    _abonne = Row{{"nom", "Mwamba Ruth"}, {"telephone", "0990001122"},
+                  {"devise", "USD"},      {"idm", _idm},
+                  {"id_suc", _idSuc},     {"iu", "AB1"},
+                  {"status", "0"},        {"date_creation", "2025-06-02"}};
+    for (const bool surA : {false, true}) {
+      surA ? posteA() : posteB();
+      db().insert(QStringLiteral("abonnes_service"), _abonne);
+    }
+    for (const double montant : sommes)
+      attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), _abonne, "2025-06-02",
+                                                   "USD", {}, montant));
+    _ligneSept = db().rawQuery(QStringLiteral("SELECT iu FROM prestation_abonnes WHERE montant = 7"))
+                     .value(0)
+                     .value(QStringLiteral("iu"))
+                     .toString();
+    synchroniser();
+    posteB();
+    synchroniser();
+    posteA();
+  }
+  // Pays the subscriber's line of that amount, as the cashier ticks it: the refusal, empty when paid.
+  QString payerPrestation(double montant) {
+    const paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
+    Rows dues;
+    for (const Row& l : attendre(paiementsAbonnes::prestations(c, "AB1", true)))
+      if (montants::centimes(l.value("montant").toDouble()) == montants::centimes(montant)) dues << l;
+    return refus(payerEnDollars(c, _abonne, dues, montant));
+  }
+  static int paiementsPrestations() {
+    return db()
+        .rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE nature = 'Service' AND status = '0'"))
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  }
+  static QString paiementPrestation() {
+    return db()
+        .rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE nature = 'Service' AND status = '0'"))
+        .value(0)
+        .value(QStringLiteral("iu"))
+        .toString();
+  }
+
   QTemporaryDir _dossierB;
   QString _idm, _idSuc;
   QByteArray _adresse;
+  Row _abonne;
+  QString _ligneSept;
 };
 
 // Device B's sheet was open while A paid the card out: the server says no, B writes nothing.
@@ -281,6 +342,29 @@ TEST_F(UneFois, HorsLigneLeSecondPaiementEstUnConflitListeSurLesDeuxPostes) {
   EXPECT_TRUE(attendre(uneFois::conflits()).isEmpty()) << "settled for the whole firm";
 }
 
+// A take whose row never comes (its device killed between the server's yes and its write) holds the
+// card a few minutes, as long as an online device's row takes to arrive, not an hour: then the other
+// device pays it.
+TEST_F(UneFois, UnePriseSansSaLigneNeTientLaCarteQueQuelquesMinutes) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  EXPECT_EQ(attendre(uneFois::prendre({QStringLiteral("retrait_carte"),
+                                       {c.carte},
+                                       QStringLiteral("OP-PERDUE"),
+                                       QStringLiteral("OP-PERDUE"),
+                                       1500,
+                                       QStringLiteral("FC"),
+                                       QStringLiteral("Mwamba Grace")})),
+            uneFois::Issue::Accordee);
+  posteB();
+  horloge::avancer(60 * 1000);
+  EXPECT_EQ(refus(payerCarte(c)),
+            QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35 (Caissier 1)."));
+  horloge::avancer(5 * 60 * 1000);
+  EXPECT_EQ(refus(payerCarte(c)), QString());
+  EXPECT_EQ(retraitsLocaux(c), 1);
+}
+
 // A pay-out deleted gives the card back: the next one is taken, on either device.
 TEST_F(UneFois, UnPaiementSupprimeRendLaCarte) {
   deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
@@ -304,52 +388,23 @@ TEST_F(UneFois, UnPaiementSupprimeRendLaCarte) {
 // offline, the server keeps the first and lists the second.
 TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
   deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
-  const Row abonne{{"nom", "Mwamba Ruth"}, {"telephone", "0990001122"},
-                   {"devise", "USD"},      {"idm", _idm},
-                   {"id_suc", _idSuc},     {"iu", "AB1"},
-                   {"status", "0"},        {"date_creation", "2025-06-02"}};
-  for (const bool surA : {false, true}) {
-    surA ? posteA() : posteB();
-    db().insert(QStringLiteral("abonnes_service"), abonne);
-  }
-  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02",
-                                               "USD", {}, 7));
-  attendre(paiementsAbonnes::ajouterPrestation(paiementsAbonnes::Contexte::lire(), abonne, "2025-06-02",
-                                               "USD", {}, 5));
-  synchroniser();
-  posteB();
-  synchroniser();
-  const auto payer = [&](double montant) {
-    const paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
-    // The line of that amount, as the cashier ticks it.
-    Rows dues;
-    for (const Row& l : attendre(paiementsAbonnes::prestations(c, "AB1", true)))
-      if (montants::centimes(l.value("montant").toDouble()) == montants::centimes(montant)) dues << l;
-    return refus(payerEnDollars(c, abonne, dues, montant));
-  };
-  const auto paiements = [] {
-    return db()
-        .rawQuery(
-            QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE nature = 'Service' AND status = '0'"))
-        .value(0)
-        .value(QStringLiteral("n"))
-        .toInt();
-  };
+  abonneAvecPrestations({7, 5});
 
   posteA();
-  EXPECT_EQ(payer(7), QString());
+  EXPECT_EQ(payerPrestation(7), QString());
   envoyer();
   posteB();
-  EXPECT_EQ(payer(7), QStringLiteral("Prestation déjà payée sur un autre poste à 12:35 (Caissier 1)."));
-  EXPECT_EQ(paiements(), 0);
+  EXPECT_EQ(payerPrestation(7),
+            QStringLiteral("Prestation déjà payée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(paiementsPrestations(), 0);
 
   // The second line, both offline.
   horsLigne(true);
   posteA();
   synchroniser();
-  EXPECT_EQ(payer(5), QString());
+  EXPECT_EQ(payerPrestation(5), QString());
   posteB();
-  EXPECT_EQ(payer(5), QString());
+  EXPECT_EQ(payerPrestation(5), QString());
   horsLigne(false);
   posteA();
   envoyer();
@@ -364,6 +419,51 @@ TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
             QStringLiteral("Paiement d'une prestation d'abonné"));
   EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Mwamba Ruth"));
   EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 500);
+}
+
+// The payment that lost the race, cancelled on its device, gives nothing back on the server: the line
+// stays held by the winner's payment. The winner's own cancellation does give it back.
+TEST_F(UneFois, UnPaiementPerduPuisAnnuleLaissePayeeLaPrestationDuGagnant) {
+  deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
+  abonneAvecPrestations({7});
+  horsLigne(true);
+  EXPECT_EQ(payerPrestation(7), QString());
+  const QString paiementA = paiementPrestation();
+  posteB();
+  EXPECT_EQ(payerPrestation(7), QString());
+  const QString paiementB = paiementPrestation();
+  horsLigne(false);
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    envoyer();
+  }
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  // Whichever arrived first won.
+  const bool aPerdu = l.first().value(QStringLiteral("occurrence")).toString() == paiementA;
+  ASSERT_TRUE(aPerdu || l.first().value(QStringLiteral("occurrence")).toString() == paiementB);
+  const auto annulerSur = [&](bool surA) {
+    surA ? posteA() : posteB();
+    const Row vente =
+        db().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE nature = 'Service' AND status = '0'"))
+            .value(0);
+    attendre(paiementsAbonnes::supprimer(paiementsAbonnes::Contexte::lire(), vente));
+    envoyer();
+  };
+  // Whether the server would let a third payment take the line now.
+  const auto libre = [&] {
+    return refus(prendreSeulement({QStringLiteral("paiement_prestation"),
+                                   {_ligneSept},
+                                   QStringLiteral("ESSAI"),
+                                   _ligneSept,
+                                   7,
+                                   QStringLiteral("USD"),
+                                   QStringLiteral("Mwamba Ruth")}));
+  };
+  annulerSur(aPerdu);
+  EXPECT_TRUE(libre().startsWith(QStringLiteral("Prestation déjà payée"))) << libre().toStdString();
+  annulerSur(!aPerdu);
+  EXPECT_EQ(libre(), QString());
 }
 
 // Seat A1 of the running trip sold by A, then by B before its pull: B is refused and keeps nothing.
@@ -432,6 +532,62 @@ TEST_F(UneFois, UneChambreNeRecoitQuUnSejour) {
   envoyer();
   posteB();
   EXPECT_EQ(arriver("HSE2", "Martin"), QString());
+}
+
+// A hotel invoice of 90 USD settled on A, then on B before its pull: B is refused and writes no payment.
+// Both offline on a second invoice: the server keeps the first settlement and lists the second.
+TEST_F(UneFois, UneFactureDHotelNEstRegleeQuUneFois) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const char* iu : {"HF1", "HF2"})
+      db().insert(QStringLiteral("hotel_factures"), {{"iu", iu},
+                                                     {"numero", iu},
+                                                     {"client_nom", "Dupont"},
+                                                     {"montant_total", 90.0},
+                                                     {"solde", 90.0},
+                                                     {"devise", "USD"},
+                                                     {"statut", "emise"},
+                                                     {"idm", _idm},
+                                                     {"id_suc", _idSuc},
+                                                     {"status", "0"},
+                                                     {"etat", "ok"}});
+  }
+  const auto regler = [this](const char* iu) {
+    const Row f = db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = ?"), {iu}).value(0);
+    return refus(encaisserFacture(f));
+  };
+  const auto paiements = [] {
+    return db()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM hotel_paiements WHERE status = '0'"))
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  };
+  EXPECT_EQ(regler("HF1"), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(regler("HF1"), QStringLiteral("Facture déjà réglée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(paiements(), 0);
+
+  horsLigne(true);
+  EXPECT_EQ(regler("HF2"), QString());
+  posteA();
+  EXPECT_EQ(regler("HF2"), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("hotel_factures"),
+                          QStringLiteral("json_extract(donnees, '$.statut') = 'payee'")),
+            2);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+            QStringLiteral("Règlement d'une facture d'hôtel"));
+  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Dupont"));
+  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 9000);
 }
 
 // The README's list of what happens once, as the code's list makes it.

@@ -64,6 +64,8 @@ const char* const kColonnesALaDemande[][4] = {
   {"prestation_abonnes", "iu_vente", "TEXT", " DEFAULT ''"},
   {"prestation_abonnes", "montant_reduit", "REAL", " DEFAULT 0"},
   {"prestation_abonnes", "status_paie", "TEXT", " NOT NULL DEFAULT 'pending'"},
+  // The instalment that settled the invoice: what the firm's devices tell one settlement by.
+  {"hotel_factures", "iu_reglement", "TEXT", " DEFAULT ''"},
 };
 // clang-format on
 

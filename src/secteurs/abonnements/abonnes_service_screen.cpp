@@ -71,6 +71,7 @@
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace abonnesServiceScreen {
@@ -249,6 +250,13 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   dessiner();
   // Started once the screen is in its navigator, so that the zone chooser has a window to open over.
   QTimer::singleShot(0, this, [this] { lancerTache(_init(), abonnesServiceScreen::kTache); });
+  suiviReception::suivre(this,
+                         {QStringLiteral("abonnes_service"), QStringLiteral("prestation_abonnes"),
+                          QStringLiteral("zones_abonnes")},
+                         [this] {
+                           lancerTache(_chargerZones(), abonnesServiceScreen::kTache);
+                           return _fetchData();
+                         });
 }
 
 void AbonnesServiceScreen::setZoneChoisie(const QString& iu) {

@@ -42,6 +42,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace dashboardServiceAbonnement {
@@ -200,6 +201,11 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   afficher();
   _refresh();
+  suiviReception::suivre(
+      this,
+      DashboardStatsService::tablesLues() +
+          QStringList{QStringLiteral("abonnes_service"), QStringLiteral("prestation_abonnes")},
+      [this] { _refresh(); });
 }
 
 DashboardServiceAbonnement::~DashboardServiceAbonnement() = default;

@@ -43,13 +43,12 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
     _dus[d] =
         double(montants::centimes(_dus.value(d)) + montants::centimes(lecteurNombre::champ(s, "montant"))) /
         100;
-    auto* ligne = libelle::enveloppe(QStringLiteral("%1. %2 %3 — %4 %5")
-                                         .arg(++n)
-                                         .arg(s.value(QStringLiteral("date_operation")).toString(),
-                                              s.value(QStringLiteral("heure_operation")).toString(),
-                                              montants::formatFr(lecteurNombre::champ(s, "montant")),
-                                              s.value(QStringLiteral("devise")).toString()),
-                                     liste);
+    auto* ligne = libelle::enveloppe(
+        QStringLiteral("%1. %2 %3 — %4")
+            .arg(++n)
+            .arg(s.value(QStringLiteral("date_operation")).toString(),
+                 s.value(QStringLiteral("heure_operation")).toString(), montants::formatChamp(s, "montant")),
+        liste);
     ll->addWidget(ligne);
   }
   auto* defile = defilement::zone(this);

@@ -143,8 +143,9 @@ QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abo
   return touchees;
 }
 
-// Each line gets back what this payment took from it, whichever payment it last saw.
-void rendreParts(Executor& ex, const Rows& parts, QStringList& touchees) {
+// Each line gets back what this payment took from it, whichever payment it last saw. A line it had
+// settled names it still: the server tells this undo from the undo of another device's payment.
+void rendreParts(Executor& ex, const Rows& parts, const QString& paiement, QStringList& touchees) {
   for (const Row& part : parts) {
     const QVariant id = part.value(QStringLiteral("id_ligne"));
     const Rows l = ex.rawQuery(
@@ -155,6 +156,7 @@ void rendreParts(Executor& ex, const Rows& parts, QStringList& touchees) {
             {QStringLiteral("etat"), QStringLiteral("no")}};
     if (part.value(QStringLiteral("solde")).toInt() == 1) {
       maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
+      maj.insert(QStringLiteral("iu_vente"), paiement);
     } else {
       maj.insert(QStringLiteral("montant"),
                  double(montants::centimes(
@@ -185,7 +187,7 @@ QStringList annulerPaiement(const Contexte& c, const Row& vente) {
                        "iu_vente = ?"),
         {c.idm, iu});
     if (!parts.isEmpty()) {
-      rendreParts(ex, parts, touchees);
+      rendreParts(ex, parts, iu, touchees);
       ex.execute(QStringLiteral("DELETE FROM parts_paiements_abonnes WHERE idm = ? AND iu_vente = ?"),
                  {c.idm, iu});
     }
@@ -201,6 +203,7 @@ QStringList annulerPaiement(const Contexte& c, const Row& vente) {
       Row maj{{QStringLiteral("iu_vente"), QString()}, {QStringLiteral("etat"), QStringLiteral("no")}};
       if (enTexte::champ(l, "status_paie") == QLatin1String("paid")) {
         maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
+        maj.insert(QStringLiteral("iu_vente"), iu);
       } else if (montants::centimes(reduit) > 0) {
         maj.insert(QStringLiteral("montant"), double(montants::centimes(lecteurNombre::champ(l, "montant")) +
                                                      montants::centimes(reduit)) /

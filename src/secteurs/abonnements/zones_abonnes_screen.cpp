@@ -31,6 +31,7 @@
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/suivi_reception.h"
 
 namespace zonesAbonnesScreen {
 namespace {
@@ -105,6 +106,7 @@ ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
   clavier::retour(this);
   dessiner();
   lancerTache(_charger(), zonesAbonnesScreen::kTache);
+  suiviReception::suivre(this, {QStringLiteral("zones_abonnes")}, [this] { return _charger(); });
 }
 
 bool ZonesAbonnesScreen::estAdmin() const { return _role.toLower() == QLatin1String("admin"); }

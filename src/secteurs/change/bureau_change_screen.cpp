@@ -34,6 +34,7 @@
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -174,6 +175,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   _taux->setText(montants::formatQuantiteFr(_tauxVente));
   afficher();
   lancerTache(charger(), QStringLiteral("Bureau de Change"));
+  suiviReception::suivre(this, {QStringLiteral("devises")}, [this] { return charger(); });
 }
 
 QCoro::Task<> BureauChangeScreen::charger() {

@@ -47,6 +47,7 @@
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -219,6 +220,8 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
   _setChargement(true);
   clavier::retour(this);
   lancerTache(_loadData(), QStringLiteral("Services de change"));
+  suiviReception::suivre(this, {QStringLiteral("devises"), QStringLiteral("produits_change")},
+                         [this] { return _loadData(); });
 }
 
 void ChangeServicesPage::resizeEvent(QResizeEvent* e) {

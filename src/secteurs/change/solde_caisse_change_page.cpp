@@ -50,6 +50,7 @@
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -253,6 +254,10 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : QWidget(parent) 
   _ctx = ContexteSoldeCaisse::lire();
   _dessiner();
   lancerTache(_load(), QStringLiteral("Solde de caisse"));
+  suiviReception::suivre(this,
+                         {QStringLiteral("caisse_change"), QStringLiteral("comptes_tresorerie"),
+                          QStringLiteral("mouvements_tresorerie")},
+                         [this] { return _load(); });
 }
 
 void SoldeCaisseChangePage::resizeEvent(QResizeEvent* e) {

@@ -616,10 +616,9 @@ namespace operationsCooperative {
 namespace {
 // The refusal of a withdrawal above the balance, with its amounts in plain form.
 QString soldeInsuffisant(double solde, double montant, double frais, const QString& devise) {
-  const auto p = [](double v) { return montants::formatSimple(v); };
-  return QStringLiteral(
-             "Solde insuffisant ! Solde actuel: %1 %2, Total requis: %3 %2 (Montant: %4 + Frais: %5)")
-      .arg(p(solde), devise, p(montant + frais), p(montant), p(frais));
+  return QStringLiteral("Solde insuffisant ! Solde actuel: %1, Total requis: %2 (Montant: %3 + Frais: %4)")
+      .arg(montants::formatSimpleDevise(solde, devise), montants::formatSimpleDevise(montant + frais, devise),
+           montants::formatSimple(montant), montants::formatSimple(frais));
 }
 struct Refus {
   QString message;

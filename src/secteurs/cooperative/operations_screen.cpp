@@ -26,6 +26,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace operationsScreen {
@@ -200,6 +201,10 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
           });
   connect(_etat, &OperationsScreenState::ouvrirRecu, this, [this](const QVariantMap& t) { ouvrirRecu(t); });
   lancerTache(_etat->_initApp(), QStringLiteral("Opérations du membre"));
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("operations"), QStringLiteral("produit_credit"), QStringLiteral("produit_epargne")},
+      [this] { return _etat->_initApp(); });
 }
 
 void OperationsScreen::ouvrirRecu(const QVariantMap& transaction, QDialog* feuille) {

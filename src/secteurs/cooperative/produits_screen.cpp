@@ -28,6 +28,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace cooperativeProduitsScreen {
@@ -129,6 +130,7 @@ ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* pa
   connect(_ajouter, &QPushButton::clicked, this, &ProduitsCoopScreen::showAddDialog);
 
   refreshProduits();
+  suiviReception::suivre(this, {QString::fromLatin1(_d.table)}, [this] { refreshProduits(); });
 }
 
 ProduitsCoopScreen::~ProduitsCoopScreen() = default;

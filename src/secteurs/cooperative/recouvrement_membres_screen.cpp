@@ -27,6 +27,7 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/voile.h"
 
 namespace recouvrementMembresScreen {
@@ -155,6 +156,13 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
 
   lancerTache(_loadDevises(), recouvrementMembresScreen::kContexte);
   lancerTache(_loadProduits(), recouvrementMembresScreen::kContexte);
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("operations"), QStringLiteral("produit_credit"), QStringLiteral("produit_epargne")},
+      [this] {
+        lancerTache(_loadDevises(), recouvrementMembresScreen::kContexte);
+        return _loadProduits();
+      });
 }
 
 void RecouvrementMembresScreen::resizeEvent(QResizeEvent* e) {

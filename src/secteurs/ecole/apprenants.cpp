@@ -53,6 +53,7 @@
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -403,6 +404,8 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
 
   // Opening steps, none waited for before the next.
   lancerTache(initializeDatabase(), QStringLiteral("Ouverture du registre des apprenants"));
+  suiviReception::suivre(this, {QStringLiteral("apprenants"), QStringLiteral("inscriptions_ecole")},
+                         [this] { return refreshData(); });
   _checkNetworkPreferenceAndRedirect();
   lancerTache(_loadTerms(), QStringLiteral("Termes du registre"));
   lancerTache(_inscriptions.backfillTotFraisNet(), QStringLiteral("Frais propres des apprenants"));

@@ -40,6 +40,7 @@
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace configPresenceEcoleScreen {
@@ -105,6 +106,11 @@ ConfigPresenceEcoleScreen::ConfigPresenceEcoleScreen(QWidget* parent) : QWidget(
   clavier::premierFocus(this, _onglets);
   clavier::retour(this);
   _init();
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("anneescolaire"), QStringLiteral("classes"), QStringLiteral("horaires_classe"),
+       QStringLiteral("jours_feries"), QStringLiteral("vacances_ecole")},
+      [this] { return _recharger(); });
 }
 
 void ConfigPresenceEcoleScreen::_init() {

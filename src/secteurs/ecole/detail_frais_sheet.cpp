@@ -27,6 +27,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -112,6 +113,12 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   clavier::premierFocus(this, _choixAnnee);
   clavier::retour(this);
   lancerTache(ouvrir(), QStringLiteral("Détail des frais"));
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("anneescolaire"), QStringLiteral("apprenants"), QStringLiteral("classes"),
+       QStringLiteral("fraisAutres"), QStringLiteral("inscriptions_ecole"), QStringLiteral("optionsEcole"),
+       QStringLiteral("sections"), QStringLiteral("ventes")},
+      [this] { return ouvrir(); });
 }
 
 QCoro::Task<> DetailFraisSheet::ouvrir() {

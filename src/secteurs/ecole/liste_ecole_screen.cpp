@@ -42,6 +42,7 @@
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -253,6 +254,7 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
         occuper(-1);
       },
       Qt::QueuedConnection);
+  suiviReception::suivre(this, {_vue.table}, [this] { return recharger(); });
 }
 
 bool ListeEcoleScreen::enTable() const { return _pile->currentIndex() == listeEcoleScreen::kTable; }

@@ -57,27 +57,21 @@ QString notifPaiementEcole::chiffres(const QString& telephone) {
   return c;
 }
 
-QString notifPaiementEcole::f(double v) {
-  const qint64 c = montants::centimes(v);
-  if (c % 100 == 0) return QString::number(c / 100);
-  return montants::formatFixe(double(c) / 100, 2);
-}
-
 QString notifPaiementEcole::messagePush(const QString& nom, double montant, const QString& devise,
                                         const QString& quand, double du, double paye) {
-  const auto d = [](double v) { return montants::formatFixe(v, 2); };
-  return QStringLiteral("Paiement enregistre pour ") + nom + QStringLiteral(". Montant paye: ") + d(montant) +
-         QLatin1Char(' ') + devise + QStringLiteral(", le ") + quand + QStringLiteral(". Total a payer: ") +
-         d(du) + QLatin1Char(' ') + devise + QStringLiteral(" | Total paye: ") + d(paye) + QLatin1Char(' ') +
-         devise + QStringLiteral(" | Solde: ") + d(du - paye) + QLatin1Char(' ') + devise + QLatin1Char('.');
+  return QStringLiteral("Paiement enregistre pour ") + nom + QStringLiteral(". Montant paye: ") +
+         montants::formatEcole(montant, devise) + QStringLiteral(", le ") + quand +
+         QStringLiteral(". Total a payer: ") + montants::formatEcole(du, devise) +
+         QStringLiteral(" | Total paye: ") + montants::formatEcole(paye, devise) +
+         QStringLiteral(" | Solde: ") + montants::formatEcole(du - paye, devise) + QLatin1Char('.');
 }
 
 QString notifPaiementEcole::messageSms(const QString& nom, double montant, const QString& devise,
                                        const QString& libelle, double total, double paye, double reste) {
-  return nom.trimmed().toUpper() + QStringLiteral(": paiement de ") + f(montant) + QLatin1Char(' ') + devise +
-         QStringLiteral(" recu. ") + libelle + QStringLiteral(": total ") + f(total) +
-         QStringLiteral(", deja paye ") + f(paye) + QStringLiteral(", reste ") + f(reste) + QLatin1Char(' ') +
-         devise + QLatin1Char('.');
+  return nom.trimmed().toUpper() + QStringLiteral(": paiement de ") + montants::formatSms(montant, devise) +
+         QStringLiteral(" recu. ") + libelle + QStringLiteral(": total ") + montants::formatSms(total) +
+         QStringLiteral(", deja paye ") + montants::formatSms(paye) + QStringLiteral(", reste ") +
+         montants::formatSms(reste, devise) + QLatin1Char('.');
 }
 
 QCoro::Task<> notifierPaiementParentEcole(AvisPaiementEcole a) {

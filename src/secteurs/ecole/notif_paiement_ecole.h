@@ -31,8 +31,6 @@ inline const QString kCheminPush = QStringLiteral("/meruva/mob/api_push.php");
 constexpr int kDelaiMs = 20000;
 // The digits of a telephone, every other character removed.
 QString chiffres(const QString& telephone);
-// Whole amounts without decimals, others with two (on the value rounded to the cent).
-QString f(double v);
 QString messagePush(const QString& nom, double montant, const QString& devise, const QString& quand,
                     double du, double paye);
 QString messageSms(const QString& nom, double montant, const QString& devise, const QString& libelle,

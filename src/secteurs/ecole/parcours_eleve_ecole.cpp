@@ -36,6 +36,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -140,6 +141,13 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   clavier::premierFocus(this, fermer);
   afficher();
   lancerTache(ouvrir(), QStringLiteral("Parcours"));
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("anneescolaire"), QStringLiteral("classes"), QStringLiteral("fraisAutres"),
+       QStringLiteral("horaires_classe"), QStringLiteral("inscriptions_ecole"),
+       QStringLiteral("jours_feries"), QStringLiteral("optionsEcole"), QStringLiteral("presences_ecole"),
+       QStringLiteral("sections"), QStringLiteral("vacances_ecole"), QStringLiteral("ventes")},
+      [this] { return ouvrir(); });
 }
 
 ParcoursEleveSheet::~ParcoursEleveSheet() = default;

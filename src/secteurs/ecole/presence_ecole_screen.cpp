@@ -37,6 +37,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace presenceEcoleScreen {
@@ -172,6 +173,11 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   clavier::actionPrincipale(this, _scanner);
   clavier::premierFocus(this, _champDate);
   _init();
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("anneescolaire"), QStringLiteral("horaires_classe"), QStringLiteral("jours_feries"),
+       QStringLiteral("vacances_ecole"), QStringLiteral("presences_ecole"), QStringLiteral("apprenants")},
+      [this] { return _chargerConfig(); });
 }
 
 void PresenceEcoleScreen::construireFiltres() {

@@ -62,6 +62,7 @@
 #include "ui/partage.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -403,6 +404,9 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
     _loadServerUrl();
   else
     lancerTache(initializeDatabase(), QStringLiteral("Registre du poste serveur"));
+  // The serving post shows its own base; a client post reads the server's.
+  if (!client())
+    suiviReception::suivre(this, {QStringLiteral("apprenants")}, [this] { return refreshServeur(); });
 }
 
 QWidget* RegistreReseauScreen::_buildAppBar() {

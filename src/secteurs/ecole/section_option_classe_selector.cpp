@@ -15,6 +15,7 @@
 #include "ui/barre_attente.h"
 #include "ui/bouton.h"
 #include "ui/disposition.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace {
@@ -72,6 +73,10 @@ SectionOptionClasseSelector::SectionOptionClasseSelector(bool dense, const QStri
   connect(_comboClasse, &QComboBox::activated, this, &SectionOptionClasseSelector::choisirClasse);
   setFocusProxy(_comboSection);
   afficher();
+  // Its choices stay; their lists follow what other devices add or rename.
+  suiviReception::suivre(
+      this, {QStringLiteral("sections"), QStringLiteral("optionsEcole"), QStringLiteral("classes")},
+      [this] { return _load(); });
 }
 
 QComboBox* SectionOptionClasseSelector::liste(const QString& titre, const QString& nom,

@@ -56,6 +56,7 @@
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -283,6 +284,7 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
   clavier::premierFocus(this, _recherche);
   clavier::retour(this);
   _init();
+  suiviReception::suivre(this, {QStringLiteral("membres_epargnes_cartes")}, [this] { return _fetch(); });
 }
 
 void MembresEpargneCarteScreen::_init() {

@@ -34,6 +34,7 @@
 #include "ui/libelle.h"
 #include "ui/liste_vide.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace chambresLitsScreen {
@@ -327,6 +328,10 @@ ChambreHopitalScreen::ChambreHopitalScreen(QWidget* parent)
                          QStringLiteral("Aucune chambre trouvée"), envoisHopital::kChambres, parent) {
   _modele->chambres = true;
   refreshClasses();
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("chambresHopital"), QStringLiteral("patients"), QStringLiteral("admissionHopital")},
+      [this] { return refreshClasses(); });
 }
 
 void ChambreHopitalScreen::refreshClasses() {
@@ -477,6 +482,10 @@ LitScreen::LitScreen(QWidget* parent)
                          QStringLiteral("Lits"), QStringLiteral("Ajouter un lit"),
                          QStringLiteral("Aucun lit trouvé"), envoisHopital::kAdmissions, parent) {
   _modele->chambres = false;
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("admissionHopital"), QStringLiteral("chambresHopital"), QStringLiteral("patients")},
+      [this] { return refreshClasses(); });
   refreshClasses();
 }
 

@@ -21,6 +21,7 @@
 #include "ui/barre_titre.h"
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace detailLit {
@@ -144,6 +145,7 @@ DetailLit::DetailLit(QString descriptionChambre, double tarifJournalier, QString
   _grille->installEventFilter(this);
   racine->addWidget(_grille, 1);
   _loadAdmissions();
+  suiviReception::suivre(this, {QStringLiteral("admissionHopital")}, [this] { return _loadAdmissions(); });
 }
 
 Rows DetailLit::affiches() const { return _modele->lignes(); }

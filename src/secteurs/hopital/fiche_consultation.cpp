@@ -52,7 +52,7 @@ class TableauFiche : public BlocPdf {
 
 namespace ficheConsultation {
 Montants montants(double cout, double paye, const QString& devise, const QString& convertir,
-                  const QString& taux) {
+                  const QVariant& taux) {
   Montants m{cout, paye, 0, devise};
   if (convertir == QLatin1String("oui") && devise.trimmed().toUpper() == QLatin1String("USD")) {
     const double t = tauxChange::effectif(taux);
@@ -100,7 +100,7 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   f.pied = preference::estOui(QStringLiteral("meruva"));
   const Montants m = montants(lecteurNombre::champ(k, "total"), lecteurNombre::champ(k, "montant_paye"),
                               preference::texte(QStringLiteral("devise")),
-                              preference::texte(QStringLiteral("convertir_enfc")), tauxChange::texte());
+                              preference::texte(QStringLiteral("convertir_enfc")), tauxChange::preference());
   const auto somme = [&m](double v) { return montants::formatMontant(v, m.devise); };
   f.lignes = {
       {QStringLiteral("Patient(e) : "),

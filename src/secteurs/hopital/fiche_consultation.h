@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <utility>
 
@@ -26,7 +27,7 @@ struct Montants {
   QString devise;
 };
 Montants montants(double cout, double paye, const QString& devise, const QString& convertir,
-                  const QString& taux);
+                  const QVariant& taux);
 
 // The sheet of the consultation named by the preference `facture`; none when the consultation or
 // its patient is not found.

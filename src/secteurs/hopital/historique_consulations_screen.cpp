@@ -53,6 +53,7 @@
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -341,6 +342,7 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QW
 
   lancerTache(_getRole(), QStringLiteral("Historique des consultations"));
   initDatabase();
+  suiviReception::suivre(this, {QStringLiteral("consultations")}, [this] { recharger(); });
 }
 
 HistoriqueConsulationsScreen::~HistoriqueConsulationsScreen() = default;

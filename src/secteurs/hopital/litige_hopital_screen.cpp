@@ -44,6 +44,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace litigeHopitalScreen {
@@ -214,6 +215,7 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   clavier::retour(this);
   connect(_recherche, &QLineEdit::textChanged, this, &LitigeHopitalScreen::_filterLitiges);
   _initDatabase();
+  suiviReception::suivre(this, {QStringLiteral("litigeHopital")}, [this] { return _initDatabase(); });
 }
 
 const Rows& LitigeHopitalScreen::affiches() const { return _modele->lignes(); }

@@ -40,6 +40,7 @@
 #include "ui/liste_vide.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace patientsScreen {
@@ -253,6 +254,7 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un Patient"));
   connect(_ajouter, &QPushButton::clicked, this, &PatientsScreen::showAddDialog);
   lancerTache(ouvrir(), QStringLiteral("Registre des patients"));
+  suiviReception::suivre(this, {QStringLiteral("patients")}, [this] { return refreshPatients(); });
 }
 
 PatientsScreen::~PatientsScreen() = default;

@@ -38,6 +38,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace registreHopitalScreen {
@@ -137,6 +138,8 @@ RegistreHopitalScreen::RegistreHopitalScreen(VueRegistreHopital vue, QWidget* pa
   _ajouter = creerBoutonAjouter(this, _vue.titreAjout);
   connect(_ajouter, &QPushButton::clicked, this, &RegistreHopitalScreen::showAddDialog);
   lancerTache(ouvrir(), QStringLiteral("Registre hôpital"));
+  suiviReception::suivre(this, {QString::fromLatin1(_vue.registre->table)},
+                         [this] { return refreshClasses(); });
 }
 
 RegistreHopitalScreen::~RegistreHopitalScreen() = default;

@@ -38,6 +38,7 @@
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -292,6 +293,11 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
       }(this),
       QStringLiteral("Dossier du patient"));
   connect(_recherche, &QLineEdit::textChanged, this, &Traitementpatient::_filterSoins);
+  suiviReception::suivre(
+      this, {QStringLiteral("consultations"), QStringLiteral("patients"), QStringLiteral("soins")}, [this] {
+        _loadSoins();
+        infoPatient();
+      });
 }
 
 Traitementpatient::~Traitementpatient() = default;

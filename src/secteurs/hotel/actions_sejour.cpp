@@ -13,7 +13,6 @@
 #include "core/montants.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
-#include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/avis.h"
@@ -84,7 +83,7 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
   _champ->setAlignment(Qt::AlignCenter);
   _champ->setInputMethodHints(Qt::ImhDigitsOnly);
   _champ->setPlaceholderText(QStringLiteral("Durée en ") +
-                             HotelReservationsScreen::motUnite(actionsSejour::mode(_sejour)));
+                             hotelCalculs::motUnite(actionsSejour::mode(_sejour)));
   _champ->setAccessibleName(_champ->placeholderText());
   auto* plus = bouton::simple(QStringLiteral("+"), this, {}, QStringLiteral("boutonPlus"));
   plus->setAccessibleName(QStringLiteral("Plus"));
@@ -157,7 +156,7 @@ QString sortieAffichee(const Row& s) {
 
 QCoro::Task<bool> _prolonger(QPointer<QWidget> ecran, Row sejour) {
   if (!ecran) co_return false;
-  const QString mot = HotelReservationsScreen::motUnite(actionsSejour::mode(sejour));
+  const QString mot = hotelCalculs::motUnite(actionsSejour::mode(sejour));
   const double prix = hotelCalculs::nombre(sejour.value(QStringLiteral("prix_unitaire")));
   const QString devise = actionsSejour::devise(sejour);
   QPointer<QDialog> d = new DialogueProlongation(ecran, sejour);

@@ -18,7 +18,6 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_client_autocomplete.h"
-#include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
@@ -158,7 +157,7 @@ std::optional<QString> FeuilleChambre::_majDuree(const QString& prefixeFin) {
   const QString u = unite();
   const bool horaire = u == QLatin1String("heure");
   const QDateTime fin = periode().second;
-  _duree->setText(QStringLiteral("Durée : ") + HotelReservationsScreen::motUnite(u));
+  _duree->setText(QStringLiteral("Durée : ") + hotelCalculs::motUnite(u));
   _quantiteTexte->setText(QString::number(_quantite));
   _moins->setEnabled(_quantite >= 2);
   _fin->setText(prefixeFin + fin.toString(horaire ? formatsDate::kMoment : formatsDate::kJour));

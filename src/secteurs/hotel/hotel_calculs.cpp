@@ -125,6 +125,13 @@ QDateTime debutPeriode(const QDate& jour, const QTime& heure, const QString& mod
   return QDateTime(jour, t);
 }
 
+QString motUnite(const QString& mode) {
+  if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
+  if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
+  if (mode == QLatin1String("mois")) return QStringLiteral("mois");
+  return QStringLiteral("nuit(s)");
+}
+
 double calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,
                       const QString& nuiteeType, const QDateTime& sortie) {
   if (!(sortie > entree)) return 1;

@@ -34,6 +34,8 @@ std::optional<double> acompteEn(const Row& reservation, const QString& devise, d
 
 // The start of a booked period: the day at midnight, or at the time for an hourly rate.
 QDateTime debutPeriode(const QDate& jour, const QTime& heure, const QString& mode);
+// The word of a billing unit: "heure(s)", "demi-journée(s)", "mois", and "nuit(s)" for any other.
+QString motUnite(const QString& mode);
 // Units between two instants by billing mode ("heure", "demi_journee", "mois", anything else a
 // night by `nuiteeType` "24h" or "cutoff" at `cutoff` "HH:mm"); never below 1.
 double calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,

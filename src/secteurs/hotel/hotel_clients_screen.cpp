@@ -23,6 +23,7 @@
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace hotelClientsScreen {
@@ -79,6 +80,7 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   clavier::retour(this);
   clavier::premierFocus(this, _recherche);
   lancerTache(_load(), hotelClientsScreen::kTache);
+  suiviReception::suivre(this, {QStringLiteral("hotel_sejours")}, [this] { return _load(); });
 }
 
 void HotelClientsScreen::_majDates() {

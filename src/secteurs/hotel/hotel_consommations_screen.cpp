@@ -28,6 +28,7 @@
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace hotelConsommationsScreen {
@@ -243,6 +244,8 @@ HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
   clavier::actionPrincipale(this, _ajouterBouton);
   clavier::premierFocus(this, _ajouterBouton);
   lancerTache(_load(), hotelConsommationsScreen::kTache);
+  suiviReception::suivre(this, {QStringLiteral("hotel_consommations"), QStringLiteral("hotel_sejours")},
+                         [this] { return _load(); });
 }
 
 void HotelConsommationsScreen::resizeEvent(QResizeEvent* e) {

@@ -33,6 +33,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -107,6 +108,8 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
   clavier::premierFocus(this, menuBouton);
   _parseLignes();
   lancerTache(_load(), hotelFactureDetailScreen::kTache);
+  suiviReception::suivre(this, {QStringLiteral("hotel_factures"), QStringLiteral("hotel_paiements")},
+                         [this] { return _load(); });
 }
 
 QString HotelFactureDetailScreen::_devise() const {

@@ -35,6 +35,7 @@
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
 
@@ -132,6 +133,7 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
   clavier::actionPrincipale(this, _plus);
   clavier::premierFocus(this, _recherche);
   lancerTache(_demarrer(), hotelFacturesScreen::kTache);
+  suiviReception::suivre(this, {QStringLiteral("hotel_factures")}, [this] { return _load(); });
 }
 
 void HotelFacturesScreen::resizeEvent(QResizeEvent* e) {

@@ -31,6 +31,7 @@
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/partage.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -325,6 +326,10 @@ HotelFicheClientScreen::HotelFicheClientScreen(Row sejour, QWidget* parent)
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), hotelFicheClientScreen::kTache);
+  suiviReception::suivre(this,
+                         {QStringLiteral("hotel_config"), QStringLiteral("hotel_consommations"),
+                          QStringLiteral("hotel_sejours")},
+                         [this] { return _load(); });
 }
 
 bool HotelFicheClientScreen::_estSociete() const {

@@ -27,6 +27,7 @@
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace hotelLocataireDetailScreen {
@@ -130,6 +131,11 @@ HotelLocataireDetailScreen::HotelLocataireDetailScreen(Row locataire, QWidget* p
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), hotelLocataireDetailScreen::kTache);
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("hotel_chambres"), QStringLiteral("hotel_garanties"),
+       QStringLiteral("hotel_locataires"), QStringLiteral("hotel_loyers"), QStringLiteral("hotel_tarifs")},
+      [this] { return _load(); });
 }
 
 QString HotelLocataireDetailScreen::_iu() const { return enTexte::champ(_locataire, "iu"); }
@@ -150,7 +156,7 @@ QString HotelLocataireDetailScreen::_garantieEquiv() const {
   if (montants::centimes(u) <= 0) return {};
   const QString unite = montants::centimes(_prixTarif) > 0 ? _uniteTarif : QStringLiteral("mois");
   return QStringLiteral("≈ ") + loyersMois::ratioTexte(_solde / u) + QLatin1Char(' ') +
-         loyersMois::motUnite(unite);
+         hotelCalculs::motUnite(unite);
 }
 Rows HotelLocataireDetailScreen::_moisImpayes() const {
   return loyersMois::moisImpayesReels(_locataire, _loyers);

@@ -41,6 +41,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -147,6 +148,10 @@ HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent)
   connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _actionsEnVue(); });
   _table->viewport()->installEventFilter(this);
   lancerTache(_load(), hotelLocatairesScreen::kTache);
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("hotel_garanties"), QStringLiteral("hotel_locataires"), QStringLiteral("hotel_loyers")},
+      [this] { return _load(); });
 }
 
 bool HotelLocatairesScreen::eventFilter(QObject* objet, QEvent* e) {
@@ -570,7 +575,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
       saisieLocataires::ajuster(equivalence->window());
       return;
     }
-    const QString unite = loyersMois::motUnite(mode);
+    const QString unite = hotelCalculs::motUnite(mode);
     equivalence->setText(QStringLiteral("Garantie ≈ ") + loyersMois::ratioTexte(depot / reference) +
                          QLatin1Char(' ') + unite + QStringLiteral(" (") +
                          montants::formatMontant(reference, etat->devise) + QStringLiteral(" / ") + unite +

@@ -110,13 +110,6 @@ Row tarifDe(const Row& chambre, const Rows& tarifs) {
   return {};
 }
 
-QString motUnite(const QString& mode) {
-  if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
-  if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
-  if (mode == QLatin1String("mois")) return QStringLiteral("mois");
-  return QStringLiteral("nuit(s)");
-}
-
 QString ratioTexte(double ratio) {
   const double arrondi = std::round(ratio);
   if (std::abs(ratio - arrondi) < 1e-9) return QString::number(qint64(arrondi));

@@ -22,8 +22,6 @@ qint64 arrieresCentimes(const Rows& impayes);
 // The room's rate: its default rate when it names one that exists, else the first rate (in the
 // order given) of its type; empty when none.
 Row tarifDe(const Row& chambre, const Rows& tarifs);
-// "heure(s)", "demi-journée(s)", "mois", and "nuit(s)" for any other unit.
-QString motUnite(const QString& mode);
 // A ratio without decimals when whole, else with one and a point: "2", "2.5".
 QString ratioTexte(double ratio);
 }  // namespace loyersMois

@@ -16,6 +16,7 @@
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -176,6 +177,10 @@ HotelPlanningScreen::HotelPlanningScreen(QWidget* parent) : QWidget(parent), _de
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), hotelPlanningScreen::kTache);
+  suiviReception::suivre(this,
+                         {QStringLiteral("hotel_chambres"), QStringLiteral("hotel_reservations"),
+                          QStringLiteral("hotel_sejours")},
+                         [this] { return _load(); });
 }
 
 void HotelPlanningScreen::_decaler(int jours) {

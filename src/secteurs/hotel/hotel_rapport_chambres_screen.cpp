@@ -43,6 +43,7 @@
 #include "ui/disposition.h"
 #include "ui/partage.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace hotelRapportChambresScreen {
@@ -249,6 +250,10 @@ HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidge
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), hotelRapportChambresScreen::kTache);
+  suiviReception::suivre(this,
+                         {QStringLiteral("hotel_chambres"), QStringLiteral("hotel_reservations"),
+                          QStringLiteral("hotel_sejours")},
+                         [this] { return _load(); });
 }
 
 void HotelRapportChambresScreen::resizeEvent(QResizeEvent* e) {

@@ -80,13 +80,6 @@ HotelReservationsScreen::HotelReservationsScreen(QWidget* parent)
 
 bool HotelReservationsScreen::isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
 
-QString HotelReservationsScreen::motUnite(const QString& mode) {
-  if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
-  if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
-  if (mode == QLatin1String("mois")) return QStringLiteral("mois");
-  return QStringLiteral("nuit(s)");
-}
-
 QCoro::Task<HotelReservationsScreen::Lecture> HotelReservationsScreen::_lire() {
   QPointer<HotelReservationsScreen> self(this);
   Lecture l;

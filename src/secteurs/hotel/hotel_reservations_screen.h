@@ -33,8 +33,6 @@ class HotelReservationsScreen : public EcranCartesHotel {
   std::optional<QString> _collision(const QString& numero, const QDateTime& debut,
                                     const QDateTime& fin) const;
   static QString _periodeCourte(const QVariant& debut, const QVariant& fin);
-  // "heure(s)", "demi-journée(s)", "mois" or "nuit(s)".
-  static QString motUnite(const QString& mode);
 
  private:
   // A period a room is held for: a reservation's or a stay's, by its place in its list.

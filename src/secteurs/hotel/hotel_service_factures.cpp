@@ -14,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/reglement_du.h"
+#include "core/une_fois.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/tables_hotel.h"
@@ -485,6 +486,15 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
     co_await _post(champs);
     co_return;
   }
+  // The instalment that settles the invoice is taken from the server: another device may be settling it.
+  QList<uneFois::Demande> prise;
+  if (toutPaye)
+    prise << uneFois::Demande{
+        QStringLiteral("solde_facture_hotel"), {iuFacture}, iu, iuFacture, montant, devise,
+        enTexte::champ(f, "client_nom")};
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
+  uneFois::RenduSiEchec rendu(issue, prise);
   co_await DatabaseService::instance().database();
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
   Row ligne = _nouvelleLigne({{QStringLiteral("iu"), iu},
@@ -500,14 +510,23 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   const QString idm = _idm;
   // The instalment and the invoice it settles go together or not at all.
   DatabaseService::instance().transaction([&](Executor& ex) {
+    // Read again inside the write: the invoice may have been settled since it was drawn.
+    const Rows actuelle = ex.rawQuery(
+        QStringLiteral("SELECT statut FROM hotel_factures WHERE iu = ? AND idm = ?"), {iuFacture, idm});
+    const QString avant = actuelle.isEmpty() ? QString() : enTexte::champ(actuelle.first(), "statut");
+    if (avant == QLatin1String("payee"))
+      throw ErreurMeruva(QStringLiteral("Facture déjà réglée : rouvrez-la pour voir ses paiements."));
+    if (avant == QLatin1String("annulee")) throw ErreurMeruva(QStringLiteral("Facture annulée."));
     ex.insert(tablesHotel::kPaiements, ligne, Conflit::Replace);
-    ex.update(tablesHotel::kFactures,
-              {{QStringLiteral("montant_paye"), paye},
-               {QStringLiteral("solde"), solde},
-               {QStringLiteral("statut"), statut},
-               {QStringLiteral("etat"), QStringLiteral("no")}},
+    Row maj{{QStringLiteral("montant_paye"), paye},
+            {QStringLiteral("solde"), solde},
+            {QStringLiteral("statut"), statut},
+            {QStringLiteral("etat"), QStringLiteral("no")}};
+    if (toutPaye) maj.insert(QStringLiteral("iu_reglement"), iu);
+    ex.update(tablesHotel::kFactures, DatabaseService::filtrerColonnes(ex, tablesHotel::kFactures, maj),
               QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
   });
+  rendu.fait();
 }
 
 namespace hotelServiceFactures {
@@ -570,10 +589,12 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
         change = true;
       }
     }
+    QString dernierPaiement;
     for (auto& [d, disponible] : r.encaisseRestant) {
       const double m = std::min(disponible, ouvert(d));
       if (!hotelServiceFactures::positif(m)) continue;
-      Row ligne = _nouvelleLigne({{QStringLiteral("iu"), _iu(QStringLiteral("HPA"))},
+      dernierPaiement = _iu(QStringLiteral("HPA"));
+      Row ligne = _nouvelleLigne({{QStringLiteral("iu"), dernierPaiement},
                                   {QStringLiteral("id_facture"), f.value(QStringLiteral("id")).toLongLong()},
                                   {QStringLiteral("iu_facture"), iuFacture},
                                   {QStringLiteral("montant"), m},
@@ -597,6 +618,8 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
     maj.insert(QStringLiteral("montant_paye"), paye);
     maj.insert(QStringLiteral("solde"), ouvert(df));
     maj.insert(QStringLiteral("statut"), toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel"));
+    // The instalment that settled it names the settlement, as the invoices screen's does.
+    if (toutPaye && !dernierPaiement.isEmpty()) maj.insert(QStringLiteral("iu_reglement"), dernierPaiement);
     r.factures << maj;
   }
   return r;

@@ -115,10 +115,11 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), hotelTableauBordScreen::kTache);
-  suiviReception::suivre(this,
-                         {tablesHotel::kChambres, tablesHotel::kReservations, tablesHotel::kSejours,
-                          tablesHotel::kVentes, tablesHotel::kPaiements, tablesHotel::kFactures},
-                         [this] { return _load(); });
+  suiviReception::suivre(
+      this,
+      {tablesHotel::kChambres, tablesHotel::kReservations, tablesHotel::kSejours, tablesHotel::kVentes,
+       tablesHotel::kPaiements, tablesHotel::kFactures, tablesHotel::kLocataires},
+      [this] { return _load(); });
 }
 
 QString HotelTableauBordScreen::_fmtMap(const QList<QPair<QString, double>>& m) {

@@ -47,6 +47,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
@@ -226,6 +227,9 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
   clavier::premierFocus(this, _recherche);
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   lancerTache(_init(), QStringLiteral("Ouverture des biens en location"));
+  suiviReception::suivre(
+      this, {QStringLiteral("biens"), QStringLiteral("categories"), QStringLiteral("paiementloyer")},
+      [this] { return _init(); });
 }
 
 BiensLocationScreen::~BiensLocationScreen() {

@@ -39,6 +39,7 @@
 #include "ui/graphiques/graphique_series.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -219,6 +220,10 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   _afficher();
   lancerTache(_loadAll(), QString::fromUtf8(dashboardParkingScreen::kTache));
+  suiviReception::suivre(this,
+                         {QStringLiteral("parking_abonnes"), QStringLiteral("parking_encaissements"),
+                          QStringLiteral("parking_tickets")},
+                         [this] { return _loadAll(); });
 }
 
 void DashboardParkingScreen::resizeEvent(QResizeEvent* e) {

@@ -38,6 +38,7 @@
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -78,6 +79,8 @@ ParkingAbonnesScreen::ParkingAbonnesScreen(QWidget* parent)
   _pile->addWidget(defileCartes);
   _racine->addWidget(_pile, 1);
   finir(QStringLiteral("Abonné"), [this] { return _openForm(); });
+  suiviReception::suivre(this, {QStringLiteral("parking_abonnes"), QStringLiteral("parking_tarifs")},
+                         [this] { return recharger(); });
 }
 
 Rows ParkingAbonnesScreen::_tarifsAbonnement() const {

@@ -47,6 +47,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -182,6 +183,8 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
   clavier::premierFocus(this, entree);
   _afficher();
   lancerTache(_loadAll(), QString::fromUtf8(parkingLiveScreen::kTache));
+  suiviReception::suivre(this, {QStringLiteral("parking_tarifs"), QStringLiteral("parking_tickets")},
+                         [this] { return recharger(); });
 }
 
 void ParkingLiveScreen::resizeEvent(QResizeEvent* e) {

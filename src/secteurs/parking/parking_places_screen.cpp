@@ -27,6 +27,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace parkingPlacesScreen {
@@ -111,6 +112,7 @@ ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent)
   _pile->addWidget(contenu);
   _racine->addWidget(_pile, 1);
   finir(QStringLiteral("Emplacement"), [this] { return _openForm(); });
+  suiviReception::suivre(this, {QStringLiteral("parking_places")}, [this] { return recharger(); });
 }
 
 int ParkingPlacesScreen::_count(const QString& statut) const {

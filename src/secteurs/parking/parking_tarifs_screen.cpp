@@ -35,6 +35,7 @@
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace parkingTarifsScreen {
@@ -103,6 +104,7 @@ ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent)
   _pile->addWidget(contenu);
   _racine->addWidget(_pile, 1);
   finir(QStringLiteral("Nouveau tarif"), [this] { return _openForm(); });
+  suiviReception::suivre(this, {QStringLiteral("parking_tarifs")}, [this] { return recharger(); });
 }
 
 QCoro::Task<> ParkingTarifsScreen::_load() {

@@ -52,6 +52,7 @@
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 
 namespace gestionPersonnel {
 namespace {
@@ -265,6 +266,7 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   _recherche->setFocus();
 
   QTimer::singleShot(0, this, [this] { lancerTache(charger(), gestionPersonnel::kContexte); });
+  suiviReception::suivre(this, {QStringLiteral("travailleurs")}, [this] { return charger(); });
 }
 
 void GestionPersonnel::majTitre() {

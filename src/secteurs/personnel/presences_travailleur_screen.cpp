@@ -42,6 +42,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace presencesTravailleurScreen {
@@ -310,6 +311,8 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   majPeriode();
   afficher();
   lancerTache(_init(), presencesTravailleurScreen::kContexte);
+  suiviReception::suivre(this, {QStringLiteral("presences_travailleur"), QStringLiteral("travailleurs")},
+                         [this] { return _init(); });
 }
 
 const Rows& PresencesTravailleurScreen::lignes() const { return _modele->lignes(); }

@@ -40,6 +40,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace sortiesTravailleurScreen {
@@ -312,6 +313,8 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   majPeriode();
   afficher();
   lancerTache(_init(), sortiesTravailleurScreen::kContexte);
+  suiviReception::suivre(this, {QStringLiteral("sorties_travailleur"), QStringLiteral("travailleurs")},
+                         [this] { return _init(); });
 }
 
 const Rows& SortiesTravailleurScreen::sorties() const { return _modele->lignes(); }

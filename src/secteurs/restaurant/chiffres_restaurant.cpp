@@ -20,11 +20,6 @@ double nombre(const QVariant& valeur) {
   return lecteurNombre::lire(valeur.toString()).value_or(0);
 }
 
-double tauxDepuis(const QString& texte) {
-  const double t = lecteurNombre::lire(texte).value_or(0);
-  return t > 0 ? t : 0;
-}
-
 QString deviseBureau(const QString& preference) {
   return preference.isEmpty() ? QStringLiteral("FC") : preference;
 }

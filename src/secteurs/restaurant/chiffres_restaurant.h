@@ -52,8 +52,6 @@ using CommandesParTable = QList<QPair<QString, QList<QPair<QString, QString>>>>;
 namespace chiffresRestaurant {
 // A row value as a number: numbers as they are, text holding a number read, anything else 0.
 double nombre(const QVariant& valeur);
-// The preference `taux` as the desk's dollar rate: 0 unless it reads as a number above 0.
-double tauxDepuis(const QString& texte);
 // The desk's currency: "FC" when the preference is empty.
 QString deviseBureau(const QString& preference);
 

@@ -21,7 +21,6 @@ namespace {
 bool fideliteReseau() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 void journal(const QString& t) { qInfo().noquote() << t; }
 QString points(double v) { return QString::number(v, 'g', 15); }
-double taux(const QString& texte) { return chiffresRestaurant::nombre(texte); }
 }  // namespace
 }  // namespace fideliteRestaurant
 
@@ -98,7 +97,7 @@ QCoro::Task<SoldeTable> calculerSoldeClient(QString nom, QString telephone) {
     }
     journal(QStringLiteral("[FIDELITE] rired solde client=\"") + nom + QStringLiteral("\" compte=\"") +
             s.compteIu + QStringLiteral("\" ") + points(s.solde) + QStringLiteral(" pt(s), ") +
-            QString::number(s.valeur, 'f', 2) + QLatin1Char(' ') + s.devise);
+            montants::formatConsole(s.valeur, s.devise));
   } catch (const std::exception& e) {
     journal(QStringLiteral("calculerSoldeClient (rired): ") + texteErreur(e));
     const bool reseau = s.reseau;
@@ -122,20 +121,18 @@ void appliquer(EtatFideliteTable& e, const SoldeTable& s) {
   }
 }
 
-double tableVersPoint(const EtatFideliteTable& e, const QString& deviseBureau, const QString& tauxTexte,
-                      double montant) {
+double tableVersPoint(const EtatFideliteTable& e, const QString& deviseBureau, double taux, double montant) {
   const QString cible = e.devisePoints.isEmpty() ? deviseBureau : e.devisePoints;
-  return convertirVersDeviseTotal(deviseBureau, cible, montant, taux(tauxTexte));
+  return convertirVersDeviseTotal(deviseBureau, cible, montant, taux);
 }
 
-double pointVersTable(const EtatFideliteTable& e, const QString& deviseBureau, const QString& tauxTexte,
-                      double montant) {
+double pointVersTable(const EtatFideliteTable& e, const QString& deviseBureau, double taux, double montant) {
   const QString source = e.devisePoints.isEmpty() ? deviseBureau : e.devisePoints;
-  return convertirVersDeviseTotal(source, deviseBureau, montant, taux(tauxTexte));
+  return convertirVersDeviseTotal(source, deviseBureau, montant, taux);
 }
 
 PropositionPoints proposer(const EtatFideliteTable& e, double totalTTC, const QString& deviseBureau,
-                           const QString& tauxTexte) {
+                           double taux) {
   PropositionPoints p;
   if (montants::centimes(totalTTC) <= 0) {
     p.message = QStringLiteral("Cette table n'a rien a encaisser.");
@@ -143,7 +140,7 @@ PropositionPoints proposer(const EtatFideliteTable& e, double totalTTC, const QS
   }
   const double b = RepartitionPoints::argentPayableEnPoints(
       e.plafondActif, e.plafondPourcent, e.seuilMinimum, e.solde,
-      tableVersPoint(e, deviseBureau, tauxTexte, totalTTC), e.valeurPoint);
+      tableVersPoint(e, deviseBureau, taux, totalTTC), e.valeurPoint);
   if (!(b > 0)) {
     if (e.seuilMinimum > 0 && e.solde < e.seuilMinimum)
       p.message = QStringLiteral("Il faut au moins ") + montants::formatQuantiteFr(e.seuilMinimum) +
@@ -154,8 +151,8 @@ PropositionPoints proposer(const EtatFideliteTable& e, double totalTTC, const QS
     return p;
   }
   p.applique = true;
-  p.montant = std::min(pointVersTable(e, deviseBureau, tauxTexte, b), totalTTC);
-  p.montantPoints = tableVersPoint(e, deviseBureau, tauxTexte, p.montant);
+  p.montant = std::min(pointVersTable(e, deviseBureau, taux, b), totalTTC);
+  p.montantPoints = tableVersPoint(e, deviseBureau, taux, p.montant);
   return p;
 }
 

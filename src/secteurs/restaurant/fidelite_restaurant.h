@@ -81,15 +81,12 @@ QCoro::Task<std::optional<PointsTable>> calculerPointsPanierTable(PanierTable p)
 QCoro::Task<SoldeTable> calculerSoldeClient(QString nom, QString telephone);
 void appliquer(EtatFideliteTable& e, const SoldeTable& s);
 
-// Conversions between the desk's currency and the points' through the rate text (2300 when it is
-// no rate above 1).
-double tableVersPoint(const EtatFideliteTable& e, const QString& deviseBureau, const QString& tauxTexte,
-                      double montant);
-double pointVersTable(const EtatFideliteTable& e, const QString& deviseBureau, const QString& tauxTexte,
-                      double montant);
+// Conversions between the desk's currency and the points' at `taux` (2300 when it is no rate above 1).
+double tableVersPoint(const EtatFideliteTable& e, const QString& deviseBureau, double taux, double montant);
+double pointVersTable(const EtatFideliteTable& e, const QString& deviseBureau, double taux, double montant);
 // "Cette table n'a rien a encaisser." and the two refusals, or the amounts to apply.
 PropositionPoints proposer(const EtatFideliteTable& e, double totalTTC, const QString& deviseBureau,
-                           const QString& tauxTexte);
+                           double taux);
 // The amount line of a table paid with points.
 QString texteRegle(double montant, const QString& deviseBureau);
 

@@ -68,6 +68,7 @@
 #include "ui/ligne_montant.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 #include "ui/voile.h"
@@ -190,6 +191,12 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   _chargerTauxUSD();
   _calculerRendu();
   lancerTache(_demarrer(), QStringLiteral("Ouverture du bureau restaurant"));
+  // Tables, lines and products other devices changed: the board and the open table follow.
+  suiviReception::suivre(this, {QStringLiteral("tbl")}, [this] { return _fetchTables(); });
+  suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("ventes")}, [this] {
+    lancerTache(_produits->fetchProduits(true), QStringLiteral("Produits du bureau"));
+    return _refreshPanier();
+  });
 }
 
 RestaurantManagementScreen::~RestaurantManagementScreen() {
@@ -237,11 +244,10 @@ void RestaurantManagementScreen::_loadRole() {
 
 void RestaurantManagementScreen::_chargerTauxUSD() {
   _devise = preference::texte(QStringLiteral("devise"));
-  _tauxTexte = tauxChange::texte(QStringLiteral("0"));
   _secteur = preference::texte(QStringLiteral("secteur"));
   _fideliteActive = preference::estOui(QStringLiteral("fidelite_client"));
   _fidelite.active = _fideliteActive;
-  _tauxUSD = chiffresRestaurant::tauxDepuis(_tauxTexte);
+  _tauxUSD = tauxChange::caisse();
   _afficherDollars();
   _afficherPanier();
 }

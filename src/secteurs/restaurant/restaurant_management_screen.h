@@ -197,7 +197,6 @@ class RestaurantManagementScreen : public QWidget {
   bool _emporter = false;
   double _tauxUSD = 0;
   QString _devise;
-  QString _tauxTexte;
   QString _modePaiement = QStringLiteral("Cash");
   double _rendu = 0;
   double _renduUsd = 0;

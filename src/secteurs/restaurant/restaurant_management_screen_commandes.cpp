@@ -608,7 +608,7 @@ QCoro::Task<> RestaurantManagementScreen::_payerTableAvecPoints() {
   const bool permis =
       co_await FideliteCodeGuard::autoriser(this, _fidelite.compteIu, _clientController->text().trimmed());
   if (!permis || !self) co_return;
-  const PropositionPoints p = fideliteRestaurant::proposer(_fidelite, _totaux.ttc, _devise, _tauxTexte);
+  const PropositionPoints p = fideliteRestaurant::proposer(_fidelite, _totaux.ttc, _devise, _tauxUSD);
   if (!p.applique) {
     Avis::info(p.message, Avis::kDureeLongueMs, window());
     co_return;

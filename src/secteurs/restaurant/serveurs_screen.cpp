@@ -28,6 +28,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -91,6 +92,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   clavier::premierFocus(this, _recherche);
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   lancerTache(_loadServeurs(), QStringLiteral("Serveurs"));
+  suiviReception::suivre(this, {QStringLiteral("serveurs")}, [this] { return _loadServeurs(); });
 }
 
 void ServeursScreen::_getRole() {

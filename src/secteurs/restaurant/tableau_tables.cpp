@@ -50,6 +50,7 @@
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 
@@ -173,6 +174,9 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
   clavier::premierFocus(this, _recherche);
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   lancerTache(_init(), QStringLiteral("Ouverture du tableau des tables"));
+  // A table opened or paid on another device changes the board.
+  suiviReception::suivre(this, {QStringLiteral("tbl"), QStringLiteral("ventes")},
+                         [this] { return _fetchTables(true); });
 }
 
 TableauTables::~TableauTables() {

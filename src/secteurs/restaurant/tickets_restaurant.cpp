@@ -227,44 +227,54 @@ TotauxAddition totauxAddition(const EnteteTicket& e, const QList<LigneAddition>&
 
 // Per currency when there are several, with the general total; else the one currency's figures.
 void totauxAdditionPdf(DocumentPdf& doc, const EnteteTicket& e, const TotauxAddition& t, int tailleTotal) {
-  const auto fr = [](double v) { return montants::formatFr(v); };
   if (t.plusieurs) {
     for (const auto& [d, b] : t.blocs) {
-      const QString m = QLatin1Char(' ') + marque(d);
+      const QString m = marque(d);
       doc.ajouter<Groupe>()
           .ligne(QStringLiteral("Devise : ") + d, styleTexte(11, true))
-          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTexte(11))
-          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTexte(11))
-          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTexte(11))
-          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTexte(11))
-          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTexte(11, true));
+          .ligne(QStringLiteral("Total Hors Taxe: ") + montants::formatAddition(b.ht, m), styleTexte(11))
+          .ligne(QStringLiteral("Remise: ") + montants::formatAddition(b.remise, m), styleTexte(11))
+          .ligne(QStringLiteral("Total Après Remise: ") + montants::formatAddition(b.ht - b.remise, m),
+                 styleTexte(11))
+          .ligne(QStringLiteral("TVA: ") + montants::formatAddition(b.tva, m), styleTexte(11))
+          .ligne(QStringLiteral("Total TTC: ") + montants::formatAddition(b.ht - b.remise + b.tva, m),
+                 styleTexte(11, true));
       doc.ajouter<EspacePdf>(5);
     }
     doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
-    doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(t.general) + QStringLiteral(" FC"),
-                          styleTexte(tailleTotal, true));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("TOTAL GÉNÉRAL: ") + montants::formatAddition(t.general, QStringLiteral("FC")),
+        styleTexte(tailleTotal, true));
     if (t.dollars > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(t.dollars) + QStringLiteral("$\n"),
-                            styleTexte(tailleTotal, true));
+      doc.ajouter<TextePdf>(
+          QStringLiteral("soit : ") + montants::formatAdditionDollars(t.dollars) + QStringLiteral("\n"),
+          styleTexte(tailleTotal, true));
     return;
   }
   const TotauxAddition::Bloc b = t.blocs.isEmpty() ? TotauxAddition::Bloc{} : t.blocs.first().second;
   const double ht = b.ht * t.facteur, remise = b.remise * t.facteur, tva = b.tva * t.facteur;
   const double ttc = ht - remise + tva;
   const QString symbole = t.enFC ? QStringLiteral("FC") : marque(t.principale);
-  const QString m = QLatin1Char(' ') + symbole;
-  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTexte(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTexte(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTexte(11));
-  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTexte(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
-                        styleTexte(tailleTotal, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + montants::formatAddition(ht, symbole),
+                        styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + montants::formatAddition(remise, symbole),
+                        styleTexte(11));
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Total Après Remise: ") + montants::formatAddition(ht - remise, symbole),
+      styleTexte(11));
+  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatAddition(tva, symbole), styleTexte(11));
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Total TTC: ") + montants::formatAddition(ttc, symbole) + QStringLiteral("\n"),
+      styleTexte(tailleTotal, true));
   if (t.principale == QLatin1String("USD") && !t.enFC && e.taux > 0)
-    doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
+    doc.ajouter<TextePdf>(QStringLiteral("soit : ") +
+                              montants::formatAddition(ttc * e.taux, QStringLiteral("FC")) +
+                              QStringLiteral("\n"),
                           styleTexte(tailleTotal, true));
   else if (t.dollars > 0 && symbole == QLatin1String("FC"))
-    doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(t.dollars) + QStringLiteral("$\n"),
-                          styleTexte(tailleTotal, true));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("soit : ") + montants::formatAdditionDollars(t.dollars) + QStringLiteral("\n"),
+        styleTexte(tailleTotal, true));
 }
 
 void ajouterRangee(ContenuTicket& c, QHash<QString, int>& rang, const QString& produit, double pv,

@@ -42,6 +42,7 @@
 #include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/dialogue_adresse_serveur.h"
@@ -231,6 +232,9 @@ VentesRiredClientScreen::VentesRiredClientScreen(QString idTable, QString nomTab
   construire();
   QTimer::singleShot(0, this,
                      [this] { lancerTache(demarrer(), QStringLiteral("Ouverture de la table client")); });
+  suiviReception::suivre(
+      this, {QStringLiteral("journaliers"), QStringLiteral("produits"), QStringLiteral("ventes")},
+      [this] { rechargerFigures(); });
 }
 
 // Leaving stops the reads: a read under way finds no timer to re-arm and no screen to tell.

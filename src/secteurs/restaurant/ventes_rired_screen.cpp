@@ -46,6 +46,7 @@
 #include "ui/lecteur_son.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "vente/delta_produits.h"
 #include "vente/schema_ventes.h"
@@ -248,6 +249,12 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
   });
   _refreshTimer->demarrer(horloge::delaiMs(45000));
   connect(&SignalStock::instance(), &SignalStock::change, this, &VentesRiredScreen::_surSignalStock);
+  // What other devices sold changes the totals; products they changed or added change the list.
+  suiviReception::suivre(this, {QStringLiteral("journaliers"), QStringLiteral("ventes")},
+                         [this] { return _loadTotalVentes(); });
+  suiviReception::suivre(this, {QStringLiteral("produits")}, [this] {
+    return _lastQuery.isEmpty() ? _loadInitialData() : _performSearch(_lastQuery);
+  });
 }
 
 VentesRiredScreen::~VentesRiredScreen() = default;

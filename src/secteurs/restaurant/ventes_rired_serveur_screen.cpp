@@ -35,6 +35,7 @@
 #include "ui/bouton.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "vente/schema_ventes.h"
 
@@ -89,6 +90,9 @@ VentesRiredServeurScreen::VentesRiredServeurScreen(QString idTable, QString nomT
     _loadBusinessName();
     lancerTache(initti(), QStringLiteral("Ouverture de la table du poste serveur"));
   });
+  suiviReception::suivre(
+      this, {QStringLiteral("journaliers"), QStringLiteral("produits"), QStringLiteral("ventes")},
+      [this] { return initti(); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace abonnesSalleScreen {
@@ -379,6 +380,8 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
   _loading = true;
   dessiner();
   lancerTache(_fetch(), abonnesSalleScreen::kTache);
+  suiviReception::suivre(this, {QStringLiteral("abonnements_salle"), QStringLiteral("abonnes_salle")},
+                         [this] { return _fetch(); });
 }
 
 AbonnesSalleScreen::~AbonnesSalleScreen() = default;

@@ -52,6 +52,7 @@
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -192,6 +193,8 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   dessinerPresences();
   placerFlottant();
   lancerTache(_init(), coachsSalleScreen::kTache);
+  suiviReception::suivre(this, {QStringLiteral("coachs_salle"), QStringLiteral("presences_coach")},
+                         [this] { return _init(); });
 }
 
 QString CoachsSalleScreen::libelleSource(const QString& source) {

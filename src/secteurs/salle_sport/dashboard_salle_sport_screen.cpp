@@ -42,6 +42,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -292,6 +293,11 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   disposer();
   dessiner();
   lancerTache(_loadAll(), dashboardSalleSportScreen::kTache);
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("abonnements_salle"), QStringLiteral("abonnes_salle"),
+       QStringLiteral("presences_coach"), QStringLiteral("presences_gym"), QStringLiteral("ventes")},
+      [this] { return _loadAll(); });
 }
 
 void DashboardSalleSportScreen::setPeriode(const QDate& debut, const QDate& fin) {

@@ -31,6 +31,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace presencesGymScreen {
@@ -134,6 +135,8 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   clavier::premierFocus(this, _flottant);
   dessiner();
   lancerTache(_init(), presencesGymScreen::kTache);
+  suiviReception::suivre(this, {QStringLiteral("abonnes_salle"), QStringLiteral("presences_gym")},
+                         [this] { return _init(); });
 }
 
 QString PresencesGymScreen::pageCheckin() {

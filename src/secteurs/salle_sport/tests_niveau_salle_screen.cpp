@@ -37,6 +37,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace testsNiveauSalleScreen {
@@ -76,6 +77,10 @@ TestsNiveauSalleScreen::TestsNiveauSalleScreen(Row abonne, QWidget* parent)
   clavier::retour(this);
   dessiner();
   lancerTache(_init(), testsNiveauSalleScreen::kTache);
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("abonnes_salle"), QStringLiteral("tests_niveau_salle"), QStringLiteral("coachs_salle")},
+      [this] { return _init(); });
 }
 
 QWidget* TestsNiveauSalleScreen::depuisArguments(const QVariantMap& args) {

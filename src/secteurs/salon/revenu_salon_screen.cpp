@@ -18,6 +18,7 @@
 #include "secteurs/salon/cadre_salon.h"
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 
 namespace revenuSalonScreen {
 namespace {
@@ -106,6 +107,9 @@ RevenuSalonScreen::RevenuSalonScreen(QWidget* parent)
   _menu->addAction(QStringLiteral("Situation des Coiffeurs"), this,
                    [this] { Navigateur::de(this)->push(QStringLiteral("SituationCoiffeursScreen")); });
   _loadData();
+  suiviReception::suivre(
+      this, {QStringLiteral("depenses"), QStringLiteral("services_salon"), QStringLiteral("ventes")},
+      [this] { return _loadData(); });
 }
 
 // Back from the dues screen pushed over this one: its payments change the figures.

@@ -17,6 +17,7 @@
 #include "secteurs/salon/salon_donnees.h"
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/suivi_reception.h"
 
 namespace servicesSalonScreen {
 namespace {
@@ -67,6 +68,10 @@ ServicesSalonScreen::ServicesSalonScreen(QWidget* parent)
   essayer([this] { _categories = salonDonnees::categories(salonDonnees::contexte()); });
   if (!_categories.isEmpty()) _categorieChoisie = _categories.first();
   recharger();
+  suiviReception::suivre(this, {QStringLiteral("categories"), QStringLiteral("services_salon")}, [this] {
+    essayer([this] { _categories = salonDonnees::categories(salonDonnees::contexte()); });
+    recharger();
+  });
   _recherche->setFocus();
 }
 

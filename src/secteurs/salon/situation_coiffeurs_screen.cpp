@@ -27,6 +27,7 @@
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace situationCoiffeursScreen {
 namespace {
@@ -57,6 +58,8 @@ SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent)
   retour->disconnect();
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
   _loadData();
+  suiviReception::suivre(this, {QStringLiteral("services_salon"), QStringLiteral("ventes")},
+                         [this] { return _loadData(); });
 }
 
 void SituationCoiffeursScreen::_loadData() {

@@ -33,6 +33,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace venteServiceSalonScreen {
 namespace {
@@ -98,6 +99,7 @@ VenteServiceSalonScreen::VenteServiceSalonScreen(QWidget* parent) : QWidget(pare
   _entreprise->setText(
       PreferencesStore::instance().texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise")));
   _loadData();
+  suiviReception::suivre(this, {QStringLiteral("services_salon")}, [this] { return _loadData(); });
   _recherche->setFocus();
 }
 

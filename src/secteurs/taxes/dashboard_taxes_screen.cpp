@@ -58,6 +58,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/succursale_picker.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
 
@@ -190,6 +191,10 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   connect(&_refreshTimer, &Minuterie::ecoulee, this,
           [this] { lancerTache(_rafraichir(), dashboardTaxesScreen::kTache); });
   dessiner();
+  suiviReception::suivre(this,
+                         {QStringLiteral("contribuables"), QStringLiteral("libelles_taxes"),
+                          QStringLiteral("operations_paiement_taxes"), QStringLiteral("services_taxes")},
+                         [this] { return _rafraichir(); });
 }
 
 void DashboardTaxesScreen::showEvent(QShowEvent* e) {

@@ -37,6 +37,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
 
@@ -144,6 +145,9 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   clavier::premierFocus(this, _recherche);
   clavier::retour(this);
   QTimer::singleShot(0, this, [this] { lancerTache(_loadAll(), libellesTaxesScreen::kTache); });
+  suiviReception::suivre(
+      this, {QStringLiteral("devises"), QStringLiteral("libelles_taxes"), QStringLiteral("services_taxes")},
+      [this] { return _loadAll(); });
 }
 
 void LibellesTaxesScreen::resizeEvent(QResizeEvent* e) {

@@ -26,6 +26,7 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
 
@@ -93,6 +94,7 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   }
   // After construction: the cards are drawn by the register's own overrides.
   QTimer::singleShot(0, this, [this] { lancerTache(charger(), registreTaxesScreen::kContexte); });
+  suiviReception::suivre(this, {QString::fromLatin1(_vue.registre->table)}, [this] { return charger(); });
 }
 
 void RegistreTaxesScreen::resizeEvent(QResizeEvent* e) {

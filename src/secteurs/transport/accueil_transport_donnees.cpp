@@ -101,7 +101,7 @@ QString formatCurrency(double valeur, const QString& code) {
     symbole = QStringLiteral("FC");
   // No "-0,00" for a balance nil to the cent.
   const double affiche = montants::centimes(valeur) == 0 ? 0.0 : valeur;
-  return symbole + QLatin1Char(' ') + montants::formatFr(affiche, 2);
+  return montants::formatDeviseDevant(affiche, symbole);
 }
 
 Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, const QDate& jour) {

@@ -40,6 +40,7 @@
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -349,6 +350,7 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   lirePreferences();
   afficher();
   lancerTache(charger(), QStringLiteral("BusScreen"));
+  suiviReception::suivre(this, {QStringLiteral("bus")}, [this] { return charger(); });
 }
 
 BusScreen::~BusScreen() = default;

@@ -38,6 +38,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace et = elementsTransport;
@@ -154,6 +155,7 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   racine->addSpacing(14);
 
   lancerTache(_loadInfos(), QStringLiteral("CoursesPage"));
+  suiviReception::suivre(this, {QStringLiteral("sieges_engins")}, [this] { return _loadEngins(); });
 }
 
 QCoro::Task<> CoursesPage::_loadInfos() {

@@ -45,6 +45,7 @@
 #include "ui/feuille_bas.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace dashboardBusScreen {
@@ -242,6 +243,10 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   _loadUserData();
   afficher();
   relancer();
+  suiviReception::suivre(this,
+                         {QStringLiteral("bus"), QStringLiteral("clients"), QStringLiteral("depenses"),
+                          QStringLiteral("produits"), QStringLiteral("ventes")},
+                         [this] { return _loadAllData(); });
 }
 
 DashboardBusScreen::~DashboardBusScreen() = default;

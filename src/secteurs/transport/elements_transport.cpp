@@ -326,7 +326,7 @@ QString formatDevise(const QString& devise, double montant) {
     symbole = QStringLiteral("$");
   else if (devise == QLatin1String("EURO"))
     symbole = QStringLiteral("€");
-  return symbole + QLatin1Char(' ') + montants::formatFr(montant, 2);
+  return montants::formatDeviseDevant(montant, symbole);
 }
 
 QColor couleurDevise(const QString& devise) {

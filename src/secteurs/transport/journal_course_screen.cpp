@@ -29,6 +29,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/liste_responsive.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace {
@@ -169,6 +170,9 @@ JournalCourseScreen::JournalCourseScreen(QWidget* parent) : QWidget(parent) {
   _entreprise = p.texte(QStringLiteral("entreprise"));
   afficher();
   lancerTache(_charger(), QStringLiteral("Journal de course"));
+  suiviReception::suivre(
+      this, {QStringLiteral("courses_transport"), QStringLiteral("depenses"), QStringLiteral("ventes")},
+      [this] { return _charger(); });
 }
 
 void JournalCourseScreen::_appliquerPeriode(const QString& cle) {

@@ -35,6 +35,7 @@
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace locationOperationPage {
@@ -145,6 +146,8 @@ LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) 
   _enLigne = preferencesTransport::enLigne();
   afficher();
   lancerTache(_initData(), QStringLiteral("Opérations"));
+  suiviReception::suivre(this, {QStringLiteral("loc_contrats"), QStringLiteral("loc_items")},
+                         [this] { return _loadItems(); });
 }
 
 QCoro::Task<> LocationOperationPage::_initData() {

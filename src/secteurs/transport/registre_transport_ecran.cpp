@@ -32,6 +32,7 @@
 #include "ui/liste_responsive.h"
 #include "ui/modele_lignes.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -264,6 +265,8 @@ void RegistreTransportEcran::construire() {
   remplir(std::nullopt);
   afficher();
   lancerTache(charger(), _t.nom);
+  if (_t.membre)
+    suiviReception::suivre(this, {QString::fromLatin1(_t.membre->table)}, [this] { return charger(); });
 }
 
 void RegistreTransportEcran::placerRecherche(QVBoxLayout* colonne, QLineEdit* recherche) {

@@ -42,6 +42,7 @@
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -328,6 +329,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   _tableau->horizontalHeader()->setStyleSheet(servicesTransportScreen::enTete());
   afficher();
   lancerTache(_charger(), QStringLiteral("ServicesTransportScreen"));
+  suiviReception::suivre(this, {QStringLiteral("services_transport")}, [this] { return _charger(); });
 }
 
 ServicesTransportScreen::~ServicesTransportScreen() = default;

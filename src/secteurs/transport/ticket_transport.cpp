@@ -72,7 +72,7 @@ QList<std::pair<QString, QString>> rangees(const QVariantMap& t) {
           {QStringLiteral("Destination"), enTexte::champ(t, "destination")},
           {QStringLiteral("Siège"), enTexte::champ(t, "siege")},
           {QStringLiteral("Montant"),
-           deviseTotal(t) + QLatin1Char(' ') + montants::formatFr(lecteurNombre::champ(t, "montant"))}};
+           montants::formatDeviseDevant(lecteurNombre::champ(t, "montant"), deviseTotal(t))}};
 }
 
 QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, const QDateTime& moment) {
@@ -133,18 +133,19 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
 
 QString messagePartage(const QVariantMap& t, const QDateTime& moment) {
   const QString tirets(19, QLatin1Char('-'));
-  const QStringList lignes{QStringLiteral("TICKET DE TRANSPORT"),
-                           tirets,
-                           QStringLiteral("Passager : ") + enTexte::champ(t, "client"),
-                           QStringLiteral("Tél: ") + enTexte::champ(t, "telephone"),
-                           QStringLiteral("Destination: ") + enTexte::champ(t, "destination"),
-                           QStringLiteral("Siège: ") + enTexte::champ(t, "siege"),
-                           QStringLiteral("Date: ") + moment.toString(formatsDate::kMoment),
-                           tirets,
-                           QStringLiteral("MONTANT: ") + deviseTotal(t) + QLatin1Char(' ') +
-                               montants::formatFr(lecteurNombre::champ(t, "montant")),
-                           tirets,
-                           QStringLiteral("Merci de votre confiance")};
+  const QStringList lignes{
+      QStringLiteral("TICKET DE TRANSPORT"),
+      tirets,
+      QStringLiteral("Passager : ") + enTexte::champ(t, "client"),
+      QStringLiteral("Tél: ") + enTexte::champ(t, "telephone"),
+      QStringLiteral("Destination: ") + enTexte::champ(t, "destination"),
+      QStringLiteral("Siège: ") + enTexte::champ(t, "siege"),
+      QStringLiteral("Date: ") + moment.toString(formatsDate::kMoment),
+      tirets,
+      QStringLiteral("MONTANT: ") +
+          montants::formatDeviseDevant(lecteurNombre::champ(t, "montant"), deviseTotal(t)),
+      tirets,
+      QStringLiteral("Merci de votre confiance")};
   return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 }  // namespace ticketTransport

@@ -44,6 +44,7 @@
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace et = elementsTransport;
 
@@ -186,6 +187,12 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   _checkActiveCourse();
   lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport"));
+  suiviReception::suivre(
+      this,
+      {QStringLiteral("depenses"), QStringLiteral("destination_libelle"), QStringLiteral("loc_items"),
+       QStringLiteral("passagers"), QStringLiteral("sieges_engins"), QStringLiteral("ventes"),
+       QStringLiteral("courses_transport")},
+      [this] { return _loadDashboardData(); });
 }
 
 QString TransportLogistiqueDashboard::titre() const { return _titre->text(); }

@@ -172,7 +172,7 @@ void FeuillePaiementFrais::redessinerSolde() {
   _soldeVue = new QWidget;
   auto* v = disposition::colonne(_soldeVue, {0, 2, 0, 0}, 2);
   const QString devise = _suivi->frais().devise;
-  auto m = [&](double x) { return portailVues::montant(x, devise); };
+  auto m = [&](double x) { return montants::formatEcole(x, devise); };
   // Lighter on the dark theme, so that the figures keep their contrast.
   const bool sombre = theme::estSombre();
   const QColor rouge = sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F);

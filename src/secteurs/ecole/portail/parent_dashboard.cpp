@@ -479,7 +479,7 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
   puce->setStyleSheet(QStringLiteral("border:1px solid white;border-radius:8px;padding:1px 8px;"));
   bl->addWidget(puce);
   bl->addStretch();
-  auto* totalPaye = new QLabel(QStringLiteral("Payé ") + portailVues::montant(paye, devise));
+  auto* totalPaye = new QLabel(QStringLiteral("Payé ") + montants::formatEcole(paye, devise));
   totalPaye->setObjectName(QStringLiteral("totalPaye"));
   bl->addWidget(totalPaye);
   l->addWidget(bande);
@@ -506,20 +506,20 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
     ll->addLayout(haut);
     auto* stats = new QHBoxLayout;
     stats->addWidget(_miniStat(QStringLiteral("Dû"),
-                               portailVues::montant(portail::nombre(r, QStringLiteral("du")), devise),
+                               montants::formatEcole(portail::nombre(r, QStringLiteral("du")), devise),
                                bleuGrisDu()));
     stats->addWidget(_miniStat(QStringLiteral("Payé"),
-                               portailVues::montant(portail::nombre(r, QStringLiteral("paye")), devise),
+                               montants::formatEcole(portail::nombre(r, QStringLiteral("paye")), devise),
                                vertRegle()));
-    stats->addWidget(_miniStat(QStringLiteral("Solde"), portailVues::montant(reste(r), devise), c));
+    stats->addWidget(_miniStat(QStringLiteral("Solde"), montants::formatEcole(reste(r), devise), c));
     ll->addLayout(stats);
     l->addWidget(ligne);
   }
   if (lignes.size() > 1) {
     auto* pied =
-        libelle::enveloppe(QStringLiteral("Total — Dû ") + portailVues::montant(du, QString()).trimmed() +
-                               QStringLiteral(" · Payé ") + portailVues::montant(paye, QString()).trimmed() +
-                               QStringLiteral(" · Reste ") + portailVues::montant(du - paye, devise),
+        libelle::enveloppe(QStringLiteral("Total — Dû ") + montants::formatEcole(du, QString()).trimmed() +
+                               QStringLiteral(" · Payé ") + montants::formatEcole(paye, QString()).trimmed() +
+                               QStringLiteral(" · Reste ") + montants::formatEcole(du - paye, devise),
                            nullptr, "discret");
     pied->setObjectName(QStringLiteral("piedDevise"));
     pied->setContentsMargins(12, 0, 12, 0);

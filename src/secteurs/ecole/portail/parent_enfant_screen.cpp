@@ -311,7 +311,7 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
     const QString devise = f.contains(QStringLiteral("devise")) ? portail::texte(f, QStringLiteral("devise"))
                                                                 : QStringLiteral("USD");
     auto* b = new QPushButton(QStringLiteral("🧾  ") + lib + QStringLiteral("\n      Montant : ") +
-                              portailVues::montant(portail::nombre(f, QStringLiteral("montant")), devise));
+                              montants::formatEcole(portail::nombre(f, QStringLiteral("montant")), devise));
     b->setObjectName(QStringLiteral("ligneChoixFrais"));
     b->setProperty("role", "discret");
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
@@ -466,7 +466,7 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
   const QString remise = portail::texte(f, QStringLiteral("remise"));
   if (!remise.isEmpty()) {
     auto* r = portailVues::texte(
-        QStringLiteral("🎁 ") + (c.plein ? QStringLiteral("Plein ") + portailVues::montant(*c.plein, devise) +
+        QStringLiteral("🎁 ") + (c.plein ? QStringLiteral("Plein ") + montants::formatEcole(*c.plein, devise) +
                                               QStringLiteral("  •  ") + remise
                                         : remise),
         "remiseFrais");
@@ -475,10 +475,10 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
   }
   auto* chiffresLigne = new QHBoxLayout;
   chiffresLigne->addWidget(
-      _fraisStat(QStringLiteral("Dû"), portailVues::montant(c.du, devise), grisBleuEnfant()));
+      _fraisStat(QStringLiteral("Dû"), montants::formatEcole(c.du, devise), grisBleuEnfant()));
   chiffresLigne->addWidget(
-      _fraisStat(QStringLiteral("Payé"), portailVues::montant(c.paye, devise), vertEnfant()));
-  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Reste"), portailVues::montant(c.reste, devise),
+      _fraisStat(QStringLiteral("Payé"), montants::formatEcole(c.paye, devise), vertEnfant()));
+  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Reste"), montants::formatEcole(c.reste, devise),
                                       c.regle ? vertEnfant() : orangeEnfant()));
   l->addLayout(chiffresLigne);
   if (!c.regle) {

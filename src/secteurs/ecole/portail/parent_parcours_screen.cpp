@@ -451,7 +451,6 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& f) {
   const double solde = SuiviPaiementFrais::nombre(f.value(QStringLiteral("solde"))).value_or(du - paye);
   const auto plein = SuiviPaiementFrais::nombre(f.value(QStringLiteral("plein")));
   const QString devise = portail::texte(f, QStringLiteral("devise"));
-  auto m = [](double v) { return montants::formatFixe(v, 2); };
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("ligneFrais"));
   auto* l = disposition::colonne(w, {0, 4, 0, 4}, 1);
@@ -460,7 +459,7 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& f) {
   lib->setStyleSheet(QStringLiteral("font-weight: 600;"));
   tete->addWidget(lib, 1);
   auto* reste =
-      portailVues::texte(QStringLiteral("Reste ") + m(solde) + QLatin1Char(' ') + devise, "resteFraisAnnee");
+      portailVues::texte(QStringLiteral("Reste ") + montants::formatEcole(solde, devise), "resteFraisAnnee");
   reste->setWordWrap(false);
   const bool du0 = montants::centimes(solde) > 0;
   reste->setStyleSheet(
@@ -473,15 +472,15 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& f) {
   const QString remise = portail::texte(f, QStringLiteral("remise"));
   if (!remise.isEmpty()) {
     auto* r = portailVues::texte(
-        (plein ? QStringLiteral("Plein ") + m(*plein) + QLatin1Char(' ') + devise + QStringLiteral("  •  ")
+        (plein ? QStringLiteral("Plein ") + montants::formatEcole(*plein, devise) + QStringLiteral("  •  ")
                : QString()) +
             remise,
         "remiseFraisAnnee");
     r->setStyleSheet(QStringLiteral("color: #9575CD;"));
     l->addWidget(r);
   }
-  l->addWidget(portailVues::texte(
-      QStringLiteral("Dû ") + m(du) + QStringLiteral("  •  Payé ") + m(paye) + QLatin1Char(' ') + devise,
-      "duPayeAnnee", "discret"));
+  l->addWidget(portailVues::texte(QStringLiteral("Dû ") + montants::formatEcole(du) +
+                                      QStringLiteral("  •  Payé ") + montants::formatEcole(paye, devise),
+                                  "duPayeAnnee", "discret"));
   return w;
 }

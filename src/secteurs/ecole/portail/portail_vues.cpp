@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/montants.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
@@ -143,13 +142,6 @@ QScrollArea* colonneDefilante(const char* nom, QVBoxLayout** col, int largeur, i
   centre->addStretch();
   zone->setWidget(fond);
   return zone;
-}
-
-QString montant(double valeur, const QString& devise) {
-  const qint64 c = montants::centimes(valeur);
-  const qint64 a = c < 0 ? -c : c;
-  return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
-         QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0')) + QLatin1Char(' ') + devise;
 }
 
 QAbstractButton* boutonRafraichir(QWidget* ecran, QHBoxLayout* droite) {

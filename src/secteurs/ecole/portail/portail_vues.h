@@ -36,8 +36,6 @@ QLabel* texte(const QString& t, const char* nom = nullptr, const char* role = nu
 // A scrolling area whose content is one column, at most `largeur` wide and centred; gives the
 // column's layout in `col`.
 QScrollArea* colonneDefilante(const char* nom, QVBoxLayout** col, int largeur = 760, int espace = 10);
-// "1500.00 USD": two decimals, a point, no thousands separator.
-QString montant(double valeur, const QString& devise);
 // The "Rafraîchir" button (F5) of a list that reloads.
 QAbstractButton* boutonRafraichir(QWidget* ecran, QHBoxLayout* droite);
 }  // namespace portailVues

@@ -1,3 +1,5 @@
+// The runner that core/migration_service.h declares stands with the steps it runs: the database's
+// opening includes the runner's header and none of the steps.
 #include "core/migration_service.h"
 
 #include <QCoreApplication>
@@ -229,6 +231,8 @@ int MigrationService::versionAtteinte(Executor& db) {
     return 0;
   }
 }
+
+void MigrationService::assurerTableMeta(Executor& db) { schemaOuverture::creerTableMeta(db); }
 
 void MigrationService::ensureLazyTables(Executor& db) { schemaOuverture::assurerTablesALaDemande(db); }
 
