@@ -6,6 +6,7 @@
 #include "serveur_essai/endpoint_courses.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
+#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // api_courses.php: the trip page's seats, its sales and the trip's closing, over the stand-in's
@@ -19,11 +20,17 @@ ReponseHttp reponseCE(bool succes, const QString& message, const QJsonArray* dat
   return ReponseHttp::json(o);
 }
 
-ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+// `tenue`: the base an operation already holds, its steps answered inside its transaction.
+ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r, ConnexionSqlite* tenue = nullptr) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
-  return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+  if (action == QLatin1String("operation") && !tenue)
+    return serveur.avecBase([&](ConnexionSqlite& b) {
+      return operationUniqueEssai::executer(
+          b, r, [&](const RequeteHttp& etape) { return coursesEssai(serveur, etape, &b); });
+    });
+  const auto corps = [&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_sieges")) {
       QJsonArray a;
       for (const Row& l : b.rawQuery(
@@ -74,7 +81,8 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       return reponseCE(true, QStringLiteral("Course clôturée"));
     }
     return reponseCE(false, QStringLiteral("Action inconnue"));
-  });
+  };
+  return tenue ? corps(*tenue) : serveur.avecBase(corps);
 }
 }  // namespace
 

@@ -238,6 +238,8 @@ ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
 }  // namespace
 
 namespace depenses_essai {
+ReponseHttp caisseChange(ConnexionSqlite& b, const RequeteHttp& r) { return caisseChangeDE(b, r); }
+
 Rows depenses(ServeurEssai& serveur) {
   return serveur.avecBase([](ConnexionSqlite& b) {
     Rows r = b.rawQuery(QStringLiteral("SELECT * FROM depenses_essai ORDER BY id"));

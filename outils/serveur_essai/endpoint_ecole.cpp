@@ -11,6 +11,7 @@
 
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
+#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -177,10 +178,16 @@ ReponseHttp inscriptionEE(ConnexionSqlite& b, const RequeteHttp& r) {
   return reponseEssai::succes();
 }
 
-ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
+// `tenue`: the base an operation already holds, its steps answered inside its transaction.
+ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenue = nullptr) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  if (action == QLatin1String("operation") && !tenue)
+    return s.avecBase([&](ConnexionSqlite& b) {
+      return operationUniqueEssai::executer(b, r,
+                                            [&](const RequeteHttp& etape) { return ecoleEE(s, etape, &b); });
+    });
   if (action == QLatin1String("upload_photo")) {
     const FichierRecu* photo = nullptr;
     for (const FichierRecu& f : r.fichiers)
@@ -190,13 +197,17 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
     QFile f(QDir(dossierPhotosEcoleEssai(s)).filePath(nom));
     if (!f.open(QIODevice::WriteOnly) || f.write(photo->contenu) != photo->contenu.size())
       return reponseEssai::refus(QStringLiteral("Écriture impossible"));
-    s.avecBase([&](ConnexionSqlite& b) {
+    const auto nommer = [&](ConnexionSqlite& b) {
       b.rawUpdate(QStringLiteral("UPDATE ecole_apprenants SET photo=? WHERE idm=? AND code=?"),
                   {nom, idm, r.valeur(QStringLiteral("matricule"))});
-    });
+    };
+    if (tenue)
+      nommer(*tenue);
+    else
+      s.avecBase(nommer);
     return reponseEssai::succes({{QStringLiteral("photo"), nom}});
   }
-  return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+  const auto corps = [&](ConnexionSqlite& b) -> ReponseHttp {
     // The reads take the stand-in's rows and those the devices pushed, under the device's names.
     for (const char* t : {"ecole_apprenants", "ecole_inscriptions", "ecole_ventes"})
       lignes_poussees_essai::enLigne(b, QString::fromLatin1(t));
@@ -312,7 +323,8 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
       return reponseEssai::succes({{QStringLiteral("touches"), b.rawUpdate(sql, args)}});
     }
     return reponseEssai::refus(QStringLiteral("Action inconnue : ") + action);
-  });
+  };
+  return tenue ? corps(*tenue) : s.avecBase(corps);
 }
 
 ReponseHttp cartesEE(ServeurEssai& s, const RequeteHttp& r) {

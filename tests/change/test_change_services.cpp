@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -732,11 +735,16 @@ TEST_F(ChangeServicesEnLigneTest, AnOnlineOperationReachesTheServerWithItsValues
   ASSERT_TRUE(op.refus.isEmpty());
   const auto envois = serveurEssai().requetesRecues(ServicesChange::kCheminOperations);
   ASSERT_EQ(envois.size(), 1);
-  EXPECT_EQ(envois[0].champ(QStringLiteral("action")), QStringLiteral("insert"));
-  EXPECT_EQ(envois[0].champ(QStringLiteral("montant_recu")), QStringLiteral("100.0"));
-  EXPECT_EQ(envois[0].champ(QStringLiteral("montant_remis")), QStringLiteral("280000.0"));
-  EXPECT_EQ(envois[0].champ(QStringLiteral("client")), QStringLiteral("Mme B"));
-  EXPECT_EQ(envois[0].champ(QStringLiteral("iu")), op.ligne.value(QStringLiteral("iu")).toString());
+  EXPECT_EQ(envois[0].champ(QStringLiteral("action")), QStringLiteral("operation"));
+  // The exchange is the call's first step.
+  const QJsonObject insertion =
+      QJsonDocument::fromJson(envois[0].champ(QStringLiteral("etapes")).toUtf8()).array().at(0).toObject();
+  EXPECT_EQ(insertion.value(QStringLiteral("action")).toString(), QStringLiteral("insert"));
+  EXPECT_EQ(insertion.value(QStringLiteral("montant_recu")).toString(), QStringLiteral("100.0"));
+  EXPECT_EQ(insertion.value(QStringLiteral("montant_remis")).toString(), QStringLiteral("280000.0"));
+  EXPECT_EQ(insertion.value(QStringLiteral("client")).toString(), QStringLiteral("Mme B"));
+  EXPECT_EQ(insertion.value(QStringLiteral("iu")).toString(),
+            op.ligne.value(QStringLiteral("iu")).toString());
   const auto lues = attendre(ServicesChange::chargerOperations({}, {}, true));
   ASSERT_EQ(lues.size(), 1);
   EXPECT_DOUBLE_EQ(lues[0].value(QStringLiteral("montant_remis")).toDouble(), 280000);

@@ -3,11 +3,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
 
 #include "core/chemins.h"
+#include "core/operation_unique.h"
 #include "core/serveur_client.h"
 #include "ecole_support.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -187,16 +189,18 @@ TEST_F(PhotosEleves, EnvoiRefuseEtStockageDUnePhoto) {
   EXPECT_EQ(photoLocale("E1"), chemin);
   EXPECT_NE(attendre(ecole.updateApprenantPhoto("E1", source, {})), chemin);  // same millisecond, new file
 
-  // Online: uploaded, then the whole row sent with the server's name.
+  // Online: uploaded and the whole row written with the server's name, in one call.
   enLigne(true);
   ecole.refresh();
   semerServeur("apprenants", {{"code", "E1"}, {"nom", "Un"}});
-  const QString nom = attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Un"}, {"code", "E1"}}));
+  const QString nom = attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Deux"}, {"code", "E1"}}));
   EXPECT_TRUE(nom.startsWith("ph_"));
-  const auto maj = serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last();
-  EXPECT_EQ(maj.champ("action"), "update_apprenant");
-  EXPECT_EQ(maj.champ("photo"), nom);
-  EXPECT_EQ(maj.champ("nom"), "Un");
+  EXPECT_EQ(serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last().champ("action"), "operation");
+  const Row eleve = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery("SELECT photo, nom FROM ecole_apprenants WHERE code = 'E1'").value(0);
+  });
+  EXPECT_EQ(eleve.value("photo").toString(), nom);
+  EXPECT_EQ(eleve.value("nom").toString(), "Deux");
 }
 
 TEST_F(PhotosEleves, MessagesDeFinDuTransfert) {
@@ -253,4 +257,59 @@ TEST_F(PhotosEleves, DialogueDeProgression) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(textes.first(), "Préparation...");
   EXPECT_TRUE(textes.last().endsWith(" / 5 image(s)...")) << textes.last().toStdString();
+}
+
+// Online, the photo and the pupil's row that names it are one call: the upload losing its answer (done by
+// the server or not, once or on every try) leaves the pupil whole or untouched, and the retry of the same
+// photo stores one file.
+TEST_F(PhotosEleves, PhotoEnLigneCoupeeNiDeMoitieNiDeuxFois) {
+  const QString source = QDir(dossier()).filePath("prise.jpg");
+  ecrireFichier(source, "CAMERA");
+  enLigne(true);
+  ecole.refresh();
+  const auto etat = [&] {
+    const Row e = serveurEssai().avecBase([](ConnexionSqlite& b) {
+      return b.rawQuery("SELECT photo, nom FROM ecole_apprenants WHERE code = 'E1'").value(0);
+    });
+    const qsizetype fichiers = QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files).size();
+    return QStringLiteral("fichiers %1, photo %2, nom %3")
+        .arg(fichiers)
+        .arg(e.value("photo").toString().startsWith("ph_") ? "posée" : "aucune", e.value("nom").toString());
+  };
+  const auto poser = [&] {
+    return attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Deux"}, {"code", "E1"}}));
+  };
+  const struct {
+    const char* nom;
+    bool faite;
+    int perdues;
+  } cas[] = {{"faite, réponse perdue une fois", true, 1},
+             {"faite, plus de réponse", true, 2},
+             {"jamais reçue", false, 2}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    for (const QString& f : QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files))
+      QFile::remove(serveurPhotos + "/" + f);
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      b.execute("DELETE FROM ecole_apprenants");
+      b.execute("DROP TABLE IF EXISTS operations_uniques");
+    });
+    semerServeur("apprenants", {{"code", "E1"}, {"nom", "Un"}});
+    perdreReponses({"upload_photo", "operation"}, c.perdues, c.faite);
+    if (c.perdues > 1) {
+      try {
+        poser();
+        ADD_FAILURE() << "a lost answer taken for a success";
+      } catch (const ErreurMeruva& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(operationUnique::kSansReponse));
+      }
+      EXPECT_EQ(etat(), c.faite ? "fichiers 1, photo posée, nom Deux" : "fichiers 0, photo aucune, nom Un");
+      serveurEssai().effacerComportements();
+    }
+    const QString nom = poser();
+    serveurEssai().effacerComportements();
+    EXPECT_EQ(etat(), "fichiers 1, photo posée, nom Deux");
+    // The name given back is the one the pupil's row holds.
+    EXPECT_TRUE(QFileInfo::exists(serveurPhotos + "/" + nom)) << nom.toStdString();
+  }
 }

@@ -252,7 +252,7 @@ TEST_F(HotelArgent, ReservationEnLigneDansLOrdreEtRetrait) {
   attendre(s.annulerAcompteVente("HRE9"));
   q = requetesHotel().mid(avant + 3);
   ASSERT_GE(q.size(), 2);
-  EXPECT_EQ(q.first().valeur("action"), "annuler_acompte");
+  EXPECT_EQ(q[q.size() - 2].valeur("action"), "annuler_acompte");
   EXPECT_EQ(q.last().valeur("action"), "save_reservation");
   EXPECT_EQ(q.last().valeur("acompte"), "0.0");
   EXPECT_EQ(q.last().valeur("iu"), "HRE9");
@@ -444,10 +444,14 @@ TEST_F(HotelArgent, ReservationEnLigneSansReponseAbandonneeApres30Secondes) {
   epuiserEvenements();
   EXPECT_FALSE(fini);
   horloge::avancer(1);
+  // Asked once more under its key for 10 seconds; then nothing follows the call that did not come back.
+  ASSERT_TRUE(attendreQue([&] { return appelsHotel().size() == 2; }));
+  ASSERT_TRUE(expirerRequetes(10000));
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_FALSE(erreur.isEmpty());
-  // Nothing follows the call that did not come back.
-  EXPECT_EQ(appelsHotel().size(), 1);
+  laisserPasserTempsReel(50);
+  EXPECT_EQ(appelsHotel().size(), 2);
+  EXPECT_EQ(appelsHotel().last().valeur("cle"), appelsHotel().first().valeur("cle"));
   horloge::simulerDelais(false);
 }
 

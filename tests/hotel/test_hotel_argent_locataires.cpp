@@ -238,8 +238,10 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   enLigne(true);
   const QString enLigneIu = locataire("Chiza", 100, "2025-01-01");
   serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
-    if (q.valeur("action") != "payer_tranche_loyer") return std::nullopt;
-    if (q.valeur("montant_tranche") == "7.0")
+    // The instalment goes in one call with its money.
+    const QString etapes = q.valeur("etapes");
+    if (!etapes.contains("payer_tranche_loyer")) return std::nullopt;
+    if (etapes.contains(R"("montant_tranche":"7.0")"))
       return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Mois clôturé"}});
     return ReponseHttp::json(QJsonObject{{"status", "success"}});
   });
@@ -257,6 +259,7 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   ASSERT_TRUE(f);
   saisir(f, "champVersement", "7");
   const int avant = requetesHotel().size();
+  const int avantAppels = appelsHotel().size();
   cliquer(f, "boutonEnregistrerVersement");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur : Mois clôturé"; }));
   ASSERT_TRUE(attendreQue([&] {
@@ -266,7 +269,8 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   }));
   laisserPasserTempsReel(50);  // a receipt offer, were one made, would open meanwhile
   EXPECT_FALSE(dialogue("dialogueFormatRecu"));
-  for (const RequeteHttp& q : requetesHotel().mid(avant))
+  // The money went in the refused call with its instalment, never on its own.
+  for (const RequeteHttp& q : appelsHotel().mid(avantAppels))
     EXPECT_NE(q.valeur("action"), "enregistrer_acompte");
 }
 
@@ -410,7 +414,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   nav->back();
   e = fiche(locataire("Faida", 100, "2025-03-01"));
   serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
-    if (q.valeur("action") != "add_garantie") return std::nullopt;
+    if (!q.valeur("etapes").contains("add_garantie")) return std::nullopt;
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Caisse fermée"}});
   });
   f = ouvrir(e, "boutonGarantie", "feuilleGarantie");

@@ -1,4 +1,5 @@
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/une_fois.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -275,7 +276,6 @@ TEST_F(HotelSejours, ReglementEnLigneMarqueLaLigneSurLeServeur) {
   const Row sej{{"iu", "HSE1"}, {"devise", "FC"}, {"client_nom", "Dupont"}, {"chambre_numero", "12"}};
   ReglementConsoHotel r = attendre(s.payerConsommations("Cash", {}, sej));
   ASSERT_EQ(r.encaisse.size(), 1);
-  EXPECT_TRUE(r.marquesEchouees.isEmpty());
   QStringList actions;
   for (const RequeteHttp& q : requetesHotel()) actions << q.valeur("action");
   EXPECT_EQ(actions.mid(actions.size() - 2), QStringList({"enregistrer_acompte", "marquer_conso_payee"}));
@@ -485,12 +485,16 @@ TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {
     f = true;
   }(s, fini, erreur);
   ASSERT_TRUE(expirerRequetes(30000));
+  // Asked once more under its key, which would find it done, for 10 seconds.
+  ASSERT_TRUE(attendreQue([&] { return appelsHotel().size() == 2; }));
+  ASSERT_TRUE(expirerRequetes(10000));
   ASSERT_TRUE(attendreQue([&] { return fini; }));
-  EXPECT_FALSE(erreur.isEmpty());
-  // The stay, the room, the reservation and the money went in one call: nothing follows it.
+  EXPECT_EQ(erreur, QString::fromUtf8(operationUnique::kSansReponse));
+  // The stay, the room, the reservation and the money went in one call: nothing else follows it.
   laisserPasserTempsReel(50);  // a further post, were one made, would reach the stand-in meanwhile
-  ASSERT_EQ(appelsHotel().size(), 1);
+  ASSERT_EQ(appelsHotel().size(), 2);
   EXPECT_EQ(appelsHotel().first().valeur("action"), "operation");
+  EXPECT_EQ(appelsHotel().last().valeur("cle"), appelsHotel().first().valeur("cle"));
   horloge::simulerDelais(false);
 }
 

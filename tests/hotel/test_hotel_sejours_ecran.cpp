@@ -567,7 +567,8 @@ TEST_F(HotelSejoursEcran, EnLigneUnDepartRefuseSAfficheEtRecharge) {
   EXPECT_FALSE(actions.contains("enregistrer_acompte"));
 }
 
-TEST_F(HotelSejoursEcran, EnLigneUneMarqueRefuseeSAfficheEnRouge) {
+// The payment and the marks of its lines are one call: a refused mark keeps the money back too.
+TEST_F(HotelSejoursEcran, EnLigneUneMarqueRefuseeNEncaisseRien) {
   enLigne(true);
   const QJsonObject sej{{"iu", "HSE1"},           {"chambre_numero", "12"},
                         {"client_nom", "Kabila"}, {"date_entree", "2025-03-07T09:00:00.000000"},
@@ -581,7 +582,7 @@ TEST_F(HotelSejoursEcran, EnLigneUneMarqueRefuseeSAfficheEnRouge) {
                                               {"devise", "USD"},
                                               {"status", "0"}}});
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.valeur("action") != QLatin1String("marquer_conso_payee")) return std::nullopt;
+    if (!r.valeur("etapes").contains(QLatin1String("marquer_conso_payee"))) return std::nullopt;
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Ligne verrouillée"}});
   });
   HotelSejoursScreen* e = ecran();
@@ -589,11 +590,8 @@ TEST_F(HotelSejoursEcran, EnLigneUneMarqueRefuseeSAfficheEnRouge) {
   QDialog* d = attendreDialogue("dialoguePayerConso");
   ASSERT_TRUE(d);
   cliquer(d, "boutonEncaisser");
-  ASSERT_TRUE(attendreQue(
-      [&] { return Avis::dernier().startsWith("Marquage des consommations non enregistré : "); }));
-  EXPECT_TRUE(Avis::dernier().contains("Ligne verrouillée"));
-  // The money went: its receipt is shown.
-  EXPECT_EQ(recus.size(), 1);
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Encaissement impossible : Ligne verrouillée"; }));
+  EXPECT_TRUE(recus.isEmpty());
   serveurEssai().setIntercepteur({});
 }
 

@@ -98,6 +98,23 @@ std::shared_ptr<StatutsEnAttente> TestServeurEssai::repondreEnAttente(const QStr
   return script;
 }
 
+void TestServeurEssai::perdreReponses(const QStringList& actions, int fois, bool faites) {
+  auto reste = std::make_shared<std::atomic<int>>(fois);
+  serveurEssai().setIntercepteur(
+      [this, actions, reste, faites](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+        // The request done on the way through comes back here: it goes to its endpoint.
+        static thread_local bool dedans = false;
+        if (dedans || !actions.contains(r.valeur(QStringLiteral("action"))) || reste->fetch_sub(1) <= 0)
+          return std::nullopt;
+        if (faites) {
+          dedans = true;
+          serveurEssai().appeler(r.chemin, r);
+          dedans = false;
+        }
+        return ReponseHttp::texte(QStringLiteral("Connexion interrompue"), 502);
+      });
+}
+
 void TestServeurEssai::TearDown() {
   _serveurEssai.reset();
   TestDonnees::TearDown();

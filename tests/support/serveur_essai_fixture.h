@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
@@ -50,6 +51,10 @@ class TestServeurEssai : public TestDonnees {
   void repondrePng(const QString& fin);
   // Each request to `chemin` answered "pending" (code 2) with `message`, its %1 the request's number.
   std::shared_ptr<StatutsEnAttente> repondreEnAttente(const QString& chemin, const QString& message);
+  // The next `fois` requests of one of these actions lose their answer on the way back, as when the
+  // connection drops: done by the server first when `faites`, else never reached it. Replaces the
+  // interceptor.
+  void perdreReponses(const QStringList& actions, int fois, bool faites);
 
   std::unique_ptr<ServeurEssaiLocal> _serveurEssai;
 };

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/operation_unique.h"
 #include "core/taches.h"
 #include "fixture_accueil_transport.h"
 #include "secteurs/transport/course_en_cours.h"
@@ -373,4 +374,60 @@ TEST_P(CoursesTransport, AnnulerLaClotureNeChangeRien) {
   EXPECT_TRUE(CourseEnCours::enCours());
   EXPECT_EQ(siege("A2").value("etat").toString(), "Occupé");
   EXPECT_EQ(stockees("courses_transport").value(0).value("statut").toString(), "en_cours");
+}
+
+// Online, the ticket and its service lines are one call: its first write losing its answer (done by the
+// server or not, once or on every try) leaves the server with the whole ticket or none of it, and the
+// retry of the same sale never sells it twice.
+TEST_P(CoursesTransport, VenteEnLigneCoupeeNiDeMoitieNiDeuxFois) {
+  if (!enLigne()) GTEST_SKIP() << "une vente locale est une transaction";
+  semerServices();
+  const Row a1 = siege("A1");
+  Rows services;
+  for (const Row& s : stockees("services_transport"))
+    if (s.value("iu") == "SV1" || s.value("iu") == "SV2") services << s;
+  const auto vendre = [&] {
+    vb::Vente v = vb::construire({"Ilunga", "0990001122", "", 17000, a1, services}, horloge::maintenant(),
+                                 horloge::maintenant());
+    attendre(vb::enregistrerEnLigne(v, a1));
+    return v;
+  };
+  const auto passagers = [&] { return stockees("passagers").size(); };
+  const struct {
+    const char* nom;
+    bool faite;
+    int perdues;
+  } cas[] = {{"faite, réponse perdue une fois", true, 1},
+             {"faite, plus de réponse", true, 2},
+             {"jamais reçue", false, 2}};
+  qsizetype lignes = 0, gens = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    // Another passenger for each case, so that the seat stays the one the sale names.
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      b.execute("UPDATE tr_sieges_engins SET etat = 'Disponible', occupant = '' WHERE nom = 'A1'");
+    });
+    perdreReponses({"add_passager", "operation"}, c.perdues, c.faite);
+    if (c.perdues > 1) {
+      try {
+        vendre();
+        ADD_FAILURE() << "a lost answer taken for a success";
+      } catch (const ErreurMeruva& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(operationUnique::kSansReponse));
+      }
+      EXPECT_EQ(lignesVente().size(), lignes + (c.faite ? 3 : 0));
+      EXPECT_EQ(passagers(), gens + (c.faite ? 1 : 0));
+      serveurEssai().effacerComportements();
+    }
+    const vb::Vente v = vendre();
+    serveurEssai().effacerComportements();
+    lignes += 3;
+    gens += 1;
+    EXPECT_EQ(lignesVente().size(), lignes);
+    EXPECT_EQ(passagers(), gens);
+    // The ticket printed is the one the server holds.
+    bool trouve = false;
+    for (const Row& l : lignesVente()) trouve |= l.value("iu") == v.ligneBillet.value("iu");
+    EXPECT_TRUE(trouve);
+  }
 }

@@ -137,19 +137,25 @@ bool CaisseChangeService::enregistrerMouvement(Executor& executor, const QString
   return true;
 }
 
+std::optional<ChampsFormulaire> CaisseChangeService::champsMouvement(
+    const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
+    const QString& reference, const QString& sens, double montant, const QString& type) {
+  if (!gestionActive() || !(montant > 0)) return std::nullopt;
+  const Row ligne = caisseChangeService::ligne(date, devise, idSuc, libelle, reference, sens, montant, type);
+  ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_mouvement")},
+                          {QStringLiteral("check_funds"), QStringLiteral("0")}};
+  for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) champs.append({it.key(), it.value().toString()});
+  return champs;
+}
+
 QCoro::Task<> CaisseChangeService::enregistrerMouvement(QString date, QString devise, QString idSuc,
                                                         QString libelle, QString reference, QString sens,
                                                         double montant, QString type) {
   if (!gestionActive() || !(montant > 0)) co_return;
   try {
-    const Row ligne =
-        caisseChangeService::ligne(date, devise, idSuc, libelle, reference, sens, montant, type);
     if (caisseChangeService::enLigne()) {
-      ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_mouvement")},
-                              {QStringLiteral("check_funds"), QStringLiteral("0")}};
-      for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
-        champs.append({it.key(), it.value().toString()});
-      co_await caisseChangeService::poster(champs, 20000);
+      if (const auto champs = champsMouvement(date, devise, idSuc, libelle, reference, sens, montant, type))
+        co_await caisseChangeService::poster(*champs, 20000);
       co_return;
     }
     co_await DatabaseService::instance().database();

@@ -2,6 +2,9 @@
 
 #include <qcoro/qcorotask.h>
 #include <QString>
+#include <optional>
+
+#include "core/serveur_client.h"
 
 class Executor;
 
@@ -22,6 +25,12 @@ class CaisseChangeService {
   // above 0; failures are ignored.
   static QCoro::Task<> enregistrerMouvement(QString date, QString devise, QString idSuc, QString libelle,
                                             QString reference, QString sens, double montant, QString type);
+  // The fields of that row's post (action add_mouvement), for an online operation that carries it; none
+  // when no row is due.
+  static std::optional<ChampsFormulaire> champsMouvement(const QString& date, const QString& devise,
+                                                         const QString& idSuc, const QString& libelle,
+                                                         const QString& reference, const QString& sens,
+                                                         double montant, const QString& type);
   // The same row on a caller's transaction, local only; a failure throws so that the caller's
   // other writes roll back with it. Gives whether a row was written.
   static bool enregistrerMouvement(Executor& executor, const QString& date, const QString& devise,

@@ -8,12 +8,14 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
@@ -251,7 +253,17 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
   if (QString refus = co_await CaisseChangeService::bloquerSiFondsInsuffisants(restituer, idSuc, remis);
       !refus.isEmpty())
     co_return Operation{refus, {}};
-  const QString iu = nouvelIu();
+  // Online, the same exchange asked again after a lost answer is the one the server may hold already.
+  const QString empreinte = QStringList{QStringLiteral("change"),
+                                        idSuc,
+                                        email,
+                                        provenance,
+                                        restituer,
+                                        enTexte::decimal(recu),
+                                        client.trimmed(),
+                                        telephone.trimmed()}
+                                .join(QLatin1Char('|'));
+  const QString iu = enLigne ? operationUnique::reprise(empreinte, nouvelIu()) : nouvelIu();
   const QDateTime t = horloge::maintenant();
   const QString date = t.toString(formatsDate::kMomentStocke);
   const QList<std::pair<QString, QVariant>> valeurs{{QStringLiteral("date_operation"), date},
@@ -275,16 +287,28 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
   const QString jour = date.left(10);
   const QString sens = provenance + QStringLiteral(" → ") + restituer;
   if (enLigne) {
+    // The operation and the till's two movements: one call the server does whole, once.
+    operationUnique::Appel a;
+    a.chemin = kCheminOperations;
+    a.base = {{QStringLiteral("action"), QStringLiteral("operation")},
+              {QStringLiteral("idm"), idm},
+              {QStringLiteral("id_suc"), idSuc}};
+    a.cle = QStringLiteral("change:") + iu;
+    a.empreinte = empreinte;
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("insert")}};
     for (const auto& [c, v] : valeurs) champs.append({c, servicesChange::texte(v)});
-    co_await poster(kCheminOperations, champs);
-    // The server holds the operation: the ledger's own failures stay silent from here on.
-    co_await CaisseChangeService::enregistrerMouvement(
-        jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens, iu, QStringLiteral("entree"), recu,
-        QStringLiteral("CHANGE_IN"));
-    co_await CaisseChangeService::enregistrerMouvement(
-        jour, restituer, idSuc, QStringLiteral("Change remis ") + sens, iu, QStringLiteral("sortie"), remis,
-        QStringLiteral("CHANGE_OUT"));
+    a.etapes << champs;
+    for (auto m : {CaisseChangeService::champsMouvement(
+                       jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens, iu,
+                       QStringLiteral("entree"), recu, QStringLiteral("CHANGE_IN")),
+                   CaisseChangeService::champsMouvement(
+                       jour, restituer, idSuc, QStringLiteral("Change remis ") + sens, iu,
+                       QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"))})
+      if (m) {
+        operationUnique::versChemin(*m, CaisseChangeService::kChemin);
+        a.etapes << *m;
+      }
+    co_await operationUnique::envoyer(std::move(a));
     co_return Operation{{}, ligne};
   }
   // The row and its movements stand or fall together: a till without its exchange, or the
@@ -376,9 +400,22 @@ QCoro::Task<> ServicesChange::supprimerOperation(qint64 id, QString iu, bool enL
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
                                   {QStringLiteral("id"), QString::number(id)},
                                   {QStringLiteral("status"), QStringLiteral("1")}};
-    co_await poster(kCheminOperations, champs, 10000);
-    // A cancelled exchange must no longer move the till.
-    co_await CaisseChangeService::annulerMouvement(iu);
+    // A cancelled exchange no longer moves the till: both in one call, and cancelling twice is once.
+    operationUnique::Appel a;
+    a.chemin = kCheminOperations;
+    a.base = {{QStringLiteral("action"), QStringLiteral("operation")},
+              {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
+              {QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"))}};
+    a.cle = QStringLiteral("annulation_change:") + QString::number(id) + QLatin1Char(':') + iu;
+    a.etapes << champs;
+    if (const QString ref = iu.trimmed(); !ref.isEmpty() && CaisseChangeService::gestionActive()) {
+      ChampsFormulaire caisse{{QStringLiteral("action"), QStringLiteral("delete_operation")},
+                              {QStringLiteral("reference"), ref}};
+      operationUnique::versChemin(caisse, CaisseChangeService::kChemin);
+      a.etapes << caisse;
+    }
+    a.delaiMs = 10000;
+    co_await operationUnique::envoyer(std::move(a));
     co_return;
   }
   co_await DatabaseService::instance().database();

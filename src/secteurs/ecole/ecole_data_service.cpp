@@ -1,5 +1,6 @@
 #include "secteurs/ecole/ecole_data_service.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 
 const QString EcoleDataService::kEndpoint = QStringLiteral("/meruva/mob/api_ecole_mobile.php");
@@ -498,10 +501,32 @@ QCoro::Task<QString> EcoleDataService::uploadPhotoOnline(QString matricule, QStr
 QCoro::Task<QString> EcoleDataService::updateApprenantPhoto(QString matricule, QString chemin,
                                                             Row apprenant) {
   if (online()) {
-    const QString nom = co_await uploadPhotoOnline(matricule, chemin);
-    apprenant.insert(QStringLiteral("photo"), nom);
-    co_await updateApprenantOnline(matricule, apprenant);
-    co_return nom;
+    // The file and the pupil's row that names it: one call the server does whole, once for this photo.
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly)) throw ErreurMeruva(QStringLiteral("Photo illisible"));
+    const QByteArray octets = fichier.readAll();
+    const QString empreinte =
+        QStringLiteral("photo|") + _idm + QLatin1Char('|') + matricule + QLatin1Char('|') +
+        QString::fromLatin1(QCryptographicHash::hash(octets, QCryptographicHash::Sha1).toHex());
+    ChampsFormulaire envoi{{QStringLiteral("action"), QStringLiteral("upload_photo")},
+                           {QStringLiteral("matricule"), matricule}};
+    ChampsFormulaire fiche{{QStringLiteral("action"), QStringLiteral("update_apprenant")},
+                           {QStringLiteral("code"), matricule}};
+    apprenant.remove(QStringLiteral("photo"));
+    ajouterLigneEcole(fiche, apprenant);
+    operationUnique::reprendre(fiche, QStringLiteral("photo"));
+    operationUnique::Appel a;
+    a.chemin = kEndpoint;
+    a.base = base(QStringLiteral("operation"));
+    a.cle = QStringLiteral("photo:") + matricule + QLatin1Char(':') +
+            operationUnique::reprise(empreinte, iuAleatoire(12));
+    a.etapes = {envoi, fiche};
+    a.delaiMs = kDelaiPhotoMs;
+    a.fichiers << PieceJointe{
+        QStringLiteral("photo"), QFileInfo(chemin).fileName(), octets, {}, QStringLiteral("image/jpeg")};
+    a.empreinte = empreinte;
+    const QJsonObject o = co_await operationUnique::envoyer(std::move(a));
+    co_return serveur::texte(o.value(QStringLiteral("photo")));
   }
   const QString dossier = dossierPhotos();
   // The clock names the file; a photo stored in the same millisecond takes the next free one.

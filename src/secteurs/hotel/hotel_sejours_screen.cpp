@@ -751,10 +751,5 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
                        enTexte::champ(s, "client_tel"), modeChoisi, r.encaisse, note, enTexte::champ(s, "iu"),
                        QStringLiteral("RECU DE CONSOMMATIONS"));
   }
-  // Online, a row the server did not mark would be asked for again at the check-out.
-  if (!r.marquesEchouees.isEmpty())
-    Avis::erreur(QStringLiteral("Marquage des consommations non enregistré : ") +
-                     r.marquesEchouees.join(QStringLiteral(" ; ")),
-                 Avis::kDureeLongueMs, window());
   co_await _load();
 }

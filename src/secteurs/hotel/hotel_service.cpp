@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/tables_hotel.h"
@@ -92,7 +93,9 @@ ChampsFormulaire HotelService::_base(const QString& action) const {
 QCoro::Task<QJsonObject> HotelService::_post(ChampsFormulaire champs) {
   // Reads are never gathered: what they answer is needed now.
   const bool lecture = std::any_of(champs.cbegin(), champs.cend(), [](const auto& c) {
-    return c.first == QLatin1String("action") && c.second.startsWith(QLatin1String("get_"));
+    return c.first == QLatin1String("action") &&
+           (c.second.startsWith(QLatin1String("get_")) || c.second == QLatin1String("search_clients") ||
+            c.second == QLatin1String("solde_garantie"));
   });
   if (_etapes && !lecture) {
     _etapes->append(champs);
@@ -296,22 +299,19 @@ QCoro::Task<std::optional<QString>> HotelService::conflitChambre(QString numero,
                                          excludeReservationIu, excludeSejourIu);
 }
 
-QCoro::Task<> HotelService::_enUnAppel(QString cle, QList<ChampsFormulaire> etapes) {
+QCoro::Task<QJsonObject> HotelService::_enUnAppel(QString cle, QList<ChampsFormulaire> etapes,
+                                                  QString empreinte) {
   // Part of a larger operation: its posts go with that one's.
   if (_etapes) {
     _etapes->append(etapes);
-    co_return;
+    co_return QJsonObject{};
   }
-  QJsonArray liste;
-  for (const ChampsFormulaire& e : etapes) {
-    QJsonObject o;
-    for (const auto& [nom, valeur] : e)
-      if (nom != QLatin1String("idm") && nom != QLatin1String("id_suc")) o.insert(nom, valeur);
-    liste.append(o);
-  }
-  ChampsFormulaire c = _base(QStringLiteral("operation"));
-  c.append({QStringLiteral("cle"), cle});
-  c.append(
-      {QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact))});
-  co_await _post(c);
+  operationUnique::Appel a;
+  a.chemin = hotelService::chemin();
+  a.base = _base(QStringLiteral("operation"));
+  a.cle = cle;
+  a.etapes = std::move(etapes);
+  a.delaiMs = kDelaiMs;
+  a.empreinte = empreinte;
+  co_return co_await operationUnique::envoyer(std::move(a));
 }

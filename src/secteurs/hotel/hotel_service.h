@@ -68,7 +68,6 @@ struct ReglementConsoHotel {
   QList<QPair<QString, double>> encaisse;
   QString reference;
   int lignes = 0;
-  QStringList marquesEchouees;
 };
 
 // An invoice's figures per currency, each list in the order its currencies are first met: the total,
@@ -190,7 +189,8 @@ class HotelService {
   // value that is no object counts as such a refusal.
   QCoro::Task<QJsonObject> _post(ChampsFormulaire champs);
   // While one lives, the service's posts are gathered instead of sent; _enUnAppel then sends them as one
-  // operation the server does in one transaction, once per `cle`: a retry after a cut finds it done.
+  // operation the server does in one transaction, once per `cle`: a retry after a cut finds it done
+  // (operationUnique; `empreinte` when the key came from operationUnique::reprise).
   struct RecueilEtapes {
     explicit RecueilEtapes(HotelService& s) : _s(s), _avant(s._etapes) { _s._etapes = &etapes; }
     ~RecueilEtapes() { _s._etapes = _avant; }
@@ -200,7 +200,7 @@ class HotelService {
     HotelService& _s;
     QList<ChampsFormulaire>* _avant;  // an operation this one is part of
   };
-  QCoro::Task<> _enUnAppel(QString cle, QList<ChampsFormulaire> etapes);
+  QCoro::Task<QJsonObject> _enUnAppel(QString cle, QList<ChampsFormulaire> etapes, QString empreinte = {});
   // `data` as rows (empty when it is no list); an element that is no object fails.
   QCoro::Task<Rows> _list(ChampsFormulaire champs);
   // Prefix, the last 12 digits of a microsecond clock that never gives the same value twice on this

@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "depenses/depense_ligne.h"
@@ -348,17 +349,27 @@ QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reser
   _ensure();
   if (iuReservation.isEmpty()) co_return;
   if (online()) {
-    ChampsFormulaire c = _base(QStringLiteral("annuler_acompte"));
-    c.append({QStringLiteral("reservation_iu"), iuReservation});
-    co_await _post(c);
     if (reservation.isEmpty()) {
       const Rows liste = co_await getReservations();
       for (const Row& r : liste)
         if (enTexte::champ(r, "iu") == iuReservation) reservation = r;
     }
-    if (reservation.isEmpty()) co_return;
-    reservation.insert(QStringLiteral("acompte"), 0.0);
-    co_await _posterReservation(_ligneReservation(reservation, iuReservation));
+    // The deposit lines and the reservation's own figure go back together, once.
+    ChampsFormulaire c = _base(QStringLiteral("annuler_acompte"));
+    c.append({QStringLiteral("reservation_iu"), iuReservation});
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (!reservation.isEmpty()) {
+        reservation.insert(QStringLiteral("acompte"), 0.0);
+        co_await _posterReservation(_ligneReservation(reservation, iuReservation));
+      }
+      etapes = std::move(recueil.etapes);
+    }
+    const QString empreinte = QStringLiteral("annulation_acompte:") + iuReservation;
+    co_await _enUnAppel(empreinte + QLatin1Char(':') + operationUnique::reprise(empreinte, iuAleatoire(12)),
+                        std::move(etapes), empreinte);
     co_return;
   }
   co_await DatabaseService::instance().database();

@@ -12,6 +12,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/reglement_du.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -227,8 +228,20 @@ QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString iuChambre) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
                     {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
-  co_await _marquer(tablesHotel::kLocataires, QStringLiteral("supprimer_locataire"), iu, valeurs, enLigne);
-  if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+  if (!online()) {
+    co_await _marquer(tablesHotel::kLocataires, QStringLiteral("supprimer_locataire"), iu, valeurs, enLigne);
+    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+    co_return;
+  }
+  // The tenant leaves and the room is freed in one call; removing twice is removing once.
+  QList<ChampsFormulaire> etapes;
+  {
+    RecueilEtapes recueil(*this);
+    co_await _marquer(tablesHotel::kLocataires, QStringLiteral("supprimer_locataire"), iu, valeurs, enLigne);
+    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+    etapes = std::move(recueil.etapes);
+  }
+  co_await _enUnAppel(QStringLiteral("depart_locataire:") + iu, std::move(etapes));
 }
 
 // ---- rent ledger -----------------------------------------------------------------------------------
@@ -302,8 +315,16 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     for (const Row& l : loyers)
       if (enTexte::champ(l, "periode") == periode) dejaPaye = lecteurNombre::champ(l, "montant_paye");
     hotelServiceLocataires::verifierTranche(recu, du, dejaPaye, devise);
+    // The instalment, its deduction from the guarantee and its money: one call, done once even when its
+    // answer is lost.
+    const QString empreinte =
+        QStringLiteral("tranche:") +
+        QStringList{iuLocataire, periode,     devise, enTexte::decimal(recu), enTexte::decimal(deduit),
+                    modeVente,   numBordereau}
+            .join(QLatin1Char('|'));
+    const QString iuTranche = operationUnique::reprise(empreinte, _iu(QStringLiteral("HLY")));
     ChampsFormulaire c = _base(QStringLiteral("payer_tranche_loyer"));
-    c.append({QStringLiteral("iu"), _iu(QStringLiteral("HLY"))});
+    c.append({QStringLiteral("iu"), iuTranche});
     c.append({QStringLiteral("iu_locataire"), iuLocataire});
     c.append({QStringLiteral("periode"), periode});
     c.append({QStringLiteral("montant_du"), enTexte::decimal(du)});
@@ -312,7 +333,19 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     c.append({QStringLiteral("deduit_garantie"), enTexte::decimal(deduit)});
     c.append({QStringLiteral("mode"), mode});
     c.append({QStringLiteral("note"), QString()});
-    const QJsonObject r = co_await _post(c);
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (hotelServiceLocataires::positif(deduit))
+        co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
+      if (hotelServiceLocataires::positif(recu))
+        co_await enregistrerPaiementLoyer(nom, tel, devise, iuLocataire, modeVente, recu, numBordereau,
+                                          periode);
+      etapes = std::move(recueil.etapes);
+    }
+    const QJsonObject r =
+        co_await _enUnAppel(QStringLiteral("tranche:") + iuTranche, std::move(etapes), empreinte);
     // A field the answer leaves out stays out: the caller then works it out itself.
     Row resultat;
     for (const QString& cle :
@@ -323,11 +356,6 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
                                ? QVariant(lecteurNombre::valeur(v.toVariant()).value_or(0))
                                : QVariant(v.toVariant().toString()));
     }
-    if (hotelServiceLocataires::positif(deduit))
-      co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
-    if (hotelServiceLocataires::positif(recu))
-      co_await enregistrerPaiementLoyer(nom, tel, devise, iuLocataire, modeVente, recu, numBordereau,
-                                        periode);
     co_return resultat;
   }
   co_await DatabaseService::instance().database();
@@ -445,26 +473,43 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   if (!depot) co_await verifierRetraitGarantie(iuLocataire, montant, devise);
   const bool argent = o.enCaisse && hotelServiceLocataires::positif(montant) && (depot || restitution);
   if (online()) {
+    // The movement and its money: one call, done once even when its answer is lost.
+    const QString empreinte = QStringLiteral("garantie:") + QStringList{iuLocataire,
+                                                                        type,
+                                                                        devise,
+                                                                        motif,
+                                                                        enTexte::decimal(montant),
+                                                                        argent ? o.modePaiement : QString(),
+                                                                        o.numBordereau}
+                                                                .join(QLatin1Char('|'));
+    // Part of a larger operation (a rent instalment): that one's key stands for it.
+    const QString iu = _etapes ? _iu(QStringLiteral("HGA"))
+                               : operationUnique::reprise(empreinte, _iu(QStringLiteral("HGA")));
     ChampsFormulaire c = _base(QStringLiteral("add_garantie"));
-    c.append({QStringLiteral("iu"), _iu(QStringLiteral("HGA"))});
+    c.append({QStringLiteral("iu"), iu});
     c.append({QStringLiteral("iu_locataire"), iuLocataire});
     c.append({QStringLiteral("type"), type});
     c.append({QStringLiteral("montant"), enTexte::decimal(montant)});
     c.append({QStringLiteral("devise"), devise});
     c.append({QStringLiteral("motif"), motif});
-    co_await _post(c);
-    if (!argent) co_return;
-    if (depot) {
-      co_await enregistrerGarantieVente(o.clientNom, o.clientTel, devise, iuLocataire, o.modePaiement,
-                                        montant, o.numBordereau);
-    } else {
-      OptionsRemboursement r;
-      r.categorie = QStringLiteral("Restitution garantie");
-      r.modePaiement = o.modePaiement;
-      r.motifPerso = QStringLiteral("Restitution de garantie - ") + o.clientNom;
-      r.numBordereau = o.numBordereau;
-      co_await enregistrerRemboursement(o.clientNom, devise, montant, r);
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      co_await _post(c);
+      if (argent && depot) {
+        co_await enregistrerGarantieVente(o.clientNom, o.clientTel, devise, iuLocataire, o.modePaiement,
+                                          montant, o.numBordereau);
+      } else if (argent) {
+        OptionsRemboursement r;
+        r.categorie = QStringLiteral("Restitution garantie");
+        r.modePaiement = o.modePaiement;
+        r.motifPerso = QStringLiteral("Restitution de garantie - ") + o.clientNom;
+        r.numBordereau = o.numBordereau;
+        co_await enregistrerRemboursement(o.clientNom, devise, montant, r);
+      }
+      etapes = std::move(recueil.etapes);
     }
+    co_await _enUnAppel(QStringLiteral("garantie:") + iu, std::move(etapes), empreinte);
     co_return;
   }
   co_await DatabaseService::instance().database();

@@ -8,8 +8,10 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -417,6 +419,38 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
   const QString libelle =
       libelleArgent(QStringLiteral("Consommations"), enTexte::champ(sejour, "chambre_numero"), client);
   const QString quand = hotelCalculs::ecrireDate(horloge::maintenant());
+  if (online()) {
+    // Every currency's payment and the lines it settles: one call, done once.
+    QStringList ius;
+    for (const Row& c : dues) ius << enTexte::champ(c, "iu");
+    ius.sort();
+    const QString empreinte =
+        QStringLiteral("consos:") + iuSejour + QLatin1Char(':') + ius.join(QLatin1Char(',')) + modePaiement;
+    const QString tirage = operationUnique::reprise(empreinte, iuAleatoire(12));
+    QList<ChampsFormulaire> etapes;
+    {
+      RecueilEtapes recueil(*this);
+      for (const auto& [devise, total] : totaux) {
+        Row vente = _ligneVente(client, enTexte::champ(sejour, "client_tel"), devise, libelle, iuSejour,
+                                modePaiement, total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
+        // The same on a retry: the receipt names the row the server holds.
+        vente.insert(QStringLiteral("iu"), QStringLiteral("HAC") + tirage + devise);
+        const QString ref = enTexte::champ(vente, "iu");
+        co_await _posterVente(vente);
+        for (const Row& c : dues) {
+          if (enTexte::champOu(c, "devise", devSejour) != devise) continue;
+          co_await marquerConsoPayee(enTexte::champ(c, "iu"), ref, quand, lecteurNombre::champ(c, "montant"));
+          ++r.lignes;
+        }
+        r.encaisse.append({devise, total});
+        r.reference = ref;
+      }
+      etapes = std::move(recueil.etapes);
+    }
+    co_await _enUnAppel(QStringLiteral("consos:") + iuSejour + QLatin1Char(':') + tirage, std::move(etapes),
+                        empreinte);
+    co_return r;
+  }
   std::optional<QString> premierEchec;
   for (const auto& [devise, total] : totaux) {
     Rows lignes;
@@ -426,33 +460,19 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
                                   modePaiement, total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
     const QString ref = enTexte::champ(vente, "iu");
     try {
-      if (online()) {
-        co_await _posterVente(vente);
-        for (const Row& c : lignes) {
-          try {
-            co_await marquerConsoPayee(enTexte::champ(c, "iu"), ref, quand,
-                                       lecteurNombre::champ(c, "montant"));
-          } catch (const std::exception& e) {
-            qWarning().noquote() << QStringLiteral("Marquage consommation payée non parti : ") +
-                                        texteErreur(e);
-            r.marquesEchouees << enTexte::champ(c, "libelle") + QStringLiteral(" : ") + texteErreur(e);
-          }
-        }
-      } else {
-        co_await DatabaseService::instance().database();
-        const QString idm = _idm;
-        DatabaseService::instance().transaction([&](Executor& ex) {
-          ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
-                    Conflit::Replace);
-          for (const Row& c : lignes)
-            ex.update(tablesHotel::kConsos,
-                      {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
-                       {QStringLiteral("paiement_iu"), ref},
-                       {QStringLiteral("date_paiement"), quand},
-                       {QStringLiteral("etat"), QStringLiteral("no")}},
-                      QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
-        });
-      }
+      co_await DatabaseService::instance().database();
+      const QString idm = _idm;
+      DatabaseService::instance().transaction([&](Executor& ex) {
+        ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
+                  Conflit::Replace);
+        for (const Row& c : lignes)
+          ex.update(tablesHotel::kConsos,
+                    {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
+                     {QStringLiteral("paiement_iu"), ref},
+                     {QStringLiteral("date_paiement"), quand},
+                     {QStringLiteral("etat"), QStringLiteral("no")}},
+                    QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
+      });
     } catch (const std::exception& e) {
       qWarning().noquote() << QStringLiteral("Encaissement conso (") + devise +
                                   QStringLiteral(") échoué : ") + texteErreur(e);

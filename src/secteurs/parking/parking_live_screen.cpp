@@ -884,13 +884,22 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
   try {
     if (_service.online()) {
       const std::optional<Row> t = co_await _service.ticketEnCoursDe(plaque);
-      co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("penalite"), montant,
-                                                t ? enTexte::lisible(*t, "code_ticket") : QString(),
-                                                QString(), t ? enTexte::lisible(*t, "id") : QString());
-      if (t)
-        co_await _service.cloturerSortie(
-            ParkingService::dureeMinutes(enTexte::lisible(*t, "heure_entree"), maintenant), mode,
-            lecteurNombre::entierTronque(t->value(QStringLiteral("id"))).value_or(0), montant);
+      if (t) {
+        // The penalty and the exit it pays for: one call, done once.
+        ParkingService::SortieEnLigne s;
+        s.minutes = ParkingService::dureeMinutes(enTexte::lisible(*t, "heure_entree"), maintenant);
+        s.modePaiement = mode;
+        s.libelle = libelle;
+        s.plaque = plaque;
+        s.codeTicket = enTexte::lisible(*t, "code_ticket");
+        s.ticketId = lecteurNombre::entierTronque(t->value(QStringLiteral("id"))).value_or(0);
+        s.montant = montant;
+        s.type = QStringLiteral("penalite");
+        co_await _service.sortieEnLigne(s);
+      } else {
+        co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("penalite"), montant,
+                                                  QString(), QString(), QString());
+      }
     } else {
       co_await DatabaseService::instance().database();
       DatabaseService::instance().transaction([&](Executor& tx) {

@@ -16,6 +16,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/une_fois.h"
 
@@ -591,20 +592,15 @@ QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
   parkingService::ajouterLigne(ticket, _sortie(s.minutes, s.modePaiement, s.montant, s.heureSortie, s.du));
   ChampsFormulaire encaissement{{QStringLiteral("action"), QStringLiteral("add_encaissement")}};
   parkingService::ajouterLigne(
-      encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, QStringLiteral("ticket"), s.montant,
-                                  s.codeTicket, s.devise, QString::number(s.ticketId)));
-  QJsonArray etapes;
-  for (const ChampsFormulaire& e : {ticket, encaissement}) {
-    QJsonObject o;
-    for (const auto& [cle, valeur] : e)
-      if (cle != QLatin1String("idm") && cle != QLatin1String("id_suc")) o.insert(cle, valeur);
-    etapes.append(o);
-  }
-  ChampsFormulaire c = _base(QStringLiteral("operation"));
-  c.append({QStringLiteral("cle"), QStringLiteral("sortie:%1:").arg(s.ticketId) + uneFois::poste()});
-  c.append(
-      {QStringLiteral("etapes"), QString::fromUtf8(QJsonDocument(etapes).toJson(QJsonDocument::Compact))});
-  co_await _poster(std::move(c));
+      encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, s.type, s.montant, s.codeTicket,
+                                  s.devise, QString::number(s.ticketId)));
+  operationUnique::Appel a;
+  a.chemin = QString::fromLatin1(kChemin);
+  a.base = _base(QStringLiteral("operation"));
+  a.cle = QStringLiteral("sortie:%1:").arg(s.ticketId) + uneFois::poste();
+  a.etapes = {ticket, encaissement};
+  a.delaiMs = kDelaiMs;
+  co_await operationUnique::envoyer(std::move(a));
 }
 
 QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, qint64 ticketId,

@@ -95,6 +95,7 @@ class ParkingService {
     qint64 ticketId = 0;
     double montant = 0;
     std::optional<double> du;
+    QString type = QStringLiteral("ticket");  // of the takings: "ticket", or "penalite" for a lost ticket
   };
   QCoro::Task<> sortieEnLigne(SortieEnLigne s);
   QCoro::Task<> cloturerSortie(int minutes, QString modePaiement, qint64 ticketId, double montant,

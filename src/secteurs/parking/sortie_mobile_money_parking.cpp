@@ -14,9 +14,21 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
   const QString deviseEnc = !devise.isEmpty() ? devise : !s.devise.isEmpty() ? s.devise : service.devise();
   const QString libelle = QStringLiteral("Stationnement ") + s.plaque.trimmed();
   const QString ticketId = s.ticketId ? QString::number(*s.ticketId) : QString();
-  if (service.online()) {
-    if (s.ticketId)
-      co_await service.cloturerSortie(s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie, s.du);
+  if (service.online() && s.ticketId) {
+    // The closed ticket and its takings: one call, done once.
+    ParkingService::SortieEnLigne e;
+    e.minutes = s.dureeMinutes;
+    e.modePaiement = s.reseau;
+    e.heureSortie = s.heureSortie;
+    e.libelle = libelle;
+    e.plaque = s.plaque;
+    e.codeTicket = s.codeTicket;
+    e.devise = deviseEnc;
+    e.ticketId = *s.ticketId;
+    e.montant = montant;
+    e.du = s.du;
+    co_await service.sortieEnLigne(e);
+  } else if (service.online()) {
     co_await service.enregistrerEncaissement(libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
                                              s.codeTicket, deviseEnc, ticketId);
   } else {

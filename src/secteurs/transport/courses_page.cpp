@@ -392,11 +392,8 @@ QCoro::Task<> CoursesPage::_ajouter() {
   _vente = true;
   try {
     if (_enLigne) {
-      const QList<vb::EchecService> echecs = co_await vb::enregistrerEnLigne(v, _siege);
+      co_await vb::enregistrerEnLigne(v, _siege);
       if (!self) co_return;
-      for (const vb::EchecService& e : echecs)
-        et::message(this, QStringLiteral("Erreur: ") + e.libelle + QStringLiteral(" : ") + e.texte,
-                    et::Ton::Echec);
     } else {
       co_await vb::enregistrerLocal(v, _siege);
       if (!self) co_return;

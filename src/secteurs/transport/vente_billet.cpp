@@ -15,6 +15,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/une_fois.h"
@@ -209,46 +210,59 @@ QCoro::Task<> enregistrerLocal(Vente v, Row siege) {
   rendu.fait();
 }
 
-QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
+QCoro::Task<> enregistrerEnLigne(Vente& v, Row siege) {
   const QString idm = lirePreference("idm");
   const QString idSuc = lirePreference("idsuc");
   const QString enginId = enTexte::champ(siege, "id");
   const QString occupant = v.passager.value(QStringLiteral("nom")).toString();
-  ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_passager")},
-                          {QStringLiteral("idm"), idm},
-                          {QStringLiteral("id_suc"), idSuc},
-                          {QStringLiteral("engin_id"), enginId},
-                          {QStringLiteral("occupant"), occupant},
-                          {QStringLiteral("passager"), venteBillet::json(v.passager)},
-                          {QStringLiteral("vente"), venteBillet::json(v.ligneBillet)}};
-  const ReponseServeur r = co_await posterCourses(std::move(champs));
-  if (const QString refus = refusCourses(r, "serveur"); !refus.isEmpty()) throw ErreurMeruva(refus);
-  QList<EchecService> echecs;
-  Rows gardees;
-  QVariantList servicesTicket;
-  double total = v.ligneBillet.value(QStringLiteral("pv")).toDouble();
-  for (const Row& l : v.lignesServices) {
-    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_passager")},
-                            {QStringLiteral("idm"), idm},
-                            {QStringLiteral("id_suc"), idSuc},
-                            {QStringLiteral("engin_id"), enginId},
-                            {QStringLiteral("occupant"), occupant},
-                            {QStringLiteral("vente"), venteBillet::json(l)}};
-    const ReponseServeur rs = co_await posterCourses(std::move(champs));
-    const QString refus = refusCourses(rs, "serveur");
-    if (!refus.isEmpty()) {
-      echecs << EchecService{l.value(QStringLiteral("produit")).toString(), refus};
-      continue;
+  // The same sale asked again after a lost answer keeps its keys and invoice: the server may hold it.
+  QStringList services;
+  for (const Row& l : v.lignesServices)
+    services << enTexte::champ(l, "id_produit") + QLatin1Char('=') +
+                    enTexte::decimal(lecteurNombre::champ(l, "pv"));
+  const QString empreinte = QStringList{QStringLiteral("billet"),
+                                        idSuc,
+                                        enginId,
+                                        occupant,
+                                        enTexte::champ(v.passager, "telephone"),
+                                        enTexte::decimal(lecteurNombre::champ(v.ligneBillet, "pv")),
+                                        services.join(QLatin1Char(','))}
+                                .join(QLatin1Char('|'));
+  const QString iu = enTexte::champ(v.ligneBillet, "iu");
+  const QString facture = enTexte::champ(v.ligneBillet, "facture");
+  const QStringList repris =
+      operationUnique::reprise(empreinte, iu + QLatin1Char(' ') + facture).split(QLatin1Char(' '));
+  if (repris.size() == 2 && repris.first() != iu) {
+    v.passager.insert(QStringLiteral("iu"), repris.first());
+    v.ligneBillet.insert(QStringLiteral("iu"), repris.first());
+    v.ligneBillet.insert(QStringLiteral("facture"), repris.last());
+    for (qsizetype i = 0; i < v.lignesServices.size(); ++i) {
+      v.lignesServices[i].insert(QStringLiteral("iu"),
+                                 repris.first() + QStringLiteral("S") + QString::number(i + 1));
+      v.lignesServices[i].insert(QStringLiteral("facture"), repris.last());
     }
-    gardees << l;
-    total += l.value(QStringLiteral("pv")).toDouble();
-    servicesTicket << QVariantMap{{QStringLiteral("libelle"), l.value(QStringLiteral("produit"))},
-                                  {QStringLiteral("montant"), l.value(QStringLiteral("pv"))}};
+    v.ticket.insert(QStringLiteral("facture"), repris.last());
   }
-  v.lignesServices = gardees;
-  v.ticket.insert(QStringLiteral("services"), servicesTicket);
-  v.ticket.insert(QStringLiteral("montant"), total);
-  co_return echecs;
+  // The ticket and its service lines: one call the server does whole, once.
+  operationUnique::Appel a;
+  a.chemin = QString::fromLatin1(venteBillet::kCheminCourses);
+  a.base = {{QStringLiteral("action"), QStringLiteral("operation")},
+            {QStringLiteral("idm"), idm},
+            {QStringLiteral("id_suc"), idSuc}};
+  a.cle = QStringLiteral("billet:") + enTexte::champ(v.ligneBillet, "iu");
+  a.empreinte = empreinte;
+  a.delaiMs = venteBillet::kDelaiCoursesMs;
+  a.etapes << ChampsFormulaire{{QStringLiteral("action"), QStringLiteral("add_passager")},
+                               {QStringLiteral("engin_id"), enginId},
+                               {QStringLiteral("occupant"), occupant},
+                               {QStringLiteral("passager"), venteBillet::json(v.passager)},
+                               {QStringLiteral("vente"), venteBillet::json(v.ligneBillet)}};
+  for (const Row& l : v.lignesServices)
+    a.etapes << ChampsFormulaire{{QStringLiteral("action"), QStringLiteral("add_passager")},
+                                 {QStringLiteral("engin_id"), enginId},
+                                 {QStringLiteral("occupant"), occupant},
+                                 {QStringLiteral("vente"), venteBillet::json(l)}};
+  co_await operationUnique::envoyer(std::move(a));
 }
 
 QCoro::Task<bool> envoiVente(QString iu, QString vendreSansStockDefaut) {

@@ -48,12 +48,9 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
 // transaction. Throws and writes nothing when any step fails.
 QCoro::Task<> enregistrerLocal(Vente v, Row siege);
 
-// Online mode: the ticket, then each service line. The ticket's refusal throws; a service line's
-// refusal is given back as its label and text, and that line stays off the ticket.
-struct EchecService {
-  QString libelle, texte;
-};
-QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege);
+// Online mode: the ticket and its service lines in one call the server does whole, once (a retry after a
+// lost answer keeps the sale's keys, so the server does not sell it twice). A refusal throws.
+QCoro::Task<> enregistrerEnLigne(Vente& v, Row siege);
 
 // The immediate push of one stored line to the server; the outcome is only logged, the line stays
 // marked to send. `vendreSansStockDefaut` is what an absent preference sends.

@@ -1,0 +1,188 @@
+// An online exchange is its row and the till's two movements: a cut on the way, or a device killed while
+// its call is on the wire, leaves the server with all of it or none of it, and the retry does it once.
+// The kill test runs this binary as the device (OperationChangeEnfant), the stand-in stays in the parent.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/operation_unique.h"
+#include "core/preferences_store.h"
+#include "secteurs/change/services_change.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+
+namespace testOperationChangeCoupee {
+namespace {
+
+constexpr char kVariableEnfant[] = "MERUVA_CHANGE_COUPE_ENFANT";
+
+QVariantMap paire() {
+  return {{"provenance", "USD"},  {"restituer", "FC"},         {"taux_achat", 2800.0},
+          {"taux_vente", 2850.0}, {"operation", "multiplier"}, {"type_taux", "achat"}};
+}
+
+ServicesChange::Operation changer() {
+  return attendre(ServicesChange::enregistrerOperation(paire(), 100, QStringLiteral("Mme Bahati"), {}));
+}
+
+void reglerPoste() {
+  reglerPreferences({"idm=M1", "idsuc=S1", "email=awa@exemple.cd", "nom=Awa", "role=Admin",
+                     "internet_only=oui", "gestion_solde_caisse=oui"});
+}
+
+// The device: one exchange online. Skipped in an ordinary run.
+TEST(OperationChangeEnfant, ChangeEnLigne) {
+  if (qEnvironmentVariable(kVariableEnfant) != QLatin1String("1"))
+    GTEST_SKIP() << "lancé par OperationChangeCoupee seulement";
+  PreferencesStore::instance().ouvrir();
+  attendre(DatabaseService::instance().init());
+  std::printf("PRET\n");
+  std::fflush(stdout);
+  changer();
+}
+
+class OperationChangeCoupee : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    reglerPoste();
+    ouvrirBasePrete();
+  }
+  // What the server holds: the exchanges and the till's movements of them.
+  struct Etat {
+    int operations = 0, mouvements = 0;
+    QString iu;
+  };
+  Etat etat() {
+    return serveurEssai().avecBase([](ConnexionSqlite& b) {
+      Etat e;
+      const Rows ops =
+          b.rawQuery(QStringLiteral("SELECT iu FROM operations_changes_essai WHERE status = '0'"));
+      e.operations = int(ops.size());
+      e.iu = ops.value(0).value(QStringLiteral("iu")).toString();
+      e.mouvements =
+          b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM depenses_caisse_essai WHERE status = "
+                                    "'0' AND type IN ('CHANGE_IN', 'CHANGE_OUT')"))
+              .value(0)
+              .value(QStringLiteral("n"))
+              .toInt();
+      return e;
+    });
+  }
+};
+
+// The first write of the exchange loses its answer: done by the server or not, once or on every try.
+TEST_F(OperationChangeCoupee, UneReponsePerdueNeLaisseRienDeMoitieEtLaRepriseLeFaitUneFois) {
+  const struct {
+    const char* nom;
+    bool faite;
+    int perdues;
+  } cas[] = {{"faite, réponse perdue une fois", true, 1},
+             {"faite, plus de réponse", true, 2},
+             {"jamais reçue", false, 2}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      b.execute(QStringLiteral("DELETE FROM operations_changes_essai"));
+      b.execute(QStringLiteral("DELETE FROM depenses_caisse_essai"));
+    });
+    // "insert": the exchange's first post, before it was one call.
+    perdreReponses({QStringLiteral("insert"), QStringLiteral("operation")}, c.perdues, c.faite);
+    if (c.perdues > 1) {
+      try {
+        changer();
+        ADD_FAILURE() << "a lost answer taken for a success";
+      } catch (const ErreurMeruva& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(operationUnique::kSansReponse));
+      }
+      const Etat e = etat();
+      EXPECT_EQ(e.operations, c.faite ? 1 : 0);
+      EXPECT_EQ(e.mouvements, c.faite ? 2 : 0);
+      serveurEssai().effacerComportements();
+    }
+    // Asked again, by the device itself after one lost answer, else by the cashier.
+    const ServicesChange::Operation op = changer();
+    serveurEssai().effacerComportements();
+    ASSERT_TRUE(op.refus.isEmpty());
+    const Etat e = etat();
+    EXPECT_EQ(e.operations, 1);
+    EXPECT_EQ(e.mouvements, 2);
+    // The receipt names the row the server holds.
+    EXPECT_EQ(op.ligne.value(QStringLiteral("iu")).toString(), e.iu);
+  }
+  // Answered, the same exchange again is a new one.
+  changer();
+  EXPECT_EQ(etat().operations, 2);
+  EXPECT_EQ(etat().mouvements, 4);
+}
+
+// Its cancellation takes the till's movements with it in the same call.
+TEST_F(OperationChangeCoupee, UneAnnulationCoupeeRetireLOperationEtSesMouvementsEnsemble) {
+  const ServicesChange::Operation op = changer();
+  const qint64 id = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT id FROM operations_changes_essai"))
+        .value(0)
+        .value("id")
+        .toLongLong();
+  });
+  perdreReponses({QStringLiteral("update_status"), QStringLiteral("operation")}, 2, true);
+  EXPECT_THROW(attendre(ServicesChange::supprimerOperation(id, op.ligne.value("iu").toString(), true)),
+               ErreurMeruva);
+  EXPECT_EQ(etat().operations, 0);
+  EXPECT_EQ(etat().mouvements, 0);
+  serveurEssai().effacerComportements();
+  attendre(ServicesChange::supprimerOperation(id, op.ligne.value("iu").toString(), true));
+  EXPECT_EQ(etat().operations, 0);
+}
+
+TEST_F(OperationChangeCoupee, TueEnCoursDAppelRienDeMoitieEtLaRepriseLeTrouveFait) {
+  // The exchange's writes wait on the server until the device is gone.
+  std::atomic<bool> retenir{true};
+  std::atomic<int> recues{0};
+  serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    const QString a = r.valeur(QStringLiteral("action"));
+    if (a.startsWith(QLatin1String("get_")) || a == QLatin1String("list")) return std::nullopt;
+    ++recues;
+    while (retenir) QThread::msleep(2);
+    return std::nullopt;
+  });
+  QProcess enfant;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kVariableEnfant), QStringLiteral("1"));
+  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
+  env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  enfant.setProcessEnvironment(env);
+  enfant.setStandardErrorFile(QProcess::nullDevice());
+  enfant.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=OperationChangeEnfant.*"), QStringLiteral("--gtest_brief=1")});
+  ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
+  ASSERT_TRUE(tuerEnfantA(
+      enfant, [&] { return recues.load() > 0; }, 0));
+  ASSERT_TRUE(enfantTermine(enfant, 30000));
+  retenir = false;
+
+  // What reached the server is done whole.
+  ASSERT_TRUE(attendreQue([&] { return etat().operations == 1; }));
+  EXPECT_EQ(etat().mouvements, 2);
+
+  // The device starts again and the cashier enters the same exchange: the server has it, once.
+  serveurEssai().effacerComportements();
+  PreferencesStore::instance().ouvrir();
+  const ServicesChange::Operation op = changer();
+  ASSERT_TRUE(op.refus.isEmpty());
+  const Etat e = etat();
+  EXPECT_EQ(e.operations, 1);
+  EXPECT_EQ(e.mouvements, 2);
+  EXPECT_EQ(op.ligne.value(QStringLiteral("iu")).toString(), e.iu);
+}
+
+}  // namespace
+}  // namespace testOperationChangeCoupee
