@@ -67,9 +67,10 @@ bool colonneNombre(const QString& table, const QString& colonne) {
 QString refus(const QString& table, const QJsonObject& ligne, const QString& cleLocale) {
   if (ligne.isEmpty()) return QStringLiteral("Ligne vide");
   for (auto it = ligne.begin(); it != ligne.end(); ++it) {
-    if (!identifiant(it.key())) return QStringLiteral("Nom de colonne invalide : ") + it.key().left(40);
-    if (colonneNombre(table, it.key()))
-      if (const QString r = bornesColonnes::refus(table, it.key(), it.value()); !r.isEmpty()) return r;
+    const QString nom = it.key();
+    if (!identifiant(nom)) return QStringLiteral("Nom de colonne invalide : ") + nom.left(40);
+    if (colonneNombre(table, nom))
+      if (const QString r = bornesColonnes::refus(table, nom, it.value()); !r.isEmpty()) return r;
   }
   if (!cle(ligne.value(QLatin1String("iu"))) && !cle(ligne.value(cleLocale)))
     return QStringLiteral("Ligne sans iu ni ") + cleLocale;
@@ -104,18 +105,21 @@ std::optional<QList<LigneRecue>> lireLot(QByteArrayView t) {
       for (;;) {
         const qsizetype finCle = jsonBrut::finValeur(t, i);
         if (finCle < 0 || t[i] != '"') return std::nullopt;
-        // A name written with escapes ("\u0069u") is the name it spells.
+        // A name written with escapes ("\u0069u") is the name it spells; the others are read in place,
+        // with no copy for each member of every row.
         const QByteArrayView nomBrut = t.sliced(i, finCle - i);
-        const QByteArray nom = nomBrut.contains('\\') ? valeurJsonCourte(nomBrut).toString().toUtf8()
-                                                      : nomBrut.sliced(1, nomBrut.size() - 2).toByteArray();
+        QByteArray nomLu;
+        if (nomBrut.contains('\\')) nomLu = valeurJsonCourte(nomBrut).toString().toUtf8();
+        const QByteArrayView nom =
+            nomLu.isNull() ? nomBrut.sliced(1, nomBrut.size() - 2) : QByteArrayView(nomLu);
         i = jsonBrut::sauterBlancs(t, finCle);
         if (i >= t.size() || t[i] != ':') return std::nullopt;
         i = jsonBrut::sauterBlancs(t, i + 1);
         const qsizetype finValeur = jsonBrut::finValeur(t, i);
         if (finValeur < 0) return std::nullopt;
-        if (nom == "_lid")
+        if (nom == QByteArrayView("_lid"))
           ligne.lid = valeurJsonCourte(t.sliced(i, finValeur - i));
-        else if (nom == "iu")
+        else if (nom == QByteArrayView("iu"))
           ligne.iu = valeurJsonCourte(t.sliced(i, finValeur - i));
         i = jsonBrut::sauterBlancs(t, finValeur);
         if (i < t.size() && t[i] == ',') {

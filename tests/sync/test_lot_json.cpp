@@ -125,3 +125,27 @@ TEST(ControleEnvoisEssai, RefusDuTexteDUneLigne) {
               QString::fromUtf8(c.refus));
   }
 }
+
+// The batch read in place: each row's "_lid" and "iu" as written, however their names are spelled,
+// and no other member taken for them.
+TEST(ControleEnvoisEssai, LotLuEnPlaceTrouveLesClesDeChaqueLigne) {
+  const QByteArray lot =
+      R"([{"_lid":7,"iu":"A1","qte":2},{"i\u0075":"A2","_l\u0069d":8},{"iux":"B","lid":9,"_lid":"10"},{}])";
+  const auto lignes = controleEnvoisEssai::lireLot(lot);
+  ASSERT_TRUE(lignes);
+  ASSERT_EQ(lignes->size(), 4);
+  const struct {
+    QJsonValue lid, iu;
+    const char* texte;
+  } attendu[] = {{7, QStringLiteral("A1"), R"({"_lid":7,"iu":"A1","qte":2})"},
+                 {8, QStringLiteral("A2"), R"({"i\u0075":"A2","_l\u0069d":8})"},
+                 {QStringLiteral("10"), QJsonValue(), R"({"iux":"B","lid":9,"_lid":"10"})"},
+                 {QJsonValue(), QJsonValue(), "{}"}};
+  for (qsizetype i = 0; i < lignes->size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lignes->at(i).lid, attendu[i].lid);
+    EXPECT_EQ(lignes->at(i).iu, attendu[i].iu);
+    EXPECT_EQ(lignes->at(i).texte, QByteArrayView(attendu[i].texte));
+  }
+  EXPECT_FALSE(controleEnvoisEssai::lireLot(R"([{"iu":"A1"},])"));
+}
