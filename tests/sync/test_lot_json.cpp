@@ -126,6 +126,56 @@ TEST(ControleEnvoisEssai, RefusDuTexteDUneLigne) {
   }
 }
 
+// The push's rows are judged in place when written plainly; whatever they hold, the verdict is the
+// one of the row read whole, refusal words included.
+TEST(ControleEnvoisEssai, UneLigneJugeeEnPlaceOuLueEntiereALeMemeVerdict) {
+  controleEnvoisEssai::fournirColonnesNombre(&colonnes_schema_essai::colonneNombre);
+  const QByteArray cas[] = {
+      R"({"iu":"A1","qte":2,"pv":500.5,"produit":"Savon de ménage 400 g","client":"Café ’ €"})",
+      R"({"_lid":7,"qte":-0,"pv":0.25,"status":"0","etat":null})",
+      "{\"iu\" : \"A1\" ,\t\"qte\" : \"12\" }  ",
+      R"({"iu":"A1","qte":"1 500"})",
+      R"({"iu":"A1","pv":"abc"})",
+      R"({"iu":"A1","pv":-1})",
+      R"({"iu":"A1","pv":1e3})",
+      R"({"iu":"A1","pv":1.})",
+      R"({"iu":"A1","pv":012})",
+      R"({"iu":"A1","pv":1234567890123456})",
+      R"({"iu":"A1","pv":1e400})",
+      R"({"iu":"A1","pv":true})",
+      R"({"iu":"A1","produit":"a\"b\\c\/d"})",
+      R"({"iu":"A1","produit":"ligne\nsuivante"})",
+      R"({"iu":"A1","produit":"\u00e9"})",
+      "{\"iu\":\"A1\",\"produit\":\"\xF0\x9F\x98\x80\"}",
+      "{\"iu\":\"A1\",\"produit\":\"\xED\xA0\x80\"}",
+      "{\"iu\":\"A1\",\"produit\":\"\xC3\"}",
+      "{\"iu\":\"A1\",\"produit\":\"a\x01\"}",
+      R"({"iu":"A1","note":{"qte":1}})",
+      R"({"iu":"A1","qte":2,"qte":3})",
+      R"({"iu":"A1","i\u0075":"A2"})",
+      R"({"iu":"","qte":1})",
+      R"({"iu":"","_lid":""})",
+      R"({"iu":"A1","2x":1})",
+      R"({"iu":"A1"} x)",
+      R"({"iu":"A1",})",
+      R"({})",
+      R"({"iu":nul})",
+      R"({"iu":"A1","pv":null,"qte":false})",
+  };
+  for (const QByteArray& c : cas) {
+    SCOPED_TRACE(c.toStdString());
+    QJsonObject lu;
+    const QString entiere =
+        controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), c, QStringLiteral("_lid"), &lu);
+    EXPECT_EQ(controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), c, QStringLiteral("_lid")), entiere);
+  }
+  // The plain rows of the push are stored.
+  for (int i : {0, 1, 2})
+    EXPECT_EQ(controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), cas[i], QStringLiteral("_lid")),
+              QString())
+        << i;
+}
+
 // The batch read in place: each row's "_lid" and "iu" as written, however their names are spelled,
 // and no other member taken for them.
 TEST(ControleEnvoisEssai, LotLuEnPlaceTrouveLesClesDeChaqueLigne) {
