@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <limits>
 
 #include "serveur_essai/colonnes_schema_essai.h"
@@ -198,4 +199,41 @@ TEST(ControleEnvoisEssai, LotLuEnPlaceTrouveLesClesDeChaqueLigne) {
     EXPECT_EQ(lignes->at(i).texte, QByteArrayView(attendu[i].texte));
   }
   EXPECT_FALSE(controleEnvoisEssai::lireLot(R"([{"iu":"A1"},])"));
+}
+
+// Rows of the push altered byte by byte, a fixed draw: judged in place or read whole, one verdict.
+TEST(ControleEnvoisEssai, DesLignesAltereesOntLeMemeVerdictEnPlaceEtLuesEntieres) {
+  controleEnvoisEssai::fournirColonnesNombre(&colonnes_schema_essai::colonneNombre);
+  const QByteArray modele =
+      R"({"_lid":12,"iu":"ZEV1718000000000ABCD","qte":2,"pv":500.5,"produit":"Savon de ménage","idm":"M1","etat":null})";
+  const QByteArray octets =
+      QByteArray("\"\\{}[],:0123456789.eE-+ ntfu/\t\n") + "\x01\x7f\x80\xbf\xc3\xe2\xed\xef\xf0";
+  QRandomGenerator alea(42);
+  int acceptees = 0;
+  for (int n = 0; n < 20000; ++n) {
+    QByteArray t = modele;
+    for (int k = 0, fois = 1 + int(alea.bounded(3)); k < fois; ++k) {
+      const qsizetype i = alea.bounded(int(t.size()));
+      const char o = octets.at(alea.bounded(int(octets.size())));
+      switch (alea.bounded(3)) {
+        case 0:
+          t[i] = o;
+          break;
+        case 1:
+          t.insert(i, o);
+          break;
+        default:
+          t.remove(i, 1);
+      }
+    }
+    QJsonObject lu;
+    const QString entiere =
+        controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), t, QStringLiteral("_lid"), &lu);
+    ASSERT_EQ(controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), t, QStringLiteral("_lid")), entiere)
+        << t.toStdString();
+    acceptees += entiere.isEmpty();
+  }
+  // The draw reaches both sides.
+  EXPECT_GT(acceptees, 1000);
+  EXPECT_LT(acceptees, 19000);
 }
