@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 #if defined(__unix__)
 #include <unistd.h>
 #endif
@@ -198,30 +199,52 @@ int main(int argc, char** argv) {
   std::printf("Base générée en %.1f s : %d produits, %d mouvements, %d lignes de vente\n",
               msDepuisBench(t0) / 1000, kProduitsPB, kMouvementsPB, kVentesPB);
   const QString fichier = classeurPB(dossier.path());
-  const double plancherImport = plancherImportPB(chemin);
 
   return executerMesureBench(
       app,
-      [fichier, plancherImport](int& code) -> QCoro::Task<> {
+      [fichier, chemin](int& code) -> QCoro::Task<> {
         Executor* db = co_await DatabaseService::instance().database();
         code = 0;
-        remettrePicPB();
-        const double picAvant = picMemoireMoPB();
-        const auto t1 = std::chrono::steady_clock::now();
-        const QList<ProduitClasseur> produits =
-            ProduitsExcelService::parser(SpreadsheetReader::readRows(fichier));
-        const double lectureMs = msDepuisBench(t1);
-        const ResultatImportProduits r = co_await ProduitsExcelService::importer(produits);
-        const double importMs = msDepuisBench(t1);
-        const double pic = picMemoireMoPB();
+        // Import and floor taken in turns, three of each, the first of each pair alternating, and their
+        // medians compared: one import against one floor taken before it moved with the machine's load
+        // (1.70 and 2.35 on two runs). The memory is that of the first import, before any floor.
+        std::vector<double> imports, lectures, planchers;
+        double pic = 0, picAvant = 0;
+        ResultatImportProduits r;
+        for (int tour = 0; tour < 3; ++tour) {
+          if (tour % 2) planchers.push_back(plancherImportPB(chemin));
+          if (tour == 0) {
+            remettrePicPB();
+            picAvant = picMemoireMoPB();
+          }
+          const auto t1 = std::chrono::steady_clock::now();
+          const QList<ProduitClasseur> produits =
+              ProduitsExcelService::parser(SpreadsheetReader::readRows(fichier));
+          lectures.push_back(msDepuisBench(t1));
+          r = co_await ProduitsExcelService::importer(produits);
+          imports.push_back(msDepuisBench(t1));
+          if (tour == 0) pic = picMemoireMoPB();
+          if (tour < 2) {
+            // The next import finds the branch as this one did.
+            db->rawUpdate(QStringLiteral(
+                "DELETE FROM entre_sorties WHERE id_produit IN (SELECT id FROM produits WHERE id_suc = 'S1' "
+                "AND produit LIKE 'Importé %')"));
+            db->rawUpdate(
+                QStringLiteral("DELETE FROM produits WHERE id_suc = 'S1' AND produit LIKE 'Importé %'"));
+          }
+          if (tour % 2 == 0) planchers.push_back(plancherImportPB(chemin));
+        }
+        const double importMs = medianeBench(imports), lectureMs = medianeBench(lectures);
+        const double plancherImport = medianeBench(planchers);
         std::printf(
             "Import local de %d lignes xlsx sur %d produits : %.0f ms (lecture %.0f ms), %d importées, "
             "%d ignorées\n",
             kLignesPB, kProduitsPB, importMs, lectureMs, r.imported, r.ignored);
         std::printf(
             "  plancher (mêmes insertions en SQL nu, lots de 300) : %.0f ms ; rapport %.2f (objectif < "
-            "%.1f)\n",
-            plancherImport, importMs / plancherImport, kObjectifImportPlancher);
+            "%.1f ; médianes de 3 tours alternés : %.0f/%.0f %.0f/%.0f %.0f/%.0f ms)\n",
+            plancherImport, importMs / plancherImport, kObjectifImportPlancher, imports[0], planchers[0],
+            imports[1], planchers[1], imports[2], planchers[2]);
         std::printf("  pic mémoire : %.0f Mo (%.0f Mo avant l'import, hausse %.0f Mo ; objectif < %.0f Mo)\n",
                     pic, picAvant, pic - picAvant, kObjectifMemoireMo);
         if (importMs > kObjectifImportPlancher * plancherImport || pic > kObjectifMemoireMo ||

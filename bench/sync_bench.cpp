@@ -1,6 +1,9 @@
 // Pushes 100,000 sale lines to the stand-in server on loopback and reports rows per second, with
 // the processor time of each side: the stand-in's serving threads and the device's own threads.
 // Peak memory: /usr/bin/time -v ./bench_sync (the program also prints its own VmHWM).
+// Against an earlier build: ./bench_sync --avant <its bench_sync> [--paires N] [lignes] runs both as
+// child processes in turns (the first of each pair alternating, so that the machine's load falls on
+// both alike) and fails when the median push takes over 1.2 times the earlier one's.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,9 +12,12 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/database_service.h"
 #include "core/journal.h"
@@ -97,11 +103,72 @@ QCoro::Task<> mesurerBench(ServeurEssai& serveur, int& code) {
               partAppareil, partServeur, 100.0 * partServeur / std::max(1e-9, partAppareil + partServeur));
   code = recues == kLignesBench ? 0 : 1;
 }
+
+constexpr double kRapportAvant = 1.2;
+
+// The push's seconds as a run of `programme` prints them, -1 when it failed or sent less; `parts`
+// receives its line of each side's processor time, when it prints one.
+double secondesEnvoi(const QString& programme, const QStringList& arguments, QString& parts) {
+  QProcess p;
+  // An earlier build prints its engine's lines there.
+  p.setStandardErrorFile(QProcess::nullDevice());
+  p.start(programme, arguments);
+  if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return -1;
+  const QString sortie = QString::fromUtf8(p.readAllStandardOutput());
+  static const QRegularExpression envoi(QStringLiteral("envoyées en ([0-9.]+) s"));
+  static const QRegularExpression processeur(QStringLiteral("processeur pendant l'envoi : ([^\n]*)"));
+  const QRegularExpressionMatch m = envoi.match(sortie);
+  const QRegularExpressionMatch mp = processeur.match(sortie);
+  parts = mp.hasMatch() ? mp.captured(1) : QString();
+  return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+int comparerAvant(const QString& avant, int paires, const QStringList& arguments) {
+  const QString moi = QCoreApplication::applicationFilePath();
+  std::vector<double> tAvant, tMoi;
+  for (int i = 0; i < paires; ++i) {
+    double a = 0, m = 0;
+    QString partsAvant, parts;
+    if (i % 2 == 0) {
+      a = secondesEnvoi(avant, arguments, partsAvant);
+      m = secondesEnvoi(moi, arguments, parts);
+    } else {
+      m = secondesEnvoi(moi, arguments, parts);
+      a = secondesEnvoi(avant, arguments, partsAvant);
+    }
+    std::printf("paire %d : avant %.2f s, ce build %.2f s (%s)\n", i + 1, a, m, qUtf8Printable(parts));
+    if (a <= 0 || m <= 0) {
+      std::printf("ÉCHEC : un envoi n'a pas abouti\n");
+      return 1;
+    }
+    tAvant.push_back(a);
+    tMoi.push_back(m);
+  }
+  const double ma = medianeBench(tAvant), mm = medianeBench(tMoi);
+  std::printf(
+      "médianes de %d paires alternées : avant %.2f s, ce build %.2f s ; rapport %.2f (objectif <= %.1f)\n",
+      paires, ma, mm, mm / ma, kRapportAvant);
+  int code = 0;
+  horsObjectifBench(mm > kRapportAvant * ma, "envoi, rapport au build d'avant", code);
+  return code;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc > 1) kLignesBench = std::max(1, QByteArray(argv[1]).toInt());
+  QStringList arguments = app.arguments().mid(1);
+  if (const qsizetype i = arguments.indexOf(QStringLiteral("--avant")); i >= 0 && i + 1 < arguments.size()) {
+    const QString avant = arguments.at(i + 1);
+    arguments.remove(i, 2);
+    int paires = 7;
+    if (const qsizetype j = arguments.indexOf(QStringLiteral("--paires"));
+        j >= 0 && j + 1 < arguments.size()) {
+      paires = std::max(1, arguments.at(j + 1).toInt());
+      arguments.remove(j, 2);
+    }
+    return comparerAvant(avant, paires, arguments);
+  }
+  if (!arguments.isEmpty()) kLignesBench = std::max(1, arguments.first().toInt());
   DonneesServeurBench banc({{"idm", "M1"}, {"idsuc", "S1"}});
   // Keep the console for the results: the migration and engine lines are not printed.
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {

@@ -1,7 +1,8 @@
 // A batch of uploaded rows as the stand-in receives it, by the engine's push (rows read in place, each
 // stored as its text) or by hand (the array read whole). The in-place reader finds every row Qt's
-// reader finds, and a row the check accepts can be stored: plain column names written once, a key,
-// and money and quantity columns holding finite numbers within the ceiling.
+// reader finds, the check judges a row in place as it does read whole, and a row it accepts can be stored:
+// plain column names written once, a key, and money and quantity columns holding finite numbers within the
+// ceiling.
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,13 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
       if (jsonBrut::membres(lignes->at(i).texte).size() != qt.size()) continue;  // a member written twice
       FUZZ_EXIGER(memeCle(lignes->at(i).iu, qt.value(QLatin1String("iu"))));
       FUZZ_EXIGER(memeCle(lignes->at(i).lid, qt.value(QLatin1String("_lid"))));
+      FUZZ_EXIGER(memeCle(lignes->at(i).idm, qt.value(QLatin1String("idm"))));
+      FUZZ_EXIGER(memeCle(lignes->at(i).idSuc, qt.value(QLatin1String("id_suc"))));
     }
   }
   if (lignes) {
     for (const controleEnvoisEssai::LigneRecue& l : *lignes) {
       QJsonObject ligne;
-      if (!controleEnvoisEssai::refusTexte(table, l.texte, QStringLiteral("_lid"), &ligne).isEmpty())
-        continue;
+      const QString motif = controleEnvoisEssai::refusTexte(table, l.texte, QStringLiteral("_lid"), &ligne);
+      // Judged in place or read whole, one verdict.
+      FUZZ_EXIGER(controleEnvoisEssai::refusTexte(table, l.texte, QStringLiteral("_lid")) == motif);
+      if (!motif.isEmpty()) continue;
       FUZZ_EXIGER(jsonBrut::membres(l.texte).size() == ligne.size());
       verifierAcceptee(table, ligne, QStringLiteral("_lid"));
     }

@@ -53,7 +53,15 @@ bool colonneNombre(const QString& table, const QString& colonne) {
   static std::once_flag fait;
   static QHash<QString, QSet<QString>> colonnes;
   std::call_once(fait, [] { colonnes = lireSchemaCSE(); });
-  const auto it = colonnes.constFind(table);
-  return it != colonnes.cend() && it->contains(colonne);
+  // Asked for every member of every pushed row, mostly of one table after another: its set kept.
+  static const QSet<QString> aucune;
+  thread_local QString derniereTable;
+  thread_local const QSet<QString>* derniere = nullptr;
+  if (!derniere || table != derniereTable) {
+    const auto it = colonnes.constFind(table);
+    derniere = it != colonnes.cend() ? &*it : &aucune;
+    derniereTable = table;
+  }
+  return derniere->contains(colonne);
 }
 }  // namespace colonnes_schema_essai

@@ -16,11 +16,14 @@ namespace controleEnvoisEssai {
 // Beyond any amount or quantity a firm records, as the money reader's ceiling.
 inline constexpr double kPlafond = bornesColonnes::kPlafond;
 
-// One row of a push batch: its text as received and its "_lid" and "iu" members as written.
+// One row of a push batch: its text as received and its "_lid", "iu", "idm" and "id_suc" members as
+// written.
 struct LigneRecue {
   QByteArrayView texte;
   QJsonValue lid;
   QJsonValue iu;
+  QJsonValue idm;
+  QJsonValue idSuc;
 };
 // The rows of the batch's JSON array, read in one pass without building them; nullopt when the
 // text is not an array of objects.
@@ -31,7 +34,8 @@ std::optional<QList<LigneRecue>> lireLot(QByteArrayView texte);
 // its numeric columns keep the bounds the devices' pull keeps (core/bornes_colonnes.h).
 QString refus(const QString& table, const QJsonObject& ligne, const QString& cleLocale);
 // The same for a row's text as sent: one JSON object whose members are each written once, since
-// the text is what the pulls serve. `ligne` receives the object read.
+// the text is what the pulls serve. `ligne` receives the object read; without it, a row written
+// plainly is judged in place.
 QString refusTexte(const QString& table, QByteArrayView texte, const QString& cleLocale,
                    QJsonObject* ligne = nullptr);
 // Whether the table's column holds a number, as the devices' schema declares it: the stand-in hands

@@ -35,11 +35,12 @@ QString cleAutoSyncEssai(const QJsonValue& v) {
 // Why the sender may not file a row whose own text names a firm or a branch: another firm, or, for a
 // firm the stand-in knows, a branch of another firm. Branches already judged in the batch are not asked
 // again.
-QString refusFirmeDeLaLigne(ConnexionSqlite& b, const QString& idm, const QJsonObject& ligne,
+QString refusFirmeDeLaLigne(ConnexionSqlite& b, const QString& idm,
+                            const controleEnvoisEssai::LigneRecue& ligne,
                             QHash<QString, QString>& branchesJugees) {
-  const QString firme = serveur::texte(ligne.value(QLatin1String("idm")));
+  const QString firme = serveur::texte(ligne.idm);
   if (!firme.isEmpty() && firme != idm) return auto_sync_essai::kAutreEntreprise;
-  const QString branche = serveur::texte(ligne.value(QLatin1String("id_suc")));
+  const QString branche = serveur::texte(ligne.idSuc);
   if (branche.isEmpty()) return {};
   const auto jugee = branchesJugees.constFind(branche);
   if (jugee != branchesJugees.cend()) return *jugee;
@@ -100,9 +101,8 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
             continue;
           }
         }
-        QJsonObject objet;
-        QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"), &objet);
-        if (motif.isEmpty()) motif = refusFirmeDeLaLigne(b, idm, objet, branchesJugees);
+        QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
+        if (motif.isEmpty()) motif = refusFirmeDeLaLigne(b, idm, ligne, branchesJugees);
         if (motif.isEmpty()) motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
         if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
                                                         QString::fromUtf8(ligne.texte)))

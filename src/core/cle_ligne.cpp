@@ -47,7 +47,12 @@ bool reelle(const QVariant& iu) {
 }
 
 QString sansCleSql(const QString& expression) {
-  return QStringLiteral("(%1 IS NULL OR lower(trim(%1)) IN ('', 'no', '0', 'null', 'inconnu'))")
+  // Only a text as short as the longest word, or with a space at an end, is trimmed and looked up in
+  // the list: in a trigger SQLite builds the list's table again for every row, and each trim makes a
+  // copy; together they made an insert of a light row twice as long.
+  return QStringLiteral(
+             "(%1 IS NULL OR ((length(%1) <= 7 OR unicode(%1) = 32 OR %1 GLOB '* ') AND lower(trim(%1)) IN "
+             "('', 'no', '0', 'null', 'inconnu')))")
       .arg(expression);
 }
 
@@ -75,6 +80,21 @@ std::unique_ptr<InsertionEnBloc> enBlocAvecCle(
   QStringList avec = colonnes;
   avec << kIu;
   return std::make_unique<InsertionAvecCle>(faire(avec), avec.size() - 1, true);
+}
+
+void tenirDeclencheur(Executor& db, const QString& table, bool present) {
+  if (present) {
+    // The file keeps the text without its IF NOT EXISTS.
+    QString attendu = texteDeclencheur(table);
+    attendu.remove(QStringLiteral("IF NOT EXISTS "));
+    const Rows r =
+        db.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
+                    {nomDeclencheur(table)});
+    if (!r.isEmpty() && r.first().value(QStringLiteral("sql")).toString() == attendu) return;
+    // One of an earlier text gives way to the current one.
+    db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + nomDeclencheur(table));
+  }
+  db.execute(texteDeclencheur(table));
 }
 
 QString nomDeclencheur(const QString& table) {

@@ -35,5 +35,7 @@ std::unique_ptr<InsertionEnBloc> enBlocAvecCle(
 // a table name already checked.
 QString nomDeclencheur(const QString& table);
 QString texteDeclencheur(const QString& table);
+// Makes the trigger, or replaces the one the file holds (`present`) when its text is not the current.
+void tenirDeclencheur(Executor& db, const QString& table, bool present);
 
 }  // namespace cleLigne

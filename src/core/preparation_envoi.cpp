@@ -90,7 +90,7 @@ std::optional<bool> preparer(Executor& db, const QString& table, const QString& 
 
   std::optional<QSet<QString>> lus;
   if (!indexes) indexes = &lus.emplace(indexesDuFichier(db));
-  if (!indexes->contains(cleLigne::nomDeclencheur(table))) db.execute(cleLigne::texteDeclencheur(table));
+  cleLigne::tenirDeclencheur(db, table, indexes->contains(cleLigne::nomDeclencheur(table)));
   if (!indexes->contains(nomIndexEtat(table)))
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + verifierIdentifiant(nomIndexEtat(table)) +
                QStringLiteral(" ON ") + t +

@@ -6,6 +6,7 @@
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 
 #include "core/cle_ligne.h"
+#include "core/connexion_sqlite.h"
 #include "core/schema/etape_76.h"
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
@@ -383,6 +384,57 @@ TEST(CleLigne, UneCleReelleEstPropreALaLigne) {
     EXPECT_FALSE(cleLigne::reelle(QString::fromLatin1(vide))) << vide;
   EXPECT_FALSE(cleLigne::reelle(QVariant()));
   EXPECT_TRUE(cleLigne::reelle(QStringLiteral("ZEV1718000000000ABCD")));
+}
+
+// The SQL test and the layer's agree on every value, padded and in any case; a trigger the file holds
+// from an earlier text gives way to the current one, which keys a row written in plain SQL, and the
+// current one is left as it is.
+TEST(CleLigne, LeDeclencheurDitSansCleCommeLaCoucheEtRemplaceUnAncien) {
+  ConnexionSqlite c;
+  c.ouvrir(QStringLiteral(":memory:"));
+  const QVariantList valeurs{QVariant(),    "",
+                             " ",           "no",
+                             "NO",          "  no  ",
+                             "0",           "null",
+                             "Null   ",     "inconnu",
+                             "INCONNU",     "          inconnu          ",
+                             "no         ", "         null",
+                             "non",         "nul",
+                             "inconnus",    "00",
+                             "n o",         "ZEV1718000000000ABCD",
+                             qint64(0),     qint64(42)};
+  for (const QVariant& v : valeurs)
+    EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT ") + cleLigne::sansCleSql(QStringLiteral("x")) +
+                             QStringLiteral(" AS n FROM (SELECT ? AS x)"),
+                         {v})
+                  .first()
+                  .value(QStringLiteral("n"))
+                  .toInt(),
+              cleLigne::reelle(v) ? 0 : 1)
+        << v.toString().toStdString();
+
+  c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, iu TEXT)"));
+  c.execute(
+      QStringLiteral("CREATE TRIGGER trg_ventes_cle AFTER INSERT ON ventes WHEN 0 BEGIN SELECT 1; END"));
+  const auto texte = [&c] {
+    return c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'trg_ventes_cle'"))
+        .first()
+        .value(QStringLiteral("sql"))
+        .toString();
+  };
+  cleLigne::tenirDeclencheur(c, QStringLiteral("ventes"), true);
+  EXPECT_TRUE(texte().contains(QStringLiteral("SET iu = ")));
+  c.rawUpdate(QStringLiteral("INSERT INTO ventes (iu) VALUES (' No ')"));
+  EXPECT_TRUE(cleLigne::reelle(
+      c.rawQuery(QStringLiteral("SELECT iu FROM ventes")).first().value(QStringLiteral("iu"))));
+  const auto version = [&c] {
+    return c.rawQuery(QStringLiteral("PRAGMA schema_version"))
+        .first()
+        .value(QStringLiteral("schema_version"));
+  };
+  const QVariant avant = version();
+  cleLigne::tenirDeclencheur(c, QStringLiteral("ventes"), true);
+  EXPECT_EQ(version(), avant);
 }
 
 }  // namespace

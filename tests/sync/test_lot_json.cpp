@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <limits>
 
 #include "serveur_essai/colonnes_schema_essai.h"
@@ -124,4 +125,115 @@ TEST(ControleEnvoisEssai, RefusDuTexteDUneLigne) {
                                               QStringLiteral("_lid")),
               QString::fromUtf8(c.refus));
   }
+}
+
+// The push's rows are judged in place when written plainly; whatever they hold, the verdict is the
+// one of the row read whole, refusal words included.
+TEST(ControleEnvoisEssai, UneLigneJugeeEnPlaceOuLueEntiereALeMemeVerdict) {
+  controleEnvoisEssai::fournirColonnesNombre(&colonnes_schema_essai::colonneNombre);
+  const QByteArray cas[] = {
+      R"({"iu":"A1","qte":2,"pv":500.5,"produit":"Savon de ménage 400 g","client":"Café ’ €"})",
+      R"({"_lid":7,"qte":-0,"pv":0.25,"status":"0","etat":null})",
+      "{\"iu\" : \"A1\" ,\t\"qte\" : \"12\" }  ",
+      R"({"iu":"A1","qte":"1 500"})",
+      R"({"iu":"A1","pv":"abc"})",
+      R"({"iu":"A1","pv":-1})",
+      R"({"iu":"A1","pv":1e3})",
+      R"({"iu":"A1","pv":1.})",
+      R"({"iu":"A1","pv":012})",
+      R"({"iu":"A1","pv":1234567890123456})",
+      R"({"iu":"A1","pv":1e400})",
+      R"({"iu":"A1","pv":true})",
+      R"({"iu":"A1","produit":"a\"b\\c\/d"})",
+      R"({"iu":"A1","produit":"ligne\nsuivante"})",
+      R"({"iu":"A1","produit":"\u00e9"})",
+      "{\"iu\":\"A1\",\"produit\":\"\xF0\x9F\x98\x80\"}",
+      "{\"iu\":\"A1\",\"produit\":\"\xED\xA0\x80\"}",
+      "{\"iu\":\"A1\",\"produit\":\"\xC3\"}",
+      "{\"iu\":\"A1\",\"produit\":\"a\x01\"}",
+      R"({"iu":"A1","note":{"qte":1}})",
+      R"({"iu":"A1","qte":2,"qte":3})",
+      R"({"iu":"A1","i\u0075":"A2"})",
+      R"({"iu":"","qte":1})",
+      R"({"iu":"","_lid":""})",
+      R"({"iu":"A1","2x":1})",
+      R"({"iu":"A1"} x)",
+      R"({"iu":"A1",})",
+      R"({})",
+      R"({"iu":nul})",
+      R"({"iu":"A1","pv":null,"qte":false})",
+  };
+  for (const QByteArray& c : cas) {
+    SCOPED_TRACE(c.toStdString());
+    QJsonObject lu;
+    const QString entiere =
+        controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), c, QStringLiteral("_lid"), &lu);
+    EXPECT_EQ(controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), c, QStringLiteral("_lid")), entiere);
+  }
+  // The plain rows of the push are stored.
+  for (int i : {0, 1, 2})
+    EXPECT_EQ(controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), cas[i], QStringLiteral("_lid")),
+              QString())
+        << i;
+}
+
+// The batch read in place: each row's "_lid" and "iu" as written, however their names are spelled,
+// and no other member taken for them.
+TEST(ControleEnvoisEssai, LotLuEnPlaceTrouveLesClesDeChaqueLigne) {
+  const QByteArray lot =
+      R"([{"_lid":7,"iu":"A1","qte":2},{"i\u0075":"A2","_l\u0069d":8},{"iux":"B","lid":9,"_lid":"10"},{}])";
+  const auto lignes = controleEnvoisEssai::lireLot(lot);
+  ASSERT_TRUE(lignes);
+  ASSERT_EQ(lignes->size(), 4);
+  const struct {
+    QJsonValue lid, iu;
+    const char* texte;
+  } attendu[] = {{7, QStringLiteral("A1"), R"({"_lid":7,"iu":"A1","qte":2})"},
+                 {8, QStringLiteral("A2"), R"({"i\u0075":"A2","_l\u0069d":8})"},
+                 {QStringLiteral("10"), QJsonValue(), R"({"iux":"B","lid":9,"_lid":"10"})"},
+                 {QJsonValue(), QJsonValue(), "{}"}};
+  for (qsizetype i = 0; i < lignes->size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lignes->at(i).lid, attendu[i].lid);
+    EXPECT_EQ(lignes->at(i).iu, attendu[i].iu);
+    EXPECT_EQ(lignes->at(i).texte, QByteArrayView(attendu[i].texte));
+  }
+  EXPECT_FALSE(controleEnvoisEssai::lireLot(R"([{"iu":"A1"},])"));
+}
+
+// Rows of the push altered byte by byte, a fixed draw: judged in place or read whole, one verdict.
+TEST(ControleEnvoisEssai, DesLignesAltereesOntLeMemeVerdictEnPlaceEtLuesEntieres) {
+  controleEnvoisEssai::fournirColonnesNombre(&colonnes_schema_essai::colonneNombre);
+  const QByteArray modele =
+      R"({"_lid":12,"iu":"ZEV1718000000000ABCD","qte":2,"pv":500.5,"produit":"Savon de ménage","idm":"M1","etat":null})";
+  const QByteArray octets =
+      QByteArray("\"\\{}[],:0123456789.eE-+ ntfu/\t\n") + "\x01\x7f\x80\xbf\xc3\xe2\xed\xef\xf0";
+  QRandomGenerator alea(42);
+  int acceptees = 0;
+  for (int n = 0; n < 20000; ++n) {
+    QByteArray t = modele;
+    for (int k = 0, fois = 1 + int(alea.bounded(3)); k < fois; ++k) {
+      const qsizetype i = alea.bounded(int(t.size()));
+      const char o = octets.at(alea.bounded(int(octets.size())));
+      switch (alea.bounded(3)) {
+        case 0:
+          t[i] = o;
+          break;
+        case 1:
+          t.insert(i, o);
+          break;
+        default:
+          t.remove(i, 1);
+      }
+    }
+    QJsonObject lu;
+    const QString entiere =
+        controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), t, QStringLiteral("_lid"), &lu);
+    ASSERT_EQ(controleEnvoisEssai::refusTexte(QStringLiteral("ventes"), t, QStringLiteral("_lid")), entiere)
+        << t.toStdString();
+    acceptees += entiere.isEmpty();
+  }
+  // The draw reaches both sides.
+  EXPECT_GT(acceptees, 1000);
+  EXPECT_LT(acceptees, 19000);
 }
