@@ -3,6 +3,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/schema/etape_schema.h"
 #include "core/schema/schema_base.h"
 
 // clang-format off
