@@ -260,4 +260,4 @@ TEST_F(Selecteur, Captures) {
   }
 }
 
-#include "selecteur_test.moc"
+#include "test_selecteur.moc"
