@@ -126,9 +126,8 @@ ResultatVente enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, con
                                         .idPatient = idPatient,
                                         .idConsultation = idConsultation,
                                         .commandeSuivie = secteursTill::listeT(secteur)};
-    const ecritureVente::Client trouve = clientele
-                                             ? ecritureVente::chercherClient(t, regles, s.client, s.telephone)
-                                             : ecritureVente::Client::Nouveau;
+    const ecritureVente::Client trouve =
+        clientele ? ecritureVente::chercherClient(ecriture) : ecritureVente::Client::Nouveau;
     // Checked before any write, so that a refused client leaves the basket and the books as they were.
     if (clientele && p.clientsPre == QLatin1String("oui") && trouve != ecritureVente::Client::ParNom) {
       res.refus = QStringLiteral("Le client n'existe pas");

@@ -61,12 +61,23 @@ QPair<QString, QVariant> colonne(const char* nom, const QVariant& v) {
   return qMakePair(QString::fromLatin1(nom), v);
 }
 
-int compterVivants(Executor& t, const char* colonne, const QString& valeur) {
-  const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND ") +
-                      QLatin1String(colonne) + QStringLiteral(" = ?");
-  const Rows r = t.rawQuery(sql, {valeur});
-  return r.isEmpty() ? 0
-                     : int(lecteurNombre::entierTronque(r.first().value(QStringLiteral("n"))).value_or(0));
+// The client's records of `colonne` = `valeur`, as the rules read the register.
+struct RegistreClients {
+  QString ou;
+  QVariantList args;
+};
+
+RegistreClients registre(const Vente& v, const char* colonne, const QString& valeur) {
+  const QString egal = QLatin1String(colonne) + QStringLiteral(" = ?");
+  if (v.regles.clientDeLaFirme) return {egal + QStringLiteral(" AND idm = ?"), {valeur, v.p.idm}};
+  return {egal + QStringLiteral(" AND status = 0"), {valeur}};
+}
+
+int compterClients(const Vente& v, const char* colonne, const QString& valeur) {
+  const RegistreClients r = registre(v, colonne, valeur);
+  const Rows n = v.t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE ") + r.ou, r.args);
+  return n.isEmpty() ? 0
+                     : int(lecteurNombre::entierTronque(n.first().value(QStringLiteral("n"))).value_or(0));
 }
 
 }  // namespace
@@ -83,7 +94,8 @@ Regles Regles::caisse() {
   r.heureAuMoment = false;
   r.patientSejourBlanc = false;
   r.remplacer = false;
-  r.remiseCommeLaCaisse = true;
+  r.remiseSuitLeCredit = true;
+  r.remiseEnEspeces = true;
   r.journalierDuVendeur = false;
   return r;
 }
@@ -111,35 +123,37 @@ ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, c
                                  const PreferencesVente& p, const QString& facture, const QDateTime& quand,
                                  const QString& cle) {
   const auto c = colonne;
-  const bool caisse = regles.remiseCommeLaCaisse;
-  return {c("produit", QStringLiteral("Remise")),
-          c("id_produit", QStringLiteral("R88SIR1")),
-          c("qte", 0),
-          c("pa", 0.0),
-          c("pv", 0.0),
-          c("mois", quand.toString(formatsDate::kMois)),
-          c("annee", quand.toString(formatsDate::kAnnee)),
-          c("id_categorie", QStringLiteral("IDC9040")),
-          c("facture", facture),
-          c("client", s.client),
-          c("date_operation", quand.date().toString(formatsDate::kJourStocke)),
-          c("remise", m.remise),
-          c("tva", 0),
-          c("tot_pa", 0),
-          c("tot_pv", 0),
-          c("user", p.nom),
-          c("id_user", p.email),
-          c("status", caisse && m.credit ? 5 : 0),
-          c("idm", p.idm),
-          c("id_suc", p.idSuc),
-          c("mode_paiement", caisse ? QStringLiteral("Cash") : s.modePaiement),
-          c("tel_client", caisse ? s.telephone : QString()),
-          c("operation", QStringLiteral("Sortie")),
-          c("devise", m.devise),
-          c("iu", cle),
-          c("heure", quand.toString(formatsDate::kHeure)),
-          c("barcode", QStringLiteral("BC9030SQ")),
-          c("nature", QStringLiteral("Remise"))};
+  const bool especes = regles.remiseEnEspeces;
+  ColonnesFinalisation l{c("produit", QStringLiteral("Remise")),
+                         c("id_produit", QStringLiteral("R88SIR1")),
+                         c("qte", 0),
+                         c("pa", 0.0),
+                         c("pv", 0.0),
+                         c("mois", quand.toString(formatsDate::kMois)),
+                         c("annee", quand.toString(formatsDate::kAnnee)),
+                         c("id_categorie", QStringLiteral("IDC9040")),
+                         c("facture", facture),
+                         c("client", s.client),
+                         c("date_operation", quand.date().toString(formatsDate::kJourStocke)),
+                         c("remise", m.remise),
+                         c("tva", 0),
+                         c("tot_pa", 0),
+                         c("tot_pv", 0),
+                         c("user", p.nom),
+                         c("id_user", p.email),
+                         c("status", regles.remiseSuitLeCredit && m.credit ? 5 : 0),
+                         c("idm", p.idm),
+                         c("id_suc", p.idSuc),
+                         c("mode_paiement", especes ? QStringLiteral("Cash") : s.modePaiement),
+                         c("tel_client", especes ? s.telephone : QString()),
+                         c("operation", QStringLiteral("Sortie")),
+                         c("devise", m.devise),
+                         c("iu", regles.remiseCleeAPart ? QStringLiteral("REM_") + cle : cle),
+                         c("heure", quand.toString(formatsDate::kHeure)),
+                         c("barcode", QStringLiteral("BC9030SQ")),
+                         c("nature", QStringLiteral("Remise"))};
+  if (regles.remiseDeLaTable) l << c("tableid", p.tableIu);
+  return l;
 }
 
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
@@ -161,7 +175,11 @@ void ecrireRemise(const Vente& v) {
 }
 
 void ecrireJournalier(const Vente& v) {
-  Row l = rangee(ligneJournalier(v.regles, v.m, v.s, v.p, v.jour(), v.facture, v.cleVente));
+  const QString cle =
+      v.regles.journalierCleeParMoment
+          ? QStringLiteral("JR") + QString::number(v.quand.toMSecsSinceEpoch() * 1000) + queueIu()
+          : v.cleVente;
+  Row l = rangee(ligneJournalier(v.regles, v.m, v.s, v.p, v.jour(), v.facture, cle));
   l.insert(QStringLiteral("status"), QStringLiteral("0"));
   v.inserer(QStringLiteral("journaliers"), l);
 }
@@ -173,7 +191,7 @@ void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, 
     sql += QStringLiteral(", mode_paiement = ?, tel_client = ?");
     args << v.s.modePaiement << v.s.telephone;
   }
-  if (!credit) {
+  if (!credit || v.regles.heureSurCredit) {
     sql += QStringLiteral(", heure = ?");
     args << v.heure();
   }
@@ -181,6 +199,11 @@ void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, 
          QStringLiteral(" = ?");
   args << v.p.idm << v.p.idSuc << 3 << valeur;
   v.t.rawUpdate(sql, args);
+}
+
+void libererTable(const Vente& v) {
+  v.t.rawUpdate(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm=? AND id_suc=? AND iu = ?"),
+                {QStringLiteral("no"), v.p.idm, v.p.idSuc, v.p.tableIu});
 }
 
 ColonnesFinalisation ligneConsultation(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
@@ -250,9 +273,9 @@ ColonnesFinalisation fichePatient(const Regles& regles, const MontantsVente& m, 
   return f;
 }
 
-Client chercherClient(Executor& t, const Regles& regles, const QString& client, const QString& telephone) {
-  if (compterVivants(t, "client", client) > 0) return Client::ParNom;
-  if (regles.clientParTelephone && compterVivants(t, "tel", telephone) > 0) return Client::ParTelephone;
+Client chercherClient(const Vente& v) {
+  if (compterClients(v, "client", v.s.client) > 0) return Client::ParNom;
+  if (v.regles.clientParTelephone && compterClients(v, "tel", v.s.telephone) > 0) return Client::ParTelephone;
   return Client::Nouveau;
 }
 
@@ -384,27 +407,37 @@ void tenirCompteClient(const Vente& v, Client trouve) {
                {"id_suc", p.idSuc},
                {"etat", "no"}};
   if (v.deviseClient) commande.insert(QStringLiteral("devise"), *v.deviseClient);
+  // The sale's own figures, what the record keeps when the rule says so.
+  Row vente{
+      {"montant", v.dette(m.net)}, {"montant_paye", v.dette(m.recu)}, {"montant_restant", v.dette(m.reste)}};
+  vente.insert(commande);
   if (trouve == Client::Nouveau) {
-    // Everything received counts, the francs of a dollar payment included: a paid sale leaves no debt.
-    const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
     Row nouveau{{"client", s.client},
                 {"tel", s.telephone},
                 {"email", regles.inconnu},
                 {"adresse", regles.inconnu},
-                {"montant", v.dette(solde ? 0 : m.total)},
-                {"montant_paye", v.dette(solde ? 0 : m.encaisse())},
-                {"montant_restant", v.dette(m.reste)},
                 {"iu", v.cleVente}};
-    nouveau.insert(commande);
+    if (regles.clientAuxChiffresDeLaVente) {
+      nouveau.insert(vente);
+    } else {
+      // Everything received counts, the francs of a dollar payment included: a paid sale leaves no debt.
+      const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
+      nouveau.insert(Row{{"montant", v.dette(solde ? 0 : m.total)},
+                         {"montant_paye", v.dette(solde ? 0 : m.encaisse())},
+                         {"montant_restant", v.dette(m.reste)}});
+      nouveau.insert(commande);
+    }
     v.inserer(clients, nouveau);
     return;
   }
   const bool parNom = trouve == Client::ParNom;
-  // Only live records: a deleted client of the same name keeps its figures.
-  const QString ou =
-      (parNom ? QStringLiteral("client") : QStringLiteral("tel")) + QStringLiteral(" = ? AND status = 0");
-  const QString valeur = parNom ? s.client : s.telephone;
-  const Rows r = t.query(clients, {.where = ou, .whereArgs = {valeur}, .limit = 1});
+  // Outside the firm's register only live records: a deleted client of the same name keeps its figures.
+  const RegistreClients ou = registre(v, parNom ? "client" : "tel", parNom ? s.client : s.telephone);
+  if (regles.clientAuxChiffresDeLaVente) {
+    t.update(clients, DatabaseService::filtrerColonnes(t, clients, vente), ou.ou, ou.args);
+    return;
+  }
+  const Rows r = t.query(clients, {.where = ou.ou, .whereArgs = ou.args, .limit = 1});
   if (r.isEmpty()) return;
   // What the record held is taken into the debt's currency before the sale is added to it.
   const QString deviseAvant = enTexte::champ(r.first(), "devise");
@@ -420,7 +453,7 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   const double paye = garder(v.dette(m.encaisse()) + tenu("montant_paye"));
   Row cumul{{"montant", montant}, {"montant_paye", paye}, {"montant_restant", garder(montant - paye)}};
   cumul.insert(commande);
-  t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul), ou, {valeur});
+  t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul), ou.ou, ou.args);
 }
 
 }  // namespace ecritureVente

@@ -15,7 +15,7 @@
 #include "core/taux_change.h"
 
 // What the till's finalisation and the checkout's share: what they read, what they work out and the
-// one writer of the rows a closed sale leaves in `ventes`, `clients` and `patients`.
+// one writer of the rows a closed sale leaves in `ventes`, `clients`, `journaliers` and `patients`.
 
 // The payment fields as typed when the sale was confirmed. The till fills the francs field of a dollar
 // payment; the checkout the currencies and the order's details.
@@ -83,13 +83,19 @@ void remettreRecu(const QString& facture, const QString& client, const QString& 
                   const QString& modePaiement, const QString& iup);
 }  // namespace finalisations
 
-// The one writer of a closed sale's consultation, consumption and client rows. The till and the
-// checkout write them alike but for the rules below, which each names.
+// The one writer of a closed sale's lines, consultation, consumption, client and day-book rows. The till,
+// the checkout and a sector's own closing write them alike but for the rules below, which each names.
 namespace ecritureVente {
 
 struct Regles {
   // The client's record is found by name, else by phone; otherwise by name alone.
   bool clientParTelephone = false;
+  // The register searched is the firm's (`idm`), deleted records included, and every record of the name
+  // (or phone) is the client's; otherwise the live records, wherever they belong.
+  bool clientDeLaFirme = false;
+  // The client's record takes the sale's own figures (its net total, all received, what is left);
+  // otherwise the sale is added to what the record held, and a new client's paid sale leaves it at 0.
+  bool clientAuxChiffresDeLaVente = false;
   // What a client's record adds up is kept to the cent.
   bool soldeArrondi = true;
   // A new client's unknown e-mail and address.
@@ -108,11 +114,21 @@ struct Regles {
   bool patientSejourBlanc = true;
   // A row written again replaces the one of the same key.
   bool remplacer = true;
-  // The discount line follows the sale onto credit, is paid in cash and keeps the client's phone;
-  // otherwise it is paid as the sale and keeps no phone.
-  bool remiseCommeLaCaisse = false;
+  // The discount line follows the sale onto credit; otherwise it is always paid.
+  bool remiseSuitLeCredit = false;
+  // The discount line is paid in cash and keeps the client's phone; otherwise it is paid as the sale
+  // and keeps no phone.
+  bool remiseEnEspeces = false;
+  // The discount line carries the table the sale closes (`tableIu`).
+  bool remiseDeLaTable = false;
+  // The discount line is keyed "REM_" and the sale's key, apart from the sale's other rows.
+  bool remiseCleeAPart = false;
   // The day-book line names the seller and the payment mode.
   bool journalierDuVendeur = true;
+  // The day-book line is keyed by the sale's moment ("JR" and its microseconds); otherwise by the sale.
+  bool journalierCleeParMoment = false;
+  // Lines left on credit are stamped with the sale's hour too.
+  bool heureSurCredit = false;
 
   static Regles caisse();
   static Regles finalisation();
@@ -164,8 +180,8 @@ ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& 
 
 // How the client's record was found.
 enum class Client { Nouveau, ParNom, ParTelephone };
-// Which record the sale goes to, before anything is written.
-Client chercherClient(Executor& t, const Regles& regles, const QString& client, const QString& telephone);
+// Which record the sale's client and phone go to, before anything is written.
+Client chercherClient(const Vente& v);
 
 // The basket's goods leave the stock as the consultation's consumption and the basket is dropped;
 // gives the names of what it held.
@@ -185,5 +201,7 @@ void ecrireJournalier(const Vente& v);
 // at the sale's hour. `paiement` also writes the payment mode and the client's phone.
 void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, bool credit,
                  bool paiement = true);
+// The table the sale served (`tableIu`) has no waiter again.
+void libererTable(const Vente& v);
 
 }  // namespace ecritureVente

@@ -41,11 +41,6 @@ QString cleHorodatee(const QString& prefixe, const QString& id, const QString& h
   return prefixe + id + horodatage + queueIu();
 }
 
-void libererTable(Executor& t, const PreferencesVente& p) {
-  t.rawUpdate(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm=? AND id_suc=? AND iu = ?"),
-              {QStringLiteral("no"), p.idm, p.idSuc, p.tableIu});
-}
-
 // The day's register of keys learns the client; its outcome is only logged.
 QCoro::Task<> marquerClientDuJour(QString client) {
   const bool insere = co_await serviceProduitEnAttente().fonctionVerification(client);
@@ -80,9 +75,9 @@ bool cloreVenteFinalisation(const ecritureVente::Vente& v, const CadreFinalisati
       ecritureVente::ecrireJournalier(v);
       journalierEcrit = true;
     }
-    if (f.parTable) libererTable(v.t, v.p);
+    if (f.parTable) ecritureVente::libererTable(v);
   } else if (f.listeC && f.parTable) {
-    libererTable(v.t, v.p);
+    ecritureVente::libererTable(v);
     ecritureVente::cloreLignes(v, cleColonne, cleValeur, false);
   } else if (!f.medical) {
     ecritureVente::cloreLignes(v, QStringLiteral("facture"), v.p.id, false);
@@ -166,7 +161,7 @@ ResultatVente FinalisationVente::enregistrer(const PreferencesVente& p, const Ro
                                         .deviseClient = f.deviseClient};
 
     // Refused before anything is written, so the basket stays as it was.
-    const ecritureVente::Client trouve = ecritureVente::chercherClient(t, regles, s.client, s.telephone);
+    const ecritureVente::Client trouve = ecritureVente::chercherClient(ecriture);
     if (secteursCaisse::listeB(p.secteur) && p.clientsPre == QLatin1String("oui") &&
         trouve == ecritureVente::Client::Nouveau) {
       res.refus = QStringLiteral("Le client n'existe pas");
@@ -234,11 +229,10 @@ ResultatVente FinalisationVente::ignorer(const PreferencesVente& p, const Saisie
                                  .cleVente = cleVente,
                                  .idPatient = {},
                                  .idConsultation = {}};
-    if (parTable) libererTable(t, p);
+    if (parTable) ecritureVente::libererTable(v);
     ecritureVente::cloreLignes(v, parTable ? QStringLiteral("tableid") : QStringLiteral("facture"),
                                parTable ? p.tableIu : p.id, false, false);
-    if (!client.isEmpty() &&
-        ecritureVente::chercherClient(t, regles, client, {}) == ecritureVente::Client::Nouveau)
+    if (!client.isEmpty() && ecritureVente::chercherClient(v) == ecritureVente::Client::Nouveau)
       ecritureVente::tenirCompteClient(v, ecritureVente::Client::Nouveau);
   });
   etat.numeroFacture = res.facture;

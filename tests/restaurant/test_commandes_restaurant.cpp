@@ -512,6 +512,170 @@ TEST_F(ClotureTable, PayeOuCreditAuCentime) {
   }
 }
 
+// Each column the closing leaves, compared as stored.
+void colonnes(const Row& r, const QList<QPair<const char*, QVariant>>& attendu) {
+  for (const auto& [c, v] : attendu) EXPECT_EQ(r.value(c).toString(), v.toString()) << c;
+}
+
+TEST_F(ClotureTable, LigneParLigneCeQueLaClotureLocaleLaisse) {
+  const Row plat = produit("Poulet", "111", 100);
+  const auto client = [&](const QString& idm, int status, const QString& iu) {
+    db->insert("clients", Row{{"client", "Awa"},
+                              {"tel", "0999"},
+                              {"idm", idm},
+                              {"id_suc", "S1"},
+                              {"montant", 500},
+                              {"montant_paye", 500},
+                              {"montant_restant", 0},
+                              {"status", status},
+                              {"iu", iu}});
+  };
+  // The register counts every row of the firm, a deleted one too; another firm's namesake is not its.
+  client("M1", 0, "A");
+  client("M1", 1, "B");
+  client("M2", 0, "C");
+  CommandesRestaurant::ajouterLocal(plat, contexte(), "L1");
+  db->insert("ventes", Row{{"produit", "Jus"},
+                           {"status", 3},
+                           {"tableid", "T2"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"iu", "L2"}});
+  EtatFideliteTable f;
+  f.payeEnPoints = true;
+  f.montantPoints = 30;
+  DemandeCloture d = demande(50, 100);
+  d.modePaiement = "Airtel Money";
+
+  // Cut at its last row, the closing leaves nothing of the sale behind.
+  db->execute(
+      "CREATE TRIGGER panne_journal BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+      "END");
+  IssueCloture r = attendre(clotureRestaurant::cloturer(d, f));
+  ASSERT_FALSE(r.clos);
+  EXPECT_TRUE(ventesFacture(r.facture).isEmpty());
+  EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE status = 3"), 2);
+  EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM clients WHERE montant = 500 AND numero_ticket NOT LIKE 'FS%'"),
+            3);
+  EXPECT_EQ(db->rawQuery("SELECT serveur FROM tbl WHERE iu = 'T1'").first().value("serveur").toString(),
+            "Marc");
+  db->execute("DROP TRIGGER panne_journal");
+
+  // On credit: 100 less 30 in points, 50 received.
+  r = attendre(clotureRestaurant::cloturer(d, f));
+  ASSERT_TRUE(r.clos) << r.message.toStdString();
+  EXPECT_EQ(r.facture, "FS20260304090507");
+  const Rows v = ventesFacture(r.facture);
+  ASSERT_EQ(v.size(), 2);
+  colonnes(v[0], {{"produit", "Poulet"},
+                  {"status", "5"},
+                  {"mode_paiement", "Airtel Money"},
+                  {"client", "Awa"},
+                  {"tel_client", "0810"},
+                  {"heure", "09:05"},
+                  {"etat", "no"},
+                  {"tableid", "T1"},
+                  {"iu", "L1"}});
+  colonnes(v[1], {{"produit", "Remise"},
+                  {"id_produit", "R88SIR1"},
+                  {"qte", 0},
+                  {"pa", 0},
+                  {"pv", 0},
+                  {"mois", "03"},
+                  {"annee", "2026"},
+                  {"id_categorie", "IDC9040"},
+                  {"client", "Awa"},
+                  {"date_operation", "2026-03-04"},
+                  {"heure", "09:05"},
+                  {"remise", 30},
+                  {"tva", 0},
+                  {"user", "Awa"},
+                  {"status", "5"},
+                  {"idm", "M1"},
+                  {"id_suc", "S1"},
+                  {"tot_pa", 0},
+                  {"tot_pv", 0},
+                  {"mode_paiement", "Airtel Money"},
+                  {"tel_client", ""},
+                  {"operation", "Sortie"},
+                  {"id_user", "awa@ex.cd"},
+                  {"barcode", "BC9030SQ"},
+                  {"nature", "Remise"},
+                  {"devise", "FC"},
+                  {"tableid", "T1"},
+                  {"etat", "no"}});
+  EXPECT_TRUE(v[1].value("iu").toString().startsWith("REM_C1220260304090507"))
+      << v[1].value("iu").toString().toStdString();
+  EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE status = 3 AND tableid = 'T2'"), 1);
+  const Rows j = db->rawQuery("SELECT * FROM journaliers");
+  ASSERT_EQ(j.size(), 1);
+  colonnes(j[0], {{"client", "Awa"},
+                  {"facture", r.facture},
+                  {"mode_paiement", "Airtel Money"},
+                  {"iduser", "awa@ex.cd"},
+                  {"user", "Awa"},
+                  {"idm", "M1"},
+                  {"id_suc", "S1"},
+                  {"montant", 50},
+                  {"etat", "no"},
+                  {"status", "0"},
+                  {"devise", "FC"},
+                  {"date_operation", "2026-03-04"}});
+  EXPECT_TRUE(j[0].value("iu").toString().startsWith("JR"));
+  // The record takes this sale's figures, not its old ones plus these.
+  const Rows c = db->rawQuery("SELECT * FROM clients ORDER BY iu");
+  ASSERT_EQ(c.size(), 3);
+  for (const Row& l : c.mid(0, 2)) {
+    SCOPED_TRACE(l.value("iu").toString().toStdString());
+    colonnes(l, {{"client", "Awa"},
+                 {"tel", "0999"},
+                 {"montant", 70},
+                 {"montant_paye", 50},
+                 {"montant_restant", 20},
+                 {"status_commande", "encours"},
+                 {"numero_ticket", r.facture},
+                 {"date_depot", "2026-03-04"},
+                 {"date_retrait", "2026-03-04"},
+                 {"description", ""},
+                 {"status", "0"},
+                 {"idm", "M1"},
+                 {"id_suc", "S1"},
+                 {"etat", "no"}});
+  }
+  colonnes(c[2], {{"idm", "M2"}, {"montant", 500}, {"numero_ticket", "inconnu"}});
+  const Row table = db->rawQuery("SELECT serveur, etat FROM tbl WHERE iu = 'T1'").first();
+  colonnes(table, {{"serveur", "no"}, {"etat", "no"}});
+
+  // A dollar desk, paid with change by a new client: 100 less 20 in points, 100 received.
+  pref("devise", "USD");
+  horloge::avancer(1000);
+  CommandesRestaurant::ajouterLocal(plat, contexte(), "L3");
+  f.montantPoints = 20;
+  r = attendre(clotureRestaurant::cloturer(demande(100, 100, "Zoé", "0822"), f));
+  ASSERT_TRUE(r.clos) << r.message.toStdString();
+  const Rows p = ventesFacture(r.facture);
+  ASSERT_EQ(p.size(), 2);
+  colonnes(p[0], {{"status", "0"}, {"client", "Zoé"}, {"tel_client", "0822"}, {"mode_paiement", "Cash"}});
+  colonnes(p[1], {{"remise", 20}, {"status", "0"}, {"devise", "USD"}, {"mode_paiement", "Cash"}});
+  EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM journaliers"), 1);
+  const Rows z = db->rawQuery("SELECT * FROM clients WHERE client = 'Zoé'");
+  ASSERT_EQ(z.size(), 1);
+  colonnes(z[0], {{"tel", "0822"},
+                  {"email", "inconnu"},
+                  {"adresse", "inconnu"},
+                  {"montant", 80},
+                  {"montant_paye", 100},
+                  {"montant_restant", 0},
+                  {"status_commande", "clos"},
+                  {"numero_ticket", r.facture},
+                  {"date_depot", "2026-03-04"},
+                  {"date_retrait", "2026-03-04"},
+                  {"status", "0"},
+                  {"idm", "M1"},
+                  {"id_suc", "S1"}});
+  EXPECT_TRUE(z[0].value("iu").toString().startsWith("C1220260304090508"));
+}
+
 TEST(ClotureMontants, RecuEnFrancsEtDansLaDeviseDuBureau) {
   EXPECT_EQ(clotureRestaurant::recuEnFrancs(10, 500, true, 2800, "FC"), 28500);
   EXPECT_TRUE(clotureRestaurant::calculer(28500, 30000, 0).credit);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonObject>
 
+#include "caisse/finalisation_commune.h"
 #include "caisse/points_panier.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -19,6 +20,22 @@ namespace clotureRestaurant {
 namespace {
 QString devise() { return preference::texte(QStringLiteral("devise"), QStringLiteral("FC")); }
 bool dollars(double taux, const QString& devise) { return devise == QLatin1String("USD") && taux > 0; }
+// Where the restaurant's closing differs from the shop's: the register is the firm's and takes the
+// table's figures, the points line follows the sale and names its table.
+ecritureVente::Regles regles() {
+  ecritureVente::Regles r;
+  r.clientParTelephone = true;
+  r.clientDeLaFirme = true;
+  r.clientAuxChiffresDeLaVente = true;
+  r.soldeArrondi = false;
+  r.inconnu = QStringLiteral("inconnu");
+  r.remiseSuitLeCredit = true;
+  r.remiseDeLaTable = true;
+  r.remiseCleeAPart = true;
+  r.journalierCleeParMoment = true;
+  r.heureSurCredit = true;
+  return r;
+}
 }  // namespace
 
 MontantsCloture calculer(double recu, double totalTTC, double pointsPayes) {
@@ -68,113 +85,40 @@ NumerosCloture numeros(Executor& db, const QString& userId, const QDateTime& qua
 }
 
 void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, const MontantsCloture& m) {
-  const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
-  const QString statut = m.credit ? QStringLiteral("5") : QStringLiteral("0");
-
-  const auto compter = [&](const char* colonne, const QString& valeur) {
-    return t
-        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE ") + QLatin1String(colonne) +
-                      QStringLiteral(" = ? AND idm = ?"),
-                  {valeur, idm})
-        .first()
-        .value(QStringLiteral("n"))
-        .toInt();
-  };
-  const int parTel = compter("tel", d.telephone);
-  const int parNom = compter("client", d.client);
-  const Row compte{{"date_depot", n.jour},
-                   {"montant", m.net},
-                   {"montant_paye", m.recu},
-                   {"montant_restant", m.reste},
-                   {"status_commande", m.etatCommande()},
-                   {"numero_ticket", n.facture},
-                   {"date_retrait", n.jour},
-                   {"description", QString()},
-                   {"status", QStringLiteral("0")},
-                   {"idm", idm},
-                   {"id_suc", idSuc}};
-  if (parNom > 0 || parTel > 0) {
-    Row v = compte;
-    v.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    const bool nom = parNom > 0;
-    t.update(QStringLiteral("clients"), DatabaseService::filtrerColonnes(t, QStringLiteral("clients"), v),
-             nom ? QStringLiteral("client = ? AND idm = ?") : QStringLiteral("tel = ? AND idm = ?"),
-             {nom ? d.client : d.telephone, idm});
-  } else {
-    Row v = compte;
-    v.insert(QStringLiteral("client"), d.client);
-    v.insert(QStringLiteral("tel"), d.telephone);
-    v.insert(QStringLiteral("email"), QStringLiteral("inconnu"));
-    v.insert(QStringLiteral("adresse"), QStringLiteral("inconnu"));
-    v.insert(QStringLiteral("iu"), n.base);
-    t.insert(QStringLiteral("clients"), DatabaseService::filtrerColonnes(t, QStringLiteral("clients"), v),
-             Conflit::Replace);
-  }
-
-  if (montants::centimes(m.points) > 0) {
-    const Row points{{"produit", QStringLiteral("Remise")},
-                     {"id_produit", QStringLiteral("R88SIR1")},
-                     {"qte", 0},
-                     {"pa", 0.0},
-                     {"pv", 0.0},
-                     {"mois", n.mois},
-                     {"annee", n.annee},
-                     {"id_categorie", QStringLiteral("IDC9040")},
-                     {"facture", n.facture},
-                     {"client", d.client},
-                     {"date_operation", n.jour},
-                     {"heure", n.heure},
-                     {"remise", m.points},
-                     {"tva", 0},
-                     {"user", preference::texte(QStringLiteral("nom"))},
-                     {"status", statut},
-                     {"idm", idm},
-                     {"id_suc", idSuc},
-                     {"tot_pa", 0},
-                     {"tot_pv", 0},
-                     {"mode_paiement", d.modePaiement},
-                     {"tel_client", QString()},
-                     {"operation", QStringLiteral("Sortie")},
-                     {"id_user", preference::texte(QStringLiteral("email"))},
-                     {"iu", QStringLiteral("REM_") + n.base},
-                     {"barcode", QStringLiteral("BC9030SQ")},
-                     {"nature", QStringLiteral("Remise")},
-                     {"devise", clotureRestaurant::devise()},
-                     {"tableid", d.table},
-                     {"etat", QStringLiteral("no")}};
-    t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), points),
-             Conflit::Replace);
-  }
-
-  t.rawUpdate(
-      QStringLiteral("UPDATE ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, "
-                     "facture = ?, heure = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND status = 3 AND "
-                     "tableid = ?"),
-      {statut, d.modePaiement, d.client, d.telephone, n.facture, n.heure, idm, idSuc, d.table});
-
-  if (m.credit && montants::centimes(m.recu) > 0) {
-    const Row paiement{
-        {"client", d.client},
-        {"facture", n.facture},
-        {"mode_paiement", d.modePaiement},
-        {"iduser", preference::texte(QStringLiteral("email"))},
-        {"user", preference::texte(QStringLiteral("nom"))},
-        {"idm", idm},
-        {"id_suc", idSuc},
-        {"montant", m.recu},
-        {"etat", QStringLiteral("no")},
-        {"status", QStringLiteral("0")},
-        {"iu", QStringLiteral("JR") + QString::number(d.quand.toMSecsSinceEpoch() * 1000) + queueIu()},
-        {"devise", clotureRestaurant::devise()},
-        {"date_operation", n.jour}};
-    t.insert(QStringLiteral("journaliers"),
-             DatabaseService::filtrerColonnes(t, QStringLiteral("journaliers"), paiement), Conflit::Replace);
-  }
-
-  t.rawUpdate(
-      QStringLiteral("UPDATE tbl SET serveur = 'no', etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"),
-      {idm, idSuc, d.table});
+  PreferencesVente p = PreferencesVente::depuisStore();
+  p.tableIu = d.table;
+  SaisieVente s;
+  s.client = d.client;
+  s.telephone = d.telephone;
+  s.modePaiement = d.modePaiement;
+  // The order is served at the table: it stays open while it is owed, and is collected today.
+  s.dateRetrait = n.jour;
+  MontantsVente sommes;
+  sommes.devise = clotureRestaurant::devise();
+  sommes.total = d.totalTTC;
+  sommes.remise = m.points;
+  sommes.net = m.net;
+  sommes.saisi = m.recu;
+  sommes.recu = m.recu;
+  sommes.credit = m.credit;
+  sommes.reste = m.reste;
+  const ecritureVente::Regles r = regles();
+  const ecritureVente::Vente v{.t = t,
+                               .p = p,
+                               .s = s,
+                               .m = sommes,
+                               .regles = r,
+                               .quand = d.quand,
+                               .facture = n.facture,
+                               .cleVente = n.base,
+                               .idPatient = {},
+                               .idConsultation = {},
+                               .commandeSuivie = m.credit};
+  ecritureVente::tenirCompteClient(v, ecritureVente::chercherClient(v));
+  if (montants::centimes(m.points) > 0) ecritureVente::ecrireRemise(v);
+  ecritureVente::cloreLignes(v, QStringLiteral("tableid"), d.table, m.credit);
+  if (m.credit && montants::centimes(m.recu) > 0) ecritureVente::ecrireJournalier(v);
+  ecritureVente::libererTable(v);
 }
 
 void ecrireRemise(const DemandeCloture& d, const QString& facture, const QString& pointFacture) {

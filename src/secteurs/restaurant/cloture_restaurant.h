@@ -65,7 +65,8 @@ double totalEnFrancs(const TotauxRestaurant& t, const QString& deviseBureau, dou
 // An amount in francs in the desk's currency.
 double versBureau(double francs, double taux, const QString& deviseBureau);
 NumerosCloture numeros(Executor& db, const QString& userId, const QDateTime& quand);
-// Steps 7 and 10 to 13 on the executor of the caller's transaction.
+// The register, points line, closed lines, payment line and freed table, through the sale writer, on
+// the executor of the caller's transaction.
 void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, const MontantsCloture& m);
 // The hand-over keys of the receipt screen, every one of them.
 void ecrireRemise(const DemandeCloture& d, const QString& facture, const QString& pointFacture);
