@@ -20,15 +20,15 @@
 //                             credits ("tel:" + telephone in session_credit_sms).
 // Anyone may type a number or an address: before the code the answers say how many children and a masked
 // contact, nothing else. A code serves once, for 10 minutes, and every code sent to the line stays good
-// until then: a new one never replaces it. The limits fall on whoever asks or guesses (its address), so that
-// a stranger who knows the number can neither spend the parent's credit nor lock the parent out: a requester
-// gets a code a minute at the soonest and three an hour for a line, twenty an hour in all, and five wrong
-// codes in a row close the line to that requester alone for 15 minutes. A line gets at most five codes an
-// hour and ten a day by each way; past that none is sent nor paid, and the last one sent is good again for
-// 10 minutes, as the parent already holds it. Thirty wrong codes on a line within the hour, from whoever,
-// kill its codes. The token names the parent for 30 days and no limit applies to it: whatever telephone or
-// school a request names, its answers hold that parent's children only. The parent's credit and the look-up
-// use one form of the number.
+// until then: neither a new one nor the use of another ends it. The limits fall on whoever asks or guesses
+// (its address), so that a stranger who knows the number can neither spend the parent's credit nor lock the
+// parent out: a requester gets a code a minute at the soonest and three an hour for a line, twenty an hour in
+// all, and five wrong codes in a row close the line to that requester alone for 15 minutes. A line gets at
+// most five codes an hour and ten a day by each way; past that none is sent nor paid, and the last one sent
+// is good again for 10 minutes, as the parent already holds it. Thirty wrong codes on a line within the hour,
+// from whoever, kill its codes. The token names the parent for 30 days and no limit applies to it: whatever
+// telephone or school a request names, its answers hold that parent's children only. The parent's credit and
+// the look-up use one form of the number.
 //   api_communiques_ecole.php list_communiques, count_destinataires, create_communique,
 //                             delete_communique over portail_communiques; one SMS per guardian.
 namespace {
@@ -352,7 +352,8 @@ ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
                         QString::number(QRandomGenerator::global()->generate64(), 16);
   b.rawUpdate(QStringLiteral("INSERT INTO portail_jetons (token, cle_tel, expire) VALUES (?, ?, ?)"),
               {jeton, cle, maintenant + kValiditeJetonPortailS});
-  b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE cle_tel = ?"), {cle});
+  // Only the code used dies: another device of the parent may be waiting on its own.
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE cle_tel = ? AND code = ?"), {cle, code});
   b.rawUpdate(QStringLiteral("DELETE FROM portail_echecs WHERE cle = ?"), {demandeur});
   b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE cle = ?"),
               {QStringLiteral("echec:") + cle});

@@ -474,12 +474,16 @@ TEST_F(Connexion, UnInconnuNEpuiseNiLeCreditNiLaConnexionDuParent) {
   const QString faux = QStringLiteral("000000");  // never drawn: codes have six digits from 100000
   const QString tropDEssais = QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
 
-  // A code asked after the parent's does not replace it.
+  // A code asked after the parent's does not replace it, and the one used leaves the other good:
+  // the parent's second device, at another address, signs in with the later one.
   ASSERT_TRUE(parent("request_otp").succes());
   const QString duParent = dernierCodePortail(serveurEssai(), tel);
   ASSERT_EQ(inconnu(100, "request_otp").value("status").toString(), "success");
-  ASSERT_NE(dernierCodePortail(serveurEssai(), tel), duParent);
+  const QString second = dernierCodePortail(serveurEssai(), tel);
+  ASSERT_NE(second, duParent);
   ASSERT_TRUE(parent("verify_otp", duParent).succes());
+  EXPECT_FALSE(parent("verify_otp", duParent).succes());  // one use
+  EXPECT_EQ(inconnu(100, "verify_otp", second).value("status").toString(), "success");
 
   for (int minute = 0; minute < 20 * 60; minute += 2) {
     inconnu(minute / 2 % 40, "request_otp");
