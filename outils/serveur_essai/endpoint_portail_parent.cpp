@@ -301,9 +301,9 @@ void ecrireEchecsPortail(ConnexionSqlite& b, const QString& cle, int echecs, qin
       {cle, echecs, attenteJusqua, secondesPortail()});
 }
 
-// A wrong code closes the line to its requester at the fifth in a row. The line's own count, within
-// the hour, bounds what many addresses together may guess: more than one requester can within its
-// waits, so one stranger alone never kills the parent's codes.
+// A wrong code closes the line to its requester at the fifth in a row. The line's own count within
+// the hour bounds what many addresses together may guess; one requester, held to five misses per 15
+// minutes, stays under it, so a stranger alone never kills the parent's codes.
 ReponseHttp codeFauxPortail(ConnexionSqlite& b, const QString& cleTel, const QString& demandeur) {
   const QString ligne = QStringLiteral("echec:") + cleTel;
   b.rawUpdate(QStringLiteral("INSERT INTO portail_otp_demandes (cle, moment) VALUES (?, ?)"),
