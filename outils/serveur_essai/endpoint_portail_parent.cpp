@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <functional>
 
 #include "core/horloge.h"
 #include "serveur_essai/endpoints.h"
@@ -16,13 +18,17 @@
 //                             get_communiques, the child actions and check_phone with a token
 //                             given by verify_otp. A parent's credit is the one the SMS purchase
 //                             credits ("tel:" + telephone in session_credit_sms).
-// Anyone may type a number or an address: before the code the answers say how many children and a
-// masked contact, nothing else. A code serves once, for 10 minutes; five wrong ones in a row close
-// the line for 15 minutes, and no code is sent meanwhile. A line gets a new code a minute after the
-// last at the soonest and five an hour, a requesting address twenty an hour, so that whoever knows a
-// parent's number or address can neither spend the parent's credit nor keep replacing the code. The
-// token names the parent for 30 days: whatever telephone or school a request names, its answers hold
-// that parent's children only. The parent's credit and the look-up use one form of the number.
+// Anyone may type a number or an address: before the code the answers say how many children and a masked
+// contact, nothing else. A code serves once, for 10 minutes, and every code sent to the line stays good
+// until then: neither a new one nor the use of another ends it. The limits fall on whoever asks or guesses
+// (its address), so that a stranger who knows the number can neither spend the parent's credit nor lock the
+// parent out: a requester gets a code a minute at the soonest and three an hour for a line, twenty an hour in
+// all, and five wrong codes in a row close the line to that requester alone for 15 minutes. A line gets at
+// most five codes an hour and ten a day by each way; past that none is sent nor paid, and the last one sent
+// is good again for 10 minutes, as the parent already holds it. Thirty wrong codes on a line within the hour,
+// from whoever, kill its codes. The token names the parent for 30 days and no limit applies to it: whatever
+// telephone or school a request names, its answers hold that parent's children only. The parent's credit and
+// the look-up use one form of the number.
 //   api_communiques_ecole.php list_communiques, count_destinataires, create_communique,
 //                             delete_communique over portail_communiques; one SMS per guardian.
 namespace {
@@ -30,12 +36,18 @@ const QString kPrixSmsPortail = QStringLiteral("0.05");
 constexpr qint64 kValiditeCodePortailS = 10 * 60;
 constexpr int kEssaisCodePortail = 5;
 constexpr qint64 kAttenteCodePortailS = 15 * 60;
+constexpr int kEssaisLignePortail = 30;
 constexpr qint64 kEcartCodesPortailS = 60;
-constexpr int kCodesParHeureLigne = 5;
+constexpr int kCodesParHeureDemandeur = 3;
 constexpr int kCodesParHeureAdresse = 20;
-constexpr qint64 kValiditeJetonPortailS = 30 * 24 * 3600;
+constexpr int kEnvoisParHeureLigne = 5;
+constexpr int kEnvoisParJourLigne = 10;
+constexpr qint64 kHeureS = 3600;
+constexpr qint64 kJourS = 24 * kHeureS;
+constexpr qint64 kValiditeJetonPortailS = 30 * kJourS;
 const QString kTropDEssaisPortail =
     QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
+const QString kTropDeCodesPortail = QStringLiteral("Trop de codes demandés. Réessayez dans une heure.");
 
 qint64 secondesPortail() { return horloge::maintenant().toSecsSinceEpoch(); }
 
@@ -53,33 +65,66 @@ QString cleTelPortail(const QString& t) {
   return chiffres.right(9);
 }
 
-// Why no code may be sent to the line now, for a request from that address; empty when one may,
-// and the request is then counted.
-QString refusDemandeCodePortail(ConnexionSqlite& b, const QString& cleTel, const QString& adresse) {
+// The requester of codes for a line: the line seen from one address.
+QString demandeurPortail(const QString& cleTel, const QString& adresse) {
+  return QStringLiteral("tel:%1|ip:%2").arg(cleTel, adresse);
+}
+
+// How many of the key's events fell within the last `fenetre` seconds, and the latest.
+std::pair<int, qint64> evenementsPortail(ConnexionSqlite& b, const QString& cle, qint64 fenetre) {
+  const Row r = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, MAX(moment) AS dernier FROM "
+                                          "portail_otp_demandes WHERE cle = ? AND moment > ?"),
+                           {cle, secondesPortail() - fenetre})
+                    .first();
+  return {r.value("n").toInt(), r.value("dernier").toLongLong()};
+}
+
+bool fermeAuDemandeurPortail(ConnexionSqlite& b, const QString& demandeur) {
+  const Rows e =
+      b.rawQuery(QStringLiteral("SELECT attente_jusqua FROM portail_echecs WHERE cle = ?"), {demandeur});
+  return !e.isEmpty() && e.first().value("attente_jusqua").toLongLong() > secondesPortail();
+}
+
+// Nothing older than a day counts any more: whoever floods from many addresses leaves no trail.
+void oublierAnciensPortail(ConnexionSqlite& b) {
+  const qint64 veille = secondesPortail() - kJourS;
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE moment <= ?"), {veille});
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE envoye <= ?"), {veille});
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_echecs WHERE dernier <= ? AND attente_jusqua <= ?"),
+              {veille, secondesPortail()});
+}
+
+// Why this requester may have no code for the line now; empty when it may.
+QString refusDemandeurPortail(ConnexionSqlite& b, const QString& cleTel, const QString& adresse) {
   const qint64 maintenant = secondesPortail();
-  const Rows essais =
-      b.rawQuery(QStringLiteral("SELECT attente_jusqua FROM portail_otp_essais WHERE cle_tel = ?"), {cleTel});
-  if (!essais.isEmpty() && essais.first().value("attente_jusqua").toLongLong() > maintenant)
-    return kTropDEssaisPortail;
-  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE moment <= ?"), {maintenant - 3600});
-  const auto demandes = [&](const QString& cle) {
-    return b
-        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n, MAX(moment) AS dernier FROM portail_otp_demandes "
-                                 "WHERE cle = ?"),
-                  {cle})
-        .first();
-  };
-  const QString ligne = QStringLiteral("tel:") + cleTel, poste = QStringLiteral("ip:") + adresse;
-  const Row l = demandes(ligne);
-  if (l.value("n").toInt() > 0 && l.value("dernier").toLongLong() > maintenant - kEcartCodesPortailS)
+  const QString demandeur = demandeurPortail(cleTel, adresse);
+  if (fermeAuDemandeurPortail(b, demandeur)) return kTropDEssaisPortail;
+  const auto [n, dernier] = evenementsPortail(b, demandeur, kHeureS);
+  if (n > 0 && dernier > maintenant - kEcartCodesPortailS)
     return QStringLiteral("Un code vient d'être envoyé. Attendez une minute avant d'en demander un autre.");
-  if (l.value("n").toInt() >= kCodesParHeureLigne ||
-      demandes(poste).value("n").toInt() >= kCodesParHeureAdresse)
-    return QStringLiteral("Trop de codes demandés. Réessayez dans une heure.");
-  for (const QString& cle : {ligne, poste})
-    b.rawUpdate(QStringLiteral("INSERT INTO portail_otp_demandes (cle, moment) VALUES (?, ?)"),
-                {cle, maintenant});
+  if (n >= kCodesParHeureDemandeur ||
+      evenementsPortail(b, QStringLiteral("ip:") + adresse, kHeureS).first >= kCodesParHeureAdresse)
+    return kTropDeCodesPortail;
   return {};
+}
+
+QString cleEnvoisPortail(const QString& cleTel, const QString& canal) { return canal + u':' + cleTel; }
+
+// Whether the line had every code its way ("sms" or "email") may send for now.
+bool ligneServiePortail(ConnexionSqlite& b, const QString& cleTel, const QString& canal) {
+  const QString cle = cleEnvoisPortail(cleTel, canal);
+  return evenementsPortail(b, cle, kHeureS).first >= kEnvoisParHeureLigne ||
+         evenementsPortail(b, cle, kJourS).first >= kEnvoisParJourLigne;
+}
+
+// An answered request counts against its requester and address, and a code sent against the line.
+void compterDemandePortail(ConnexionSqlite& b, const QString& cleTel, const QString& adresse,
+                           const QString& canal, bool envoye) {
+  QStringList cles = {demandeurPortail(cleTel, adresse), QStringLiteral("ip:") + adresse};
+  if (envoye) cles << cleEnvoisPortail(cleTel, canal);
+  for (const QString& cle : cles)
+    b.rawUpdate(QStringLiteral("INSERT INTO portail_otp_demandes (cle, moment) VALUES (?, ?)"),
+                {cle, secondesPortail()});
 }
 
 Rows enfantsPortail(ConnexionSqlite& b, const QString& colonne, const QString& valeur) {
@@ -141,13 +186,28 @@ QString masquerTelPortail(const QString& t) {
   return m;
 }
 
-// A new one-time code for the line; an e-mail sign-in names it by a reference instead of a telephone.
-QString nouveauCodePortail(ConnexionSqlite& b, const QString& cleTel, const QString& reference = {}) {
+// A new one-time code for the line, beside those it already has; an e-mail sign-in names it by a
+// reference instead of a telephone.
+void nouveauCodePortail(ConnexionSqlite& b, const QString& cleTel, const QString& canal,
+                        const QString& reference) {
   const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
-  b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_otp (cle_tel, code, expire, reference) VALUES "
-                             "(?, ?, ?, ?)"),
-              {cleTel, code, secondesPortail() + kValiditeCodePortailS, reference});
-  return code;
+  b.rawUpdate(QStringLiteral("INSERT INTO portail_codes (cle_tel, code, canal, envoye, expire, reference) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"),
+              {cleTel, code, canal, secondesPortail(), secondesPortail() + kValiditeCodePortailS, reference});
+}
+
+// The last code the line got by that way, good again for 10 minutes: its reference, none when the
+// line has none left.
+std::optional<QString> renouvelerCodePortail(ConnexionSqlite& b, const QString& cleTel,
+                                             const QString& canal) {
+  const Rows c =
+      b.rawQuery(QStringLiteral("SELECT rowid AS n, reference FROM portail_codes WHERE cle_tel = ? "
+                                "AND canal = ? ORDER BY envoye DESC, rowid DESC LIMIT 1"),
+                 {cleTel, canal});
+  if (c.isEmpty()) return std::nullopt;
+  b.rawUpdate(QStringLiteral("UPDATE portail_codes SET expire = MAX(expire, ?) WHERE rowid = ?"),
+              {secondesPortail() + kValiditeCodePortailS, c.first().value("n")});
+  return c.first().value("reference").toString();
 }
 
 ReponseHttp checkPortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail) {
@@ -184,83 +244,119 @@ ReponseHttp checkPortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail
 }
 
 ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail) {
-  QString telephone = r.valeur(QStringLiteral("telephone"));
+  QString cle, compte;
   if (parEmail) {
     const Rows e = enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")));
     if (e.isEmpty())
       return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Email inconnu.")));
-    const QString cle = e.first().value(QStringLiteral("cle_tel")).toString();
+    cle = e.first().value(QStringLiteral("cle_tel")).toString();
     if (cle.isEmpty())
       return ReponseHttp::json(
           statutPortail(QStringLiteral("error"), QStringLiteral("Aucun téléphone lié à cet email.")));
-    if (const QString refus = refusDemandeCodePortail(b, cle, r.adresseDistante); !refus.isEmpty())
-      return ReponseHttp::json(statutPortail(QStringLiteral("error"), refus));
-    // The telephone waits for the code: whoever knows an address does not learn the number.
-    const QString reference = QString::number(QRandomGenerator::global()->generate64(), 16);
-    nouveauCodePortail(b, cle, reference);
-    QJsonObject o = statutPortail(QStringLiteral("success"));
-    o.insert(QStringLiteral("reference"), reference);
-    return ReponseHttp::json(o);
+  } else {
+    const QString telephone = r.valeur(QStringLiteral("telephone"));
+    if (enfantsPortail(b, QStringLiteral("tel"), telephone).isEmpty())
+      return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+    cle = cleTelPortail(telephone);
+    compte = compteSmsParent(telephone);
   }
-  if (enfantsPortail(b, QStringLiteral("tel"), telephone).isEmpty())
-    return ReponseHttp::json(statutPortail(QStringLiteral("error")));
-  const QString compte = compteSmsParent(telephone);
-  const int solde = soldePortail(b, compte);
-  if (solde < 1) return ReponseHttp::json(statutPortail(QStringLiteral("no_credit")));
-  if (const QString refus = refusDemandeCodePortail(b, cleTelPortail(telephone), r.adresseDistante);
-      !refus.isEmpty())
+  const QString canal = parEmail ? QStringLiteral("email") : QStringLiteral("sms");
+  oublierAnciensPortail(b);
+  if (const QString refus = refusDemandeurPortail(b, cle, r.adresseDistante); !refus.isEmpty())
     return ReponseHttp::json(statutPortail(QStringLiteral("error"), refus));
-  b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde - 1 WHERE idm = ?"), {compte});
-  nouveauCodePortail(b, cleTelPortail(telephone));
+  const int solde = parEmail ? 0 : soldePortail(b, compte);
+  const bool servie = ligneServiePortail(b, cle, canal);
+  QString reference;
+  if (servie) {
+    // The parent holds the codes the line got: the last one serves again, and nothing is paid.
+    const std::optional<QString> renouvelee = renouvelerCodePortail(b, cle, canal);
+    if (!renouvelee) return ReponseHttp::json(statutPortail(QStringLiteral("error"), kTropDeCodesPortail));
+    reference = *renouvelee;
+  } else {
+    if (!parEmail && solde < 1) return ReponseHttp::json(statutPortail(QStringLiteral("no_credit")));
+    if (!parEmail)
+      b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde - 1 WHERE idm = ?"), {compte});
+    // The telephone waits for the code: whoever knows an address does not learn the number.
+    if (parEmail) reference = QString::number(QRandomGenerator::global()->generate64(), 16);
+    nouveauCodePortail(b, cle, canal, reference);
+  }
+  compterDemandePortail(b, cle, r.adresseDistante, canal, !servie);
   QJsonObject o = statutPortail(QStringLiteral("success"));
-  o.insert(QStringLiteral("solde"), solde - 1);
+  if (parEmail)
+    o.insert(QStringLiteral("reference"), reference);
+  else
+    o.insert(QStringLiteral("solde"), servie ? solde : solde - 1);
   return ReponseHttp::json(o);
+}
+
+int echecsPortail(ConnexionSqlite& b, const QString& cle) {
+  const Rows e = b.rawQuery(QStringLiteral("SELECT echecs FROM portail_echecs WHERE cle = ?"), {cle});
+  return e.isEmpty() ? 0 : e.first().value("echecs").toInt();
+}
+
+void ecrireEchecsPortail(ConnexionSqlite& b, const QString& cle, int echecs, qint64 attenteJusqua) {
+  b.rawUpdate(
+      QStringLiteral(
+          "INSERT OR REPLACE INTO portail_echecs (cle, echecs, attente_jusqua, dernier) VALUES (?, ?, ?, ?)"),
+      {cle, echecs, attenteJusqua, secondesPortail()});
+}
+
+// A wrong code closes the line to its requester at the fifth in a row. The line's own count within
+// the hour bounds what many addresses together may guess; one requester, held to five misses per 15
+// minutes, stays under it, so a stranger alone never kills the parent's codes.
+ReponseHttp codeFauxPortail(ConnexionSqlite& b, const QString& cleTel, const QString& demandeur) {
+  const QString ligne = QStringLiteral("echec:") + cleTel;
+  b.rawUpdate(QStringLiteral("INSERT INTO portail_otp_demandes (cle, moment) VALUES (?, ?)"),
+              {ligne, secondesPortail()});
+  if (evenementsPortail(b, ligne, kHeureS).first >= kEssaisLignePortail) {
+    b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE cle_tel = ?"), {cleTel});
+    b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE cle = ?"), {ligne});
+  }
+  const int siens = echecsPortail(b, demandeur) + 1;
+  if (siens < kEssaisCodePortail) {
+    ecrireEchecsPortail(b, demandeur, siens, 0);
+    return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+  }
+  ecrireEchecsPortail(b, demandeur, 0, secondesPortail() + kAttenteCodePortailS);
+  return ReponseHttp::json(statutPortail(QStringLiteral("error"), kTropDEssaisPortail));
 }
 
 ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString reference = r.valeur(QStringLiteral("reference"));
   QString cle = cleTelPortail(r.valeur(QStringLiteral("telephone")));
   if (!reference.isEmpty()) {
-    const Rows c =
-        b.rawQuery(QStringLiteral("SELECT cle_tel FROM portail_otp WHERE reference = ?"), {reference});
+    const Rows c = b.rawQuery(
+        QStringLiteral("SELECT cle_tel FROM portail_codes WHERE reference = ? AND reference <> ''"),
+        {reference});
     cle = c.isEmpty() ? QString() : c.first().value(QStringLiteral("cle_tel")).toString();
   }
   if (cle.isEmpty()) return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+  oublierAnciensPortail(b);
   const qint64 maintenant = secondesPortail();
-  const Rows essais = b.rawQuery(
-      QStringLiteral("SELECT echecs, attente_jusqua FROM portail_otp_essais WHERE cle_tel = ?"), {cle});
-  const QString& tropDEssais = kTropDEssaisPortail;
-  if (!essais.isEmpty() && essais.first().value("attente_jusqua").toLongLong() > maintenant)
-    return ReponseHttp::json(statutPortail(QStringLiteral("error"), tropDEssais));
-  const Rows c = b.rawQuery(QStringLiteral("SELECT code, expire FROM portail_otp WHERE cle_tel = ?"), {cle});
-  if (c.isEmpty()) return ReponseHttp::json(statutPortail(QStringLiteral("error")));
-  if (c.first().value("expire").toLongLong() <= maintenant) {
-    b.rawUpdate(QStringLiteral("DELETE FROM portail_otp WHERE cle_tel = ?"), {cle});
+  const QString demandeur = demandeurPortail(cle, r.adresseDistante);
+  if (fermeAuDemandeurPortail(b, demandeur))
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), kTropDEssaisPortail));
+  const Rows vivants = b.rawQuery(
+      QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ? AND expire > ?"), {cle, maintenant});
+  if (vivants.isEmpty()) {
+    if (b.rawQuery(QStringLiteral("SELECT 1 FROM portail_codes WHERE cle_tel = ? LIMIT 1"), {cle}).isEmpty())
+      return ReponseHttp::json(statutPortail(QStringLiteral("error")));
     return ReponseHttp::json(
         statutPortail(QStringLiteral("error"), QStringLiteral("Code expiré. Demandez un nouveau code.")));
   }
-  if (c.first().value("code").toString() != r.valeur(QStringLiteral("code"))) {
-    const int echecs = (essais.isEmpty() ? 0 : essais.first().value("echecs").toInt()) + 1;
-    if (echecs < kEssaisCodePortail) {
-      b.rawUpdate(
-          QStringLiteral("INSERT OR REPLACE INTO portail_otp_essais (cle_tel, echecs, attente_jusqua) "
-                         "VALUES (?, ?, 0)"),
-          {cle, echecs});
-      return ReponseHttp::json(statutPortail(QStringLiteral("error")));
-    }
-    // The code dies with the fifth miss; the next one waits.
-    b.rawUpdate(QStringLiteral("DELETE FROM portail_otp WHERE cle_tel = ?"), {cle});
-    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_otp_essais (cle_tel, echecs, attente_jusqua) "
-                               "VALUES (?, 0, ?)"),
-                {cle, maintenant + kAttenteCodePortailS});
-    return ReponseHttp::json(statutPortail(QStringLiteral("error"), tropDEssais));
-  }
+  const QString code = r.valeur(QStringLiteral("code"));
+  if (std::none_of(vivants.cbegin(), vivants.cend(),
+                   [&](const Row& v) { return v.value("code").toString() == code; }))
+    return codeFauxPortail(b, cle, demandeur);
   const QString jeton = QString::number(QRandomGenerator::global()->generate64(), 16) +
                         QString::number(QRandomGenerator::global()->generate64(), 16);
   b.rawUpdate(QStringLiteral("INSERT INTO portail_jetons (token, cle_tel, expire) VALUES (?, ?, ?)"),
               {jeton, cle, maintenant + kValiditeJetonPortailS});
-  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp WHERE cle_tel = ?"), {cle});
-  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_essais WHERE cle_tel = ?"), {cle});
+  // Only the code used dies: another device of the parent may be waiting on its own.
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE cle_tel = ? AND code = ?"), {cle, code});
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_echecs WHERE cle = ?"), {demandeur});
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE cle = ?"),
+              {QStringLiteral("echec:") + cle});
   QJsonObject o = statutPortail(QStringLiteral("success"));
   o.insert(QStringLiteral("token"), jeton);
   // Known now that the code proved the line: the number the school recorded.
@@ -270,7 +366,6 @@ ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   if (!e.isEmpty()) o.insert(QStringLiteral("telephone"), e.first().value("telephone").toString());
   return ReponseHttp::json(o);
 }
-
 ReponseHttp situationGlobalePortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& cleParent) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   QString annee = r.valeur(QStringLiteral("annee"));
@@ -333,9 +428,16 @@ ReponseHttp parentPortail(ServeurEssai& s, const RequeteHttp& r) {
   return s.avecBase([&](ConnexionSqlite& b) {
     if (action == QLatin1String("check_phone")) return checkPortail(b, r, false);
     if (action == QLatin1String("check_email")) return checkPortail(b, r, true);
-    if (action == QLatin1String("request_otp")) return codePortail(b, r, false);
-    if (action == QLatin1String("request_otp_email")) return codePortail(b, r, true);
-    if (action == QLatin1String("verify_otp")) return verifierPortail(b, r);
+    // A request and its counts, a code and its credit: all or nothing.
+    const auto enUnBloc = [&](const std::function<ReponseHttp()>& f) {
+      ReponseHttp reponse;
+      dansTransaction(b, [&] { reponse = f(); });
+      return reponse;
+    };
+    if (action == QLatin1String("request_otp")) return enUnBloc([&] { return codePortail(b, r, false); });
+    if (action == QLatin1String("request_otp_email"))
+      return enUnBloc([&] { return codePortail(b, r, true); });
+    if (action == QLatin1String("verify_otp")) return enUnBloc([&] { return verifierPortail(b, r); });
     const QString cle = parentDuJetonPortail(b, r);
     if (cle.isEmpty())
       return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Session expirée.")));
@@ -461,12 +563,15 @@ void enregistrerPortailParents(ServeurEssai& serveur) {
         "genre TEXT, photo_url TEXT, section TEXT, optiona TEXT, classe TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS portail_parents (cle_tel TEXT PRIMARY KEY, nom TEXT, email TEXT)"));
+    // One code a line and misses counted by line were an older file's.
+    b.execute(QStringLiteral("DROP TABLE IF EXISTS portail_otp"));
+    b.execute(QStringLiteral("DROP TABLE IF EXISTS portail_otp_essais"));
     b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_otp (cle_tel TEXT PRIMARY KEY, code TEXT, "
-                       "expire INTEGER, reference TEXT)"));
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_codes (cle_tel TEXT, code TEXT, canal TEXT, "
+                       "envoye INTEGER, expire INTEGER, reference TEXT)"));
     b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_otp_essais (cle_tel TEXT PRIMARY KEY, "
-                       "echecs INTEGER, attente_jusqua INTEGER)"));
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_echecs (cle TEXT PRIMARY KEY, "
+                       "echecs INTEGER, attente_jusqua INTEGER, dernier INTEGER)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS portail_jetons (token TEXT PRIMARY KEY, cle_tel TEXT, expire INTEGER)"));
     // Tokens of an older file have no date: they are expired.
@@ -521,8 +626,10 @@ int soldeParentPortail(ServeurEssai& serveur, const QString& telephone) {
 
 QString dernierCodePortail(ServeurEssai& serveur, const QString& telephone) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    const Rows r = b.rawQuery(QStringLiteral("SELECT code FROM portail_otp WHERE cle_tel = ?"),
-                              {cleTelPortail(telephone)});
+    const Rows r = b.rawQuery(
+        QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ? ORDER BY envoye DESC, rowid DESC "
+                       "LIMIT 1"),
+        {cleTelPortail(telephone)});
     return r.isEmpty() ? QString() : r.first().value("code").toString();
   });
 }

@@ -12,7 +12,8 @@
 
 // The firm profile's endpoints:
 //   signup10.php               nom, password, taux, email, civilite, entreprise, info, adresse,
-//                              telephone, code_pays, mentionfacture, nomsuccursale, mentionproforma
+//                              telephone, code_pays, mentionfacture, nomsuccursale, mentionproforma,
+//                              and ancien_password with a new password
 //                              -> the user's id in `message`, role, email, idm, idsuc, modifier_vente,
 //                              modifier_date, convertir_enfc, devise
 //   upload_logo.php            idm, image_base64, ext -> url; idm, supprimer=1 -> removal
@@ -23,8 +24,9 @@ namespace {
 
 QJsonObject succesProfilEssai() { return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}}; }
 
-// The account is found by its e-mail. The real server's password checks are not known: a password
-// that does not match is taken as the user's new one.
+// The account is found by its e-mail, and the request proves it holds the account: its password is
+// the current one, or it changes it and `ancien_password` is the current one. Nothing else changes
+// a password, so whoever knows an e-mail takes no account.
 ReponseHttp profilEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString email = r.valeur(QStringLiteral("email")).trimmed();
   const QString mdp = r.valeur(QStringLiteral("password"));
@@ -34,13 +36,21 @@ ReponseHttp profilEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     auto u = utilisateurs_essai::parEmail(base, email);
     if (!u) return reponseEssai::refus(QStringLiteral("Compte introuvable."));
     const qint64 id = u->value(QStringLiteral("id")).toLongLong();
-    if (!utilisateurs_essai::verifier(base, email, mdp)) utilisateurs_essai::changerMotDePasse(base, id, mdp);
-    utilisateurs_essai::ecrireFiche(
-        base, id,
-        QJsonObject{{QStringLiteral("nom"), r.valeur(QStringLiteral("nom"))},
-                    {QStringLiteral("civilite"), r.valeur(QStringLiteral("civilite"))}});
+    const bool nouveau = !utilisateurs_essai::verifier(base, email, mdp);
+    if (nouveau) {
+      const QString ancien = r.valeur(QStringLiteral("ancien_password"));
+      if (ancien.isEmpty() || !utilisateurs_essai::verifier(base, email, ancien))
+        return reponseEssai::refus(
+            QStringLiteral("Mot de passe incorrect : reconnectez-vous avec votre mot de passe actuel."));
+    }
     const QString idm = u->value(QStringLiteral("idm")).toString();
-    if (u->value(QStringLiteral("role")).toString() == QLatin1String("Admin")) {
+    dansTransaction(base, [&] {
+      if (nouveau) utilisateurs_essai::changerMotDePasse(base, id, mdp);
+      utilisateurs_essai::ecrireFiche(
+          base, id,
+          QJsonObject{{QStringLiteral("nom"), r.valeur(QStringLiteral("nom"))},
+                      {QStringLiteral("civilite"), r.valeur(QStringLiteral("civilite"))}});
+      if (u->value(QStringLiteral("role")).toString() != QLatin1String("Admin")) return;
       base.execute(
           QStringLiteral("UPDATE entreprises SET entreprise = ?, adresse = ?, telephone = ?, info = ?, "
                          "taux = ?, mention_facture = ?, mention_proforma = ? WHERE idm = ?"),
@@ -50,7 +60,7 @@ ReponseHttp profilEssai(ServeurEssai& serveur, const RequeteHttp& r) {
            r.valeur(QStringLiteral("mentionproforma")), idm});
       base.execute(QStringLiteral("UPDATE succursales SET nomsuccursale = ? WHERE idsuc = ?"),
                    {r.valeur(QStringLiteral("nomsuccursale")), u->value(QStringLiteral("idsuc"))});
-    }
+    });
     u = utilisateurs_essai::parEmail(base, email);
     QJsonObject o = succesProfilEssai();
     o.insert(QStringLiteral("message"), QString::number(id));

@@ -86,6 +86,10 @@ QCoro::Task<> ProfilLocalService::enregistrerLocal(ProfilTexte profil) {
 QCoro::Task<std::optional<QJsonObject>> ProfilLocalService::pousser(ProfilTexte profil) {
   ChampsFormulaire champs;
   for (const QString& c : champsEnvoyes()) champs.append({c, profil.value(c)});
+  // The server changes a password only for whoever proves the current one.
+  const QString actuel = PreferencesProtegees::lire(PreferencesProtegees::kPassword).value_or(QString());
+  if (!actuel.isEmpty() && actuel != profil.value(QStringLiteral("password")))
+    champs.append({QStringLiteral("ancien_password"), actuel});
   ReponseServeur r = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
   QString& raison = derniereErreurProfil();
   if (r.statutHttp == 0) {

@@ -25,7 +25,8 @@ class ProfilLocalService {
 
   // Preferences and the user's `login` row; a database failure is logged and ignored.
   static QCoro::Task<> enregistrerLocal(ProfilTexte profil);
-  // The server's answer when it accepted the profile; none otherwise (the reason is kept).
+  // The server's answer when it accepted the profile; none otherwise (the reason is kept). A new
+  // password goes with the current credential (`ancien_password`), the server's proof of the account.
   static QCoro::Task<std::optional<QJsonObject>> pousser(ProfilTexte profil);
   static void mettreEnAttente(const ProfilTexte& profil);
   static void oublierAttente();

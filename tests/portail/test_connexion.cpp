@@ -341,13 +341,14 @@ TEST_F(Connexion, LeServeurNeLivreRienAvantLeCodeEtLeJetonNommeLeParent) {
   }
   const QString attente = QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
   EXPECT_EQ(verifier(faux, reference).messageOu({}), attente);
-  // The fifth miss killed the code; none is sent, nor credit spent, until the line reopens.
+  // The fifth miss closes the line to this requester: nothing is sent to it nor spent until it
+  // reopens, and the code it could not guess stays the parent's.
   creditParentPortail(serveurEssai(), QStringLiteral("0812345678"), 5);
   const ReponsePortail ferme = attendre(PortailParentClient::avantConnexion(
       QStringLiteral("request_otp"),
       portail::champs(QStringLiteral("telephone"), QStringLiteral("0812345678"))));
   EXPECT_EQ(ferme.messageOu({}), attente);
-  EXPECT_EQ(dernierCodePortail(serveurEssai(), QStringLiteral("0812345678")), QString());
+  EXPECT_EQ(dernierCodePortail(serveurEssai(), QStringLiteral("0812345678")), code);
   EXPECT_EQ(soldeParentPortail(serveurEssai(), QStringLiteral("0812345678")), 5);
   horloge::avancer(15 * 60 * 1000);
   avant("request_otp", {"telephone", "0812345678"});
@@ -410,15 +411,15 @@ TEST_F(Connexion, LesCodesSontBornesEtLeJetonExpire) {
   EXPECT_EQ(dernierCodePortail(serveurEssai(), QStringLiteral("0812345678")), premier);
   EXPECT_EQ(soldeParentPortail(serveurEssai(), QStringLiteral("0812345678")), 19);
 
-  // Five an hour for the line.
-  for (int i = 2; i <= 5; ++i) {
+  // Three an hour for one requester.
+  for (int i = 2; i <= 3; ++i) {
     horloge::avancer(61 * 1000);
     EXPECT_TRUE(demander("request_otp", "telephone", QStringLiteral("0812345678")).succes()) << i;
   }
   horloge::avancer(61 * 1000);
   EXPECT_EQ(demander("request_otp", "telephone", QStringLiteral("0812345678")).messageOu({}),
             "Trop de codes demandés. Réessayez dans une heure.");
-  EXPECT_EQ(soldeParentPortail(serveurEssai(), QStringLiteral("0812345678")), 15);
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), QStringLiteral("0812345678")), 17);
   horloge::avancer(3600 * 1000);
   const ReponsePortail apres = demander("request_otp", "telephone", QStringLiteral("0812345678"));
   ASSERT_TRUE(apres.succes());
@@ -449,6 +450,90 @@ TEST_F(Connexion, LesCodesSontBornesEtLeJetonExpire) {
   EXPECT_TRUE(enfants().succes());
   horloge::avancer(qint64(30) * 24 * 3600 * 1000 + 1000);
   EXPECT_EQ(enfants().messageOu({}), "Session expirée.");
+}
+
+// A stranger who knows the number asks for codes from many addresses for 20 hours and guesses
+// codes from one: the parent's credit spends at most the line's daily cap, the guesses close the
+// line to the guesser alone, and the parent still gets a code and signs in.
+TEST_F(Connexion, UnInconnuNEpuiseNiLeCreditNiLaConnexionDuParent) {
+  horloge::fixer(QDateTime(QDate(2025, 3, 15), QTime(8, 0)));
+  const QString tel = QStringLiteral("0812345678");
+  creditParentPortail(serveurEssai(), tel, 100);
+  const auto inconnu = [&](int poste, const char* action, const QString& code = {}) {
+    RequeteHttp r;
+    r.adresseDistante = QStringLiteral("10.0.0.%1").arg(poste);
+    r.champs = {{QStringLiteral("action"), QString::fromLatin1(action)}, {QStringLiteral("telephone"), tel}};
+    if (!code.isEmpty()) r.champs.append({QStringLiteral("code"), code});
+    return QJsonDocument::fromJson(serveurEssai().appeler(kApiParent, r).corps).object();
+  };
+  const auto parent = [&](const char* action, const QString& code = {}) {
+    auto champs = portail::champs(QStringLiteral("telephone"), tel);
+    if (!code.isEmpty()) champs.append({QStringLiteral("code"), code});
+    return attendre(PortailParentClient::avantConnexion(QString::fromLatin1(action), champs));
+  };
+  const QString faux = QStringLiteral("000000");  // never drawn: codes have six digits from 100000
+  const QString tropDEssais = QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
+
+  // A code asked after the parent's does not replace it, and the one used leaves the other good:
+  // the parent's second device, at another address, signs in with the later one.
+  ASSERT_TRUE(parent("request_otp").succes());
+  const QString duParent = dernierCodePortail(serveurEssai(), tel);
+  ASSERT_EQ(inconnu(100, "request_otp").value("status").toString(), "success");
+  const QString second = dernierCodePortail(serveurEssai(), tel);
+  ASSERT_NE(second, duParent);
+  ASSERT_TRUE(parent("verify_otp", duParent).succes());
+  EXPECT_FALSE(parent("verify_otp", duParent).succes());  // one use
+  EXPECT_EQ(inconnu(100, "verify_otp", second).value("status").toString(), "success");
+
+  for (int minute = 0; minute < 20 * 60; minute += 2) {
+    inconnu(minute / 2 % 40, "request_otp");
+    inconnu(200, "verify_otp", faux);
+    horloge::avancer(2 * 60 * 1000);
+  }
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), tel), 90);
+
+  inconnu(201, "request_otp");
+  for (int i = 1; i < 5; ++i)
+    EXPECT_EQ(inconnu(201, "verify_otp", faux).value("message").toString(), "") << i;
+  EXPECT_EQ(inconnu(201, "verify_otp", faux).value("message").toString(), tropDEssais);
+  EXPECT_EQ(inconnu(201, "request_otp").value("message").toString(), tropDEssais);
+
+  const int solde = soldeParentPortail(serveurEssai(), tel);
+  const ReponsePortail demande = parent("request_otp");
+  ASSERT_TRUE(demande.succes()) << demande.messageOu({}).toStdString();
+  // Past the cap nothing is paid: the last code the parent received serves again.
+  EXPECT_EQ(demande.objet.value("solde").toInt(), solde);
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), tel), solde);
+  const ReponsePortail ok = parent("verify_otp", dernierCodePortail(serveurEssai(), tel));
+  ASSERT_TRUE(ok.succes()) << ok.messageOu({}).toStdString();
+
+  // The parent's device with its token is under no limit while the guesser is shut out.
+  ConnexionParent::ecrire(tel, ok.objet.value("token").toString());
+  EXPECT_EQ(inconnu(201, "verify_otp", faux).value("message").toString(), tropDEssais);
+  EXPECT_TRUE(attendre(PortailParentClient::connecte(QStringLiteral("check_phone"), tel, {})).succes());
+}
+
+// Guessing from many addresses at once is bounded too: thirty wrong codes within the hour kill the
+// line's codes, whoever typed them.
+TEST_F(Connexion, DesDevinettesDePlusieursAdressesTuentLesCodes) {
+  const QString tel = QStringLiteral("0812345678");
+  creditParentPortail(serveurEssai(), tel, 5);
+  const auto appel = [&](const QString& adresse, const QString& code) {
+    RequeteHttp r;
+    r.adresseDistante = adresse;
+    r.champs = {{QStringLiteral("action"),
+                 code.isEmpty() ? QStringLiteral("request_otp") : QStringLiteral("verify_otp")},
+                {QStringLiteral("telephone"), tel}};
+    if (!code.isEmpty()) r.champs.append({QStringLiteral("code"), code});
+    return QJsonDocument::fromJson(serveurEssai().appeler(kApiParent, r).corps).object();
+  };
+  ASSERT_EQ(appel(QStringLiteral("127.0.0.1"), {}).value("status").toString(), "success");
+  const QString code = dernierCodePortail(serveurEssai(), tel);
+  for (int i = 0; i < 29; ++i) appel(QStringLiteral("10.0.1.%1").arg(i / 5), QStringLiteral("000000"));
+  EXPECT_EQ(dernierCodePortail(serveurEssai(), tel), code);
+  appel(QStringLiteral("10.0.1.9"), QStringLiteral("000000"));
+  EXPECT_EQ(dernierCodePortail(serveurEssai(), tel), QString());
+  EXPECT_NE(appel(QStringLiteral("127.0.0.1"), code).value("status").toString(), "success");
 }
 
 // By e-mail against the stand-in: the screen learns the telephone only with the token.

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "auth/preferences_protegees.h"
 #include "core/database_service.h"
@@ -20,6 +23,7 @@
 #include "profil/profile_screen.h"
 #include "profil/section_profil.h"
 #include "profil_fixture.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
@@ -221,7 +225,26 @@ TEST_F(EcranProfil, EnregistrementAccepteEcritPartoutEtChangeLeMotDePasse) {
   EXPECT_EQ(r.champ(QStringLiteral("civilite")), QStringLiteral("Mme"));
   EXPECT_EQ(r.champ(QStringLiteral("password")), QStringLiteral("nouveau7"));
   EXPECT_EQ(r.champ(QStringLiteral("code_pays")), QStringLiteral("243"));
-  EXPECT_EQ(r.champs.size(), 13);
+  // The thirteen fields, and with a new password the current one, which the server asks as proof.
+  // The silent save of the typed name may come last, once the new password is the credential.
+  for (const RequeteHttp& q : recues) {
+    QStringList noms;
+    for (const auto& c : q.champs) noms << c.first;
+    QStringList attendus = ProfilLocalService::champsEnvoyes();
+    if (q.aChamp(QStringLiteral("ancien_password"))) attendus << QStringLiteral("ancien_password");
+    EXPECT_EQ(noms, attendus);
+  }
+  const auto preuve = std::find_if(recues.cbegin(), recues.cend(), [](const RequeteHttp& q) {
+    return q.aChamp(QStringLiteral("ancien_password"));
+  });
+  ASSERT_NE(preuve, recues.cend());
+  EXPECT_EQ(preuve->champ(QStringLiteral("ancien_password")), QString::fromLatin1(kMotDePasse));
+  EXPECT_EQ(preuve->champ(QStringLiteral("password")), QStringLiteral("nouveau7"));
+  serveurEssai().avecBase([](ConnexionSqlite& base) {
+    const QString email = QString::fromLatin1(kEmail);
+    EXPECT_TRUE(utilisateurs_essai::verifier(base, email, QStringLiteral("nouveau7")));
+    EXPECT_FALSE(utilisateurs_essai::verifier(base, email, QString::fromLatin1(kMotDePasse)));
+  });
   EXPECT_EQ(Avis::dernier(),
             QStringLiteral("Profil mis à jour. Les autres postes l'auront à leur prochaine connexion."));
   EXPECT_EQ(pref("nom"), QStringLiteral("Kabila Mukendi"));
@@ -233,6 +256,37 @@ TEST_F(EcranProfil, EnregistrementAccepteEcritPartoutEtChangeLeMotDePasse) {
   // The silent save of the typed name may still be on its way; it too ends with nothing pending.
   EXPECT_TRUE(attendreQue([] { return !ProfilLocalService::enAttente(); }));
   EXPECT_EQ(champ(QStringLiteral("password"))->text(), QString());
+}
+
+// Whoever knows the e-mail and posts the profile with another password changes nothing on the
+// server: neither the password nor the name nor the firm's identity.
+TEST_F(EcranProfil, UnMotDePasseInconnuNeRemplaceRienSurLeServeur) {
+  connecter();
+  const QString email = QString::fromLatin1(kEmail);
+  const struct {
+    const char* cas;
+    QString ancien;
+  } cas[] = {{"sans preuve", QString()}, {"preuve fausse", QStringLiteral("devine1")}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cas);
+    RequeteHttp r;
+    r.champs = {{QStringLiteral("nom"), QStringLiteral("Pirate")},
+                {QStringLiteral("password"), QStringLiteral("pirate99")},
+                {QStringLiteral("email"), email},
+                {QStringLiteral("entreprise"), QStringLiteral("Volée")}};
+    if (!c.ancien.isEmpty()) r.champs.append({QStringLiteral("ancien_password"), c.ancien});
+    const QJsonObject o = QJsonDocument::fromJson(serveurEssai().appeler(kSignup, r).corps).object();
+    EXPECT_NE(o.value("status").toString(), "success");
+    EXPECT_EQ(o.value("message").toString(),
+              "Mot de passe incorrect : reconnectez-vous avec votre mot de passe actuel.");
+  }
+  serveurEssai().avecBase([&](ConnexionSqlite& base) {
+    EXPECT_FALSE(utilisateurs_essai::verifier(base, email, QStringLiteral("pirate99")));
+    const auto u = utilisateurs_essai::verifier(base, email, QString::fromLatin1(kMotDePasse));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->value("nom").toString(), "Mukendi");
+    EXPECT_EQ(u->value("entreprise").toString(), "Boutique Kin");
+  });
 }
 
 TEST_F(EcranProfil, MotDePasseVideGardeLeCredentielCourtRefuse) {
@@ -248,6 +302,7 @@ TEST_F(EcranProfil, MotDePasseVideGardeLeCredentielCourtRefuse) {
   ASSERT_EQ(serveurEssai().requetesRecues(kSignup).size(), 1);
   EXPECT_EQ(serveurEssai().requetesRecues(kSignup).first().champ(QStringLiteral("password")),
             QString::fromLatin1(kMotDePasse));
+  EXPECT_EQ(serveurEssai().requetesRecues(kSignup).first().champs.size(), 13);
 
   PreferencesProtegees::effacer(PreferencesProtegees::kPassword);
   modifier();
