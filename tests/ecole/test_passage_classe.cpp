@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/passage_classe_ecole.h"
 #include "structure_support.h"
@@ -397,93 +398,73 @@ TEST_F(PassageClasse, ListesDesAnnees) {
 
 // Online: a failure at the tenth pupil (refused, HTTP 500, not JSON, no answer) leaves nine written
 // and says so; applying again reaches the same final state as one clean run.
-TEST_F(PassageClasse, EnLignePanneAuDixiemeEleve) {
+// Online the enrolments and the pupils' files go in one call: refused, or its answer lost (once, or
+// for good whether the server did it or never got it), the server holds all of it or none of it, and
+// the retry leaves it whole, never twice.
+TEST_F(PassageClasse, EnLigneCoupeNiDeMoitieNiDeuxFois) {
   enLigne(true);
-  struct Panne {
+  const struct {
     const char* nom;
-    std::function<ReponseHttp()> reponse;  // null: the server never answers
-  };
-  const std::vector<Panne> pannes{
-      {"refus",
-       [] {
-         return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}});
-       }},
-      {"500", [] { return ReponseHttp::texte("panne", 500); }},
-      {"non-JSON", [] { return ReponseHttp::texte("<html>oups</html>"); }},
-      {"silence", nullptr}};
+    bool refus, faite;
+    int perdues;
+  } cas[] = {{"refusée", true, false, 0},
+             {"faite, réponse perdue une fois", false, true, 1},
+             {"faite, plus de réponse", false, true, 2},
+             {"jamais reçue", false, false, 2}};
   int lot = 0;
-  for (const Panne& p : pannes) {
-    SCOPED_TRACE(p.nom);
-    const int premier = lot * 7 + 1;  // 7 pupils a lot, the fifth one fails
-    ++lot;
-    auto compte = std::make_shared<std::atomic<int>>(0);
-    ServeurEssai* s = &serveurEssai();
-    const bool silence = !p.reponse;
-    auto reponse = p.reponse;
-    s->setIntercepteur([compte, reponse, s](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-      if (r.valeur("action") != "upsert_inscription" || r.valeur("annee_scolaire") != "2026-2027")
-        return std::nullopt;
-      if (++*compte != 5) return std::nullopt;
-      if (!reponse) {
-        s->http().patienter(600000);
-        return ReponseHttp::texte("arrêt", 503);
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const int premier = lot++ * 7 + 1;
+    // Promoted, enrolled next year and moved, of the lot's pupils; the rows each one has.
+    const auto etat = [&] {
+      int promus = 0, arrivees = 0, fiches = 0, lignes = 0;
+      for (int i = premier; i < premier + 7; ++i) {
+        const QString m = matricule(i);
+        promus += inscriptionServeur(m, "2026-2027").value("statut").toString() == "promu";
+        arrivees += inscriptionServeur(m, "2027-2028").value("classe").toString() == "C2";
+        fiches += lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {m})
+                      .value(0)
+                      .value("classe")
+                      .toString() == "C2";
+        lignes += lignesServeur("SELECT COUNT(*) n FROM ecole_inscriptions WHERE matricule=?", {m})
+                      .value(0)
+                      .value("n")
+                      .toInt();
       }
-      return reponse();
-    });
+      return QStringLiteral("promus %1, arrivées %2, fiches %3, lignes %4")
+          .arg(promus)
+          .arg(arrivees)
+          .arg(fiches)
+          .arg(lignes);
+    };
+    const QString entier = "promus 7, arrivées 7, fiches 7, lignes 14";
+    const QString rien = "promus 0, arrivées 0, fiches 0, lignes 7";
+    if (c.refus)
+      serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+        if (r.valeur("action") != "operation") return std::nullopt;
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}});
+      });
+    else
+      perdreReponses({"upsert_inscription", "update_apprenant", "operation"}, c.perdues, c.faite);
     auto* e = ouvrirPassage();
     QList<int> rangs;
     for (int i = premier; i < premier + 7; ++i) rangs << i;
     chargerC1(e, rangs);
     e->choisirArrivee("SEC", "OP2", "C2");
-    if (silence) horloge::simulerDelais(true);
-    e->findChild<QPushButton*>("appliquerPassage")->click();
-    QDialog* d = attendreDialogue("confirmerPassage");
-    ASSERT_NE(d, nullptr);
-    d->findChild<QPushButton*>("oui")->click();
-    if (silence) {
-      ASSERT_TRUE(attendreQue([&] { return compte->load() >= 5; }));
-      EXPECT_EQ(e->texteOccupation(), "Apprenant 5 sur 7 en cours d'écriture…");
-      EXPECT_TRUE(e->findChild<QWidget*>("voilePassage")->isVisible());
-      ASSERT_TRUE(expirerRequetes(EcoleDataService::kDelaiMs));
-    }
-    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }, 60000));
-    horloge::simulerDelais(false);
-    EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
-    EXPECT_EQ(e->eleves().size(), 30);  // the list and ticks stay loaded
-    for (int i = premier; i < premier + 7; ++i) {
-      const bool ecrit = i < premier + 4;
-      EXPECT_EQ(inscriptionServeur(matricule(i), "2026-2027").value("statut").toString(),
-                ecrit ? "promu" : "inscrit")
-          << i;
-      EXPECT_EQ(inscriptionServeur(matricule(i), "2027-2028").isEmpty(), !ecrit) << i;
-    }
-    // Files move only once every enrolment is written.
-    EXPECT_EQ(lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {matricule(premier)})
-                  .value(0)
-                  .value("classe")
-                  .toString(),
-              "C1");
     confirmer(e, "appliquerPassage", "confirmerPassage");
-    EXPECT_EQ(BarreMessage::dernier(), "7 apprenants traité(s).");
-    for (int i = premier; i < premier + 7; ++i) {
-      const QString m = matricule(i);
-      EXPECT_EQ(inscriptionServeur(m, "2026-2027").value("statut").toString(), "promu") << i;
-      const Row a = inscriptionServeur(m, "2027-2028");
-      EXPECT_EQ(a.value("classe").toString(), "C2") << i;
-      EXPECT_EQ(a.value("optiona").toString(), "OP2") << i;
-      EXPECT_EQ(lignesServeur("SELECT COUNT(*) n FROM ecole_inscriptions WHERE matricule=?", {m})
-                    .value(0)
-                    .value("n")
-                    .toInt(),
-                2)
-          << i;
-      EXPECT_EQ(lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {m})
-                    .value(0)
-                    .value("classe")
-                    .toString(),
-                "C2");
+    if (c.refus || c.perdues > 1) {
+      EXPECT_EQ(BarreMessage::dernier(),
+                "Erreur : " + (c.refus ? QStringLiteral("Refusé") : QString::fromUtf8(operationUnique::kSansReponse)));
+      EXPECT_EQ(etat(), c.faite ? entier : rien);
+      EXPECT_EQ(e->eleves().size(), 30);  // the list and ticks stay loaded for the retry
+      serveurEssai().effacerComportements();
+      serveurEssai().setIntercepteur(nullptr);
+      confirmer(e, "appliquerPassage", "confirmerPassage");
     }
-    s->setIntercepteur(nullptr);
+    serveurEssai().effacerComportements();
+    serveurEssai().setIntercepteur(nullptr);
+    EXPECT_EQ(BarreMessage::dernier(), "7 apprenants traité(s).");
+    EXPECT_EQ(etat(), entier);
     _nav->back();
     epuiserEvenements();
   }
