@@ -806,6 +806,22 @@ QCoro::Task<> TresorerieService::depense(QString compteIu, QString date, QString
   co_await _ecrire(ligne);
 }
 
+QCoro::Task<ChampsFormulaire> TresorerieService::champsDepense(QString compteIu, QString date, QString devise,
+                                                               QString idSuc, QString libelle,
+                                                               QString reference, double montant) {
+  if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
+  const Row c = co_await compteExigeTreso(compteIu);
+  const TresorerieCtx ctx = contexte();
+  const Row ligne = ligneTreso(ctx, compteIu, c, date, devise, idSuc, montant, nouvelIuMouvement(),
+                               ouDefautTreso(libelle, QStringLiteral("Depense")), QStringLiteral("sortie"),
+                               QStringLiteral("DEPENSE"), ctx.email, QString(), QString(), reference);
+  co_return champsAvecLigneTreso(QStringLiteral("mouvement_ajouter"), ligne);
+}
+
+ChampsFormulaire TresorerieService::champsAnnuler(const QString& reference, const QString& iu) {
+  return champsAnnulerTreso(contexte().idm, iu, reference);
+}
+
 void TresorerieService::depense(Executor& executor, const QString& compteIu, const QString& date,
                                 const QString& devise, const QString& idSuc, const QString& libelle,
                                 const QString& reference, double montant) {
