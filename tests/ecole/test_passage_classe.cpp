@@ -407,10 +407,10 @@ TEST_F(PassageClasse, EnLigneCoupeNiDeMoitieNiDeuxFois) {
     const char* nom;
     bool refus, faite;
     int perdues;
-  } cas[] = {{"refusée", true, false, 0},
-             {"faite, réponse perdue une fois", false, true, 1},
+  } cas[] = {{"faite, réponse perdue une fois", false, true, 1},
              {"faite, plus de réponse", false, true, 2},
-             {"jamais reçue", false, false, 2}};
+             {"jamais reçue", false, false, 2},
+             {"refusée", true, false, 0}};
   int lot = 0;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);

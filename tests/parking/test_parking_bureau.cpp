@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -283,10 +284,10 @@ TEST_F(ParkingBureau, AbonneEnLigneCoupeNiDeMoitieNiDeuxFois) {
     const char* nom;
     bool refus, faite;
     int perdues;
-  } cas[] = {{"refusée", true, false, 0},
-             {"faite, réponse perdue une fois", false, true, 1},
+  } cas[] = {{"faite, réponse perdue une fois", false, true, 1},
              {"faite, plus de réponse", false, true, 2},
-             {"jamais reçue", false, false, 2}};
+             {"jamais reçue", false, false, 2},
+             {"refusée", true, false, 0}};
   int n = 0;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -302,13 +303,15 @@ TEST_F(ParkingBureau, AbonneEnLigneCoupeNiDeMoitieNiDeuxFois) {
       // "add_abonne": the first post before it was one call.
       perdreReponses({"add_abonne", "operation"}, c.perdues, c.faite);
     lancerTache(e->_openForm(), "essai");
-    QDialog* d = attendreDialogue("formulaireAbonne");
+    QPointer<QDialog> d = attendreDialogue("formulaireAbonne");
     ASSERT_TRUE(d);
     enfant<QLineEdit>(d, "champNom")->setText(QStringLiteral("Mbuyi %1").arg(n));
     enfant<QLineEdit>(d, "champMontant")->setText("25000");
     enfant<QPushButton>(d, "enregistrerAbonne")->click();
     if (c.refus || c.perdues > 1) {
-      ASSERT_TRUE(attendreQue([&] { return !enfant<BoutonOccupe>(d, "enregistrerAbonne")->estOccupe(); }));
+      ASSERT_TRUE(
+          attendreQue([&] { return !d || !enfant<BoutonOccupe>(d, "enregistrerAbonne")->estOccupe(); }));
+      ASSERT_TRUE(d) << "the form closed as if saved";
       EXPECT_EQ(Avis::dernier(),
                 "Erreur : " + (c.refus ? QStringLiteral("Refus") : QString::fromUtf8(operationUnique::kSansReponse)));
       EXPECT_TRUE(d->isVisible());
