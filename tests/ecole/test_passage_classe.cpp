@@ -470,6 +470,52 @@ TEST_F(PassageClasse, EnLigneCoupeNiDeMoitieNiDeuxFois) {
   }
 }
 
+// Online a cancellation is one call too: the enrolment of the arrival year removed, the departure's back
+// to "inscrit" and the file back in its class, all or none after a lost answer, and once.
+TEST_F(PassageClasse, AnnulationEnLigneCoupeeNiDeMoitieNiDeuxFois) {
+  enLigne(true);
+  auto* e = ouvrirPassage();
+  const auto etat = [&](int i) {
+    const QString m = matricule(i);
+    return QStringLiteral("arrivée %1, départ %2, fiche %3")
+        .arg(inscriptionServeur(m, "2027-2028").isEmpty() ? "non" : "oui",
+             inscriptionServeur(m, "2026-2027").value("statut").toString(),
+             lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {m})
+                 .value(0)
+                 .value("classe")
+                 .toString());
+  };
+  const QString promu = "arrivée oui, départ promu, fiche C2", annule = "arrivée non, départ inscrit, fiche C1";
+  const struct {
+    const char* nom;
+    bool faite;
+    int perdues;
+  } cas[] = {{"faite, réponse perdue une fois", true, 1},
+             {"faite, plus de réponse", true, 2},
+             {"jamais reçue", false, 2}};
+  int i = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ++i;
+    chargerC1(e, {i});
+    e->choisirArrivee("SEC", "OP2", "C2");
+    confirmer(e, "appliquerPassage", "confirmerPassage");
+    ASSERT_EQ(etat(i), promu);
+    chargerC1(e, {i});
+    perdreReponses({"upsert_inscription", "operation"}, c.perdues, c.faite);
+    confirmer(e, "annulerPassage", "confirmerAnnulation");
+    if (c.perdues > 1) {
+      EXPECT_EQ(BarreMessage::dernier(), "Erreur : " + QString::fromUtf8(operationUnique::kSansReponse));
+      EXPECT_EQ(etat(i), c.faite ? annule : promu);
+      serveurEssai().setIntercepteur(nullptr);
+      confirmer(e, "annulerPassage", "confirmerAnnulation");
+    }
+    serveurEssai().setIntercepteur(nullptr);
+    EXPECT_EQ(BarreMessage::dernier(), "1 passage(s) annulé(s).");
+    EXPECT_EQ(etat(i), annule);
+  }
+}
+
 // Screens of each step, light and dark.
 TEST_F(PassageClasse, Captures) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "sans MERUVA_CAPTURES";
