@@ -55,7 +55,8 @@ QSet<QString> colonnesReellesTE(ConnexionSqlite& b, const QString& table) {
 
 // Only known tables and real columns reach the SQL text; every value is bound. `tenue`: the base an
 // operation of another endpoint already holds, this request one of its steps.
-ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r, ConnexionSqlite* tenue = nullptr) {
+ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r,
+                                ConnexionSqlite* tenue = nullptr) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString table = r.valeur(QStringLiteral("table"));
   const QString idm = r.valeur(QStringLiteral("idm"));

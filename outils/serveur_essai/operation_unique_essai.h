@@ -20,4 +20,4 @@ ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
 // under way on this thread is refused or fails, and is forgotten once it is kept. Outside an operation,
 // nothing to undo is kept.
 void siAnnulee(std::function<void()> defaire);
-}
+}  // namespace operationUniqueEssai

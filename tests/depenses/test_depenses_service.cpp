@@ -413,7 +413,8 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
   }
   void annuler(const char* iu) {
     const qint64 id = serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b.rawQuery(QStringLiteral("SELECT id FROM depenses_essai WHERE iu = ?"), {QString::fromLatin1(iu)})
+      return b
+          .rawQuery(QStringLiteral("SELECT id FROM depenses_essai WHERE iu = ?"), {QString::fromLatin1(iu)})
           .value(0)
           .value(QStringLiteral("id"))
           .toLongLong();

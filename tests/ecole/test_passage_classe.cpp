@@ -454,7 +454,8 @@ TEST_F(PassageClasse, EnLigneCoupeNiDeMoitieNiDeuxFois) {
     confirmer(e, "appliquerPassage", "confirmerPassage");
     if (c.refus || c.perdues > 1) {
       EXPECT_EQ(BarreMessage::dernier(),
-                "Erreur : " + (c.refus ? QStringLiteral("Refusé") : QString::fromUtf8(operationUnique::kSansReponse)));
+                "Erreur : " +
+                    (c.refus ? QStringLiteral("Refusé") : QString::fromUtf8(operationUnique::kSansReponse)));
       EXPECT_EQ(etat(), c.faite ? entier : rien);
       EXPECT_EQ(e->eleves().size(), 30);  // the list and ticks stay loaded for the retry
       serveurEssai().effacerComportements();
@@ -485,7 +486,8 @@ TEST_F(PassageClasse, AnnulationEnLigneCoupeeNiDeMoitieNiDeuxFois) {
                  .value("classe")
                  .toString());
   };
-  const QString promu = "arrivée oui, départ promu, fiche C2", annule = "arrivée non, départ inscrit, fiche C1";
+  const QString promu = "arrivée oui, départ promu, fiche C2",
+                annule = "arrivée non, départ inscrit, fiche C1";
   const struct {
     const char* nom;
     bool faite;

@@ -278,13 +278,15 @@ TEST_F(PhotosEleves, PhotoRefuseeApresSonEnvoiNeLaissePasDeFichier) {
     EXPECT_EQ(e.message(), "Action inconnue : etape_inconnue");
   }
   EXPECT_EQ(QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files), QStringList());
-  EXPECT_EQ(lignesServeur("SELECT photo FROM ecole_apprenants WHERE code = 'E1'").value(0).value("photo"), "no");
+  EXPECT_EQ(lignesServeur("SELECT photo FROM ecole_apprenants WHERE code = 'E1'").value(0).value("photo"),
+            "no");
   // Kept whole, the same steps leave the file the row names.
   a.cle = "photo:E1:essai2";
   a.etapes.removeLast();
   const QString nom = serveur::texte(attendre(operationUnique::envoyer(a)).value("photo"));
   EXPECT_EQ(QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files), QStringList{nom});
-  EXPECT_EQ(lignesServeur("SELECT photo FROM ecole_apprenants WHERE code = 'E1'").value(0).value("photo"), nom);
+  EXPECT_EQ(lignesServeur("SELECT photo FROM ecole_apprenants WHERE code = 'E1'").value(0).value("photo"),
+            nom);
 }
 
 TEST_F(PhotosEleves, PhotoEnLigneCoupeeNiDeMoitieNiDeuxFois) {

@@ -211,8 +211,9 @@ TEST_F(HotelOperationsCoupees, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) {
 // tenant as it was, and the retry does both.
 TEST_F(HotelOperationsCoupees, DepartLocalDUnLocataireEnUneTransaction) {
   chambre("7", "occupee");
-  base().insert("hotel_locataires", {{"iu", "HLC1"}, {"nom", "Faida"}, {"idm", "M1"}, {"id_suc", "S1"},
-                                     {"status", "0"}, {"etat", "ok"}});
+  base().insert(
+      "hotel_locataires",
+      {{"iu", "HLC1"}, {"nom", "Faida"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat", "ok"}});
   const auto etat = [] {
     return QStringLiteral("locataire %1/%2, chambre %3/%4")
         .arg(valeur("SELECT status FROM hotel_locataires WHERE iu = 'HLC1'").toString(),
@@ -222,7 +223,8 @@ TEST_F(HotelOperationsCoupees, DepartLocalDUnLocataireEnUneTransaction) {
   };
   const QString avant = etat();
   base().execute(
-      "CREATE TRIGGER panne_chambre BEFORE UPDATE ON hotel_chambres BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+      "CREATE TRIGGER panne_chambre BEFORE UPDATE ON hotel_chambres BEGIN SELECT RAISE(ABORT, 'disque "
+      "plein'); "
       "END");
   HotelService h;
   EXPECT_THROW(attendre(h.supprimerLocataire("HLC1", "HCH7S1")), std::exception);

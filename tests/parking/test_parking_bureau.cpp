@@ -312,8 +312,8 @@ TEST_F(ParkingBureau, AbonneEnLigneCoupeNiDeMoitieNiDeuxFois) {
       ASSERT_TRUE(
           attendreQue([&] { return !d || !enfant<BoutonOccupe>(d, "enregistrerAbonne")->estOccupe(); }));
       ASSERT_TRUE(d) << "the form closed as if saved";
-      EXPECT_EQ(Avis::dernier(),
-                "Erreur : " + (c.refus ? QStringLiteral("Refus") : QString::fromUtf8(operationUnique::kSansReponse)));
+      EXPECT_EQ(Avis::dernier(), "Erreur : " + (c.refus ? QStringLiteral("Refus")
+                                                        : QString::fromUtf8(operationUnique::kSansReponse)));
       EXPECT_TRUE(d->isVisible());
       EXPECT_EQ(etat(), c.faite ? apres : avant);
       serveurEssai().effacerComportements();

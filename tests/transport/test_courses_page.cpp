@@ -479,4 +479,3 @@ TEST_P(CoursesTransport, ClotureEnLigneCoupeeNiDeMoitieNiDeuxFois) {
     EXPECT_FALSE(CourseEnCours::enCours());
   }
 }
-

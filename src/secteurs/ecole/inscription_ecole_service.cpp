@@ -109,8 +109,8 @@ void champFormulaireInscription(ChampsFormulaire& c, const Row& champs) {
 
 // The server's upsert of a row built by ligneEcrite (its firm and branch are the form's).
 ChampsFormulaire formulaireLigneInscription(Row v) {
-  ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"),
-                                             enTexte::champ(v, "idm"), enTexte::champ(v, "id_suc"));
+  ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), enTexte::champ(v, "idm"),
+                                             enTexte::champ(v, "id_suc"));
   v.remove(QStringLiteral("idm"));
   v.remove(QStringLiteral("id_suc"));
   champFormulaireInscription(f, v);
@@ -544,7 +544,8 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
     const auto& [e, matricule] = liste.at(i);
     if (progression) progression(i + 1, int(liste.size()));
     const Champs depart = departDePassage(e, decision);
-    etapes << formulaireLigneInscription(lues.ecrire(*this, anneeDepart, matricule, QStringLiteral("passage"), depart));
+    etapes << formulaireLigneInscription(
+        lues.ecrire(*this, anneeDepart, matricule, QStringLiteral("passage"), depart));
     if (passageContinue(decision, anneeArrivee)) {
       Champs arrivee = arriveeDePassage(e, depart, decision, classeArrivee, sectionArrivee, optionArrivee);
       if (!lignesFrais.isEmpty())

@@ -201,9 +201,9 @@ QCoro::Task<int> ecrirePassagePass(std::shared_ptr<InscriptionEcoleService> ins,
     for (const Row& e : p.eleves)
       ajouterFichePass(fiches, enTexte::champ(e, "matricule"), p.classeArrivee, p.sectionArrivee,
                        p.optionArrivee);
-  const int n = co_await ins->passageClasse(p.anneeArrivee, p.anneeDepart, p.classeArrivee, p.eleves,
-                                            p.lignes, p.optionArrivee, p.sectionArrivee, p.decision, prog,
-                                            std::move(fiches));
+  const int n =
+      co_await ins->passageClasse(p.anneeArrivee, p.anneeDepart, p.classeArrivee, p.eleves, p.lignes,
+                                  p.optionArrivee, p.sectionArrivee, p.decision, prog, std::move(fiches));
   memoriserReinscriptionPass(p.reglages);
   co_return n;
 }

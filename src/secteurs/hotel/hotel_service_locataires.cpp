@@ -237,7 +237,8 @@ QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString iuChambre) {
       ex.update(tablesHotel::kLocataires, valeurs, QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
       if (!iuChambre.isEmpty())
         ex.update(tablesHotel::kChambres,
-                  {{QStringLiteral("statut"), QStringLiteral("libre")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+                  {{QStringLiteral("statut"), QStringLiteral("libre")},
+                   {QStringLiteral("etat"), QStringLiteral("no")}},
                   QStringLiteral("idm = ? AND iu = ?"), {idm, iuChambre});
     });
     co_return;

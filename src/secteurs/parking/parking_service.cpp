@@ -231,8 +231,9 @@ QCoro::Task<> ParkingService::abonneEnLigne(Row row, QString libelle, double mon
   if (montants::centimes(montant) > 0) {
     ChampsFormulaire encaissement{{QStringLiteral("action"), QStringLiteral("add_encaissement")}};
     parkingService::ajouterLigne(
-        encaissement, _encaissement(libelle, QStringLiteral("Cash"), row.value(QStringLiteral("plaque")).toString(),
-                                    QStringLiteral("abonnement"), montant, {}, devise, {}));
+        encaissement,
+        _encaissement(libelle, QStringLiteral("Cash"), row.value(QStringLiteral("plaque")).toString(),
+                      QStringLiteral("abonnement"), montant, {}, devise, {}));
     a.etapes << encaissement;
   }
   a.delaiMs = kDelaiMs;
