@@ -111,6 +111,7 @@ ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
   }
   return reponseEssai::succes(reponses);
 }
+
 void siAnnulee(std::function<void()> defaire) {
   if (tDefaire) tDefaire->append(std::move(defaire));
 }

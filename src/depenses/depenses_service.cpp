@@ -318,9 +318,12 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
         QList<ChampsFormulaire> etapes;
         etapes << champs;
         etapes << co_await SourcesFonds::etapesDebit(compteIu, ligne);
+        // Without its voucher number: the sheet closes on a failure, and the same expense entered again
+        // in a new one is the same operation.
         QStringList empreinte;
         empreinte << QStringLiteral("depense") << ctx.idm << compteIu;
-        for (const auto& champ : champs) empreinte << champ.first + QLatin1Char('=') + champ.second;
+        for (const auto& champ : champs)
+          if (champ.first != QLatin1String("iu")) empreinte << champ.first + QLatin1Char('=') + champ.second;
         co_await enUnAppel(ctx, enTexte::valeur(ligne.value(QStringLiteral("id_suc"))),
                            empreinte.join(QLatin1Char('|')), std::move(etapes));
         co_return IssueDepense{IssueDepense::Nature::Enregistree,

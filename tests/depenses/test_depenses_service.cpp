@@ -401,8 +401,8 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
       b.execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
     });
   }
-  static Row payee(const char* iu, double montant, const QString& mode) {
-    Row r = depense(QString::fromLatin1(iu), montant);
+  static Row payee(const QString& iu, double montant, const QString& mode) {
+    Row r = depense(iu, montant);
     r.insert(QStringLiteral("mode_paiement"), mode);
     return r;
   }
@@ -433,17 +433,20 @@ TEST_F(SourcesFondsEnLigneTest, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) 
     std::function<void()> preparer, faire;
     QString entier, rien;
   };
+  // Each save from a new sheet, under a new voucher number: the sheet closes on a failure.
+  int feuille = 0;
+  const auto numero = [&] { return QStringLiteral("X%1").arg(++feuille); };
   const QList<Flux> flux{
       {"dépense payée par la caisse",
        {"add_depense", "operation"},
        [] {},
-       [] { sauverOuLever(payee("X1", 30, SourcesFonds::kEspeces)); },
+       [&] { sauverOuLever(payee(numero(), 30, SourcesFonds::kEspeces)); },
        "dépenses 1, caisse 70, banque 50",
        "dépenses 0, caisse 100, banque 50"},
       {"dépense payée par un compte",
        {"add_depense", "operation"},
        [] {},
-       [this] { sauverOuLever(payee("X2", 20, QStringLiteral("Banque (Coffre)")), compte); },
+       [&] { sauverOuLever(payee(numero(), 20, QStringLiteral("Banque (Coffre)")), compte); },
        "dépenses 1, caisse 100, banque 30",
        "dépenses 0, caisse 100, banque 50"},
       {"annulation d'une dépense de la caisse",
