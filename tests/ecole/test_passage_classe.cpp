@@ -2,17 +2,23 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <atomic>
+#include <cstdio>
 
+#include "core/database_service.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/preferences_store.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/passage_classe_ecole.h"
 #include "structure_support.h"
@@ -516,6 +522,86 @@ TEST_F(PassageClasse, AnnulationEnLigneCoupeeNiDeMoitieNiDeuxFois) {
     EXPECT_EQ(BarreMessage::dernier(), "1 passage(s) annulé(s).");
     EXPECT_EQ(etat(i), annule);
   }
+}
+
+constexpr char kVariableEnfant[] = "MERUVA_PASSAGE_TUE_ENFANT";
+
+Rows elevesTues() {
+  Rows eleves;
+  for (int i = 1; i <= 7; ++i)
+    eleves << Row{{"matricule", matricule(i)},
+                  {"nom_complet", "Nom"},
+                  {"classe", "C1"},
+                  {"section", "SEC"},
+                  {"optiona", "OPT"}};
+  return eleves;
+}
+
+QCoro::Task<int> promouvoirTues() {
+  InscriptionEcoleService ins;
+  co_return co_await ins.passageClasse("2027-2028", "2026-2027", "C2", elevesTues(), {}, "OP2", "SEC",
+                                       "promu");
+}
+
+// The device: one promotion online. Skipped in an ordinary run.
+TEST(PassageClasseEnfant, PassageEnLigne) {
+  if (qEnvironmentVariable(kVariableEnfant) != QLatin1String("1"))
+    GTEST_SKIP() << "lancé par PassageClasse.TueEnCoursDAppel seulement";
+  PreferencesStore::instance().ouvrir();
+  attendre(DatabaseService::instance().init());
+  std::printf("PRET\n");
+  std::fflush(stdout);
+  attendre(promouvoirTues());
+}
+
+// The device killed while its promotion is on the wire: what reached the server is done whole, and the
+// same promotion applied again after the restart is not done twice.
+TEST_F(PassageClasse, TueEnCoursDAppelRienDeMoitieEtLaRepriseLeTrouveFait) {
+  enLigne(true);
+  const auto etat = [&] {
+    int promus = 0, arrivees = 0, lignes = 0;
+    for (int i = 1; i <= 7; ++i) {
+      const QString m = matricule(i);
+      promus += inscriptionServeur(m, "2026-2027").value("statut").toString() == "promu";
+      arrivees += inscriptionServeur(m, "2027-2028").value("classe").toString() == "C2";
+      lignes += lignesServeur("SELECT COUNT(*) n FROM ecole_inscriptions WHERE matricule=?", {m})
+                    .value(0)
+                    .value("n")
+                    .toInt();
+    }
+    return QStringLiteral("promus %1, arrivées %2, lignes %3").arg(promus).arg(arrivees).arg(lignes);
+  };
+  // The promotion's writes wait on the server until the device is gone.
+  std::atomic<bool> retenir{true};
+  std::atomic<int> recues{0};
+  serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur(QStringLiteral("action")).startsWith(QLatin1String("get_"))) return std::nullopt;
+    ++recues;
+    while (retenir) QThread::msleep(2);
+    return std::nullopt;
+  });
+  QProcess enfant;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kVariableEnfant), QStringLiteral("1"));
+  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
+  env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  enfant.setProcessEnvironment(env);
+  enfant.setStandardErrorFile(QProcess::nullDevice());
+  enfant.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=PassageClasseEnfant.*"), QStringLiteral("--gtest_brief=1")});
+  ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
+  ASSERT_TRUE(tuerEnfantA(
+      enfant, [&] { return recues.load() > 0; }, 0));
+  ASSERT_TRUE(enfantTermine(enfant, 30000));
+  retenir = false;
+  ASSERT_TRUE(attendreQue([&] { return etat() == "promus 7, arrivées 7, lignes 14"; }))
+      << etat().toStdString();
+
+  serveurEssai().setIntercepteur(nullptr);
+  PreferencesStore::instance().ouvrir();
+  EXPECT_EQ(attendre(promouvoirTues()), 7);
+  EXPECT_EQ(etat(), "promus 7, arrivées 7, lignes 14");
 }
 
 // Screens of each step, light and dark.
