@@ -4,6 +4,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoint_courses.h"
+#include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
@@ -27,8 +28,13 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r, ConnexionS
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   if (action == QLatin1String("operation") && !tenue)
     return serveur.avecBase([&](ConnexionSqlite& b) {
-      return operationUniqueEssai::executer(
-          b, r, [&](const RequeteHttp& etape) { return coursesEssai(serveur, etape, &b); });
+      return operationUniqueEssai::executer(b, r, [&](const RequeteHttp& etape) {
+        if (etape.chemin == QLatin1String("/meruva/mob/api_transport_mobile.php"))
+          return transport_essai::tables(serveur, b, etape);
+        if (etape.chemin != QLatin1String("/meruva/mob/api_courses.php"))
+          return reponseCE(false, QStringLiteral("Étape vers un autre service."));
+        return coursesEssai(serveur, etape, &b);
+      });
     });
   const auto corps = [&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_sieges")) {

@@ -197,6 +197,9 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
     QFile f(QDir(dossierPhotosEcoleEssai(s)).filePath(nom));
     if (!f.open(QIODevice::WriteOnly) || f.write(photo->contenu) != photo->contenu.size())
       return reponseEssai::refus(QStringLiteral("Écriture impossible"));
+    f.close();
+    // A later step refused: no file is left that no row names.
+    operationUniqueEssai::siAnnulee([chemin = f.fileName()] { QFile::remove(chemin); });
     const auto nommer = [&](ConnexionSqlite& b) {
       b.rawUpdate(QStringLiteral("UPDATE ecole_apprenants SET photo=? WHERE idm=? AND code=?"),
                   {nom, idm, r.valeur(QStringLiteral("matricule"))});

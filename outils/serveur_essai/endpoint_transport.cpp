@@ -53,8 +53,10 @@ QSet<QString> colonnesReellesTE(ConnexionSqlite& b, const QString& table) {
   return c;
 }
 
-// Only known tables and real columns reach the SQL text; every value is bound.
-ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+// Only known tables and real columns reach the SQL text; every value is bound. `tenue`: the base an
+// operation of another endpoint already holds, this request one of its steps.
+ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r,
+                                ConnexionSqlite* tenue = nullptr) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString table = r.valeur(QStringLiteral("table"));
   const QString idm = r.valeur(QStringLiteral("idm"));
@@ -67,7 +69,7 @@ ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const auto objet = [&](const char* champ) {
     return QJsonDocument::fromJson(r.valeur(QString::fromLatin1(champ)).toUtf8()).object();
   };
-  return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+  const auto corps = [&](ConnexionSqlite& b) -> ReponseHttp {
     const QSet<QString> colonnes = colonnesReellesTE(b, table);
     const QString t = QStringLiteral("tr_") + table;
     if (action == QLatin1String("lister")) {
@@ -151,7 +153,8 @@ ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       return reponseTransportEssai(true, QStringLiteral("%1 ligne(s) modifiée(s)").arg(n));
     }
     return reponseTransportEssai(false, QStringLiteral("Action inconnue"));
-  });
+  };
+  return tenue ? corps(*tenue) : serveur.avecBase(corps);
 }
 
 ReponseHttp chauffeursTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -258,6 +261,10 @@ void enregistrerTransport(ServeurEssai& serveur) {
 }
 
 namespace transport_essai {
+ReponseHttp tables(ServeurEssai& serveur, ConnexionSqlite& b, const RequeteHttp& r) {
+  return tableTransportEssai(serveur, r, &b);
+}
+
 std::optional<QString> dernierEnvoi(ServeurEssai& serveur, const QString& table, const QString& idm,
                                     const QString& idSuc) {
   const Rows r = serveur.avecBase([&](ConnexionSqlite& b) {

@@ -25,6 +25,9 @@ ReponseHttp contratsLocationEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // drivers, and the manual transfer's sync_<table>.php and recuperer_<table>.php. Refusals, HTTP
 // errors, broken bodies and hangs are scripted with setComportement.
 namespace transport_essai {
+// api_transport_mobile.php's table actions on a base already held (a step of another endpoint's
+// operation).
+ReponseHttp tables(ServeurEssai& serveur, ConnexionSqlite& b, const RequeteHttp& r);
 // The JSON text of the rows a sync_<table>.php last received for the firm and branch.
 std::optional<QString> dernierEnvoi(ServeurEssai& serveur, const QString& table, const QString& idm,
                                     const QString& idSuc);

@@ -1,3 +1,5 @@
+#include "serveur_essai/endpoint_tresorerie.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -363,6 +365,14 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
 }
 
 }  // namespace
+
+namespace tresorerie_essai {
+ReponseHttp actions(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante."));
+  return tresorerieActionEssai(b, r, idm);
+}
+}  // namespace tresorerie_essai
 
 void enregistrerTresorerie(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 
 #include "core/connexion_sqlite.h"
 #include "core/formats_date.h"
@@ -12,6 +13,29 @@
 
 namespace operationUniqueEssai {
 namespace {
+// The undos of the operation the thread runs; null outside one.
+thread_local QList<std::function<void()>>* tDefaire = nullptr;
+
+// Registers for the steps of one operation, and undoes what they did outside the base unless kept.
+class Defaire {
+ public:
+  Defaire() : _avant(tDefaire) { tDefaire = &_liste; }
+  ~Defaire() {
+    tDefaire = _avant;
+    if (_garde) return;
+    // The latest first, as a rollback does.
+    for (auto it = _liste.crbegin(); it != _liste.crend(); ++it) (*it)();
+  }
+  Defaire(const Defaire&) = delete;
+  Defaire& operator=(const Defaire&) = delete;
+  void garder() { _garde = true; }
+
+ private:
+  QList<std::function<void()>> _liste;
+  QList<std::function<void()>>* _avant;
+  bool _garde = false;
+};
+
 void creerTable(ConnexionSqlite& b) {
   b.execute(
       QStringLiteral("CREATE TABLE IF NOT EXISTS operations_uniques (idm TEXT NOT NULL, cle TEXT NOT NULL, "
@@ -42,6 +66,7 @@ ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
     return reponseEssai::succes(o);
   }
   QJsonObject reponses;
+  Defaire defaire;
   b.commencer();
   try {
     for (const QJsonValue& v : doc.array()) {
@@ -79,10 +104,15 @@ ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
         {idm, cle, horloge::maintenant().toString(formatsDate::kMomentStocke),
          QString::fromUtf8(QJsonDocument(reponses).toJson(QJsonDocument::Compact))});
     b.valider();
+    defaire.garder();
   } catch (...) {
     b.annuler();
     throw;
   }
   return reponseEssai::succes(reponses);
+}
+
+void siAnnulee(std::function<void()> defaire) {
+  if (tDefaire) tDefaire->append(std::move(defaire));
 }
 }  // namespace operationUniqueEssai

@@ -16,4 +16,8 @@ class ConnexionSqlite;
 namespace operationUniqueEssai {
 ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
                      const std::function<ReponseHttp(const RequeteHttp&)>& etape);
-}
+// Called by a step for what it did outside the base (a file written): `defaire` runs when the operation
+// under way on this thread is refused or fails, and is forgotten once it is kept. Outside an operation,
+// nothing to undo is kept.
+void siAnnulee(std::function<void()> defaire);
+}  // namespace operationUniqueEssai

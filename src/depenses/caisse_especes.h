@@ -3,6 +3,9 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 #include <functional>
+#include <optional>
+
+#include "core/serveur_client.h"
 
 class Executor;
 
@@ -28,9 +31,12 @@ struct CaisseEspeces {
   std::function<QCoro::Task<QString>(QString devise, QString idSuc, double montant)> refus;
   // On the caller's transaction: a failure throws, so that the expense rolls back with it.
   std::function<void(Executor& executor, const MouvementCaisse& m)> debiter;
-  std::function<QCoro::Task<>(MouvementCaisse m)> debiterEnLigne;
   // Cancels every movement of the reference.
   std::function<QCoro::Task<>(QString reference)> annuler;
+  // The debit and the cancellation online as steps of the expense's own call (their endpoint named);
+  // nothing when the till records nothing.
+  std::function<std::optional<ChampsFormulaire>(const MouvementCaisse& m)> etapeDebit;
+  std::function<std::optional<ChampsFormulaire>(const QString& reference)> etapeAnnulation;
 
   static void poser(CaisseEspeces caisse);
   static void retirer();

@@ -13,8 +13,10 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/iu_util.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
+#include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -158,15 +160,38 @@ QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {
   }
 }
 
+namespace {
+// The firm names the row as the sender's own: the server changes no other firm's row.
+ChampsFormulaire champsStatut(const QString& idm, qint64 id, const QString& nom, const QString& moment) {
+  return {{QStringLiteral("action"), QStringLiteral("update_status")},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id"), QString::number(id)},
+          {QStringLiteral("status"), QStringLiteral("1")},
+          {QStringLiteral("delete_user"), nom},
+          {QStringLiteral("delete_time"), moment}};
+}
+
+// The expense's write and its money's, online, in one call the server does whole; the same
+// operation sent again after a lost answer is not done twice.
+QCoro::Task<> enUnAppel(const ContexteDepenses& ctx, QString idSuc, QString empreinte,
+                        QList<ChampsFormulaire> etapes) {
+  operationUnique::Appel a;
+  a.chemin = kChemin;
+  a.base = {{QStringLiteral("action"), QStringLiteral("operation")},
+            {QStringLiteral("idm"), ctx.idm},
+            {QStringLiteral("id_suc"), idSuc}};
+  a.cle = empreinte.section(QLatin1Char('|'), 0, 0) + QLatin1Char(':') +
+          operationUnique::reprise(empreinte, newIu());
+  a.empreinte = empreinte;
+  a.etapes = std::move(etapes);
+  a.delaiMs = 20000;
+  co_await operationUnique::envoyer(std::move(a));
+}
+}  // namespace
+
 QCoro::Task<> _updateDepenseStatus(qint64 id, QString nom, QString moment) {
   if (const ContexteDepenses ctx = ContexteDepenses::lire(); ctx.online) {
-    // The firm names the row as the sender's own: the server changes no other firm's row.
-    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
-                                  {QStringLiteral("idm"), ctx.idm},
-                                  {QStringLiteral("id"), QString::number(id)},
-                                  {QStringLiteral("status"), QStringLiteral("1")},
-                                  {QStringLiteral("delete_user"), nom},
-                                  {QStringLiteral("delete_time"), moment}};
+    const ChampsFormulaire champs = champsStatut(ctx.idm, id, nom, moment);
     const QJsonObject r =
         co_await depensesService::poster(champs, 10000, QStringLiteral("Erreur mise à jour"));
     if (!serveur::status(r)) {
@@ -189,6 +214,16 @@ QCoro::Task<> changeDepenseStatus(qint64 id, Rows charges) {
   const QString moment =
       t.toString(formatsDate::kJourStocke) + QStringLiteral(" à ") + t.toString(formatsDate::kHeure);
   const QString reference = co_await _referenceDepense(id, charges);
+  if (ctx.online && !reference.isEmpty() && SourcesFonds::secteurChange()) {
+    QList<ChampsFormulaire> etapes;
+    etapes << champsStatut(ctx.idm, id, ctx.nom, moment);
+    etapes << SourcesFonds::etapesAnnulation(reference);
+    co_await enUnAppel(ctx, ctx.idsuc,
+                       QStringLiteral("annulation_depense|") + ctx.idm + QLatin1Char('|') +
+                           QString::number(id) + QLatin1Char('|') + reference,
+                       std::move(etapes));
+    co_return;
+  }
   co_await _updateDepenseStatus(id, ctx.nom, moment);
   if (reference.isEmpty() || !SourcesFonds::secteurChange()) co_return;
   co_await SourcesFonds::annuler(reference);
@@ -278,12 +313,27 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
       for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
         champs.append({it.key(), valeurServeur(it.value())});
       champs.append({QStringLiteral("action"), QStringLiteral("add_depense")});
+      if (change) {
+        // The expense and its debit: both kept or neither.
+        QList<ChampsFormulaire> etapes;
+        etapes << champs;
+        etapes << co_await SourcesFonds::etapesDebit(compteIu, ligne);
+        // Without its voucher number: the sheet closes on a failure, and the same expense entered again
+        // in a new one is the same operation.
+        QStringList empreinte;
+        empreinte << QStringLiteral("depense") << ctx.idm << compteIu;
+        for (const auto& champ : champs)
+          if (champ.first != QLatin1String("iu")) empreinte << champ.first + QLatin1Char('=') + champ.second;
+        co_await enUnAppel(ctx, enTexte::valeur(ligne.value(QStringLiteral("id_suc"))),
+                           empreinte.join(QLatin1Char('|')), std::move(etapes));
+        co_return IssueDepense{IssueDepense::Nature::Enregistree,
+                               QStringLiteral("Dépense enregistrée sur le serveur")};
+      }
       const QJsonObject r = co_await depensesService::poster(champs, 15000, QString());
       if (!serveur::status(r)) {
         const QString m = serveur::message(r);
         throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
       }
-      if (change) co_await SourcesFonds::debiterEnLigne(compteIu, ligne);
       co_return IssueDepense{IssueDepense::Nature::Enregistree,
                              QStringLiteral("Dépense enregistrée sur le serveur")};
     }

@@ -6,6 +6,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "depenses/caisse_especes.h"
 #include "tresorerie/tresorerie_service.h"
@@ -132,20 +133,33 @@ void SourcesFonds::debiter(Executor& executor, const QString& compteIu, const Ro
     caisse->debiter(executor, m);
 }
 
-QCoro::Task<> SourcesFonds::debiterEnLigne(QString compteIu, Row depense) {
-  const MouvementCaisse m = sourcesFonds::mouvement(depense);
-  if (!compteIu.isEmpty()) {
-    co_await TresorerieService::depense(compteIu, m.date, m.devise, m.idSuc, m.libelle, m.reference,
-                                        m.montant);
-  } else if (const CaisseEspeces* caisse = CaisseEspeces::active()) {
-    const auto debiter = caisse->debiterEnLigne;
-    co_await debiter(m);
-  }
-}
-
 QCoro::Task<> SourcesFonds::annuler(QString reference) {
   const CaisseEspeces* caisse = CaisseEspeces::active();
   if (!caisse) co_return;
   const auto annulerCaisse = caisse->annuler;
   co_await annulerCaisse(reference);
+}
+
+QCoro::Task<QList<ChampsFormulaire>> SourcesFonds::etapesDebit(QString compteIu, Row depense) {
+  const MouvementCaisse m = sourcesFonds::mouvement(depense);
+  QList<ChampsFormulaire> etapes;
+  if (!compteIu.isEmpty()) {
+    ChampsFormulaire e = co_await TresorerieService::champsDepense(compteIu, m.date, m.devise, m.idSuc,
+                                                                   m.libelle, m.reference, m.montant);
+    operationUnique::versChemin(e, QString::fromLatin1(TresorerieService::kChemin));
+    etapes << e;
+  } else if (const CaisseEspeces* caisse = CaisseEspeces::active(); caisse && caisse->etapeDebit) {
+    if (const auto e = caisse->etapeDebit(m)) etapes << *e;
+  }
+  co_return etapes;
+}
+
+QList<ChampsFormulaire> SourcesFonds::etapesAnnulation(const QString& reference) {
+  QList<ChampsFormulaire> etapes;
+  if (const CaisseEspeces* caisse = CaisseEspeces::active(); caisse && caisse->etapeAnnulation)
+    if (const auto e = caisse->etapeAnnulation(reference)) etapes << *e;
+  ChampsFormulaire compte = TresorerieService::champsAnnuler(reference);
+  operationUnique::versChemin(compte, QString::fromLatin1(TresorerieService::kChemin));
+  etapes << compte;
+  return etapes;
 }

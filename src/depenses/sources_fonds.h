@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/serveur_client.h"
 #include "core/types.h"
 
 class Executor;
@@ -41,9 +42,12 @@ class SourcesFonds {
                                                     QString idSuc, double montant);
   // The debit of a recorded expense: its iu as reference, the label "Dépense <motif>".
   static void debiter(Executor& executor, const QString& compteIu, const Row& depense);
-  static QCoro::Task<> debiterEnLigne(QString compteIu, Row depense);
   // Cancels the till's movements of a cancelled expense.
   static QCoro::Task<> annuler(QString reference);
+  // Online, the debit and the cancellation (the till's and the accounts') as steps of the expense's own
+  // call, each naming its endpoint.
+  static QCoro::Task<QList<ChampsFormulaire>> etapesDebit(QString compteIu, Row depense);
+  static QList<ChampsFormulaire> etapesAnnulation(const QString& reference);
 
  private:
   bool _charge = false;

@@ -795,15 +795,36 @@ QCoro::Task<QString> TresorerieService::transfert(QString versIu, QString depuis
   co_return reference;
 }
 
-QCoro::Task<> TresorerieService::depense(QString compteIu, QString date, QString devise, QString idSuc,
-                                         QString libelle, QString reference, double montant) {
+namespace {
+// An expense's movement out of an account, as written online and through the write layer alike.
+QCoro::Task<Row> ligneDepenseTreso(QString compteIu, QString date, QString devise, QString idSuc,
+                                   QString libelle, QString reference, double montant, QString iu) {
   if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
   const Row c = co_await compteExigeTreso(compteIu);
-  const TresorerieCtx ctx = contexte();
-  const Row ligne = ligneTreso(ctx, compteIu, c, date, devise, idSuc, montant, nouvelIuMouvement(),
-                               ouDefautTreso(libelle, QStringLiteral("Depense")), QStringLiteral("sortie"),
-                               QStringLiteral("DEPENSE"), ctx.email, QString(), QString(), reference);
+  const TresorerieCtx ctx = TresorerieService::contexte();
+  co_return ligneTreso(ctx, compteIu, c, date, devise, idSuc, montant, iu,
+                       ouDefautTreso(libelle, QStringLiteral("Depense")), QStringLiteral("sortie"),
+                       QStringLiteral("DEPENSE"), ctx.email, QString(), QString(), reference);
+}
+}  // namespace
+
+QCoro::Task<> TresorerieService::depense(QString compteIu, QString date, QString devise, QString idSuc,
+                                         QString libelle, QString reference, double montant) {
+  const Row ligne = co_await ligneDepenseTreso(compteIu, date, devise, idSuc, libelle, reference, montant,
+                                               nouvelIuMouvement());
   co_await _ecrire(ligne);
+}
+
+QCoro::Task<ChampsFormulaire> TresorerieService::champsDepense(QString compteIu, QString date, QString devise,
+                                                               QString idSuc, QString libelle,
+                                                               QString reference, double montant) {
+  const Row ligne = co_await ligneDepenseTreso(compteIu, date, devise, idSuc, libelle, reference, montant,
+                                               nouvelIuMouvement());
+  co_return champsAvecLigneTreso(QStringLiteral("mouvement_ajouter"), ligne);
+}
+
+ChampsFormulaire TresorerieService::champsAnnuler(const QString& reference, const QString& iu) {
+  return champsAnnulerTreso(contexte().idm, iu, reference);
 }
 
 void TresorerieService::depense(Executor& executor, const QString& compteIu, const QString& date,

@@ -116,6 +116,10 @@ class TresorerieService {
   // An expense paid from an account; the expenses screen checks the funds itself.
   static QCoro::Task<> depense(QString compteIu, QString date, QString devise, QString idSuc, QString libelle,
                                QString reference, double montant);
+  // Its form online, for a step of the expense's own call.
+  static QCoro::Task<ChampsFormulaire> champsDepense(QString compteIu, QString date, QString devise,
+                                                     QString idSuc, QString libelle, QString reference,
+                                                     double montant);
   // The same movement on a caller's transaction (local only), so that it stands or falls with the
   // expense written beside it.
   static void depense(Executor& executor, const QString& compteIu, const QString& date, const QString& devise,
@@ -133,6 +137,7 @@ class TresorerieService {
                                const QString& libelle, const QString& reference);
   // Every row of the reference, else the one row of iu.
   static QCoro::Task<> annuler(QString reference, QString iu = {});
+  static ChampsFormulaire champsAnnuler(const QString& reference, const QString& iu = {});
   static void annuler(Executor& executor, const QString& reference, const QString& iu = {});
 
   // Newest first, at most 300; empty account or branch: all of them. The search looks at the

@@ -2,7 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <functional>
 
+#include "core/operation_unique.h"
 #include "depenses/bon_caisse.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/depenses_service.h"
@@ -356,6 +358,141 @@ TEST_F(SourcesFondsTest, AFailedMovementLeavesNoExpense) {
   EXPECT_EQ(sauver(zero, compte).message,
             QStringLiteral("Erreur lors de la synchronisation : Montant invalide"));
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM depenses")), 0);
+}
+
+// The same sector online: the till's 100 USD and the account's 50 USD are on the server.
+class SourcesFondsEnLigneTest : public DepensesServiceTest {
+ protected:
+  void SetUp() override {
+    DepensesServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    raccorderChange();
+    reglerPreferences({QStringLiteral("secteur=") + SourcesFonds::kSecteur, "gestion_solde_caisse=oui",
+                       "solde_conditionne_sortie=oui", "internet_only=oui"});
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      b.execute(
+          QStringLiteral("INSERT INTO depenses_caisse_essai (idm, id_suc, caissier_iu, iu, devise, sens, "
+                         "montant, type, status) VALUES ('M1', 'S1', 'caisse@exemple.cd', 'CC0', 'USD', "
+                         "'entree', 100, 'INITIAL', '0')"));
+    });
+    compte = attendre(TresorerieService::enregistrerCompte({}, QStringLiteral("Banque"), {},
+                                                           QStringLiteral("Coffre"), {}, {}, {}, {}, {}, {}));
+    attendre(TresorerieService::apport(compte, QStringLiteral("2024-03-20"), QStringLiteral("USD"), {}, 50));
+  }
+  QString compte;
+  // Live expenses on the server and what the till and the account hold there.
+  QString etat() {
+    const int n = serveurEssai().avecBase([](ConnexionSqlite& b) {
+      return b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM depenses_essai WHERE status = '0'"))
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt();
+    });
+    return QStringLiteral("dépenses %1, caisse %2, banque %3")
+        .arg(n)
+        .arg(attendre(CaisseChangeService::soldeDisponible(QStringLiteral("USD"))))
+        .arg(attendre(TresorerieService::disponible(compte, QStringLiteral("USD"))));
+  }
+  void viderServeur() {
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      b.execute(QStringLiteral("DELETE FROM depenses_essai"));
+      b.execute(QStringLiteral("DELETE FROM depenses_caisse_essai WHERE type = 'DEPENSE'"));
+      b.execute(QStringLiteral("DELETE FROM tresorerie_mouvements_essai WHERE type = 'DEPENSE'"));
+      b.execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
+    });
+  }
+  static Row payee(const QString& iu, double montant, const QString& mode) {
+    Row r = depense(iu, montant);
+    r.insert(QStringLiteral("mode_paiement"), mode);
+    return r;
+  }
+  // Throws what the screen would show.
+  static void sauverOuLever(const Row& r, const QString& compte = {}) {
+    const IssueDepense i = sauver(r, compte);
+    if (!i.ok()) throw ErreurMeruva(i.message);
+  }
+  void annuler(const char* iu) {
+    const qint64 id = serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral("SELECT id FROM depenses_essai WHERE iu = ?"), {QString::fromLatin1(iu)})
+          .value(0)
+          .value(QStringLiteral("id"))
+          .toLongLong();
+    });
+    attendre(ds::changeDepenseStatus(id, {{{QStringLiteral("id"), id}, {QStringLiteral("iu"), iu}}}));
+  }
+};
+
+// An expense and its debit are one call, and so are its cancellation and the reversals: the first write
+// losing its answer (done by the server or not, once or on every try) leaves all of it or none, and the
+// retry does it once.
+TEST_F(SourcesFondsEnLigneTest, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) {
+  struct Flux {
+    const char* nom;
+    QStringList ecritures;  // the flow's first post before it was one call, and the call
+    std::function<void()> preparer, faire;
+    QString entier, rien;
+  };
+  // Each save from a new sheet, under a new voucher number: the sheet closes on a failure.
+  int feuille = 0;
+  const auto numero = [&] { return QStringLiteral("X%1").arg(++feuille); };
+  const QList<Flux> flux{
+      {"dépense payée par la caisse",
+       {"add_depense", "operation"},
+       [] {},
+       [&] { sauverOuLever(payee(numero(), 30, SourcesFonds::kEspeces)); },
+       "dépenses 1, caisse 70, banque 50",
+       "dépenses 0, caisse 100, banque 50"},
+      {"dépense payée par un compte",
+       {"add_depense", "operation"},
+       [] {},
+       [&] { sauverOuLever(payee(numero(), 20, QStringLiteral("Banque (Coffre)")), compte); },
+       "dépenses 1, caisse 100, banque 30",
+       "dépenses 0, caisse 100, banque 50"},
+      {"annulation d'une dépense de la caisse",
+       {"update_status", "operation"},
+       [] { sauverOuLever(payee("X3", 30, SourcesFonds::kEspeces)); },
+       [this] { annuler("X3"); },
+       "dépenses 0, caisse 100, banque 50",
+       "dépenses 1, caisse 70, banque 50"},
+      {"annulation d'une dépense d'un compte",
+       {"update_status", "operation"},
+       [this] { sauverOuLever(payee("X4", 20, QStringLiteral("Banque (Coffre)")), compte); },
+       [this] { annuler("X4"); },
+       "dépenses 0, caisse 100, banque 50",
+       "dépenses 1, caisse 100, banque 30"},
+  };
+  const struct {
+    const char* nom;
+    bool faite;
+    int perdues;
+  } coupures[] = {{"faite, réponse perdue une fois", true, 1},
+                  {"faite, plus de réponse", true, 2},
+                  {"jamais reçue", false, 2}};
+  for (const Flux& f : flux) {
+    for (const auto& c : coupures) {
+      SCOPED_TRACE(std::string(f.nom) + " / " + c.nom);
+      viderServeur();
+      f.preparer();
+      ASSERT_EQ(etat(), f.rien);
+      perdreReponses(f.ecritures, c.perdues, c.faite);
+      if (c.perdues > 1) {
+        try {
+          f.faire();
+          ADD_FAILURE() << "a lost answer taken for a success";
+        } catch (const ErreurMeruva& e) {
+          EXPECT_TRUE(e.message().endsWith(QString::fromUtf8(operationUnique::kSansReponse)))
+              << e.message().toStdString();
+        }
+        serveurEssai().effacerComportements();
+        EXPECT_EQ(etat(), c.faite ? f.entier : f.rien);
+      }
+      // Asked again, by the device itself after one lost answer, else by the cashier.
+      EXPECT_NO_THROW(f.faire());
+      serveurEssai().effacerComportements();
+      EXPECT_EQ(etat(), f.entier);
+    }
+  }
 }
 
 }  // namespace

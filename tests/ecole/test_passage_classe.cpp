@@ -2,16 +2,23 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <atomic>
+#include <cstdio>
 
+#include "core/database_service.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
+#include "core/preferences_store.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/passage_classe_ecole.h"
 #include "structure_support.h"
@@ -397,96 +404,204 @@ TEST_F(PassageClasse, ListesDesAnnees) {
 
 // Online: a failure at the tenth pupil (refused, HTTP 500, not JSON, no answer) leaves nine written
 // and says so; applying again reaches the same final state as one clean run.
-TEST_F(PassageClasse, EnLignePanneAuDixiemeEleve) {
+// Online the enrolments and the pupils' files go in one call: refused, or its answer lost (once, or
+// for good whether the server did it or never got it), the server holds all of it or none of it, and
+// the retry leaves it whole, never twice.
+TEST_F(PassageClasse, EnLigneCoupeNiDeMoitieNiDeuxFois) {
   enLigne(true);
-  struct Panne {
+  const struct {
     const char* nom;
-    std::function<ReponseHttp()> reponse;  // null: the server never answers
-  };
-  const std::vector<Panne> pannes{
-      {"refus",
-       [] {
-         return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}});
-       }},
-      {"500", [] { return ReponseHttp::texte("panne", 500); }},
-      {"non-JSON", [] { return ReponseHttp::texte("<html>oups</html>"); }},
-      {"silence", nullptr}};
+    bool refus, faite;
+    int perdues;
+  } cas[] = {{"faite, réponse perdue une fois", false, true, 1},
+             {"faite, plus de réponse", false, true, 2},
+             {"jamais reçue", false, false, 2},
+             {"refusée", true, false, 0}};
   int lot = 0;
-  for (const Panne& p : pannes) {
-    SCOPED_TRACE(p.nom);
-    const int premier = lot * 7 + 1;  // 7 pupils a lot, the fifth one fails
-    ++lot;
-    auto compte = std::make_shared<std::atomic<int>>(0);
-    ServeurEssai* s = &serveurEssai();
-    const bool silence = !p.reponse;
-    auto reponse = p.reponse;
-    s->setIntercepteur([compte, reponse, s](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-      if (r.valeur("action") != "upsert_inscription" || r.valeur("annee_scolaire") != "2026-2027")
-        return std::nullopt;
-      if (++*compte != 5) return std::nullopt;
-      if (!reponse) {
-        s->http().patienter(600000);
-        return ReponseHttp::texte("arrêt", 503);
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const int premier = lot++ * 7 + 1;
+    // Promoted, enrolled next year and moved, of the lot's pupils; the rows each one has.
+    const auto etat = [&] {
+      int promus = 0, arrivees = 0, fiches = 0, lignes = 0;
+      for (int i = premier; i < premier + 7; ++i) {
+        const QString m = matricule(i);
+        promus += inscriptionServeur(m, "2026-2027").value("statut").toString() == "promu";
+        arrivees += inscriptionServeur(m, "2027-2028").value("classe").toString() == "C2";
+        fiches += lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {m})
+                      .value(0)
+                      .value("classe")
+                      .toString() == "C2";
+        lignes += lignesServeur("SELECT COUNT(*) n FROM ecole_inscriptions WHERE matricule=?", {m})
+                      .value(0)
+                      .value("n")
+                      .toInt();
       }
-      return reponse();
-    });
+      return QStringLiteral("promus %1, arrivées %2, fiches %3, lignes %4")
+          .arg(promus)
+          .arg(arrivees)
+          .arg(fiches)
+          .arg(lignes);
+    };
+    const QString entier = "promus 7, arrivées 7, fiches 7, lignes 14";
+    const QString rien = "promus 0, arrivées 0, fiches 0, lignes 7";
+    if (c.refus)
+      serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+        if (r.valeur("action") != "operation") return std::nullopt;
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}});
+      });
+    else
+      perdreReponses({"upsert_inscription", "update_apprenant", "operation"}, c.perdues, c.faite);
     auto* e = ouvrirPassage();
     QList<int> rangs;
     for (int i = premier; i < premier + 7; ++i) rangs << i;
     chargerC1(e, rangs);
     e->choisirArrivee("SEC", "OP2", "C2");
-    if (silence) horloge::simulerDelais(true);
-    e->findChild<QPushButton*>("appliquerPassage")->click();
-    QDialog* d = attendreDialogue("confirmerPassage");
-    ASSERT_NE(d, nullptr);
-    d->findChild<QPushButton*>("oui")->click();
-    if (silence) {
-      ASSERT_TRUE(attendreQue([&] { return compte->load() >= 5; }));
-      EXPECT_EQ(e->texteOccupation(), "Apprenant 5 sur 7 en cours d'écriture…");
-      EXPECT_TRUE(e->findChild<QWidget*>("voilePassage")->isVisible());
-      ASSERT_TRUE(expirerRequetes(EcoleDataService::kDelaiMs));
-    }
-    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }, 60000));
-    horloge::simulerDelais(false);
-    EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
-    EXPECT_EQ(e->eleves().size(), 30);  // the list and ticks stay loaded
-    for (int i = premier; i < premier + 7; ++i) {
-      const bool ecrit = i < premier + 4;
-      EXPECT_EQ(inscriptionServeur(matricule(i), "2026-2027").value("statut").toString(),
-                ecrit ? "promu" : "inscrit")
-          << i;
-      EXPECT_EQ(inscriptionServeur(matricule(i), "2027-2028").isEmpty(), !ecrit) << i;
-    }
-    // Files move only once every enrolment is written.
-    EXPECT_EQ(lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {matricule(premier)})
-                  .value(0)
-                  .value("classe")
-                  .toString(),
-              "C1");
     confirmer(e, "appliquerPassage", "confirmerPassage");
-    EXPECT_EQ(BarreMessage::dernier(), "7 apprenants traité(s).");
-    for (int i = premier; i < premier + 7; ++i) {
-      const QString m = matricule(i);
-      EXPECT_EQ(inscriptionServeur(m, "2026-2027").value("statut").toString(), "promu") << i;
-      const Row a = inscriptionServeur(m, "2027-2028");
-      EXPECT_EQ(a.value("classe").toString(), "C2") << i;
-      EXPECT_EQ(a.value("optiona").toString(), "OP2") << i;
-      EXPECT_EQ(lignesServeur("SELECT COUNT(*) n FROM ecole_inscriptions WHERE matricule=?", {m})
-                    .value(0)
-                    .value("n")
-                    .toInt(),
-                2)
-          << i;
-      EXPECT_EQ(lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {m})
-                    .value(0)
-                    .value("classe")
-                    .toString(),
-                "C2");
+    if (c.refus || c.perdues > 1) {
+      EXPECT_EQ(BarreMessage::dernier(),
+                "Erreur : " +
+                    (c.refus ? QStringLiteral("Refusé") : QString::fromUtf8(operationUnique::kSansReponse)));
+      EXPECT_EQ(etat(), c.faite ? entier : rien);
+      EXPECT_EQ(e->eleves().size(), 30);  // the list and ticks stay loaded for the retry
+      serveurEssai().effacerComportements();
+      serveurEssai().setIntercepteur(nullptr);
+      confirmer(e, "appliquerPassage", "confirmerPassage");
     }
-    s->setIntercepteur(nullptr);
+    serveurEssai().effacerComportements();
+    serveurEssai().setIntercepteur(nullptr);
+    EXPECT_EQ(BarreMessage::dernier(), "7 apprenants traité(s).");
+    EXPECT_EQ(etat(), entier);
     _nav->back();
     epuiserEvenements();
   }
+}
+
+// Online a cancellation is one call too: the enrolment of the arrival year removed, the departure's back
+// to "inscrit" and the file back in its class, all or none after a lost answer, and once.
+TEST_F(PassageClasse, AnnulationEnLigneCoupeeNiDeMoitieNiDeuxFois) {
+  enLigne(true);
+  auto* e = ouvrirPassage();
+  const auto etat = [&](int i) {
+    const QString m = matricule(i);
+    return QStringLiteral("arrivée %1, départ %2, fiche %3")
+        .arg(inscriptionServeur(m, "2027-2028").isEmpty() ? "non" : "oui",
+             inscriptionServeur(m, "2026-2027").value("statut").toString(),
+             lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {m})
+                 .value(0)
+                 .value("classe")
+                 .toString());
+  };
+  const QString promu = "arrivée oui, départ promu, fiche C2",
+                annule = "arrivée non, départ inscrit, fiche C1";
+  const struct {
+    const char* nom;
+    bool faite;
+    int perdues;
+  } cas[] = {{"faite, réponse perdue une fois", true, 1},
+             {"faite, plus de réponse", true, 2},
+             {"jamais reçue", false, 2}};
+  int i = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ++i;
+    chargerC1(e, {i});
+    e->choisirArrivee("SEC", "OP2", "C2");
+    confirmer(e, "appliquerPassage", "confirmerPassage");
+    ASSERT_EQ(etat(i), promu);
+    chargerC1(e, {i});
+    perdreReponses({"upsert_inscription", "operation"}, c.perdues, c.faite);
+    confirmer(e, "annulerPassage", "confirmerAnnulation");
+    if (c.perdues > 1) {
+      EXPECT_EQ(BarreMessage::dernier(), "Erreur : " + QString::fromUtf8(operationUnique::kSansReponse));
+      EXPECT_EQ(etat(i), c.faite ? annule : promu);
+      serveurEssai().setIntercepteur(nullptr);
+      confirmer(e, "annulerPassage", "confirmerAnnulation");
+    }
+    serveurEssai().setIntercepteur(nullptr);
+    EXPECT_EQ(BarreMessage::dernier(), "1 passage(s) annulé(s).");
+    EXPECT_EQ(etat(i), annule);
+  }
+}
+
+constexpr char kVariableEnfant[] = "MERUVA_PASSAGE_TUE_ENFANT";
+
+Rows elevesTues() {
+  Rows eleves;
+  for (int i = 1; i <= 7; ++i)
+    eleves << Row{{"matricule", matricule(i)},
+                  {"nom_complet", "Nom"},
+                  {"classe", "C1"},
+                  {"section", "SEC"},
+                  {"optiona", "OPT"}};
+  return eleves;
+}
+
+QCoro::Task<int> promouvoirTues() {
+  InscriptionEcoleService ins;
+  co_return co_await ins.passageClasse("2027-2028", "2026-2027", "C2", elevesTues(), {}, "OP2", "SEC",
+                                       "promu");
+}
+
+// The device: one promotion online. Skipped in an ordinary run.
+TEST(PassageClasseEnfant, PassageEnLigne) {
+  if (qEnvironmentVariable(kVariableEnfant) != QLatin1String("1"))
+    GTEST_SKIP() << "lancé par PassageClasse.TueEnCoursDAppel seulement";
+  PreferencesStore::instance().ouvrir();
+  attendre(DatabaseService::instance().init());
+  std::printf("PRET\n");
+  std::fflush(stdout);
+  attendre(promouvoirTues());
+}
+
+// The device killed while its promotion is on the wire: what reached the server is done whole, and the
+// same promotion applied again after the restart is not done twice.
+TEST_F(PassageClasse, TueEnCoursDAppelRienDeMoitieEtLaRepriseLeTrouveFait) {
+  enLigne(true);
+  const auto etat = [&] {
+    int promus = 0, arrivees = 0, lignes = 0;
+    for (int i = 1; i <= 7; ++i) {
+      const QString m = matricule(i);
+      promus += inscriptionServeur(m, "2026-2027").value("statut").toString() == "promu";
+      arrivees += inscriptionServeur(m, "2027-2028").value("classe").toString() == "C2";
+      lignes += lignesServeur("SELECT COUNT(*) n FROM ecole_inscriptions WHERE matricule=?", {m})
+                    .value(0)
+                    .value("n")
+                    .toInt();
+    }
+    return QStringLiteral("promus %1, arrivées %2, lignes %3").arg(promus).arg(arrivees).arg(lignes);
+  };
+  // The promotion's writes wait on the server until the device is gone.
+  std::atomic<bool> retenir{true};
+  std::atomic<int> recues{0};
+  serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur(QStringLiteral("action")).startsWith(QLatin1String("get_"))) return std::nullopt;
+    ++recues;
+    while (retenir) QThread::msleep(2);
+    return std::nullopt;
+  });
+  QProcess enfant;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kVariableEnfant), QStringLiteral("1"));
+  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
+  env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  enfant.setProcessEnvironment(env);
+  enfant.setStandardErrorFile(QProcess::nullDevice());
+  enfant.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=PassageClasseEnfant.*"), QStringLiteral("--gtest_brief=1")});
+  ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
+  ASSERT_TRUE(tuerEnfantA(
+      enfant, [&] { return recues.load() > 0; }, 0));
+  ASSERT_TRUE(enfantTermine(enfant, 30000));
+  retenir = false;
+  ASSERT_TRUE(attendreQue([&] { return etat() == "promus 7, arrivées 7, lignes 14"; }))
+      << etat().toStdString();
+
+  serveurEssai().setIntercepteur(nullptr);
+  PreferencesStore::instance().ouvrir();
+  EXPECT_EQ(attendre(promouvoirTues()), 7);
+  EXPECT_EQ(etat(), "promus 7, arrivées 7, lignes 14");
 }
 
 // Screens of each step, light and dark.

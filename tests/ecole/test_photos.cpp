@@ -262,6 +262,33 @@ TEST_F(PhotosEleves, DialogueDeProgression) {
 // Online, the photo and the pupil's row that names it are one call: the upload losing its answer (done by
 // the server or not, once or on every try) leaves the pupil whole or untouched, and the retry of the same
 // photo stores one file.
+// A photo's call refused at a later step keeps no file on the server that no row names.
+TEST_F(PhotosEleves, PhotoRefuseeApresSonEnvoiNeLaissePasDeFichier) {
+  semerServeur("apprenants", {{"code", "E1"}, {"nom", "Un"}, {"photo", "no"}});
+  operationUnique::Appel a;
+  a.chemin = EcoleDataService::kEndpoint;
+  a.base = {{"action", "operation"}, {"idm", "M1"}, {"id_suc", "S1"}};
+  a.cle = "photo:E1:essai";
+  a.etapes = {{{"action", "upload_photo"}, {"matricule", "E1"}}, {{"action", "etape_inconnue"}}};
+  a.fichiers << PieceJointe{"photo", "prise.jpg", "CAMERA", {}, "image/jpeg"};
+  try {
+    attendre(operationUnique::envoyer(a));
+    ADD_FAILURE() << "a refused step taken for a success";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), "Action inconnue : etape_inconnue");
+  }
+  EXPECT_EQ(QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files), QStringList());
+  EXPECT_EQ(lignesServeur("SELECT photo FROM ecole_apprenants WHERE code = 'E1'").value(0).value("photo"),
+            "no");
+  // Kept whole, the same steps leave the file the row names.
+  a.cle = "photo:E1:essai2";
+  a.etapes.removeLast();
+  const QString nom = serveur::texte(attendre(operationUnique::envoyer(a)).value("photo"));
+  EXPECT_EQ(QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files), QStringList{nom});
+  EXPECT_EQ(lignesServeur("SELECT photo FROM ecole_apprenants WHERE code = 'E1'").value(0).value("photo"),
+            nom);
+}
+
 TEST_F(PhotosEleves, PhotoEnLigneCoupeeNiDeMoitieNiDeuxFois) {
   const QString source = QDir(dossier()).filePath("prise.jpg");
   ecrireFichier(source, "CAMERA");

@@ -207,4 +207,32 @@ TEST_F(HotelOperationsCoupees, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) {
   }
 }
 
+// Offline a tenant's departure and its room are one transaction: the room's write failing keeps the
+// tenant as it was, and the retry does both.
+TEST_F(HotelOperationsCoupees, DepartLocalDUnLocataireEnUneTransaction) {
+  chambre("7", "occupee");
+  base().insert(
+      "hotel_locataires",
+      {{"iu", "HLC1"}, {"nom", "Faida"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat", "ok"}});
+  const auto etat = [] {
+    return QStringLiteral("locataire %1/%2, chambre %3/%4")
+        .arg(valeur("SELECT status FROM hotel_locataires WHERE iu = 'HLC1'").toString(),
+             valeur("SELECT etat FROM hotel_locataires WHERE iu = 'HLC1'").toString(),
+             valeur("SELECT statut FROM hotel_chambres WHERE iu = 'HCH7S1'").toString(),
+             valeur("SELECT COALESCE(etat, '') FROM hotel_chambres WHERE iu = 'HCH7S1'").toString());
+  };
+  const QString avant = etat();
+  base().execute(
+      "CREATE TRIGGER panne_chambre BEFORE UPDATE ON hotel_chambres BEGIN SELECT RAISE(ABORT, 'disque "
+      "plein'); "
+      "END");
+  HotelService h;
+  EXPECT_THROW(attendre(h.supprimerLocataire("HLC1", "HCH7S1")), std::exception);
+  EXPECT_EQ(etat(), avant);
+  base().execute("DROP TRIGGER panne_chambre");
+  attendre(h.supprimerLocataire("HLC1", "HCH7S1"));
+  // Both marked to send.
+  EXPECT_EQ(etat(), "locataire 1/no, chambre libre/no");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -11,6 +12,7 @@
 #include <atomic>
 
 #include "core/chemins.h"
+#include "core/operation_unique.h"
 #include "core/taches.h"
 #include "documents_parking.h"
 #include "paiements/action_paiement_mobile.h"
@@ -267,29 +269,62 @@ TEST_F(ParkingBureau, EntreeEnLigneUneRelanceNePosteQueLEncaissement) {
   EXPECT_EQ(lignes("parking_encaissements", true).size(), 1);
 }
 
-TEST_F(ParkingBureau, AbonneEnLigneUneRelanceNePosteQueLEncaissement) {
+// Online a new subscriber and its first payment are one call: refused, or its answer lost (once, or for
+// good whether the server did it or never got it), the server holds both or neither, the form stays open,
+// and saving again records each once.
+TEST_F(ParkingBureau, AbonneEnLigneCoupeNiDeMoitieNiDeuxFois) {
   enLigne(true);
   auto* e = montrer(new ParkingAbonnesScreen);
-  auto refus = std::make_shared<std::atomic<int>>(0);
-  serveurEssai().setIntercepteur([refus](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    for (const auto& [cle, v] : r.champs)
-      if (cle == "action" && v == "add_encaissement" && (*refus)++ == 0)
+  const auto etat = [&] {
+    return QStringLiteral("abonnés %1, encaissements %2")
+        .arg(lignes("parking_abonnes", true).size())
+        .arg(lignes("parking_encaissements", true).size());
+  };
+  const struct {
+    const char* nom;
+    bool refus, faite;
+    int perdues;
+  } cas[] = {{"faite, réponse perdue une fois", false, true, 1},
+             {"faite, plus de réponse", false, true, 2},
+             {"jamais reçue", false, false, 2},
+             {"refusée", true, false, 0}};
+  int n = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const QString avant = QStringLiteral("abonnés %1, encaissements %1").arg(n);
+    const QString apres = QStringLiteral("abonnés %1, encaissements %1").arg(n + 1);
+    ++n;
+    if (c.refus)
+      serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+        if (r.valeur("action") != "operation") return std::nullopt;
         return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refus"}});
-    return std::nullopt;
-  });
-  lancerTache(e->_openForm(), "essai");
-  QDialog* d = attendreDialogue("formulaireAbonne");
-  ASSERT_TRUE(d);
-  enfant<QLineEdit>(d, "champNom")->setText("Mbuyi");
-  enfant<QLineEdit>(d, "champMontant")->setText("25000");
-  enfant<QPushButton>(d, "enregistrerAbonne")->click();
-  ASSERT_TRUE(attendreQue([&] { return !enfant<BoutonOccupe>(d, "enregistrerAbonne")->estOccupe(); }));
-  EXPECT_EQ(Avis::dernier(), "Erreur : Refus");
-  EXPECT_TRUE(d->isVisible());
-  enfant<QPushButton>(d, "enregistrerAbonne")->click();
-  EXPECT_TRUE(feuilleDocument());
-  EXPECT_EQ(lignes("parking_abonnes", true).size(), 1);
-  EXPECT_EQ(lignes("parking_encaissements", true).size(), 1);
+      });
+    else
+      // "add_abonne": the first post before it was one call.
+      perdreReponses({"add_abonne", "operation"}, c.perdues, c.faite);
+    lancerTache(e->_openForm(), "essai");
+    QPointer<QDialog> d = attendreDialogue("formulaireAbonne");
+    ASSERT_TRUE(d);
+    enfant<QLineEdit>(d, "champNom")->setText(QStringLiteral("Mbuyi %1").arg(n));
+    enfant<QLineEdit>(d, "champMontant")->setText("25000");
+    enfant<QPushButton>(d, "enregistrerAbonne")->click();
+    if (c.refus || c.perdues > 1) {
+      ASSERT_TRUE(
+          attendreQue([&] { return !d || !enfant<BoutonOccupe>(d, "enregistrerAbonne")->estOccupe(); }));
+      ASSERT_TRUE(d) << "the form closed as if saved";
+      EXPECT_EQ(Avis::dernier(), "Erreur : " + (c.refus ? QStringLiteral("Refus")
+                                                        : QString::fromUtf8(operationUnique::kSansReponse)));
+      EXPECT_TRUE(d->isVisible());
+      EXPECT_EQ(etat(), c.faite ? apres : avant);
+      serveurEssai().effacerComportements();
+      serveurEssai().setIntercepteur(nullptr);
+      enfant<QPushButton>(d, "enregistrerAbonne")->click();
+    }
+    EXPECT_TRUE(feuilleDocument());
+    serveurEssai().effacerComportements();
+    serveurEssai().setIntercepteur(nullptr);
+    EXPECT_EQ(etat(), apres);
+  }
 }
 
 TEST_F(ParkingBureau, SortiesSelonLeTicket) {

@@ -431,3 +431,51 @@ TEST_P(CoursesTransport, VenteEnLigneCoupeeNiDeMoitieNiDeuxFois) {
     EXPECT_TRUE(trouve);
   }
 }
+
+// Online the trip's closing frees its seats and closes its row in one call: its first write losing its
+// answer (done by the server or not, once or on every try) leaves both done or neither, and the retry
+// closes the trip once.
+TEST_P(CoursesTransport, ClotureEnLigneCoupeeNiDeMoitieNiDeuxFois) {
+  if (!enLigne()) GTEST_SKIP() << "une clôture locale est une transaction";
+  const auto etat = [&] {
+    return QStringLiteral("A2 %1, course %2")
+        .arg(siege("A2").value("etat").toString(),
+             stockees("courses_transport").value(0).value("statut").toString());
+  };
+  const QString entier = "A2 Disponible, course cloturee", rien = "A2 Occupé, course en_cours";
+  const struct {
+    const char* nom;
+    bool faite;
+    int perdues;
+  } cas[] = {{"faite, réponse perdue une fois", true, 1},
+             {"faite, plus de réponse", true, 2},
+             {"jamais reçue", false, 2}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      b.execute("UPDATE tr_sieges_engins SET etat = 'Occupé', occupant = 'Tshala' WHERE nom = 'A2'");
+      b.execute("UPDATE tr_courses_transport SET statut = 'en_cours'");
+      b.execute("DROP TABLE IF EXISTS operations_uniques");
+    });
+    reglerPreferences({"numero_course=20250314081530", "kilometre_depart=1200", "course_iu=ZEVCOURSE1"});
+    ASSERT_EQ(etat(), rien);
+    // "cloturer_course": the closing's first post, before it was one call.
+    perdreReponses({"cloturer_course", "operation"}, c.perdues, c.faite);
+    if (c.perdues > 1) {
+      try {
+        attendre(vb::cloturer(true, "1250"));
+        ADD_FAILURE() << "a lost answer taken for a success";
+      } catch (const ErreurMeruva& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(operationUnique::kSansReponse));
+      }
+      EXPECT_EQ(etat(), c.faite ? entier : rien);
+      EXPECT_TRUE(CourseEnCours::enCours());  // the device keeps the trip for the retry
+      serveurEssai().effacerComportements();
+    }
+    attendre(vb::cloturer(true, "1250"));
+    serveurEssai().effacerComportements();
+    EXPECT_EQ(etat(), entier);
+    EXPECT_EQ(stockees("courses_transport").value(0).value("km_retour").toDouble(), 1250);
+    EXPECT_FALSE(CourseEnCours::enCours());
+  }
+}

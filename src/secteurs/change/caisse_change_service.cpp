@@ -13,6 +13,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -175,6 +176,16 @@ bool CaisseChangeService::annulerMouvement(Executor& executor, const QString& re
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("idm = ? AND reference = ?"), {preference::texte(QStringLiteral("idm")), ref});
   return true;
+}
+
+std::optional<ChampsFormulaire> CaisseChangeService::champsAnnulation(const QString& reference) {
+  const QString ref = reference.trimmed();
+  if (ref.isEmpty() || !gestionActive()) return std::nullopt;
+  ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("delete_operation")},
+                          {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
+                          {QStringLiteral("reference"), ref}};
+  operationUnique::versChemin(champs, kChemin);
+  return champs;
 }
 
 QCoro::Task<> CaisseChangeService::annulerMouvement(QString reference) {

@@ -31,6 +31,9 @@ class CaisseChangeService {
                                                          const QString& idSuc, const QString& libelle,
                                                          const QString& reference, const QString& sens,
                                                          double montant, const QString& type);
+  // The post that cancels a reference's movements, its endpoint named for a step of another's call; none
+  // when the till records nothing.
+  static std::optional<ChampsFormulaire> champsAnnulation(const QString& reference);
   // The same row on a caller's transaction, local only; a failure throws so that the caller's
   // other writes roll back with it. Gives whether a row was written.
   static bool enregistrerMouvement(Executor& executor, const QString& date, const QString& devise,

@@ -1,6 +1,7 @@
 #include "secteurs/change/raccordement_change.h"
 
 #include "auth/recopies_connexion.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "depenses/caisse_especes.h"
@@ -25,11 +26,16 @@ void raccorderChange() {
     CaisseChangeService::enregistrerMouvement(executor, m.date, m.devise, m.idSuc, m.libelle, m.reference,
                                               QStringLiteral("sortie"), m.montant, m.type);
   };
-  caisse.debiterEnLigne = [](MouvementCaisse m) {
-    return CaisseChangeService::enregistrerMouvement(m.date, m.devise, m.idSuc, m.libelle, m.reference,
-                                                     QStringLiteral("sortie"), m.montant, m.type);
-  };
   caisse.annuler = [](QString reference) { return CaisseChangeService::annulerMouvement(reference); };
+  caisse.etapeDebit = [](const MouvementCaisse& m) {
+    auto e = CaisseChangeService::champsMouvement(m.date, m.devise, m.idSuc, m.libelle, m.reference,
+                                                  QStringLiteral("sortie"), m.montant, m.type);
+    if (e) operationUnique::versChemin(*e, CaisseChangeService::kChemin);
+    return e;
+  };
+  caisse.etapeAnnulation = [](const QString& reference) {
+    return CaisseChangeService::champsAnnulation(reference);
+  };
   CaisseEspeces::poser(std::move(caisse));
 
   // The home menu's "Bureau Change" entry opens this page by name.

@@ -15,6 +15,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "sync/auto_sync_service.h"
@@ -105,7 +106,88 @@ void champFormulaireInscription(ChampsFormulaire& c, const Row& champs) {
   for (auto it = champs.cbegin(); it != champs.cend(); ++it)
     c.append({it.key(), enTexte::valeur(it.value())});
 }
+
+// The server's upsert of a row built by ligneEcrite (its firm and branch are the form's).
+ChampsFormulaire formulaireLigneInscription(Row v) {
+  ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), enTexte::champ(v, "idm"),
+                                             enTexte::champ(v, "id_suc"));
+  v.remove(QStringLiteral("idm"));
+  v.remove(QStringLiteral("id_suc"));
+  champFormulaireInscription(f, v);
+  return f;
+}
+
+ChampsFormulaire formulaireRetraitInscription(const QString& idm, const QString& idSuc, const QString& annee,
+                                              const QString& matricule) {
+  ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), idm, idSuc);
+  f.append({QStringLiteral("matricule"), matricule});
+  f.append({QStringLiteral("annee_scolaire"), annee});
+  f.append({QStringLiteral("status"), QStringLiteral("1")});
+  return f;
+}
 }  // namespace
+
+namespace inscriptionEcoleService {
+// The enrolments an online promotion reads before its one call, and the rows its steps leave.
+class Lectures {
+ public:
+  QCoro::Task<> charger(InscriptionEcoleService& s, QStringList annees);
+  std::optional<Row> ligne(const QString& annee, const QString& matricule) const;
+  // The row a step writes, built on what the earlier steps left.
+  Row ecrire(const InscriptionEcoleService& s, const QString& annee, const QString& matricule,
+             const QString& source, const InscriptionEcoleService::Champs& c);
+
+ private:
+  QHash<QString, Row> _lignes;  // by year and pupil number
+};
+
+QCoro::Task<> Lectures::charger(InscriptionEcoleService& s, QStringList annees) {
+  annees.removeDuplicates();
+  annees.removeAll(QString());
+  for (const QString& annee : annees) {
+    InscriptionEcoleService::Filtre f;
+    f.annee = annee;
+    const Rows lignes = co_await s.getInscriptions(f);
+    // The first of a pupil's rows, as a look-up by its number gives.
+    for (const Row& l : lignes) {
+      const QString cle = annee + QLatin1Char('|') + enTexte::champ(l, "matricule");
+      if (!_lignes.contains(cle)) _lignes.insert(cle, l);
+    }
+  }
+}
+
+std::optional<Row> Lectures::ligne(const QString& annee, const QString& matricule) const {
+  const auto it = _lignes.constFind(annee + QLatin1Char('|') + matricule);
+  if (it == _lignes.cend()) return std::nullopt;
+  return *it;
+}
+
+Row Lectures::ecrire(const InscriptionEcoleService& s, const QString& annee, const QString& matricule,
+                     const QString& source, const InscriptionEcoleService::Champs& c) {
+  const std::optional<Row> existant = ligne(annee, matricule);
+  const Row v = s.ligneEcrite(existant, annee, matricule, source, c);
+  // A later step of the same call reads the row as this one leaves it.
+  Row apres = existant.value_or(Row());
+  for (auto it = v.cbegin(); it != v.cend(); ++it) apres.insert(it.key(), it.value());
+  _lignes.insert(annee + QLatin1Char('|') + matricule, apres);
+  return v;
+}
+}  // namespace inscriptionEcoleService
+
+QCoro::Task<> InscriptionEcoleService::envoyerPassage(QStringList empreinte, QList<ChampsFormulaire> etapes,
+                                                      QList<ChampsFormulaire> autresEtapes) {
+  etapes.append(autresEtapes);
+  for (const ChampsFormulaire& e : autresEtapes)
+    for (const auto& [nom, valeur] : e) empreinte << nom + QLatin1Char('=') + valeur;
+  const QString e = _idm + QLatin1Char('|') + _idSuc + QLatin1Char('|') + empreinte.join(QLatin1Char('|'));
+  operationUnique::Appel a;
+  a.chemin = EcoleDataService::kEndpoint;
+  a.base = formulaireInscription(QStringLiteral("operation"), _idm, _idSuc);
+  a.cle = empreinte.first() + QLatin1Char(':') + operationUnique::reprise(e, nouvelIu());
+  a.empreinte = e;
+  a.etapes = std::move(etapes);
+  co_await operationUnique::envoyer(std::move(a));
+}
 
 void InscriptionEcoleService::refresh() {
   const PreferencesStore& p = PreferencesStore::instance();
@@ -253,12 +335,8 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
     co_return ecrireLocal(*db, annee, matricule, source, c);
   }
   const std::optional<Row> existant = co_await getInscription(annee, matricule);
-  Row v = ligneEcrite(existant, annee, matricule, source, c);
-  ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), _idm, _idSuc);
-  v.remove(QStringLiteral("idm"));
-  v.remove(QStringLiteral("id_suc"));
-  champFormulaireInscription(f, v);
-  co_await _ecole.postRaw(std::move(f));
+  const Row v = ligneEcrite(existant, annee, matricule, source, c);
+  co_await _ecole.postRaw(formulaireLigneInscription(v));
   co_return v.value(QStringLiteral("iu")).toString();
 }
 
@@ -364,11 +442,7 @@ QCoro::Task<> InscriptionEcoleService::deleteInscription(QString annee, QString 
   charger();
   if (annee.isEmpty() || matricule.isEmpty()) co_return;
   if (online()) {
-    ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), _idm, _idSuc);
-    f.append({QStringLiteral("matricule"), matricule});
-    f.append({QStringLiteral("annee_scolaire"), annee});
-    f.append({QStringLiteral("status"), QStringLiteral("1")});
-    co_await _ecole.postRaw(std::move(f));
+    co_await _ecole.postRaw(formulaireRetraitInscription(_idm, _idSuc, annee, matricule));
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -450,7 +524,8 @@ int InscriptionEcoleService::passageClasseLocal(Executor& db, const QString& ann
 QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QString anneeDepart,
                                                         QString classeArrivee, Rows eleves, Rows lignesFrais,
                                                         QString optionArrivee, QString sectionArrivee,
-                                                        QString decision, Progression progression) {
+                                                        QString decision, Progression progression,
+                                                        QList<ChampsFormulaire> autresEtapes) {
   if (!online()) {
     // One class at once or not at all: a promotion cut halfway would leave pupils in two years.
     co_await DatabaseService::instance().database();
@@ -460,20 +535,32 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
     });
   }
   const auto liste = elevesAvecMatricule(eleves);
+  if (liste.isEmpty()) co_return 0;
+  // Every enrolment read first, then written in one call: a promotion cut on the way moves nobody.
+  inscriptionEcoleService::Lectures lues;
+  co_await lues.charger(*this, QStringList() << anneeDepart << anneeArrivee);
+  QList<ChampsFormulaire> etapes;
   for (int i = 0; i < liste.size(); ++i) {
     const auto& [e, matricule] = liste.at(i);
     if (progression) progression(i + 1, int(liste.size()));
     const Champs depart = departDePassage(e, decision);
-    co_await upsertInscription(anneeDepart, matricule, QStringLiteral("passage"), depart);
+    etapes << formulaireLigneInscription(
+        lues.ecrire(*this, anneeDepart, matricule, QStringLiteral("passage"), depart));
     if (passageContinue(decision, anneeArrivee)) {
       Champs arrivee = arriveeDePassage(e, depart, decision, classeArrivee, sectionArrivee, optionArrivee);
-      if (!lignesFrais.isEmpty()) {
-        const auto ligne = co_await getInscription(anneeArrivee, matricule);
-        arrivee.fraisDetail = encoderBareme(fusionnerBareme(baremeDe(ligne), lignesFrais, true));
-      }
-      co_await upsertInscription(anneeArrivee, matricule, QStringLiteral("passage"), arrivee);
+      if (!lignesFrais.isEmpty())
+        arrivee.fraisDetail =
+            encoderBareme(fusionnerBareme(baremeDe(lues.ligne(anneeArrivee, matricule)), lignesFrais, true));
+      etapes << formulaireLigneInscription(
+          lues.ecrire(*this, anneeArrivee, matricule, QStringLiteral("passage"), arrivee));
     }
   }
+  // Not a braced list: GCC 12 cannot keep its array in a coroutine frame.
+  QStringList empreinte;
+  empreinte << QStringLiteral("passage") << anneeDepart << anneeArrivee << classeArrivee << sectionArrivee
+            << optionArrivee << decision << encoderBareme(lignesFrais);
+  for (const auto& eleve : liste) empreinte << eleve.second;
+  co_await envoyerPassage(empreinte, std::move(etapes), std::move(autresEtapes));
   co_return int(liste.size());
 }
 
@@ -497,7 +584,8 @@ int InscriptionEcoleService::annulerPassageLocal(Executor& db, const QString& an
 }
 
 QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, QString anneeDepart,
-                                                         Rows eleves, Progression progression) {
+                                                         Rows eleves, Progression progression,
+                                                         QList<ChampsFormulaire> autresEtapes) {
   if (!online()) {
     co_await DatabaseService::instance().database();
     co_return DatabaseService::instance().transaction([&](Executor& tx) {
@@ -505,13 +593,22 @@ QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, Q
     });
   }
   const auto liste = elevesAvecMatricule(eleves);
+  if (liste.isEmpty()) co_return 0;
+  inscriptionEcoleService::Lectures lues;
+  co_await lues.charger(*this, QStringList(anneeDepart));
+  QList<ChampsFormulaire> etapes;
   for (int i = 0; i < liste.size(); ++i) {
     const auto& [e, matricule] = liste.at(i);
     if (progression) progression(i + 1, int(liste.size()));
     if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
-      co_await deleteInscription(anneeArrivee, matricule);
-    co_await upsertInscription(anneeDepart, matricule, QStringLiteral("annulation"), retourDePassage(e));
+      etapes << formulaireRetraitInscription(_idm, _idSuc, anneeArrivee, matricule);
+    etapes << formulaireLigneInscription(
+        lues.ecrire(*this, anneeDepart, matricule, QStringLiteral("annulation"), retourDePassage(e)));
   }
+  QStringList empreinte;
+  empreinte << QStringLiteral("annulation") << anneeDepart << anneeArrivee;
+  for (const auto& eleve : liste) empreinte << eleve.second;
+  co_await envoyerPassage(empreinte, std::move(etapes), std::move(autresEtapes));
   co_return int(liste.size());
 }
 

@@ -12,6 +12,10 @@
 class Executor;
 #include "secteurs/ecole/ecole_data_service.h"
 
+namespace inscriptionEcoleService {
+class Lectures;
+}
+
 // A pupil's enrolment per school year (`inscriptions_ecole`: one live row per pupil and year, never
 // revived once deleted) with its frozen fee scale (`frais_detail`): the fees as they stood for that
 // year, so that later tariff changes never alter what a pupil owes. Both storage modes; one per
@@ -59,13 +63,15 @@ class InscriptionEcoleService {
   QCoro::Task<> deleteInscription(QString annee, QString matricule);
   // Told before each pupil is written: its rank from 1 among the pupils that have a number.
   using Progression = std::function<void(int rang, int total)>;
-  // Locally one transaction for the whole class; online pupil by pupil, and applying it again is
-  // safe. Gives the pupils processed.
+  // Locally one transaction for the whole class; online one call the server does whole, with
+  // `autresEtapes` (the pupils' files) after the enrolments, once for the same content: a retry after a
+  // lost answer does not do it again, and applying it again later is safe. Gives the pupils processed.
   QCoro::Task<int> passageClasse(QString anneeArrivee, QString anneeDepart, QString classeArrivee,
                                  Rows eleves, Rows lignesFrais, QString optionArrivee, QString sectionArrivee,
-                                 QString decision, Progression progression = {});
+                                 QString decision, Progression progression = {},
+                                 QList<ChampsFormulaire> autresEtapes = {});
   QCoro::Task<int> annulerPassage(QString anneeArrivee, QString anneeDepart, Rows eleves,
-                                  Progression progression = {});
+                                  Progression progression = {}, QList<ChampsFormulaire> autresEtapes = {});
   // The same on the local database inside the caller's transaction (the wizard adds the pupils'
   // files to it).
   int passageClasseLocal(Executor& db, const QString& anneeArrivee, const QString& anneeDepart,
@@ -108,8 +114,11 @@ class InscriptionEcoleService {
   QCoro::Task<> backfillTotFraisNet();
 
  private:
+  friend class inscriptionEcoleService::Lectures;
   void charger();
   QString nouvelIu() const;
+  QCoro::Task<> envoyerPassage(QStringList empreinte, QList<ChampsFormulaire> etapes,
+                               QList<ChampsFormulaire> autresEtapes);
   std::optional<Row> inscriptionLocale(Executor& db, const QString& annee, const QString& matricule);
   Row ligneEcrite(const std::optional<Row>& existant, const QString& annee, const QString& matricule,
                   const QString& source, const Champs& c) const;

@@ -125,6 +125,18 @@ void ficheLocalePass(Executor& tx, EcoleDataService& ecole, const QString& matri
             {ecole.idm(), ecole.idSuc(), matricule});
 }
 
+// The pupil file's move as a step of the promotion's one call; an empty section or option stays as
+// stored.
+void ajouterFichePass(QList<ChampsFormulaire>& etapes, const QString& matricule, const QString& classe,
+                      const QString& section, const QString& option) {
+  if (matricule.isEmpty()) return;
+  ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("update_apprenant")},
+                     {QStringLiteral("code"), matricule}};
+  const Row champs = champsFichePass(classe, section, option);
+  for (auto it = champs.cbegin(); it != champs.cend(); ++it) f.append({it.key(), it.value().toString()});
+  etapes << f;
+}
+
 // The pupil file's class, section and option on the server; an empty section or option stays as
 // stored.
 QCoro::Task<> ecrireFichePass(std::shared_ptr<EcoleDataService> ecole, QString matricule, QString classe,
@@ -184,13 +196,15 @@ QCoro::Task<int> ecrirePassagePass(std::shared_ptr<InscriptionEcoleService> ins,
     memoriserReinscriptionPass(p.reglages);
     co_return n;
   }
-  const int n = co_await ins->passageClasse(p.anneeArrivee, p.anneeDepart, p.classeArrivee, p.eleves,
-                                            p.lignes, p.optionArrivee, p.sectionArrivee, p.decision, prog);
-  memoriserReinscriptionPass(p.reglages);
+  QList<ChampsFormulaire> fiches;
   if (p.decision == QLatin1String("promu"))
     for (const Row& e : p.eleves)
-      co_await ecrireFichePass(ecole, enTexte::champ(e, "matricule"), p.classeArrivee, p.sectionArrivee,
-                               p.optionArrivee);
+      ajouterFichePass(fiches, enTexte::champ(e, "matricule"), p.classeArrivee, p.sectionArrivee,
+                       p.optionArrivee);
+  const int n =
+      co_await ins->passageClasse(p.anneeArrivee, p.anneeDepart, p.classeArrivee, p.eleves, p.lignes,
+                                  p.optionArrivee, p.sectionArrivee, p.decision, prog, std::move(fiches));
+  memoriserReinscriptionPass(p.reglages);
   co_return n;
 }
 
@@ -207,11 +221,11 @@ QCoro::Task<int> ecrireAnnulationPass(std::shared_ptr<InscriptionEcoleService> i
       return k;
     });
   }
-  const int n = co_await ins->annulerPassage(p.anneeArrivee, p.anneeDepart, p.eleves, prog);
+  QList<ChampsFormulaire> fiches;
   for (const Row& e : p.eleves)
-    co_await ecrireFichePass(ecole, enTexte::champ(e, "matricule"), enTexte::champ(e, "classe"),
-                             enTexte::champ(e, "section"), enTexte::champ(e, "optiona"));
-  co_return n;
+    ajouterFichePass(fiches, enTexte::champ(e, "matricule"), enTexte::champ(e, "classe"),
+                     enTexte::champ(e, "section"), enTexte::champ(e, "optiona"));
+  co_return co_await ins->annulerPassage(p.anneeArrivee, p.anneeDepart, p.eleves, prog, std::move(fiches));
 }
 }  // namespace
 

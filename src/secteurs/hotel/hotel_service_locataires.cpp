@@ -229,8 +229,18 @@ QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString iuChambre) {
                     {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
   if (!online()) {
-    co_await _marquer(tablesHotel::kLocataires, QStringLiteral("supprimer_locataire"), iu, valeurs, enLigne);
-    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+    co_await DatabaseService::instance().database();
+    const QString idm = _idm;
+    // The tenant leaves and the room is freed together: a failure in between frees no room of a tenant
+    // still there.
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      ex.update(tablesHotel::kLocataires, valeurs, QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
+      if (!iuChambre.isEmpty())
+        ex.update(tablesHotel::kChambres,
+                  {{QStringLiteral("statut"), QStringLiteral("libre")},
+                   {QStringLiteral("etat"), QStringLiteral("no")}},
+                  QStringLiteral("idm = ? AND iu = ?"), {idm, iuChambre});
+    });
     co_return;
   }
   // The tenant leaves and the room is freed in one call; removing twice is removing once.

@@ -401,14 +401,7 @@ QCoro::Task<> ParkingAbonnesScreen::_enregistrer(QPointer<QDialog> d, std::optio
     if (id) {
       co_await _service.saveAbonne(row, id);
     } else if (_service.online()) {
-      // A subscriber the server already holds is not posted again: a retry sends only the cash-in.
-      if (!(d && d->property("abonneCree").toBool())) {
-        co_await _service.saveAbonne(row, std::nullopt);
-        if (d) d->setProperty("abonneCree", true);
-      }
-      if (encaisser)
-        co_await _service.enregistrerEncaissement(libelle, QStringLiteral("Cash"), plaque,
-                                                  QStringLiteral("abonnement"), montant, {}, devise);
+      co_await _service.abonneEnLigne(row, libelle, encaisser ? montant : 0, devise);
     } else {
       co_await DatabaseService::instance().database();
       // The subscriber and its cash-in stand or fall together.

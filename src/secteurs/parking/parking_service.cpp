@@ -211,6 +211,35 @@ qint64 ParkingService::saveAbonne(Executor& tx, Row row) {
   return tx.insert(table, DatabaseService::filtrerColonnes(tx, table, row), Conflit::Replace);
 }
 
+QCoro::Task<> ParkingService::abonneEnLigne(Row row, QString libelle, double montant, QString devise) {
+  _ensure();
+  QString empreinte = QStringLiteral("abonne|") + _idm;
+  for (auto it = row.cbegin(); it != row.cend(); ++it)
+    empreinte += QLatin1Char('|') + it.key() + QLatin1Char('=') + enTexte::valeur(it.value());
+  // The same form sent again names the subscriber it was sent with.
+  if (!row.contains(QStringLiteral("iu")))
+    row.insert(QStringLiteral("iu"), operationUnique::reprise(empreinte, _genIu(QStringLiteral("PKA"))));
+  row = _completer(QStringLiteral("parking_abonnes"), QStringLiteral("PKA"), std::move(row), false);
+  ChampsFormulaire abonne{{QStringLiteral("action"), QStringLiteral("add_abonne")}};
+  parkingService::ajouterLigne(abonne, row);
+  operationUnique::Appel a;
+  a.chemin = QString::fromLatin1(kChemin);
+  a.base = _base(QStringLiteral("operation"));
+  a.cle = QStringLiteral("abonne:") + row.value(QStringLiteral("iu")).toString();
+  a.empreinte = empreinte;
+  a.etapes << abonne;
+  if (montants::centimes(montant) > 0) {
+    ChampsFormulaire encaissement{{QStringLiteral("action"), QStringLiteral("add_encaissement")}};
+    parkingService::ajouterLigne(
+        encaissement,
+        _encaissement(libelle, QStringLiteral("Cash"), row.value(QStringLiteral("plaque")).toString(),
+                      QStringLiteral("abonnement"), montant, {}, devise, {}));
+    a.etapes << encaissement;
+  }
+  a.delaiMs = kDelaiMs;
+  co_await operationUnique::envoyer(std::move(a));
+}
+
 QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString action, Row row,
                                     std::optional<qint64> id) {
   _ensure();

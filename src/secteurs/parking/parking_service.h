@@ -57,6 +57,9 @@ class ParkingService {
   QCoro::Task<> saveAbonne(Row row, std::optional<qint64> id = std::nullopt);
   // A new subscriber written in the caller's transaction (local path only); its row id.
   qint64 saveAbonne(Executor& tx, Row row);
+  // Online, a new subscriber and its first payment (none when `montant` is nothing) in one call the
+  // server does whole, once for the same form: a retry after a lost answer records neither twice.
+  QCoro::Task<> abonneEnLigne(Row row, QString libelle, double montant, QString devise);
   QCoro::Task<> deleteTarif(qint64 id);
   QCoro::Task<> deletePlace(qint64 id);
   QCoro::Task<> deleteAbonne(qint64 id);

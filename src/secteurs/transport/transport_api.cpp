@@ -93,6 +93,11 @@ QCoro::Task<> TransportApi::upsert(QString idm, Row ligne, QString table) {
   co_await post(transportApi::formUpsert(idm, ligne, table));
 }
 
+ChampsFormulaire TransportApi::champsMaj(const Row& champs, const QString& idm, const QString& table,
+                                         const QString& id, const QString& iu) {
+  return transportApi::formChamps(champs, idm, table, id, iu);
+}
+
 QCoro::Task<> TransportApi::updateChamps(Row champs, QString idm, QString table, QString id, QString iu) {
   co_await post(transportApi::formChamps(champs, idm, table, id, iu));
 }

@@ -25,6 +25,9 @@ class TransportApi {
                                   int limit = 0);
   static QCoro::Task<> upsert(QString idm, Row ligne, QString table);
   static QCoro::Task<> updateChamps(Row champs, QString idm, QString table, QString id = {}, QString iu = {});
+  // Its form, for a step of a call that does more.
+  static ChampsFormulaire champsMaj(const Row& champs, const QString& idm, const QString& table,
+                                    const QString& id = {}, const QString& iu = {});
 
   // Absent or null: no row; a list of objects: one row each; anything else throws.
   static Rows liste(const QJsonValue& valeur);

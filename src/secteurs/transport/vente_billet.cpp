@@ -33,19 +33,6 @@ QString json(const Row& r) {
 
 [[noreturn]] void lever(const QString& detail) { throw ErreurMeruva(QStringLiteral("Exception: ") + detail); }
 
-// The trip endpoint's answer: a status other than 200 reads as "Erreur serveur"; a refusal
-// without message as the word "serveur"; no answer keeps the transport's own text.
-QString refusCourses(const ReponseServeur& r, const char* sansMessage) {
-  if (r.statutHttp == 0) return r.texteEchec();
-  if (r.statutHttp != 200) return QStringLiteral("Erreur serveur");
-  const QJsonDocument d = QJsonDocument::fromJson(r.corps);
-  if (!d.isObject()) return QStringLiteral("Réponse invalide");
-  const QJsonObject o = d.object();
-  if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) return {};
-  const QJsonValue m = o.value(QStringLiteral("message"));
-  return m.isString() ? m.toString() : QString::fromLatin1(sansMessage);
-}
-
 QCoro::Task<ReponseServeur> posterCourses(ChampsFormulaire f) {
   co_return co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(venteBillet::kCheminCourses), std::move(f),
@@ -371,22 +358,41 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
   const QString idm = lirePreference("idm");
   const QString idSuc = lirePreference("idsuc");
   const QString numero = lirePreference("numero_course");
-  if (enLigne) {
-    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("cloturer_course")},
-                            {QStringLiteral("idm"), idm},
-                            {QStringLiteral("id_suc"), idSuc},
-                            {QStringLiteral("numero_course"), numero},
-                            {QStringLiteral("kilometre"), kilometrage}};
-    const ReponseServeur r = co_await posterCourses(std::move(champs));
-    if (r.statutHttp == 0) venteBillet::lever(r.texteEchec());
-    if (const QString refus = refusCourses(r, "Erreur serveur"); !refus.isEmpty()) venteBillet::lever(refus);
-  }
   const QString courseIu = lirePreference("course_iu");
   const Row champs{
       {QStringLiteral("km_retour"), lecteurNombre::lire(kilometrage).value_or(0)},
       {QStringLiteral("date_retour"), horloge::maintenant().toString(formatsDate::kMomentStocke)},
       {QStringLiteral("statut"), QStringLiteral("cloturee")}};
-  bool ligneEcrite = courseIu.isEmpty();
+  if (enLigne) {
+    // The seats freed and the trip row closed in one call: a cut never leaves a trip open on freed
+    // seats, and a retry closes it once.
+    ChampsFormulaire sieges{{QStringLiteral("action"), QStringLiteral("cloturer_course")},
+                            {QStringLiteral("numero_course"), numero},
+                            {QStringLiteral("kilometre"), kilometrage}};
+    operationUnique::Appel a;
+    a.chemin = QString::fromLatin1(venteBillet::kCheminCourses);
+    a.base = {{QStringLiteral("action"), QStringLiteral("operation")},
+              {QStringLiteral("idm"), idm},
+              {QStringLiteral("id_suc"), idSuc}};
+    a.cle = QStringLiteral("cloture:") + numero + QLatin1Char(':') + courseIu + QLatin1Char(':') +
+            uneFois::poste();
+    a.etapes << sieges;
+    if (!courseIu.isEmpty()) {
+      ChampsFormulaire course =
+          TransportApi::champsMaj(champs, idm, QStringLiteral("courses_transport"), {}, courseIu);
+      operationUnique::versChemin(course, QString::fromLatin1(TransportApi::kChemin));
+      a.etapes << course;
+    }
+    a.delaiMs = venteBillet::kDelaiCoursesMs;
+    try {
+      co_await operationUnique::envoyer(std::move(a));
+    } catch (const ErreurServeur&) {
+      throw;
+    } catch (const ErreurMeruva& e) {
+      venteBillet::lever(e.message());
+    }
+  }
+  bool ligneEcrite = courseIu.isEmpty() || enLigne;
   if (!enLigne) {
     co_await DatabaseService::instance().database();
     DatabaseService& db = DatabaseService::instance();
@@ -409,13 +415,6 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
       }
     });
     ligneEcrite = true;
-  } else if (!courseIu.isEmpty()) {
-    try {
-      co_await TransportApi::updateChamps(champs, idm, QStringLiteral("courses_transport"), {}, courseIu);
-      ligneEcrite = true;
-    } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("journal de course (clôture): ") + texteErreur(e);
-    }
   }
   PreferencesStore& p = PreferencesStore::instance();
   p.ecrireEnLot([&] {
