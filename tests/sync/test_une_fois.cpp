@@ -30,6 +30,7 @@
 #include "sync/conflits_screen.h"
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
+#include "tresorerie/rapport_caisse_donnees.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -53,6 +54,22 @@ QCoro::Task<> encaisserFacture(Row facture) {
 QCoro::Task<> arriverSejour(Row valeurs) {
   HotelService s;
   co_await s.checkinSejour(valeurs, QString(), QString());
+}
+
+QCoro::Task<> verserLoyer(QString periode, double recu) {
+  HotelService s;
+  co_await s.ajouterTrancheLoyer(QStringLiteral("Kasongo"), QString(), QStringLiteral("USD"),
+                                 QStringLiteral("HLC1"), QStringLiteral("Cash"), 0, 100, recu, QString(),
+                                 std::move(periode));
+}
+
+QCoro::Task<> enregistrerLocataire(Row locataire) {
+  HotelService s;
+  co_await s.saveLocataire(std::move(locataire), 0);
+}
+
+QCoro::Task<> ajouterLocataire(const QString& iu, const QString& nom) {
+  return enregistrerLocataire({{"iu", iu}, {"nom", nom}, {"loyer_mensuel", 100.0}, {"devise", "USD"}});
 }
 
 class UneFois : public TestServeurEssai {
@@ -588,6 +605,129 @@ TEST_F(UneFois, UneFactureDHotelNEstRegleeQuUneFois) {
             QStringLiteral("Règlement d'une facture d'hôtel"));
   EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Dupont"));
   EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 9000);
+}
+
+// Tenant HLC1 has another local id on each device. A opens June with a first instalment; B, before
+// its pull, is refused. Once pulled, B finds June under the tenant and pays the rest on the same row.
+// July opened offline on both: the server keeps the first and lists the second.
+TEST_F(UneFois, LeLoyerDUnMoisNEstOuvertQuUneFoisParLocataire) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  posteB();
+  attendre(ajouterLocataire(QStringLiteral("HLC0"), QStringLiteral("Autre")));
+  envoyer();
+  posteA();
+  attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+  synchroniser();
+  posteB();
+  synchroniser();
+  const auto idLocal = [] {
+    return db()
+        .rawQuery(QStringLiteral("SELECT id FROM hotel_locataires WHERE iu = 'HLC1'"))
+        .value(0)
+        .value("id");
+  };
+  const QVariant idB = idLocal();
+  posteA();
+  ASSERT_NE(idLocal(), idB) << "the fixture needs two local ids for one tenant";
+  const auto moisDe = [](const char* periode) {
+    return db().rawQuery(QStringLiteral("SELECT * FROM hotel_loyers WHERE periode = ? AND status = '0'"),
+                         {periode});
+  };
+
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 40)), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 60)),
+            QStringLiteral("Loyer du mois déjà ouvert sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_TRUE(moisDe("2025-06").isEmpty());
+
+  synchroniser();
+  HotelService s;
+  const Rows loyers = attendre(s.getLoyers(QStringLiteral("HLC1")));
+  ASSERT_EQ(loyers.size(), 1) << "June is found under the tenant, not under B's local id";
+  EXPECT_EQ(montants::centimes(loyers.first().value("montant_paye").toDouble()), 4000);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 60)), QString());
+  ASSERT_EQ(moisDe("2025-06").size(), 1);
+  EXPECT_EQ(montants::centimes(moisDe("2025-06").first().value("montant_paye").toDouble()), 10000);
+  envoyer();
+
+  horsLigne(true);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-07"), 30)), QString());
+  posteA();
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-07"), 50)), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("hotel_loyers"),
+                          QStringLiteral("json_extract(donnees, '$.periode') = '2025-07'")),
+            1);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Loyer d'un mois"));
+  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("2025-07"));
+  EXPECT_EQ(lignesServeur(QStringLiteral("hotel_loyers"),
+                          QStringLiteral("json_extract(donnees, '$.periode') = '2025-06'")),
+            1);
+}
+
+// A month stored before the tenant's key gets it from the local tenant at the next opening, and goes
+// out again with it.
+TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+  horsLigne(true);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 40)), QString());
+  horsLigne(false);
+  db().rawUpdate(QStringLiteral("UPDATE hotel_loyers SET iu_locataire = '', etat = 'ok'"));
+  posteB();
+  posteA();
+  const Row mois = db().rawQuery(QStringLiteral("SELECT iu_locataire, etat FROM hotel_loyers")).value(0);
+  EXPECT_EQ(mois.value("iu_locataire"), QStringLiteral("HLC1"));
+  EXPECT_EQ(mois.value("etat"), QStringLiteral("no"));
+}
+
+// Invoice HF1 has another local id on each device (B also holds HF0). A's instalment on it, once B
+// has pulled it, is B's instalment of HF1: in the invoice's payments and in the cash report.
+TEST_F(UneFois, UnPaiementDHotelNommeSaFactureParSaCleSurLAutrePoste) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const char* iu : {"HF0", "HF1"}) {
+      if (surA && qstrcmp(iu, "HF0") == 0) continue;
+      db().insert(QStringLiteral("hotel_factures"),
+                  {{"iu", iu},
+                   {"numero", iu},
+                   {"client_nom", iu == QLatin1String("HF1") ? "Dupont" : "Autre"},
+                   {"montant_total", 90.0},
+                   {"solde", 90.0},
+                   {"devise", "USD"},
+                   {"statut", "emise"},
+                   {"idm", _idm},
+                   {"id_suc", _idSuc},
+                   {"status", "0"},
+                   {"etat", "ok"}});
+    }
+  }
+  const Row f = db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HF1'")).value(0);
+  EXPECT_EQ(refus(encaisserFacture(f)), QString());
+  envoyer();
+  posteB();
+  synchroniser();
+  HotelService s;
+  const Rows paiements = attendre(s.getPaiements(QStringLiteral("HF1")));
+  ASSERT_EQ(paiements.size(), 1);
+  EXPECT_EQ(montants::centimes(paiements.first().value("montant").toDouble()), 9000);
+  EXPECT_TRUE(attendre(s.getPaiements(QStringLiteral("HF0"))).isEmpty());
+
+  RapportCaisseScreenState rapport;
+  rapport.idm = _idm;
+  QStringList encaissements;
+  for (const Row& l : rapport.lireLocal("2025-06-01", "2025-06-30", QString(), "Tous", true).lignes)
+    if (l.value("libelle").toString().startsWith(QStringLiteral("Encaissement")))
+      encaissements << l.value("libelle").toString() + QStringLiteral(" / ") + l.value("client").toString();
+  EXPECT_EQ(encaissements, QStringList{QStringLiteral("Encaissement facture HF1 / Dupont")});
 }
 
 // The README's list of what happens once, as the code's list makes it.
