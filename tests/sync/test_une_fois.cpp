@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <tuple>
 
+#include "caisse/fidelite_vente.h"
+#include "caisse/finalisation_vente.h"
+#include "caisse/panier_caisse.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -32,6 +35,8 @@
 #include "sync/refs_pull_service.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 #include "ui/navigateur.h"
+#include "vente/panier_ventes.h"
+#include "vente/schema_ventes.h"
 
 namespace {
 
@@ -271,6 +276,94 @@ class UneFois : public TestServeurEssai {
         .value(0)
         .value(QStringLiteral("iu"))
         .toString();
+  }
+
+  // A shop on both devices whose every client's 2nd purchase gets 10 % off, once; one product of
+  // 5 000 FC and the earlier purchase of each client named.
+  void boutiqueRecompense(const QStringList& clients) {
+    deuxPostes(QStringLiteral("VENTE EN GROS ET DETAIL"));
+    for (const bool surA : {false, true}) {
+      surA ? posteA() : posteB();
+      auto& p = PreferencesStore::instance();
+      for (const auto& [cle, valeur] : {std::pair{"fidelite_recompense_active", "oui"},
+                                        {"fid_recomp_pct", "10"},
+                                        {"fid_recomp_rang", "2"},
+                                        {"fid_recomp_repete", "non"},
+                                        {"fid_recomp_devise", "FC"}})
+        p.setString(QLatin1String(cle), QString::fromLatin1(valeur));
+      SchemaVentes::verifier(DatabaseService::instance());
+      db().insert(QStringLiteral("produits"), {{"produit", "Savon"},
+                                               {"barcode", "111"},
+                                               {"iu", "P111"},
+                                               {"pv", 5000.0},
+                                               {"qte", 100.0},
+                                               {"nature", "Produit"},
+                                               {"devise", "FC"},
+                                               {"idm", _idm},
+                                               {"id_suc", _idSuc},
+                                               {"status", "0"},
+                                               {"etat", "ok"}});
+      db().insert(QStringLiteral("entre_sorties"), {{"produit", "Savon"},
+                                                    {"barcode", "111"},
+                                                    {"operation", "Report initial"},
+                                                    {"qte", 100.0},
+                                                    {"status", "0"},
+                                                    {"idm", _idm},
+                                                    {"id_suc", _idSuc},
+                                                    {"etat", "ok"},
+                                                    {"date_operation", "2025-06-01"},
+                                                    {"iu", "R111"}});
+    }
+    for (const QString& client : clients) EXPECT_EQ(vendreSavon(client), QString());
+    synchroniser();
+    posteB();
+    synchroniser();
+    posteA();
+  }
+  // A sale of one soap at the checkout, with the reward's discount when the rule grants one: the
+  // refusal, empty when the sale was written.
+  QString vendreSavon(const QString& client) {
+    auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+    const Row savon = db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '111'")).value(0);
+    EXPECT_TRUE(attendre(panier->ajouter(savon, 1)).fait);
+    EtatFidelite e;
+    e.recompense = attendre(FideliteRecompense::pour(client, QStringLiteral("FC"), QString(), 5000));
+    SaisieVente s;
+    s.client = client;
+    s.deviseMontant = QStringLiteral("FC");
+    s.deviseRemise = QStringLiteral("FC");
+    s.remise = e.recompense.accordee ? montants::formatFr(e.recompense.remise) : QString();
+    s.montant = QStringLiteral("5000");
+    const PreferencesVente p = PreferencesVente::depuisStore();
+    const ContextePanier c = ContextePanier::depuisPreferences();
+    const Rows ouvertes = panierCaisse::chargerLignes(db(), c);
+    const TotauxPanier totaux = panierCaisse::chargerTotaux(db(), c, p.devise);
+    QString message;
+    try {
+      const ResultatVente r = attendre(fideliteVente::avecRecompense(
+          e, s, [p, ouvertes, totaux](SaisieVente saisie) -> QCoro::Task<ResultatVente> {
+            EtatFinalisation etat;
+            etat.numeroFacture =
+                QStringLiteral("F%1-%2").arg(p.id).arg(horloge::maintenant().toSecsSinceEpoch());
+            co_return FinalisationVente(DatabaseService::instance())
+                .enregistrer(p, ouvertes, totaux, saisie, etat, QStringLiteral("FAC"));
+          }));
+      message = r.refus;
+    } catch (const ErreurMeruva& x) {
+      message = x.message();
+    }
+    // The next sale in a minute of its own: invoice numbers and keys come from the clock.
+    horloge::avancer(60000);
+    return message;
+  }
+  static int recompensesLocales(const QString& client) {
+    return db()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE client = ? AND recompense <> '' AND "
+                                 "status = '0'"),
+                  {client})
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
   }
 
   QTemporaryDir _dossierB;
@@ -686,6 +779,42 @@ TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
   const Row mois = db().rawQuery(QStringLiteral("SELECT iu_locataire, etat FROM hotel_loyers")).value(0);
   EXPECT_EQ(mois.value("iu_locataire"), QStringLiteral("HLC1"));
   EXPECT_EQ(mois.value("etat"), QStringLiteral("no"));
+}
+
+// Mwamba's 2nd purchase is rewarded on A; on B, before its pull, the rule grants it again and the
+// server says no: B writes nothing. Kalala's, both offline: the server keeps the first and lists
+// the second.
+TEST_F(UneFois, UneRecompenseUneSeuleFoisNEstDonneeQuUneFois) {
+  boutiqueRecompense({QStringLiteral("Mwamba"), QStringLiteral("Kalala")});
+  EXPECT_EQ(vendreSavon(QStringLiteral("Mwamba")), QString());
+  EXPECT_EQ(recompensesLocales(QStringLiteral("Mwamba")), 1);
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  ASSERT_TRUE(
+      attendre(FideliteRecompense::pour(QStringLiteral("Mwamba"), QStringLiteral("FC"), QString(), 5000))
+          .accordee)
+      << "B has not pulled A's sale yet";
+  EXPECT_EQ(vendreSavon(QStringLiteral("Mwamba")),
+            QStringLiteral("Récompense déjà accordée sur un autre poste à 12:37 (Caissier 1)."));
+  EXPECT_EQ(recompensesLocales(QStringLiteral("Mwamba")), 0);
+
+  horsLigne(true);
+  EXPECT_EQ(vendreSavon(QStringLiteral("Kalala")), QString());
+  posteA();
+  EXPECT_EQ(vendreSavon(QStringLiteral("Kalala")), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("ventes"),
+                          QStringLiteral("json_extract(donnees, '$.recompense') = 'Kalala/FC/2'")),
+            1);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Récompense de fidélité"));
+  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Kalala"));
+  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 50000);
 }
 
 // Invoice HF1 has another local id on each device (B also holds HF0). A's instalment on it, once B

@@ -70,6 +70,9 @@ const char* const kColonnesALaDemande[][4] = {
   {"hotel_loyers", "iu_locataire", "TEXT", " DEFAULT ''"},
   // A payment's invoice by its merge key, for the same reason.
   {"hotel_paiements", "iu_facture", "TEXT", " DEFAULT ''"},
+  // The loyalty reward a discount line gives (the client's rewarded rank) and the key of that giving.
+  {"ventes", "recompense", "TEXT", " DEFAULT ''"},
+  {"ventes", "iu_recompense", "TEXT", " DEFAULT ''"},
 };
 // clang-format on
 
