@@ -765,20 +765,28 @@ TEST_F(UneFois, LeLoyerDUnMoisNEstOuvertQuUneFoisParLocataire) {
             1);
 }
 
-// A month stored before the tenant's key gets it from the local tenant at the next opening, and goes
-// out again with it.
+// A month stored before the tenant's key gets it from the local tenant at the next opening.
 TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
   deuxPostes(QStringLiteral("HOTEL"));
   attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
   horsLigne(true);
   EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 40)), QString());
   horsLigne(false);
-  db().rawUpdate(QStringLiteral("UPDATE hotel_loyers SET iu_locataire = '', etat = 'ok'"));
+  // A month not sent yet was written here: it takes its tenant's key. One already sent may have come
+  // from another device, whose tenant ids are not ours: it is left as it is.
+  db().rawUpdate(QStringLiteral("UPDATE hotel_loyers SET iu_locataire = '', etat = 'no'"));
+  db().rawUpdate(
+      QStringLiteral("INSERT INTO hotel_loyers (id_locataire, periode, idm, etat) "
+                     "SELECT id_locataire, '2025-05', idm, 'ok' FROM hotel_loyers"));
   posteB();
   posteA();
-  const Row mois = db().rawQuery(QStringLiteral("SELECT iu_locataire, etat FROM hotel_loyers")).value(0);
-  EXPECT_EQ(mois.value("iu_locataire"), QStringLiteral("HLC1"));
-  EXPECT_EQ(mois.value("etat"), QStringLiteral("no"));
+  const QList<Row> mois = db().rawQuery(
+      QStringLiteral("SELECT periode, iu_locataire, etat FROM hotel_loyers ORDER BY periode DESC"));
+  ASSERT_EQ(mois.size(), 2);
+  EXPECT_EQ(mois[0].value("iu_locataire"), QStringLiteral("HLC1"));
+  EXPECT_EQ(mois[0].value("etat"), QStringLiteral("no"));
+  EXPECT_EQ(mois[1].value("iu_locataire"), QString());
+  EXPECT_EQ(mois[1].value("etat"), QStringLiteral("ok"));
 }
 
 // Mwamba's 2nd purchase is rewarded on A; on B, before its pull, the rule grants it again and the

@@ -77,7 +77,9 @@ const char* const kColonnesALaDemande[][4] = {
 // clang-format on
 
 // The links above, given to rows stored without them from the local parent their id names: the row,
-// the key column, the local id column and the parent's table. The rows go out again with their key.
+// the key column, the local id column and the parent's table. Only rows not sent yet: those were
+// written here, while a row already sent may have been pulled, and its id then names another
+// device's parent (guessing would spread a wrong key to every device).
 const char* const kLiensParCle[][4] = {
     {"hotel_loyers", "iu_locataire", "id_locataire", "hotel_locataires"},
     {"hotel_paiements", "iu_facture", "id_facture", "hotel_factures"},
@@ -183,9 +185,9 @@ void assurerTablesALaDemande(Executor& db) {
                                  "COALESCE(p.iu, '') NOT IN ('', 'no'))")
                                  .arg(parent, table, QString::fromUtf8(l[2]));
     try {
-      db.rawUpdate(QStringLiteral("UPDATE %1 SET %2 = %3, etat = 'no' WHERE COALESCE(%2, '') = '' AND %3 IS "
-                                  "NOT NULL")
-                       .arg(table, QString::fromUtf8(l[1]), parentDe));
+      db.rawUpdate(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE COALESCE(%2, '') = '' AND %4 IS NOT NULL AND "
+                                  "COALESCE(etat, 'no') = 'no'")
+                       .arg(table, QString::fromUtf8(l[1]), parentDe, QString::fromUtf8(l[2])));
     } catch (const std::exception& e) {
       qWarning().noquote() << QStringLiteral("⚠️ Clés des liens de ") + table + QStringLiteral(" : ") +
                                   texteErreur(e);
