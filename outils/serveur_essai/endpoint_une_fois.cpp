@@ -172,6 +172,25 @@ ReponseHttp repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
+// Whether the pushed text may hold a value in that column. A row that sends it empty or null, as most
+// sale lines send the reward, is passed by without reading its JSON.
+bool peutNommer(QByteArrayView texte, const QString& colonne) {
+  const QByteArray cle = '"' + colonne.toUtf8() + "\":";
+  const qsizetype i = texte.indexOf(cle);
+  if (i < 0) return false;
+  qsizetype j = i + cle.size();
+  while (j < texte.size() && texte.at(j) == ' ') ++j;
+  const QByteArrayView reste = texte.sliced(j);
+  return !reste.startsWith("\"\"") && !reste.startsWith("null");
+}
+
+bool peutConcerner(const uneFois::Evenement& e, const QString& table, QByteArrayView texte) {
+  if (table != QLatin1String(e.table)) return false;
+  for (const QString& c : QString::fromLatin1(e.chose).split(QLatin1Char(',')))
+    if (!peutNommer(texte, c)) return false;
+  return true;
+}
+
 QString colonne(const QJsonObject& ligne, const char* c) {
   return c ? serveur::texte(ligne.value(QLatin1String(c))) : QString();
 }
@@ -228,7 +247,7 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   using endpointUneFois::colonne;
   bool concerne = false;
   for (const uneFois::Evenement& e : uneFois::evenements())
-    concerne = concerne || table == QLatin1String(e.table);
+    concerne = concerne || endpointUneFois::peutConcerner(e, table, texte);
   if (!concerne) return {};
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);

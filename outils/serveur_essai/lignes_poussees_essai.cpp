@@ -129,12 +129,17 @@ const LienEnLigne kLiens[] = {
 
 QString sqlLien(const LienEnLigne& k) {
   const bool parId = qstrcmp(k.champ, k.colonne) == 0;
-  return QStringLiteral(
-             "COALESCE((SELECT %1 FROM main.auto_sync_lignes p WHERE p.tbl = '%2' AND p.idm = l.idm AND "
-             "COALESCE(p.id_suc, '') = COALESCE(l.id_suc, '') AND p.lid = json_extract(l.donnees, '$.%3') "
-             "ORDER BY p.rowid DESC LIMIT 1), json_extract(l.donnees, '$.%3'))")
-      .arg(parId ? QStringLiteral("-p.rowid") : QStringLiteral("p.iu"), QLatin1String(k.parent),
-           QLatin1String(k.colonne));
+  const QString parLid =
+      QStringLiteral(
+          "COALESCE((SELECT %1 FROM main.auto_sync_lignes p WHERE p.tbl = '%2' AND p.idm = l.idm AND "
+          "COALESCE(p.id_suc, '') = COALESCE(l.id_suc, '') AND p.lid = json_extract(l.donnees, '$.%3') "
+          "ORDER BY p.rowid DESC LIMIT 1), json_extract(l.donnees, '$.%3'))")
+          .arg(parId ? QStringLiteral("-p.rowid") : QStringLiteral("p.iu"), QLatin1String(k.parent),
+               QLatin1String(k.colonne));
+  if (parId) return parLid;
+  // A row that carries its parent's key itself (a payment's invoice, a month's tenant) is taken at it.
+  return QStringLiteral("COALESCE(NULLIF(CAST(json_extract(l.donnees, '$.%1') AS TEXT), ''), %2)")
+      .arg(QLatin1String(k.champ), parLid);
 }
 
 const LienEnLigne* lienDe(const QString& table, const QString& champ) {
@@ -388,7 +393,7 @@ QString sqlPousseesDepot(const QString& filtre) {
   static const QString donnees = [] {
     QString cas;
     for (const LienEnLigne& k : kLiens)
-      cas += QStringLiteral(" WHEN '%1' THEN json_insert(l.donnees, '$.%2', %3)")
+      cas += QStringLiteral(" WHEN '%1' THEN json_set(l.donnees, '$.%2', %3)")
                  .arg(QLatin1String(k.table), QLatin1String(k.champ), sqlLien(k));
     return QStringLiteral(
                "json_insert(CASE l.tbl%1 ELSE l.donnees END, '$.idm', l.idm, '$.id_suc', "

@@ -356,6 +356,20 @@ void AppercuVentes::_playClickSound() {
   }
 }
 
+std::function<QCoro::Task<ResultatVente>(SaisieVente)> AppercuVentes::_ecrivain(PreferencesVente p) {
+  return [this, p](SaisieVente s) -> QCoro::Task<ResultatVente> {
+    if (enLigne()) {
+      const bool enLigneAppel = true;
+      FinalisationEnLigne f([enLigneAppel](QString action, ChampsAppercu champs) {
+        return apiAppercu::appeler(enLigneAppel, std::move(action), std::move(champs));
+      });
+      co_return co_await f.enregistrer(p, _ventes, _totaux, s, _etat);
+    }
+    co_return FinalisationVente(DatabaseService::instance())
+        .enregistrer(p, _ventes, _totaux, s, *_etat, _prefixe);
+  };
+}
+
 QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) {
   if (_processing) co_return false;
   _setProcessing(true);
@@ -372,18 +386,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     s.client = client;
     s.telephone = telephone;
     const QDateTime quand = horloge::maintenant();
-    ResultatVente r;
-    if (enLigne()) {
-      const bool enLigneAppel = true;
-      FinalisationEnLigne f([enLigneAppel](QString action, ChampsAppercu champs) {
-        return apiAppercu::appeler(enLigneAppel, std::move(action), std::move(champs));
-      });
-      r = co_await f.enregistrer(p, _ventes, _totaux, s, _etat);
-      if (!self) co_return r.enregistre;
-    } else {
-      r = FinalisationVente(DatabaseService::instance())
-              .enregistrer(p, _ventes, _totaux, s, *_etat, _prefixe);
-    }
+    const ResultatVente r = co_await fideliteVente::avecRecompense(fid, s, _ecrivain(p));
+    if (!self) co_return r.enregistre;
     if (!r.enregistre) {
       BarreMessage::montrer(this, r.refus, 4000, theme::kRougeErreur);
       _setProcessing(false);

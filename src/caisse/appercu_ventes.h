@@ -74,6 +74,8 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   void montrerErreur(const QString& texte);
   void montrerAvisFidelite(const QList<AvisFidelite>& avis);
   PreferencesVente preferences() const;
+  // The sale's write, online or on this device, for the reward's take to go before it.
+  std::function<QCoro::Task<ResultatVente>(SaisieVente)> _ecrivain(PreferencesVente p);
 
   ContextePanier _ctx;
   QString _internetOnly = QStringLiteral("non");

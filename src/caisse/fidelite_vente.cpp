@@ -13,12 +13,14 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
+#include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
+#include "core/une_fois.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
@@ -309,6 +311,42 @@ PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QStr
   r.pointsUtilises = totalVersPoint(e, devise, taux, r.remise);
   r.totalApresRemise = totalAPayer - r.remise;
   return r;
+}
+
+QString recompenseDonnee(const EtatFidelite& e, const SaisieVente& s) {
+  const ResultatRecompense& r = e.recompense;
+  const QString client = s.client.trimmed();
+  if (!r.accordee || e.remiseParPoints || client.isEmpty() ||
+      ::montants::centimes(lecteurNombre::lire(s.remise).value_or(0)) <= 0)
+    return {};
+  return client + QLatin1Char('/') + r.devise + QLatin1Char('/') + QString::number(r.rangAtteint);
+}
+
+namespace {
+// Names the reward on the sale; the take to ask for it, none when the sale gives no reward.
+QList<uneFois::Demande> priseRecompense(const EtatFidelite& e, SaisieVente& s) {
+  s.recompense = recompenseDonnee(e, s);
+  if (s.recompense.isEmpty()) return {};
+  s.iuRecompense = newIu(QStringLiteral("REC"));
+  return {uneFois::Demande{QStringLiteral("recompense_fidelite"),
+                           {s.recompense},
+                           s.iuRecompense,
+                           s.iuRecompense,
+                           e.recompense.remise,
+                           e.recompense.devise,
+                           s.client.trimmed()}};
+}
+}  // namespace
+
+QCoro::Task<ResultatVente> avecRecompense(EtatFidelite e, SaisieVente s,
+                                          std::function<QCoro::Task<ResultatVente>(SaisieVente)> ecrire) {
+  const QList<uneFois::Demande> prise = priseRecompense(e, s);
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
+  uneFois::RenduSiEchec rendu(issue, prise);
+  ResultatVente r = co_await ecrire(std::move(s));
+  if (r.enregistre) rendu.fait();
+  co_return r;
 }
 
 VenteFidelite venteEnregistree(const ResultatVente& r, const PreferencesVente& p, const QString& client,

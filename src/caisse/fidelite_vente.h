@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 #include "caisse/api_appercu_ventes.h"
 #include "caisse/points_panier.h"
@@ -13,6 +14,7 @@
 class QDateTime;
 struct PreferencesVente;
 struct ResultatVente;
+struct SaisieVente;
 
 // The client's loyalty as a paying screen holds it: balance, settings of the network, the points of
 // this purchase and how the current sale uses them.
@@ -132,6 +134,15 @@ QString refusPaiement(const EtatFidelite& e, CopiePoints copie);
 // The points this purchase puts on the buyer's account, as the crediting after the sale counts them:
 // the buyer's own share where the products give points per role, else the basket's points.
 double pointsDeLAchat(const EtatFidelite& e);
+
+// The reward a sale gives: its verdict granted and a discount typed that points do not pay. The thing
+// given is the client's rewarded rank in the rule's currency ("Mwamba/FC/10"); empty for none.
+QString recompenseDonnee(const EtatFidelite& e, const SaisieVente& s);
+// Writes the sale through `ecrire`. A sale that gives a reward takes it from the server first (another
+// device may be giving the same one) and names it on its discount line; the server's refusal is thrown
+// with nothing written, and a take whose sale is not written is given back.
+QCoro::Task<ResultatVente> avecRecompense(EtatFidelite e, SaisieVente s,
+                                          std::function<QCoro::Task<ResultatVente>(SaisieVente)> ecrire);
 
 // The sale the writer recorded, as the ledger steps read it; the caller adds what only its screen
 // knows (the typed discount, the total to pay).

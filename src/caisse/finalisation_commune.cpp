@@ -153,6 +153,8 @@ ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, c
                          c("barcode", QStringLiteral("BC9030SQ")),
                          c("nature", QStringLiteral("Remise"))};
   if (regles.remiseDeLaTable) l << c("tableid", p.tableIu);
+  // Only a discount that is a reward names it: every other line is sent as it always was.
+  if (!s.recompense.isEmpty()) l << c("recompense", s.recompense) << c("iu_recompense", s.iuRecompense);
   return l;
 }
 

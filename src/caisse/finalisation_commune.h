@@ -33,6 +33,9 @@ struct SaisieVente {
   QString adresse{};
   QString detail{};
   QString bordereau{};
+  // The loyalty reward the discount gives ("Mwamba/FC/10") and the key of this giving; empty for none.
+  QString recompense{};
+  QString iuRecompense{};
 };
 
 // The preferences a finalisation reads when it starts.

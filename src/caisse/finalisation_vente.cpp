@@ -86,6 +86,19 @@ bool cloreVenteFinalisation(const ecritureVente::Vente& v, const CadreFinalisati
 }
 }  // namespace
 
+namespace finalisationVente {
+namespace {
+// A reward another sale of this device, or one received, already gives.
+bool recompenseDejaDonnee(Executor& t, const PreferencesVente& p, const SaisieVente& s) {
+  return !t.rawQuery(
+               QStringLiteral("SELECT 1 FROM ventes WHERE idm = ? AND client = ? AND recompense = ? AND "
+                              "id_produit = 'R88SIR1' AND status = '0' LIMIT 1"),
+               {p.idm, s.client, s.recompense})
+              .isEmpty();
+}
+}  // namespace
+}  // namespace finalisationVente
+
 CadreFinalisation CadreFinalisation::pour(const PreferencesVente& p, const MontantsVente& m,
                                           const SaisieVente& s) {
   CadreFinalisation f;
@@ -165,6 +178,11 @@ ResultatVente FinalisationVente::enregistrer(const PreferencesVente& p, const Ro
     if (secteursCaisse::listeB(p.secteur) && p.clientsPre == QLatin1String("oui") &&
         trouve == ecritureVente::Client::Nouveau) {
       res.refus = QStringLiteral("Le client n'existe pas");
+      return false;
+    }
+    // Read again inside the write: the verdict was counted before it.
+    if (!s.recompense.isEmpty() && finalisationVente::recompenseDejaDonnee(t, p, s)) {
+      res.refus = QStringLiteral("Récompense déjà accordée à ce client : retirez sa remise.");
       return false;
     }
 

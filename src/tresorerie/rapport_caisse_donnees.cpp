@@ -254,7 +254,9 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
     const Rows hotel = db.rawQuery(
         QStringLiteral(
             "SELECT p.montant, p.devise, p.date_paiement, p.note, f.client_nom, f.numero "
-            "FROM hotel_paiements p LEFT JOIN hotel_factures f ON f.id = p.id_facture AND f.idm = p.idm") +
+            "FROM hotel_paiements p LEFT JOIN hotel_factures f ON f.idm = p.idm AND f.id = CASE WHEN "
+            "COALESCE(p.iu_facture, '') = '' THEN p.id_facture ELSE (SELECT MIN(k.id) FROM hotel_factures k "
+            "WHERE k.idm = p.idm AND k.iu = p.iu_facture) END") +
             f.sql + QStringLiteral(" ORDER BY p.date_paiement"),
         f.args);
     for (const Row& r : hotel) {

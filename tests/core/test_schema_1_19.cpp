@@ -363,9 +363,12 @@ TEST_F(SchemaTest, AnciennesTablesGagnentLesColonnesEtGardentLeursLignes) {
     migrer();
     EXPECT_EQ(MigrationService::_readDbVersion(conn), 19);
 
-    // The old tables keep their columns and rows, and gain only what the steps add.
-    EXPECT_EQ(outils_schema::colonnesReelles(conn, QStringLiteral("ventes")),
-              colonnesDeclareesV1(QStringLiteral("`produit`; `qte` REAL; `iu`; `etat`; `devise`")));
+    // The old tables keep their columns and rows, and gain only what the steps and every opening add
+    // (the reward a discount line gives).
+    EXPECT_EQ(
+        outils_schema::colonnesReelles(conn, QStringLiteral("ventes")),
+        colonnesDeclareesV1(QStringLiteral("`produit`; `qte` REAL; `iu`; `etat`; `recompense` TEXT DEFAULT "
+                                           "''; `iu_recompense` TEXT DEFAULT ''; `devise`")));
     EXPECT_EQ(
         outils_schema::colonnesReelles(conn, QStringLiteral("produits")),
         colonnesDeclareesV1(QStringLiteral("`produit`; `barcode`; `devise`; `etat`; `iu` TEXT DEFAULT ''")));

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <tuple>
 
+#include "caisse/fidelite_vente.h"
+#include "caisse/finalisation_vente.h"
+#include "caisse/panier_caisse.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -30,7 +33,10 @@
 #include "sync/conflits_screen.h"
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
+#include "tresorerie/rapport_caisse_donnees.h"
 #include "ui/navigateur.h"
+#include "vente/panier_ventes.h"
+#include "vente/schema_ventes.h"
 
 namespace {
 
@@ -53,6 +59,22 @@ QCoro::Task<> encaisserFacture(Row facture) {
 QCoro::Task<> arriverSejour(Row valeurs) {
   HotelService s;
   co_await s.checkinSejour(valeurs, QString(), QString());
+}
+
+QCoro::Task<> verserLoyer(QString periode, double recu) {
+  HotelService s;
+  co_await s.ajouterTrancheLoyer(QStringLiteral("Kasongo"), QString(), QStringLiteral("USD"),
+                                 QStringLiteral("HLC1"), QStringLiteral("Cash"), 0, 100, recu, QString(),
+                                 std::move(periode));
+}
+
+QCoro::Task<> enregistrerLocataire(Row locataire) {
+  HotelService s;
+  co_await s.saveLocataire(std::move(locataire), 0);
+}
+
+QCoro::Task<> ajouterLocataire(const QString& iu, const QString& nom) {
+  return enregistrerLocataire({{"iu", iu}, {"nom", nom}, {"loyer_mensuel", 100.0}, {"devise", "USD"}});
 }
 
 class UneFois : public TestServeurEssai {
@@ -254,6 +276,94 @@ class UneFois : public TestServeurEssai {
         .value(0)
         .value(QStringLiteral("iu"))
         .toString();
+  }
+
+  // A shop on both devices whose every client's 2nd purchase gets 10 % off, once; one product of
+  // 5 000 FC and the earlier purchase of each client named.
+  void boutiqueRecompense(const QStringList& clients) {
+    deuxPostes(QStringLiteral("VENTE EN GROS ET DETAIL"));
+    for (const bool surA : {false, true}) {
+      surA ? posteA() : posteB();
+      auto& p = PreferencesStore::instance();
+      for (const auto& [cle, valeur] : {std::pair{"fidelite_recompense_active", "oui"},
+                                        {"fid_recomp_pct", "10"},
+                                        {"fid_recomp_rang", "2"},
+                                        {"fid_recomp_repete", "non"},
+                                        {"fid_recomp_devise", "FC"}})
+        p.setString(QLatin1String(cle), QString::fromLatin1(valeur));
+      SchemaVentes::verifier(DatabaseService::instance());
+      db().insert(QStringLiteral("produits"), {{"produit", "Savon"},
+                                               {"barcode", "111"},
+                                               {"iu", "P111"},
+                                               {"pv", 5000.0},
+                                               {"qte", 100.0},
+                                               {"nature", "Produit"},
+                                               {"devise", "FC"},
+                                               {"idm", _idm},
+                                               {"id_suc", _idSuc},
+                                               {"status", "0"},
+                                               {"etat", "ok"}});
+      db().insert(QStringLiteral("entre_sorties"), {{"produit", "Savon"},
+                                                    {"barcode", "111"},
+                                                    {"operation", "Report initial"},
+                                                    {"qte", 100.0},
+                                                    {"status", "0"},
+                                                    {"idm", _idm},
+                                                    {"id_suc", _idSuc},
+                                                    {"etat", "ok"},
+                                                    {"date_operation", "2025-06-01"},
+                                                    {"iu", "R111"}});
+    }
+    for (const QString& client : clients) EXPECT_EQ(vendreSavon(client), QString());
+    synchroniser();
+    posteB();
+    synchroniser();
+    posteA();
+  }
+  // A sale of one soap at the checkout, with the reward's discount when the rule grants one: the
+  // refusal, empty when the sale was written.
+  QString vendreSavon(const QString& client) {
+    auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+    const Row savon = db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '111'")).value(0);
+    EXPECT_TRUE(attendre(panier->ajouter(savon, 1)).fait);
+    EtatFidelite e;
+    e.recompense = attendre(FideliteRecompense::pour(client, QStringLiteral("FC"), QString(), 5000));
+    SaisieVente s;
+    s.client = client;
+    s.deviseMontant = QStringLiteral("FC");
+    s.deviseRemise = QStringLiteral("FC");
+    s.remise = e.recompense.accordee ? montants::formatFr(e.recompense.remise) : QString();
+    s.montant = QStringLiteral("5000");
+    const PreferencesVente p = PreferencesVente::depuisStore();
+    const ContextePanier c = ContextePanier::depuisPreferences();
+    const Rows ouvertes = panierCaisse::chargerLignes(db(), c);
+    const TotauxPanier totaux = panierCaisse::chargerTotaux(db(), c, p.devise);
+    QString message;
+    try {
+      const ResultatVente r = attendre(fideliteVente::avecRecompense(
+          e, s, [p, ouvertes, totaux](SaisieVente saisie) -> QCoro::Task<ResultatVente> {
+            EtatFinalisation etat;
+            etat.numeroFacture =
+                QStringLiteral("F%1-%2").arg(p.id).arg(horloge::maintenant().toSecsSinceEpoch());
+            co_return FinalisationVente(DatabaseService::instance())
+                .enregistrer(p, ouvertes, totaux, saisie, etat, QStringLiteral("FAC"));
+          }));
+      message = r.refus;
+    } catch (const ErreurMeruva& x) {
+      message = x.message();
+    }
+    // The next sale in a minute of its own: invoice numbers and keys come from the clock.
+    horloge::avancer(60000);
+    return message;
+  }
+  static int recompensesLocales(const QString& client) {
+    return db()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE client = ? AND recompense <> '' AND "
+                                 "status = '0'"),
+                  {client})
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
   }
 
   QTemporaryDir _dossierB;
@@ -588,6 +698,173 @@ TEST_F(UneFois, UneFactureDHotelNEstRegleeQuUneFois) {
             QStringLiteral("Règlement d'une facture d'hôtel"));
   EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Dupont"));
   EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 9000);
+}
+
+// Tenant HLC1 has another local id on each device. A opens June with a first instalment; B, before
+// its pull, is refused. Once pulled, B finds June under the tenant and pays the rest on the same row.
+// July opened offline on both: the server keeps the first and lists the second.
+TEST_F(UneFois, LeLoyerDUnMoisNEstOuvertQuUneFoisParLocataire) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  posteB();
+  attendre(ajouterLocataire(QStringLiteral("HLC0"), QStringLiteral("Autre")));
+  envoyer();
+  posteA();
+  attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+  synchroniser();
+  posteB();
+  synchroniser();
+  const auto idLocal = [] {
+    return db()
+        .rawQuery(QStringLiteral("SELECT id FROM hotel_locataires WHERE iu = 'HLC1'"))
+        .value(0)
+        .value("id");
+  };
+  const QVariant idB = idLocal();
+  posteA();
+  ASSERT_NE(idLocal(), idB) << "the fixture needs two local ids for one tenant";
+  const auto moisDe = [](const char* periode) {
+    return db().rawQuery(QStringLiteral("SELECT * FROM hotel_loyers WHERE periode = ? AND status = '0'"),
+                         {periode});
+  };
+
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 40)), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 60)),
+            QStringLiteral("Loyer du mois déjà ouvert sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_TRUE(moisDe("2025-06").isEmpty());
+
+  synchroniser();
+  HotelService s;
+  const Rows loyers = attendre(s.getLoyers(QStringLiteral("HLC1")));
+  ASSERT_EQ(loyers.size(), 1) << "June is found under the tenant, not under B's local id";
+  EXPECT_EQ(montants::centimes(loyers.first().value("montant_paye").toDouble()), 4000);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 60)), QString());
+  ASSERT_EQ(moisDe("2025-06").size(), 1);
+  EXPECT_EQ(montants::centimes(moisDe("2025-06").first().value("montant_paye").toDouble()), 10000);
+  envoyer();
+
+  horsLigne(true);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-07"), 30)), QString());
+  posteA();
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-07"), 50)), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("hotel_loyers"),
+                          QStringLiteral("json_extract(donnees, '$.periode') = '2025-07'")),
+            1);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Loyer d'un mois"));
+  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("2025-07"));
+  EXPECT_EQ(lignesServeur(QStringLiteral("hotel_loyers"),
+                          QStringLiteral("json_extract(donnees, '$.periode') = '2025-06'")),
+            1);
+}
+
+// A month stored before the tenant's key gets it from the local tenant at the next opening.
+TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+  horsLigne(true);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 40)), QString());
+  horsLigne(false);
+  // A month not sent yet was written here: it takes its tenant's key. One already sent may have come
+  // from another device, whose tenant ids are not ours: it is left as it is.
+  db().rawUpdate(QStringLiteral("UPDATE hotel_loyers SET iu_locataire = '', etat = 'no'"));
+  db().rawUpdate(
+      QStringLiteral("INSERT INTO hotel_loyers (id_locataire, periode, idm, etat) "
+                     "SELECT id_locataire, '2025-05', idm, 'ok' FROM hotel_loyers"));
+  posteB();
+  posteA();
+  const QList<Row> mois = db().rawQuery(
+      QStringLiteral("SELECT periode, iu_locataire, etat FROM hotel_loyers ORDER BY periode DESC"));
+  ASSERT_EQ(mois.size(), 2);
+  EXPECT_EQ(mois[0].value("iu_locataire"), QStringLiteral("HLC1"));
+  EXPECT_EQ(mois[0].value("etat"), QStringLiteral("no"));
+  EXPECT_EQ(mois[1].value("iu_locataire"), QString());
+  EXPECT_EQ(mois[1].value("etat"), QStringLiteral("ok"));
+}
+
+// Mwamba's 2nd purchase is rewarded on A; on B, before its pull, the rule grants it again and the
+// server says no: B writes nothing. Kalala's, both offline: the server keeps the first and lists
+// the second.
+TEST_F(UneFois, UneRecompenseUneSeuleFoisNEstDonneeQuUneFois) {
+  boutiqueRecompense({QStringLiteral("Mwamba"), QStringLiteral("Kalala")});
+  EXPECT_EQ(vendreSavon(QStringLiteral("Mwamba")), QString());
+  EXPECT_EQ(recompensesLocales(QStringLiteral("Mwamba")), 1);
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  ASSERT_TRUE(
+      attendre(FideliteRecompense::pour(QStringLiteral("Mwamba"), QStringLiteral("FC"), QString(), 5000))
+          .accordee)
+      << "B has not pulled A's sale yet";
+  EXPECT_EQ(vendreSavon(QStringLiteral("Mwamba")),
+            QStringLiteral("Récompense déjà accordée sur un autre poste à 12:37 (Caissier 1)."));
+  EXPECT_EQ(recompensesLocales(QStringLiteral("Mwamba")), 0);
+
+  horsLigne(true);
+  EXPECT_EQ(vendreSavon(QStringLiteral("Kalala")), QString());
+  posteA();
+  EXPECT_EQ(vendreSavon(QStringLiteral("Kalala")), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("ventes"),
+                          QStringLiteral("json_extract(donnees, '$.recompense') = 'Kalala/FC/2'")),
+            1);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Récompense de fidélité"));
+  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Kalala"));
+  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 50000);
+}
+
+// Invoice HF1 has another local id on each device (B also holds HF0). A's instalment on it, once B
+// has pulled it, is B's instalment of HF1: in the invoice's payments and in the cash report.
+TEST_F(UneFois, UnPaiementDHotelNommeSaFactureParSaCleSurLAutrePoste) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const char* iu : {"HF0", "HF1"}) {
+      if (surA && qstrcmp(iu, "HF0") == 0) continue;
+      db().insert(QStringLiteral("hotel_factures"),
+                  {{"iu", iu},
+                   {"numero", iu},
+                   {"client_nom", iu == QLatin1String("HF1") ? "Dupont" : "Autre"},
+                   {"montant_total", 90.0},
+                   {"solde", 90.0},
+                   {"devise", "USD"},
+                   {"statut", "emise"},
+                   {"idm", _idm},
+                   {"id_suc", _idSuc},
+                   {"status", "0"},
+                   {"etat", "ok"}});
+    }
+  }
+  const Row f = db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HF1'")).value(0);
+  EXPECT_EQ(refus(encaisserFacture(f)), QString());
+  envoyer();
+  posteB();
+  synchroniser();
+  HotelService s;
+  const Rows paiements = attendre(s.getPaiements(QStringLiteral("HF1")));
+  ASSERT_EQ(paiements.size(), 1);
+  EXPECT_EQ(montants::centimes(paiements.first().value("montant").toDouble()), 9000);
+  EXPECT_TRUE(attendre(s.getPaiements(QStringLiteral("HF0"))).isEmpty());
+
+  RapportCaisseScreenState rapport;
+  rapport.idm = _idm;
+  QStringList encaissements;
+  for (const Row& l : rapport.lireLocal("2025-06-01", "2025-06-30", QString(), "Tous", true).lignes)
+    if (l.value("libelle").toString().startsWith(QStringLiteral("Encaissement")))
+      encaissements << l.value("libelle").toString() + QStringLiteral(" / ") + l.value("client").toString();
+  EXPECT_EQ(encaissements, QStringList{QStringLiteral("Encaissement facture HF1 / Dupont")});
 }
 
 // The README's list of what happens once, as the code's list makes it.

@@ -66,8 +66,24 @@ const char* const kColonnesALaDemande[][4] = {
   {"prestation_abonnes", "status_paie", "TEXT", " NOT NULL DEFAULT 'pending'"},
   // The instalment that settled the invoice: what the firm's devices tell one settlement by.
   {"hotel_factures", "iu_reglement", "TEXT", " DEFAULT ''"},
+  // A month's tenant by its merge key: the local id differs from one device to the next.
+  {"hotel_loyers", "iu_locataire", "TEXT", " DEFAULT ''"},
+  // A payment's invoice by its merge key, for the same reason.
+  {"hotel_paiements", "iu_facture", "TEXT", " DEFAULT ''"},
+  // The loyalty reward a discount line gives (the client's rewarded rank) and the key of that giving.
+  {"ventes", "recompense", "TEXT", " DEFAULT ''"},
+  {"ventes", "iu_recompense", "TEXT", " DEFAULT ''"},
 };
 // clang-format on
+
+// The links above, given to rows stored without them from the local parent their id names: the row,
+// the key column, the local id column and the parent's table. Only rows not sent yet: those were
+// written here, while a row already sent may have been pulled, and its id then names another
+// device's parent (guessing would spread a wrong key to every device).
+const char* const kLiensParCle[][4] = {
+    {"hotel_loyers", "iu_locataire", "id_locataire", "hotel_locataires"},
+    {"hotel_paiements", "iu_facture", "id_facture", "hotel_factures"},
+};
 
 // The stock recomputation sums a product's journal and sales from the indexes alone; receipts
 // find an invoice's lines, a customer's sales and the day's invoices without walking the branch.
@@ -160,6 +176,23 @@ void assurerTablesALaDemande(Executor& db) {
   for (const auto& c : kColonnesALaDemande)
     ajouterColonneSchema(db, QString::fromUtf8(c[0]), QString::fromUtf8(c[1]), QString::fromUtf8(c[2]),
                          QString::fromUtf8(c[3]));
+  for (const auto& l : kLiensParCle) {
+    const QString table = QString::fromUtf8(l[0]);
+    const QString parent = QString::fromUtf8(l[3]);
+    if (!ColonnesTables::colonnesDe(db, table) || !ColonnesTables::colonnesDe(db, parent)) continue;
+    const QString parentDe = QStringLiteral(
+                                 "(SELECT p.iu FROM %1 p WHERE p.id = %2.%3 AND p.idm = %2.idm AND "
+                                 "COALESCE(p.iu, '') NOT IN ('', 'no'))")
+                                 .arg(parent, table, QString::fromUtf8(l[2]));
+    try {
+      db.rawUpdate(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE COALESCE(%2, '') = '' AND %4 IS NOT NULL AND "
+                                  "COALESCE(etat, 'no') = 'no'")
+                       .arg(table, QString::fromUtf8(l[1]), parentDe, QString::fromUtf8(l[2])));
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("⚠️ Clés des liens de ") + table + QStringLiteral(" : ") +
+                                  texteErreur(e);
+    }
+  }
 }
 
 QStringList nomsIndexesLecture() {

@@ -68,9 +68,11 @@ const QString kSql6 = QStringLiteral(
 const QString kSql7 = QStringLiteral(
     "SELECT * FROM hotel_factures WHERE idm = ? AND id_suc = ? AND "
     "status = '0' ORDER BY id DESC");
+// An instalment names its invoice by key (the local id differs between devices); one stored before the
+// key by the local id.
 const QString kSql8 = QStringLiteral(
-    "SELECT * FROM hotel_paiements WHERE idm = ? AND id_facture = ? AND status = '0' "
-    "ORDER BY id DESC");
+    "SELECT * FROM hotel_paiements WHERE idm = ?1 AND (iu_facture = ?2 OR (COALESCE(iu_facture, '') = '' AND "
+    "id_facture = ?3)) AND status = '0' ORDER BY id DESC");
 const QString kSql9 = QStringLiteral(
     "SELECT id, produit, pv, qte, devise FROM produits WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND produit LIKE ? ORDER BY produit COLLATE NOCASE LIMIT 60");
@@ -237,7 +239,7 @@ QCoro::Task<Rows> HotelService::getPaiements(QString iuFacture) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_paiements"));
   c.append({QStringLiteral("iu_facture"), iuFacture});
-  return _lire(c, hotelService::kSql8, {_idm}, tablesHotel::kFactures, iuFacture);
+  return _lire(c, hotelService::kSql8, {_idm, iuFacture}, tablesHotel::kFactures, iuFacture);
 }
 
 QCoro::Task<Rows> HotelService::getProduits(QString recherche) {

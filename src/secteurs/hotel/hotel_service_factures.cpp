@@ -499,6 +499,7 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
   Row ligne = _nouvelleLigne({{QStringLiteral("iu"), iu},
                               {QStringLiteral("id_facture"), _idLocal(tablesHotel::kFactures, iuFacture)},
+                              {QStringLiteral("iu_facture"), iuFacture},
                               {QStringLiteral("montant"), montant},
                               {QStringLiteral("devise"), devise},
                               {QStringLiteral("mode_paiement"), mode},

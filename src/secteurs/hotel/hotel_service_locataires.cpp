@@ -14,6 +14,7 @@
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/reglement_du.h"
+#include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -38,10 +39,13 @@ QString parBranche(const char* table, const char* suite) {
          QStringLiteral(" WHERE idm = ?1 AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ") +
          QString::fromLatin1(suite);
 }
+// A month names its tenant by key (the local id differs between devices); a row stored before the key
+// by the local id.
 const QString kSqlLoyers = parBranche(
     "hotel_loyers",
     "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "status = '0' AND id_locataire = ?2 ORDER BY periode DESC");
+    "status = '0' AND (iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) "
+    "ORDER BY periode DESC");
 const QString kSqlGaranties = parBranche(
     "hotel_garanties",
     "SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
@@ -62,8 +66,9 @@ const QString kSqlTousLoyers = parBranche(
     "status = '0' ORDER BY id_locataire, periode DESC");
 // A cancelled month starts afresh: only a live row of the month is taken up.
 const QString kSqlMois = QStringLiteral(
-    "SELECT id, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ? AND "
-    "id_locataire = ? AND periode = ? AND status = '0' ORDER BY id LIMIT 1");
+    "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ?1 AND "
+    "(iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) AND periode = ?4 AND "
+    "status = '0' ORDER BY id LIMIT 1");
 // The balance is in the tenant's currency: a movement written before the currency was changed stays out.
 const QString kSqlSolde = parBranche(
     "hotel_garanties",
@@ -128,6 +133,26 @@ void verifierTranche(double recu, double du, double dejaPaye, const QString& dev
   if (positif(recu))
     reglementDu::verifier(recu, montants::arrondi(du - dejaPaye), devise, reglementDu::Exces::refuse,
                           QStringLiteral("Ce versement"));
+}
+
+// A month not open on this device yet is taken from the server before it is opened: another device
+// may be opening the same one. None when the month is already open here.
+QList<uneFois::Demande> priseDuMois(const QString& idm, const QString& iuLocataire, const QString& periode,
+                                    const QString& iu, double montant, const QString& devise) {
+  DatabaseService& db = DatabaseService::instance();
+  const Rows locataire = db.rawQuery(
+      QStringLiteral("SELECT id, nom FROM hotel_locataires WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1"),
+      {idm, iuLocataire});
+  const QVariant id = locataire.isEmpty() ? QVariant(0) : locataire.first().value(QStringLiteral("id"));
+  if (iuLocataire.isEmpty() || !db.rawQuery(kSqlMois, {idm, iuLocataire, id, periode}).isEmpty()) return {};
+  const QString nom = locataire.isEmpty() ? QString() : enTexte::champ(locataire.first(), "nom");
+  return {uneFois::Demande{QStringLiteral("loyer_mois"),
+                           {iuLocataire + QLatin1Char('/') + periode},
+                           iu,
+                           iu,
+                           montant,
+                           devise,
+                           nom}};
 }
 
 QString statutMois(double du, double paye) {
@@ -260,7 +285,8 @@ QCoro::Task<Rows> HotelService::getLoyers(QString iuLocataire) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_loyers"));
   c.append({QStringLiteral("iu_locataire"), iuLocataire});
-  return _lire(c, hotelServiceLocataires::kSqlLoyers, {_idm}, tablesHotel::kLocataires, iuLocataire);
+  return _lire(c, hotelServiceLocataires::kSqlLoyers, {_idm, iuLocataire}, tablesHotel::kLocataires,
+               iuLocataire);
 }
 
 QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du,
@@ -284,10 +310,17 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
   const QString idm = _idm;
   const QString idSuc = _idSuc;
   const QString nouvelIu = _iu(QStringLiteral("HLY"));
+  const QList<uneFois::Demande> prise =
+      hotelServiceLocataires::priseDuMois(idm, iuLocataire, periode, nouvelIu, paye, devise);
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
+  uneFois::RenduSiEchec rendu(issue, prise);
+  bool ouvert = false;
   DatabaseService::instance().transaction([&](Executor& ex) {
     const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
     Row l = _nouvelleLigne(
         {{QStringLiteral("id_locataire"), idLoc},
+         {QStringLiteral("iu_locataire"), iuLocataire},
          {QStringLiteral("periode"), periode},
          {QStringLiteral("montant_du"), du},
          {QStringLiteral("montant_paye"), paye},
@@ -296,7 +329,7 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
          {QStringLiteral("deduit_garantie"), 0.0},
          {QStringLiteral("statut"), QStringLiteral("paye")}},
         idm, idSuc, maintenant);
-    const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, idLoc, periode});
+    const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, iuLocataire, idLoc, periode});
     if (!mois.isEmpty()) {
       ex.update(tablesHotel::kLoyers, l, QStringLiteral("id = ?"),
                 {mois.first().value(QStringLiteral("id"))});
@@ -304,8 +337,11 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
       l.insert(QStringLiteral("iu"), nouvelIu);
       l.insert(QStringLiteral("paiements_json"), QStringLiteral("[]"));
       ex.insert(tablesHotel::kLoyers, l);
+      ouvert = true;
     }
   });
+  // A month another row opened meanwhile keeps that row: the take is given back.
+  if (ouvert) rendu.fait();
 }
 
 QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise,
@@ -373,6 +409,12 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   const QString idm = _idm;
   const QString idSuc = _idSuc;
   const QString nouvelIu = _iu(QStringLiteral("HLY"));
+  const QList<uneFois::Demande> prise =
+      hotelServiceLocataires::priseDuMois(idm, iuLocataire, periode, nouvelIu, recu, devise);
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
+  uneFois::RenduSiEchec rendu(issue, prise);
+  bool ouvert = false;
   const Row vente =
       hotelServiceLocataires::positif(recu)
           ? _ligneVente(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
@@ -382,7 +424,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   // The month, the deposit it drew on and the money received are one event: all or none.
   DatabaseService::instance().transaction([&](Executor& ex) {
     const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
-    const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, idLoc, periode});
+    const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, iuLocataire, idLoc, periode});
     const Row ancien = mois.isEmpty() ? Row() : mois.first();
     hotelServiceLocataires::verifierTranche(recu, du, lecteurNombre::champ(ancien, "montant_paye"), devise);
     QVariantList historique =
@@ -398,6 +440,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
         montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("deduit_garantie"))) + deduit);
     const QString statut = hotelServiceLocataires::statutMois(du, paye);
     Row l{{QStringLiteral("id_locataire"), idLoc},
+          {QStringLiteral("iu_locataire"), iuLocataire},
           {QStringLiteral("periode"), periode},
           {QStringLiteral("montant_du"), du},
           {QStringLiteral("montant_paye"), paye},
@@ -417,6 +460,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
       l.insert(QStringLiteral("id_enligne"), 0);
       l.insert(QStringLiteral("date_creation"), maintenant);
       ex.insert(tablesHotel::kLoyers, l);
+      ouvert = true;
     }
     if (hotelServiceLocataires::positif(deduit))
       ex.insert(tablesHotel::kGaranties,
@@ -429,6 +473,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
                 {QStringLiteral("statut"), statut},
                 {QStringLiteral("date_paiement"), maintenant}};
   });
+  if (ouvert) rendu.fait();
   co_return resultat;
 }
 
@@ -590,6 +635,11 @@ QCoro::Task<ComptesLocatairesHotel> HotelService::comptesLocataires(Rows locatai
                   hotelCalculs::nombre(r.value(QStringLiteral("solde"))));
   QHash<QString, Rows> loyers;
   for (const Row& r : db.rawQuery(hotelServiceLocataires::kSqlTousLoyers, firme)) {
+    const QString cle = enTexte::champ(r, "iu_locataire");
+    if (!cle.isEmpty()) {
+      loyers[cle].append(r);
+      continue;
+    }
     const auto iu = iuDe.constFind(r.value(QStringLiteral("id_locataire")).toLongLong());
     if (iu != iuDe.cend()) loyers[*iu].append(r);
   }

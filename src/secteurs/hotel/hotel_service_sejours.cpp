@@ -1,5 +1,7 @@
 // The road of a stay: check-in, the consumptions charged to it and their settlement, and the check-out.
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 
 #include "auth/permissions_utilisateur.h"
@@ -536,9 +538,11 @@ namespace {
 const QString kSqlConsosDesSejours = QStringLiteral(
     "SELECT * FROM hotel_consommations WHERE idm = ? AND status = '0' AND id_sejour IN "
     "(SELECT value FROM json_each(?)) ORDER BY id DESC");
+// By the invoices' keys, and by their local ids for instalments stored before the key.
 const QString kSqlPaiementsDesFactures = QStringLiteral(
-    "SELECT * FROM hotel_paiements WHERE idm = ? AND status = '0' AND id_facture IN "
-    "(SELECT value FROM json_each(?)) ORDER BY id DESC");
+    "SELECT * FROM hotel_paiements WHERE idm = ?1 AND status = '0' AND (iu_facture IN (SELECT value FROM "
+    "json_each(?2)) OR (COALESCE(iu_facture, '') = '' AND id_facture IN (SELECT value FROM json_each(?3)))) "
+    "ORDER BY id DESC");
 
 // The local ids of `lignes` as one JSON list, for a single `IN` however long the list.
 QString listeIds(const Rows& lignes) {
@@ -548,6 +552,13 @@ QString listeIds(const Rows& lignes) {
     ids += QString::number(l.value(QStringLiteral("id")).toLongLong());
   }
   return ids + QLatin1Char(']');
+}
+
+// Their keys, the same way.
+QString listeCles(const Rows& lignes) {
+  QJsonArray cles;
+  for (const Row& l : lignes) cles.append(enTexte::champ(l, "iu"));
+  return QString::fromUtf8(QJsonDocument(cles).toJson(QJsonDocument::Compact));
 }
 
 // An instalment without currency is in its invoice's.
@@ -669,11 +680,15 @@ void HotelService::completerDus(ComptesSejoursHotel& r, const Rows& sejours) {
         s != sejourDeId.cend())
       r.consos[*s] << c;
   if (!factures.isEmpty())
-    for (const Row& p : db.rawQuery(hotelServiceSejours::kSqlPaiementsDesFactures,
-                                    {_idm, hotelServiceSejours::listeIds(factures)}))
-      if (const auto f = factureDeId.constFind(p.value(QStringLiteral("id_facture")).toLongLong());
-          f != factureDeId.cend())
-        r.paiements[*f] << hotelServiceSejours::avecDevise(p, factureDeIu.value(*f));
+    for (const Row& p : db.rawQuery(
+             hotelServiceSejours::kSqlPaiementsDesFactures,
+             {_idm, hotelServiceSejours::listeCles(factures), hotelServiceSejours::listeIds(factures)})) {
+      QString iuFacture = enTexte::champ(p, "iu_facture");
+      if (iuFacture.isEmpty())
+        iuFacture = factureDeId.value(p.value(QStringLiteral("id_facture")).toLongLong());
+      if (factureDeIu.contains(iuFacture))
+        r.paiements[iuFacture] << hotelServiceSejours::avecDevise(p, factureDeIu.value(iuFacture));
+    }
 }
 
 QCoro::Task<ComptesSejoursHotel> HotelService::dusSejours(Rows sejours) {
