@@ -68,9 +68,16 @@ struct RegistreClients {
 };
 
 RegistreClients registre(const Vente& v, const char* colonne, const QString& valeur) {
-  const QString egal = QLatin1String(colonne) + QStringLiteral(" = ?");
-  if (v.regles.clientDeLaFirme) return {egal + QStringLiteral(" AND idm = ?"), {valeur, v.p.idm}};
-  return {egal + QStringLiteral(" AND status = 0"), {valeur}};
+  QString egal = QLatin1String(colonne) + QStringLiteral(" = ?");
+  QVariantList args{valeur};
+  if (v.regles.clientParNomEtTelephone && qstrcmp(colonne, "client") == 0) {
+    egal += QStringLiteral(" AND tel = ?");
+    args << v.s.telephone;
+  }
+  if (v.regles.clientDeLaSuccursale)
+    return {egal + QStringLiteral(" AND idm = ? AND id_suc = ? AND status = 0"), args << v.p.idm << v.p.idSuc};
+  if (v.regles.clientDeLaFirme) return {egal + QStringLiteral(" AND idm = ?"), args << v.p.idm};
+  return {egal + QStringLiteral(" AND status = 0"), args};
 }
 
 int compterClients(const Vente& v, const char* colonne, const QString& valeur) {
@@ -158,6 +165,44 @@ ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, c
   return l;
 }
 
+ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
+                                 const QString& facture, const QDateTime& quand, const Article& a) {
+  const auto c = colonne;
+  // As the basket's lines: the total before the discount, the discount counted once beside it.
+  const double brut = a.prix.toDouble() * a.qte;
+  const double remise = ::montants::centimes(m.remise) > ::montants::centimes(brut) ? brut : m.remise;
+  return {c("id_produit", a.iu),
+          c("barcode", a.iu),
+          c("produit", a.produit),
+          c("id_categorie", a.categorie),
+          c("pa", a.prix),
+          c("pv", a.prix),
+          c("qte", a.qte),
+          c("remise", remise),
+          c("tva", 0),
+          c("tot_pv", brut),
+          c("tot_pa", brut),
+          c("facture", facture),
+          c("iu", facture),
+          c("client", s.client),
+          c("tel_client", s.telephone),
+          c("serveur", a.serveur),
+          c("tableid", a.serveurIu),
+          c("mode_paiement", s.modePaiement),
+          c("devise", m.devise),
+          c("date_operation", quand.toString(formatsDate::kJourStocke)),
+          c("mois", quand.toString(formatsDate::kMois)),
+          c("annee", quand.toString(formatsDate::kAnnee)),
+          c("user", p.nom),
+          c("id_user", p.email),
+          c("idm", p.idm),
+          c("id_suc", p.idSuc),
+          c("status", QStringLiteral("0")),
+          c("nature", a.nature),
+          c("unite_vente", a.unite),
+          c("operation", QStringLiteral("Sortie"))};
+}
+
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,
                                      const QString& cle) {
@@ -174,6 +219,13 @@ ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& 
 void ecrireRemise(const Vente& v) {
   v.inserer(QStringLiteral("ventes"),
             rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente)));
+}
+
+Row ecrireLigneVendue(const Vente& v, const Article& a) {
+  Row l;
+  for (const auto& [nom, valeur] : ligneVendue(v.m, v.s, v.p, v.facture, v.quand, a)) l.insert(nom, valeur);
+  v.inserer(QStringLiteral("ventes"), l);
+  return l;
 }
 
 void ecrireJournalier(const Vente& v) {
@@ -398,6 +450,16 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   const auto& m = v.m;
   const auto& regles = v.regles;
   const QString clients = QStringLiteral("clients");
+  if (regles.clientInscritSeulement) {
+    if (trouve == Client::Nouveau && !s.client.isEmpty())
+      v.inserer(clients, Row{{"client", s.client},
+                             {"tel", s.telephone},
+                             {"idm", p.idm},
+                             {"id_suc", p.idSuc},
+                             {"iu", v.cleVente},
+                             {"status", "0"}});
+    return;
+  }
   // A new client's row and a returning one's carry this order alike.
   Row commande{{"date_depot", v.jour()},
                {"status_commande", v.commandeSuivie ? QStringLiteral("encours") : QStringLiteral("clos")},

@@ -93,6 +93,13 @@ namespace ecritureVente {
 struct Regles {
   // The client's record is found by name, else by phone; otherwise by name alone.
   bool clientParTelephone = false;
+  // The name and the phone together name the client: a known name with another phone is another client.
+  bool clientParNomEtTelephone = false;
+  // The register searched is the branch's live records.
+  bool clientDeLaSuccursale = false;
+  // The client is only registered: a new one gets a bare record (name, phone, key), a known one is left
+  // as he is, and a sale with no name leaves none. Nothing of the sale goes on the record.
+  bool clientInscritSeulement = false;
   // The register searched is the firm's (`idm`), deleted records included, and every record of the name
   // (or phone) is the client's; otherwise the live records, wherever they belong.
   bool clientDeLaFirme = false;
@@ -176,6 +183,22 @@ Row rangee(const ColonnesFinalisation& champs);
 ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                  const PreferencesVente& p, const QString& facture, const QDateTime& quand,
                                  const QString& cle);
+// What a sector sells outright, without a basket.
+struct Article {
+  QString iu;  // the product's or service's key, also its barcode
+  QString produit;
+  QString categorie;
+  QVariant prix;  // its purchase and selling price alike, as stored
+  double qte = 1;
+  QString nature;
+  QString unite;
+  QString serveur;  // who served it, and his record's key
+  QString serveurIu;
+};
+// The paid line of an article sold outright, keyed by its invoice: its total before the discount, the
+// discount beside it and never above it, in the sale's currency.
+ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
+                                 const QString& facture, const QDateTime& quand, const Article& a);
 // The day-book line of what a sale left on credit received, in the order it is sent.
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,
@@ -199,6 +222,8 @@ std::optional<Row> patientInscrit(Executor& t, const PreferencesVente& p, const 
 // The client's record learns the sale: a new record for a new client, the sale added to a live one.
 void tenirCompteClient(const Vente& v, Client trouve);
 void ecrireRemise(const Vente& v);
+// Gives the line as written; the table's default marks it to send.
+Row ecrireLigneVendue(const Vente& v, const Article& a);
 void ecrireJournalier(const Vente& v);
 // The basket's lines, those whose `colonne` holds `valeur`, become the invoice's: left on credit, or paid
 // at the sale's hour. `paiement` also writes the payment mode and the client's phone.

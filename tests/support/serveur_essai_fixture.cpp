@@ -102,14 +102,16 @@ void TestServeurEssai::perdreReponses(const QStringList& actions, int fois, bool
   auto reste = std::make_shared<std::atomic<int>>(fois);
   serveurEssai().setIntercepteur(
       [this, actions, reste, faites](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-        // The request done on the way through comes back here: it goes to its endpoint.
-        static thread_local bool dedans = false;
-        if (dedans || !actions.contains(r.valeur(QStringLiteral("action"))) || reste->fetch_sub(1) <= 0)
+        // The request done on the way through comes back here: it goes to its endpoint. Initialised
+        // to true, the flag has bytes in the file: a zeroed one may be laid on a page the loader never
+        // maps, and then no test of the program starts.
+        static thread_local bool dehors = true;
+        if (!dehors || !actions.contains(r.valeur(QStringLiteral("action"))) || reste->fetch_sub(1) <= 0)
           return std::nullopt;
         if (faites) {
-          dedans = true;
+          dehors = false;
           serveurEssai().appeler(r.chemin, r);
-          dedans = false;
+          dehors = true;
         }
         return ReponseHttp::texte(QStringLiteral("Connexion interrompue"), 502);
       });

@@ -1,6 +1,7 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 
 #include "auth/permissions_utilisateur.h"
+#include "caisse/finalisation_commune.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
@@ -8,14 +9,51 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "secteurs/salon/salon_donnees.h"
 
 namespace ligneVenteSalon {
 namespace {
-QString cle(const char* c) { return QString::fromLatin1(c); }
 // Seconds alone give two sales of one second the same key; newIu's tail is unique on the device.
 QString queue() { return newIu().right(4); }
+
+// Where the salon's sale differs from the shop's: one service sold outright, its client only registered,
+// known by name and phone together among the branch's live clients.
+ecritureVente::Regles regles() {
+  ecritureVente::Regles r;
+  r.clientParNomEtTelephone = true;
+  r.clientDeLaSuccursale = true;
+  r.clientInscritSeulement = true;
+  return r;
+}
+
+// The sheet's sale as the writer takes it.
+struct Ecriture {
+  PreferencesVente preferences = PreferencesVente::depuisStore();
+  SaisieVente saisie;
+  MontantsVente montants;
+  ecritureVente::Article article;
+
+  explicit Ecriture(const Vente& v) {
+    saisie.client = v.client.trimmed();
+    saisie.telephone = v.telClient.trimmed();
+    saisie.modePaiement = v.modePaiement;
+    const QString devise = salonDonnees::texte(v.service, "devise");
+    montants.devise = devise.isEmpty() ? QStringLiteral("USD") : devise;
+    article.prix = v.service.value(QStringLiteral("prix"));
+    article.qte = v.qte;
+    montants.total = article.prix.toDouble() * v.qte;
+    montants.remise = v.remise;
+    montants.net = v.total;
+    montants.saisi = montants.recu = v.total;
+    article.iu = salonDonnees::texte(v.service, "iu");
+    article.produit = salonDonnees::texte(v.service, "nom_service");
+    article.categorie = salonDonnees::texte(v.service, "categorie");
+    article.nature = QStringLiteral("Service");
+    article.unite = QStringLiteral("detail");
+    article.serveur = v.coiffeurNom;
+    article.serveurIu = v.coiffeurIu;
+  }
+};
 }  // namespace
 }  // namespace ligneVenteSalon
 
@@ -50,74 +88,25 @@ QString iuClient(const QString& idm, const QDateTime& moment) {
   return QStringLiteral("C") + idm + moment.toString(formatsDate::kHorodatage) + ligneVenteSalon::queue();
 }
 
-Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
-  const PreferencesStore& p = PreferencesStore::instance();
-  const QString devise = salonDonnees::texte(v.service, "devise");
-  const QVariant prix = v.service.value(QStringLiteral("prix"));
-  const QString iuService = salonDonnees::texte(v.service, "iu");
-  // As the shop's lines: the total before the discount, the discount beside it (never above it).
-  const double brut = prix.toDouble() * v.qte;
-  const double remise = montants::centimes(v.remise) > montants::centimes(brut) ? brut : v.remise;
-  return {{cle(kIdProduit), iuService},
-          {cle(kBarcode), iuService},
-          {cle(kProduit), salonDonnees::texte(v.service, "nom_service")},
-          {cle(kCategorie), salonDonnees::texte(v.service, "categorie")},
-          {cle(kPa), prix},
-          {cle(kPv), prix},
-          {cle(kQte), v.qte},
-          {cle(kRemise), remise},
-          {cle(kTva), 0},
-          {cle(kTotPv), brut},
-          {cle(kTotPa), brut},
-          {cle(kFacture), facture},
-          {cle(kIu), facture},
-          {cle(kClient), v.client.trimmed()},
-          {cle(kTelClient), v.telClient.trimmed()},
-          {cle(kServeur), v.coiffeurNom},
-          {cle(kTableId), v.coiffeurIu},
-          {cle(kModePaiement), v.modePaiement},
-          {cle(kDevise), devise.isEmpty() ? QStringLiteral("USD") : devise},
-          {cle(kDateOperation), moment.toString(formatsDate::kJourStocke)},
-          {cle(kMois), moment.toString(formatsDate::kMois)},
-          {cle(kAnnee), moment.toString(formatsDate::kAnnee)},
-          {cle(kUser), p.texte(QStringLiteral("nom"))},
-          {cle(kIdUser), p.texte(QStringLiteral("email"))},
-          {cle(kIdm), p.texte(QStringLiteral("idm"))},
-          {cle(kIdSuc), p.texte(QStringLiteral("idsuc"))},
-          {cle(kStatus), QStringLiteral("0")},
-          {cle(kNature), QStringLiteral("Service")},
-          {cle(kUniteVente), QStringLiteral("detail")},
-          {cle(kOperation), QStringLiteral("Sortie")}};
-}
-
 Row _enregistrerVenteService(const Vente& v) {
   permissions::exigerRemiseAccordee(v.remise);
-  const PreferencesStore& p = PreferencesStore::instance();
-  const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
   const QDateTime moment = horloge::maintenant();
-  const Row l = ligne(v, numeroFacture(moment), moment);
-  auto& db = DatabaseService::instance();
-  db.transaction([&](Executor& t) {
-    const QString nom = v.client.trimmed(), tel = v.telClient.trimmed();
-    if (!nom.isEmpty() &&
-        t.query(QStringLiteral("clients"),
-                {{QStringLiteral("id")},
-                 QStringLiteral("client = ? AND tel = ? AND idm = ? AND id_suc = ? AND status = ?"),
-                 {nom, tel, idm, idSuc, QStringLiteral("0")},
-                 {},
-                 1})
-            .isEmpty())
-      t.insert(QStringLiteral("clients"),
-               {{QStringLiteral("client"), nom},
-                {QStringLiteral("tel"), tel},
-                {QStringLiteral("idm"), idm},
-                {QStringLiteral("id_suc"), idSuc},
-                {QStringLiteral("iu"), iuClient(idm, moment)},
-                {QStringLiteral("status"), QStringLiteral("0")}},
-               Conflit::Replace);
-    t.insert(QStringLiteral("ventes"), l, Conflit::Replace);
+  const Ecriture e(v);
+  const ecritureVente::Regles r = regles();
+  return DatabaseService::instance().transaction([&](Executor& t) {
+    const ecritureVente::Vente ev{.t = t,
+                                  .p = e.preferences,
+                                  .s = e.saisie,
+                                  .m = e.montants,
+                                  .regles = r,
+                                  .quand = moment,
+                                  .facture = numeroFacture(moment),
+                                  .cleVente = iuClient(e.preferences.idm, moment),
+                                  .idPatient = {},
+                                  .idConsultation = {}};
+    ecritureVente::tenirCompteClient(ev, ecritureVente::chercherClient(ev));
+    return ecritureVente::ecrireLigneVendue(ev, e.article);
   });
-  return l;
 }
 
 }  // namespace ligneVenteSalon

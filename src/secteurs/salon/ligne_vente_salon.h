@@ -38,9 +38,8 @@ double total(double prix, double qte, double remise);
 // The quantity field as the sheet reads it: 1 for text that is no number.
 double quantiteSaisie(const QString& texte);
 
-// The line as written, for an invoice number and a moment.
-Row ligne(const Vente& v, const QString& facture, const QDateTime& moment);
-// Client lookup, client insert and sale line in one transaction; gives the line as written.
+// The service sold as one paid line, its client registered on first sale, in one transaction, by the
+// shop's sale writer; gives the line as written.
 // Throws with the database's text when any of them fails, and then nothing is written.
 Row _enregistrerVenteService(const Vente& v);
 // Invoice number and new client key of a moment, each made unique on the device.
