@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QVarLengthArray>
 #include <atomic>
+#include <charconv>
+#include <cstring>
 
 #include "core/json_brut.h"
 
@@ -131,9 +133,11 @@ bool nomSimple(QByteArrayView nom) {
 
 struct MembreBrut {
   QByteArrayView nom, valeur;
+  qsizetype place = -1;  // in NomsVus::noms
 };
 
 // The value as Qt's reader gives it, for the plain values above; Undefined for a string with an escape.
+// A number is read as the reader reads it, to the nearest double, without a copy of its text.
 QJsonValue valeurSimple(QByteArrayView v) {
   if (v.front() == '"') {
     if (v.contains('\\')) return QJsonValue(QJsonValue::Undefined);
@@ -141,7 +145,49 @@ QJsonValue valeurSimple(QByteArrayView v) {
   }
   if (v == QByteArrayView("null")) return QJsonValue(QJsonValue::Null);
   if (v == QByteArrayView("true") || v == QByteArrayView("false")) return v == QByteArrayView("true");
-  return QByteArray::fromRawData(v.data(), v.size()).toDouble();
+  double d = 0;
+  std::from_chars(v.data(), v.data() + v.size(), d);
+  return d;
+}
+
+// What each member name of one table says, asked once: the same few names come in every row, and the
+// rows of a batch write them in one order. `ordre` is the last row's, without a name twice: a row
+// that writes the same names in that order needs neither a look-up nor a search for a name written
+// twice (which, pair by pair, cost more than the rest of the check on a row of fifty members).
+struct NomVu {
+  QByteArray nom;
+  QString texte;
+  bool nombre = false;
+  bool cle = false;
+};
+struct NomsVus {
+  QString table, cleLocale;
+  ColonneNombre fournisseur = nullptr;
+  QHash<QByteArray, qsizetype> places;
+  QList<NomVu> noms;
+  QList<qsizetype> ordre;
+  QList<quint32> vus;  // per name, the number of the row that last wrote it
+  quint32 ligne = 0;
+};
+// Names sent at random would grow it without end: past this many, it starts again.
+constexpr qsizetype kNomsVusMax = 4096;
+
+bool memeTexte(QByteArrayView a, QByteArrayView b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
+qsizetype placeDuNom(NomsVus& n, QByteArrayView nom) {
+  const auto vu = n.places.constFind(QByteArray::fromRawData(nom.data(), nom.size()));
+  if (vu != n.places.cend()) return *vu;
+  NomVu v;
+  v.nom = nom.toByteArray();
+  v.texte = QString::fromLatin1(nom);
+  v.nombre = colonneNombre(n.table, v.texte);
+  v.cle = nom == QByteArrayView("iu") || v.texte == n.cleLocale;
+  n.noms.append(v);
+  n.vus.append(0);
+  n.places.insert(v.nom, n.noms.size() - 1);
+  return n.noms.size() - 1;
 }
 
 // What the engine's push sends, judged in place: an object of plain names each written once, whose
@@ -149,7 +195,16 @@ QJsonValue valeurSimple(QByteArrayView v) {
 // unusual, is left to the reader (nullopt), whose words the refusal keeps. Every pushed row went
 // through Qt's JSON reader here, as long as storing it.
 std::optional<QString> accepteeEnPlace(const QString& table, QByteArrayView t, const QString& cleLocale) {
-  QVarLengthArray<MembreBrut, 48> membres;
+  thread_local NomsVus n;
+  if (table != n.table || cleLocale != n.cleLocale || gColonneNombre.load() != n.fournisseur ||
+      n.noms.size() > kNomsVusMax) {
+    n = NomsVus();
+    n.table = table;
+    n.cleLocale = cleLocale;
+    n.fournisseur = gColonneNombre.load();
+  }
+  QVarLengthArray<MembreBrut, 64> membres;
+  bool memeOrdre = true;
   qsizetype i = jsonBrut::sauterBlancs(t, 0);
   if (i >= t.size() || t[i] != '{') return std::nullopt;
   i = jsonBrut::sauterBlancs(t, i + 1);
@@ -158,15 +213,21 @@ std::optional<QString> accepteeEnPlace(const QString& table, QByteArrayView t, c
     const qsizetype finNom = finChaineSimple(t, i);
     if (finNom < 0) return std::nullopt;
     const QByteArrayView nom = t.sliced(i + 1, finNom - i - 2);
-    if (!nomSimple(nom)) return std::nullopt;
+    const qsizetype k = membres.size();
+    // The name the last row wrote here was a plain one.
+    if (memeOrdre && k < n.ordre.size() && memeTexte(n.noms.at(n.ordre.at(k)).nom, nom)) {
+      membres.append({nom, {}, n.ordre.at(k)});
+    } else {
+      if (!nomSimple(nom)) return std::nullopt;
+      memeOrdre = false;
+      membres.append({nom, {}});
+    }
     i = jsonBrut::sauterBlancs(t, finNom);
     if (i >= t.size() || t[i] != ':') return std::nullopt;
     i = jsonBrut::sauterBlancs(t, i + 1);
     const qsizetype fin = finValeurSimple(t, i);
     if (fin < 0) return std::nullopt;
-    for (const MembreBrut& m : membres)
-      if (m.nom == nom) return std::nullopt;
-    membres.append({nom, t.sliced(i, fin - i)});
+    membres.back().valeur = t.sliced(i, fin - i);
     i = jsonBrut::sauterBlancs(t, fin);
     if (i < t.size() && t[i] == ',') {
       i = jsonBrut::sauterBlancs(t, i + 1);
@@ -175,29 +236,27 @@ std::optional<QString> accepteeEnPlace(const QString& table, QByteArrayView t, c
     if (i >= t.size() || t[i] != '}' || jsonBrut::sauterBlancs(t, i + 1) != t.size()) return std::nullopt;
     break;
   }
-  // Which names are the table's numbers, asked once each: the same few names come in every row.
-  thread_local QString tableVue;
-  thread_local ColonneNombre fournisseurVu = nullptr;
-  thread_local QHash<QByteArray, bool> nombres;
-  if (table != tableVue || gColonneNombre.load() != fournisseurVu) {
-    nombres.clear();
-    tableVue = table;
-    fournisseurVu = gColonneNombre.load();
+  if (!memeOrdre || membres.size() != n.ordre.size()) {
+    // Another order: each name looked up, and one written twice is left to the reader.
+    const quint32 ligne = ++n.ligne;
+    QList<qsizetype> ordre;
+    ordre.reserve(membres.size());
+    for (MembreBrut& m : membres) {
+      m.place = placeDuNom(n, m.nom);
+      if (n.vus.at(m.place) == ligne) return std::nullopt;
+      n.vus[m.place] = ligne;
+      ordre.append(m.place);
+    }
+    n.ordre = ordre;
   }
   bool aCle = false;
   for (const MembreBrut& m : membres) {
-    auto vu = nombres.constFind(QByteArray::fromRawData(m.nom.data(), m.nom.size()));
-    if (vu == nombres.cend())
-      vu = nombres.insert(m.nom.toByteArray(), colonneNombre(table, QString::fromLatin1(m.nom)));
-    const bool nombre = *vu;
-    const bool estCle =
-        m.nom == QByteArrayView("iu") || QLatin1String(m.nom.data(), m.nom.size()) == cleLocale;
-    if (!nombre && !estCle) continue;
-    const QString nom = QString::fromLatin1(m.nom);
+    const NomVu& vu = n.noms.at(m.place);
+    if (!vu.nombre && !vu.cle) continue;
     const QJsonValue v = valeurSimple(m.valeur);
     if (v.isUndefined()) return std::nullopt;
-    if (nombre && !bornesColonnes::refus(table, nom, v).isEmpty()) return std::nullopt;
-    aCle = aCle || (estCle && cle(v));
+    if (vu.nombre && !bornesColonnes::refus(table, vu.texte, v).isEmpty()) return std::nullopt;
+    aCle = aCle || (vu.cle && cle(v));
   }
   if (!aCle) return std::nullopt;
   return QString();
@@ -258,7 +317,8 @@ std::optional<QList<LigneRecue>> lireLot(QByteArrayView t) {
         // with no copy for each member of every row.
         const QByteArrayView nomBrut = t.sliced(i, finCle - i);
         QByteArray nomLu;
-        if (nomBrut.contains('\\')) nomLu = valeurJsonCourte(nomBrut).toString().toUtf8();
+        if (std::memchr(nomBrut.data(), '\\', size_t(nomBrut.size())))
+          nomLu = valeurJsonCourte(nomBrut).toString().toUtf8();
         const QByteArrayView nom =
             nomLu.isNull() ? nomBrut.sliced(1, nomBrut.size() - 2) : QByteArrayView(nomLu);
         i = jsonBrut::sauterBlancs(t, finCle);

@@ -13,6 +13,7 @@
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -138,9 +139,7 @@ void enregistrerAutoSync(ServeurEssai& serveur) {
         "CREATE TABLE IF NOT EXISTS auto_sync_lignes (tbl TEXT NOT NULL, iu TEXT NOT NULL, "
         "idm TEXT, id_suc TEXT, lid INTEGER, donnees TEXT, receptions INTEGER NOT NULL DEFAULT 1, "
         "PRIMARY KEY (tbl, iu))"));
-    // The online reads find a pushed row's parent by the local id it names.
-    b.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_auto_sync_lignes_lid ON auto_sync_lignes (tbl, idm, lid)"));
+    lignes_poussees_essai::indexerParents(b);
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS auto_sync_refus (tbl TEXT NOT NULL, lid INTEGER NOT NULL, "
                        "raison TEXT, PRIMARY KEY (tbl, lid))"));

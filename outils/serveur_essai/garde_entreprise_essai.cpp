@@ -14,11 +14,11 @@ bool nomSimple(const QString& nom) {
   return true;
 }
 
-// The condition under which a row's firm is not the sender's: a row without firm is nobody's.
+// The condition under which a row's firm is not the sender's: a row without firm is nobody's, and
+// without a sender the comparison is NULL, never true. One read of the sender: the trigger runs it for
+// every row a push writes.
 QString autreFirme(const char* ligne) {
-  return QStringLiteral(
-             "(SELECT idm FROM temp.expediteur_essai) IS NOT NULL AND NULLIF(CAST(%1.idm AS TEXT), '') IS "
-             "NOT NULL AND CAST(%1.idm AS TEXT) <> (SELECT idm FROM temp.expediteur_essai)")
+  return QStringLiteral("NULLIF(CAST(%1.idm AS TEXT), '') <> (SELECT idm FROM temp.expediteur_essai)")
       .arg(QLatin1String(ligne));
 }
 

@@ -174,6 +174,20 @@ QString valeurPoussee(const QString& table, const QString& colonne, const QStrin
 
 }  // namespace
 
+void indexerParents(ConnexionSqlite& b) {
+  QStringList parents;
+  for (const LienEnLigne& k : kLiens)
+    if (const QString p = QStringLiteral("tbl = '%1'").arg(QLatin1String(k.parent)); !parents.contains(p))
+      parents << p;
+  // The parents' rows only: every pushed sale line kept an index of all rows up for nothing. SQLite
+  // takes it for a look-up naming one of these tables, which implies one side of the OR.
+  b.execute(QStringLiteral("DROP INDEX IF EXISTS idx_auto_sync_lignes_lid"));
+  b.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_auto_sync_lignes_parents ON auto_sync_lignes (tbl, "
+                     "idm, lid) WHERE ") +
+      parents.join(QStringLiteral(" OR ")));
+}
+
 QString sqlMouvements(const QString& filtre) {
   return QStringLiteral(
              "SELECT idm, id_suc, barcode, SUM(CASE WHEN tbl = 'entre_sorties' THEN CASE WHEN "

@@ -9,6 +9,10 @@ class ConnexionSqlite;
 // What the online screens read is what the devices' sync wrote (auto_sync_lignes): the answers of an
 // all-online device and the pulls of the others come from the same rows.
 namespace lignes_poussees_essai {
+// The index by which the online reads find a pushed row's parent by the local id a child names (the
+// links kept here), on auto_sync_lignes.
+void indexerParents(ConnexionSqlite& b);
+
 // The stock movement of each firm, branch and barcode in the pushed sale lines and journal rows, by the
 // stock engine's rules: columns idm, id_suc, barcode, mouvement. `filtre` adds conditions on
 // auto_sync_lignes ("AND idm = ?"), its parameters the caller's.

@@ -11,29 +11,27 @@ bool tableAvecCle(const QString& table, const AColonneCle& aCle) {
   return SyncRegistry::contient(table) && aCle();
 }
 
-// Gives the key on the way through; the values are copied only for the rows that lack one.
+// Gives the key on the way through; the values are copied only for the rows that lack one, into one
+// list kept from row to row: a bulk write keys a hundred thousand rows.
 class InsertionAvecCle final : public InsertionEnBloc {
  public:
   InsertionAvecCle(std::unique_ptr<InsertionEnBloc> suite, qsizetype place, bool ajoutee)
       : _suite(std::move(suite)), _place(place), _ajoutee(ajoutee) {}
   qint64 ajouter(const QVariantList& valeurs) override {
-    if (_ajoutee) {
-      QVariantList v = valeurs;
-      v.append(newIu());
-      return _suite->ajouter(v);
-    }
-    if (_place < valeurs.size() && !reelle(valeurs.at(_place))) {
-      QVariantList v = valeurs;
-      v[_place] = newIu();
-      return _suite->ajouter(v);
-    }
-    return _suite->ajouter(valeurs);
+    if (!_ajoutee && (_place >= valeurs.size() || reelle(valeurs.at(_place))))
+      return _suite->ajouter(valeurs);
+    const qsizetype n = valeurs.size() + (_ajoutee ? 1 : 0);
+    if (_valeurs.size() != n) _valeurs.resize(n);
+    for (qsizetype i = 0; i < valeurs.size(); ++i) _valeurs[i] = valeurs.at(i);
+    _valeurs[_ajoutee ? n - 1 : _place] = newIu();
+    return _suite->ajouter(_valeurs);
   }
 
  private:
   std::unique_ptr<InsertionEnBloc> _suite;
   qsizetype _place;
   bool _ajoutee;
+  QVariantList _valeurs;
 };
 }  // namespace
 
@@ -47,13 +45,18 @@ bool reelle(const QVariant& iu) {
 }
 
 QString sansCleSql(const QString& expression) {
-  // Only a text as short as the longest word, or with a space at an end, is trimmed and looked up in
-  // the list: in a trigger SQLite builds the list's table again for every row, and each trim makes a
-  // copy; together they made an insert of a light row twice as long.
+  // In a trigger each function call (length, unicode, GLOB) cost about 3 % of a light insert, and
+  // SQLite builds the list's table again for every row: comparisons alone set aside a text that
+  // cannot trim to a word of the list, which starts with a space (or lower), a '0', or an 'i' or 'n'
+  // in either case; the keys this system makes start with none of these, and most (ZEV...) fall
+  // between 'O' and 'i', two comparisons. A blob, above every text, goes to the list as before. The
+  // unary plus keeps a numeric column's affinity off the literals ('1' would become a number).
+  const QString x = QLatin1Char('+') + expression;
   return QStringLiteral(
-             "(%1 IS NULL OR ((length(%1) <= 7 OR unicode(%1) = 32 OR %1 GLOB '* ') AND lower(trim(%1)) IN "
-             "('', 'no', '0', 'null', 'inconnu')))")
-      .arg(expression);
+             "(%1 IS NULL OR ((%2 < 'O' OR %2 >= 'i') AND ((%2 < 'J' AND (%2 < '1' OR %2 >= 'I')) OR "
+             "(%2 >= 'N' AND %2 < 'O') OR (%2 >= 'i' AND (%2 < 'j' OR (%2 >= 'n' AND %2 < 'o'))) OR "
+             "%2 >= X'') AND lower(trim(%1)) IN ('', 'no', '0', 'null', 'inconnu')))")
+      .arg(expression, x);
 }
 
 QString nouvelleCleSql(const QString& rowid) {

@@ -5,13 +5,6 @@
 
 namespace jsonBrut {
 
-bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-qsizetype sauterBlancs(QByteArrayView t, qsizetype i) {
-  while (i < t.size() && blanc(t[i])) ++i;
-  return i;
-}
-
 qsizetype finValeur(QByteArrayView t, qsizetype i) {
   if (i >= t.size()) return -1;
   if (t[i] == '"') {

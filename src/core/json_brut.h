@@ -10,9 +10,13 @@
 // cursor sent back as received, rows stored as sent).
 namespace jsonBrut {
 
-bool blanc(char c);
+// Inline: the push's check calls them several times for each member of every row.
+inline bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // The first position from i that is not JSON white space.
-qsizetype sauterBlancs(QByteArrayView t, qsizetype i);
+inline qsizetype sauterBlancs(QByteArrayView t, qsizetype i) {
+  while (i < t.size() && blanc(t[i])) ++i;
+  return i;
+}
 // Where the JSON value starting at i ends, or -1 when it is cut short or badly formed.
 qsizetype finValeur(QByteArrayView t, qsizetype i);
 // The members of the object text in the order written, each value as its raw JSON text; reading

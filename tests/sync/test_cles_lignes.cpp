@@ -386,9 +386,10 @@ TEST(CleLigne, UneCleReelleEstPropreALaLigne) {
   EXPECT_TRUE(cleLigne::reelle(QStringLiteral("ZEV1718000000000ABCD")));
 }
 
-// The SQL test and the layer's agree on every value, padded and in any case; a trigger the file holds
-// from an earlier text gives way to the current one, which keys a row written in plain SQL, and the
-// current one is left as it is.
+// The SQL test and the layer's agree on every value, padded and in any case, keys starting on either
+// side of each letter the SQL test looks at, in a column of any affinity; a trigger the file holds from
+// an earlier text gives way to the current one, which keys a row written in plain SQL, and the current
+// one is left as it is.
 TEST(CleLigne, LeDeclencheurDitSansCleCommeLaCoucheEtRemplaceUnAncien) {
   ConnexionSqlite c;
   c.ouvrir(QStringLiteral(":memory:"));
@@ -402,16 +403,30 @@ TEST(CleLigne, LeDeclencheurDitSansCleCommeLaCoucheEtRemplaceUnAncien) {
                              "non",         "nul",
                              "inconnus",    "00",
                              "n o",         "ZEV1718000000000ABCD",
-                             qint64(0),     qint64(42)};
-  for (const QVariant& v : valeurs)
-    EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT ") + cleLigne::sansCleSql(QStringLiteral("x")) +
-                             QStringLiteral(" AS n FROM (SELECT ? AS x)"),
-                         {v})
-                  .first()
-                  .value(QStringLiteral("n"))
-                  .toInt(),
-              cleLigne::reelle(v) ? 0 : 1)
-        << v.toString().toStdString();
+                             "Inconnu",     "  NULL",
+                             "nO",          "1",
+                             "/no",         "O12",
+                             "o",           "i",
+                             "j",           "J",
+                             "I",           "N",
+                             "M",           "h",
+                             "LEG12",       "B0",
+                             "\u00e9no",    qint64(0),
+                             qint64(42),    QByteArray("no")};
+  c.execute(QStringLiteral("CREATE TABLE affinites (texte TEXT, nombre NUMERIC, entier INTEGER, aucune)"));
+  for (const QVariant& v : valeurs) {
+    c.rawUpdate(QStringLiteral("DELETE FROM affinites"));
+    c.rawUpdate(QStringLiteral("INSERT INTO affinites VALUES (?, ?, ?, ?)"), {v, v, v, v});
+    for (const char* colonne : {"texte", "nombre", "entier", "aucune"}) {
+      const QString col = QString::fromLatin1(colonne);
+      const Row r =
+          c.rawQuery(
+               QStringLiteral("SELECT %1 AS v, %2 AS n FROM affinites").arg(col, cleLigne::sansCleSql(col)))
+              .first();
+      EXPECT_EQ(r.value(QStringLiteral("n")).toInt(), cleLigne::reelle(r.value(QStringLiteral("v"))) ? 0 : 1)
+          << v.toString().toStdString() << " in " << colonne;
+    }
+  }
 
   c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, iu TEXT)"));
   c.execute(
@@ -435,6 +450,36 @@ TEST(CleLigne, LeDeclencheurDitSansCleCommeLaCoucheEtRemplaceUnAncien) {
   const QVariant avant = version();
   cleLigne::tenirDeclencheur(c, QStringLiteral("ventes"), true);
   EXPECT_EQ(version(), avant);
+}
+
+// The layer's bulk insertion keys each row that comes without a key, whether the writer names no key
+// column or gives an empty one, and leaves a real key and every other value as written, row after row.
+TEST(CleLigne, LInsertionEnBlocDonneSaCleAChaqueLigneSansCle) {
+  ConnexionSqlite c;
+  c.ouvrir(QStringLiteral(":memory:"));
+  c.execute(QStringLiteral("CREATE TABLE clients (id INTEGER PRIMARY KEY, client TEXT, tel TEXT, iu TEXT)"));
+  {
+    const auto bloc = c.insertionEnBloc(QStringLiteral("clients"), {"client", "tel"});
+    bloc->ajouter({"A", "1"});
+    bloc->ajouter({"B", "2"});
+  }
+  {
+    const auto bloc = c.insertionEnBloc(QStringLiteral("clients"), {"client", "iu", "tel"});
+    bloc->ajouter({"C", "no", "3"});
+    bloc->ajouter({"D", "ZEVDONNEE0001", "4"});
+    bloc->ajouter({"E", QVariant(), "5"});
+  }
+  QStringList lignes;
+  QSet<QString> cles;
+  for (const Row& r : c.rawQuery(QStringLiteral("SELECT client, tel, iu FROM clients ORDER BY id"))) {
+    const QString iu = r.value(QStringLiteral("iu")).toString();
+    lignes << r.value(QStringLiteral("client")).toString() + r.value(QStringLiteral("tel")).toString();
+    EXPECT_TRUE(cleLigne::reelle(iu)) << iu.toStdString();
+    cles.insert(iu);
+  }
+  EXPECT_EQ(lignes, QStringList({"A1", "B2", "C3", "D4", "E5"}));
+  EXPECT_EQ(cles.size(), 5);
+  EXPECT_TRUE(cles.contains(QStringLiteral("ZEVDONNEE0001")));
 }
 
 }  // namespace
