@@ -41,10 +41,7 @@ void reglerPoste() {
 TEST(OperationChangeEnfant, ChangeEnLigne) {
   if (qEnvironmentVariable(kVariableEnfant) != QLatin1String("1"))
     GTEST_SKIP() << "lancé par OperationChangeCoupee seulement";
-  PreferencesStore::instance().ouvrir();
-  attendre(DatabaseService::instance().init());
-  std::printf("PRET\n");
-  std::fflush(stdout);
+  ouvrirEnfant();
   changer();
 }
 
@@ -154,15 +151,8 @@ TEST_F(OperationChangeCoupee, TueEnCoursDAppelRienDeMoitieEtLaRepriseLeTrouveFai
     return std::nullopt;
   });
   QProcess enfant;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kVariableEnfant), QStringLiteral("1"));
-  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
-  env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  enfant.setProcessEnvironment(env);
-  enfant.setStandardErrorFile(QProcess::nullDevice());
-  enfant.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=OperationChangeEnfant.*"), QStringLiteral("--gtest_brief=1")});
+  lancerEnfant(enfant, kVariableEnfant, QStringLiteral("1"), QStringLiteral("OperationChangeEnfant.*"),
+               dossier(), serveurEssai().adresse());
   ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
   ASSERT_TRUE(tuerEnfantA(
       enfant, [&] { return recues.load() > 0; }, 0));

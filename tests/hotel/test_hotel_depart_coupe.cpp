@@ -32,10 +32,7 @@ QCoro::Task<Row> partir() {
 TEST(HotelDepartEnfant, PartEnLigne) {
   if (qEnvironmentVariable(kVariableDepartEnfant) != QLatin1String("1"))
     GTEST_SKIP() << "lancé par HotelDepartCoupe seulement";
-  PreferencesStore::instance().ouvrir();
-  attendre(DatabaseService::instance().init());
-  std::printf("PRET\n");
-  std::fflush(stdout);
+  ouvrirEnfant();
   attendre(partir());
 }
 
@@ -89,15 +86,8 @@ TEST_F(HotelDepartCoupe, TueEntreLesEcrituresRienDeMoitieEtLaRepriseLeTrouveFait
     return std::nullopt;
   });
   QProcess enfant;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kVariableDepartEnfant), QStringLiteral("1"));
-  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
-  env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  enfant.setProcessEnvironment(env);
-  enfant.setStandardErrorFile(QProcess::nullDevice());
-  enfant.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=HotelDepartEnfant.*"), QStringLiteral("--gtest_brief=1")});
+  lancerEnfant(enfant, kVariableDepartEnfant, QStringLiteral("1"), QStringLiteral("HotelDepartEnfant.*"),
+               dossier(), serveurEssai().adresse());
   ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
   ASSERT_TRUE(tuerEnfantA(
       enfant, [&] { return recues.load() > 0; }, 0));
