@@ -189,12 +189,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   ligne.insert(QStringLiteral("nb_unites"), 1.0);
   ligne.insert(QStringLiteral("remise"), 0.0);
   ligne.insert(QStringLiteral("statut"), QStringLiteral("en_cours"));
-  ligne.insert(QStringLiteral("idm"), _idm);
-  ligne.insert(QStringLiteral("id_suc"), _idSuc);
-  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
-  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  ligne.insert(QStringLiteral("id_enligne"), 0);
-  ligne.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
+  ligne = _nouvelleLigne(std::move(ligne), _idm, _idSuc, hotelCalculs::ecrireDate(horloge::maintenant()));
   // Another device may be checking a guest into the same room: the server gives it to one stay.
   const QString numero = enTexte::champ(ligne, "chambre_numero");
   const uneFois::Demande occupation{QStringLiteral("occupation_chambre"),
