@@ -1,6 +1,5 @@
 // A finalisation killed at any point leaves each sale wholly recorded or not at all: the test
 // binary runs itself as the child that finalises (CaisseEnfant).
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdio>

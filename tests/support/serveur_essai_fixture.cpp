@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
 
 #include "core/serveur_client.h"
 #include "core/serveur_client_suivi.h"
@@ -67,6 +69,31 @@ void TestServeurEssai::repondreJson(const QString& chemin, int statut, const QBy
   c.fois = fois;
   c.delaiMs = delaiMs;
   serveurEssai().setComportement(chemin, c);
+}
+
+bool TestServeurEssai::tuerEnfantPendantEcriture(QProcess& enfant, const char* variable,
+                                                 const QString& filtre,
+                                                 const std::function<bool(const QString& action)>& lecture) {
+  // Shared with the server's thread, which may still hold a write when the test ends.
+  auto retenir = std::make_shared<std::atomic<bool>>(true);
+  auto recues = std::make_shared<std::atomic<int>>(0);
+  serveurEssai().setIntercepteur(
+      [retenir, recues, lecture](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+        if (lecture(r.valeur(QStringLiteral("action")))) return std::nullopt;
+        ++*recues;
+        while (*retenir) QThread::msleep(2);
+        return std::nullopt;
+      });
+  lancerEnfant(enfant, variable, QStringLiteral("1"), filtre, dossier(), serveurEssai().adresse());
+  bool fait = attendreEnfantPret(enfant, 180000);
+  if (!fait) ADD_FAILURE() << "l'enfant n'a pas dit PRET";
+  fait = fait && tuerEnfantA(
+                     enfant, [recues] { return recues->load() > 0; }, 0);
+  if (!fait) ADD_FAILURE() << "l'enfant n'a pas été tué pendant une écriture";
+  fait = fait && enfantTermine(enfant, 30000);
+  if (!fait) ADD_FAILURE() << "l'enfant tué ne s'est pas terminé";
+  *retenir = false;
+  return fait;
 }
 
 void TestServeurEssai::repondrePng(const QString& fin) {

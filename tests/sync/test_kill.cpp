@@ -1,6 +1,5 @@
 // A pass killed at random points must lose nothing and duplicate nothing: the test binary runs
 // itself as the child that sends (SyncEnfant), the stand-in server stays in the parent.
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdio>

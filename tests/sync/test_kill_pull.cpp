@@ -1,6 +1,5 @@
 // Pages applied by a device killed at random points must lose nothing and double nothing: the test
 // binary runs itself as the pulling device (PullEnfant), the stand-in server stays in the parent.
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdio>
