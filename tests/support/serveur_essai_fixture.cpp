@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <QThreadStorage>
 
 #include "core/serveur_client.h"
 #include "core/serveur_client_suivi.h"
@@ -129,14 +130,17 @@ void TestServeurEssai::perdreReponses(const QStringList& actions, int fois, bool
   auto reste = std::make_shared<std::atomic<int>>(fois);
   serveurEssai().setIntercepteur(
       [this, actions, reste, faites](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-        // The request done on the way through comes back here: it goes to its endpoint.
-        static thread_local bool dedans = false;
-        if (dedans || !actions.contains(r.valeur(QStringLiteral("action"))) || reste->fetch_sub(1) <= 0)
+        // The request done on the way through comes back here: it goes to its endpoint. Not a
+        // thread_local: mold 1.10 may lay a one-byte .tbss outside the program's pages, and the
+        // program then fails to load.
+        static QThreadStorage<bool> dedans;
+        if (dedans.localData() || !actions.contains(r.valeur(QStringLiteral("action"))) ||
+            reste->fetch_sub(1) <= 0)
           return std::nullopt;
         if (faites) {
-          dedans = true;
+          dedans.setLocalData(true);
           serveurEssai().appeler(r.chemin, r);
-          dedans = false;
+          dedans.setLocalData(false);
         }
         return ReponseHttp::texte(QStringLiteral("Connexion interrompue"), 502);
       });
