@@ -145,6 +145,49 @@ function(regle_ligne_de texte position sortie)
   set(${sortie} ${n} PARENT_SCOPE)
 endfunction()
 
+# The text of a file as its SQL is searched, in `sortie`: upper case, two literals joined side by side
+# or through + (QStringLiteral, QLatin1String... around them) made one, the line breaks kept for the
+# line numbers.
+function(regle_sql_joint texte sortie)
+  string(TOUPPER "${texte}" haut)
+  # Each run of blanks follows its own token: runs that several stars could share backtrack without
+  # end on aligned tables.
+  string(REGEX REPLACE "\"[ \t]*(\\)[ \t]*)?(\\+[ \t]*)?([\n]?)[ \t]*(\\+[ \t]*)?((QSTRINGLITERAL|QLATIN1STRING|QSTRING::FROMLATIN1|QSTRING::FROMUTF8)[ \t]*)?(\\([ \t]*)?\""
+                       "\\3" haut "${haut}")
+  set(${sortie} "${haut}" PARENT_SCOPE)
+endfunction()
+
+# Each match of `motif` in `haut` (from regle_sql_joint) but those on a comment line of `lignes`: the
+# line of its first character in the list `numeros`, the text it matched in `vus`, in the same order.
+function(regle_occurrences haut lignes motif numeros vus)
+  set(n "")
+  set(v "")
+  set(reste "${haut}")
+  set(decalage 0)
+  while(TRUE)
+    string(REGEX MATCH "${motif}" trouve "${reste}")
+    if(trouve STREQUAL "")
+      break()
+    endif()
+    string(FIND "${reste}" "${trouve}" position)
+    math(EXPR absolue "${decalage} + ${position}")
+    regle_ligne_de("${haut}" ${absolue} numero)
+    string(LENGTH "${trouve}" longueur)
+    math(EXPR suite "${position} + ${longueur}")
+    string(SUBSTRING "${reste}" ${suite} -1 reste)
+    math(EXPR decalage "${absolue} + ${longueur}")
+    math(EXPR rang "${numero} - 1")
+    list(GET lignes ${rang} ligne)
+    if(ligne MATCHES "^[ \t]*//")
+      continue()
+    endif()
+    list(APPEND n ${numero})
+    list(APPEND v "${trouve}")
+  endwhile()
+  set(${numeros} "${n}" PARENT_SCOPE)
+  set(${vus} "${v}" PARENT_SCOPE)
+endfunction()
+
 # Fails listing `fautes` under `titre` with their count, `conseil` after them; else says `respectee`
 # with the count of files read.
 function(regle_verdict fautes titre conseil respectee nombre_fichiers)

@@ -70,9 +70,6 @@ endforeach()
 
 # The writes, read on the upper-cased text with joined literals (the line breaks kept).
 set(rev_blanc "[ \t\r\n]")
-# Each run of blanks follows its own token: runs that several stars could share backtrack without end
-# on aligned tables.
-set(rev_jointure "\"[ \t]*(\\)[ \t]*)?(\\+[ \t]*)?([\n]?)[ \t]*(\\+[ \t]*)?((QSTRINGLITERAL|QLATIN1STRING|QSTRING::FROMLATIN1|QSTRING::FROMUTF8)[ \t]*)?(\\([ \t]*)?\"")
 set(rev_cloture "UPDATE${rev_blanc}+VENTES${rev_blanc}+SET${rev_blanc}+([^;\"]*[ ,])?STATUS${rev_blanc}*=[^;\"]*(\"[^;\"]*)?WHERE[^;\"]*STATUS${rev_blanc}*=${rev_blanc}*('?3'?([^0-9]|$)|\\?)")
 set(rev_remise "\"(PRODUIT|NATURE)\"${rev_blanc}*,${rev_blanc}*(QSTRINGLITERAL\\()?\"REMISE\"")
 # An insert of a table: a call whose name holds INSER (insert, inserer, rawInsert, InsertionGroupee
@@ -139,8 +136,7 @@ regle_fichiers("${rev_src}" rev_ecritures EXTENSIONS cpp h SAUF "^caisse/finalis
 foreach(fichier IN LISTS rev_ecritures)
   file(RELATIVE_PATH rel "${rev_src}" "${fichier}")
   regle_lire_lignes("${fichier}" "_" "_" texte lignes)
-  string(TOUPPER "${texte}" haut)
-  string(REGEX REPLACE "${rev_jointure}" "\\3" haut "${haut}")
+  regle_sql_joint("${texte}" haut)
   set(trouves "")
   set(ventes_ecrites FALSE)
   foreach(motif nom IN ZIP_LISTS rev_motifs rev_noms)

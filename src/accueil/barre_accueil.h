@@ -4,12 +4,7 @@
 #include <QString>
 #include <functional>
 
-class QBoxLayout;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QToolButton;
-class QWidget;
+#include "ui/declarations_widgets.h"
 
 // What the bar over a sector home shows.
 struct OptionsBarreAccueil {

@@ -8,13 +8,8 @@
 
 #include "accueil/cartes_dashboard.h"
 #include "accueil/dashboard_stats_service.h"
+#include "ui/declarations_widgets.h"
 
-class QGridLayout;
-class QLabel;
-class QProgressBar;
-class QFrame;
-class QMenu;
-class QToolButton;
 class QTimer;
 class PreferencesStore;
 

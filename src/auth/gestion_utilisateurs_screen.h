@@ -12,16 +12,8 @@
 
 #include "auth/utilisateurs_service.h"
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
 class BoutonOccupe;
 class WhatsappPhoneField;
 

@@ -567,7 +567,8 @@ QCoro::Task<QList<QPair<QString, QString>>> UtilisateursService::loadSuccursales
                {idm}))
         liste.append({l.value(QStringLiteral("id_suc")).toString(),
                       l.value(QStringLiteral("nom_succursal")).toString()});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Succursales non lues : ") + texteErreur(e);
     }
     co_return liste;
   }

@@ -29,6 +29,7 @@
 #include "auth/permissions_utilisateur.h"
 #include "caisse/api_caisse.h"
 #include "caisse/dialogue_paiement.h"
+#include "core/comptage_ventes.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -701,11 +702,17 @@ QCoro::Task<> CaisseScreen::_loadVentes() {
         const ReponseCaisse n =
             co_await apiCaisse::poster(apiCaisse::champsPanier(_r, QStringLiteral("get_ventes_count")));
         if (!self) co_return;
-        if (n.succes())
-          nombre = int(lecteurNombre::valeur(n.corps.value(QStringLiteral("count")).toVariant()).value_or(0));
-        else
+        if (!n.succes()) {
           qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") +
                                    n.brute.texte().left(300);
+        } else {
+          try {
+            nombre = int(ComptageVentes::compteRecu(n.corps.value(QStringLiteral("count"))));
+          } catch (const ErreurMeruva& e) {
+            qWarning().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + e.message();
+            nombre = _nombreArticles;
+          }
+        }
       }
     } else {
       Executor* db = co_await DatabaseService::instance().database();

@@ -8,22 +8,11 @@
 #include "caisse/caisse_panier.h"
 #include "caisse/fidelite_vente.h"
 #include "caisse/finalisation_caisse.h"
+#include "ui/declarations_widgets.h"
 
-class QCheckBox;
-class QComboBox;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
 class QKeyEvent;
-class QProgressBar;
-class QPushButton;
-class QTableWidget;
 class QTimer;
 class Minuterie;
-class QToolButton;
-class QVBoxLayout;
 class Anneau;
 class ModeleLignes;
 class BoutonOccupe;

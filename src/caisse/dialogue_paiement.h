@@ -7,20 +7,13 @@
 
 #include "core/types.h"
 #include "fidelite/fidelite_types.h"
+#include "ui/declarations_widgets.h"
 
 #include <optional>
 
 class PanierPaiement;
 class ChampBordereau;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QCheckBox;
-class QPushButton;
 class QTimer;
-class QVBoxLayout;
 class BoutonOccupe;
 
 // The payment panel of the checkout, rising from the bottom over the basket. Everything typed

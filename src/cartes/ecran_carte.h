@@ -12,17 +12,11 @@
 #include "cartes/etat_carte.h"
 #include "cartes/paquet_modeles.h"
 #include "cartes/production_carte.h"
+#include "ui/declarations_widgets.h"
 
 class Anneau;
 class ApercusCarte;
 class PhotoPickerAvatar;
-class QAbstractButton;
-class QCheckBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
 
 // The card designer of one holder, the same screen for the three kinds: photo, live recto and verso,
 // the design picker, and the PDF of the shown card or of a whole list. The kinds differ in their

@@ -10,15 +10,9 @@
 #include "cartes/modeles_carte.h"
 #include "cartes/options_carte.h"
 #include "cartes/profil_carte.h"
+#include "ui/declarations_widgets.h"
 
 class PreferencesStore;
-class QAbstractButton;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSlider;
-class QToolButton;
 struct EtatCarte;
 
 // A custom template on a working copy, shown live on both faces; nothing reaches the screen before

@@ -6,13 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
-class QWidget;
+#include "ui/declarations_widgets.h"
 
 // Pieces shared by the two credit screens.
 namespace elementsCredit {

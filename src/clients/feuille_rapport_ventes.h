@@ -8,13 +8,8 @@
 #include <utility>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QDialog;
-class QLabel;
-class QListView;
-class QPushButton;
-class QVBoxLayout;
-class QWidget;
 struct ReponseServeur;
 
 // The parts the sales report sheets (per customer, per waiter) share: the sheet over the caller,

@@ -10,16 +10,9 @@
 
 #include "clients/clients_service.h"
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
 class QTimer;
-class QVBoxLayout;
 class RapportsGestionClients;
 
 // The firm's customer register: cards with search, creation, editing and soft deletion, the debt

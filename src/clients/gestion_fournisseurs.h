@@ -6,14 +6,9 @@
 
 #include "clients/fournisseurs_service.h"
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
 class BoutonOccupe;
-class QDialog;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 
 // The firm's supplier address book: list, search, add, edit, delete, details, call and chat.
 class GestionFournisseurs : public QWidget {

@@ -1,9 +1,12 @@
 #include "core/comptage_ventes.h"
 
 #include <QDebug>
+#include <QJsonValue>
+#include <cmath>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/serveur_client.h"
 
 ComptageVentes::ComptageVentes(std::function<Garde()> garde, Compter compter,
                                std::function<void(double)> montrer, QString erreur, Journal journal)
@@ -53,3 +56,13 @@ ComptageVentes::Compter ComptageVentes::local(const QObject* ecran, std::functio
 }
 
 void ComptageVentes::journalEchec(const QString& ligne) { qWarning().noquote() << ligne; }
+
+qint64 ComptageVentes::compteRecu(const QJsonValue& valeur) {
+  if (valeur.isUndefined() || valeur.isNull()) return 0;
+  // Beyond 2^53 a JSON number no longer says which whole number it was.
+  constexpr double kPlusGrandExact = 9007199254740992.0;
+  const double d = valeur.toDouble();
+  if (valeur.isDouble() && d == std::floor(d) && std::abs(d) <= kPlusGrandExact) return qint64(d);
+  throw ErreurMeruva(QStringLiteral("Le nombre reçu n'est pas un entier : « ") + serveur::texte(valeur) +
+                     QStringLiteral(" »"));
+}

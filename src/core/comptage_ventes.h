@@ -8,6 +8,7 @@
 #include <optional>
 
 class Executor;
+class QJsonValue;
 
 // The figure a screen shows beside its title: its basket's lines, its tables, its goods, the day's
 // total. Each screen says what it counts and how it shows it; what they all do alike around it is
@@ -41,6 +42,9 @@ class ComptageVentes {
                        std::function<bool()> pret = {});
   // A count that failed is lost for this time: a warning.
   static void journalEchec(const QString& ligne);
+  // A count as the server answers it: 0 when it sends none; a value that is not a whole JSON number
+  // (2.5, "3") is refused with its text, never read as 0.
+  static qint64 compteRecu(const QJsonValue& valeur);
 
  private:
   std::function<Garde()> _garde;

@@ -365,6 +365,7 @@ void PreferencesStore::lot(const std::function<void()>& ecritures, bool enFond) 
     try {
       fin();
     } catch (...) {
+      // The first failure is the one rethrown.
     }
     throw;
   }

@@ -11,4 +11,8 @@ namespace reponseApi {
 // refusal throws the server's message ("Erreur API" when it gives none). `prefixe` opens the HTTP and
 // refusal texts, for screens whose refusals read "Exception: ...".
 QJsonObject exiger(ReponseServeur& r, const QString& prefixe = {});
+// The object of an answer whatever its HTTP status, for APIs that explain their refusals in the body:
+// a failed request throws its failure, a body that is no JSON object "Réponse illisible : <why>" or
+// "Réponse invalide". Its status is the caller's to read.
+QJsonObject objet(const ReponseServeur& r);
 }  // namespace reponseApi

@@ -5,13 +5,7 @@
 #include <QWidget>
 
 #include "depenses/budget_depenses.h"
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class QToolButton;
+#include "ui/declarations_widgets.h"
 
 // "Budget des dépenses": the spending per category and currency over a period (the current year at
 // opening), with a total per currency, and the same table as an A4 PDF.

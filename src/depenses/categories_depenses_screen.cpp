@@ -1,5 +1,6 @@
 #include "depenses/categories_depenses_screen.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/categories_depenses_service.h"
@@ -101,7 +103,8 @@ QCoro::Task<> CategoriesDepensesScreen::_charger() {
   Rows r;
   try {
     r = co_await service.getCategories();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Catégories de dépenses non lues : ") + texteErreur(e);
   }
   if (!self || numero != _numero) co_return;
   _categories = r;

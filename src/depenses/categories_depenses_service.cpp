@@ -1,6 +1,7 @@
 #include "depenses/categories_depenses_service.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -168,6 +169,9 @@ QCoro::Task<Rows> CategoriesDepensesService::getCategories() {
       const Rows r = categoriesDepensesService::objets(co_await _post(champs));
       if (!r.isEmpty()) co_return r;
     } catch (...) {
+      qWarning().noquote() << QStringLiteral(
+                                  "Catégories de dépenses non reçues, celles par défaut servent : ") +
+                                  texteErreurCourante(std::current_exception());
     }
     co_return _defautsMemoire();
   }

@@ -1,5 +1,6 @@
 #include "depenses/commandes_palettes_page.h"
 
+#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -231,7 +233,8 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
   Rows lignes;
   try {
     lignes = cp::depenses(iuCommande);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Dépenses de la commande non lues : ") + texteErreur(e);
   }
   QVBoxLayout* champs = nullptr;
   QHBoxLayout* boutons = nullptr;

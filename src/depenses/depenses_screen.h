@@ -9,14 +9,9 @@
 #include "depenses/ajout_depense_sheet.h"
 #include "depenses/depenses_service.h"
 #include "depenses/sources_fonds.h"
+#include "ui/declarations_widgets.h"
 
-class QLabel;
-class QLineEdit;
-class QListView;
 class ModeleLignes;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
 
 // The firm's expenses over a period and a branch: search, quick periods, cancellation, the exit
 // voucher of a card, the entry form and the upload of the device's waiting rows.

@@ -6,17 +6,9 @@
 #include <functional>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
 class BoutonOccupe;
-class QDialog;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
 
 // Pieces the expense list pages and their entry sheets build alike.
 namespace ecranDepenses {

@@ -51,6 +51,8 @@ QCoro::Task<QMap<QString, double>> SourcesFonds::_soldesEspeces() {
   try {
     for (const QString& d : devisesEspeces()) m.insert(d, co_await solde(d));
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Soldes de la caisse non lus : ") +
+                                texteErreurCourante(std::current_exception());
   }
   co_return m;
 }

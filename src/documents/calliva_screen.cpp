@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDebug>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/chemins.h"
+#include "core/erreur.h"
 #include "core/taches.h"
 #include "documents/calliva_polices.h"
 #include "documents/calliva_vues.h"
@@ -270,6 +272,7 @@ QFuture<PagesLues> lirePdf(QString chemin) {
       r.pages = calliva::rasteriserPdf(f.readAll());
       r.ok = true;
     } catch (...) {
+      // `ok` stays false: the caller says the file cannot be read.
     }
     return r;
   });
@@ -1472,6 +1475,7 @@ QCoro::Task<> CallivaScreen::_exporter() {
   try {
     pdf = co_await _construirePdf();
   } catch (...) {
+    // An empty document: "Export impossible." below.
   }
   if (!self) co_return;
   if (pdf.isEmpty()) {
@@ -1490,6 +1494,8 @@ QCoro::Task<> CallivaScreen::_optionsPdf(QByteArray octets) {
   try {
     chemin = co_await _ecrireFichier(octets);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Document non enregistré : ") +
+                                texteErreurCourante(std::current_exception());
   }
   if (!self) co_return;
   QPointer<QDialog> d =

@@ -7,20 +7,10 @@
 #include <optional>
 
 #include "documents/editeur_modele.h"
+#include "ui/declarations_widgets.h"
 
 class CallivaPageCanvas;
-class QButtonGroup;
-class QDialog;
-class QLabel;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 class QTimer;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
 
 // The document editor: mentions, masks and signatures laid over the pages of a PDF or a picture,
 // exported as a new PDF and saved again every 30 seconds. Nothing of the document survives closing

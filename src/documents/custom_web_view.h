@@ -6,14 +6,9 @@
 #include <functional>
 
 #include "documents/erreurs_web.h"
+#include "ui/declarations_widgets.h"
 
 class MoteurWeb;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 // What both embedded web pages share: the address, the engine, the thin progress bar over the
 // page's top edge, back through the page's history then out, and home.

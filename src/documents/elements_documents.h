@@ -4,13 +4,7 @@
 #include <QWidget>
 
 #include "documents/icones_documents.h"
-
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // Pieces shared by the document screens: their bar, its buttons and logo, and the black canvas of
 // the camera and scanner screens.

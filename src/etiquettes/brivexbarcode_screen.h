@@ -7,14 +7,8 @@
 #include <optional>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QLabel;
-class QLineEdit;
-class QComboBox;
-class QPushButton;
-class QStackedWidget;
-class QTabWidget;
-class QVBoxLayout;
 class WhatsappPhoneField;
 
 // The label tool's only screen: its product cards and its profile, without any sign-in.

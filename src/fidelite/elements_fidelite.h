@@ -5,17 +5,9 @@
 #include <QString>
 #include <QVariant>
 
-class QDialog;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QLayout;
-class QLineEdit;
+#include "ui/declarations_widgets.h"
+
 class QMargins;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
-class QWidget;
 
 // Point figures in the forms the loyalty screens show them.
 namespace formatPoints {}  // namespace formatPoints

@@ -7,14 +7,9 @@
 #include <optional>
 
 #include "fidelite/fidelite_types.h"
+#include "ui/declarations_widgets.h"
 
 class BoutonOccupe;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 // What a form of the accounts screen tells it: where its result messages go, and what to run after
 // a success (the search again).

@@ -1,5 +1,8 @@
 #include "fidelite/fidelite_locale.h"
 
+#include <QDebug>
+
+#include "core/erreur.h"
 #include "core/executor.h"
 #include "core/recherche_trigrammes.h"
 
@@ -116,7 +119,9 @@ void renommer(Executor& db, const QString& idm, const QString& ancien, const QSt
   auto essayer = [](auto&& f) {
     try {
       f();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Nouveau nom du client non repris dans la fidélité : ") +
+                                  texteErreur(e);
     }
   };
   essayer([&] {
@@ -236,6 +241,7 @@ QVariantMap historique(Executor& db, const QString& idm, const QString& client, 
                       {idm, client, tel, limite});
       fait = true;
     } catch (const std::exception&) {
+      // A table without tel_client: read again below without it.
     }
   }
   if (!fait)

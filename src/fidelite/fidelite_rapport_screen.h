@@ -6,16 +6,9 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QComboBox;
-class QFrame;
-class QLabel;
-class QListView;
-class QPushButton;
-class QStackedWidget;
 class QTimer;
-class QToolButton;
-class QVBoxLayout;
 
 // The report rows for a list view: the client, its balance, and what it earned and spent.
 class ModeleRapportPoints : public QAbstractListModel {

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDebug>
 #include <QRandomGenerator>
 
 #include "core/database_service.h"
@@ -476,7 +477,8 @@ QCoro::Task<SoldeFidelite> FideliteService::soldeDuClient(QString client, QStrin
     if (reseauFid()) {
       try {
         if (const auto c = co_await compteDeLAcheteur(client, telephone)) s.compteIu = c->iu;
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Compte de fidélité du réseau non trouvé : ") + texteErreur(e);
       }
     }
     Executor* db = co_await _base();

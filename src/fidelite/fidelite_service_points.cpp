@@ -316,7 +316,8 @@ QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString
   try {
     co_await _base();
     totaux = co_await naturesSurFilPts(idm, debut, fin, succursale);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Points par nature non lus : ") + texteErreur(e);
   }
   co_return totaux;
 }

@@ -272,6 +272,7 @@ QCoro::Task<> DemandeAssistanceScreen::_envoyer() {
         AideServeur::url(QStringLiteral("/ticketDemandeMeruva")).toString(), e.texte(),
         contactMeruva::kDelaiTicketMs);
   } catch (...) {
+    // No answer: the failure is shown below.
   }
   if (!garde) co_return;
   _montrerEnvoi(false);

@@ -218,6 +218,7 @@ QCoro::Task<> posterEvenement(QJsonObject evenement) {
   try {
     co_await AideServeur::poster(evenement, AideServeur::kDelaiEvenementMs);
   } catch (...) {
+    // Best effort: a usage event the server misses is not worth a word.
   }
 }
 

@@ -5,6 +5,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <QApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/erreur.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -722,6 +724,8 @@ QCoro::Task<> GuideMeruvaVue::envoyerDemandeReponse(QString question) {
         if (couvert.isBool() && couvert.toBool()) garde = std::move(json);
       }
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Réponse du guide non reçue : ") +
+                                texteErreurCourante(std::current_exception());
   }
   if (!self) co_return;
   if (generation != _generationReponse || _saisie->text().trimmed() != question) {
@@ -739,6 +743,8 @@ void GuideMeruvaVue::_choisirSecteur(const QString& choix) {
   try {
     PreferencesStore::instance().setString(kCleSecteur, garde);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Secteur du guide non enregistré : ") +
+                                texteErreurCourante(std::current_exception());
   }
   _secteurChoisi = garde;
   _choixSecteur = false;
@@ -876,6 +882,8 @@ QCoro::Task<> GuideMeruvaVue::_arreterEtTranscrire() {
   try {
     chemin = _enregistreur->arreter();
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Enregistrement de la voix non arrêté : ") +
+                                texteErreurCourante(std::current_exception());
   }
   _ecoute = false;
   _transcription = true;
@@ -893,6 +901,8 @@ QCoro::Task<> GuideMeruvaVue::_arreterEtTranscrire() {
           if (auto json = AideServeur::objetReponse(r))
             texte = serveur::texte(json->value(QLatin1String("texte"))).trimmed();
       } catch (...) {
+        qWarning().noquote() << QStringLiteral("Voix non transcrite : ") +
+                                    texteErreurCourante(std::current_exception());
       }
     }
   }

@@ -9,16 +9,10 @@
 #include <optional>
 
 #include "guide/guide_contenu.h"
+#include "ui/declarations_widgets.h"
 
 class BoutonRegleFlottant;
 class LecteurMedia;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
 
 // One lesson of the guide: its medium (video, sound, PDF or picture), chapters, steps and description,
 // an offline copy on request with a copy in Downloads, the public link to share, and "C'est réglé ?"

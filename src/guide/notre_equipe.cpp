@@ -1,5 +1,6 @@
 #include "guide/notre_equipe.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/erreur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
@@ -85,6 +87,8 @@ QCoro::Task<> _Carte::chargerPhoto() {
     r = co_await ServeurClient::instance().get(serveur::texte(_agent.value(QLatin1String("photo"))), {},
                                                kDelaiEquipeMs);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Photo de l'agent non reçue : ") +
+                                texteErreurCourante(std::current_exception());
   }
   if (!garde || r.statutHttp != 200) co_return;
   _photo = QImage::fromData(r.corps);
@@ -227,6 +231,7 @@ QCoro::Task<> NotreEquipeVue::_lire() {
     r = co_await ServeurClient::instance().get(AideServeur::url(QStringLiteral("/equipe")).toString(), q,
                                                kDelaiEquipeMs);
   } catch (...) {
+    // No answer: the error page below says it.
   }
   if (!garde || ma != _requete) co_return;
   // The body is UTF-8 whatever charset the answer declares.

@@ -54,6 +54,7 @@ QCoro::Task<> envoyerSupport(QJsonObject demande, std::shared_ptr<std::optional<
   try {
     r = co_await AideServeur::poster(demande, AideServeur::kDelaiSupportMs);
   } catch (...) {
+    // No answer: the failure is shown below.
   }
   *issue = issueSupport(r);
   if (dialogue) dialogue->accept();

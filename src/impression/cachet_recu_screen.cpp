@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -312,6 +313,8 @@ QCoro::Task<> CachetRecuScreen::ouvrir() {
               .trimmed()
               .toUpper();
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Nom de l'entreprise non lu : ") +
+                                texteErreurCourante(std::current_exception());
   }
   _etat.entreprise = nom.isEmpty() ? QStringLiteral("VOTRE ENTREPRISE") : nom;
   montrerEtat();

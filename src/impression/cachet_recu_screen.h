@@ -6,13 +6,7 @@
 #include <functional>
 
 #include "impression/cachet_recu.h"
-
-class QButtonGroup;
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QSlider;
+#include "ui/declarations_widgets.h"
 
 // The sample receipt card of the stamp screen, 230 units wide, redrawn at every setting.
 class ApercuCachet : public QWidget {

@@ -3,16 +3,7 @@
 #include <QString>
 
 #include "impression/icones_imprimantes.h"
-
-class QBoxLayout;
-class QDialog;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
+#include "ui/declarations_widgets.h"
 
 QLabel* grasImpression(const QString& texte, QWidget* parent);
 

@@ -1,7 +1,9 @@
 #include "impression/imprimantes_choisies.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "impression/signaux_impression.h"
 
@@ -18,6 +20,8 @@ void stockerChoix(const QString& cle, const QString& nom) {
   try {
     PreferencesStore::instance().setString(cle, nom);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Choix d'imprimante non enregistré : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 
@@ -26,6 +30,8 @@ void lireChoix(const QString& cle, QString& cible) {
   try {
     cible = PreferencesStore::instance().getString(cle).value_or(QString());
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Choix d'imprimante non relu : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 }  // namespace
@@ -80,6 +86,7 @@ QStringList ImprimantesChoisies::oublier(const QString& nom) {
   try {
     PreferencesStore::instance().remove(cleEcart(nom));
   } catch (...) {
+    // Best effort: a gap left for a forgotten printer is never read.
   }
   return liberes;
 }
@@ -96,6 +103,8 @@ void ImprimantesChoisies::reglerEcart(const QString& nom, int mm) {
   try {
     PreferencesStore::instance().setInt(cleEcart(nom), mm);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Écart de l'imprimante non enregistré : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 

@@ -336,10 +336,12 @@ QCoro::Task<QList<ImprimanteReseau>> ImprimantesReseau::rechercher(Progression p
       try {
         ipp = co_await std::move(sondes[size_t(i * 2)]);
       } catch (...) {
+        // A probe that fails is a closed port.
       }
       try {
         brut = co_await std::move(sondes[size_t(i * 2 + 1)]);
       } catch (...) {
+        // A probe that fails is a closed port.
       }
       if (ipp) ouverts631.insert(lot[i]);
       if (brut) ouverts9100.insert(lot[i]);

@@ -1,5 +1,8 @@
 #include "impression/largeur_ticket.h"
 
+#include <QDebug>
+
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "impression/format_pdf.h"
 #include "impression/imprimantes_choisies.h"
@@ -45,6 +48,8 @@ void LargeurTicket::choisir(std::optional<LargeurTicket> largeur) {
     else
       PreferencesStore::instance().remove(kCleLargeur);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Largeur du ticket non enregistrée : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 
@@ -58,6 +63,8 @@ QCoro::Task<std::optional<LargeurTicket>> LargeurTicket::charger() {
     }
     // A value that is no integer is a failed read: the width held stays.
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Largeur du ticket non relue : ") +
+                                texteErreurCourante(std::current_exception());
   }
   co_return largeurChoisie;
 }

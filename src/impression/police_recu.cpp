@@ -1,9 +1,11 @@
 #include "impression/police_recu.h"
 
+#include <QDebug>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 
 namespace {
@@ -29,6 +31,8 @@ QCoro::Task<> PoliceRecu::charger() {
     reglagePoliceEntete = lireTaillePolice(QStringLiteral("taille_entete"), 13);
     reglagePoliceCorps = lireTaillePolice(QStringLiteral("taille_normal"), 11);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Tailles de police du reçu non lues : ") +
+                                texteErreurCourante(std::current_exception());
   }
   co_return;
 }

@@ -6,15 +6,10 @@
 #include <utility>
 
 #include "impression/modeles_brivex.h"
+#include "ui/declarations_widgets.h"
 
 class BandeauImprimantes;
 class BlocBureauWindows;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
 
 // What a printer model serves.
 enum class UsageModele { recus, etiquettes, documents };

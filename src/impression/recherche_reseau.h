@@ -6,13 +6,7 @@
 #include <optional>
 
 #include "impression/imprimantes_reseau.h"
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
+#include "ui/declarations_widgets.h"
 
 // The printers found on the local network, or one typed by its address.
 class RechercheReseau : public QDialog {

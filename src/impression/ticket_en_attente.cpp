@@ -1,10 +1,12 @@
 #include "impression/ticket_en_attente.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 
@@ -32,6 +34,8 @@ void retirerCleTicket(const QString& cle) {
   try {
     PreferencesStore::instance().remove(cle);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Ticket en attente non effacé : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 }  // namespace
@@ -51,6 +55,8 @@ QCoro::Task<> poserTicketEnAttente(QString idm, QString numero, QString client, 
   try {
     PreferencesStore::instance().setString(cleTicketEnAttente(idm), valeur);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Ticket en attente non enregistré : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 

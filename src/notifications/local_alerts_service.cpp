@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -134,9 +135,13 @@ void LocalAlertsService::_tick() {
         else
           notifierBureau(c.id, titre, corps);
       } catch (...) {
+        qWarning().noquote() << QStringLiteral("Alerte du jour non montrée : ") +
+                                    texteErreurCourante(std::current_exception());
       }
     }
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Alertes du jour non vérifiées : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 

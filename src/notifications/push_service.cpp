@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "auth/email_verification_service.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -71,6 +72,8 @@ void PushService::refreshUnread() {
   try {
     _setUnread(_computeUnread());
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Compteur des notifications non relu : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 
@@ -79,6 +82,8 @@ void PushService::markAllRead() {
     PreferencesStore::instance().setInt(kPsUnread, 0);
     _setUnread(_computeUnread());
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Notifications non marquées comme lues : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 
@@ -96,6 +101,8 @@ void PushService::setEmailWarning(bool active, const QString& message) {
     });
     _setUnread(_computeUnread());
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Avertissement de l'e-mail non enregistré : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 
@@ -201,6 +208,8 @@ QCoro::Task<> PushService::syncInbox(bool force) {
     if (fusionnerInboxPush(p, items, depuis, p.texte(QStringLiteral("idm")))) Q_EMIT s.majAnnoncee();
     _setUnread(_computeUnread());
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Notifications non reçues : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 
@@ -226,6 +235,8 @@ void PushService::archiver(const MessagePush& message) {
       p.setInt(kPsUnread, p.getInt(kPsUnread).value_or(0) + 1);
     });
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Notification non archivée : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 
@@ -248,6 +259,8 @@ QCoro::Task<> PushService::unregister() {
     ++instance()._suppressionsJeton;
     PreferencesStore::instance().remove(kPsJeton);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Jeton de notification non retiré : ") +
+                                texteErreurCourante(std::current_exception());
   }
 }
 

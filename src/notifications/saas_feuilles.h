@@ -9,14 +9,9 @@
 
 #include "notifications/saas_console.h"
 #include "notifications/saas_icones.h"
+#include "ui/declarations_widgets.h"
 
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class Minuterie;
-class QVBoxLayout;
 class Anneau;
 
 // The framed recipient line: text and icon in the colour of its kind, on a light tint of it.

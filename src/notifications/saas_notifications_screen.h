@@ -9,15 +9,9 @@
 #include <optional>
 
 #include "notifications/saas_console.h"
+#include "ui/declarations_widgets.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
 class Minuterie;
-class QVBoxLayout;
 
 // The maker's staff console: the client firms of the account server, narrowed by filters and
 // listed page by page, and the message sheets to firms and to parents. It keeps nothing on the

@@ -13,15 +13,9 @@
 #include "produits/cout_revient_service.h"
 #include "produits/creation_produit.h"
 #include "produits/fiche_ajout_produit.h"
+#include "ui/declarations_widgets.h"
 
 class BoutonOccupe;
-class QComboBox;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QVBoxLayout;
 
 // The form that creates one product or service of the firm and branch: on the local database with
 // its opening stock entry, or on the account server in online-only mode.

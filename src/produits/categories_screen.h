@@ -8,13 +8,8 @@
 #include <vector>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-class QToolButton;
 struct FicheAide;
 
 // Where the edit and delete buttons of a row sit in its table cell or card.

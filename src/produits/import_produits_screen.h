@@ -6,13 +6,7 @@
 #include <functional>
 
 #include "produits/produits_excel_service.h"
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
-class QDialog;
+#include "ui/declarations_widgets.h"
 
 // Loads products from a workbook: the template to fill in, the preview of a chosen file by pages
 // of 20, and the import with its progress and result dialog.

@@ -7,19 +7,10 @@
 #include <optional>
 
 #include "produits/catalogue_service.h"
+#include "ui/declarations_widgets.h"
 
-class QLabel;
-class QLayout;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QTableView;
 class ModeleLignes;
 class QTimer;
-class QToolButton;
-class QVBoxLayout;
 class ReleveStockSheet;
 
 // The catalogue: the live products of the branch twenty at a time, found by name or barcode, and

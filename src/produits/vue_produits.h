@@ -3,17 +3,7 @@
 #include <QString>
 #include <functional>
 
-class QDialog;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
+#include "ui/declarations_widgets.h"
 
 // The pieces the product forms and the product list screens build themselves from.
 namespace vueProduits {

@@ -139,7 +139,9 @@ AutorisationsSection::AutorisationsSection(QWidget* parent) : QWidget(parent) {
          } else {
            try {
              p.demanderPermission();
-           } catch (const std::exception&) {
+           } catch (const std::exception& e) {
+             qWarning().noquote() << QStringLiteral("Permission de localisation non demandée : ") +
+                                         texteErreur(e);
            }
          }
          return lireLocalisation();
@@ -185,7 +187,8 @@ void AutorisationsSection::relire() {
     EtatAutorisation e = EtatAutorisation::sansObjet;
     try {
       e = ligne.lire();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("État de l'autorisation non lu : ") + texteErreur(e);
     }
     _etats.insert(ligne.titre, e);
   }
@@ -204,7 +207,8 @@ void AutorisationsSection::agir(const Ligne& ligne) {
     EtatAutorisation nouveau = avant;
     try {
       nouveau = ligne.agir(avant);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Autorisation non modifiée : ") + texteErreur(e);
     }
     _etats.insert(ligne.titre, nouveau);
     _enCours.reset();

@@ -1,11 +1,13 @@
 #include "profil/carte_zone_abonnes.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "ui/bouton.h"
 #include "ui/disposition.h"
@@ -52,7 +54,8 @@ CarteZoneAbonnes::CarteZoneAbonnes(bool gererParZone, QWidget* parent) : QFrame(
       PreferencesStore::instance().setString(QStringLiteral("gerer_par_zone"),
                                              on ? QStringLiteral("oui") : QStringLiteral("non"));
       _zone->setChecked(on);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Réglage « gérer par zone » non enregistré : ") + texteErreur(e);
     }
   });
   connect(zones, &QPushButton::clicked, this,

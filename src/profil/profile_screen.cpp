@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QDebug>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -603,7 +604,8 @@ QCoro::Task<> ProfileScreen::rejouerProfilEnAttente() {
   bool envoye = false;
   try {
     if (ProfilLocalService::enAttente()) envoye = co_await ProfilLocalService::rejouerSiEnAttente();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Profil en attente non renvoyé : ") + texteErreur(e);
   }
   if (!self) co_return;
   if (envoye) {

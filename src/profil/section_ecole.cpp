@@ -1,11 +1,13 @@
 #include "profil/section_ecole.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -109,7 +111,8 @@ QCoro::Task<> SectionEcole::choisirHeure(QString cle) {
       PreferencesStore::instance().setString(cle, texte);
       _r.textes.insert(cle, texte);
       afficherHeure(cle);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Heure non enregistrée : ") + texteErreur(e);
     }
   }
   Q_EMIT heureTraitee();

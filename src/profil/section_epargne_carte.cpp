@@ -1,12 +1,14 @@
 #include "profil/section_epargne_carte.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "core/devises_entreprise.h"
+#include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "profil/elements_reglage.h"
@@ -49,7 +51,8 @@ SectionEpargneCarte::SectionEpargneCarte(ReglagesProfil& reglages, QWidget* pare
     _r.textes.insert(QStringLiteral("devise_carte"), devise);
     try {
       PreferencesStore::instance().setString(QStringLiteral("devise_carte"), devise);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Devise de la carte non enregistrée : ") + texteErreur(e);
     }
   });
 }
@@ -75,6 +78,7 @@ void SectionEpargneCarte::surPrix(const QString& texte) {
   try {
     PreferencesStore::instance().setString(QStringLiteral("prix_carte_epargne"), prix);
     _r.textes.insert(QStringLiteral("prix_carte_epargne"), prix);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Prix de la carte non enregistré : ") + texteErreur(e);
   }
 }

@@ -1,10 +1,12 @@
 #include "profil/section_profil.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "profil/reglages_profil.h"
 #include "ui/disposition.h"
@@ -50,6 +52,7 @@ SectionProfil::SectionProfil(const QString& titre, const QString& icone, Fabriqu
   try {
     ouverte = PreferencesStore::instance().getBool(cle()).value_or(false);
   } catch (const std::exception&) {
+    // Left closed.
   }
   montrer(ouverte);
 }
@@ -60,7 +63,8 @@ void SectionProfil::basculer() {
   montrer(!_ouverte);
   try {
     PreferencesStore::instance().setBool(cle(), _ouverte);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("État de la section non enregistré : ") + texteErreur(e);
   }
   Q_EMIT ouverteChange(_ouverte);
 }

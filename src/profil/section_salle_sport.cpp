@@ -1,11 +1,13 @@
 #include "profil/section_salle_sport.h"
 
 #include <QButtonGroup>
+#include <QDebug>
 #include <QFrame>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "profil/elements_reglage.h"
 #include "profil/reglages_profil.h"
@@ -67,7 +69,8 @@ void SectionSalleSport::choisir(const QString& modele) {
   try {
     PreferencesStore::instance().setString(kCleModeleSalle, modele);
     _r.textes.insert(kCleModeleSalle, modele);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Modèle de la salle non enregistré : ") + texteErreur(e);
   }
   afficher();
 }

@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "profil/interrupteur_appareil.h"
 #include "profil/reglages_profil.h"
@@ -96,7 +98,8 @@ void SectionVentesStock::choisirQuantite(const QString& valeur, bool on) {
     try {
       PreferencesStore::instance().setString(QStringLiteral("quantite_vente"), valeur);
       _quantite = valeur;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Quantité de vente non enregistrée : ") + texteErreur(e);
     }
   }
   afficherQuantite();

@@ -6,14 +6,7 @@
 
 #include "proforma/bon_elements.h"
 #include "proforma/validation_proforma.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The validation sheet: client (with suggestions from the register), telephone, detail, number and
 // currency, over the review screen.

@@ -6,17 +6,13 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/declarations_widgets.h"
+
 struct BarreProforma;
 class QAbstractItemModel;
-class QLineEdit;
-class QListView;
-class QMenu;
 class QPainter;
 class QPen;
-class QPushButton;
 class QRect;
-class QStackedWidget;
-class QVBoxLayout;
 
 // A sheet risen from the bottom of a screen over a dimmed backdrop; a press on the backdrop closes
 // it. Its content scrolls, so a short window keeps every field reachable.

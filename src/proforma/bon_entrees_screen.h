@@ -8,13 +8,7 @@
 
 #include "proforma/bon_commandes.h"
 #include "proforma/bon_elements.h"
-
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
+#include "ui/declarations_widgets.h"
 
 // The products the basket screen shows: the loaded list filtered by the search text.
 class ModeleProduitsBon : public QAbstractListModel {

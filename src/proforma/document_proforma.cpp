@@ -12,7 +12,6 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
-#include "proforma/imprimer_proforma_encore_document.h"
 #include "proforma/totaux_proforma.h"
 
 namespace documentProforma {
@@ -146,19 +145,6 @@ namespace documentProforma {
 
 QString dateImpression() { return horloge::maintenant().toString(formatsDate::kMoment); }
 QString datePartage() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
-
-QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc, bool enLigne) {
-  // The duplicate reads the same lines with their currency: one reading for both documents.
-  const FactureDuplicataProforma d = co_await duplicataProforma::_loadProformaFacture(
-      std::move(numero), std::move(idm), std::move(idSuc), enLigne);
-  FactureProforma f;
-  f.lignes.reserve(d.lignes.size());
-  for (const LigneDuplicataProforma& l : d.lignes)
-    f.lignes << LigneDocumentProforma{l.nature, l.produit, l.qte, l.pv, l.total, l.remise, l.tva, l.devise};
-  f.totalRemise = d.totalRemise;
-  f.totalTva = d.totalTva;
-  co_return f;
-}
 
 TotauxProforma totaux(const EnteteProforma& e, const FactureProforma& f) {
   QList<MontantsLigneProforma> lignes;

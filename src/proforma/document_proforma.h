@@ -6,27 +6,8 @@
 #include <QString>
 
 #include "impression/format_pdf.h"
-#include "proforma/panier_proforma.h"
+#include "proforma/facture_proforma.h"
 #include "proforma/totaux_proforma.h"
-
-// One line of the printed pro-forma.
-struct LigneDocumentProforma {
-  QString nature;
-  QString produit;
-  double qte = 0;
-  double pv = 0;
-  double total = 0;
-  double remise = 0;
-  double tva = 0;
-  QString devise;  // the line's own, empty when it has none
-};
-
-// A pro-forma as the document reads it: its lines and the two sums stored per line.
-struct FactureProforma {
-  QList<LigneDocumentProforma> lignes;
-  double totalRemise = 0;
-  double totalTva = 0;
-};
 
 // Everything the document prints besides the lines, read from the preference store.
 struct EnteteProforma {
@@ -42,8 +23,6 @@ struct EnteteProforma {
 };
 
 namespace documentProforma {
-// The lines and sums of one pro-forma, from the local table or the server; throws on failure.
-QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc, bool enLigne);
 // The figures the document prints, in the client's currency or per currency.
 TotauxProforma totaux(const EnteteProforma& e, const FactureProforma& f);
 // The document on the given page, margins of 20 pt, with the date already written. Its amounts are in

@@ -1,19 +1,11 @@
 #include "proforma/imprimer_proforma_encore_document.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <tuple>
-
-#include "core/database_service.h"
-#include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
-#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/taux_change.h"
 #include "impression/blocs_pdf.h"
-#include "proforma/panier_proforma.h"
 #include "recus/totaux_facture.h"
 
 namespace imprimerProformaEncoreDocument {
@@ -30,10 +22,10 @@ StylePdf style(double taille, bool gras = false, AlignementPdf alignement = Alig
   return s;
 }
 
-Rows lignesTotaux(const FactureDuplicataProforma& f) {
+Rows lignesTotaux(const FactureProforma& f) {
   Rows r;
   r.reserve(f.lignes.size());
-  for (const LigneDuplicataProforma& l : f.lignes)
+  for (const LigneDocumentProforma& l : f.lignes)
     r.append({{QStringLiteral("devise"), l.devise},
               {QStringLiteral("total"), l.total},
               {QStringLiteral("remise"), l.remise},
@@ -48,7 +40,7 @@ double somme(const QMap<QString, double>& m) {
 }
 
 // The suffix of a line's price and total.
-QString suffixeLigne(const TotauxFacture& t, const LigneDuplicataProforma& l) {
+QString suffixeLigne(const TotauxFacture& t, const LigneDocumentProforma& l) {
   if (t.dollarsEnFc) return kFc;
   if (!t.plusieursDevises) return {};
   QString code = l.devise.trimmed();
@@ -85,7 +77,7 @@ void totauxParDevise(DocumentPdf& doc, const TotauxFacture& t) {
   }
 }
 
-void totauxUniques(DocumentPdf& doc, const TotauxFacture& t, const FactureDuplicataProforma& f) {
+void totauxUniques(DocumentPdf& doc, const TotauxFacture& t, const FactureProforma& f) {
   const double facteur = t.dollarsEnFc ? t.taux : 1;
   // An older pro-forma may carry its sums only in the stored totals.
   double remise = somme(t.remises);
@@ -141,57 +133,7 @@ namespace duplicataProforma {
 
 QString dateImpression() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
-QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc,
-                                                           bool enLigne) {
-  FactureDuplicataProforma f;
-  if (enLigne) {
-    const ChampsFormulaire champs{
-        {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}, {QStringLiteral("facture"), numero}};
-    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_facture"), champs);
-    const QJsonObject o = v.toObject();
-    for (const QJsonValue& e : o.value(QStringLiteral("data")).toArray()) {
-      const QJsonObject l = e.toObject();
-      f.lignes << LigneDuplicataProforma{
-          serveur::texte(l.value(QStringLiteral("produit"))),
-          lecteurNombre::valeur(l.value(QLatin1String("qte")).toVariant()).value_or(0),
-          lecteurNombre::valeur(l.value(QLatin1String("pv")).toVariant()).value_or(0),
-          lecteurNombre::valeur(l.value(QLatin1String("total")).toVariant()).value_or(0),
-          lecteurNombre::valeur(l.value(QLatin1String("remise")).toVariant()).value_or(0),
-          lecteurNombre::valeur(l.value(QLatin1String("tva")).toVariant()).value_or(0),
-          serveur::texte(l.value(QStringLiteral("devise"))),
-          serveur::texte(l.value(QStringLiteral("nature")))};
-    }
-    f.totalRemise = lecteurNombre::valeur(o.value(QStringLiteral("totalRemise"))).value_or(0);
-    f.totalTva = lecteurNombre::valeur(o.value(QStringLiteral("totalTva"))).value_or(0);
-    co_return f;
-  }
-  Executor* db = co_await DatabaseService::instance().database();
-  bool avecDevise = false;
-  for (const Row& c : db->rawQuery(QStringLiteral("PRAGMA table_info(proforma)")))
-    avecDevise =
-        avecDevise ||
-        c.value(QStringLiteral("name")).toString().compare(QLatin1String("devise"), Qt::CaseInsensitive) == 0;
-  const QVariantList args{numero, idm, idSuc};
-  const QString ou = QStringLiteral(" FROM proforma WHERE facture = ? AND idm = ? AND id_suc = ?");
-  const QString devise = avecDevise ? QStringLiteral("COALESCE(devise, '')") : QStringLiteral("''");
-  for (const Row& l :
-       db->rawQuery(QStringLiteral("SELECT produit, qte, pv, qte * pv AS total, remise, tva, nature, ") +
-                        devise + QStringLiteral(" AS devise") + ou + QStringLiteral(" ORDER BY id"),
-                    args)) {
-    f.lignes << LigneDuplicataProforma{l.value(QStringLiteral("produit")).toString(),
-                                       lecteurNombre::champ(l, "qte"),
-                                       lecteurNombre::champ(l, "pv"),
-                                       lecteurNombre::champ(l, "total"),
-                                       lecteurNombre::champ(l, "remise"),
-                                       lecteurNombre::champ(l, "tva"),
-                                       l.value(QStringLiteral("devise")).toString(),
-                                       l.value(QStringLiteral("nature")).toString()};
-  }
-  std::tie(f.totalRemise, f.totalTva) = proformaApi::remiseEtTva(*db, numero, idm, idSuc);
-  co_return f;
-}
-
-QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f, FormatPdf format,
+QByteArray construire(const EnteteDuplicataProforma& e, const FactureProforma& f, FormatPdf format,
                       const QString& date) {
   const TotauxFacture t = TotauxFacture::depuisLignes(imprimerProformaEncoreDocument::lignesTotaux(f),
                                                       e.deviseDefaut, e.convertirEnFc, e.taux);
@@ -227,7 +169,7 @@ QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataPr
   table.styleCorps = imprimerProformaEncoreDocument::style(12);
   table.fondEntete = QColor(0xEE, 0xEE, 0xEE);
   table.couleurBordure = Qt::black;
-  for (const LigneDuplicataProforma& l : f.lignes) {
+  for (const LigneDocumentProforma& l : f.lignes) {
     const QString s = imprimerProformaEncoreDocument::suffixeLigne(t, l);
     const QString total = montants::formatFr(l.total * facteur) + s;
     if (e.qteDansProforma)

@@ -6,24 +6,7 @@
 #include <QString>
 
 #include "impression/format_pdf.h"
-
-// One line of a reprinted pro-forma, with the currency it was priced in.
-struct LigneDuplicataProforma {
-  QString produit;
-  double qte = 0;
-  double pv = 0;
-  double total = 0;
-  double remise = 0;
-  double tva = 0;
-  QString devise;  // empty when the line has none
-  QString nature;
-};
-
-struct FactureDuplicataProforma {
-  QList<LigneDuplicataProforma> lignes;
-  double totalRemise = 0;
-  double totalTva = 0;
-};
+#include "proforma/facture_proforma.h"
 
 // What the duplicate prints besides its lines: the firm from the preference store, the number
 // and client of the chosen history entry (not the last validated pro-forma's).
@@ -38,12 +21,8 @@ struct EnteteDuplicataProforma {
 };
 
 namespace duplicataProforma {
-// The number's lines of the firm and branch whatever their status, locally or from the server;
-// throws on failure.
-QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc,
-                                                           bool enLigne);
 // The duplicate on the given page with 10 pt margins, totals per currency.
-QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f, FormatPdf format,
+QByteArray construire(const EnteteDuplicataProforma& e, const FactureProforma& f, FormatPdf format,
                       const QString& date);
 // "yyyy-MM-dd HH:mm:ss" of the current moment.
 QString dateImpression();

@@ -19,7 +19,7 @@ namespace imprimerProformaEncoreScreen {
 namespace {
 
 QCoro::Task<QByteArray> document(FormatPdf format, QString facture, QString client, bool enLigne) {
-  const FactureDuplicataProforma f = co_await duplicataProforma::_loadProformaFacture(
+  const FactureProforma f = co_await factureProforma::_loadProformaFacture(
       facture, preference::texte("idm"), preference::texte("idsuc"), enLigne);
   co_return duplicataProforma::construire(EnteteDuplicataProforma::depuisPreferences(facture, client), f,
                                           format, duplicataProforma::dateImpression());

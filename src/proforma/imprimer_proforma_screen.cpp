@@ -32,7 +32,7 @@ namespace {
 // The document of the pro-forma named in the hand-over keys, on the given page.
 QCoro::Task<QByteArray> document(FormatPdf format, QString date) {
   const EnteteProforma e = EnteteProforma::depuisPreferences();
-  const FactureProforma f = co_await documentProforma::_loadProformaFacture(
+  const FactureProforma f = co_await factureProforma::_loadProformaFacture(
       e.numero, preference::texte("idm"), preference::texte("idsuc"),
       preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui"));
   co_return documentProforma::construire(e, f, format, date);

@@ -195,7 +195,7 @@ ComptageVentes PanierProforma::comptage() {
             if (_r.enLigne) {
               const QJsonValue v =
                   co_await proformaApi::_callApi(QStringLiteral("get_proforma_count"), champsBase());
-              co_return int(lecteurNombre::valeur(v.toObject().value(QStringLiteral("count"))).value_or(0));
+              co_return double(ComptageVentes::compteRecu(v.toObject().value(QStringLiteral("count"))));
             }
             if (_r.idUser.isEmpty()) {
               qInfo().noquote() << QStringLiteral("Identifiant de facture absent des préférences (id)");
@@ -483,8 +483,14 @@ void PanierProforma::_applyProformaActionResult(qint64 idProduit, const QJsonVal
                      lecteurNombre::valeur(s.value(QStringLiteral("remise"))).value_or(0),
                      lecteurNombre::valeur(s.value(QStringLiteral("totalMontant"))).value_or(0), nature});
   }
-  if (o.contains(QStringLiteral("count")))
-    _nbLignes = int(lecteurNombre::valeur(o.value(QStringLiteral("count"))).value_or(0));
+  // The action is done on the server: a count it cannot give leaves the shown one.
+  if (o.contains(QStringLiteral("count"))) {
+    try {
+      _nbLignes = int(ComptageVentes::compteRecu(o.value(QStringLiteral("count"))));
+    } catch (const ErreurMeruva& e) {
+      qWarning().noquote() << QStringLiteral("Nombre de lignes non mis à jour : ") + e.message();
+    }
+  }
   _total = lecteurNombre::valeur(o.value(QStringLiteral("total"))).value_or(0);
 }
 

@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "proforma/panier_proforma.h"
+#include "ui/declarations_widgets.h"
 
 class Anneau;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
 
 // The products shown by the basket screen: the loaded list filtered by the search text, without
 // copying any product.

@@ -8,13 +8,8 @@
 #include <optional>
 
 #include "rapports/analytics_service.h"
+#include "ui/declarations_widgets.h"
 
-class QComboBox;
-class QFrame;
-class QGridLayout;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
 class GraphiqueSeries;
 class RangeeFiltres;
 

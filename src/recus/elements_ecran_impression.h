@@ -3,13 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "ui/declarations_widgets.h"
+
 class Anneau;
-class QFrame;
-class QHBoxLayout;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
 
 // Pieces the receipt's print screen and the duplicate's share: bar, middle and bottom columns, busy ring.
 namespace elementsImpression {

@@ -7,14 +7,7 @@
 #include <QWidget>
 
 #include "recus/historique_factures_service.h"
-
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The invoices of a period, one card per number and branch with its total per currency: reprint,
 // and redating behind the admin password.

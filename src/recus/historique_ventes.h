@@ -7,15 +7,9 @@
 #include <optional>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
 class Minuterie;
-class QToolButton;
-class QVBoxLayout;
 class Anneau;
 
 // The paid sale lines of a period, one card per line, with their details, reprint and deletion.

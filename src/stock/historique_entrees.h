@@ -8,16 +8,9 @@
 #include <utility>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QListView;
 class ModeleLignes;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 // The stock movements of a period, for the signed-in branch or (Admin) any or every branch: searched,
 // filtered by currency, inspected, and deleted by an Admin.

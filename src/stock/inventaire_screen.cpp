@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -315,7 +316,8 @@ QCoro::Task<> InventaireScreen::_nouvelInventaire() {
   Rows succursales;
   try {
     succursales = co_await _service.succursales();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Succursales non lues : ") + texteErreur(e);
   }
   if (!self) co_return;
   const QString idSuc = PreferencesStore::instance().texte(QStringLiteral("idsuc"));

@@ -7,14 +7,9 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
 class QTimer;
-class QToolButton;
-class QVBoxLayout;
 
 // The branch's products page by page with their stock and, under each, the lots that still hold
 // stock with their expiry; exported as an A4 PDF.

@@ -9,14 +9,9 @@
 #include <optional>
 
 #include "core/serveur_client.h"
+#include "ui/declarations_widgets.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
 class Minuterie;
-class QToolButton;
-class QVBoxLayout;
 class Anneau;
 
 namespace antivolEcran {

@@ -4,6 +4,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,6 +19,7 @@
 
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
@@ -288,7 +290,8 @@ QCoro::Task<std::optional<QString>> AppUpdateService::paquetPret(VersionDistante
     }
     if (bon) co_return chemin;
     QFile::remove(chemin);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Mise à jour non téléchargée : ") + texteErreur(e);
   }
   co_return std::nullopt;
 }
@@ -494,6 +497,7 @@ QCoro::Task<> AppUpdateService::_lancerInstalleurWindows(QString fichier) {
     try {
       db.rawQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     } catch (const std::exception&) {
+      // Best effort: the close below folds the journal too.
     }
     db.close();
     journalMaj(QStringLiteral("base SQLite fermée proprement avant installation"));

@@ -8,13 +8,7 @@
 #include <functional>
 
 #include "core/types.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The firm's branches for its owner: list and search, add and edit on the account server, switch
 // the device's branch, import the server's list into `succursal` and copy one branch's products

@@ -104,6 +104,8 @@ QPair<QString, QString> alertesAdmin(Executor& db, const QString& idm, const QSt
           it->second += v;
       }
     } catch (...) {
+      qWarning().noquote() << QStringLiteral("Recettes du jour non lues (") + QString::fromLatin1(r.table) +
+                                  QStringLiteral(") : ") + texteErreurCourante(std::current_exception());
     }
   }
   QStringList recettes;
@@ -193,6 +195,7 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
         try {
           n.insert(table, int(compterLignes(c, sql, {idm})));
         } catch (...) {
+          // That table is left out of the counts.
         }
       }
       return n;
@@ -280,6 +283,8 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
       if (!entree.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + entree.extraWhere;
       db->rawUpdate(sql, args);
     } catch (...) {
+      qWarning().noquote() << QStringLiteral("Lignes non remises à envoyer (") + entree.table +
+                                  QStringLiteral(") : ") + texteErreurCourante(std::current_exception());
     }
   }
   co_await syncNow({.force = true, .ignoreMode = true});

@@ -338,6 +338,8 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
             if (prefs.containsKey(cleRejet(entree.table, id))) prefs.remove(cleRejet(entree.table, id));
         });
       } catch (...) {
+        qWarning().noquote() << QStringLiteral("Rejets des lignes acquittées non effacés : ") +
+                                    texteErreurCourante(std::current_exception());
       }
       total.acked += changees;
     } catch (...) {

@@ -140,6 +140,23 @@ bool rejeteJournal(const QJsonObject& ligne, const QSet<QString>& numeriques, co
   return true;
 }
 
+// A received line the pull takes, with its iu and barcode; nothing when it is ignored or rejected (the
+// rejection noted).
+struct LigneJournal {
+  QJsonObject ligne;
+  QString iu, barcode;
+};
+std::optional<LigneJournal> ligneJournalPrise(const QJsonValue& v, bool ventes,
+                                              const QSet<QString>& numeriques, const QString& table,
+                                              pull::Rejets* rejets) {
+  LigneJournal l{v.toObject(), {}, {}};
+  if (ligneJournalIgnoree(l.ligne, ventes)) return std::nullopt;
+  l.iu = serveur::texte(l.ligne.value(QLatin1String("iu")));
+  if (rejeteJournal(l.ligne, numeriques, table, l.iu, rejets)) return std::nullopt;
+  l.barcode = StockService::bcStr(l.ligne.value(QLatin1String("barcode")).toVariant());
+  return l;
+}
+
 // The live sheets of an answer by barcode; nullopt when the answer is no list of sheets.
 std::optional<QHash<QString, QJsonObject>> lireFichesServeur(const QByteArray& corps) {
   const QJsonDocument doc = QJsonDocument::fromJson(corps);
@@ -469,11 +486,9 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
   pull::InsertionsEnAttente insertions(tx, table);
   QSet<QString> vus;
   for (const QJsonValue& v : lignes) {
-    const QJsonObject ligne = v.toObject();
-    if (ligneJournalIgnoree(ligne, ventes)) continue;
-    const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
-    if (rejeteJournal(ligne, numeriques, table, iu, rejets)) continue;
-    const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
+    const std::optional<LigneJournal> prise = ligneJournalPrise(v, ventes, numeriques, table, rejets);
+    if (!prise) continue;
+    const auto& [ligne, iu, barcode] = *prise;
     pull::LigneSql copie = ligneJournalPull(ligne, cols, idm, idsuc, barcode, !ventes);
     // Matched by iu alone: a barcode changed elsewhere must not make the row a second one here.
     insertions.avantLecture({iu});
@@ -590,11 +605,9 @@ int JournalPullService::_completerTable(Executor& tx, const QString& table, cons
   QHash<QString, std::optional<Baseline>> baselines;
   int inseres = 0;
   for (const QJsonValue& v : lignes) {
-    const QJsonObject ligne = v.toObject();
-    if (ligneJournalIgnoree(ligne, ventes)) continue;
-    const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
-    if (rejeteJournal(ligne, numeriques, table, iu, rejets)) continue;
-    const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
+    const std::optional<LigneJournal> prise = ligneJournalPrise(v, ventes, numeriques, table, rejets);
+    if (!prise) continue;
+    const auto& [ligne, iu, barcode] = *prise;
     if (!tx.rawQuery(cherche, {idm, idsuc, iu}).isEmpty()) continue;
     pull::inserer(tx, table, ligneJournalPull(ligne, cols, idm, idsuc, barcode, !ventes));
     ++inseres;

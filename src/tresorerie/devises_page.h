@@ -7,14 +7,7 @@
 
 #include "core/serveur_client.h"
 #include "core/types.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QFrame;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The firm's list of currency codes: search, add, rename, remove, details, and, on a device that keeps
 // its data, the export of the list to the server and its import back. Online-only devices work on the

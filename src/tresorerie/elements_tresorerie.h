@@ -9,14 +9,9 @@
 #include <functional>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QComboBox;
-class QFrame;
 class QIcon;
-class QLabel;
-class QLineEdit;
-class QToolButton;
-class QVBoxLayout;
 
 // The pieces the treasury screens share.
 namespace elementsTreso {

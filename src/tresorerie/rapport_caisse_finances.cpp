@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/reponse_api.h"
 #include "core/taches.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
@@ -139,13 +139,7 @@ QCoro::Task<QJsonObject> RapportCaisseScreenFinancesState::_apiEpargnePost(Champ
   const ReponseServeur r =
       co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs, kDelaiMs);
   // The server explains its refusals in the body, whatever the status.
-  if (r.statutHttp == 0) r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError)
-    throw ErreurMeruva(QStringLiteral("Réponse illisible : ") + erreur.errorString());
-  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
-  const QJsonObject o = doc.object();
+  const QJsonObject o = reponseApi::objet(r);
   if (serveur::status(o)) co_return o;
   const QString message = serveur::message(o);
   throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur serveur") : message);

@@ -12,16 +12,7 @@
 #include "core/types.h"
 #include "tresorerie/releve_tresorerie.h"
 #include "tresorerie/tresorerie_service.h"
-
-class QComboBox;
-class QDialog;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The treasury ledger's screen: the firm's accounts with their balances per currency, the total per
 // currency, the forms that create, edit and remove accounts and record deposits, withdrawals and

@@ -3,14 +3,7 @@
 #include <QIcon>
 #include <QString>
 
-class QDialog;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
+#include "ui/declarations_widgets.h"
 
 // The frame of a desk or a board of tiles: the bar over it (back to the home dashboard, titles,
 // logo, "⋮" menu), its search field, its dialogs and the round add button floating over it.

@@ -6,18 +6,10 @@
 #include <utility>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QFrame;
-class QLabel;
 class QAction;
-class QLineEdit;
-class QMenu;
 class QObject;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
-class QWidget;
 
 // The frame of the register screens: a search, a list of cards, an add button.
 namespace cadreRegistre {

@@ -191,6 +191,17 @@ void pageAttente(QStackedWidget* pile) {
   pile->addWidget(attente);
 }
 
+PileListe pileListe(QWidget* corps, const QString& nomMessage, Message forme) {
+  PileListe p;
+  p.pile = new QStackedWidget(corps);
+  pageAttente(p.pile);
+  p.message = forme == Message::aLaLigne ? libelle::enveloppe(QString(), p.pile, "discret", nomMessage)
+                                         : libelle::simple(QString(), p.pile, "discret", nomMessage);
+  p.message->setAlignment(Qt::AlignCenter);
+  p.pile->addWidget(p.message);
+  return p;
+}
+
 ListeTuiles construireListe(QStackedWidget* pile, const QString& nom, int margeBas) {
   ListeTuiles l;
   l.defil = defilement::zone(pile, nom);

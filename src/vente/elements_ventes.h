@@ -3,17 +3,7 @@
 #include <QString>
 #include <functional>
 
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
+#include "ui/declarations_widgets.h"
 
 // The pieces the sale screens have in common, so that the standalone, serving and client
 // terminals look and answer alike.
@@ -71,6 +61,14 @@ QToolButton* boutonCamera(QWidget* ecran, QWidget* parent, const QString& nom, c
                           const QString& cible);
 // The page of the stack shown while nothing is loaded yet.
 void pageAttente(QStackedWidget* pile);
+// The stack of a product list put in `corps`: the waiting page (index 0), then the centred message
+// page; the screen adds its list after them.
+struct PileListe {
+  QStackedWidget* pile = nullptr;
+  QLabel* message = nullptr;
+};
+enum class Message { uneLigne, aLaLigne };
+PileListe pileListe(QWidget* corps, const QString& nomMessage, Message forme);
 
 struct ListeTuiles {
   QScrollArea* defil = nullptr;

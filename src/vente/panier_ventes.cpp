@@ -259,12 +259,7 @@ ComptageVentes PanierVentes::comptage() {
           [this]() -> QCoro::Task<std::optional<double>> {
             if (_r.enLigne) {
               const QJsonValue v = co_await _callApi(QStringLiteral("get_ventes_count"), champsBasket());
-              const QJsonValue c = v.toObject().value(QStringLiteral("count"));
-              if (c.isUndefined() || c.isNull()) co_return 0;
-              const double d = c.toDouble(-1.5);
-              if (!c.isDouble() || d != std::floor(d))
-                throw ErreurMeruva(QStringLiteral("count n'est pas un entier : ") + serveur::texte(c));
-              co_return d;
+              co_return double(ComptageVentes::compteRecu(v.toObject().value(QStringLiteral("count"))));
             }
             Executor* db = co_await DatabaseService::instance().database();
             const Rows r = db->rawQuery(QStringLiteral("SELECT COUNT(*) as count FROM ventes WHERE ") +

@@ -8,16 +8,11 @@
 
 #include "core/comptage_ventes.h"
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 #include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
 
 class Executor;
-class QDialog;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
 class QTimer;
 
 // Sale entry on a client terminal of the shop's network: the serving terminal's products read

@@ -230,13 +230,10 @@ void VentesScreen::construire() {
                                                          QStringLiteral("CaisseScreen")));
   corps.lignes->addLayout(ligneRecherche);
 
-  _pile = new QStackedWidget(corps.widget);
-  elementsVentes::pageAttente(_pile);
-  _message = libelle::simple(QString(), _pile, "discret");
-  _message->setObjectName(QStringLiteral("messageListeVentes"));
-  _message->setAlignment(Qt::AlignCenter);
-  _message->setWordWrap(true);
-  _pile->addWidget(_message);
+  const elementsVentes::PileListe pile = elementsVentes::pileListe(
+      corps.widget, QStringLiteral("messageListeVentes"), elementsVentes::Message::aLaLigne);
+  _pile = pile.pile;
+  _message = pile.message;
   _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentes"), 96);
   corps.lignes->addWidget(_pile, 1);
 
@@ -692,6 +689,7 @@ void VentesScreen::_playClickSound10() {
   try {
     LecteurSon::instance().jouer(sons::kTape);
   } catch (const std::exception&) {
+    // No audio output: the sale goes on silently.
   }
 }
 
@@ -795,29 +793,25 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
   base.nature = nature;
   base.stock = stock;
   base.qteParGros = e.qteParGros;
-  ModifyProductDialog::OnValider surValider = [self, base](double q, double remise, double prix, bool gros) {
-    if (!self) return;
-    EditionLigne ed = base;
-    ed.quantite = q;
-    ed.remise = remise;
-    ed.prix = prix;
-    ed.gros = gros;
-    lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification du panier"));
+  const ModifyProductDialog::OnValiderAvecLot enregistrer =
+      [self, base](double q, double remise, double prix, bool gros, const QString& lot, const QString& date) {
+        if (!self) return;
+        EditionLigne ed = base;
+        ed.quantite = q;
+        ed.remise = remise;
+        ed.prix = prix;
+        ed.gros = gros;
+        if (!lot.isEmpty()) ed.lotForce = lot;
+        ed.lotForceDate = date;
+        lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification du panier"));
+      };
+  // No lot chosen: the basket's own rule picks it.
+  const ModifyProductDialog::OnValider surValider = [enregistrer](double q, double remise, double prix,
+                                                                  bool gros) {
+    enregistrer(q, remise, prix, gros, {}, {});
   };
   ModifyProductDialog::OnValiderAvecLot avecLot;
-  if (!lots.isEmpty())
-    avecLot = [self, base](double q, double remise, double prix, bool gros, const QString& lot,
-                           const QString& date) {
-      if (!self) return;
-      EditionLigne ed = base;
-      ed.quantite = q;
-      ed.remise = remise;
-      ed.prix = prix;
-      ed.gros = gros;
-      if (!lot.isEmpty()) ed.lotForce = lot;
-      ed.lotForceDate = date;
-      lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification du panier"));
-    };
+  if (!lots.isEmpty()) avecLot = enregistrer;
   auto* d = new ModifyProductDialog(e, surValider, avecLot, this);
   d->setAttribute(Qt::WA_DeleteOnClose);
   poserVoile(d);

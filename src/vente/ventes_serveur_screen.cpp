@@ -160,12 +160,10 @@ void VentesServeurScreen::construire() {
       QStringLiteral("CaisseScreen")));
   corps.lignes->addLayout(ligneRecherche);
 
-  _pile = new QStackedWidget(corps.widget);
-  elementsVentes::pageAttente(_pile);
-  _message = libelle::simple(QString(), _pile, "discret");
-  _message->setObjectName(QStringLiteral("messageListeServeur"));
-  _message->setAlignment(Qt::AlignCenter);
-  _pile->addWidget(_message);
+  const elementsVentes::PileListe pile = elementsVentes::pileListe(
+      corps.widget, QStringLiteral("messageListeServeur"), elementsVentes::Message::uneLigne);
+  _pile = pile.pile;
+  _message = pile.message;
   _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentesServeur"), 80);
   corps.lignes->addWidget(_pile, 1);
 

@@ -9,19 +9,12 @@
 
 #include "core/comptage_ventes.h"
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 #include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
 
 class Executor;
-class QDialog;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
 class Minuterie;
-class QToolButton;
 
 // Sale entry on the terminal that serves the shop's network: its own database only, a product list
 // re-read every 3 s and basket figures every 5 s because stock and baskets also change through the

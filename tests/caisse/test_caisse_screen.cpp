@@ -626,6 +626,24 @@ TEST_F(EcranTillServeur, RefusEtPannesDuServeur) {
   }
 }
 
+TEST_F(EcranTillServeur, CompteDuPanierQuiNEstPasEntier) {
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  ASSERT_EQ(c->nombreArticles(), 1);
+  for (const char* compte : {"2.5", R"("2")"}) {
+    serveurEssai().setIntercepteur([compte](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.valeur("action") != "get_ventes_count") return std::nullopt;
+      return ReponseHttp::texte(QStringLiteral(R"({"status":"success","count":%1})").arg(compte), 200);
+    });
+    CaptureJournal journal;
+    attendre(c->_loadVentes());
+    EXPECT_EQ(c->nombreArticles(), 1) << compte;
+    EXPECT_EQ(c->ventes().size(), 1) << compte;  // the basket itself still loads
+    EXPECT_TRUE(journal.contient("Erreur lors du comptage des ventes : Le nombre reçu n'est pas un entier"))
+        << compte;
+  }
+}
+
 TEST_F(EcranTillServeur, ValiderVente) {
   auto* c = ouvrir();
   scanner(c, "61234567");

@@ -1,6 +1,5 @@
 // A finalisation killed at any point leaves each sale wholly recorded or not at all: the test
 // binary runs itself as the child that finalises (CaisseEnfant).
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -38,10 +37,7 @@ PreferencesVente prefsKill(int utilisateur) {
 TEST(CaisseEnfant, FinaliseLesPaniersDuTour) {
   if (qEnvironmentVariable(kEnfantCaisse).isEmpty()) GTEST_SKIP() << "lancé par KillCaisse.* seulement";
   const int tour = qEnvironmentVariable(kEnfantCaisse).toInt();
-  PreferencesStore::instance().ouvrir();
-  Executor* db = attendre(DatabaseService::instance().init());
-  std::printf("PRET\n");
-  std::fflush(stdout);
+  Executor* db = ouvrirEnfant();
   for (int i = 0; i < kPaniersParTour; ++i) {
     const int u = tour * kPaniersParTour + i;
     const auto p = prefsKill(u);
@@ -91,13 +87,7 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     DatabaseService::instance().close();
 
     QProcess enfant;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kEnfantCaisse), QString::number(tour));
-    env.insert("MERUVA_DONNEES", dossier());
-    enfant.setProcessEnvironment(env);
-    enfant.setStandardErrorFile(QProcess::nullDevice());
-    enfant.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=CaisseEnfant.*", "--gtest_brief=1"});
+    lancerEnfant(enfant, kEnfantCaisse, QString::number(tour), QStringLiteral("CaisseEnfant.*"), dossier());
     ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantCaisseMs) ||
                 enfant.state() == QProcess::NotRunning);
     // Some way into one of the baskets, the first as well as the last.

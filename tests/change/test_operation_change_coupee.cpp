@@ -3,10 +3,7 @@
 // The kill test runs this binary as the device (OperationChangeEnfant), the stand-in stays in the parent.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QProcess>
-#include <QThread>
-#include <atomic>
 #include <cstdio>
 
 #include "core/database_service.h"
@@ -41,10 +38,7 @@ void reglerPoste() {
 TEST(OperationChangeEnfant, ChangeEnLigne) {
   if (qEnvironmentVariable(kVariableEnfant) != QLatin1String("1"))
     GTEST_SKIP() << "lancé par OperationChangeCoupee seulement";
-  PreferencesStore::instance().ouvrir();
-  attendre(DatabaseService::instance().init());
-  std::printf("PRET\n");
-  std::fflush(stdout);
+  ouvrirEnfant();
   changer();
 }
 
@@ -144,30 +138,10 @@ TEST_F(OperationChangeCoupee, UneAnnulationCoupeeRetireLOperationEtSesMouvements
 
 TEST_F(OperationChangeCoupee, TueEnCoursDAppelRienDeMoitieEtLaRepriseLeTrouveFait) {
   // The exchange's writes wait on the server until the device is gone.
-  std::atomic<bool> retenir{true};
-  std::atomic<int> recues{0};
-  serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    const QString a = r.valeur(QStringLiteral("action"));
-    if (a.startsWith(QLatin1String("get_")) || a == QLatin1String("list")) return std::nullopt;
-    ++recues;
-    while (retenir) QThread::msleep(2);
-    return std::nullopt;
-  });
   QProcess enfant;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kVariableEnfant), QStringLiteral("1"));
-  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
-  env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  enfant.setProcessEnvironment(env);
-  enfant.setStandardErrorFile(QProcess::nullDevice());
-  enfant.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=OperationChangeEnfant.*"), QStringLiteral("--gtest_brief=1")});
-  ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
-  ASSERT_TRUE(tuerEnfantA(
-      enfant, [&] { return recues.load() > 0; }, 0));
-  ASSERT_TRUE(enfantTermine(enfant, 30000));
-  retenir = false;
+  ASSERT_TRUE(tuerEnfantPendantEcriture(
+      enfant, kVariableEnfant, QStringLiteral("OperationChangeEnfant.*"),
+      [](const QString& a) { return a.startsWith(QLatin1String("get_")) || a == QLatin1String("list"); }));
 
   // What reached the server is done whole.
   ASSERT_TRUE(attendreQue([&] { return etat().operations == 1; }));

@@ -2,6 +2,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <QFuture>
+#include <QJsonValue>
 #include <QObject>
 #include <QPromise>
 #include <memory>
@@ -100,6 +101,26 @@ TEST(ComptageVentes, UnProprietairePartageEstGardeJusquALaFin) {
   attendre(std::move(t));
   EXPECT_EQ(montre, 3);
   EXPECT_TRUE(suivi.expired());
+}
+
+TEST(ComptageVentes, CompteRecuDuServeur) {
+  EXPECT_EQ(ComptageVentes::compteRecu(QJsonValue()), 0);
+  EXPECT_EQ(ComptageVentes::compteRecu(QJsonValue(QJsonValue::Undefined)), 0);
+  EXPECT_EQ(ComptageVentes::compteRecu(QJsonValue(7)), 7);
+  EXPECT_EQ(ComptageVentes::compteRecu(QJsonValue(4.0)), 4);
+  struct Cas {
+    QJsonValue valeur;
+    QString texte;
+  };
+  for (const Cas& c : {Cas{2.5, "2.5"}, Cas{QStringLiteral("3"), "3"}, Cas{QStringLiteral("x"), "x"},
+                       Cas{true, "true"}, Cas{1e300, "1e+300"}}) {
+    try {
+      ComptageVentes::compteRecu(c.valeur);
+      ADD_FAILURE() << c.texte.toStdString() << " lu comme un compte";
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), "Le nombre reçu n'est pas un entier : « " + c.texte + " »");
+    }
+  }
 }
 
 }  // namespace

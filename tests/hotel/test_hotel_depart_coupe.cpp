@@ -1,11 +1,8 @@
 // An online check-out killed while its call is on the wire: the server holds all of it or none of it,
 // and the device's retry finds it done. The test binary runs itself as the device (HotelDepartEnfant),
 // the stand-in stays in the parent.
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QThread>
-#include <atomic>
 #include <cstdio>
 
 #include "core/une_fois.h"
@@ -32,10 +29,7 @@ QCoro::Task<Row> partir() {
 TEST(HotelDepartEnfant, PartEnLigne) {
   if (qEnvironmentVariable(kVariableDepartEnfant) != QLatin1String("1"))
     GTEST_SKIP() << "lancé par HotelDepartCoupe seulement";
-  PreferencesStore::instance().ouvrir();
-  attendre(DatabaseService::instance().init());
-  std::printf("PRET\n");
-  std::fflush(stdout);
+  ouvrirEnfant();
   attendre(partir());
 }
 
@@ -79,30 +73,10 @@ TEST_F(HotelDepartCoupe, TueEntreLesEcrituresRienDeMoitieEtLaRepriseLeTrouveFait
   uneFois::poste();
 
   // The check-out's writes wait on the server until the device is gone.
-  std::atomic<bool> retenir{true};
-  std::atomic<int> recues{0};
-  serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    const QString a = r.valeur(QStringLiteral("action"));
-    if (a.startsWith(QLatin1String("get_"))) return std::nullopt;
-    ++recues;
-    while (retenir) QThread::msleep(2);
-    return std::nullopt;
-  });
   QProcess enfant;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kVariableDepartEnfant), QStringLiteral("1"));
-  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
-  env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  enfant.setProcessEnvironment(env);
-  enfant.setStandardErrorFile(QProcess::nullDevice());
-  enfant.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=HotelDepartEnfant.*"), QStringLiteral("--gtest_brief=1")});
-  ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
-  ASSERT_TRUE(tuerEnfantA(
-      enfant, [&] { return recues.load() > 0; }, 0));
-  ASSERT_TRUE(enfantTermine(enfant, 30000));
-  retenir = false;
+  ASSERT_TRUE(
+      tuerEnfantPendantEcriture(enfant, kVariableDepartEnfant, QStringLiteral("HotelDepartEnfant.*"),
+                                [](const QString& a) { return a.startsWith(QLatin1String("get_")); }));
 
   // What reached the server is done whole: the stay closed, the room freed, its payment kept.
   ASSERT_TRUE(attendreQue([&] { return etat().sejour == QLatin1String("cloture"); }));

@@ -192,12 +192,12 @@ TEST_F(DocumentProformaTest, LectureLocaleEtEnLigne) {
                             {"status", status},
                             {"idm", "M1"},
                             {"id_suc", "S1"}});
-  FactureProforma f = attendre(documentProforma::_loadProformaFacture("P-1", "M1", "S1", false));
+  FactureProforma f = attendre(factureProforma::_loadProformaFacture("P-1", "M1", "S1", false));
   ASSERT_EQ(f.lignes.size(), 2);
   EXPECT_DOUBLE_EQ(f.lignes[0].total, 10);
   EXPECT_DOUBLE_EQ(f.totalRemise, 2);
   EXPECT_DOUBLE_EQ(f.totalTva, 1);
-  f = attendre(documentProforma::_loadProformaFacture("P-404", "M1", "S1", false));
+  f = attendre(factureProforma::_loadProformaFacture("P-404", "M1", "S1", false));
   EXPECT_TRUE(f.lignes.isEmpty());
   EXPECT_DOUBLE_EQ(f.totalRemise, 0);
 
@@ -206,7 +206,7 @@ TEST_F(DocumentProformaTest, LectureLocaleEtEnLigne) {
         "INSERT INTO proforma_essai (idm, id_suc, facture, produit, qte, pv, remise, tva, status) VALUES "
         "('M1', 'S1', 'P-1', 'Tôle', 3, 4, 1, 2, '0')");
   });
-  f = attendre(documentProforma::_loadProformaFacture("P-1", "M1", "S1", true));
+  f = attendre(factureProforma::_loadProformaFacture("P-1", "M1", "S1", true));
   ASSERT_EQ(f.lignes.size(), 1);
   EXPECT_DOUBLE_EQ(f.lignes[0].total, 12);
   EXPECT_DOUBLE_EQ(f.totalTva, 2);
@@ -214,7 +214,7 @@ TEST_F(DocumentProformaTest, LectureLocaleEtEnLigne) {
   k.statut = 200;
   k.corps = "pas du json";
   serveurEssai().setComportement("/meruva/mob/api_proforma.php", k);
-  EXPECT_THROW(attendre(documentProforma::_loadProformaFacture("P-1", "M1", "S1", true)), std::exception);
+  EXPECT_THROW(attendre(factureProforma::_loadProformaFacture("P-1", "M1", "S1", true)), std::exception);
 }
 
 TEST_F(DocumentProformaTest, EnvoiDesLignes) {

@@ -34,9 +34,9 @@ QString aplati(QString t) {
   return t.simplified();
 }
 
-LigneDuplicataProforma ligneDuplicata(const QString& produit, double qte, double pv, const QString& devise,
-                                      double remise = 0, double tva = 0, const QString& nature = {}) {
-  return {produit, qte, pv, qte * pv, remise, tva, devise, nature};
+LigneDocumentProforma ligneDuplicata(const QString& produit, double qte, double pv, const QString& devise,
+                                     double remise = 0, double tva = 0, const QString& nature = {}) {
+  return {nature, produit, qte, pv, qte * pv, remise, tva, devise};
 }
 
 class DuplicataProformaTest : public BaseProforma {
@@ -53,10 +53,10 @@ class DuplicataProformaTest : public BaseProforma {
     e.taux = 2500;
     return e;
   }
-  QByteArray pdf(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f) {
+  QByteArray pdf(const EnteteDuplicataProforma& e, const FactureProforma& f) {
     return duplicataProforma::construire(e, f, FormatPdf::a4(), "2026-12-17 09:05:03");
   }
-  QString texte(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f) {
+  QString texte(const EnteteDuplicataProforma& e, const FactureProforma& f) {
     return aplati(texteDuPdf(pdf(e, f)));
   }
   void verifier(const QString& t, std::initializer_list<const char*> presents,
@@ -74,7 +74,7 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
 
   // Dollars shown in francs: rows and totals in FC, then the dollar amount.
   e.convertirEnFc = true;
-  FactureDuplicataProforma usd;
+  FactureProforma usd;
   usd.lignes << ligneDuplicata("Ciment", 2, 10, "USD", 1, 0.5) << ligneDuplicata("Tôle", 2.5, 4, "usd");
   QString t = texte(e, usd);
   verifier(t,
@@ -109,7 +109,7 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
            {"Soit USD"});
 
   // Dollars and francs: a block per currency, then the recap at the rate.
-  FactureDuplicataProforma mixte;
+  FactureProforma mixte;
   mixte.lignes << ligneDuplicata("Ciment", 2, 10, "USD", 2) << ligneDuplicata("Sable", 1, 5000, "FC", 0, 500)
                << ligneDuplicata("Gravier", 1, 2500, "");
   t = texte(e, mixte);
@@ -123,13 +123,13 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
   capturer(rendrePagesPdf(pdf(e, mixte), 110).at(0), "proforma_duplicata_deux_devises");
 
   // A third currency: its block, no recap.
-  FactureDuplicataProforma euro;
+  FactureProforma euro;
   euro.lignes << ligneDuplicata("Ciment", 1, 10, "USD") << ligneDuplicata("Vis", 3, 2, "EURO");
   verifier(texte(e, euro), {"Devise: USD", "Devise: EURO", "Total TTC: 6,00 FC", "Vis 3 2,00FC 6,00FC"},
            {"TOTAL GENERAL", "Equiv."});
 
   // Francs only: the dollar equivalent at the rate.
-  FactureDuplicataProforma fc;
+  FactureProforma fc;
   fc.lignes << ligneDuplicata("Sable", 1, 5000, "FC");
   verifier(texte(e, fc), {"Total TTC: 5 000,00 FC", "Equiv. USD : 2,00"});
 }
@@ -143,7 +143,7 @@ TEST_F(DuplicataProformaTest, SansLigneEtObservation) {
            {"Equiv.", "Soit"});
 
   // Only the stored sums know the discount and VAT of an older pro-forma.
-  FactureDuplicataProforma f;
+  FactureProforma f;
   f.lignes << ligneDuplicata("Pose", 1, 100, "USD", 0, 0, "Main d'œuvre")
            << ligneDuplicata("Conseil", 1, 50, "USD");
   f.totalRemise = 15;
@@ -175,7 +175,7 @@ TEST_F(DuplicataProformaTest, LectureLocaleEtEnLigne) {
     db->insert("proforma", r);
   }
   // Every status of the number in this branch; a missing currency reads empty.
-  FactureDuplicataProforma f = attendre(duplicataProforma::_loadProformaFacture("P-1", "M1", "S1", false));
+  FactureProforma f = attendre(factureProforma::_loadProformaFacture("P-1", "M1", "S1", false));
   ASSERT_EQ(f.lignes.size(), 2);
   EXPECT_EQ(f.lignes[0].devise, "USD");
   EXPECT_EQ(f.lignes[1].devise, "");
@@ -184,7 +184,7 @@ TEST_F(DuplicataProformaTest, LectureLocaleEtEnLigne) {
   EXPECT_EQ(f.lignes[0].nature, "Gris");
   EXPECT_DOUBLE_EQ(f.totalRemise, 2);
   EXPECT_DOUBLE_EQ(f.totalTva, 1);
-  f = attendre(duplicataProforma::_loadProformaFacture("P-404", "M1", "S1", false));
+  f = attendre(factureProforma::_loadProformaFacture("P-404", "M1", "S1", false));
   EXPECT_TRUE(f.lignes.isEmpty());
   EXPECT_DOUBLE_EQ(f.totalTva, 0);
 
@@ -196,7 +196,7 @@ TEST_F(DuplicataProformaTest, LectureLocaleEtEnLigne) {
         "'FC', "
         "'0')");
   });
-  f = attendre(duplicataProforma::_loadProformaFacture("P-1", "M1", "S1", true));
+  f = attendre(factureProforma::_loadProformaFacture("P-1", "M1", "S1", true));
   ASSERT_EQ(f.lignes.size(), 2);
   EXPECT_DOUBLE_EQ(f.lignes[0].total, 12);
   EXPECT_EQ(f.lignes[0].devise, "USD");
@@ -213,7 +213,7 @@ TEST_F(DuplicataProformaTest, LectureLocaleEtEnLigne) {
     k.typeContenu = "application/json";
     serveurEssai().setComportement("/meruva/mob/api_proforma.php", k);
     try {
-      attendre(duplicataProforma::_loadProformaFacture("P-1", "M1", "S1", true));
+      attendre(factureProforma::_loadProformaFacture("P-1", "M1", "S1", true));
       ADD_FAILURE() << "accepté : " << corps.toStdString();
     } catch (const std::exception& ex) {
       if (*attendu) {

@@ -191,6 +191,18 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
   attendre(p->_enregistrerVente(5));
   EXPECT_EQ(p->nbLignes(), 3);
   EXPECT_DOUBLE_EQ(p->total(), 0);
+  // A count that is no whole number is refused, by the count and by an action's answer alike.
+  for (const QByteArray& compte : {QByteArray("2.5"), QByteArray(R"("abc")")}) {
+    k.corps = R"({"status":"success","total":5,"count":)" + compte + "}";
+    serveurEssai().setComportement("/meruva/mob/api_proforma.php", k);
+    CaptureJournal journal;
+    attendre(p->_getSalesCount());
+    attendre(p->_enregistrerVente(5));
+    EXPECT_EQ(p->nbLignes(), 3) << compte.constData();
+    EXPECT_DOUBLE_EQ(p->total(), 5);
+    EXPECT_TRUE(journal.contient("Erreur lors du comptage des ventes : Le nombre reçu n'est pas un entier"));
+    EXPECT_TRUE(journal.contient("Nombre de lignes non mis à jour : Le nombre reçu n'est pas un entier"));
+  }
 
   // A server that hangs: the call gives up after its time-out; a load keeps what it had.
   serveurEssai().effacerComportements();

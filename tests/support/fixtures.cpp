@@ -57,6 +57,27 @@ void epuiserEvenements() {
   QCoreApplication::instance()->removeEventFilter(&compteur);
 }
 
+void lancerEnfant(QProcess& enfant, const char* variable, const QString& valeur, const QString& filtre,
+                  const QString& dossier, const QString& serveur) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(variable), valeur);
+  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier);
+  if (!serveur.isEmpty()) env.insert(QStringLiteral("MERUVA_SERVEUR"), serveur);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  enfant.setProcessEnvironment(env);
+  enfant.setStandardErrorFile(QProcess::nullDevice());
+  enfant.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=") + filtre, QStringLiteral("--gtest_brief=1")});
+}
+
+Executor* ouvrirEnfant() {
+  PreferencesStore::instance().ouvrir();
+  Executor* db = attendre(DatabaseService::instance().init());
+  std::printf("PRET\n");
+  std::fflush(stdout);
+  return db;
+}
+
 bool attendreEnfantPret(QProcess& enfant, int msMax) {
   bool pret = false;
   attendreQue(

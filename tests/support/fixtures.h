@@ -77,7 +77,15 @@ inline void attendre(QCoro::Task<>&& t) {
 // request was under way.
 bool expirerRequetes(qint64 ms);
 
+class Executor;
 class QProcess;
+// Starts this test program again as a child that runs the tests `filtre` names, offscreen, on the data
+// folder `dossier`, with `variable` set to `valeur` (without it, those tests skip) and, when given, the
+// stand-in server's address; what the child writes to stderr is dropped.
+void lancerEnfant(QProcess& enfant, const char* variable, const QString& valeur, const QString& filtre,
+                  const QString& dossier, const QString& serveur = {});
+// In the child: the preference store and the database opened, then "PRET" said to the parent.
+Executor* ouvrirEnfant();
 // Waits until a child test process prints a line "PRET" (what it was started for is under way) or
 // ends; gives whether it said so. What it prints after that line is left to read.
 bool attendreEnfantPret(QProcess& enfant, int msMax = 30000);

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <QThreadStorage>
 
 #include "core/serveur_client.h"
 #include "core/serveur_client_suivi.h"
@@ -69,6 +72,31 @@ void TestServeurEssai::repondreJson(const QString& chemin, int statut, const QBy
   serveurEssai().setComportement(chemin, c);
 }
 
+bool TestServeurEssai::tuerEnfantPendantEcriture(QProcess& enfant, const char* variable,
+                                                 const QString& filtre,
+                                                 const std::function<bool(const QString& action)>& lecture) {
+  // Shared with the server's thread, which may still hold a write when the test ends.
+  auto retenir = std::make_shared<std::atomic<bool>>(true);
+  auto recues = std::make_shared<std::atomic<int>>(0);
+  serveurEssai().setIntercepteur(
+      [retenir, recues, lecture](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+        if (lecture(r.valeur(QStringLiteral("action")))) return std::nullopt;
+        ++*recues;
+        while (*retenir) QThread::msleep(2);
+        return std::nullopt;
+      });
+  lancerEnfant(enfant, variable, QStringLiteral("1"), filtre, dossier(), serveurEssai().adresse());
+  bool fait = attendreEnfantPret(enfant, 180000);
+  if (!fait) ADD_FAILURE() << "l'enfant n'a pas dit PRET";
+  fait = fait && tuerEnfantA(
+                     enfant, [recues] { return recues->load() > 0; }, 0);
+  if (!fait) ADD_FAILURE() << "l'enfant n'a pas été tué pendant une écriture";
+  fait = fait && enfantTermine(enfant, 30000);
+  if (!fait) ADD_FAILURE() << "l'enfant tué ne s'est pas terminé";
+  *retenir = false;
+  return fait;
+}
+
 void TestServeurEssai::repondrePng(const QString& fin) {
   QByteArray png;
   QBuffer tampon(&png);
@@ -102,16 +130,17 @@ void TestServeurEssai::perdreReponses(const QStringList& actions, int fois, bool
   auto reste = std::make_shared<std::atomic<int>>(fois);
   serveurEssai().setIntercepteur(
       [this, actions, reste, faites](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-        // The request done on the way through comes back here: it goes to its endpoint. Initialised
-        // to true, the flag has bytes in the file: a zeroed one may be laid on a page the loader never
-        // maps, and then no test of the program starts.
-        static thread_local bool dehors = true;
-        if (!dehors || !actions.contains(r.valeur(QStringLiteral("action"))) || reste->fetch_sub(1) <= 0)
+        // The request done on the way through comes back here: it goes to its endpoint. Not a
+        // thread_local: mold 1.10 may lay a one-byte .tbss outside the program's pages, and the
+        // program then fails to load.
+        static QThreadStorage<bool> dedans;
+        if (dedans.localData() || !actions.contains(r.valeur(QStringLiteral("action"))) ||
+            reste->fetch_sub(1) <= 0)
           return std::nullopt;
         if (faites) {
-          dehors = false;
+          dedans.setLocalData(true);
           serveurEssai().appeler(r.chemin, r);
-          dehors = true;
+          dedans.setLocalData(false);
         }
         return ReponseHttp::texte(QStringLiteral("Connexion interrompue"), 502);
       });

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "support/fixtures.h"
@@ -55,6 +56,11 @@ class TestServeurEssai : public TestDonnees {
   // connection drops: done by the server first when `faites`, else never reached it. Replaces the
   // interceptor.
   void perdreReponses(const QStringList& actions, int fois, bool faites);
+  // Starts the child (lancerEnfant, tests `filtre`, `variable` "1") and kills it while the stand-in holds
+  // its first write, a request whose action `lecture` does not let through at once; the writes are let
+  // go once it is gone. Gives whether each step came (a failed one is reported).
+  bool tuerEnfantPendantEcriture(QProcess& enfant, const char* variable, const QString& filtre,
+                                 const std::function<bool(const QString& action)>& lecture);
 
   std::unique_ptr<ServeurEssaiLocal> _serveurEssai;
 };

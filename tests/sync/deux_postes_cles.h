@@ -7,9 +7,8 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
-#include "sync/journal_pull_service.h"
-#include "sync/refs_pull_service.h"
 #include "sync_fixture.h"
+#include "synchro_postes.h"
 
 // Two devices of the firm M1, branch S1, each with its own data folder, and the stand-in on loopback.
 // One process: the device in use is the folder the services have open; the engine's state is
@@ -27,10 +26,7 @@ class DeuxPostesCles : public SyncTest {
     SyncTest::TearDown();
   }
 
-  static void attendreRepos() {
-    epuiserEvenements();
-    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
-  }
+  static void attendreRepos() { synchroPostes::attendreRepos(); }
 
   void ouvrirPoste(const QString& dossierPoste, const QString& utilisateur) {
     attendreRepos();
@@ -66,22 +62,8 @@ class DeuxPostesCles : public SyncTest {
   }
 
   // The device in use pushes what it wrote, then takes in what the server holds.
-  static void synchroniser() {
-    JournalPullService::instance().reinitialiser();
-    RefsPullService::instance().reinitialiser();
-    attendre(AutoSyncService::instance().syncNow({.force = true, .ignoreMode = false}));
-    attendre(JournalPullService::instance().pullDelta(true));
-    attendre(RefsPullService::instance().pull());
-    attendreRepos();
-  }
-  // Only its pulls: the device acts before its own push has gone.
-  static void recevoir() {
-    JournalPullService::instance().reinitialiser();
-    RefsPullService::instance().reinitialiser();
-    attendre(JournalPullService::instance().pullDelta(true));
-    attendre(RefsPullService::instance().pull());
-    attendreRepos();
-  }
+  static void synchroniser() { synchroPostes::synchroniser(); }
+  static void recevoir() { synchroPostes::recevoir(); }
 
   // A row as a form that gives no key writes it: the firm, the branch, to send, and a value for each
   // column that must have one; the registry's own condition on the rows it sends met.

@@ -44,6 +44,7 @@
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
+#include "synchro_postes.h"
 #include "ui/navigateur.h"
 #include "vente/panier_ventes.h"
 #include "vente/schema_ventes.h"
@@ -93,10 +94,7 @@ class DeuxPostes : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
 
-  static void attendreRepos() {
-    epuiserEvenements();
-    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
-  }
+  static void attendreRepos() { synchroPostes::attendreRepos(); }
 
   void ouvrirPoste(const QString& dossierPoste) {
     attendreRepos();
@@ -237,14 +235,7 @@ class DeuxPostes : public TestServeurEssai {
   }
 
   // One sync pass of the device in use: its push, then the journal and reference pulls.
-  static void synchroniser() {
-    JournalPullService::instance().reinitialiser();
-    RefsPullService::instance().reinitialiser();
-    attendre(AutoSyncService::instance().syncNow({.force = true, .ignoreMode = false}));
-    attendre(JournalPullService::instance().pullDelta(true));
-    attendre(RefsPullService::instance().pull());
-    attendreRepos();
-  }
+  static void synchroniser() { synchroPostes::synchroniser(); }
   void synchroniserLesDeux() {
     for (int tour = 0; tour < 2; ++tour) {
       posteA();

@@ -1,6 +1,5 @@
 // A pass killed at random points must lose nothing and duplicate nothing: the test binary runs
 // itself as the child that sends (SyncEnfant), the stand-in server stays in the parent.
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -20,10 +19,7 @@ constexpr char kVariableEnfant[] = "MERUVA_SYNC_ENFANT";
 TEST(SyncEnfant, EnvoieJusquAuBout) {
   if (qEnvironmentVariable(kVariableEnfant) != QLatin1String("1"))
     GTEST_SKIP() << "lancé par Kill.* seulement";
-  PreferencesStore::instance().ouvrir();
-  attendre(DatabaseService::instance().init());
-  std::printf("PRET\n");
-  std::fflush(stdout);
+  ouvrirEnfant();
   auto& moteur = AutoSyncService::instance();
   for (int i = 0; i < 50; ++i) {
     attendre(moteur.syncNow({.force = true}));
@@ -36,16 +32,8 @@ class Kill : public SyncTest {
  protected:
   // Starts the child on this test's data folder and server; gives once it is about to send.
   void lancerEnfant(QProcess& enfant) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kVariableEnfant), QStringLiteral("1"));
-    env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
-    env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    enfant.setProcessEnvironment(env);
-    enfant.setProcessChannelMode(QProcess::SeparateChannels);
-    enfant.setStandardErrorFile(QProcess::nullDevice());
-    enfant.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=SyncEnfant.*"), QStringLiteral("--gtest_brief=1")});
+    ::lancerEnfant(enfant, kVariableEnfant, QStringLiteral("1"), QStringLiteral("SyncEnfant.*"), dossier(),
+                   serveurEssai().adresse());
     ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantSyncMs));
   }
 

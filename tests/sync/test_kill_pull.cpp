@@ -1,6 +1,5 @@
 // Pages applied by a device killed at random points must lose nothing and double nothing: the test
 // binary runs itself as the pulling device (PullEnfant), the stand-in server stays in the parent.
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -19,10 +18,7 @@ constexpr char kVariablePullEnfant[] = "MERUVA_PULL_ENFANT";
 TEST(PullEnfant, TireJusquAuBout) {
   if (qEnvironmentVariable(kVariablePullEnfant) != QLatin1String("1"))
     GTEST_SKIP() << "lancé par KillPull.* seulement";
-  PreferencesStore::instance().ouvrir();
-  attendre(DatabaseService::instance().init());
-  std::printf("PRET\n");
-  std::fflush(stdout);
+  ouvrirEnfant();
   auto& service = JournalPullService::instance();
   for (int i = 0; i < 200; ++i) {
     attendre(service.pullDelta(true));
@@ -35,15 +31,8 @@ TEST(PullEnfant, TireJusquAuBout) {
 class KillPull : public PullTest {
  protected:
   void lancerEnfant(QProcess& enfant) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kVariablePullEnfant), QStringLiteral("1"));
-    env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
-    env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    enfant.setProcessEnvironment(env);
-    enfant.setStandardErrorFile(QProcess::nullDevice());
-    enfant.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=PullEnfant.*"), QStringLiteral("--gtest_brief=1")});
+    ::lancerEnfant(enfant, kVariablePullEnfant, QStringLiteral("1"), QStringLiteral("PullEnfant.*"),
+                   dossier(), serveurEssai().adresse());
     ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantPullMs));
   }
 

@@ -46,6 +46,7 @@ void essayerEtape19(Executor& db, const QString& sql) {
   try {
     db.execute(sql);
   } catch (const std::exception&) {
+    // A table not there yet: nothing to do.
   }
 }
 

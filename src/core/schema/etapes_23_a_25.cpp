@@ -134,6 +134,7 @@ void essayerEtape23a25(Executor& db, const QString& sql) {
   try {
     db.execute(sql);
   } catch (const std::exception&) {
+    // Expected on a missing table or a column already there.
   }
 }
 

@@ -117,11 +117,13 @@ void MigrationV26::upgrade(Executor& db, PreferencesStore& prefs) {
       db.rawUpdate(QStringLiteral("UPDATE presences_ecole SET annee_scolaire = ? WHERE ") + sansAnnee,
                    {courante});
     } catch (const std::exception&) {
+      // Records left without a year stay so; the screens read them still.
     }
   }
   try {
     creerIndexSchema(db, {"idx_prese_mat_annee", "presences_ecole", "idm, matricule, annee_scolaire"});
   } catch (const std::exception&) {
+    // Expected on a missing table: the index comes with it.
   }
 }
 
@@ -141,6 +143,7 @@ void MigrationV27::upgrade(Executor& db, PreferencesStore& prefs) {
     try {
       creerIndexSchema(db, i);
     } catch (const std::exception&) {
+      // Expected on a missing table: the index comes with it.
     }
   }
   if (!tableExisteEtape26a29(db, QStringLiteral("apprenants"))) return;
@@ -171,6 +174,7 @@ void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
       if (!nom.isEmpty()) codes.insert(nom, enTexte::valeur(r.value(QStringLiteral("code"))));
     }
   } catch (const std::exception&) {
+    // No year table yet: the records keep their names.
   }
 
   QSet<QString> vues;
@@ -232,6 +236,7 @@ void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
       ajouter(i);
     }
   } catch (const std::exception&) {
+    // No sales table yet: nothing to take over.
   }
 
   try {
@@ -253,6 +258,7 @@ void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
       ajouter(i);
     }
   } catch (const std::exception&) {
+    // No attendance table yet: nothing to take over.
   }
 
   if (inscriptions.isEmpty()) return;

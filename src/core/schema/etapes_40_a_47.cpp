@@ -15,6 +15,7 @@ void essayerV40a47(Executor& db, const QString& sql) {
   try {
     db.execute(sql);
   } catch (const std::exception&) {
+    // Expected on a missing table or a column already there.
   }
 }
 
@@ -31,6 +32,7 @@ void indexIgnoreV40a47(Executor& db, const IndexSchema& index) {
   try {
     creerIndexSchema(db, index);
   } catch (const std::exception&) {
+    // Expected on a missing table: the index comes with it.
   }
 }
 

@@ -17,6 +17,7 @@ void essayerV48a51(Executor& db, const QString& sql, const QVariantList& args) {
   try {
     db.execute(sql, args);
   } catch (const std::exception&) {
+    // Expected on a missing table or a column already there.
   }
 }
 
@@ -24,6 +25,7 @@ void indexIgnoreV48a51(Executor& db, const IndexSchema& index) {
   try {
     creerIndexSchema(db, index);
   } catch (const std::exception&) {
+    // Expected on a missing table: the index comes with it.
   }
 }
 

@@ -32,6 +32,7 @@ void indexIgnoreV52a56(Executor& db, const IndexSchema& index) {
   try {
     creerIndexSchema(db, index);
   } catch (const std::exception&) {
+    // Expected on a missing table: the index comes with it.
   }
 }
 
@@ -106,6 +107,7 @@ void MigrationV52::upgrade(Executor& db, PreferencesStore&) {
   try {
     db.execute(QStringLiteral("UPDATE gestion_fidelite SET etat = 'no' WHERE etat IS NULL OR etat = ''"));
   } catch (const std::exception&) {
+    // Expected on an old table without the column.
   }
   try {
     const Rows lignes = db.rawQuery(QString::fromUtf8(kLignesARenumeroterV52));

@@ -7,16 +7,7 @@
 
 #include "core/types.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
-
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The subscribers register: the branch's subscribers as cards, filtered by a search text and, when
 // the firm manages them by zone, by one zone; the form, the detail, the deletion, and the door to

@@ -8,13 +8,7 @@
 #include <memory>
 
 #include "accueil/dashboard_stats_service.h"
-
-class QFrame;
-class QGridLayout;
-class QLabel;
-class QMenu;
-class QStackedWidget;
-class QToolButton;
+#include "ui/declarations_widgets.h"
 
 // The home of a subscription-services firm: the greeting, the subscriber count and the day's money
 // in, out and balance, each card leading to its screen, and the sector's menu. It reloads its

@@ -5,13 +5,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/types.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The branch's client formulas (description, price, period, currency). They reach the server only
 // through this screen's own sending, never through the synchronisation engine.

@@ -8,15 +8,10 @@
 
 #include "core/serveur_client.h"
 #include "ui/cadre_registre.h"
+#include "ui/declarations_widgets.h"
 
 class Executor;
-class QDialog;
-class QFrame;
 class QJsonArray;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
-class QWidget;
 
 // What the subscriptions' formulas and services registers build alike.
 namespace registreAbonnements {

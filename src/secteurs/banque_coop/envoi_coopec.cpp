@@ -129,6 +129,8 @@ QCoro::Task<> renvoyerEnAttente() {
   try {
     for (const QString& id : enAttente()) co_await envoyerTransaction(nullptr, id);
   } catch (...) {
+    qWarning().noquote() << QStringLiteral("Transactions en attente non renvoyées : ") +
+                                texteErreurCourante(std::current_exception());
   }
   enCours = false;
 }

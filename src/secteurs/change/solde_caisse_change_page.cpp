@@ -25,6 +25,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/filtre_periode.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -383,7 +384,8 @@ QCoro::Task<> SoldeCaisseChangePage::_chargerNomsSuccursales() {
     QMap<QString, QString> noms;
     for (const LigneSuccursale& l : lignes) noms.insert(l.id, l.nom);
     if (!noms.isEmpty()) _nomsSuccursales = noms;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Noms des succursales non lus : ") + texteErreur(e);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "secteurs/cooperative/feuille_membre.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -299,7 +301,8 @@ QWidget* FeuilleMembre::lignePhoto() {
   if (!_ajout && photos_membres::nomPhotoSur(_membre.value(QStringLiteral("image_name")))) {
     try {
       actuelle = photos_membres::cheminPhoto(_membre.value(QStringLiteral("image_name")));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Photo du membre non trouvée : ") + texteErreur(e);
     }
   }
   _avatar = new ImageCliquable(

@@ -6,14 +6,9 @@
 #include <functional>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
 class ImageCliquable;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 // The member form as a bottom sheet: the add sheet (no member) or the edit sheet of a member's row.
 // It only gathers the fields; the screen saves them through MembresService.

@@ -682,7 +682,8 @@ void MembresEpargneScreen::_showPhotoModal(const Row& m) {
   if (aPhoto) {
     try {
       photo.load(photos_membres::cheminPhoto(nomImage));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Photo du membre non trouvée : ") + texteErreur(e);
     }
   }
   // A missing or unreadable file leaves the person drawn in its place.

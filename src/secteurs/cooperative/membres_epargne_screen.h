@@ -6,16 +6,9 @@
 #include <utility>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
 class Anneau;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 
 // What the member register holds: the pages fetched, the rows shown (those or a search's), the
 // paging counts and the branches. The rules live in MembresService.

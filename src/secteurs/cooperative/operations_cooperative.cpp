@@ -1,7 +1,6 @@
 #include "secteurs/cooperative/operations_cooperative.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMap>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -19,6 +18,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/reglement_du.h"
+#include "core/reponse_api.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 
@@ -132,16 +132,6 @@ Row compteVide(Executor& ex, bool credit, const Compte& c) {
   for (const QString& z : zeros) r.insert(z, 0.0);
   if (credit) r.insert(QStringLiteral("numero_epargne"), premierEpargne(ex, c.membre));
   return r;
-}
-// The server explains its refusals in the body, whatever the status.
-QJsonObject objetReponse(const ReponseServeur& r) {
-  if (r.statutHttp == 0) r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError)
-    throw ErreurMeruva(QStringLiteral("Réponse illisible : ") + erreur.errorString());
-  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
-  return doc.object();
 }
 
 // A repeated currency keeps its last item.
@@ -888,7 +878,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     const ReponseServeur r =
         co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, oc::kDelaiEnregistrementMs);
     if (!self) co_return false;
-    reponse = operationsCooperative::objetReponse(r);
+    reponse = reponseApi::objet(r);
     refusLu = true;
     if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
       if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
@@ -1034,7 +1024,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
 QCoro::Task<QJsonObject> OperationsScreenState::_apiEpargnePost(QList<QPair<QString, QString>> champs,
                                                                 int delaiMs) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, delaiMs);
-  const QJsonObject o = operationsCooperative::objetReponse(r);
+  const QJsonObject o = reponseApi::objet(r);
   if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) co_return o;
   const QString m = o.value(QStringLiteral("message")).toString();
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);

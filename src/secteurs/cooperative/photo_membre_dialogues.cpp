@@ -1,6 +1,9 @@
 #include "secteurs/cooperative/photo_membre_dialogues.h"
 
+#include "core/erreur.h"
+
 #include <QApplication>
+#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -101,7 +104,8 @@ QPixmap avatarMembre(const Row& membre, int diametre) {
     QString chemin;
     try {
       chemin = photos_membres::cheminPhoto(nomImage);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Photo du membre non trouvée : ") + texteErreur(e);
     }
     const QPixmap photo = disquePhoto(chemin, diametre);
     if (!photo.isNull()) return photo;

@@ -6,15 +6,10 @@
 
 #include "core/types.h"
 #include "ui/cadre_registre.h"
+#include "ui/declarations_widgets.h"
 
 struct DescripteurProduits;
 class Anneau;
-class QComboBox;
-class QDialog;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 // The savings or credit catalogue of the branch: search, cards, the dialogs and the exchanges.
 class ProduitsCoopScreen : public QWidget {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -181,15 +182,18 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_recharger() {
   }
   try {
     classes = co_await _ecole.getClasses();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Classes non lues : ") + texteErreur(e);
   }
   try {
     annees = co_await _ecole.getAnnees();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Années scolaires non lues : ") + texteErreur(e);
   }
   try {
     vacances = co_await _ecole.getVacancesEcole();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Vacances non lues : ") + texteErreur(e);
   }
   if (!self || demande != _demande) co_return;
   _horaires = std::move(horaires);

@@ -7,15 +7,9 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
 class Anneau;
-class QFrame;
-class QGridLayout;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 // The home of a savings-card firm: the greeting, the four counts, the savings held per currency, the
 // way to the members (and, for an Admin, the expenses) and the sector's menu.

@@ -8,14 +8,9 @@
 
 #include "core/types.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "ui/declarations_widgets.h"
 
 class DocumentPdf;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 namespace archivesEpargne {
 struct Sommes {

@@ -14,6 +14,7 @@
 
 #include "core/types.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "ui/declarations_widgets.h"
 
 class DocumentPdf;
 class FeuilleCartesArchivees;
@@ -21,14 +22,6 @@ class FeuilleHistoriqueEpargne;
 class FeuilleNouvelleCarte;
 class FeuilleTransactionsArchivee;
 class FeuilleOperationCarte;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 // The collecting agent's working screen: the branch's savings-card members, their search, their file
 // (new, edit, delete) and the transfer of a period with the server. The sector's other sheets run on

@@ -7,13 +7,9 @@
 #include <functional>
 #include <initializer_list>
 
+#include "ui/declarations_widgets.h"
+
 class BoutonOccupe;
-class QDialog;
-class QHBoxLayout;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
-class QWidget;
 
 // The hospital's dialogs: a bold title, a scrolling body, the buttons at the foot.
 namespace dialogueHopital {

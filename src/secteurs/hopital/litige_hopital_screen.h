@@ -5,13 +5,8 @@
 
 #include "core/comptage_ventes.h"
 #include "core/types.h"
+#include "ui/declarations_widgets.h"
 
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QStackedWidget;
 class ModeleLignes;
 
 // The balances patients still owe after their discharge: searched, collected into a paid sale

@@ -9,13 +9,8 @@
 
 #include "secteurs/hopital/sejour_hopital.h"
 #include "secteurs/hopital/sortie_hopital.h"
+#include "ui/declarations_widgets.h"
 
-class QDialog;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QPushButton;
-class QToolButton;
 class ModeleLignes;
 class ModeleSuggestions;
 struct EnvoiHopital;

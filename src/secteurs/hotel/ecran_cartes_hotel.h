@@ -8,15 +8,8 @@
 
 #include "core/types.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "ui/declarations_widgets.h"
 
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
 namespace elementsHotel {
 class PileChargement;
 }

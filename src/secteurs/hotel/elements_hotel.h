@@ -10,16 +10,8 @@
 #include <exception>
 #include <functional>
 
-class QBoxLayout;
-class QDialog;
-class QFrame;
-class QLabel;
-class QLayout;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
+
 struct Partage;
 
 // Pieces shared by the hotel screens.

@@ -8,15 +8,9 @@
 
 #include "core/types.h"
 #include "secteurs/hotel/recap_paiement.h"
+#include "ui/declarations_widgets.h"
 
 class HotelClientAutocomplete;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 // What the booking and check-in sheets share: the frame (handle, title, scrolling fields, the confirm
 // button below), the room and rate choices, the guest's name and telephone, the duration with the end

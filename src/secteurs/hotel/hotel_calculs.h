@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -57,5 +59,12 @@ std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejo
                                       const QString& numero, const QDateTime& debut, const QDateTime& fin,
                                       const QDateTime& maintenant, const QString& excludeReservationIu = {},
                                       const QString& excludeSejourIu = {});
+
+// Sums kept per currency, in the order each currency first came: two currencies are never added.
+using SommesParDevise = QList<QPair<QString, double>>;
+// `auCentime` adds in whole cents, so that many rows of one currency do not drift.
+enum class Cumul { exact, auCentime };
+void ajouterParDevise(SommesParDevise& sommes, const QString& devise, double montant,
+                      Cumul cumul = Cumul::exact);
 
 }  // namespace hotelCalculs

@@ -6,13 +6,8 @@
 
 #include "core/types.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "ui/declarations_widgets.h"
 
-class QButtonGroup;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QVBoxLayout;
 namespace elementsHotel {
 class PileChargement;
 }

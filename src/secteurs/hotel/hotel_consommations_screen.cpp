@@ -275,13 +275,7 @@ QList<QPair<QString, double>> HotelConsommationsScreen::_totauxParDevise() const
     QString d = enTexte::champ(c, "devise");
     if (d.isEmpty()) d = _devise();
     const double v = hotelCalculs::nombre(c.value(QStringLiteral("montant")));
-    bool vu = false;
-    for (auto& [dd, vv] : m)
-      if (dd == d) {
-        vv += v;
-        vu = true;
-      }
-    if (!vu) m.append({d, v});
+    hotelCalculs::ajouterParDevise(m, d, v);
   }
   return m;
 }

@@ -7,15 +7,8 @@
 #include "core/lecteur_nombre.h"
 #include "core/types.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "ui/declarations_widgets.h"
 
-class QButtonGroup;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 namespace elementsHotel {
 class PileChargement;
 }

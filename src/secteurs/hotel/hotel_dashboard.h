@@ -6,13 +6,7 @@
 #include <QWidget>
 
 #include "secteurs/hotel/hotel_service.h"
-
-class QFrame;
-class QGridLayout;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QToolButton;
+#include "ui/declarations_widgets.h"
 
 // The home of the lodging sectors: sixteen tiles that open the hotel screens and the shop screens a
 // hotel uses, the count of free rooms, and the sector's menu.

@@ -6,13 +6,8 @@
 
 #include "core/types.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "ui/declarations_widgets.h"
 
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 namespace elementsHotel {
 class PileChargement;
 }

@@ -1,5 +1,6 @@
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -208,13 +209,15 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
           prix = hotelCalculs::nombre(tarif.value(QStringLiteral("prix")));
         }
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Tarif de la chambre non lu : ") + texteErreur(e);
     }
     if (!self || demande != _demande) co_return;
     QStringList modes;
     try {
       modes = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Modes de paiement non lus : ") + texteErreur(e);
     }
     if (!self || demande != _demande) co_return;
     const QString role = PreferencesStore::instance().texte(QStringLiteral("role"));

@@ -7,14 +7,7 @@
 #include "core/types.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_service.h"
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // "État des chambres": every room's state now, its occupant and next reservation, by view, with its
 // A4 landscape PDF and its workbook.

@@ -250,12 +250,7 @@ Row HotelService::_ligneReservation(const Row& source, const QString& iu) const 
     if (defaut.typeId() == QMetaType::Double) valeur = hotelCalculs::nombre(valeur);
     l.insert(cle, valeur);
   }
-  l.insert(QStringLiteral("idm"), _idm);
-  l.insert(QStringLiteral("id_suc"), _idSuc);
-  l.insert(QStringLiteral("status"), QStringLiteral("0"));
-  l.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  l.insert(QStringLiteral("id_enligne"), 0);
-  l.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
+  l = _nouvelleLigne(std::move(l), _idm, _idSuc, hotelCalculs::ecrireDate(horloge::maintenant()));
   return l;
 }
 

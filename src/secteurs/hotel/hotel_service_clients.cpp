@@ -18,14 +18,6 @@ const QString kSqlHistorique = QStringLiteral(
     "date(substr(COALESCE(date_entree, ''), 1, 10)) IS NOT substr(COALESCE(date_entree, ''), 1, 10)) "
     "ORDER BY CASE statut WHEN 'en_cours' THEN 0 ELSE 1 END, date_entree DESC");
 
-void ajouter(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
-  for (auto& [d, v] : m)
-    if (d == devise) {
-      v += montant;
-      return;
-    }
-  m.append({devise, montant});
-}
 }  // namespace
 }  // namespace hotelServiceClients
 
@@ -50,10 +42,10 @@ ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config
     const double m = lecteurNombre::champ(c, "montant");
     const QString devise = enTexte::champOu(c, "devise", a.devise);
     if (devise == a.devise) a.totalConso += m;
-    hotelServiceClients::ajouter(a.consoParDevise, devise, m);
+    hotelCalculs::ajouterParDevise(a.consoParDevise, devise, m);
   }
   a.totalParDevise.append({a.devise, a.montantChambre});
-  for (const auto& [d, v] : a.consoParDevise) hotelServiceClients::ajouter(a.totalParDevise, d, v);
+  for (const auto& [d, v] : a.consoParDevise) hotelCalculs::ajouterParDevise(a.totalParDevise, d, v);
   a.acompte = lecteurNombre::champ(s, "acompte");
   a.du = duDepuis(s, a.montantChambre, consos, factures, paiementsFactures);
   a.dejaPaye = a.du.dejaPaye;

@@ -47,12 +47,7 @@ QCoro::Task<> HotelService::_enregistrer(QString table, QString prefixe, QString
   Row ligne{{QStringLiteral("iu"), iu}};
   for (const auto& [cle, defaut] : champs)
     ligne.insert(cle, hotelServiceEcritures::valeur(source, cle, defaut));
-  ligne.insert(QStringLiteral("idm"), _idm);
-  ligne.insert(QStringLiteral("id_suc"), _idSuc);
-  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
-  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  ligne.insert(QStringLiteral("id_enligne"), 0);
-  ligne.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
+  ligne = _nouvelleLigne(std::move(ligne), _idm, _idSuc, hotelCalculs::ecrireDate(horloge::maintenant()));
   const qint64 id = _idLocal(table, iu);
   if (id > 0)
     db.update(table, ligne, QStringLiteral("id = ?"), {id});

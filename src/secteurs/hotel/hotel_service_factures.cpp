@@ -42,14 +42,6 @@ bool positif(double m) { return montants::centimes(m) > 0; }
 // A figure that cannot go below nothing: compared in cents, so 1e-13 left over is 0.
 double auMoinsZero(double m) { return positif(m) ? m : 0.0; }
 
-void ajouter(ParDevise& m, const QString& devise, double montant) {
-  for (auto& [d, v] : m)
-    if (d == devise) {
-      v += montant;
-      return;
-    }
-  m.append({devise, montant});
-}
 double valeur(const ParDevise& m, const QString& devise) {
   for (const auto& [d, v] : m)
     if (d == devise) return v;
@@ -205,7 +197,7 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
     lignes.append({enTexte::champ(c, "libelle") + hotelServiceFactures::suiteConso(c), m, dc});
     // A consumption already paid during the stay is listed, not charged again.
     if (consoReglee(c))
-      hotelServiceFactures::ajouter(reglees, dc, m);
+      hotelCalculs::ajouterParDevise(reglees, dc, m);
     else if (dc == devise)
       k += m;
   }
@@ -258,7 +250,7 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
     bool reste = hotelServiceFactures::positif(total);
     hotelServiceFactures::ParDevise parDevise;
     for (const hotelServiceFactures::LigneFacture& l : lignes)
-      hotelServiceFactures::ajouter(parDevise, l.devise, l.montant);
+      hotelCalculs::ajouterParDevise(parDevise, l.devise, l.montant);
     for (const auto& [dl, v] : parDevise)
       if (dl != devise && hotelServiceFactures::positif(v)) reste = true;
     if (!reste)
@@ -311,7 +303,7 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
     const QString ds = enTexte::champOu(s, "devise", devise);
     if (ds == devise) k += chambre;
     if (const double a = lecteurNombre::champ(s, "acompte"); a != 0)
-      hotelServiceFactures::ajouter(acomptes, ds, a);
+      hotelCalculs::ajouterParDevise(acomptes, ds, a);
     lignes.append({enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
                        enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
                        hotelServiceFactures::qteLibelle(hotelServiceFactures::unites(s, config)) +
@@ -381,8 +373,8 @@ QList<QPair<QString, double>> HotelService::totauxFactureParDevise(const Row& f)
     for (const QJsonValue& v : doc.array()) {
       if (!v.isObject()) continue;
       const Row l = v.toObject().toVariantMap();
-      hotelServiceFactures::ajouter(totaux, enTexte::champOu(l, "devise", devise),
-                                    lecteurNombre::champ(l, "montant"));
+      hotelCalculs::ajouterParDevise(totaux, enTexte::champOu(l, "devise", devise),
+                                     lecteurNombre::champ(l, "montant"));
     }
   if (totaux.isEmpty()) totaux.append({devise, lecteurNombre::champ(f, "montant_total")});
   return totaux;
@@ -393,8 +385,8 @@ namespace {
 ParDevise payes(const Rows& paiements, const QString& devise) {
   ParDevise p;
   for (const Row& r : paiements)
-    hotelServiceFactures::ajouter(p, enTexte::champOu(r, "devise", devise),
-                                  lecteurNombre::champ(r, "montant"));
+    hotelCalculs::ajouterParDevise(p, enTexte::champOu(r, "devise", devise),
+                                   lecteurNombre::champ(r, "montant"));
   return p;
 }
 double reste(double total, double paye) { return auMoinsZero(montants::arrondi(total - paye)); }
@@ -431,8 +423,8 @@ QCoro::Task<Rows> HotelService::sejoursAFacturer() {
           hotelServiceFactures::payes(comptes.paiements.value(enTexte::champ(f, "iu")),
                                       enTexte::champOu(f, "devise", QStringLiteral("FC")));
       for (const auto& [d, t] : totauxFactureParDevise(f))
-        hotelServiceFactures::ajouter(ouvert, d,
-                                      hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d)));
+        hotelCalculs::ajouterParDevise(
+            ouvert, d, hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d)));
     }
     const DuSejourHotel du = comptes.du(s);
     for (const auto& [d, v] : du.resteParDevise)
@@ -460,7 +452,7 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   if (!hotelServiceFactures::positif(montant))
     throw ErreurMeruva(QStringLiteral("Montant reçu : un paiement doit être supérieur à 0."));
   reglementDu::verifier(montant, du, devise, reglementDu::Exces::refuse);
-  hotelServiceFactures::ajouter(payes, devise, montant);
+  hotelCalculs::ajouterParDevise(payes, devise, montant);
   bool toutPaye = true;
   for (const auto& [d, t] : totaux)
     if (hotelServiceFactures::positif(hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d))))
@@ -556,7 +548,7 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
   ReglementDepartHotel r;
   r.remiseRestante = hotelServiceFactures::auMoinsZero(remise);
   for (const auto& [d, v] : encaisse)
-    if (hotelServiceFactures::positif(v)) hotelServiceFactures::ajouter(r.encaisseRestant, d, v);
+    if (hotelServiceFactures::positif(v)) hotelCalculs::ajouterParDevise(r.encaisseRestant, d, v);
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
   // The invoices come newest first.
   for (auto it = fs.factures.crbegin(); it != fs.factures.crend(); ++it) {
@@ -585,7 +577,7 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
         maj.insert(QStringLiteral("remise"), montants::arrondi(lecteurNombre::champ(f, "remise") + rem));
         maj.insert(QStringLiteral("montant_total"), hotelServiceFactures::auMoinsZero(montants::arrondi(
                                                         lecteurNombre::champ(f, "montant_total") - rem)));
-        hotelServiceFactures::ajouter(totaux, devise, -rem);
+        hotelCalculs::ajouterParDevise(totaux, devise, -rem);
         r.remiseRestante = montants::arrondi(r.remiseRestante - rem);
         change = true;
       }
@@ -607,7 +599,7 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
                                  _idm, _idSuc, maintenant);
       Bordereau::poser(ligne, numBordereau);
       r.paiements << ligne;
-      hotelServiceFactures::ajouter(payes, d, m);
+      hotelCalculs::ajouterParDevise(payes, d, m);
       disponible = montants::arrondi(disponible - m);
       change = true;
     }

@@ -223,12 +223,7 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
   co_await DatabaseService::instance().database();
   Row ligne{{QStringLiteral("iu"), iu}};
   for (const auto& [cle, v] : champs) ligne.insert(cle, v);
-  ligne.insert(QStringLiteral("idm"), _idm);
-  ligne.insert(QStringLiteral("id_suc"), _idSuc);
-  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
-  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  ligne.insert(QStringLiteral("id_enligne"), 0);
-  ligne.insert(QStringLiteral("date_creation"), hotelServiceLocataires::maintenant());
+  ligne = _nouvelleLigne(std::move(ligne), _idm, _idSuc, hotelServiceLocataires::maintenant());
   const bool depot = nouveau && hotelServiceLocataires::positif(garantieInitiale);
   const QString idm = _idm;
   // The tenant and the deposit it came with stand or fall together.

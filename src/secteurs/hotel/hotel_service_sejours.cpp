@@ -41,15 +41,6 @@ QString form(const QVariant& v) {
   return enTexte::valeur(v);
 }
 
-void ajouter(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
-  for (auto& [d, v] : m)
-    if (d == devise) {
-      v += montant;
-      return;
-    }
-  m.append({devise, montant});
-}
-
 QVariantList versVariant(const QList<QPair<QString, double>>& m) {
   QVariantList l;
   for (const auto& [d, v] : m) l << QVariant(QVariantList{d, v});
@@ -200,12 +191,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   ligne.insert(QStringLiteral("nb_unites"), 1.0);
   ligne.insert(QStringLiteral("remise"), 0.0);
   ligne.insert(QStringLiteral("statut"), QStringLiteral("en_cours"));
-  ligne.insert(QStringLiteral("idm"), _idm);
-  ligne.insert(QStringLiteral("id_suc"), _idSuc);
-  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
-  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  ligne.insert(QStringLiteral("id_enligne"), 0);
-  ligne.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
+  ligne = _nouvelleLigne(std::move(ligne), _idm, _idSuc, hotelCalculs::ecrireDate(horloge::maintenant()));
   // Another device may be checking a guest into the same room: the server gives it to one stay.
   const QString numero = enTexte::champ(ligne, "chambre_numero");
   const uneFois::Demande occupation{QStringLiteral("occupation_chambre"),
@@ -377,7 +363,7 @@ QList<QPair<QString, double>> HotelService::consoDuesParDevise(const Rows& conso
   for (const Row& c : consos) {
     const double montant = lecteurNombre::champ(c, "montant");
     if (consoReglee(c) || !hotelServiceSejours::positif(montant)) continue;
-    hotelServiceSejours::ajouter(m, enTexte::champOu(c, "devise", deviseSejour), montant);
+    hotelCalculs::ajouterParDevise(m, enTexte::champOu(c, "devise", deviseSejour), montant);
   }
   return m;
 }
@@ -579,9 +565,9 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
   for (const Row& c : consos) {
     const double m = lecteurNombre::champ(c, "montant");
     const QString dc = enTexte::champOu(c, "devise", d.devise);
-    hotelServiceSejours::ajouter(d.consoParDevise, dc, m);
-    hotelServiceSejours::ajouter(d.totalParDevise, dc, m);
-    if (consoReglee(c)) hotelServiceSejours::ajouter(d.consoRegleesParDevise, dc, m);
+    hotelCalculs::ajouterParDevise(d.consoParDevise, dc, m);
+    hotelCalculs::ajouterParDevise(d.totalParDevise, dc, m);
+    if (consoReglee(c)) hotelCalculs::ajouterParDevise(d.consoRegleesParDevise, dc, m);
   }
   const double paye = lecteurNombre::champ(sejour, "montant_paye");
   const double acompte = lecteurNombre::champ(sejour, "acompte");
@@ -594,12 +580,12 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
   }
   QList<QPair<QString, double>> remises;
   for (const Row& f : factures)
-    hotelServiceSejours::ajouter(remises, enTexte::champOu(f, "devise", d.devise),
-                                 std::max(0.0, lecteurNombre::champ(f, "remise")));
+    hotelCalculs::ajouterParDevise(remises, enTexte::champOu(f, "devise", d.devise),
+                                   std::max(0.0, lecteurNombre::champ(f, "remise")));
   d.remiseFactures = hotelServiceSejours::valeur(remises, d.devise);
   for (const Row& p : paiementsFactures)
-    hotelServiceSejours::ajouter(d.payeFacturesParDevise, enTexte::champOu(p, "devise", d.devise),
-                                 lecteurNombre::champ(p, "montant"));
+    hotelCalculs::ajouterParDevise(d.payeFacturesParDevise, enTexte::champOu(p, "devise", d.devise),
+                                   lecteurNombre::champ(p, "montant"));
   for (const auto& [dev, total] : d.totalParDevise) {
     double deduit = hotelServiceSejours::valeur(d.consoRegleesParDevise, dev) +
                     hotelServiceSejours::valeur(d.payeFacturesParDevise, dev) +
@@ -730,17 +716,17 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   for (const Row& c : consos) {
     const double montant = lecteurNombre::champ(c, "montant");
     const QString d = enTexte::champOu(c, "devise", dev);
-    hotelServiceSejours::ajouter(parDevise, d, montant);
+    hotelCalculs::ajouterParDevise(parDevise, d, montant);
     // The single figures are the stay's currency; the others stand in the lists per currency.
     const bool deLaDevise = d == dev;
     if (deLaDevise) totalConso += montant;
     if (consoReglee(c)) {
       if (deLaDevise) dejaReglee += montant;
     } else
-      hotelServiceSejours::ajouter(dues, d, montant);
+      hotelCalculs::ajouterParDevise(dues, d, montant);
   }
   QList<QPair<QString, double>> total{{dev, lecteurNombre::champ(info, "montant_chambre")}};
-  for (const auto& [d, v] : dues) hotelServiceSejours::ajouter(total, d, v);
+  for (const auto& [d, v] : dues) hotelCalculs::ajouterParDevise(total, d, v);
   const DuSejourHotel du =
       duDepuis(sejour, lecteurNombre::champ(info, "montant_chambre"), consos, factures, paiementsFactures);
   const double totalSejour = total.first().second;
@@ -758,9 +744,9 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   info.insert(QStringLiteral("trop_percu"), du.tropPercu);
   // Paid before the check-out, per currency: the stay's own, its settled consumptions, its invoices.
   QList<QPair<QString, double>> avant;
-  hotelServiceSejours::ajouter(avant, dev, du.dejaPaye);
-  for (const auto& [d, v] : du.consoRegleesParDevise) hotelServiceSejours::ajouter(avant, d, v);
-  for (const auto& [d, v] : du.payeFacturesParDevise) hotelServiceSejours::ajouter(avant, d, v);
+  hotelCalculs::ajouterParDevise(avant, dev, du.dejaPaye);
+  for (const auto& [d, v] : du.consoRegleesParDevise) hotelCalculs::ajouterParDevise(avant, d, v);
+  for (const auto& [d, v] : du.payeFacturesParDevise) hotelCalculs::ajouterParDevise(avant, d, v);
   QList<QPair<QString, double>> payeAvant;
   for (const auto& [d, v] : avant)
     if (hotelServiceSejours::positif(v)) payeAvant.append({d, v});

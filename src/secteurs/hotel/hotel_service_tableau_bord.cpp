@@ -9,17 +9,6 @@
 
 namespace hotelServiceTableauBord {
 namespace {
-using SommesParDevise = QList<QPair<QString, double>>;
-
-// Adds in cents, so that many rows of one currency do not drift.
-void ajouter(SommesParDevise& sommes, const QString& devise, double montant) {
-  for (auto& [d, v] : sommes)
-    if (d == devise) {
-      v = double(montants::centimes(v) + montants::centimes(montant)) / 100.0;
-      return;
-    }
-  sommes.append({devise, double(montants::centimes(montant)) / 100.0});
-}
 QString devise(const Row& r) {
   const QString d = enTexte::champ(r, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
@@ -66,14 +55,16 @@ StatistiquesHotel HotelService::statistiquesDepuis(const Rows& chambres, const R
     const double solde = hotelCalculs::nombre(f.value(QStringLiteral("solde")));
     if (enTexte::champ(f, "statut") == QLatin1String("annulee") || montants::centimes(solde) <= 0) continue;
     ++s.impayesN;
-    hotelServiceTableauBord::ajouter(s.impayes, hotelServiceTableauBord::devise(f), solde);
+    hotelCalculs::ajouterParDevise(s.impayes, hotelServiceTableauBord::devise(f), solde,
+                                   hotelCalculs::Cumul::auCentime);
   }
   s.retardN = int(loyersRetard.size());
   for (const Row& l : loyersRetard)
-    hotelServiceTableauBord::ajouter(s.arrieres, enTexte::champ(l, "devise"),
-                                     double(montants::centimes(l.value(QStringLiteral("du")).toDouble()) -
-                                            montants::centimes(l.value(QStringLiteral("paye")).toDouble())) /
-                                         100.0);
+    hotelCalculs::ajouterParDevise(s.arrieres, enTexte::champ(l, "devise"),
+                                   double(montants::centimes(l.value(QStringLiteral("du")).toDouble()) -
+                                          montants::centimes(l.value(QStringLiteral("paye")).toDouble())) /
+                                       100.0,
+                                   hotelCalculs::Cumul::auCentime);
   return s;
 }
 

@@ -4,13 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QTableWidget;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
+
 namespace elementsHotel {
 class PileChargement;
 }

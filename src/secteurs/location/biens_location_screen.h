@@ -9,15 +9,10 @@
 #include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "secteurs/location/biens_service.h"
+#include "ui/declarations_widgets.h"
 
 class ModeleLignes;
-class QDialog;
-class QLabel;
-class QLineEdit;
 class GrilleTuiles;
-class QListView;
-class QMenu;
-class QToolButton;
 
 // The goods board of the rental sectors: the branch's goods as cards coloured free, rented or
 // overdue, their add, change and delete, and the way to each rental dialog.

@@ -6,17 +6,11 @@
 #include <QWidget>
 
 #include "secteurs/messagerie_financiere/lettre_financiere.h"
+#include "ui/declarations_widgets.h"
 
 class ApercuLettre;
 class BoutonOccupe;
 class Minuterie;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 // The financial-letter composer: the form at the left, the page as it will print at the right,
 // redrawn a moment after each change; "PDF" or "Image" (a 300 dpi PNG of the page).

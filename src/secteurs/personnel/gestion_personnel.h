@@ -9,17 +9,9 @@
 
 #include "core/types.h"
 #include "secteurs/personnel/personnel_service.h"
+#include "ui/declarations_widgets.h"
 
 class ModeleLignes;
-class QComboBox;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
-class QToolButton;
 
 // The staff register: the firm's workers of the branch shown, their form, cards, exchange and pay
 // documents.

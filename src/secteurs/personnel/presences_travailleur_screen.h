@@ -7,14 +7,9 @@
 
 #include "core/types.h"
 #include "secteurs/personnel/registre_presence.h"
+#include "ui/declarations_widgets.h"
 
 class ModeleLignes;
-class QLabel;
-class QListView;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
 
 // The attendance register of a period, for one branch or all: rows, deletion by an administrator,
 // pointing by hand, the report and the manual exchange.

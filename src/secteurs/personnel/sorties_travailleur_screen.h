@@ -7,14 +7,9 @@
 
 #include "core/types.h"
 #include "secteurs/personnel/sorties_travailleur.h"
+#include "ui/declarations_widgets.h"
 
 class ModeleLignes;
-class QDialog;
-class QListView;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
 
 // Workers' exits during the day: the period's list, a new exit, a return, a deletion by an
 // administrator and the report.

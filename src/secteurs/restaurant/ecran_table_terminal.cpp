@@ -75,12 +75,10 @@ QLineEdit* EcranTableTerminal::construireRecherche(QWidget* parent) {
 
 void EcranTableTerminal::construireListe(const elementsVentes::Corps& corps) {
   const QString& x = _variante.suffixe;
-  _pile = new QStackedWidget(corps.widget);
-  elementsVentes::pageAttente(_pile);
-  _messageListe = elementsVentes::etiquette(QString(), _pile, "discret");
-  _messageListe->setObjectName(QStringLiteral("messageListe") + x);
-  _messageListe->setAlignment(Qt::AlignCenter);
-  _pile->addWidget(_messageListe);
+  const elementsVentes::PileListe pile = elementsVentes::pileListe(
+      corps.widget, QStringLiteral("messageListe") + x, elementsVentes::Message::uneLigne);
+  _pile = pile.pile;
+  _messageListe = pile.message;
   const ListeTuiles tuiles =
       creerListeTuiles(_pile, this, x, [this](qint64 id) { return _getMontantEtNombreVentes(id); });
   _liste = tuiles.liste;

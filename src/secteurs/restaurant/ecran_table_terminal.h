@@ -9,19 +9,13 @@
 #include "core/types.h"
 #include "impression/service_impression.h"
 #include "secteurs/restaurant/table_rired.h"
+#include "ui/declarations_widgets.h"
 #include "vente/elements_ventes.h"
 
 class Executor;
 class GestesTuiles;
 class Minuterie;
 class ModeleLignes;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
 struct SaisieTerminal;
 
 // What the serving and the client terminals' table screens have in common: the bar and the product

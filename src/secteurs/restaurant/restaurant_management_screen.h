@@ -13,23 +13,12 @@
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/fidelite_restaurant.h"
 #include "secteurs/restaurant/tables_restaurant.h"
+#include "ui/declarations_widgets.h"
 
-class QCheckBox;
-class QDialog;
-class QComboBox;
 class QKeyEvent;
-class QLabel;
-class QLineEdit;
 class GrilleTuiles;
-class QListView;
-class QListWidget;
-class QMenu;
 class Minuterie;
 enum class SorteTicket;
-class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class QToolButton;
 class ModeleLignes;
 class ProduitsRestaurant;
 class FiltreProduitsRestaurant;

@@ -11,17 +11,12 @@
 #include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
+#include "ui/declarations_widgets.h"
 
 class Minuterie;
 class QJsonValue;
 class ModeleLignes;
-class QDialog;
-class QLabel;
-class QLineEdit;
 class GrilleTuiles;
-class QListView;
-class QMenu;
-class QToolButton;
 
 // One entry of a board's menu.
 struct EntreeMenuTableau {

@@ -292,13 +292,10 @@ void VentesRiredScreen::construire() {
   lb->addWidget(scanner);
   corps.lignes->addWidget(bande);
 
-  _pile = new QStackedWidget(corps.widget);
-  elementsVentes::pageAttente(_pile);
-  _messageListe = elementsVentes::etiquette(QString(), _pile, "discret");
-  _messageListe->setObjectName(QStringLiteral("messageListeRired"));
-  _messageListe->setAlignment(Qt::AlignCenter);
-  _messageListe->setWordWrap(true);
-  _pile->addWidget(_messageListe);
+  const elementsVentes::PileListe pile = elementsVentes::pileListe(
+      corps.widget, QStringLiteral("messageListeRired"), elementsVentes::Message::aLaLigne);
+  _pile = pile.pile;
+  _messageListe = pile.message;
   _liste = new QListView(_pile);
   _liste->setObjectName(QStringLiteral("listeProduitsRired"));
   _liste->setFrameShape(QFrame::NoFrame);

@@ -12,15 +12,9 @@
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/table_rired.h"
 #include "secteurs/restaurant/tuile_terminal.h"
+#include "ui/declarations_widgets.h"
 #include "vente/elements_ventes.h"
 
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
 class Minuterie;
 class ModeleLignes;
 

@@ -8,19 +8,10 @@
 #include "core/types.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/salle_donnees.h"
+#include "ui/declarations_widgets.h"
 
 class FeuilleSalle;
 class ModeleAbonnesSalle;
-class QAbstractItemView;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
 
 // The gym's members register: the branch's members with the due dates of their subscriptions, found
 // by name or telephone, as a table on a wide window and cards on a narrow one; the member form, the

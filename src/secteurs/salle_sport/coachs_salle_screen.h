@@ -7,18 +7,10 @@
 #include "core/types.h"
 #include "secteurs/salle_sport/pointage_salle.h"
 #include "secteurs/salle_sport/salle_donnees.h"
+#include "ui/declarations_widgets.h"
 
 class DialogueQrSalle;
 class FeuilleSalle;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
-class QTabWidget;
-class QTableWidget;
-class QVBoxLayout;
 
 // The gym's coaches in two tabs: the register (search, form, deletion, list report) and their
 // attendance (the day's check-ins by badge, by hand or from the coach's telephone, badges, the web

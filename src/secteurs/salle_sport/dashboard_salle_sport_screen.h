@@ -6,13 +6,7 @@
 
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "secteurs/salle_sport/tableau_salle.h"
-
-class QGridLayout;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The gym's home: for the chosen branch and period, the counts, quick actions, peak hours, the most
 // regular and the dormant members and the takings per currency; its menu opens the gym's screens

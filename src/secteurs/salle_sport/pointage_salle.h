@@ -12,14 +12,7 @@
 
 #include "core/types.h"
 #include "secteurs/salle_sport/salle_donnees.h"
-
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class QVBoxLayout;
-class QWidget;
+#include "ui/declarations_widgets.h"
 
 // The gym's read-only tables: no row header, no editing, no selection, no frame.
 QTableWidget* tableSalle(QWidget* parent, const char* nom, const QStringList& entetes);

@@ -2,12 +2,7 @@
 
 #include <QString>
 
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
-class QWidget;
+#include "ui/declarations_widgets.h"
 
 // The frame the salon screens share.
 namespace cadreSalon {

@@ -343,7 +343,8 @@ QCoro::Task<> DashboardTaxesScreen::_loadStats() {
     _nbLibelles = c->libelles.value_or(_nbLibelles);
     _nbContribuables = c->contribuables.value_or(_nbContribuables);
     dessiner();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Comptes du tableau des taxes non lus : ") + texteErreur(e);
   }
 }
 
@@ -352,7 +353,8 @@ QCoro::Task<> DashboardTaxesScreen::_loadUsers() {
   try {
     const auto u = co_await TaxesTableauService::collecteurs(filtre(false));
     if (self && u) _users = *u;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Collecteurs non lus : ") + texteErreur(e);
   }
 }
 
@@ -878,7 +880,8 @@ QCoro::Task<> DashboardTaxesScreen::_loadOps() {
   try {
     const auto r = co_await TaxesTableauService::operations(f);
     if (self && g == _genOps && r) _ops = *r;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Opérations des taxes non lues : ") + texteErreur(e);
   }
 }
 
@@ -1002,7 +1005,8 @@ QCoro::Task<> DashboardTaxesScreen::_deleteOp(QString iu) {
   if (!oui || !self) co_return;
   try {
     co_await TaxesTableauService::annuler(filtre(false), iu);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Opération non supprimée : ") + texteErreur(e);
   }
   if (!self) co_return;
   co_await _loadOps();

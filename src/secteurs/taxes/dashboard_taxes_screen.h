@@ -10,13 +10,7 @@
 #include "core/minuterie.h"
 #include "core/types.h"
 #include "secteurs/taxes/taxes_tableau_service.h"
-
-class QDialog;
-class QLabel;
-class QMenu;
-class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // The tax collection home: the administrator's figures of a period and branch, or the collector's
 // own collections of the day, refreshed every 10 seconds while it is shown.

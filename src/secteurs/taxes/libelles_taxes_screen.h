@@ -9,14 +9,8 @@
 #include "core/types.h"
 #include "secteurs/taxes/paiement_taxes.h"
 #include "secteurs/taxes/taxes_donnees.h"
+#include "ui/declarations_widgets.h"
 
-class QComboBox;
-class QDialog;
-class QGridLayout;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
 class BoutonOccupe;
 
 // The firm's tax labels as cards: every user searches them and takes a payment from a card; the

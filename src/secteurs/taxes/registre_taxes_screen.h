@@ -7,14 +7,7 @@
 
 #include "core/types.h"
 #include "secteurs/taxes/taxes_donnees.h"
-
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
+#include "ui/declarations_widgets.h"
 
 // What a tax register screen shows and says; the list, search, menu, sheet, deletion question,
 // export and import are shared.
