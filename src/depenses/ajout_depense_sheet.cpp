@@ -334,8 +334,13 @@ QCoro::Task<> AjoutDepenseSheet::enregistrer() {
 
     const IssueDepense issue = co_await ds::_saveDepense(ligne, compte);
     if (!ecran) co_return;
-    if (!issue.ok()) ed::erreur(ecran, issue.message, issue.dureeMs);
-    if (issue.ok() && SourcesFonds::secteurChange()) co_await lien.rechargerSources();
+    if (!issue.ok()) {
+      // The sheet stays with what was typed: the same save can be asked again from it.
+      ed::erreur(ecran, issue.message, issue.dureeMs);
+      if (self) occupe(false);
+      co_return;
+    }
+    if (SourcesFonds::secteurChange()) co_await lien.rechargerSources();
     if (!ecran) co_return;
     if (self) {
       occupe(false);
@@ -344,7 +349,6 @@ QCoro::Task<> AjoutDepenseSheet::enregistrer() {
     }
     lien.recharger();
     if (!ctx.online) lien.envoyer();
-    if (!issue.ok()) co_return;
     if (ctx.online) {
       ed::info(ecran, issue.message);
       co_return;

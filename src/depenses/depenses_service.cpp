@@ -318,8 +318,8 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
         QList<ChampsFormulaire> etapes;
         etapes << champs;
         etapes << co_await SourcesFonds::etapesDebit(compteIu, ligne);
-        // Without its voucher number: the sheet closes on a failure, and the same expense entered again
-        // in a new one is the same operation.
+        // Without its voucher number: asked again from the same sheet or entered again in a new one,
+        // the same expense is the same operation.
         QStringList empreinte;
         empreinte << QStringLiteral("depense") << ctx.idm << compteIu;
         for (const auto& champ : champs)

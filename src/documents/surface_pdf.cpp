@@ -74,7 +74,11 @@ SurfacePdf::SurfacePdf(QWidget* parent)
           });
 }
 
-SurfacePdf::~SurfacePdf() { disposer(); }
+SurfacePdf::~SurfacePdf() {
+  disposer();
+  // Back to one thread: the renderer deletes its worker thread then, and never on its own destruction.
+  _rendu->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+}
 
 void SurfacePdf::disposer() {
   // The renderer's threads hold the document; they let go of it before it goes.

@@ -1,6 +1,7 @@
 #include "ui/dialogue_date.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -168,6 +169,9 @@ QCoro::Task<std::optional<int>> finDialogueDate(QPointer<QDialog> d) {
     delete jeton.data();
   });
   co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  // Gone with its window, which is still being destroyed: the awaiters go on at the next turn, once
+  // their guards on that window read null.
+  if (!*code) co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(0));
   co_return *code;
 }
 }  // namespace

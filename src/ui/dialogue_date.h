@@ -17,10 +17,10 @@ class QWidget;
 namespace dialogueDate {
 
 // Opens the dialog under its veil and completes when it closes, with its result code (Rejected too
-// when it goes with its window).
+// when it goes with its window: then at the next turn of the event loop, once the window is gone).
 QCoro::Task<int> attendre(QDialog* dialogue);
 // Waits for a dialog the caller opened and lets it live, so its fields can still be read: its result
-// code, Rejected when it went with its window.
+// code, Rejected when it went with its window (as for attendre).
 QCoro::Task<int> attendreOuvert(QPointer<QDialog> dialogue);
 
 // Where the picker opens: on the month's days, or on the list of years (a year chosen there shows

@@ -1,6 +1,5 @@
 #include "vente/ventes_client_screen.h"
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 #include <QDebug>
 #include <QDialog>
@@ -34,6 +33,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
@@ -280,10 +280,10 @@ QCoro::Task<> VentesClientScreen::_showServerUrlDialog() {
                      lancerTache(self->checkServer(adresse), QStringLiteral("Vérification du serveur local"));
                  }});
   _dialogueAdresse = d;
-  poserVoile(d);
-  d->open();
-  co_await qCoro(d.data(), &QDialog::finished);
-  if (d) d->deleteLater();
+  // The wait also ends when the dialog goes with the screen.
+  co_await dialogueDate::attendre(d);
+  // Closed: asked again, a new one opens even before this one is deleted.
+  if (self) _dialogueAdresse.clear();
 }
 
 QCoro::Task<> VentesClientScreen::checkServer(QString adresse) {

@@ -148,6 +148,31 @@ TEST_F(AccueilCooperative, LeRegistreEtLAccueilSuiventLesReceptions) {
   ASSERT_TRUE(attendreQue([&] { return p->findChild<QLabel*>("totalMembres")->text() == "1"; }));
 }
 
+// The 3-second refresh runs while a home page is shown: under another screen or once the sector is left
+// nothing is read; shown again, the figures are read at once and the refresh goes on.
+TEST_F(AccueilCooperative, RafraichiTantQuUnAccueilEstMontre) {
+  horloge::simulerDelais(true);
+  DashboardPage* p = ouvrir();
+  const DashboardController& c = p->controleur();
+  const auto membres = [&](const char* nom, int attendu) {
+    semerLocal(membre(nom));
+    for (int i = 0; i < 3; ++i) {
+      avancerHorloge(3000);
+      epuiserEvenements();
+    }
+    return c.totalMembres == attendu;
+  };
+  EXPECT_TRUE(membres("Bora", 1));
+  _nav->push(new QWidget);
+  EXPECT_TRUE(membres("Amani", 1));
+  _nav->back();
+  EXPECT_EQ(c.totalMembres, 2);  // read on show, the clock not moved
+  EXPECT_TRUE(membres("Kito", 3));
+  _nav->replaceAll(new QWidget);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(membres("Zawadi", 3));
+}
+
 TEST_F(AccueilCooperative, MenuSelonLeRoleEtLeSecteur) {
   EXPECT_EQ(DashboardPage::valeursMenu("User").size() + 6, 17);
   EXPECT_EQ(DashboardPage::valeursMenu("Admin").size() + 6, 20);

@@ -247,21 +247,71 @@ TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefuses
                   QSize(595 * 2, 842 * 2));
 }
 
-TEST_F(EcransDepensesTest, OnlineTheSheetShowsEachFailureAndNeverTheSuccess) {
+// Online, a failure keeps the sheet with what was typed and shows why; asked again from it after a lost
+// answer the server already acted on, the expense is recorded once.
+TEST_F(EcransDepensesTest, OnlineAFailureKeepsTheSheetAndItsRetryRecordsOnce) {
   enLigne(true);
   auto* e = ouvrirListe();
-  ComportementEssai c;
-  c.statut = 500;
-  serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_depenses.php"), c);
+  const QString chemin = QStringLiteral("/meruva/mob/api_depenses.php");
   AjoutDepenseSheet* f = e->showAddDepenseBottomSheet();
   f->motif()->champ()->setText(QStringLiteral("Eau"));
   f->choisirCategorie(QStringLiteral("Loyer"));
   f->beneficiaire()->champ()->setText(QStringLiteral("Regideso"));
-  f->champ(QStringLiteral("montant"))->setText(QStringLiteral("12"));
-  f->bouton()->click();
+  f->champ(QStringLiteral("montant"))->setText(QStringLiteral("12,5"));
+  const QString numero = f->champ(QStringLiteral("numero"))->text();
+  const auto enregistrer = [&] {
+    f->bouton()->click();
+    ASSERT_TRUE(attendreQue([&] { return !e->feuille() || !f->bouton()->estOccupe(); }));
+  };
+  const auto saisieGardee = [&] {
+    ASSERT_EQ(e->feuille(), f);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->motif()->champ()->text(), QStringLiteral("Eau"));
+    EXPECT_EQ(f->champ(QStringLiteral("categorie"))->text(), QStringLiteral("Loyer"));
+    EXPECT_EQ(f->beneficiaire()->champ()->text(), QStringLiteral("Regideso"));
+    EXPECT_EQ(f->champ(QStringLiteral("montant"))->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(f->champ(QStringLiteral("numero"))->text(), numero);
+  };
+
+  const struct {
+    const char* nom;
+    std::function<void()> panne;
+    const char* message;
+  } refus[] = {
+      {"refusée", [&] { repondreJson(chemin, 200, R"({"status":"error","message":"Catégorie fermée"})", 1); },
+       "Erreur lors de la synchronisation : Catégorie fermée"},
+      {"HTTP 500",
+       [&] {
+         ComportementEssai c;
+         c.statut = 500;
+         c.fois = 1;
+         serveurEssai().setComportement(chemin, c);
+       },
+       "Erreur lors de la synchronisation : HTTP 500"},
+  };
+  for (const auto& r : refus) {
+    SCOPED_TRACE(r.nom);
+    r.panne();
+    enregistrer();
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(r.message));
+    saisieGardee();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(depenses_essai::depenses(serveurEssai()).isEmpty());
+    serveurEssai().effacerComportements();
+  }
+
+  perdreReponses({QStringLiteral("add_depense")}, 1, true);
+  enregistrer();
+  saisieGardee();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(depenses_essai::depenses(serveurEssai()).size(), 1);
+  enregistrer();
   ASSERT_TRUE(attendreQue([&] { return !e->feuille() || e->feuille()->isHidden(); }));
-  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Erreur lors de la synchronisation : HTTP 500"));
-  EXPECT_TRUE(depenses_essai::depenses(serveurEssai()).isEmpty());
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Dépense enregistrée sur le serveur"));
+  const Rows recues = depenses_essai::depenses(serveurEssai());
+  ASSERT_EQ(recues.size(), 1);
+  EXPECT_EQ(recues.first().value(QStringLiteral("iu")), numero);
+  EXPECT_DOUBLE_EQ(recues.first().value(QStringLiteral("montant")).toDouble(), 12.5);
 }
 
 TEST_F(EcransDepensesTest, CategoriesScreenAddsRefusesADuplicateAndHidesToOthers) {

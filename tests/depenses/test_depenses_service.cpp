@@ -433,7 +433,8 @@ TEST_F(SourcesFondsEnLigneTest, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) 
     std::function<void()> preparer, faire;
     QString entier, rien;
   };
-  // Each save from a new sheet, under a new voucher number: the sheet closes on a failure.
+  // A save from a new sheet comes under a new voucher number; asked again from the same sheet after a
+  // failure, under the same one.
   int feuille = 0;
   const auto numero = [&] { return QStringLiteral("X%1").arg(++feuille); };
   const QList<Flux> flux{
@@ -441,6 +442,12 @@ TEST_F(SourcesFondsEnLigneTest, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) 
        {"add_depense", "operation"},
        [] {},
        [&] { sauverOuLever(payee(numero(), 30, SourcesFonds::kEspeces)); },
+       "dépenses 1, caisse 70, banque 50",
+       "dépenses 0, caisse 100, banque 50"},
+      {"dépense payée par la caisse, de la même feuille",
+       {"add_depense", "operation"},
+       [] {},
+       [&] { sauverOuLever(payee("X9", 30, SourcesFonds::kEspeces)); },
        "dépenses 1, caisse 70, banque 50",
        "dépenses 0, caisse 100, banque 50"},
       {"dépense payée par un compte",

@@ -175,6 +175,17 @@ TEST_F(LirePdf, FichierAbsentPuisReessayerGardeLeZoom) {
   }
 }
 
+// Opened with no path at all, as a page without its argument.
+TEST_F(LirePdf, SansCheminDitFichierIntrouvable) {
+  auto* l = qobject_cast<LirePDF*>(nav.push(QStringLiteral("LirePDF")));
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(attendreQue([&] { return l->etat() != LirePDF::Etat::chargement; }));
+  EXPECT_EQ(l->etat(), LirePDF::Etat::erreur);
+  EXPECT_EQ(l->texteErreur(), QStringLiteral("Exception: Fichier introuvable"));
+  nav.back();
+  libererPages();
+}
+
 TEST_F(LirePdf, FichierIllisibleDonneLeTexteDuComposant) {
   QFile f(fichier("faux.pdf"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -800,6 +800,39 @@ TEST_F(ClientRired, AdresseDemandeeEtVerifiee) {
   EXPECT_EQ(e->produits().size(), 4);
 }
 
+// Leaving the screen while one of its dialogs is open ends the wait on it: nothing stays suspended
+// on a screen that is gone.
+TEST_F(ClientRired, QuitterLEcranDialogueOuvertTermineLAttente) {
+  const struct {
+    const char* nom;
+    const char* dialogue;
+    // Opens it; what it gives says whether the wait on it ended.
+    std::function<std::function<bool()>(VentesRiredClientScreen*)> ouvrir;
+  } cas[] = {{"adresse", "dialogueServeurRiredClient",
+              [](VentesRiredClientScreen* e) {
+                auto t = std::make_shared<QCoro::Task<>>(e->_showServerUrlDialog());
+                return [t] { return t->isReady(); };
+              }},
+             {"mot de passe", "verificationRiredClient", [](VentesRiredClientScreen* e) {
+                auto t = std::make_shared<QCoro::Task<bool>>(e->handleDismiss());
+                return [t] { return t->isReady(); };
+              }}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QPointer<VentesRiredClientScreen> e = ouvrirClient();
+    const std::function<bool()> finie = c.ouvrir(e);
+    QPointer<QDialog> d = e->findChild<QDialog*>(QString::fromLatin1(c.dialogue));
+    ASSERT_FALSE(d.isNull());
+    EXPECT_FALSE(finie());
+    nav->replaceAll(new QWidget);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(e.isNull());
+    EXPECT_TRUE(d.isNull());
+    epuiserEvenements();
+    EXPECT_TRUE(finie());
+  }
+}
+
 TEST_F(ClientRired, ListeSuitLePosteEtSesPannes) {
   VentesRiredClientScreen* e = ouvrirClient();
   ASSERT_EQ(e->produits().size(), 4);

@@ -50,14 +50,20 @@ TEST(AttenteDialogue, FinitQuandLeDialogueSeDetruit) {
     EXPECT_FALSE(d);
   }
 
+  // Gone with its window, the wait goes on once the window is gone: a guard on it then reads null, where
+  // inside the window's destruction it would still point at a half-destroyed widget.
   auto* autre = new QWidget;
   autre->show();
   std::optional<int> code;
-  auto t = [](QDialog* dlg, std::optional<int>* c) -> QCoro::Task<> {
+  bool fenetreEncoreLa = true;
+  auto t = [](QDialog* dlg, QPointer<QWidget> f, std::optional<int>* c, bool* la) -> QCoro::Task<> {
     *c = co_await dialogueDate::attendre(dlg);
-  }(new QDialog(autre), &code);
+    *la = !f.isNull();
+  }(new QDialog(autre), autre, &code, &fenetreEncoreLa);
   delete autre;
+  QCoreApplication::processEvents();
   EXPECT_EQ(code, QDialog::Rejected);
+  EXPECT_FALSE(fenetreEncoreLa);
 }
 
 // A sheet whose fields are read after it closes: the wait gives the code and leaves the dialog to its
@@ -89,6 +95,7 @@ TEST(AttenteDialogue, OuvertResteAuxMainsDeLAppelant) {
     *c = co_await dialogueDate::attendreOuvert(dlg);
   }(d, &code);
   delete autre;
+  QCoreApplication::processEvents();
   EXPECT_EQ(code, QDialog::Rejected);
 
   std::optional<int> sansDialogue;

@@ -222,11 +222,13 @@ void remplirEtEnregistrer(QDialog* d, const QString& texte) {
   d->findChild<QPushButton*>(QStringLiteral("enregistrerServeurClient"))->click();
 }
 
+// The open one: a closed one may still wait for its deletion.
 QDialog* dialogueAdresse(QWidget* e) {
   QDialog* d = nullptr;
   attendreQue([&] {
-    d = e->findChild<QDialog*>(QStringLiteral("dialogueServeurClient"));
-    return d && d->isVisible();
+    for (QDialog* c : e->findChildren<QDialog*>(QStringLiteral("dialogueServeurClient")))
+      if (c->isVisible()) d = c;
+    return d != nullptr;
   });
   return d;
 }
@@ -279,6 +281,35 @@ TEST_F(PosteClient, SansAdresseLeDialogueSOuvreEtLAdresseSertTelleQueTapee) {
   ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }));
   EXPECT_EQ(e->nombreProduits(), 4);
   EXPECT_EQ(pile->currentWidget()->objectName(), QStringLiteral("listeVentesClient"));
+}
+
+// Leaving the screen with its address dialog open ends the wait on that dialog: nothing stays
+// suspended on a screen that is gone.
+TEST_F(PosteClient, QuitterLEcranDialogueOuvertTermineLAttente) {
+  PreferencesStore::instance().setString("server_url", _base);
+  Navigateur nav;
+  QPointer<VentesClientScreen> e = ouvrirAvecListe(nav);
+  QCoro::Task<> attente = e->_showServerUrlDialog();
+  QPointer<QDialog> d = dialogueAdresse(e);
+  ASSERT_FALSE(d.isNull());
+  EXPECT_FALSE(attente.isReady());
+  nav.replace(new QWidget);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(e.isNull());
+  EXPECT_TRUE(d.isNull());
+  epuiserEvenements();
+  EXPECT_TRUE(attente.isReady());
+
+  // Opened by the start itself, without an address: the start that waits on it stops there.
+  PreferencesStore::instance().remove("server_url");
+  e = ouvrir(nav);
+  d = dialogueAdresse(e);
+  ASSERT_FALSE(d.isNull());
+  nav.replace(new QWidget);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  epuiserEvenements();
+  EXPECT_TRUE(e.isNull());
+  EXPECT_TRUE(d.isNull());
 }
 
 TEST_F(PosteClient, LeRafraichissementNeSeChevauchePasEtSArreteALaFermeture) {

@@ -175,6 +175,7 @@ DashboardController& DashboardController::instance() {
 void DashboardController::onInit() {
   _loadUserInfo();
   _enCours = true;
+  _frais = true;
   lancerTache(
       [](DashboardController* c) -> QCoro::Task<> {
         co_await c->_loadDashboardData();
@@ -188,11 +189,30 @@ void DashboardController::onInit() {
     // A tick still running keeps the next one from adding its figures again.
     if (!_enCours) lancerTache(tic(), QStringLiteral("Tableau de bord coopérative"));
   });
-  _minuteur->demarrer(dashboardCooperative::kPeriode);
+  if (_pagesMontrees > 0) demarrerRafraichissement();
 }
 
 void DashboardController::onClose() {
   if (_minuteur) _minuteur->arreter();
+}
+
+void DashboardController::demarrerRafraichissement() {
+  if (_minuteur && !_minuteur->active()) _minuteur->demarrer(dashboardCooperative::kPeriode);
+}
+
+void DashboardController::pageMontree() {
+  if (++_pagesMontrees > 1) return;
+  // What changed while no home was shown is on it at once, unless the figures were just read.
+  if (!_enCours && !_frais) lancerTache(tic(), QStringLiteral("Tableau de bord coopérative"));
+  _frais = false;
+  demarrerRafraichissement();
+}
+
+void DashboardController::pageCachee() {
+  if (--_pagesMontrees > 0) return;
+  _pagesMontrees = 0;
+  _frais = false;
+  onClose();
 }
 
 QCoro::Task<> DashboardController::tic() {
@@ -443,9 +463,27 @@ void DashboardPage::entree() {
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
 }
 
+DashboardPage::~DashboardPage() {
+  if (_montree) _controleur->pageCachee();
+}
+
 void DashboardPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   disposer();
+}
+
+void DashboardPage::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (_montree) return;
+  _montree = true;
+  _controleur->pageMontree();
+}
+
+void DashboardPage::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (!_montree) return;
+  _montree = false;
+  _controleur->pageCachee();
 }
 
 void DashboardPage::disposer() {

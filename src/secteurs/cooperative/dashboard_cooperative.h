@@ -19,8 +19,9 @@ class QMenu;
 using MontantsDevises = QList<std::pair<QString, double>>;
 
 // The day's figures of the co-operative's branch, one object for the process: the first home page makes
-// and starts it, every later one shows its figures at once. Refreshed every 3 seconds; an online-only
-// device asks the server at most once every 30 seconds.
+// and starts it, every later one shows its figures at once. Refreshed every 3 seconds while a home page
+// is shown, and read once when one shows again; an online-only device asks the server at most once every
+// 30 seconds.
 class DashboardController : public QObject {
   Q_OBJECT
  public:
@@ -54,15 +55,21 @@ class DashboardController : public QObject {
   // One timer tick; a tick is skipped while the previous one runs.
   QCoro::Task<> tic();
   bool enCours() const { return _enCours; }
+  // A home page shown or hidden: the refresh runs while at least one is shown.
+  void pageMontree();
+  void pageCachee();
 
  Q_SIGNALS:
   void change();
 
  private:
   explicit DashboardController(QObject* parent = nullptr);
+  void demarrerRafraichissement();
   Minuterie* _minuteur = nullptr;
   bool _enCours = false;
   bool _demarre = false;
+  int _pagesMontrees = 0;
+  bool _frais = false;  // read by onInit, no home shown since
 };
 
 // The home of the savings-and-credit co-operatives and of the NGOs: members, the day's entries, exits and
@@ -70,6 +77,7 @@ class DashboardController : public QObject {
 class DashboardPage : public QWidget {
  public:
   explicit DashboardPage(QWidget* parent = nullptr);
+  ~DashboardPage() override;
   DashboardController& controleur() const { return *_controleur; }
   int colonnes() const { return _colonnes; }
   QMenu* ouvrirMenu();
@@ -78,6 +86,8 @@ class DashboardPage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   void redessiner();
@@ -92,4 +102,5 @@ class DashboardPage : public QWidget {
   QList<QWidget*> _lignes;  // the three currency cards' line holders
   QToolButton* _boutonMenu = nullptr;
   int _colonnes = 0;
+  bool _montree = false;  // counted among the controller's shown pages
 };

@@ -1,7 +1,6 @@
 #include "secteurs/restaurant/ventes_rired_client_screen.h"
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -39,6 +38,7 @@
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
@@ -352,10 +352,10 @@ QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
                      lancerTache(self->checkServer(url), QStringLiteral("Vérification du poste serveur"));
                  }});
   _dialogueAdresse = d;
-  poserVoile(d);
-  d->open();
-  co_await qCoro(d.data(), &QDialog::finished);
-  if (d) d->deleteLater();
+  // The wait also ends when the dialog goes with the screen.
+  co_await dialogueDate::attendre(d);
+  // Closed: asked again, a new one opens even before this one is deleted.
+  if (self) _dialogueAdresse.clear();
 }
 
 QCoro::Task<> VentesRiredClientScreen::checkServer(QString url) {
@@ -596,7 +596,7 @@ QCoro::Task<bool> VentesRiredClientScreen::handleDismiss() {
   poserVoile(d);
   d->open();
   Q_EMIT motDePasseOuvert(d);
-  const int reponse = co_await qCoro(d.data(), &QDialog::finished);
+  const int reponse = co_await dialogueDate::attendreOuvert(d);
   if (d) d->deleteLater();
   if (!self || reponse != QDialog::Accepted) co_return false;
   jouer(sons::kTape);
