@@ -23,7 +23,6 @@ constexpr int kContratsBOL = 20000;
 
 void remplirBOL(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
-  exec(db, "ALTER TABLE loc_items ADD COLUMN occupant TEXT DEFAULT ''");
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(
       db,

@@ -347,6 +347,7 @@ QCoro::Task<> mesurerSCB(int& code, ReferenceSCB ref, QDate aujourdhui) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QGuiApplication app(argc, argv);
   QTemporaryDir dossier;
   donneesBench(

@@ -3,7 +3,7 @@
 // the branch, each beside the bare SQL aggregate over the same rows run through sqlite3, and beside
 // the same aggregate with the write the engine makes.
 // Exits non-zero when recomputing one product takes 2 ms or more (median), or the whole branch 1.2
-// times its bare aggregate or more (median of three passes).
+// times its bare aggregate or more (medians of seven interleaved passes that find every product right).
 #include <sqlite3.h>
 
 #include "base_stock_bench.h"
@@ -32,6 +32,7 @@ using base_stock_bench::kProduits;
 using base_stock_bench::kVentes;
 constexpr int kEchantillon = 2000;
 constexpr double kRapportSuccursaleMax = 1.2;
+constexpr int kToursSuccursale = 7;
 
 struct Stats {
   double mediane, p95, moyenne;
@@ -154,15 +155,12 @@ int main(int argc, char** argv) {
       "médianes %.2f)\n",
       sw.mediane, sw.p95, sw.moyenne, se.mediane / sw.mediane);
 
-  // The whole branch.
-  // The whole branch: the first pass writes most products, the later ones find them right.
-  std::vector<double> tout;
-  for (int i = 0; i < 3; ++i) {
-    t0 = std::chrono::steady_clock::now();
-    StockService::recalculerToutDepuisJournal(db, QStringLiteral("S1"), QStringLiteral("M1"));
-    tout.push_back(msDepuisBench(t0));
-  }
-  const double premierPassage = tout.front();
+  // The whole branch. The first pass writes most products and is compared with its own bare floor
+  // below; the later passes find every product right. Those are measured interleaved with the bare
+  // aggregate, the order turned each round, so that a slower spell of the machine falls on both sides.
+  t0 = std::chrono::steady_clock::now();
+  StockService::recalculerToutDepuisJournal(db, QStringLiteral("S1"), QStringLiteral("M1"));
+  const double premierPassage = msDepuisBench(t0);
   const QByteArray agregat =
       QStringLiteral(
           "SELECT (SELECT COUNT(*) FROM (SELECT barcode, SUM(%1) FROM entre_sorties WHERE idm = 'M1' "
@@ -171,14 +169,20 @@ int main(int argc, char** argv) {
           "GROUP BY barcode))")
           .arg(StockService::sqlSigneMouvement(), StockService::sqlLigneVenteComptee())
           .toUtf8();
-  std::vector<double> toutNu;
-  for (int i = 0; i < 3; ++i) {
-    t0 = std::chrono::steady_clock::now();
-    sqlite3_prepare_v2(brut, agregat.constData(), -1, &st, nullptr);
-    if (sqlite3_step(st) == SQLITE_ROW) controle += sqlite3_column_double(st, 0);
-    sqlite3_finalize(st);
-    toutNu.push_back(msDepuisBench(t0));
-  }
+  std::vector<double> tout, toutNu;
+  for (int tour = 0; tour < kToursSuccursale; ++tour)
+    for (int cote = 0; cote < 2; ++cote) {
+      t0 = std::chrono::steady_clock::now();
+      if ((tour + cote) % 2 == 0) {
+        StockService::recalculerToutDepuisJournal(db, QStringLiteral("S1"), QStringLiteral("M1"));
+        tout.push_back(msDepuisBench(t0));
+      } else {
+        sqlite3_prepare_v2(brut, agregat.constData(), -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) controle += sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+        toutNu.push_back(msDepuisBench(t0));
+      }
+    }
   // The same job bare, writing every product of the branch back from its figures at 0 (the reset
   // is not timed): the floor of the first pass.
   const QByteArray ecritureNue =
@@ -197,8 +201,8 @@ int main(int argc, char** argv) {
   const double ecritNu = msDepuisBench(t0);
   sqlite3_close(brut);
   const Stats st1 = stats(tout), st2 = stats(toutNu);
-  std::printf("recalculerToutDepuisJournal (%d produits) : médiane %.0f ms sur 3 passes\n", kProduits,
-              st1.mediane);
+  std::printf("recalculerToutDepuisJournal (%d produits) : médiane %.0f ms sur %d passes sans écriture\n",
+              kProduits, st1.mediane, kToursSuccursale);
   std::printf("  agrégat SQL nu groupé par produit         : médiane %.0f ms (ratio %.2f, but < %.1f)\n",
               st2.mediane, st1.mediane / st2.mediane, kRapportSuccursaleMax);
   std::printf(

@@ -104,6 +104,7 @@ int servir(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plateformeBench(PlateformeBench::OffscreenParDefaut);
   QApplication app(argc, argv);
   silencerJournalBench();
   QTemporaryDir dossier;

@@ -204,11 +204,13 @@ QString ecrireArchiveTemporaire(const QByteArray& octets) {
 void ecrireNomsPhotos(const QHash<QString, QString>& noms) {
   const QString idm = MembresService::idm({});
   const QString suc = MembresService::idSuc({});
-  // One commit for the whole list: one per name made a large import wait on the disk.
+  // One commit for the whole list: one per name made a large import wait on the disk. "+idm" and
+  // "+id_suc" keep SQLite on the member number's index: with two equalities it took the branch's index
+  // and walked every member of the branch for each name.
   DatabaseService::instance().transaction([&](Executor& t) {
     for (auto it = noms.cbegin(); it != noms.cend(); ++it)
       t.update(QStringLiteral("membres_epargne"), {{QStringLiteral("image_name"), it.value()}},
-               QStringLiteral("iu=? AND idm=? AND id_suc=?"), {it.key(), idm, suc});
+               QStringLiteral("iu=? AND +idm=? AND +id_suc=?"), {it.key(), idm, suc});
   });
 }
 }  // namespace
