@@ -193,7 +193,7 @@ QCoro::Task<> mesurerImport(ServeurEssai& serveur, int& code) {
   {
     ConnexionSqlite c;
     c.ouvrir(chemin);
-    MigrationService::ensureIndexesLecture(c);
+    MigrationService::assurerIndexLecture(c);
     preparationEnvoi::preparerToutes(c);
   }
   auto& db = DatabaseService::instance();

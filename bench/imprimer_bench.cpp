@@ -131,14 +131,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Duplicata mal lu\n");
     return 2;
   }
-  duplicata->_generatePdfA4();
-  duplicata->_generatePdfThermal();
+  duplicata->genererPdfA4();
+  duplicata->genererPdfThermique();
   constexpr int kTours = 10;
   QElapsedTimer t;
   t.start();
   for (int i = 0; i < kTours; ++i) {
-    duplicata->_generatePdfA4();
-    duplicata->_generatePdfThermal();
+    duplicata->genererPdfA4();
+    duplicata->genererPdfThermique();
   }
   const double deux = double(t.nsecsElapsed()) / 1e6 / kTours;
 

@@ -148,7 +148,7 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   {
     ConnexionSqlite c;
     c.ouvrir(chemin);
-    MigrationService::ensureIndexesLecture(c);
+    MigrationService::assurerIndexLecture(c);
     preparationEnvoi::preparerToutes(c);
   }
   std::printf("Base B générée en %.1f s : %d produits, %d mouvements\n", t.elapsed() / 1000.0, kProduitsB,

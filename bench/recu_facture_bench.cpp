@@ -26,7 +26,7 @@
 
 #include "core/database_service.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "impression/polices_pdf.h"
 #include "impression/service_impression.h"
 #include "mesure_bench.h"
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     p.setString("meruva", "oui");
   });
   venteMixteRF();
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = QStringLiteral("F-2026-000412");
   h.client = QStringLiteral("Maman Furaha");
   h.modepai = QStringLiteral("Cash");
@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
   // The receipt screen shows the firm's logo before any print: its image reader is loaded too.
   if (QImage::fromData(logo).isNull()) return 2;
 
-  const MesureRF recu = mesurerRF([&] { return attendreRF(RecuThermique::_generatePdf10(logo, 0)); });
-  const MesureRF facture = mesurerRF([&] { return attendreRF(RecuA4::_generatePdfA4(logo)); });
+  const MesureRF recu = mesurerRF([&] { return attendreRF(RecuThermique::genererPdf10(logo, 0)); });
+  const MesureRF facture = mesurerRF([&] { return attendreRF(RecuA4::genererPdfA4(logo)); });
   const TexteRF texteRecu = lireTexteRF(recu.pdf);
   const TexteRF texteFacture = lireTexteRF(facture.pdf);
   const MesureRF plancherRecu = mesurerRF([&] { return plancherRF(texteRecu); });
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
   printer.setOutputFileName(fichierImprime);
   printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
   MesureRF impression = mesurerRF([&] {
-    imprimee = peindrePdfSurImprimante(printer, attendreRF(RecuA4::_generatePdfA4(logo))) && imprimee;
+    imprimee = peindrePdfSurImprimante(printer, attendreRF(RecuA4::genererPdfA4(logo))) && imprimee;
     QFile f(fichierImprime);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   });

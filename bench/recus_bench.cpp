@@ -15,7 +15,7 @@
 #include "core/database_service.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "recus/entrees_recu.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     p.setString("numero_ordre_facture", "oui");
     p.setString("tot_ca", "oui");
   });
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = QStringLiteral("BENCH-1");
   h.client = QStringLiteral("Client 7");
   h.ecrire();
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
   const double rassemblement =
       moyenneApresChauffeBench([&] { attendreBench(rassemblerEntreesRecu({}, 13, 11)); }, 10);
   const double thermique =
-      moyenneApresChauffeBench([&] { attendreBench(RecuThermique::_generatePdf10({})); }, 10);
-  const double a4 = moyenneApresChauffeBench([&] { attendreBench(RecuA4::_generatePdfA4({})); }, 10);
+      moyenneApresChauffeBench([&] { attendreBench(RecuThermique::genererPdf10({})); }, 10);
+  const double a4 = moyenneApresChauffeBench([&] { attendreBench(RecuA4::genererPdfA4({})); }, 10);
   std::printf("mise en page thermique seule : %.2f ms (objectif < 20)\n", miseEnPage);
   std::printf("lectures seules (contexte, rang, credit) : %.2f ms\n", rassemblement);
   std::printf("recu thermique complet : %.2f ms (objectif < 60 ; plancher : la mise en page)\n", thermique);

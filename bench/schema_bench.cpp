@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   std::printf(
       "Migration v19 -> v%d : %.1f s, %d mises à jour de la progression (attente max %.1f s), tour "
       "d'interface le plus long %lld ms, mémoire max %ld Ko\n",
-      MigrationService::_readDbVersion(lecture), total, publications, plusLongueAttente / 1000.0,
+      MigrationService::lireVersionBase(lecture), total, publications, plusLongueAttente / 1000.0,
       static_cast<long long>(plusLongTourUi), picMemoireKo());
   std::printf("Reports initiaux : %s\n",
               lecture

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         }
         for (int i = 0; i < kToursClient && e; ++i) {
           const auto t0 = std::chrono::steady_clock::now();
-          co_await e->fetchProduitsFromServer();
+          co_await e->chargerProduitsDuServeur();
           lecture.push_back(msDepuisBench(t0));
         }
         if (!e || e->nombreProduits() != kProduitsPoste) {

@@ -122,7 +122,7 @@ QCoro::Task<> mesurerServeur(int& code) {
     // Every tile's figures re-read, as after a checkout.
     VentesServeurCaches::instance()._ventesStatsCache.clear();
     t = std::chrono::steady_clock::now();
-    co_await e->_refreshStatsSilently();
+    co_await e->rafraichirStatsEnSilence();
     figures.push_back(msDepuisBench(t));
     listesNues.push_back(brutServeur(
         brut,

@@ -1,5 +1,5 @@
-# The keys a paying screen leaves for the receipt it opens are written only by ReceiptHandover
-# (src/core/receipt_handover.cpp), which writes all of them each time: a screen writing some of them
+# The keys a paying screen leaves for the receipt it opens are written only by TransmissionRecu
+# (src/core/transmission_recu.cpp), which writes all of them each time: a screen writing some of them
 # by hand leaves the others from an earlier sale (its phone, table or points) on the next receipt.
 #   cmake -DRACINE=<source folder> -P RegleRemiseRecu.cmake
 # Fails listing file:line of each write.
@@ -12,7 +12,7 @@ set(rrr_cles "facture|client|tel_client|modepai|iup|ann|serveur|tab|frequence|da
 # A preference store write naming one of the keys as a literal.
 set(rrr_motif "set(String|Valeur|Bool|Int|Double)[ \t]*\\([ \t]*(QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)?[ \t]*\\(?[ \t]*\"(${rrr_cles})\"")
 
-regle_fichiers("${rrr_src}" rrr_fichiers EXTENSIONS cpp h SAUF "^core/receipt_handover\\.cpp$"
+regle_fichiers("${rrr_src}" rrr_fichiers EXTENSIONS cpp h SAUF "^core/transmission_recu\\.cpp$"
                TOUCHANT "set(String|Valeur|Bool|Int|Double)")
 set(rrr_fautes "")
 foreach(fichier IN LISTS rrr_fichiers)
@@ -25,11 +25,11 @@ foreach(fichier IN LISTS rrr_fichiers)
       continue()
     endif()
     if(ligne MATCHES "${rrr_motif}")
-      list(APPEND rrr_fautes "src/${rel}:${numero}: clé de reçu « ${CMAKE_MATCH_3} » écrite hors de ReceiptHandover")
+      list(APPEND rrr_fautes "src/${rel}:${numero}: clé de reçu « ${CMAKE_MATCH_3} » écrite hors de TransmissionRecu")
     endif()
   endforeach()
 endforeach()
 
 list(LENGTH rrr_fichiers n)
-regle_verdict("${rrr_fautes}" "Clés de reçu écrites à la main" "Passer par ReceiptHandover (core/receipt_handover.h)."
-              "Clés de reçu écrites par ReceiptHandover seul" ${n})
+regle_verdict("${rrr_fautes}" "Clés de reçu écrites à la main" "Passer par TransmissionRecu (core/transmission_recu.h)."
+              "Clés de reçu écrites par TransmissionRecu seul" ${n})

@@ -14,7 +14,7 @@ void f(PreferencesStore& p) {
   p.setString(QStringLiteral("fournisseur"), nom);
   p.setString(QStringLiteral("factures_vues"), n);
   // p.setString(QStringLiteral("facture"), x) in a comment is only read by people
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = x;
   h.ecrire();
 }
@@ -28,8 +28,8 @@ endfunction()
 function(essai_rrr_arbre_sain)
   file(REMOVE_RECURSE "${racine}")
   file(WRITE "${racine}/src/proforma/sain.cpp" "${essai_sain}")
-  file(WRITE "${racine}/src/core/receipt_handover.cpp"
-       "void ReceiptHandover::retenirTable() { prefs.setString(QStringLiteral(\"tab\"), t)\; }\n")
+  file(WRITE "${racine}/src/core/transmission_recu.cpp"
+       "void TransmissionRecu::retenirTable() { prefs.setString(QStringLiteral(\"tab\"), t)\; }\n")
 endfunction()
 
 essai_rrr_arbre_sain()

@@ -91,7 +91,7 @@ meruva_regle(sigles Sigles)
 meruva_regle(dates Dates)
 # The firm's rate read in core/taux_change.h only.
 meruva_regle(taux Taux)
-# The receipt's keys written by core/receipt_handover.cpp only.
+# The receipt's keys written by core/transmission_recu.cpp only.
 meruva_regle(remise_recu RemiseRecu)
 # One writer of a closed sale's rows.
 meruva_regle(ecrivain_vente EcrivainVente)

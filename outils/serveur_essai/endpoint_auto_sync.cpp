@@ -8,7 +8,7 @@
 #include "core/cle_ligne.h"
 #include "core/erreur.h"
 #include "core/serveur_client.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
@@ -22,7 +22,7 @@ namespace {
 QString tableDeLAction(const QString& action) {
   static const QHash<QString, QString> tables = [] {
     QHash<QString, QString> h;
-    for (const SyncSpec& s : SyncRegistry::specs()) h.insert(s.action, s.table);
+    for (const FicheSync& s : registreSync::specs()) h.insert(s.action, s.table);
     return h;
   }();
   return tables.value(action);

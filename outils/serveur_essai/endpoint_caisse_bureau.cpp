@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 

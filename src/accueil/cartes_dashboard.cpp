@@ -1,7 +1,7 @@
 #include "accueil/cartes_dashboard.h"
 
 #include "accueil/dashboard_stats_service.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 namespace cartesDashboard {
 
@@ -26,7 +26,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   QList<CarteDashboard> c;
   const QString& sec = r.secteur;
   const bool admin = r.role == QStringLiteral("Admin");
-  const bool ecole = isEcoleSector(sec), medical = secteurMedical(sec), salon = sec == kSalon,
+  const bool ecole = estSecteurEcole(sec), medical = secteurMedical(sec), salon = sec == kSalon,
              location = secteursLocation().contains(sec);
   const bool oui = true;
 
@@ -54,7 +54,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   }
 
   if (admin || r.ajouterProduit == QStringLiteral("oui"))
-    c << carte(ecole                ? Terms::etudiants()
+    c << carte(ecole                ? TermesSecteur::etudiants()
                : (medical || salon) ? QStringLiteral("Services")
                                     : QStringLiteral("Produits"),
                s.total_produits, QChar(0x25A3), kBleuCarte,
@@ -64,7 +64,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
                // Outside the school and the salon the figure is the stock, which sales lower.
                false, (ecole || salon) ? QString() : QStringLiteral("stock au prix de vente"));
   if (admin)
-    c << carte(ecole     ? Terms::classes()
+    c << carte(ecole     ? TermesSecteur::classes()
                : medical ? QStringLiteral("Chambres")
                          : QStringLiteral("Catégories"),
                s.total_categories, QChar(0x25A4), kVioletCarte,
@@ -116,7 +116,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   if (ecole) {
     c << carte(QStringLiteral("Options"), s.total_options, QChar(0x2699), kVioletProfond,
                QStringLiteral("OptionsScreen"))
-      << carte(Terms::isUniversite() ? QStringLiteral("Années acad.") : QStringLiteral("Années"),
+      << carte(TermesSecteur::estUniversite() ? QStringLiteral("Années acad.") : QStringLiteral("Années"),
                s.total_annees, QChar(0x2637), kTurquoiseCarte, QStringLiteral("AnneesScreen"))
       << carte(QStringLiteral("Présence"), s.taux_absence_mois, QChar(0x2713), kRougeCarte,
                QStringLiteral("PresenceEcoleScreen"), false, QStringLiteral("taux d'absence"));

@@ -31,7 +31,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/reglages_entreprise.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -286,7 +286,7 @@ void Dashboard::_loadBusinessName() {
   _nomSuccursale = preference::nomSuccursale();
   _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   _nom = preference::texte("nom");
-  Terms::setSecteur(_reglages.secteur);
+  TermesSecteur::setSecteur(_reglages.secteur);
 
   _majTitre();
   _bienvenue->setText(QStringLiteral("Bienvenue,\n") + _nom);

@@ -5,13 +5,13 @@
 
 #include "auth/permissions_utilisateur.h"
 #include "core/executor.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 namespace dashboardDemarrage {
 
 QString cibleSecteur(const QString& role, const QString& secteur, const QString& hotelAncienneConfig) {
   if (role == QStringLiteral("PRESENCE")) return QStringLiteral("PresenceQrScreen");
-  if (role == QStringLiteral("PRESENCE_CARTE") && isEcoleSector(secteur))
+  if (role == QStringLiteral("PRESENCE_CARTE") && estSecteurEcole(secteur))
     return QStringLiteral("PresenceCartesScreen");
   static const QList<QPair<QString, QString>> exacts = {
       {QStringLiteral("EPARGNE ET CREDIT"), QStringLiteral("DashboardPage")},
@@ -30,13 +30,13 @@ QString cibleSecteur(const QString& role, const QString& secteur, const QString&
     if (secteur == s) return ecran;
   // A rental firm's own home is the goods board's dashboard, never the hotel's.
   const bool location = secteur.trimmed().toUpper() == QLatin1String("LOCATION DES BIENS");
-  if (isHotelSector(secteur) && !location && hotelAncienneConfig != QStringLiteral("oui"))
+  if (estSecteurHotel(secteur) && !location && hotelAncienneConfig != QStringLiteral("oui"))
     return QStringLiteral("HotelDashboard");
   return {};
 }
 
 bool inviteCategoriesPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig) {
-  return !isEcoleSector(secteur) && !secteurMedical(secteur) &&
+  return !estSecteurEcole(secteur) && !secteurMedical(secteur) &&
          cibleSecteur(role, secteur, hotelAncienneConfig).isEmpty();
 }
 

@@ -13,7 +13,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 
@@ -229,7 +229,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
                                                     const QString& aujourdhui) {
   RequetesStats q(db, idm, idSuc);
   DashboardStats s;
-  const bool ecole = isEcoleSector(secteur);
+  const bool ecole = estSecteurEcole(secteur);
   const bool sante = secteurMedical(secteur);
   const QString duJour = QStringLiteral(" AND date_operation = ?");
 

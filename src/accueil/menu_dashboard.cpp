@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 namespace {
 const QString kOuiMenu = QStringLiteral("oui");
@@ -23,7 +23,7 @@ QString idmEditeur() {
 }
 
 bool commerceVisible(const ReglagesDashboard& r) {
-  return !isEcoleSector(r.secteur) || r.ecoleCommerce == kOuiMenu;
+  return !estSecteurEcole(r.secteur) || r.ecoleCommerce == kOuiMenu;
 }
 
 QList<EntreeMenuDashboard> entrees(const ReglagesDashboard& r) {
@@ -76,7 +76,7 @@ QList<EntreeMenuDashboard> entrees(const ReglagesDashboard& r) {
   }
 
   // D
-  if (isEcoleSector(s)) {
+  if (estSecteurEcole(s)) {
     ajouter(admin && commerce, "Catégories", "Catégories",
             "Familles de produits, pour le classement et les rapports.", "☷");
     ajouter(commerce, "Produits", "Produits", "Catalogue, prix, codes-barres et seuils d'alerte.", "▣");

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 
 class DatabaseService;
 

@@ -10,18 +10,18 @@
 #include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 MyApp::MyApp(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MyApp"));
   setWindowTitle(QStringLiteral("MERUVA"));
   setWindowIcon(QIcon(images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(256, 256))));
-  _theme = new ThemeProvider(this);
+  _theme = new FournisseurTheme(this);
   auto* l = disposition::colonne(this, {});
   _navigateur = new Navigateur(this);
   Navigateur::setRacine(_navigateur);
   l->addWidget(_navigateur);
-  connect(_theme, &ThemeProvider::modeVaChanger, this, &MyApp::fondreDepuisImage);
+  connect(_theme, &FournisseurTheme::modeVaChanger, this, &MyApp::fondreDepuisImage);
   _navigateur->push(new AppInitializer);
   // The file under the open database was replaced: no screen may go on as if it still wrote.
   connect(&DatabaseService::instance(), &DatabaseService::fichierRemplace, this,

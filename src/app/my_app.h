@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class Navigateur;
-class ThemeProvider;
+class FournisseurTheme;
 
 // The root window "MERUVA": the root navigator, first page the start-up screen, and the theme
 // holder whose mode changes fade over 200 ms.
@@ -14,11 +14,11 @@ class MyApp : public QWidget {
   ~MyApp() override;
 
   Navigateur* navigateur() const { return _navigateur; }
-  ThemeProvider* themeProvider() const { return _theme; }
+  FournisseurTheme* themeProvider() const { return _theme; }
 
  private:
   void fondreDepuisImage();
 
   Navigateur* _navigateur;
-  ThemeProvider* _theme;
+  FournisseurTheme* _theme;
 };

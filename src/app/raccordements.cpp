@@ -115,7 +115,7 @@
 #include "tresorerie/rapport_caisse_screen.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "vente/ventes_client_screen.h"
 #include "vente/ventes_par_total_screen.h"
 #include "vente/ventes_screen.h"

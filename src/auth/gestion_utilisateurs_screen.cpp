@@ -42,7 +42,7 @@
 #include "ui/saisie.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
-#include "ui/whatsapp_phone_field.h"
+#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 std::function<void(const QUrl&)>& ouvreurCarteUtilisateurs() {
@@ -685,9 +685,9 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   l->addWidget(gestionUtilisateursScreen::avecLibelle(libMdp, _motDePasse, contenu));
 
   _telephone = enTexte::valeur(u.value(QStringLiteral("tel_agent"))).trimmed();
-  _tel = new WhatsappPhoneField(QStringLiteral("Téléphone (WhatsApp)"), contenu, true, _telephone);
+  _tel = new ChampTelephoneWhatsapp(QStringLiteral("Téléphone (WhatsApp)"), contenu, true, _telephone);
   _tel->setObjectName(QStringLiteral("champTelephone"));
-  connect(_tel, &WhatsappPhoneField::change, this,
+  connect(_tel, &ChampTelephoneWhatsapp::change, this,
           [this](const QString& numero, const QString&, const QString&, bool valide) {
             _telephone = numero;
             _telephoneValide = valide || numero.isEmpty();

@@ -15,7 +15,7 @@
 #include "ui/declarations_widgets.h"
 
 class BoutonOccupe;
-class WhatsappPhoneField;
+class ChampTelephoneWhatsapp;
 
 // The firm's users: list, search, add, edit, delete, import, export and their last positions.
 // Only an Admin changes anything; the mode (server or local table) is fixed when it opens.
@@ -117,7 +117,7 @@ class FormulaireUtilisateur : public QDialog {
   QComboBox* _civilite;
   QLineEdit* _username;
   QLineEdit* _motDePasse;
-  WhatsappPhoneField* _tel;
+  ChampTelephoneWhatsapp* _tel;
   QLineEdit* _sms;
   QComboBox* _role;
   QComboBox* _succursale = nullptr;

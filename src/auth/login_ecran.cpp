@@ -41,7 +41,7 @@
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 DatabaseHelper& DatabaseHelper::instance() {
   static DatabaseHelper helper;

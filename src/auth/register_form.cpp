@@ -43,9 +43,9 @@
 #include "ui/navigateur.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/voile.h"
-#include "ui/whatsapp_phone_field.h"
+#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 QIcon iconeOeilInscription(bool barre) {
@@ -266,9 +266,9 @@ QWidget* EcranInscription::construireCarte() {
   _devise = liste(l, QStringLiteral("devise"), QStringLiteral("Devise"), inscription::devises());
   _secteur = liste(l, QStringLiteral("secteur"), QStringLiteral("Secteur"), inscription::secteurs(_paysage));
   l->addWidget(section(QStringLiteral("Coordonnées & accès"), QStringLiteral("✉")));
-  _whatsapp = new WhatsappPhoneField(QStringLiteral("Numéro WhatsApp"), _carte);
+  _whatsapp = new ChampTelephoneWhatsapp(QStringLiteral("Numéro WhatsApp"), _carte);
   l->addWidget(_whatsapp);
-  connect(_whatsapp, &WhatsappPhoneField::change, this,
+  connect(_whatsapp, &ChampTelephoneWhatsapp::change, this,
           [this](const QString& numero, const QString& indicatif, const QString&, bool valide) {
             _telephone = numero;
             _codePays = indicatif;

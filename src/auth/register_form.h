@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
-class WhatsappPhoneField;
+class ChampTelephoneWhatsapp;
 
 // The sign-up screen of a new firm; the portrait and landscape variants differ only in their
 // heading, the order of three sectors, the Enter key and their failure sheet.
@@ -60,7 +60,7 @@ class EcranInscription : public QWidget {
   QMap<QString, QLabel*> _erreurs;
   QComboBox* _devise = nullptr;
   QComboBox* _secteur = nullptr;
-  WhatsappPhoneField* _whatsapp = nullptr;
+  ChampTelephoneWhatsapp* _whatsapp = nullptr;
   BoutonOccupe* _boutonEnregistrer = nullptr;
   QWidget* _carte = nullptr;
 };

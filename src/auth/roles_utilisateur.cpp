@@ -1,13 +1,13 @@
 #include "auth/roles_utilisateur.h"
 
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 namespace roles {
 
 QList<QPair<QString, QString>> rolesProposes(const QString& secteur, const QString& roleActuel) {
   QList<QPair<QString, QString>> liste = {
       {kAdmin, kAdmin}, {kUser, kUser}, {kAppro, kAppro}, {kPresence, QStringLiteral("PRESENCE (pointage)")}};
-  if (isEcoleSector(secteur) || roleActuel == kPresenceCarte)
+  if (estSecteurEcole(secteur) || roleActuel == kPresenceCarte)
     liste.append({kPresenceCarte, QStringLiteral("Présence & Cartes")});
   return liste;
 }

@@ -185,8 +185,8 @@ QCoro::Task<> AppercuVentes::_chargerEnLigne() {
   QPointer<AppercuVentes> self(this);
   auto numero = _genererNumeroFactureEnLigne();
   if (!_ctx.idUtilisateur.isEmpty()) {
-    auto lignes = _fetchVentesEnLigne();
-    auto totaux = _loadTotalsEnLigne();
+    auto lignes = chercherVentesEnLigne();
+    auto totaux = chargerTotauxEnLigne();
     co_await std::move(lignes);
     if (!self) co_return;
     co_await std::move(totaux);
@@ -195,7 +195,7 @@ QCoro::Task<> AppercuVentes::_chargerEnLigne() {
   co_await std::move(numero);
 }
 
-QCoro::Task<> AppercuVentes::_fetchVentesEnLigne() {
+QCoro::Task<> AppercuVentes::chercherVentesEnLigne() {
   QPointer<AppercuVentes> self(this);
   try {
     const bool parTable = _ctx.parTable();
@@ -216,7 +216,7 @@ QCoro::Task<> AppercuVentes::_fetchVentesEnLigne() {
   }
 }
 
-QCoro::Task<> AppercuVentes::_loadTotalsEnLigne() {
+QCoro::Task<> AppercuVentes::chargerTotauxEnLigne() {
   QPointer<AppercuVentes> self(this);
   try {
     const auto& prefs = PreferencesStore::instance();
@@ -342,7 +342,7 @@ void AppercuVentes::afficher() {
   _pile->setCurrentIndex(2);
 }
 
-void AppercuVentes::_setProcessing(bool v) {
+void AppercuVentes::marquerTraitement(bool v) {
   _processing = v;
   if (_terminer) _terminer->setOccupe(v);
   Q_EMIT traitementChange(v);
@@ -372,7 +372,7 @@ std::function<QCoro::Task<ResultatVente>(SaisieVente)> AppercuVentes::_ecrivain(
 
 QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) {
   if (_processing) co_return false;
-  _setProcessing(true);
+  marquerTraitement(true);
   QPointer<AppercuVentes> self(this);
   try {
     if (fid.fideliteClient) {
@@ -390,7 +390,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     if (!self) co_return r.enregistre;
     if (!r.enregistre) {
       BarreMessage::montrer(this, r.refus, 4000, theme::kRougeErreur);
-      _setProcessing(false);
+      marquerTraitement(false);
       co_return false;
     }
     // The ledger steps follow the recorded sale; none of them can undo it.
@@ -403,22 +403,22 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     fid = issue.etat;
     montrerAvisFidelite(issue.avis);
     _playClickSound();
-    VentesServeurCaches::resetAllCaches();
-    _setProcessing(false);
+    VentesServeurCaches::viderCaches();
+    marquerTraitement(false);
     co_return true;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur dans _handleSave: ") + texteErreur(e);
     if (self) {
       montrerErreur(QStringLiteral("Erreur: ") + texteErreur(e));
-      _setProcessing(false);
+      marquerTraitement(false);
     }
     throw;
   }
 }
 
-QCoro::Task<> AppercuVentes::_handleIgnore() {
+QCoro::Task<> AppercuVentes::traiterIgnorer() {
   if (_processing) co_return;
-  _setProcessing(true);
+  marquerTraitement(true);
   QPointer<AppercuVentes> self(this);
   try {
     const PreferencesVente p = preferences();
@@ -431,16 +431,16 @@ QCoro::Task<> AppercuVentes::_handleIgnore() {
     } else {
       FinalisationVente(DatabaseService::instance()).ignorer(p, saisie, *_etat, _prefixe);
     }
-    VentesServeurCaches::resetAllCaches();
+    VentesServeurCaches::viderCaches();
     _playClickSound();
-    _setProcessing(false);
+    marquerTraitement(false);
     if (_dialogue) _dialogue->close();
     Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur dans _handleIgnore: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur dans traiterIgnorer: ") + texteErreur(e);
     if (self) {
       montrerErreur(QStringLiteral("Erreur: ") + texteErreur(e));
-      _setProcessing(false);
+      marquerTraitement(false);
     }
   }
 }

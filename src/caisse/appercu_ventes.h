@@ -36,7 +36,7 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   const ContextePanier& contexte() const override { return _ctx; }
   bool enLigne() const override { return _internetOnly == QLatin1String("oui"); }
   QString ventesCreditActif() const override { return _ventesCreditActif; }
-  bool _isProcessing() const { return _processing; }
+  bool enTraitement() const { return _processing; }
 
   double montantAPayer() const override;
   QString _deviseAffichageTotal() const override;
@@ -45,7 +45,7 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   // after showing it.
   QCoro::Task<bool> _handleSave(QString client, QString telephone) override;
   // The quick validation: closes the basket as paid and opens the receipt screen.
-  QCoro::Task<> _handleIgnore() override;
+  QCoro::Task<> traiterIgnorer() override;
   // The payment dialog, created on first use.
   DialoguePaiement* _showModal();
   DialoguePaiement* dialogue() const { return _dialogue; }
@@ -64,11 +64,11 @@ class AppercuVentes : public QWidget, public PanierPaiement {
  private:
   QCoro::Task<> _initDatabaseAndData();
   QCoro::Task<> _chargerEnLigne();
-  QCoro::Task<> _fetchVentesEnLigne();
-  QCoro::Task<> _loadTotalsEnLigne();
+  QCoro::Task<> chercherVentesEnLigne();
+  QCoro::Task<> chargerTotauxEnLigne();
   QCoro::Task<> _genererNumeroFactureEnLigne();
   QCoro::Task<> _loadPaymentModes();
-  void _setProcessing(bool v);
+  void marquerTraitement(bool v);
   void _playClickSound();
   void afficher();
   void montrerErreur(const QString& texte);

@@ -40,7 +40,7 @@
 #include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "fidelite/fidelite_code_guard.h"
@@ -67,7 +67,7 @@
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 
 namespace caisseCaisseScreen {
 namespace {
@@ -174,7 +174,7 @@ CaisseScreen::CaisseScreen(QWidget* parent) : QWidget(parent) {
   _blocPointsCaisse();
   _calculerRendu();
   lancerTache(_demarrer(), QStringLiteral("Ouverture de la caisse"));
-  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _loadVentes(); });
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return rechargerVentes(); });
 }
 
 QCoro::Task<> CaisseScreen::_demarrer() {
@@ -188,7 +188,7 @@ QCoro::Task<> CaisseScreen::_demarrer() {
     qWarning().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
   }
   if (!self) co_return;
-  co_await _loadVentes();
+  co_await rechargerVentes();
 }
 
 CaisseScreen::~CaisseScreen() { qApp->removeEventFilter(this); }
@@ -680,11 +680,11 @@ QCoro::Task<> CaisseScreen::_rechercherproduit(QString code) {
 // ---------------------------------------------------------------------------------------------
 // Basket
 
-QCoro::Task<> CaisseScreen::_loadVentes() {
+QCoro::Task<> CaisseScreen::rechargerVentes() {
   QPointer<CaisseScreen> self(this);
   const quint64 numero = ++_numeroChargement;
   setChargement(true);
-  qInfo().noquote() << QStringLiteral("[CAISSE] _loadVentes mode=") + _r.mode();
+  qInfo().noquote() << QStringLiteral("[CAISSE] rechargerVentes mode=") + _r.mode();
   try {
     Rows lignes;
     int nombre = 0;
@@ -736,7 +736,7 @@ QCoro::Task<> CaisseScreen::_loadVentes() {
       if (!_r.enLigne()) focusRecherche();
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("[CAISSE] _loadVentes ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] rechargerVentes ERREUR: ") + texteErreur(e);
   }
   if (!self) co_return;
   if (numero == _numeroChargement) setChargement(false);
@@ -761,7 +761,7 @@ QCoro::Task<> CaisseScreen::_enregistrerVente(Row produit) {
         _qteController->setText(QStringLiteral("1"));
         _rechercheController->clear();
         focusRecherche();
-        lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+        lancerTache(rechargerVentes(), QStringLiteral("Chargement du panier"));
       } else if (rep.json) {
         erreurRouge(rep.message().isEmpty() ? QStringLiteral("Vente refusée par le serveur") : rep.message());
       }
@@ -773,7 +773,7 @@ QCoro::Task<> CaisseScreen::_enregistrerVente(Row produit) {
         Avis::erreur(e.refus, 4000, window());
       } else {
         _qteController->setText(QStringLiteral("1"));
-        lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+        lancerTache(rechargerVentes(), QStringLiteral("Chargement du panier"));
       }
     }
   } catch (const std::exception& ex) {
@@ -802,7 +802,7 @@ QCoro::Task<> CaisseScreen::_showModifyModal(Row ligne) {
     if (!self) co_return;
     stock = caissePanier::stockProduit(*db, idProduit, qte);
   }
-  ModifyProductDialog::Entrees e;
+  DialogueModifierProduit::Entrees e;
   e.produit = ligne.value(QStringLiteral("produit")).toString();
   e.qte = qte;
   e.remise = lecteurNombre::champ(ligne, "remise");
@@ -817,7 +817,7 @@ QCoro::Task<> CaisseScreen::_showModifyModal(Row ligne) {
   e.prixModifiable = prefs.texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
   e.venteSansStock = prefs.texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui") ||
                      prefs.texte(QStringLiteral("vente_stock_insuffisant")) == QLatin1String("oui");
-  auto* d = new ModifyProductDialog(
+  auto* d = new DialogueModifierProduit(
       e,
       [self, idProduit, stock, qte](double q, double remise, double prix, bool gros) {
         if (!self) return;
@@ -844,7 +844,7 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
                                r.brute.texte().left(300);
       if (r.succes()) {
         focusRecherche();
-        lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+        lancerTache(rechargerVentes(), QStringLiteral("Chargement du panier"));
       }
     } else {
       ReglagesCaisse r = ReglagesCaisse::depuisPreferences();
@@ -855,7 +855,7 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
         BarreMessage::montrer(this, res.refus, 4000, theme::kRougeErreur);
       } else {
         focusRecherche();
-        lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+        lancerTache(rechargerVentes(), QStringLiteral("Chargement du panier"));
       }
     }
   } catch (const std::exception& ex) {
@@ -1084,10 +1084,10 @@ void CaisseScreen::valider() {
     BarreMessage::montrer(this, credit, 4000);
     return;
   }
-  _showConfirmationDialog();
+  montrerConfirmation();
 }
 
-void CaisseScreen::_showConfirmationDialog() {
+void CaisseScreen::montrerConfirmation() {
   auto* d = new ConfirmationCaisse(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
   _confirmation = d;
@@ -1182,7 +1182,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   setProcessing(false);
   if (enregistre) {
     _playClickSound();
-    lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+    lancerTache(rechargerVentes(), QStringLiteral("Chargement du panier"));
     ouvrirReceipt();
   }
   Q_EMIT finalisationTerminee(enregistre);
@@ -1203,7 +1203,7 @@ QCoro::Task<ResultatVente> CaisseScreen::finaliserEnLigne(PreferencesVente p, Sa
                            r.brute.texte().left(400);
   if (r.succes()) {
     qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ✅ vente validée facture=") + facture;
-    ReceiptHandover h;
+    TransmissionRecu h;
     h.facture = facture;
     h.client = s.client;
     h.telClient = s.telephone;

@@ -46,7 +46,7 @@ class CaisseScreen : public QWidget {
   QDialog* confirmation() const { return _confirmation; }
 
   // Steps the tests drive directly.
-  QCoro::Task<> _loadVentes();
+  QCoro::Task<> rechargerVentes();
   QCoro::Task<> _rechercherproduit(QString code);
   QCoro::Task<> _enregistrerVente(Row produit);
   QCoro::Task<> _saveModifiedProduct(EditionCaisse e);
@@ -82,7 +82,7 @@ class CaisseScreen : public QWidget {
   // The next page of the customers found, once the list is scrolled to its end.
   QCoro::Task<> suiteClients();
   void selectClient(const Row& client);
-  void _showConfirmationDialog();
+  void montrerConfirmation();
   void handleDismiss(const Row& ligne);
   void afficherPanier();
   void afficherTitre();

@@ -28,7 +28,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
 #include "ui/avis.h"
@@ -310,13 +310,13 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
   connect(_client, &QLineEdit::textEdited, this, [this](const QString& t) {
     _ecran->saisie.client = t;
     lancerTache(searchClients(t), QStringLiteral("Recherche des clients"));
-    scheduleFidelite(t);
+    programmerFidelite(t);
     if (_montant->text().trimmed().isEmpty() && _montant->isVisibleTo(this)) {
       _montant->setText(::montants::formatFr(_ecran->montantAPayer()));
       _ecran->saisie.montant = _montant->text();
       _montantPrerempli = true;
     }
-    checkMontant();
+    verifierMontant();
     rafraichir();
   });
   connect(_telephone, &QLineEdit::textChanged, this,
@@ -327,13 +327,13 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
   connect(_montant, &QLineEdit::textChanged, this, [this](const QString& t) {
     _ecran->saisie.montant = t;
     erreurChamp::effacer(_montant);
-    checkMontant();
+    verifierMontant();
     majDifference();
     majRendu();
   });
   connect(_deviseMontant, &QComboBox::currentTextChanged, this, [this](const QString& d) {
     _ecran->saisie.deviseMontant = d;
-    checkMontant();
+    verifierMontant();
     majDifference();
     majRendu();
   });
@@ -363,13 +363,13 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
     if (i < 0 || i >= _suggestions.size()) return;
     const Row choisi = _suggestions.at(i);
     selectClient(choisi);
-    lancerTache(refreshFidelite(choisi.value(QStringLiteral("client")).toString()),
+    lancerTache(chargerFidelite(choisi.value(QStringLiteral("client")).toString()),
                 QStringLiteral("Fidélité du client"));
   });
   connect(_ignorer, &QPushButton::clicked, this,
-          [this] { lancerTache(_ecran->_handleIgnore(), QStringLiteral("Validation rapide")); });
+          [this] { lancerTache(_ecran->traiterIgnorer(), QStringLiteral("Validation rapide")); });
   connect(_enregistrerSimple, &QPushButton::clicked, this,
-          [this] { lancerTache(_ecran->_handleIgnore(), QStringLiteral("Validation rapide")); });
+          [this] { lancerTache(_ecran->traiterIgnorer(), QStringLiteral("Validation rapide")); });
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(validateAndSubmit(), QStringLiteral("Validation de la vente")); });
 
@@ -412,7 +412,7 @@ void DialoguePaiement::ouvrir() {
   _bordereau->champ()->setText(s.bordereau);
   erreurChamp::effacer(_montant);
   _suggestions.clear();
-  checkMontant();
+  verifierMontant();
   recalculerRemise();
   majDifference();
   majRendu();
@@ -430,7 +430,7 @@ void DialoguePaiement::resizeEvent(QResizeEvent* e) { QDialog::resizeEvent(e); }
 void DialoguePaiement::rafraichir() {
   const QString secteur = _ecran->contexte().secteur;
   const bool medical = secteurMedical(secteur);
-  const QString etoile = getIsMontantInferieur() ? QStringLiteral(" *") : QString();
+  const QString etoile = montantInferieur() ? QStringLiteral(" *") : QString();
   _montantAPayer->setText(
       ::montants::formatMontant(_ecran->montantAPayer(), _ecran->_deviseAffichageTotal()));
   _libelleClient->setText((medical ? QStringLiteral("Nom du Patient") : QStringLiteral("Nom du client")) +
@@ -458,7 +458,7 @@ bool DialoguePaiement::eventFilter(QObject* o, QEvent* e) {
   return QDialog::eventFilter(o, e);
 }
 
-bool DialoguePaiement::getIsMontantInferieur() const {
+bool DialoguePaiement::montantInferieur() const {
   // The amount received counts in the invoice's currency, as the finalisation converts it.
   const QString affichage = _ecran->_deviseAffichageTotal();
   const QString devise =
@@ -467,8 +467,8 @@ bool DialoguePaiement::getIsMontantInferieur() const {
   return ::montants::centimes(recu) < ::montants::centimes(_ecran->montantAPayer());
 }
 
-void DialoguePaiement::checkMontant() {
-  const bool suffisant = !getIsMontantInferieur();
+void DialoguePaiement::verifierMontant() {
+  const bool suffisant = !montantInferieur();
   if (suffisant == _montantSuffisant) {
     rafraichir();
     return;
@@ -604,7 +604,7 @@ QCoro::Task<> DialoguePaiement::validateAndSubmit() {
     co_return;
   }
   bool bloque = false;
-  if (getIsMontantInferieur()) {
+  if (montantInferieur()) {
     if (nom.isEmpty()) {
       Avis::info(QStringLiteral("Le nom du client est obligatoire."), 3000, this);
       bloque = true;

@@ -34,8 +34,8 @@ class DialoguePaiement : public QDialog {
   // The checkout's finalisation runs: the panel's buttons show it busy.
   void setTraitement(bool enCours);
 
-  bool getIsMontantInferieur() const;
-  void checkMontant();
+  bool montantInferieur() const;
+  void verifierMontant();
   bool montantSuffisant() const { return _montantSuffisant; }
   double _convertirRemisePourAffichage(const QString& devise, double montant) const;
   double totalApresRemise() const { return _totalApresRemise; }
@@ -50,9 +50,9 @@ class DialoguePaiement : public QDialog {
 
   // Loyalty: refresh now or 600 ms after the last keystroke, paying with points, the reward, the
   // account opened from the sale.
-  QCoro::Task<> refreshFidelite(QString nom);
+  QCoro::Task<> chargerFidelite(QString nom);
   QCoro::Task<> _lireFidelite(QString nom);
-  void scheduleFidelite(const QString& nom);
+  void programmerFidelite(const QString& nom);
   QCoro::Task<> payerAvecPoints();
   void appliquerRecompense();
   QDialog* _ouvrirCompteDepuisVente(QString nom);

@@ -67,7 +67,7 @@ QWidget* DialoguePaiement::creerBlocFidelite(QWidget* parent) {
   _fideliteTimer = new QTimer(this);
   _fideliteTimer->setSingleShot(true);
   connect(_fideliteTimer, &QTimer::timeout, this,
-          [this] { lancerTache(refreshFidelite(_nomPlanifie), QStringLiteral("Fidélité du client")); });
+          [this] { lancerTache(chargerFidelite(_nomPlanifie), QStringLiteral("Fidélité du client")); });
   return _blocFidelite;
 }
 
@@ -268,13 +268,13 @@ void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
       QStringLiteral(" point(s), sans limite de temps, et sans partage avec les parrains."));
 }
 
-void DialoguePaiement::scheduleFidelite(const QString& nom) {
+void DialoguePaiement::programmerFidelite(const QString& nom) {
   _nomPlanifie = nom;
   _fideliteTimer->stop();
   _fideliteTimer->start(horloge::delaiMs(600));
 }
 
-QCoro::Task<> DialoguePaiement::refreshFidelite(QString nom) {
+QCoro::Task<> DialoguePaiement::chargerFidelite(QString nom) {
   QPointer<DialoguePaiement> self(this);
   ++_fideliteEnCours;
   try {

@@ -19,7 +19,7 @@
 #include "core/options_tenant.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/une_fois.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
@@ -419,9 +419,9 @@ QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFi
 
 void ecrireCles(const IssueFidelite& i) {
   if (i.clesEcrites)
-    ReceiptHandover::ecrirePoints(i.pointFacture, i.validitePoints, i.soldePointsRestant);
+    TransmissionRecu::ecrirePoints(i.pointFacture, i.validitePoints, i.soldePointsRestant);
   else
-    ReceiptHandover::ecrirePoints(std::nullopt, std::nullopt, i.soldePointsRestant);
+    TransmissionRecu::ecrirePoints(std::nullopt, std::nullopt, i.soldePointsRestant);
 }
 
 QVariantMap suggestionDeCompte(const CompteFidelite& c) {

@@ -14,7 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "stock/stock_service.h"
 
 namespace secteursTill {

@@ -9,7 +9,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "stock/stock_service.h"
 
 namespace finalisations {
@@ -22,10 +22,10 @@ double montantSaisi(const QString& texte, const QString& champ) {
 
 void remettreRecu(const QString& facture, const QString& client, const QString& telephone,
                   const QString& modePaiement, const QString& iup) {
-  ReceiptHandover h;
+  TransmissionRecu h;
   // The table and its server were handed over by the table screen that opened the sale; the
   // finalisation has nothing to say about them.
-  const ReceiptHandover avant = ReceiptHandover::lire();
+  const TransmissionRecu avant = TransmissionRecu::lire();
   h.serveur = avant.serveur;
   h.tab = avant.tab;
   h.facture = facture;

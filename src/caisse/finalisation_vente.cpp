@@ -17,7 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
 #include "stock/stock_service.h"

@@ -5,7 +5,7 @@
 
 #include "core/formats_date.h"
 #include "core/horloge.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 namespace {
 const ProfilCarte kProfilEleve{GenreCarte::eleve,
@@ -116,7 +116,7 @@ DonneesCarte ProfilCarte::donnees(const Row& t, const ContexteCarte& c) const {
   const bool eleve = genre == GenreCarte::eleve;
   d.entreprise = c.entreprise.isEmpty() ? (eleve ? QStringLiteral("École") : QStringLiteral("ENTREPRISE"))
                                         : c.entreprise.toUpper();
-  d.titre = eleve ? Terms::carteEleve() : QStringLiteral("CARTE DE SERVICE");
+  d.titre = eleve ? TermesSecteur::carteEleve() : QStringLiteral("CARTE DE SERVICE");
   d.annee = eleve ? c.annee : QString();
   d.nomComplet = nomComplet(t);
   d.code = numero(t);
@@ -130,7 +130,7 @@ DonneesCarte ProfilCarte::donnees(const Row& t, const ContexteCarte& c) const {
     const QString sexe = cartes::sexeAffiche(cartes::champ(t, "sexe"));
     const QString lieu = cartes::champ(t, "lieu_naissance");
     d.lignes = {{QStringLiteral("Matricule"), d.code},   {QStringLiteral("Sexe"), sexe},
-                {Terms::classe(), c.classeNom},          {QStringLiteral("Section"), c.sectionNom},
+                {TermesSecteur::classe(), c.classeNom},          {QStringLiteral("Section"), c.sectionNom},
                 {QStringLiteral("Option"), c.optionNom}, {QStringLiteral("Né(e) le"), naissance},
                 {QStringLiteral("Lieu naiss."), lieu},   {QStringLiteral("Délivré le"), delivre}};
     int n = 2;
@@ -138,7 +138,7 @@ DonneesCarte ProfilCarte::donnees(const Row& t, const ContexteCarte& c) const {
       if (renseigneCarte(v)) ++n;
     d.facteurInfo = cartes::infoAutoFit(n);
     d.phraseVerso = QStringLiteral("Scannez ce QR code dans l'application MERUVA pour identifier l'") +
-                    Terms::eleveMin() + '.';
+                    TermesSecteur::eleveMin() + '.';
   } else {
     const bool travailleur = genre == GenreCarte::travailleur;
     d.prefixeBande = travailleur ? QStringLiteral("MATRICULE ") : QStringLiteral("N° ABONNÉ ");

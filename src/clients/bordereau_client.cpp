@@ -6,7 +6,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 
@@ -20,18 +20,18 @@ BordereauClientDoc BordereauClientDoc::lire(const QString& client, double total,
   const EnteteEntreprise firme = EnteteEntreprise::lire();
   d.agent = firme.nom;
   d.entreprise = firme.entreprise;
-  const QString secteur = Terms::setSecteur(p.texte(QStringLiteral("secteur")));
+  const QString secteur = TermesSecteur::setSecteur(p.texte(QStringLiteral("secteur")));
   d.adresse = firme.adresse;
   d.telephone = firme.telephone;
   d.info = firme.info;
   d.succursale = firme.succursale;
   const QString devise = p.texte(QStringLiteral("devise"));
   d.devise = devise.isEmpty() ? QStringLiteral("FC") : devise;
-  const bool ecole = isEcoleSector(secteur);
+  const bool ecole = estSecteurEcole(secteur);
   d.titre = ecole ? QStringLiteral("Bordereau de Paiement") : QStringLiteral("Paiement Progressif");
   if (ecole) {
-    d.ligneEtudiant = Terms::etudiant() + QStringLiteral("(e): ") + client;
-    d.ligneAnnee = Terms::annee() + QStringLiteral(": ") + p.texte(QStringLiteral("ann"));
+    d.ligneEtudiant = TermesSecteur::etudiant() + QStringLiteral("(e): ") + client;
+    d.ligneAnnee = TermesSecteur::annee() + QStringLiteral(": ") + p.texte(QStringLiteral("ann"));
   }
   d.client = client;
   d.date = horloge::maintenant().toString(formatsDate::kMomentStocke);

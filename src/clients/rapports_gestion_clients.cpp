@@ -24,7 +24,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
@@ -1085,7 +1085,7 @@ QCoro::Task<> RapportsGestionClients::_enregistrerPaiement(QPointer<QDialog> feu
     if (self) message(QStringLiteral("Erreur: ") + texteErreur(e), theme::kRougeErreur);
     co_return;
   }
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = res.facture;
   h.client = p.client;
   h.ecrire();

@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "core/executor.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 namespace ApiHttp {
 QCoro::Task<ReponseServeur> post(QString chemin, ChampsFormulaire champs, int delaiMs) {
@@ -31,7 +31,7 @@ bool memeValeurSqlite(const QVariant& a, const QVariant& b) {
 int marquerLotEnvoye(Executor& executor, const QString& table, const Rows& lignes, const QString& extraWhere,
                      const QVariantList& extraArgs) {
   constexpr int kIdsParMarquage = 400;
-  const QString colonne = SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
+  const QString colonne = registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
   // A table may keep the older flag beside its state column (the subscriptions' tables): both say the
   // row arrived.
   const QString ancienne =

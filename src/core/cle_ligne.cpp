@@ -1,14 +1,14 @@
 #include "core/cle_ligne.h"
 
 #include "core/iu_util.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 namespace cleLigne {
 namespace {
 const QString kIu = QStringLiteral("iu");
 
 bool tableAvecCle(const QString& table, const AColonneCle& aCle) {
-  return SyncRegistry::contient(table) && aCle();
+  return registreSync::contient(table) && aCle();
 }
 
 // Gives the key on the way through; the values are copied only for the rows that lack one, into one

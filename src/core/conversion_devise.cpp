@@ -1,6 +1,6 @@
 #include "core/conversion_devise.h"
 #include "core/montants.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taux_change.h"
 
 double convertirVersDeviseTotal(const QString& deviseMontant, const QString& deviseCible, double montant,

@@ -14,7 +14,7 @@
 #include "core/erreur.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 namespace {
 QMutex colonnesMutex;
@@ -188,7 +188,7 @@ int DatabaseService::update(const QString& table, const Row& values, const QStri
                             const QVariantList& whereArgs) {
   auto& c = connexion();
   Row v = values;
-  if (const auto col = SyncRegistry::etatColDe(table); col && !v.contains(*col))
+  if (const auto col = registreSync::etatColDe(table); col && !v.contains(*col))
     v.insert(*col, QStringLiteral("no"));
   return c.update(table, filtrerColonnes(c, table, v), where, whereArgs);
 }

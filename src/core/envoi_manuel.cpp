@@ -10,20 +10,20 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 namespace envoiManuel {
 namespace {
 // The registry's own condition on the rows that may leave the device ("Report initial" rows stay).
 QString conditionRegistre(const QString& table) {
-  for (const SyncSpec& s : SyncRegistry::specs())
+  for (const FicheSync& s : registreSync::specs())
     if (s.table == table && !s.extraWhere.isEmpty())
       return QStringLiteral(" AND (") + s.extraWhere + QLatin1Char(')');
   return {};
 }
 
 QString etatDeTable(const QString& table) {
-  return SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
+  return registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
 }
 }  // namespace
 

@@ -51,13 +51,13 @@ class MigrationService {
   static int versionAtteinte(Executor& db);
   // The runner's own table (the schema version, the settings the triggers read), made when missing.
   static void assurerTableMeta(Executor& db);
-  static void ensureLazyTables(Executor& db);
+  static void assurerTablesDifferees(Executor& db);
   // Indexes that only speed up reads, kept up on every opening of a complete schema without a
   // schema step of their own.
-  static void ensureIndexesLecture(Executor& db);
+  static void assurerIndexLecture(Executor& db);
   static QStringList nomsIndexesLecture();
-  static int _readDbVersion(Executor& db);
-  static void _writeDbVersion(Executor& db, int version);
+  static int lireVersionBase(Executor& db);
+  static void ecrireVersionBase(Executor& db, int version);
 
   // Tests replace the list of steps that a new runner gets.
   static void setFabriqueEtapes(std::function<ListeEtapes()> fabrique);

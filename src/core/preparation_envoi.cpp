@@ -10,7 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 namespace preparationEnvoi {
 namespace {
@@ -112,7 +112,7 @@ std::optional<bool> preparer(Executor& db, const QString& table, const QString& 
 
 void preparerToutes(Executor& db) {
   const QSet<QString> indexes = indexesDuFichier(db);
-  for (const SyncSpec& s : SyncRegistry::specs()) {
+  for (const FicheSync& s : registreSync::specs()) {
     try {
       preparer(db, s.table, s.etatCol, &indexes);
     } catch (const std::exception& e) {
@@ -124,7 +124,7 @@ void preparerToutes(Executor& db) {
 
 QStringList nomsIndexes() {
   QStringList noms;
-  for (const SyncSpec& s : SyncRegistry::specs()) noms << nomIndexEtat(s.table) << nomIndexAEnvoyer(s.table);
+  for (const FicheSync& s : registreSync::specs()) noms << nomIndexEtat(s.table) << nomIndexAEnvoyer(s.table);
   return noms;
 }
 

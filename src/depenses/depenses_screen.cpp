@@ -34,7 +34,7 @@
 #include "ui/icone_calendrier.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
@@ -277,7 +277,7 @@ QCoro::Task<> DepensesScreen::_pickDepRange() {
 
 QCoro::Task<> DepensesScreen::_chooseSuccursale() {
   QPointer<DepensesScreen> self(this);
-  const auto c = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
+  const auto c = co_await montrerChoixSuccursale(QPointer<QWidget>(this), &DatabaseService::instance(),
                                                _ctx.idm, _ctx.online);
   if (!self || !c) co_return;
   choisirSuccursale(c->id, c->nom);

@@ -51,7 +51,7 @@
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/surface.h"
-#include "ui/whatsapp_phone_field.h"
+#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 const QColor kVertBrx(0x1B, 0x5E, 0x20);
@@ -244,10 +244,10 @@ QCoro::Task<> BrivexBareCodeScreen::_charger() {
     _dire(QStringLiteral("Erreur : ") + texteErreur(e), kRougeBrx);
   }
   // The number is read once by the field: it is built when the profile is known.
-  _champWhatsapp = new WhatsappPhoneField(QStringLiteral("Numéro WhatsApp (facultatif)"),
+  _champWhatsapp = new ChampTelephoneWhatsapp(QStringLiteral("Numéro WhatsApp (facultatif)"),
                                           _entreprise->parentWidget(), true, _whatsapp);
   _champWhatsapp->setObjectName(QStringLiteral("whatsapp"));
-  connect(_champWhatsapp, &WhatsappPhoneField::change, this,
+  connect(_champWhatsapp, &ChampTelephoneWhatsapp::change, this,
           [this](const QString& numero, const QString&, const QString&, bool valide) {
             _whatsapp = numero;
             _whatsappValide = valide || numero.isEmpty();

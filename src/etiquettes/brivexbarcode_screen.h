@@ -9,7 +9,7 @@
 #include "core/types.h"
 #include "ui/declarations_widgets.h"
 
-class WhatsappPhoneField;
+class ChampTelephoneWhatsapp;
 
 // The label tool's only screen: its product cards and its profile, without any sign-in.
 class BrivexBareCodeScreen : public QWidget {
@@ -67,5 +67,5 @@ class BrivexBareCodeScreen : public QWidget {
   QComboBox* _devise = nullptr;
   QPushButton* _enregistrer = nullptr;
   QVBoxLayout* _profil = nullptr;
-  WhatsappPhoneField* _champWhatsapp = nullptr;
+  ChampTelephoneWhatsapp* _champWhatsapp = nullptr;
 };

@@ -34,7 +34,7 @@
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/voile.h"
 
 namespace aideFlottant {
@@ -286,7 +286,7 @@ QWidget* ongletAProposAide(QDialog* feuille) {
   l->addWidget(email);
   l->addSpacing(10);
   const bool sombre =
-      ThemeProvider::instance() ? ThemeProvider::instance()->isDarkMode() : theme::estSombre();
+      FournisseurTheme::instance() ? FournisseurTheme::instance()->isDarkMode() : theme::estSombre();
   const auto violet = [] { return theme::estSombre() ? QColor(0xB3, 0x9D, 0xDB) : QColor(0x5E, 0x35, 0xB1); };
   aideFlottant::Tuile* theme =
       _action(w, QStringLiteral("boutonTheme"),
@@ -295,7 +295,7 @@ QWidget* ongletAProposAide(QDialog* feuille) {
               [] { return theme::estSombre() ? QColor(0x7E, 0x57, 0xC2) : QColor(0x5E, 0x35, 0xB1); });
   QObject::connect(theme, &QAbstractButton::clicked, feuille, [feuille] {
     feuille->accept();
-    if (ThemeProvider::instance()) ThemeProvider::instance()->toggleTheme();
+    if (FournisseurTheme::instance()) FournisseurTheme::instance()->basculerTheme();
   });
   l->addWidget(theme);
 

@@ -14,7 +14,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 namespace {
 
@@ -134,8 +134,8 @@ QList<QAction*> itemsCommunsDashboard(QMenu* menu) {
   const bool sombre = theme::estSombre();
   OptionsItemMenu bascule;
   bascule.onTap = [] {
-    if (auto* t = ThemeProvider::instance())
-      t->toggleTheme();
+    if (auto* t = FournisseurTheme::instance())
+      t->basculerTheme();
     else
       theme::appliquer(!theme::estSombre());
   };

@@ -10,7 +10,7 @@
 #include "core/preference.h"
 #include "core/recherche_trigrammes.h"
 #include "core/reponse_api.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "vente/schema_ventes.h"
 
 const QString CatalogueService::kChemin = QStringLiteral("/meruva/mob/api_produits.php");

@@ -21,7 +21,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/voile.h"
-#include "ui/whatsapp_phone_field.h"
+#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 // Opens its dialog when the read-only field is clicked or activated from the keyboard.
@@ -202,11 +202,11 @@ void IdentiteProfil::poserTelephone(const QString& numero, bool actif) {
   _telephoneCharge = numero;
   _telephoneSignale.clear();
   _telValide = true;
-  _telephone = new WhatsappPhoneField(QStringLiteral("Téléphone (WhatsApp)"), this, actif, numero);
+  _telephone = new ChampTelephoneWhatsapp(QStringLiteral("Téléphone (WhatsApp)"), this, actif, numero);
   _telephone->setObjectName(QStringLiteral("champ_telephone"));
   _placeTelephone->addWidget(_telephone);
   _champs.insert(QStringLiteral("telephone"), _telephone);
-  connect(_telephone, &WhatsappPhoneField::change, this,
+  connect(_telephone, &ChampTelephoneWhatsapp::change, this,
           [this](const QString& n, const QString& indicatif, const QString&, bool valide) {
             _telephoneSignale = n;
             _indicatif = indicatif.isEmpty() ? QStringLiteral("243") : indicatif;

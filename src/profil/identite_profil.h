@@ -10,7 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class QVBoxLayout;
-class WhatsappPhoneField;
+class ChampTelephoneWhatsapp;
 class PreferencesStore;
 
 // The identity form of the profile: who is signed in and the firm's identity. Fields are found by
@@ -48,7 +48,7 @@ class IdentiteProfil : public QWidget {
   QVBoxLayout* _disposition;
   QVBoxLayout* _placeTelephone;
   QHash<QString, QWidget*> _champs;
-  WhatsappPhoneField* _telephone = nullptr;
+  ChampTelephoneWhatsapp* _telephone = nullptr;
   QString _telephoneCharge;
   QString _telephoneSignale;
   QString _indicatif = QStringLiteral("243");

@@ -25,7 +25,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/reglages_entreprise.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
@@ -387,7 +387,7 @@ void ProfileScreen::chargerIdentite() {
   auto& prefs = PreferencesStore::instance();
   _role = prefs.texte(QStringLiteral("role"));
   _identite->charger(prefs, _role);
-  Terms::setSecteur(_identite->texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(_identite->texte(QStringLiteral("secteur")));
   majEnTete();
 }
 

@@ -7,7 +7,7 @@
 #include "core/devises_entreprise.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 namespace {
 // Switches on unless stored as exactly "non".
@@ -161,7 +161,7 @@ QList<SectionProfilDef> sectionsVisibles(const ContexteSections& c) {
   auto si = [&l](bool visible, const char* titre, const char* icone) {
     if (visible) l.append({QString::fromUtf8(titre), QString::fromUtf8(icone)});
   };
-  si(isEcoleSector(s.toUpper()), "École", "🎓");
+  si(estSecteurEcole(s.toUpper()), "École", "🎓");
   si(s == QStringLiteral("SALLE DE SPORT"), "Salle de sport", "🏋");
   si(s == QStringLiteral("EPARGNE A LA CARTE"), "Épargne à la carte", "🐖");
   si(admin, "Entreprise et sécurité", "🛡");

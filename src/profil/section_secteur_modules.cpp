@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "profil/champ_mention.h"
 #include "profil/interrupteur_appareil.h"
 #include "profil/notice_profil.h"
@@ -20,7 +20,7 @@ SectionSecteurModules::SectionSecteurModules(ReglagesProfil& r, const QString& s
   l->addWidget(mention);
   interrupteurAppareil::ligne(this, l, r, QStringLiteral("service_abonnement"),
                               QStringLiteral("Proposez-vous des services en abonnement? "));
-  if (isHotelSector(secteur.toUpper()))
+  if (estSecteurHotel(secteur.toUpper()))
     interrupteurAppareil::ligne(
         this, l, r, QStringLiteral("hotel_ancienne_config"),
         QStringLiteral("Utiliser l'ancienne configuration hôtel (tableau de bord d'origine) ? "),

@@ -13,7 +13,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 
 namespace bonCommandes {
 namespace {
@@ -209,7 +209,7 @@ ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, cons
                      bonCommandes::conditionOuverte(),
                  {nom, res.numero, r.idUser, r.idm, r.idSuc});
   });
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = res.numero;
   h.ecrire();
   PreferencesStore::instance().setString(QStringLiteral("fournisseur"), nom);

@@ -11,13 +11,13 @@
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/taux_change.h"
 
 namespace validationProforma {
 namespace {
 void ecrireRemise(const SaisieValidation& s) {
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = s.numero;
   h.client = s.client;
   h.ecrire();

@@ -44,7 +44,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"

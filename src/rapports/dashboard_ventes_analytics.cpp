@@ -39,7 +39,7 @@
 #include "ui/graphiques/graphique_series.h"
 #include "ui/libelle.h"
 #include "ui/saisie.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -667,7 +667,7 @@ void DashboardVentesAnalytics::_appliquerTopN() {
 
 QCoro::Task<std::optional<std::pair<QString, QString>>> DashboardVentesAnalytics::choisirSuccursale() {
   const auto choix =
-      co_await showSuccursalePicker(this, &DatabaseService::instance(), _source.idm, _source.enLigne);
+      co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _source.idm, _source.enLigne);
   if (!choix) co_return std::nullopt;
   co_return std::make_pair(choix->id, choix->nom);
 }

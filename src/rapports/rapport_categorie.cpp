@@ -42,7 +42,7 @@
 #include "ui/disposition.h"
 #include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -458,7 +458,7 @@ QCoro::Task<> FeuilleRapportCategorie::choisirDate(bool debut) {
 
 QCoro::Task<> FeuilleRapportCategorie::chooseSuccursale() {
   QPointer<FeuilleRapportCategorie> self(this);
-  const auto choix = co_await showSuccursalePicker(this, &DatabaseService::instance(), _idm, _enLigne);
+  const auto choix = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _idm, _enLigne);
   if (self && choix) choisirSuccursale(choix->id, choix->nom);
 }
 

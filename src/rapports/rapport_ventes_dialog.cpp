@@ -30,7 +30,7 @@
 #include "core/formats_date.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "documents/lire_pdf.h"
@@ -45,7 +45,7 @@
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -370,7 +370,7 @@ QCoro::Task<> RapportVentesDialog::choisirCaissier() {
 
 QCoro::Task<> RapportVentesDialog::choisirSuccursale() {
   QPointer<RapportVentesDialog> self(this);
-  const auto choix = co_await showSuccursalePicker(this, &DatabaseService::instance(), _idm, _enLigne);
+  const auto choix = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _idm, _enLigne);
   if (!self || !choix) co_return;
   _idSuc = choix->id;
   _nomSuccursale = choix->nom;
@@ -570,7 +570,7 @@ QCoro::Task<> RapportVentesDialog::exporterVentesExcel(QPointer<QWidget> context
                       : !e.nomSuccursale.isEmpty() ? e.nomSuccursale
                                                    : preference::nomSuccursale();
   const QString secteur = p.texte(QStringLiteral("secteur"), QStringLiteral("COMMERCE"));
-  Terms::setSecteur(secteur);
+  TermesSecteur::setSecteur(secteur);
   const bool synthese = e.synthese == QLatin1String("oui");
   const bool admin = p.texte(QStringLiteral("role"), QStringLiteral("User")) == QLatin1String("Admin");
   const bool frais = S::secteurFrais(secteur);

@@ -25,7 +25,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taux_change.h"
 #include "core/travailleur_base.h"
@@ -138,7 +138,7 @@ bool SalesReportService::secteurFrais(const QString& secteur) {
 
 QString SalesReportService::motPayeur(const QString& secteur) {
   if (!secteurFrais(secteur)) return QStringLiteral("Client");
-  return isEcoleSector(secteur) ? Terms::etudiant() : QStringLiteral("Patient");
+  return estSecteurEcole(secteur) ? TermesSecteur::etudiant() : QStringLiteral("Patient");
 }
 
 QString SalesReportService::_requeteVentes(const QString& axe, const QString& caissier, bool formeFrais,
@@ -693,7 +693,7 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
   d.role = preference::texte("role", QStringLiteral("User"));
   const QString deviseDefaut = preference::texte("devise", QStringLiteral("USD"));
   const QString secteur = preference::texte("secteur", QStringLiteral("COMMERCE"));
-  Terms::setSecteur(secteur);
+  TermesSecteur::setSecteur(secteur);
   d.dateStamp = QDateTime::currentDateTime().toString(formatsDate::kMomentStocke);
 
   d.synthese = e.synthese == QLatin1String("oui");

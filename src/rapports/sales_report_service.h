@@ -122,7 +122,7 @@ class SalesReportService {
   static ContexteRapportVentes contexteCourant();  // online flag and axis from the settings
   static QString _resoudreAxe();
   static bool secteurFrais(const QString& secteur);
-  static QString motPayeur(const QString& secteur);  // after Terms::setSecteur
+  static QString motPayeur(const QString& secteur);  // after TermesSecteur::setSecteur
 
   static QString _requeteVentes(const QString& axe, const QString& caissier, bool formeFrais, bool synthese);
   static QString _requeteSupprimees(const QString& axe, const QString& caissier, bool formeFrais,

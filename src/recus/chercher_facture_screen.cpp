@@ -118,13 +118,13 @@ QCoro::Task<> ChercherFactureScreen::_openScanner() {
   _dernierScan = lu.toString();
   _occupe = true;
   majEtat();
-  co_await _searchFacture(_dernierScan);
+  co_await rechercherFacture(_dernierScan);
   if (!self) co_return;
   _occupe = false;
   majEtat();
 }
 
-QCoro::Task<> ChercherFactureScreen::_searchFacture(QString scan) {
+QCoro::Task<> ChercherFactureScreen::rechercherFacture(QString scan) {
   QPointer<ChercherFactureScreen> self(this);
   const QString numero = chercherFacture::numeroDepuisScan(scan);
   try {
@@ -140,7 +140,7 @@ QCoro::Task<> ChercherFactureScreen::_searchFacture(QString scan) {
       }
       f = *trouvee;
     }
-    if (self) _showResult(f);
+    if (self) montrerResultat(f);
   } catch (const FactureRefusee& e) {
     if (self) _showError(e.message());
   } catch (const std::exception& e) {
@@ -148,7 +148,7 @@ QCoro::Task<> ChercherFactureScreen::_searchFacture(QString scan) {
   }
 }
 
-void ChercherFactureScreen::_showResult(const FactureTrouvee& f) {
+void ChercherFactureScreen::montrerResultat(const FactureTrouvee& f) {
   auto* d = new QDialog(this);
   d->setObjectName(QStringLiteral("resultatFacture"));
   d->setWindowTitle(QStringLiteral("Facture trouvée"));

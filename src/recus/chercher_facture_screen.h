@@ -18,11 +18,11 @@ class ChercherFactureScreen : public QWidget {
 
   bool occupe() const { return _occupe; }
   QCoro::Task<> _openScanner();
-  QCoro::Task<> _searchFacture(QString scan);
+  QCoro::Task<> rechercherFacture(QString scan);
 
  private:
   void _loadPrefs();
-  void _showResult(const FactureTrouvee& f);
+  void montrerResultat(const FactureTrouvee& f);
   void _showError(const QString& message);
   void majEtat();
 

@@ -33,7 +33,7 @@ void retirer(const QString& nom) {
   lecteursContexteSecteurs().removeIf([&](const LecteurSecteur& l) { return l.nom == nom; });
 }
 
-std::optional<FraisPaye> lire(const QString& secteur, FactureContext& c, const QString& facture,
+std::optional<FraisPaye> lire(const QString& secteur, DonneesFacture& c, const QString& facture,
                               const QString& idm, const QString& idSuc) {
   std::optional<FraisPaye> frais;
   for (const LecteurSecteur& l : lecteursContexteSecteurs()) {

@@ -6,7 +6,7 @@
 
 #include "core/types.h"
 
-struct FactureContext;
+struct DonneesFacture;
 
 // The fee an invoice paid, for a local-network client to ask the serving terminal its total.
 struct FraisPaye {
@@ -18,13 +18,13 @@ struct FraisPaye {
 namespace contexteSecteurs {
 using Concerne = std::function<bool(const QString& secteur)>;
 // Fills the sector's fields of the context; gives the fee paid when there is one.
-using Lecteur = std::function<std::optional<FraisPaye>(FactureContext& c, const QString& facture,
+using Lecteur = std::function<std::optional<FraisPaye>(DonneesFacture& c, const QString& facture,
                                                        const QString& idm, const QString& idSuc)>;
 // Registering a name again replaces its reader.
 void enregistrer(const QString& nom, Concerne concerne, Lecteur lecteur);
 void retirer(const QString& nom);
 // Runs the readers of the firm's sector in their order; the first fee paid one gives.
-std::optional<FraisPaye> lire(const QString& secteur, FactureContext& c, const QString& facture,
+std::optional<FraisPaye> lire(const QString& secteur, DonneesFacture& c, const QString& facture,
                               const QString& idm, const QString& idSuc);
 
 // What the readers share with the context's own reading: the first row of a query (an empty row

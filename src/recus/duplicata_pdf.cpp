@@ -7,7 +7,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "impression/document_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
@@ -275,7 +275,7 @@ QString libelleCourt(const QString& libelle) {
 }
 
 QByteArray a4(const EntreesDuplicata& e) {
-  const bool ecole = isEcoleSector(e.secteur);
+  const bool ecole = estSecteurEcole(e.secteur);
   const bool sante = santeDup(e.secteur);
   DocumentPdf doc(FormatPdf::a4(40));
   doc.setTitre(QStringLiteral("Facture ") + e.facture + QStringLiteral(" - Duplicata"));
@@ -340,7 +340,7 @@ QByteArray a4(const EntreesDuplicata& e) {
 }
 
 QByteArray thermique(const EntreesDuplicata& e, double hauteurPage) {
-  const bool ecole = isEcoleSector(e.secteur);
+  const bool ecole = estSecteurEcole(e.secteur);
   const bool sante = santeDup(e.secteur);
   FormatPdf format;
   format.largeur = LargeurTicket::largeurPdfOu(kLargeurDefaut);
@@ -355,7 +355,7 @@ QByteArray thermique(const EntreesDuplicata& e, double hauteurPage) {
                         styleDup(13, true, Qt::black, AlignementPdf::centre));
   doc.ajouter<FiletPdf>();
   if (!e.info.isEmpty()) doc.ajouter<TextePdf>(e.info, styleDup(13));
-  const QString personne = ecole   ? Terms::etudiant()
+  const QString personne = ecole   ? TermesSecteur::etudiant()
                            : sante ? QStringLiteral("Patient")
                                    : QStringLiteral("Client");
   for (const QString& l :

@@ -11,7 +11,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taux_change.h"
 #include "recus/numero_ordre_facture.h"
 
@@ -28,7 +28,7 @@ void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDef
   e.secteur = preference::texte("secteur");
   e.idm = preference::texte("idm");
   e.idsuc = preference::texte("idsuc");
-  e.remise = ReceiptHandover::lire();
+  e.remise = TransmissionRecu::lire();
   const QString non = QStringLiteral("non");
   e.afficherLogo = preference::texte("afficher_logo", non);
   e.afficherQrcode = preference::texte("afficher_qrcode", non);
@@ -61,7 +61,7 @@ void sommerCredit(EntreesTicket& e) {
 
 QString EntreesTicket::heureImpression() const { return moment.toString(formatsDate::kMomentStocke); }
 
-bool EntreesTicket::ecole() const { return isEcoleSector(secteur); }
+bool EntreesTicket::ecole() const { return estSecteurEcole(secteur); }
 
 namespace {
 // The logo prints at most 60 pt wide: a phone photo is decoded straight at a size that still
@@ -84,14 +84,14 @@ QImage logoImprimable(const QByteArray& octets) {
 QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteDefaut, double normalDefaut) {
   EntreesTicket e;
   lirePreferencesRecu(e, enteteDefaut, normalDefaut);
-  Terms::setSecteur(e.secteur);
+  TermesSecteur::setSecteur(e.secteur);
 
   e.pointsAchat = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.pointFacture).value_or(0));
   e.pointsSolde = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.soldePointsRestant).value_or(0));
   e.libelleOrdre = co_await NumeroOrdreFacture::libelle(e.remise.facture);
   e.taux_ = tauxChange::preference();
   e.moment = horloge::maintenant();
-  e.contexte = co_await FactureContext::_loadFactureContext(e.remise.client, e.remise.facture, e.idm,
+  e.contexte = co_await DonneesFacture::chargerDonneesFacture(e.remise.client, e.remise.facture, e.idm,
                                                             e.remise.iup, e.idsuc, e.secteur, e.totCa);
   e.totaux = TotauxFacture::depuisLignes(e.contexte.produits, e.devise,
                                          e.convertirEnFc == QLatin1String("oui"), e.taux_);

@@ -8,9 +8,9 @@
 #include <QList>
 #include <QString>
 
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/taux_change.h"
-#include "recus/facture_context.h"
+#include "recus/donnees_facture.h"
 #include "recus/totaux_facture.h"
 
 // Open credit summed for one currency.
@@ -25,7 +25,7 @@ struct CreditParDevise {
 struct EntreesTicket {
   // Firm and user.
   QString entreprise, nomsuccursale, adresse, telephone, info, nom, devise, secteur, idm, idsuc;
-  ReceiptHandover remise;
+  TransmissionRecu remise;
   // Receipt settings, as stored.
   QString afficherLogo, afficherQrcode, alignerGauche, nePasAfficherReste, nePasAfficherConverti;
   QString mentionFacture, mentionPersonalisee, convertirEnFc, totCa, fideliteClient, meruva;
@@ -37,7 +37,7 @@ struct EntreesTicket {
   QString libelleOrdre;  // "N° Ord : 3" or empty
   double taux_ = tauxChange::kDefaut;
   QDateTime moment;
-  FactureContext contexte;
+  DonneesFacture contexte;
   TotauxFacture totaux;
   // School fee, converted for display when asked.
   double fraisAPayer = 0, fraisPaye = 0, fraisSolde = 0;

@@ -13,7 +13,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "stock/stock_service.h"
 #include "sync/lot_json.h"
 
@@ -40,14 +40,14 @@ QString jourEnvoi(int decalage = 0) {
 
 // The registry's own condition on the rows that may leave the device (an open basket may not).
 QString conditionRegistre(const QString& table) {
-  for (const SyncSpec& s : SyncRegistry::specs())
+  for (const FicheSync& s : registreSync::specs())
     if (s.table == table && !s.extraWhere.isEmpty())
       return QStringLiteral(" AND (") + s.extraWhere + QLatin1Char(')');
   return {};
 }
 
 QString etatDe(const QString& table) {
-  return SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
+  return registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
 }
 
 // The day's unsent rows of the firm and branch.

@@ -36,7 +36,7 @@ StylePdf styleFacture(double taille, bool gras = false, AlignementPdf alignement
 
 }  // namespace
 
-QCoro::Task<QString> FactureService::_getAppStorageDirectory() { co_return chemins::dossierDocuments(); }
+QCoro::Task<QString> FactureService::dossierStockageAppli() { co_return chemins::dossierDocuments(); }
 
 QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QString& adresseClient,
                                       const QString& nomClient, const QString& telClient,
@@ -138,7 +138,7 @@ QString FactureService::ecrireTemporaire(const QByteArray& pdf) {
 QCoro::Task<std::optional<QString>> FactureService::sauvegarderCopie(QString temporaire) {
   if (!co_await Autorisations::accordee(Permission::Stockage))
     throw ErreurMeruva(QStringLiteral("Permission de stockage refusée"));
-  const QString dossier = co_await _getAppStorageDirectory();
+  const QString dossier = co_await dossierStockageAppli();
   if (!QDir().mkpath(dossier + QStringLiteral("/Quovane"))) co_return std::nullopt;
   const QString copie = dossier + QStringLiteral("/Quovane/facture_") +
                         horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf");

@@ -25,7 +25,7 @@ class FactureService {
   // A dated copy of `temporaire` under Quovane in the documents folder: its path, or nothing when the
   // folder or the copy failed. Throws when storage is refused.
   static QCoro::Task<std::optional<QString>> sauvegarderCopie(QString temporaire);
-  static QCoro::Task<QString> _getAppStorageDirectory();
+  static QCoro::Task<QString> dossierStockageAppli();
 
  private:
   static QByteArray miseEnPage(const QString& adresseEntreprise, const QString& adresseClient,

@@ -34,7 +34,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
@@ -87,7 +87,7 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   const QStringList libellesPuces = {QStringLiteral("Aujourd'hui"), QStringLiteral("Cette semaine"),
                                      QStringLiteral("Ce mois"), QStringLiteral("Cette année")};
   _puces = ph::puces(this, lignePuces, libellesPuces, [this](const QString& cle) {
-    lancerTache(_applyQuickRange(cle), QStringLiteral("Factures: plage"));
+    lancerTache(appliquerPeriodeRapide(cle), QStringLiteral("Factures: plage"));
   });
   lignePuces->addStretch(1);
   corps->addLayout(lignePuces);
@@ -140,10 +140,10 @@ QCoro::Task<> HistoriqueFactureScreen::_init() {
   _peutRedater = _role == QLatin1String("Admin") || preference::estOui("modifier_date");
   majEntete();
   const QDate aujourdhui = horloge::maintenant().date();
-  co_await _loadBonsWithDateRange(aujourdhui, aujourdhui);
+  co_await chargerBonsSurPeriode(aujourdhui, aujourdhui);
 }
 
-QCoro::Task<> HistoriqueFactureScreen::_loadBonsWithDateRange(QDate debut, QDate fin) {
+QCoro::Task<> HistoriqueFactureScreen::chargerBonsSurPeriode(QDate debut, QDate fin) {
   QPointer<HistoriqueFactureScreen> self(this);
   const int generation = ++_generation;
   _chargement = true;
@@ -174,13 +174,13 @@ QCoro::Task<> HistoriqueFactureScreen::_loadBonsWithDateRange(QDate debut, QDate
 QCoro::Task<> HistoriqueFactureScreen::_reload() {
   if (!_debut.isValid() || !_fin.isValid()) {
     const QDate aujourdhui = horloge::maintenant().date();
-    co_await _loadBonsWithDateRange(aujourdhui, aujourdhui);
+    co_await chargerBonsSurPeriode(aujourdhui, aujourdhui);
   } else {
-    co_await _loadBonsWithDateRange(_debut, _fin);
+    co_await chargerBonsSurPeriode(_debut, _fin);
   }
 }
 
-QCoro::Task<> HistoriqueFactureScreen::_applyQuickRange(QString cle) {
+QCoro::Task<> HistoriqueFactureScreen::appliquerPeriodeRapide(QString cle) {
   const QDate aujourdhui = horloge::maintenant().date();
   if (cle == QLatin1String("today")) {
     _debut = _fin = QDate();
@@ -198,7 +198,7 @@ QCoro::Task<> HistoriqueFactureScreen::_applyQuickRange(QString cle) {
   co_await _reload();
 }
 
-QString HistoriqueFactureScreen::_getDateRangeText() const { return hf::textePeriode(_debut, _fin); }
+QString HistoriqueFactureScreen::texteIntervalle() const { return hf::textePeriode(_debut, _fin); }
 
 QCoro::Task<> HistoriqueFactureScreen::_selectDateRange() {
   QPointer<HistoriqueFactureScreen> self(this);
@@ -216,7 +216,7 @@ QCoro::Task<> HistoriqueFactureScreen::_selectDateRange() {
 
 QCoro::Task<> HistoriqueFactureScreen::_chooseSuccursale() {
   QPointer<HistoriqueFactureScreen> self(this);
-  const auto choix = co_await showSuccursalePicker(this, &DatabaseService::instance(), idmCourant(),
+  const auto choix = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), idmCourant(),
                                                    _internetOnly == QLatin1String("oui"));
   if (!self || !choix) co_return;
   _idSuc = choix->id;
@@ -236,7 +236,7 @@ void HistoriqueFactureScreen::majEntete() {
   _sousTitre->setVisible(admin);
   _sousTitre->setText(_nomSuc.isEmpty() || _idSuc.isEmpty() ? QString::fromLatin1(succursales::kToutes)
                                                             : _nomSuc);
-  _periode->setText(QStringLiteral("📅  ") + _getDateRangeText() + QStringLiteral("  ▾"));
+  _periode->setText(QStringLiteral("📅  ") + texteIntervalle() + QStringLiteral("  ▾"));
   for (QPushButton* p : _puces) p->setChecked(p->property("cle").toString() == _rapide);
 }
 

@@ -27,11 +27,11 @@ class HistoriqueFactureScreen : public QWidget {
   bool peutRedater() const { return _peutRedater; }
 
   QCoro::Task<> _init();
-  QCoro::Task<> _applyQuickRange(QString cle);
-  QString _getDateRangeText() const;
+  QCoro::Task<> appliquerPeriodeRapide(QString cle);
+  QString texteIntervalle() const;
   QCoro::Task<> _selectDateRange();
   QCoro::Task<> _chooseSuccursale();
-  QCoro::Task<> _loadBonsWithDateRange(QDate debut, QDate fin);
+  QCoro::Task<> chargerBonsSurPeriode(QDate debut, QDate fin);
   QCoro::Task<> _reload();
   void _filterBons();
   QCoro::Task<> _modifierDateFacture(EntreeFacture entree);

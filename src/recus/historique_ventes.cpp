@@ -47,7 +47,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -188,7 +188,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   connect(_boutonSuccursale, &QToolButton::clicked, this,
           [this] { lancerTache(_chooseSuccursale(), QStringLiteral("Historique: succursale")); });
   connect(chercher, &QToolButton::clicked, this,
-          [this] { lancerTache(_showSearchDialog(), QStringLiteral("Historique: période")); });
+          [this] { lancerTache(montrerRecherche(), QStringLiteral("Historique: période")); });
   connect(mois_, &QToolButton::clicked, this,
           [this] { lancerTache(_resetToCurrentMonth(), QStringLiteral("Historique: mois")); });
 
@@ -199,7 +199,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   corps->addWidget(_recherche);
   _minuterie = new Minuterie(this);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _minuterie->demarrer(horloge::delaiMs(300)); });
-  connect(_minuterie, &Minuterie::ecoulee, this, &HistoriqueVentes::_applyFilters);
+  connect(_minuterie, &Minuterie::ecoulee, this, &HistoriqueVentes::appliquerFiltres);
 
   auto* ligneFiltres = new QHBoxLayout;
   const QStringList libellesPuces = {QStringLiteral("Aujourd'hui"), QStringLiteral("Semaine"),
@@ -214,7 +214,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   _choixDevise->setMinimumWidth(110);
   connect(_choixDevise, &QComboBox::activated, this, [this](int i) {
     _devise = i <= 0 ? QString() : _choixDevise->itemText(i);
-    _applyFilters();
+    appliquerFiltres();
   });
   ligneFiltres->addWidget(_choixDevise);
   corps->addLayout(ligneFiltres);
@@ -343,10 +343,10 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
   if (!_devises.contains(_devise)) _devise.clear();
   _lignes = std::move(lignes);
   _chargement = false;
-  _applyFilters();
+  appliquerFiltres();
 }
 
-QCoro::Task<> HistoriqueVentes::_fetchVentesWithLoading(QDate debut, QDate fin) {
+QCoro::Task<> HistoriqueVentes::chargerVentesAvecAttente(QDate debut, QDate fin) {
   QPointer<HistoriqueVentes> self(this);
   ++_occupe;
   majOccupe();
@@ -356,7 +356,7 @@ QCoro::Task<> HistoriqueVentes::_fetchVentesWithLoading(QDate debut, QDate fin) 
   majOccupe();
 }
 
-void HistoriqueVentes::_applyFilters() {
+void HistoriqueVentes::appliquerFiltres() {
   _affichees = hv::filtrer(_lignes, _recherche->text(), _devise);
   majListe();
 }
@@ -367,7 +367,7 @@ QCoro::Task<> HistoriqueVentes::_applyQuick(QString cle) {
   _fin = p.fin;
   _rapide = cle;
   majEntete();
-  co_await _fetchVentesWithLoading(_debut, _fin);
+  co_await chargerVentesAvecAttente(_debut, _fin);
 }
 
 QCoro::Task<> HistoriqueVentes::_resetToCurrentMonth() {
@@ -375,10 +375,10 @@ QCoro::Task<> HistoriqueVentes::_resetToCurrentMonth() {
   _debut = p.debut;
   _fin = p.fin;
   majEntete();
-  co_await _fetchVentesWithLoading(_debut, _fin);
+  co_await chargerVentesAvecAttente(_debut, _fin);
 }
 
-QCoro::Task<> HistoriqueVentes::_showSearchDialog() {
+QCoro::Task<> HistoriqueVentes::montrerRecherche() {
   QPointer<HistoriqueVentes> self(this);
   QPointer<QDialog> d = new QDialog(this);
   d->setObjectName(QStringLiteral("dialoguePeriode"));
@@ -418,18 +418,18 @@ QCoro::Task<> HistoriqueVentes::_showSearchDialog() {
   _debut = a;
   _fin = b;
   majEntete();
-  co_await _fetchVentesWithLoading(_debut, _fin);
+  co_await chargerVentesAvecAttente(_debut, _fin);
 }
 
 QCoro::Task<> HistoriqueVentes::_chooseSuccursale() {
   QPointer<HistoriqueVentes> self(this);
-  const auto choix = co_await showSuccursalePicker(this, &DatabaseService::instance(), _idm,
+  const auto choix = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _idm,
                                                    _internetOnly == QLatin1String("oui"));
   if (!self || !choix) co_return;
   _idSucChoisie = choix->id;
   _nomSucChoisie = choix->nom;
   majEntete();
-  co_await _fetchVentesWithLoading(_debut, _fin);
+  co_await chargerVentesAvecAttente(_debut, _fin);
 }
 
 void HistoriqueVentes::majEntete() {
@@ -465,11 +465,11 @@ void HistoriqueVentes::majListe() {
 void HistoriqueVentes::ajouterCartes() {
   _cartesMontrees =
       ph::ajouterPage(_cartes, _plus, _cartesMontrees, int(_affichees.size()), [this](int i) -> QWidget* {
-        return i < _affichees.size() ? _buildVenteItem(_affichees.at(i)) : nullptr;
+        return i < _affichees.size() ? construireElementVente(_affichees.at(i)) : nullptr;
       });
 }
 
-QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
+QWidget* HistoriqueVentes::construireElementVente(const Row& l) {
   auto* carte = carte::cadre(nullptr, QStringLiteral("vente_") + l.value(QStringLiteral("id")).toString());
   carte->setProperty("idVente", l.value(QStringLiteral("id")));
   auto* g = new QGridLayout(carte);
@@ -527,7 +527,7 @@ QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
   actions->addWidget(supprimer);
   g->addLayout(actions, 4, 1, Qt::AlignRight);
   g->setColumnStretch(0, 1);
-  connect(details, &QPushButton::clicked, this, [this, l] { _showVenteDetails(l); });
+  connect(details, &QPushButton::clicked, this, [this, l] { montrerDetailsVente(l); });
   connect(imprimer, &QPushButton::clicked, this, [this, l] {
     if (auto* nav = Navigateur::de(this))
       nav->push(QStringLiteral("ImprimerVentesEncoreScreen"),
@@ -579,7 +579,7 @@ void HistoriqueVentes::glisser(QWidget* carte) {
   lancerTache(tache(this, carte, ligne), QStringLiteral("Historique: glissement"));
 }
 
-void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
+void HistoriqueVentes::montrerDetailsVente(const Row& ligne) {
   // A local card carries only what it shows: the details read the whole line.
   Row l = ligne;
   if (_internetOnly != QLatin1String("oui")) {
@@ -670,12 +670,12 @@ QCoro::Task<bool> HistoriqueVentes::confirmerGlissement(Row ligne) {
 
 QCoro::Task<> HistoriqueVentes::_deleteVente(Row ligne) {
   if (_internetOnly == QLatin1String("oui"))
-    co_await _deleteVenteOnline(ligne);
+    co_await supprimerVenteEnLigne(ligne);
   else
-    co_await _deleteVenteOffline(ligne);
+    co_await supprimerVenteHorsLigne(ligne);
 }
 
-QCoro::Task<> HistoriqueVentes::_deleteVenteOffline(Row ligne) {
+QCoro::Task<> HistoriqueVentes::supprimerVenteHorsLigne(Row ligne) {
   QPointer<HistoriqueVentes> self(this);
   hv::ResultatSuppression r;
   try {
@@ -709,7 +709,7 @@ QCoro::Task<> HistoriqueVentes::envois(QString barcode) {
   if (!produits.isEmpty()) message(produits, produits.startsWith(QLatin1String("Pas de")));
 }
 
-QCoro::Task<> HistoriqueVentes::_deleteVenteOnline(Row ligne) {
+QCoro::Task<> HistoriqueVentes::supprimerVenteEnLigne(Row ligne) {
   QPointer<HistoriqueVentes> self(this);
   ++_occupe;
   majOccupe();
@@ -719,7 +719,7 @@ QCoro::Task<> HistoriqueVentes::_deleteVenteOnline(Row ligne) {
     message(QStringLiteral("Vente supprimée avec succès."), false);
     retirerLigne(ligne.value(QStringLiteral("id")));
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur _deleteVenteOnline: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur supprimerVenteEnLigne: ") + texteErreur(e);
     if (self) message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), true);
   }
   if (!self) co_return;

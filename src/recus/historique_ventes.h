@@ -31,13 +31,13 @@ class HistoriqueVentes : public QWidget {
 
   QCoro::Task<> _initializeData();
   QCoro::Task<> _fetchVentes(std::optional<QDate> debut = {}, std::optional<QDate> fin = {});
-  QCoro::Task<> _fetchVentesWithLoading(QDate debut, QDate fin);
-  void _applyFilters();
+  QCoro::Task<> chargerVentesAvecAttente(QDate debut, QDate fin);
+  void appliquerFiltres();
   QCoro::Task<> _applyQuick(QString cle);
   QCoro::Task<> _resetToCurrentMonth();
-  QCoro::Task<> _showSearchDialog();
+  QCoro::Task<> montrerRecherche();
   QCoro::Task<> _chooseSuccursale();
-  void _showVenteDetails(const Row& ligne);
+  void montrerDetailsVente(const Row& ligne);
   QCoro::Task<> _confirmDelete(Row ligne);
   // The swipe: the right test and its own confirmation; true when the card may go.
   QCoro::Task<bool> confirmerGlissement(Row ligne);
@@ -49,14 +49,14 @@ class HistoriqueVentes : public QWidget {
 
  private:
   void _getRole();
-  QCoro::Task<> _deleteVenteOffline(Row ligne);
-  QCoro::Task<> _deleteVenteOnline(Row ligne);
+  QCoro::Task<> supprimerVenteHorsLigne(Row ligne);
+  QCoro::Task<> supprimerVenteEnLigne(Row ligne);
   QCoro::Task<> envois(QString barcode);
   bool autoriseASupprimer();
   void _navigateTo(const QString& ecran);
   void retourArriere();
   void glisser(QWidget* carte);
-  QWidget* _buildVenteItem(const Row& ligne);
+  QWidget* construireElementVente(const Row& ligne);
   void majListe();
   void ajouterCartes();
   void majEntete();

@@ -20,7 +20,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "impression/blocs_recu_pdf.h"
 #include "impression/impression_routee.h"
@@ -52,7 +52,7 @@ QString ecranDuSecteur(const QString& s) {
   if (s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE"))
     return QStringLiteral("RestaurantManagementScreen");
   if (secteursLocation().contains(s)) return QStringLiteral("BiensLocationScreen");
-  if (isEcoleSector(s)) return QStringLiteral("ApprenantsScreen");
+  if (estSecteurEcole(s)) return QStringLiteral("ApprenantsScreen");
   if (secteurMedical(s)) return QStringLiteral("PatientsScreen");
   return QStringLiteral("VentesScreen");
 }
@@ -67,9 +67,9 @@ QCoro::Task<QByteArray> ImprimerScreen::recuUneFois(std::shared_ptr<std::optiona
     // One co_await per statement: GCC mishandles the temporaries of two in a conditional.
     QByteArray pdf;
     if (thermique)
-      pdf = co_await RecuThermique::_generatePdf10(logo, pageUnique ? 0 : RecuThermique::kHauteurPage);
+      pdf = co_await RecuThermique::genererPdf10(logo, pageUnique ? 0 : RecuThermique::kHauteurPage);
     else
-      pdf = co_await RecuA4::_generatePdfA4(logo);
+      pdf = co_await RecuA4::genererPdfA4(logo);
     *fait = pdf;
   }
   co_return **fait;
@@ -158,7 +158,7 @@ void ImprimerScreen::demarrerEnvois() {
   QPointer<ImprimerScreen> self(this);
   lancerTache(
       [](QPointer<ImprimerScreen> ecran) -> QCoro::Task<> {
-        if (ecran) co_await ecran->getSecteur();
+        if (ecran) co_await ecran->chargerSecteur();
       }(self),
       QStringLiteral("Envois du reçu"));
 }
@@ -167,8 +167,8 @@ ImprimerScreen::~ImprimerScreen() = default;
 
 void ImprimerScreen::loadLogo() { _logo = blocsRecu::logoDocuments(); }
 
-QCoro::Task<> ImprimerScreen::getSecteur() {
-  _secteur = Terms::setSecteur(preference::texte("secteur"));
+QCoro::Task<> ImprimerScreen::chargerSecteur() {
+  _secteur = TermesSecteur::setSecteur(preference::texte("secteur"));
   _facture = preference::texte("facture");
   _client = preference::texte("client");
   _reseauLocal = preference::texte("reseau_local");
@@ -233,7 +233,7 @@ QCoro::Task<> ImprimerScreen::_showPrintDialog() {
       QStringLiteral("Choisissez une action pour la facture :"), options);
   if (!self) co_return;
   if (choix == 0) co_await _printThermal();
-  if (choix == 1) co_await _printA4();
+  if (choix == 1) co_await imprimerA4();
   if (choix == 2) co_await _savePdf();
 }
 
@@ -249,7 +249,7 @@ std::optional<TicketAProteger> ImprimerScreen::_ticketAProteger() {
 }
 
 QCoro::Task<> ImprimerScreen::_printThermal() { co_await imprimer(true); }
-QCoro::Task<> ImprimerScreen::_printA4() { co_await imprimer(false); }
+QCoro::Task<> ImprimerScreen::imprimerA4() { co_await imprimer(false); }
 
 QCoro::Task<> ImprimerScreen::imprimer(bool thermique) {
   QPointer<ImprimerScreen> self(this);
@@ -289,7 +289,7 @@ QCoro::Task<> ImprimerScreen::_savePdf() {
   majEtat();
   try {
     const QString facture = preference::texte("facture");
-    const QByteArray pdf = co_await RecuA4::_generatePdfA4(_logo);
+    const QByteArray pdf = co_await RecuA4::genererPdfA4(_logo);
     if (!self) co_return;
     const bool permis = co_await Autorisations::accordee(Permission::Stockage);
     if (!self) co_return;
@@ -324,7 +324,7 @@ QCoro::Task<> ImprimerScreen::_sharePdf() {
   _travail = true;
   majEtat();
   try {
-    const QByteArray pdf = co_await RecuA4::_generatePdfA4(_logo);
+    const QByteArray pdf = co_await RecuA4::genererPdfA4(_logo);
     if (!self) co_return;
     partage::partagerCopie(copieTravail::ecrireSous(pdf, QStringLiteral("facture_a4.pdf")),
                            QStringLiteral("Facture - ") + entreprise,
@@ -340,6 +340,6 @@ QCoro::Task<> ImprimerScreen::_sharePdf() {
 }
 
 void ImprimerScreen::retourSecteur() {
-  const QString secteur = Terms::setSecteur(preference::texte("secteur"));
+  const QString secteur = TermesSecteur::setSecteur(preference::texte("secteur"));
   if (auto* nav = Navigateur::de(this)) nav->replaceAll(ecranDuSecteur(secteur));
 }

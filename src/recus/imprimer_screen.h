@@ -30,11 +30,11 @@ class ImprimerScreen : public QWidget {
   // How many receipts the print actions have built.
   int constructions() const { return _constructions; }
 
-  QCoro::Task<> getSecteur();
+  QCoro::Task<> chargerSecteur();
   void loadLogo();
   QCoro::Task<> _showPrintDialog();
   QCoro::Task<> _printThermal();
-  QCoro::Task<> _printA4();
+  QCoro::Task<> imprimerA4();
   QCoro::Task<> _savePdf();
   QCoro::Task<> _sharePdf();
   static std::optional<TicketAProteger> _ticketAProteger();

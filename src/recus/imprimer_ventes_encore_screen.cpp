@@ -22,7 +22,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
@@ -72,7 +72,7 @@ QCoro::Task<QByteArray> ImprimerVentesEncoreScreen::duplicataUneFois(
   if (!*fait) {
     if (!self) throw ErreurMeruva(QStringLiteral("écran fermé"));
     ++self->_constructions;
-    *fait = self->_generatePdfThermal(pageUnique);
+    *fait = self->genererPdfThermique(pageUnique);
   }
   co_return **fait;
 }
@@ -128,7 +128,7 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   _imprimer->setIcon(
       images::avecEcart(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QSize(16, 16)));
   connect(_imprimer, &QPushButton::clicked, this,
-          [this] { lancerTache(_showPrintOptionsDialog(), QStringLiteral("Options du duplicata")); });
+          [this] { lancerTache(montrerOptionsImpression(), QStringLiteral("Options du duplicata")); });
   QPushButton* retour =
       ei::boutonBas(new QPushButton(QStringLiteral("Retour"), this), QStringLiteral("retour"), "secondaire");
   retour->setIcon(images::avecEcart(style()->standardIcon(QStyle::SP_ArrowBack), QSize(16, 16)));
@@ -168,14 +168,14 @@ void ImprimerVentesEncoreScreen::erreurRouge(const QString& texte) {
 
 QCoro::Task<> ImprimerVentesEncoreScreen::_initialize() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
-  _entrees.secteur = Terms::setSecteur(preference::texte("secteur"));
+  _entrees.secteur = TermesSecteur::setSecteur(preference::texte("secteur"));
   _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   _convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("non"));
   _devise = preference::texte("devise");
   _entrees.taux = tauxChange::preference();
   co_await _loadProduits();
   if (!self) co_return;
-  _computeTotaux();
+  calculerTotauxVentes();
   _charge = true;
   majEtat();
 }
@@ -185,7 +185,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_loadProduits() {
   const QString idm = preference::texte("idm");
   if (_internetOnly == QLatin1String("oui")) {
     const std::optional<Rows> lignes =
-        co_await _loadProduitsOnline(_entrees.facture, idm, _succursale, QPointer<QWidget>(this));
+        co_await chargerProduitsEnLigne(_entrees.facture, idm, _succursale, QPointer<QWidget>(this));
     if (!self) co_return;
     _chargementEchoue = !lignes.has_value();
     _entrees.lignes = lignes.value_or(Rows{});
@@ -203,7 +203,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_loadProduits() {
       {_entrees.facture, idm, _succursale, QStringLiteral("0"), QStringLiteral("5")});
 }
 
-QCoro::Task<std::optional<Rows>> ImprimerVentesEncoreScreen::_loadProduitsOnline(QString facture, QString idm,
+QCoro::Task<std::optional<Rows>> ImprimerVentesEncoreScreen::chargerProduitsEnLigne(QString facture, QString idm,
                                                                                  QString idSuc,
                                                                                  QPointer<QWidget> ecran) {
   try {
@@ -235,30 +235,30 @@ QCoro::Task<std::optional<Rows>> ImprimerVentesEncoreScreen::_loadProduitsOnline
     }
     co_return lignes;
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur _loadProduitsOnline: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargerProduitsEnLigne: ") + texteErreur(e);
     if (ecran) BarreMessage::montrer(ecran, QStringLiteral("Erreur de chargement: ") + texteErreur(e));
   }
   co_return std::nullopt;
 }
 
-void ImprimerVentesEncoreScreen::_computeTotaux() {
+void ImprimerVentesEncoreScreen::calculerTotauxVentes() {
   _entrees.totaux = TotauxFacture::depuisLignes(_entrees.lignes, _devise,
                                                 _convertirEnFc == QLatin1String("oui"), _entrees.taux);
 }
 
-QByteArray ImprimerVentesEncoreScreen::_generatePdfA4() const {
+QByteArray ImprimerVentesEncoreScreen::genererPdfA4() const {
   EntreesDuplicata e = _entrees;
   e.lireEntreprise();
   return DuplicataPdf::a4(e);
 }
 
-QByteArray ImprimerVentesEncoreScreen::_generatePdfThermal(bool pageUnique) const {
+QByteArray ImprimerVentesEncoreScreen::genererPdfThermique(bool pageUnique) const {
   EntreesDuplicata e = _entrees;
   e.lireEntreprise();
   return DuplicataPdf::thermique(e, pageUnique ? 0 : DuplicataPdf::kHauteurPage);
 }
 
-QCoro::Task<> ImprimerVentesEncoreScreen::_showPrintOptionsDialog() {
+QCoro::Task<> ImprimerVentesEncoreScreen::montrerOptionsImpression() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   QList<OptionDialogue> options;
   options.append(
@@ -284,7 +284,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_showPrintOptionsDialog() {
       co_await _imprimerThermique();
       break;
     case 1:
-      co_await _generateAndShowPdfA4();
+      co_await genererEtMontrerPdfA4();
       break;
     case 2:
       co_await _savePdf();
@@ -293,7 +293,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_showPrintOptionsDialog() {
       co_await _sharePdf();
       break;
     default:
-      co_await _showPdfViewer();
+      co_await montrerVisionneusePdf();
       break;
   }
   if (!self) co_return;
@@ -318,20 +318,20 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_imprimerThermique() {
   }
 }
 
-QCoro::Task<> ImprimerVentesEncoreScreen::_generateAndShowPdfA4() {
+QCoro::Task<> ImprimerVentesEncoreScreen::genererEtMontrerPdfA4() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   try {
-    const QByteArray pdf = _generatePdfA4();
+    const QByteArray pdf = genererPdfA4();
     co_await ImpressionRoutee::layoutPdf(octetsFixes(pdf), UsageImpression::document);
   } catch (const std::exception& e) {
     if (self) erreurRouge(QStringLiteral("Impression impossible : ") + texteErreur(e));
   }
 }
 
-QCoro::Task<> ImprimerVentesEncoreScreen::_showPdfViewer() {
+QCoro::Task<> ImprimerVentesEncoreScreen::montrerVisionneusePdf() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   try {
-    const QByteArray pdf = _generatePdfA4();
+    const QByteArray pdf = genererPdfA4();
     co_await ServiceImpression::instance().dialogue(
         octetsFixes(pdf), QStringLiteral("Facture ") + _entrees.facture, FormatPdf::a4());
   } catch (const std::exception& e) {
@@ -342,7 +342,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_showPdfViewer() {
 QCoro::Task<> ImprimerVentesEncoreScreen::_savePdf() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   try {
-    const QByteArray pdf = _generatePdfA4();
+    const QByteArray pdf = genererPdfA4();
     const bool permis = co_await Autorisations::accordee(Permission::Stockage);
     if (!self) co_return;
     if (!permis) {
@@ -368,7 +368,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_savePdf() {
 QCoro::Task<> ImprimerVentesEncoreScreen::_sharePdf() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   try {
-    const QByteArray pdf = _generatePdfA4();
+    const QByteArray pdf = genererPdfA4();
     partage::partagerCopie(copieTravail::ecrire(pdf, QStringLiteral("facture_") + _entrees.facture),
                            QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" - Duplicata"),
                            QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" du ") +

@@ -33,24 +33,24 @@ class ImprimerVentesEncoreScreen : public QWidget {
   int constructions() const { return _constructions; }
 
   QCoro::Task<> _initialize();
-  QCoro::Task<> _showPrintOptionsDialog();
+  QCoro::Task<> montrerOptionsImpression();
   QCoro::Task<> _imprimerThermique();
-  QCoro::Task<> _generateAndShowPdfA4();
-  QCoro::Task<> _showPdfViewer();
+  QCoro::Task<> genererEtMontrerPdfA4();
+  QCoro::Task<> montrerVisionneusePdf();
   QCoro::Task<> _savePdf();
   QCoro::Task<> _sharePdf();
-  QByteArray _generatePdfA4() const;
+  QByteArray genererPdfA4() const;
   // One page of its own length when `pageUnique` (the viewer's), else the roll's pages.
-  QByteArray _generatePdfThermal(bool pageUnique = false) const;
+  QByteArray genererPdfThermique(bool pageUnique = false) const;
   // Nothing after a failure, whose message the screen shows.
-  static QCoro::Task<std::optional<Rows>> _loadProduitsOnline(QString facture, QString idm, QString idSuc,
+  static QCoro::Task<std::optional<Rows>> chargerProduitsEnLigne(QString facture, QString idm, QString idSuc,
                                                               QPointer<QWidget> ecran);
 
  private:
   static QCoro::Task<QByteArray> duplicataUneFois(std::shared_ptr<std::optional<QByteArray>> fait,
                                                   bool pageUnique, QPointer<ImprimerVentesEncoreScreen> self);
   QCoro::Task<> _loadProduits();
-  void _computeTotaux();
+  void calculerTotauxVentes();
   void majEtat();
   void erreurRouge(const QString& texte);
 

@@ -2,7 +2,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "impression/document_pdf.h"
 #include "recus/blocs_recu.h"
 #include "recus/entrees_recu.h"
@@ -109,8 +109,8 @@ void bloc1Entete(DocumentPdf& doc, const EntreesTicket& e) {
 
 void bloc2Informations(DocumentPdf& doc, const EntreesTicket& e) {
   const double n = e.tailleNormal;
-  const FactureContext& c = e.contexte;
-  const ReceiptHandover& r = e.remise;
+  const DonneesFacture& c = e.contexte;
+  const TransmissionRecu& r = e.remise;
   auto& g = doc.ajouter<GroupePdf>();
   g.carte(QColor(0xFA, 0xFA, 0xFA), QColor(0xE0, 0xE0, 0xE0), 1, 8);
   const bool medical = secteurMedical(e.secteur);
@@ -126,7 +126,7 @@ void bloc2Informations(DocumentPdf& doc, const EntreesTicket& e) {
     _infoRowCompact(g, QStringLiteral("Section:"), c.sectionApprenant);
     if (c.optionApprenant != c.sectionApprenant)
       _infoRowCompact(g, QStringLiteral("Option:"), c.optionApprenant);
-    _infoRowCompact(g, Terms::classe() + QStringLiteral(":"), c.classeApprenant);
+    _infoRowCompact(g, TermesSecteur::classe() + QStringLiteral(":"), c.classeApprenant);
   }
   if (medical && !c.nomPatient.isEmpty()) {
     _infoRowCompact(g, QStringLiteral("Patient:"), c.nomPatient);
@@ -141,11 +141,11 @@ void bloc2Informations(DocumentPdf& doc, const EntreesTicket& e) {
     _infoRowCompact(g, QStringLiteral("Reste a payer:"),
                     montants::formatMontantDocument(e.restepayerpatient, suffixe), true);
   }
-  if (FactureContext::estSecteurLocation(e.secteur)) {
+  if (DonneesFacture::estSecteurLocation(e.secteur)) {
     if (r.frequence == QLatin1String("Heure") || r.frequence == QLatin1String("Jour")) {
       _infoRowCompact(g, QStringLiteral("Debut:"), r.datedebut + QLatin1Char(' ') + r.heuredebut);
       _infoRowCompact(g, QStringLiteral("Fin:"), r.expirationdate + QLatin1Char(' ') + r.expirationheure);
-    } else if (r.frequence == QLatin1String("Mois") || FactureContext::estFrequenceAnnuelle(r.frequence)) {
+    } else if (r.frequence == QLatin1String("Mois") || DonneesFacture::estFrequenceAnnuelle(r.frequence)) {
       if (!c.datedebut1.isEmpty()) _infoRowCompact(g, QStringLiteral("Debut:"), c.datedebut1);
       if (!c.mois.isEmpty() || !c.annee.isEmpty())
         _infoRowCompact(g, QStringLiteral("Periode:"), c.mois + QLatin1Char(' ') + c.annee);
@@ -295,7 +295,7 @@ void bloc5Totaux(DocumentPdf& doc, const EntreesTicket& e) {
   if (ecole && e.contexte.soldeFrais >= 0 && e.nePasAfficherReste == QLatin1String("non")) {
     auto boite = std::make_unique<GroupePdf>();
     boite->carte(QColor(0xFF, 0xF3, 0xE0), QColor(0xFF, 0xB7, 0x4D), 1, 6);
-    const FactureContext& c = e.contexte;
+    const DonneesFacture& c = e.contexte;
     _totalRowCompact(*boite, QStringLiteral("Total a payer:"), e.deviseFrais, e.fraisConvertis, c.totalAPayer,
                      r);
     _totalRowCompact(*boite, QStringLiteral("Total paye:"), e.deviseFrais, e.fraisConvertis, c.totalPaye, r);
@@ -334,7 +334,7 @@ QByteArray RecuA4::miseEnPage(const EntreesTicket& e) {
   return doc.produire();
 }
 
-QCoro::Task<QByteArray> RecuA4::_generatePdfA4(QByteArray logo) {
+QCoro::Task<QByteArray> RecuA4::genererPdfA4(QByteArray logo) {
   const EntreesTicket e = co_await rassemblerEntreesRecu(logo, 12, 9);
   co_return miseEnPage(e);
 }

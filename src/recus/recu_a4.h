@@ -10,7 +10,7 @@ struct EntreesTicket;
 class RecuA4 {
  public:
   RecuA4() = delete;
-  static QCoro::Task<QByteArray> _generatePdfA4(QByteArray logo);
+  static QCoro::Task<QByteArray> genererPdfA4(QByteArray logo);
   // The layout alone: reads nothing.
   static QByteArray miseEnPage(const EntreesTicket& e);
 };

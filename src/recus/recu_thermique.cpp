@@ -4,7 +4,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "impression/document_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "recus/blocs_recu.h"
@@ -80,15 +80,15 @@ void entete(FluxTicket& f, const EntreesTicket& e) {
   f.rangee(QStringLiteral("Agent:"), e.nom);
   f.espace(10);
 
-  const FactureContext& c = e.contexte;
-  const ReceiptHandover& r = e.remise;
+  const DonneesFacture& c = e.contexte;
+  const TransmissionRecu& r = e.remise;
   const QString& s = e.secteur;
   if (e.ecole()) {
-    f.rangee(Terms::etudiant() + QStringLiteral("(e):"), r.client);
+    f.rangee(TermesSecteur::etudiant() + QStringLiteral("(e):"), r.client);
     f.rangee(QStringLiteral("Annee:"), r.ann);
     f.rangee(QStringLiteral("Section:"), c.sectionApprenant);
     if (c.optionApprenant != c.sectionApprenant) f.rangee(QStringLiteral("Option:"), c.optionApprenant);
-    f.rangee(Terms::classe() + QStringLiteral(":"), c.classeApprenant);
+    f.rangee(TermesSecteur::classe() + QStringLiteral(":"), c.classeApprenant);
   } else if (secteurMedical(s)) {
     f.rangee(QStringLiteral("Patient(e):"), c.nomPatient);
     f.rangee(QStringLiteral("Date de naissance:"), c.datenaisance);
@@ -132,12 +132,12 @@ void entete(FluxTicket& f, const EntreesTicket& e) {
     f.rangee(QStringLiteral("Coiffeur(euse):"), r.serveur);
     f.espace(4);
   }
-  if (FactureContext::estSecteurLocation(s)) {
+  if (DonneesFacture::estSecteurLocation(s)) {
     if (r.frequence == QLatin1String("Heure") || r.frequence == QLatin1String("Jour")) {
       f.rangee(QStringLiteral("Debut:"), r.datedebut + QLatin1Char(' ') + r.heuredebut, true);
       f.rangee(QStringLiteral("Fin:"), r.expirationdate + QLatin1Char(' ') + r.expirationheure, true);
       f.espace(4);
-    } else if (r.frequence == QLatin1String("Mois") || FactureContext::estFrequenceAnnuelle(r.frequence)) {
+    } else if (r.frequence == QLatin1String("Mois") || DonneesFacture::estFrequenceAnnuelle(r.frequence)) {
       if (!c.datedebut1.isEmpty()) {
         f.rangee(QStringLiteral("Date debut:"), c.datedebut1, f.taille(12, true));
         f.espace(4);
@@ -382,7 +382,7 @@ QByteArray RecuThermique::miseEnPage(const EntreesTicket& e, double largeur, dou
   return doc.produire();
 }
 
-QCoro::Task<QByteArray> RecuThermique::_generatePdf10(QByteArray logo, double hauteurPage) {
+QCoro::Task<QByteArray> RecuThermique::genererPdf10(QByteArray logo, double hauteurPage) {
   const EntreesTicket e = co_await rassemblerEntreesRecu(logo, 13, 11);
   co_return miseEnPage(e, LargeurTicket::largeurPdfOu(kLargeurDefaut), hauteurPage);
 }

@@ -18,7 +18,7 @@ class RecuThermique {
 
   // Gathers the inputs then lays them out. Throws when the context, the order number or the
   // preferences cannot be read; an unreadable open credit only leaves its block out.
-  static QCoro::Task<QByteArray> _generatePdf10(QByteArray logo, double hauteurPage = kHauteurPage);
+  static QCoro::Task<QByteArray> genererPdf10(QByteArray logo, double hauteurPage = kHauteurPage);
   // The layout alone: reads nothing.
   static QByteArray miseEnPage(const EntreesTicket& e, double largeur, double hauteurPage = kHauteurPage);
   // The page the roll printer and the print dialog are given.

@@ -52,7 +52,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
@@ -432,7 +432,7 @@ QCoro::Task<> HistoriqueEntrees::choisirPeriode() {
 
 QCoro::Task<> HistoriqueEntrees::_chooseSuccursale() {
   QPointer<HistoriqueEntrees> self(this);
-  const auto c = co_await showSuccursalePicker(this, &DatabaseService::instance(), _idm,
+  const auto c = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _idm,
                                                _internetOnly == QLatin1String("oui"));
   if (self && c) choisirSuccursale(c->id, c->nom);
 }

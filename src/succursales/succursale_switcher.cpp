@@ -26,8 +26,8 @@
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
-#include "ui/succursale_picker.h"
-#include "ui/succursales_status_icones.h"
+#include "ui/choix_succursale.h"
+#include "ui/icones_statut_succursales.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 

@@ -174,7 +174,7 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
     if (idm.isEmpty()) co_return;
     Executor* db = co_await DatabaseService::instance().database();
     QList<QPair<QString, QString>> comptages;  // table, count statement
-    for (const SyncSpec& entree : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
+    for (const FicheSync& entree : registreSync::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
       _ensureSyncReady(*db, entree.table, entree.etatCol);
       if (_tablesManquantes.contains(entree.table)) continue;
       // Rows from id 1 on, as the selections take them; the id bound also leads SQLite to the
@@ -226,7 +226,7 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
   }
 }
 
-QCoro::Task<> AutoSyncService::relancerTable(SyncSpec entree) {
+QCoro::Task<> AutoSyncService::relancerTable(FicheSync entree) {
   if (_passeEnCours) co_return;
   _passeEnCours = true;
   _arretDemande = false;
@@ -255,7 +255,7 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
   const QString de = debut.toString(formatsDate::kJourStocke);
   const QString a = fin.toString(formatsDate::kJourStocke) + QStringLiteral(" 23:59:59");
   Executor* db = co_await DatabaseService::instance().database();
-  for (const SyncSpec& entree : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
+  for (const FicheSync& entree : registreSync::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
     _ensureSyncReady(*db, entree.table, entree.etatCol);
     if (_tablesManquantes.contains(entree.table)) continue;
     try {

@@ -144,7 +144,7 @@ void AutoSyncService::kick() {
 }
 
 void AutoSyncService::notifyWrite(const QString& table) {
-  if (!table.isNull() && !SyncRegistry::contient(table)) return;
+  if (!table.isNull() && !registreSync::contient(table)) return;
   if (!_dernierEchec.isValid() || _dernierEchec.msecsTo(horloge::maintenant()) >= kEffacementBackoffMs)
     _finBackoff = QDateTime();
   if (_timerKick->active()) return;
@@ -236,7 +236,7 @@ QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur
   QMap<QString, QString> resume;
   QStringList resumeLog;  // registry order
   bool envoye = false;
-  for (const SyncSpec& entree : SyncRegistry::pourSecteur(secteur)) {
+  for (const FicheSync& entree : registreSync::pourSecteur(secteur)) {
     if (_arretDemande) {
       resume.insert(entree.label, QStringLiteral("Annulé"));
       resumeLog << entree.label + QStringLiteral(": Annulé");

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "core/types.h"
 #include "sync/sync_status.h"
 
@@ -75,12 +75,12 @@ class AutoSyncService : public QObject {
   QCoro::Task<> refreshCounts();
   QCoro::Task<int> rafraichirQuarantaine();
   QCoro::Task<int> relancerQuarantaine();
-  QCoro::Task<> relancerTable(SyncSpec entree);
+  QCoro::Task<> relancerTable(FicheSync entree);
   QCoro::Task<> exportForce(QDate debut, QDate fin);
   static int quarantaine();
 
   // Table push protocol.
-  QCoro::Task<ResultatEnvoiTable> _syncTable(SyncSpec entree, QString idm, QString idsuc);
+  QCoro::Task<ResultatEnvoiTable> _syncTable(FicheSync entree, QString idm, QString idsuc);
   void _ensureSyncReady(Executor& db, const QString& table, const QString& etatCol);
   void _quarantaineRejets(Executor& db, const QString& table, const QString& etatCol,
                           const QJsonArray& rejetes);
@@ -198,7 +198,7 @@ class AutoSyncService : public QObject {
   QCoro::Task<> attendreFinDePasse();
   int recompterQuarantaine(Executor& db);
   bool aBrancheCol(const QString& table) const { return _brancheCol.value(table, true); }
-  void appliquerReponse(Executor& db, const SyncSpec& entree, const QString& t, const QString& col,
+  void appliquerReponse(Executor& db, const FicheSync& entree, const QString& t, const QString& col,
                         const auto_sync_detail::LotEnVol& envoi, const QJsonObject& reponse,
                         ResultatEnvoiTable& total);
 

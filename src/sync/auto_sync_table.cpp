@@ -234,7 +234,7 @@ void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const
   }
 }
 
-QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QString idm, QString idsuc) {
+QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QString idm, QString idsuc) {
   Executor* db = co_await DatabaseService::instance().database();
   _ensureSyncReady(*db, entree.table, entree.etatCol);
   ResultatEnvoiTable total;

@@ -16,7 +16,7 @@
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "stock/stock_service.h"
 #include "sync/dashboard_import_service.h"
 #include "sync/pull_commun.h"
@@ -248,7 +248,7 @@ bool ligneFixe(const RecepteurFixe& d, const QJsonObject& row, const QString& id
 }
 
 QString etatDeTable(const QSet<QString>& cols, const QString& table) {
-  const std::optional<QString> c = SyncRegistry::etatColDe(table);
+  const std::optional<QString> c = registreSync::etatColDe(table);
   if (c && cols.contains(*c)) return *c;
   return cols.contains(QStringLiteral("etat")) ? QStringLiteral("etat") : QString();
 }

@@ -16,8 +16,8 @@
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
-#include "core/sync_registry.h"
+#include "core/termes_secteur.h"
+#include "core/registre_sync.h"
 #include "core/travailleur_base.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_fin_etape.h"
@@ -313,7 +313,7 @@ QJsonObject DashboardImportService::_normalize(const QJsonObject& row, const QSt
 namespace {
 // The table's sync-state column when it has one.
 QString colonneEtatImport(const QSet<QString>& cols, const QString& table) {
-  const std::optional<QString> c = SyncRegistry::etatColDe(table);
+  const std::optional<QString> c = registreSync::etatColDe(table);
   if (c && cols.contains(*c)) return *c;
   if (cols.contains(QStringLiteral("etat"))) return QStringLiteral("etat");
   return {};
@@ -344,7 +344,7 @@ void ecrireGenerique(const QJsonArray& recues, const QString& idm, const QString
   if (cols.isEmpty()) return;
   const bool parSuccursale = cols.contains(QStringLiteral("id_suc"));
   QStringList etats;
-  if (const auto c = SyncRegistry::etatColDe(table)) {
+  if (const auto c = registreSync::etatColDe(table)) {
     etats << *c;
   } else {
     etats << QStringLiteral("etat") << QStringLiteral("status_sync");
@@ -542,7 +542,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
     s.append(
         {QStringLiteral("Serveurs"), [self, idm, idSuc] { return self->_recevoirServeurs(idm, idSuc); }});
   }
-  if (isEcoleSector(secteur)) {
+  if (estSecteurEcole(secteur)) {
     fixe("Années scolaires", "get_annees_scolaires");
     fixe("Sections", "get_sections");
     fixe("Options école", "get_options_ecole");
@@ -623,7 +623,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
           {"Services supplementaires", "get_services_transport", "services_transport"}})
       generique(g);
   }
-  if (isHotelSector(secteur)) {
+  if (estSecteurHotel(secteur)) {
     for (const EtapeGenerique& g :
          {EtapeGenerique{"Hôtel — config", "get_config", "hotel_config", "api_hotel_mobile.php"},
           {"Hôtel — chambres", "get_chambres", "hotel_chambres", "api_hotel_mobile.php"},

@@ -224,7 +224,7 @@ SyncEnvoiProgressDialog::SyncEnvoiProgressDialog(std::function<QCoro::Task<>()> 
   connect(&moteur, &AutoSyncService::statusChange, this, [this] { surStatut(); });
   // A pass already running when the dialog opens is the one it follows.
   if (moteur.status().running) _passeVue = true;
-  _tables = SyncRegistry::pourSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  _tables = registreSync::pourSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construireLignes();
   redessiner();
 
@@ -252,7 +252,7 @@ void SyncEnvoiProgressDialog::construireLignes() {
   nomFont.setPointSizeF(12.5);
   QFont issueFont = font();
   issueFont.setPointSizeF(11.5);
-  for (const SyncSpec& entree : _tables) {
+  for (const FicheSync& entree : _tables) {
     Ligne li;
     li.entree = entree;
     li.widget = new QWidget;

@@ -5,7 +5,7 @@
 #include <QList>
 #include <functional>
 
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 class Anneau;
 class QLabel;
@@ -34,7 +34,7 @@ class SyncEnvoiProgressDialog : public QDialog {
 
  private:
   struct Ligne {
-    SyncSpec entree;
+    FicheSync entree;
     QWidget* widget = nullptr;
     QLabel* icone = nullptr;
     Anneau* anneau = nullptr;
@@ -45,7 +45,7 @@ class SyncEnvoiProgressDialog : public QDialog {
   void redessiner();
   void construireLignes();
 
-  QList<SyncSpec> _tables;
+  QList<FicheSync> _tables;
   QList<Ligne> _lignes;
   bool _passeVue = false;
   bool _fini = false;

@@ -25,7 +25,7 @@ const QList<PullSpec>& _references() {
                                 QStringLiteral("inventaire_lignes")};
     QSet<QString> vues;
     QList<PullSpec> l;
-    for (const SyncSpec& s : SyncRegistry::specs()) {
+    for (const FicheSync& s : registreSync::specs()) {
       if (exclues.contains(s.table) || vues.contains(s.table)) continue;
       vues.insert(s.table);
       l << PullSpec{s.table, s.table, s.label, s.secteur, s.etatCol, true};

@@ -3,14 +3,14 @@
 #include <QList>
 #include <QString>
 
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 // One table the device pulls from the server.
 struct PullSpec {
   QString cle;  // the table's code in requests and in the server's cursor
   QString table;
   QString label;
-  SyncSpec::Condition secteur = nullptr;  // none: every sector
+  FicheSync::Condition secteur = nullptr;  // none: every sector
   QString etatCol;
   // Its id_suc is the branch that wrote the row, so the device's own; false where it is the row's
   // own key (the branches table).

@@ -268,7 +268,7 @@ void SyncStatsScreen::_exportTab() {
   l->addWidget(carteConflitsStats(contenu));
   l->addWidget(libelle::enveloppe(QStringLiteral("Détail par table"), contenu, "sous-titre",
                                   QStringLiteral("titreDetail")));
-  for (const SyncSpec& entree : SyncRegistry::pourSecteur(_secteur))
+  for (const FicheSync& entree : registreSync::pourSecteur(_secteur))
     if (QWidget* ligne = _ligneTable(entree, contenu)) l->addWidget(ligne);
   l->addStretch(1);
   _export->addWidget(contenu);
@@ -392,7 +392,7 @@ QWidget* SyncStatsScreen::_carteEcartsStock(QWidget* parent) {
   return c;
 }
 
-QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& entree, QWidget* parent) {
+QWidget* SyncStatsScreen::_ligneTable(const FicheSync& entree, QWidget* parent) {
   const SyncStatus& s = AutoSyncService::instance().status();
   const auto compte = s.pendingParTable.constFind(entree.table);
   if (compte == s.pendingParTable.cend()) return nullptr;
@@ -454,7 +454,7 @@ void SyncStatsScreen::_importTab() {
   _import->addWidget(_boutonImport);
   _import->addWidget(
       libelle::enveloppe(QStringLiteral("Tables concernées pour votre secteur"), hote, "sous-titre"));
-  for (const SyncSpec& entree : SyncRegistry::pourSecteur(_secteur)) {
+  for (const FicheSync& entree : registreSync::pourSecteur(_secteur)) {
     QLabel* l = libelle::enveloppe(QStringLiteral("•  ") + entree.label, hote);
     l->setObjectName(QStringLiteral("tableImport_") + entree.table);
     _import->addWidget(l);

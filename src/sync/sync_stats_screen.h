@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 class Anneau;
 class QLabel;
@@ -33,7 +33,7 @@ class SyncStatsScreen : public QWidget {
   QWidget* _carteBoutonForce(QWidget* parent);
   QWidget* _carteQuarantaine(QWidget* parent);
   QWidget* _carteEcartsStock(QWidget* parent);
-  QWidget* _ligneTable(const SyncSpec& entree, QWidget* parent);
+  QWidget* _ligneTable(const FicheSync& entree, QWidget* parent);
   QCoro::Task<> _toutEnvoyer();
   QCoro::Task<> _lancerEnvoiForce();
   QCoro::Task<> _relancerQuarantaine();

@@ -27,7 +27,7 @@
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void RapportCaisseScreen::choisirCompte(const QString& compte) {
 QCoro::Task<> RapportCaisseScreen::_chooseSuccursale() {
   QPointer<RapportCaisseScreen> self(this);
   const auto choix =
-      co_await showSuccursalePicker(this, &DatabaseService::instance(), _etat.idm, _etat.enLigne());
+      co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _etat.idm, _etat.enLigne());
   if (!self || !choix) co_return;
   _etat.succursale = choix->id;
   _etat.nomSuccursale = choix->nom;

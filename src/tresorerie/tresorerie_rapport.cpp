@@ -25,7 +25,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 
 namespace et = elementsTreso;
 
@@ -135,7 +135,7 @@ QCoro::Task<> TresorerieComptesPage::_ouvrirRapport(QString compteIu) {
           [](QPointer<QDialog> fe, std::shared_ptr<FormRapportTreso> f, QPushButton* succ, QString idm,
              bool online) -> QCoro::Task<> {
             const auto choix =
-                co_await showSuccursalePicker(fe.data(), &DatabaseService::instance(), idm, online);
+                co_await montrerChoixSuccursale(fe.data(), &DatabaseService::instance(), idm, online);
             if (!fe || !choix) co_return;
             f->idSuc = choix->id;
             f->nomSuc = choix->nom;

@@ -17,7 +17,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"

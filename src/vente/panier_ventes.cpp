@@ -220,7 +220,7 @@ void PanierVentes::_applyLocalTotalsDelta(std::optional<bool> ligneEnPlus, const
     _nbLignes = std::clamp(_nbLignes - 1, 0, 999999);
 }
 
-QMap<QString, double> PanierVentes::getTotalVentesParDevise(Executor& db, const ReglagesVentes& r) {
+QMap<QString, double> PanierVentes::chercherTotauxParDevise(Executor& db, const ReglagesVentes& r) {
   QMap<QString, double> totaux;
   for (const Row& l : db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv + tva)-SUM(remise) AS total FROM "
                                                  "ventes WHERE ") +
@@ -245,7 +245,7 @@ QCoro::Task<> PanierVentes::_loadTotalVentes() {
       _totaux = totaux;
     } else {
       Executor* db = co_await DatabaseService::instance().database();
-      _totaux = getTotalVentesParDevise(*db, _r);
+      _totaux = chercherTotauxParDevise(*db, _r);
     }
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);

@@ -103,7 +103,7 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   QCoro::Task<> _loadVentesStatsForIds(QList<qint64> ids);
   // The three loaders of a first page, one after the other.
   QCoro::Task<> chargerFigures(QList<qint64> ids);
-  static QMap<QString, double> getTotalVentesParDevise(Executor& db, const ReglagesVentes& r);
+  static QMap<QString, double> chercherTotauxParDevise(Executor& db, const ReglagesVentes& r);
   // The open basket's lines, numbers read as numbers.
   QCoro::Task<Rows> lignesPanier();
 

@@ -43,7 +43,7 @@
 #include "ui/voile.h"
 #include "vente/dialogue_adresse_serveur.h"
 #include "vente/elements_ventes.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 #include "vente/schema_ventes.h"
 #include "vente/ventes_client_service.h"
 #include "vente/ventes_serveur_service.h"
@@ -180,7 +180,7 @@ void VentesClientScreen::construire() {
   actualiser->setObjectName(QStringLiteral("actualiserClient"));
   actualiser->setProperty("role", "secondaire");
   connect(actualiser, &QPushButton::clicked, this,
-          [this] { lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local")); });
+          [this] { lancerTache(chargerProduitsDuServeur(), QStringLiteral("Produits du serveur local")); });
 
   _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentesClient"), 80);
   // Kept last: tiles are inserted above it as the list scrolls.
@@ -291,7 +291,7 @@ QCoro::Task<> VentesClientScreen::checkServer(QString adresse) {
   const ReponseServeur r = co_await rlc::get(adresse, QStringLiteral("/utilisateurs"));
   if (r.ok()) {
     journalClient(QStringLiteral("✅ Connexion réussie au serveur."));
-    if (self) lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local"));
+    if (self) lancerTache(chargerProduitsDuServeur(), QStringLiteral("Produits du serveur local"));
   } else if (r.echec == EchecServeur::ErreurHttp) {
     journalClient(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statutHttp));
   } else {
@@ -308,11 +308,11 @@ void VentesClientScreen::planifierLecture() {
 
 QCoro::Task<> VentesClientScreen::lectureProgrammee() {
   QPointer<VentesClientScreen> self(this);
-  co_await fetchProduitsFromServer();
+  co_await chargerProduitsDuServeur();
   if (self) planifierLecture();
 }
 
-QCoro::Task<> VentesClientScreen::fetchProduitsFromServer() {
+QCoro::Task<> VentesClientScreen::chargerProduitsDuServeur() {
   QPointer<VentesClientScreen> self(this);
   if (!_configure) co_return;
   const int demande = ++_demandeListe;
@@ -659,7 +659,7 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
                          ligne->iu, ligne->qte));
       if (r.ok()) {
         journalClient(QStringLiteral("✅ Update Server Success"));
-        if (self) lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local"));
+        if (self) lancerTache(chargerProduitsDuServeur(), QStringLiteral("Produits du serveur local"));
       } else {
         const QString texte = rlc::texteEchec(r);
         journalClient(rlc::genre(r) == rlc::Genre::Autre ? QStringLiteral("Erreur: ") + texte : texte);
@@ -677,7 +677,7 @@ QCoro::Task<> VentesClientScreen::_showModifyModal(Row produit, double quantiteP
   const bool autorise = co_await AdminGuard::autoriser(
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
   if (!self || !autorise) co_return;
-  ModifyProductDialog::Entrees e;
+  DialogueModifierProduit::Entrees e;
   e.produit = produit.value(QStringLiteral("produit")).toString();
   e.qte = quantitePanier;
   e.remise = remisePanier;
@@ -692,7 +692,7 @@ QCoro::Task<> VentesClientScreen::_showModifyModal(Row produit, double quantiteP
   e.venteSansStock = preference::estOui("vendre_sans_stock");
   const qint64 id = idClient(produit);
   const double stock = e.stock;
-  auto* d = new ModifyProductDialog(
+  auto* d = new DialogueModifierProduit(
       e,
       [self, id, stock, quantitePanier](double q, double remise, double prix, bool enGros) {
         if (self)
@@ -737,7 +737,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
         const QVariant client = !produitStocke ? QVariant(QString())
                                 : sansStock    ? QVariant()
                                                : QVariant(QStringLiteral(" "));
-        const auto ecrite = VentesClientService::handleVente(ligne, quantite, remise, prix, gros, client);
+        const auto ecrite = VentesClientService::traiterVente(ligne, quantite, remise, prix, gros, client);
         if (produitStocke && !sansStock) {
           const double qpg = toDouble(ligne.value(QStringLiteral("qte_par_gros")));
           const double detail = gros && qpg > 0 ? quantite * qpg : quantite;
@@ -755,7 +755,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
           }
         }
         if (self) {
-          lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local"));
+          lancerTache(chargerProduitsDuServeur(), QStringLiteral("Produits du serveur local"));
           rechargerFigures();
         }
       }

@@ -48,7 +48,7 @@ class VentesClientScreen : public QWidget {
 
   QCoro::Task<> _showServerUrlDialog();
   QCoro::Task<> checkServer(QString adresse);
-  QCoro::Task<> fetchProduitsFromServer();
+  QCoro::Task<> chargerProduitsDuServeur();
   void _filterProduits();
   // What the title shows the count of.
   ComptageVentes comptage();

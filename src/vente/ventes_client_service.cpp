@@ -259,7 +259,7 @@ VentesClientService::LigneEcrite VentesClientService::gererVente(const Row& prod
   });
 }
 
-VentesClientService::LigneEcrite VentesClientService::handleVente(const Row& produit, double quantite,
+VentesClientService::LigneEcrite VentesClientService::traiterVente(const Row& produit, double quantite,
                                                                   double remise, double prix, bool gros,
                                                                   const QVariant& client) {
   const Contexte c = Contexte::depuisPreferences();

@@ -143,7 +143,7 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   for (const QStringList& r : rangees) {
     auto* ligne = new QHBoxLayout;
     ligne->addStretch(1);
-    for (const QString& t : r) ligne->addWidget(_buildNumberButton(t));
+    for (const QString& t : r) ligne->addWidget(construireBoutonChiffre(t));
     ligne->addStretch(1);
     lc->addLayout(ligne);
   }
@@ -151,19 +151,19 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   _ajouter = bouton::simple(QStringLiteral("Ajouter"), corps, "primaire", QStringLiteral("ajouterParTotal"));
   _ajouter->setProperty("taille", "grand");
   connect(_ajouter, &QPushButton::clicked, this,
-          [this] { lancerTache(_onAddPressed(), QStringLiteral("Ajout par montant")); });
+          [this] { lancerTache(surAjouter(), QStringLiteral("Ajout par montant")); });
   lc->addWidget(_ajouter);
   racine->addWidget(corps, 1);
 
   clavier::premierFocus(this, _ajouter);
   clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this);
-  _calculateQuantity();
+  calculerQuantite();
   lancerTache(_getSalesCount(), QStringLiteral("Comptage du panier par montant"));
   suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _getSalesCount(); });
 }
 
-QAbstractButton* VentesParTotalScreen::_buildNumberButton(const QString& touche) {
+QAbstractButton* VentesParTotalScreen::construireBoutonChiffre(const QString& touche) {
   const bool effacer = touche == QStringLiteral("⌫");
   auto* b = new ToucheRondeMontant(touche, effacer, this);
   b->setObjectName(effacer ? QStringLiteral("toucheEffacer")
@@ -173,15 +173,15 @@ QAbstractButton* VentesParTotalScreen::_buildNumberButton(const QString& touche)
   b->setFocusPolicy(Qt::NoFocus);
   connect(b, &QPushButton::clicked, this, [this, touche, effacer] {
     if (effacer)
-      _onDeletePressed();
+      surSupprimer();
     else
-      _onKeyPressed(touche);
+      surTouche(touche);
   });
   _touches << b;
   return b;
 }
 
-void VentesParTotalScreen::_onKeyPressed(const QString& touche) {
+void VentesParTotalScreen::surTouche(const QString& touche) {
   if (touche == QLatin1String(".")) {
     if (_montant.contains(QLatin1Char('.'))) return;
     _montant += touche;
@@ -190,15 +190,15 @@ void VentesParTotalScreen::_onKeyPressed(const QString& touche) {
   } else {
     _montant += touche;
   }
-  _calculateQuantity();
+  calculerQuantite();
 }
 
-void VentesParTotalScreen::_onDeletePressed() {
+void VentesParTotalScreen::surSupprimer() {
   _montant = _montant.size() <= 1 ? QStringLiteral("0") : _montant.left(_montant.size() - 1);
-  _calculateQuantity();
+  calculerQuantite();
 }
 
-void VentesParTotalScreen::_calculateQuantity() {
+void VentesParTotalScreen::calculerQuantite() {
   _quantite = lireMontant(_montant) / _p.pv;
   // 0 / 0 compares false: no shortage.
   _manque = _quantite > _p.stock;
@@ -248,11 +248,11 @@ void VentesParTotalScreen::keyPressEvent(QKeyEvent* e) {
   // At a desk the keyboard types the amount as the keypad does.
   const QString t = e->text();
   if (e->key() == Qt::Key_Backspace)
-    _onDeletePressed();
+    surSupprimer();
   else if (t.size() == 1 && t[0].isDigit())
-    _onKeyPressed(t);
+    surTouche(t);
   else if (t == QLatin1String(".") || t == QLatin1String(","))
-    _onKeyPressed(QStringLiteral("."));
+    surTouche(QStringLiteral("."));
   else
     QWidget::keyPressEvent(e);
 }
@@ -290,7 +290,7 @@ ComptageVentes VentesParTotalScreen::comptage() {
           QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
-QCoro::Task<> VentesParTotalScreen::_onAddPressed() {
+QCoro::Task<> VentesParTotalScreen::surAjouter() {
   QPointer<VentesParTotalScreen> self(this);
   if (!ajoutPossible()) co_return;
   const double montant = lireMontant(_montant);

@@ -31,10 +31,10 @@ class VentesParTotalScreen : public QWidget {
   int nombreLignes() const { return _nombreLignes; }
   bool ajoutPossible() const;
 
-  void _onKeyPressed(const QString& touche);
-  void _onDeletePressed();
-  void _calculateQuantity();
-  QCoro::Task<> _onAddPressed();
+  void surTouche(const QString& touche);
+  void surSupprimer();
+  void calculerQuantite();
+  QCoro::Task<> surAjouter();
   // What the title shows the count of.
   ComptageVentes comptage();
   ComptageVentes _getSalesCount;
@@ -47,7 +47,7 @@ class VentesParTotalScreen : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  QAbstractButton* _buildNumberButton(const QString& touche);
+  QAbstractButton* construireBoutonChiffre(const QString& touche);
   bool manqueRefuse() const;
   bool surTerminalClient() const;
   void redessiner();

@@ -50,9 +50,9 @@
 #include "vente/delta_produits.h"
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 #include "vente/schema_ventes.h"
-#include "vente/vente_par_total_sheet.h"
+#include "vente/feuille_vente_par_total.h"
 
 namespace {
 using nombresVente::toDouble;
@@ -593,7 +593,7 @@ void VentesScreen::toucherProduit(const Row& produit) {
   if (nature != QLatin1String("Produit") && nature != QLatin1String("Service") &&
       _reglages.scillageBois == QLatin1String("oui"))
     return;
-  _showIconClickAnimation();
+  animerClicIcone();
   lancerTache(_enregistrerVente(produit, std::nullopt), QStringLiteral("Ajout au panier"));
 }
 
@@ -627,7 +627,7 @@ void VentesScreen::ouvrirApercu() {
 }
 
 void VentesScreen::ouvrirVenteParTotal(const Row& produit) {
-  VenteParTotalSheet::Produit p;
+  FeuilleVenteParTotal::Produit p;
   p.nom = produit.value(QStringLiteral("produit")).toString();
   p.prixUnitaire = toDouble(produit.value(QStringLiteral("pv")));
   p.remiseUnitaire = toDouble(produit.value(QStringLiteral("remise")));
@@ -636,12 +636,12 @@ void VentesScreen::ouvrirVenteParTotal(const Row& produit) {
   p.nature = produit.value(QStringLiteral("nature")).toString();
   p.devise = produit.value(QStringLiteral("devise")).toString();
   p.manquePermis = preference::estOui("vendre_sans_stock") || preference::estOui("vente_stock_insuffisant");
-  auto* feuille = new VenteParTotalSheet(p, this);
+  auto* feuille = new FeuilleVenteParTotal(p, this);
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   connect(feuille, &QDialog::finished, this, [this, feuille, produit] {
     const std::optional<double> q = feuille->quantite();
     if (!q || *q <= 0) return;
-    _showIconClickAnimation();
+    animerClicIcone();
     lancerTache(_enregistrerVente(produit, q), QStringLiteral("Ajout au panier par montant"));
   });
   feuille->ouvrir(window());
@@ -693,7 +693,7 @@ void VentesScreen::_playClickSound10() {
   }
 }
 
-void VentesScreen::_showIconClickAnimation() {
+void VentesScreen::animerClicIcone() {
   auto* coche = new CocheAjout(this);
   coche->move((width() - coche->width()) / 2, (height() - coche->height()) / 2);
   coche->show();
@@ -771,7 +771,7 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
   if (!self) co_return;
 
   const FiguresVente f = panier->_statsFor(id);
-  ModifyProductDialog::Entrees e;
+  DialogueModifierProduit::Entrees e;
   const QString nom = produit.value(QStringLiteral("produit")).toString();
   e.produit = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
   e.qte = f.totalCount;
@@ -793,7 +793,7 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
   base.nature = nature;
   base.stock = stock;
   base.qteParGros = e.qteParGros;
-  const ModifyProductDialog::OnValiderAvecLot enregistrer =
+  const DialogueModifierProduit::OnValiderAvecLot enregistrer =
       [self, base](double q, double remise, double prix, bool gros, const QString& lot, const QString& date) {
         if (!self) return;
         EditionLigne ed = base;
@@ -806,13 +806,13 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
         lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification du panier"));
       };
   // No lot chosen: the basket's own rule picks it.
-  const ModifyProductDialog::OnValider surValider = [enregistrer](double q, double remise, double prix,
+  const DialogueModifierProduit::OnValider surValider = [enregistrer](double q, double remise, double prix,
                                                                   bool gros) {
     enregistrer(q, remise, prix, gros, {}, {});
   };
-  ModifyProductDialog::OnValiderAvecLot avecLot;
+  DialogueModifierProduit::OnValiderAvecLot avecLot;
   if (!lots.isEmpty()) avecLot = enregistrer;
-  auto* d = new ModifyProductDialog(e, surValider, avecLot, this);
+  auto* d = new DialogueModifierProduit(e, surValider, avecLot, this);
   d->setAttribute(Qt::WA_DeleteOnClose);
   poserVoile(d);
   d->open();

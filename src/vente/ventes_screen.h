@@ -80,7 +80,7 @@ class VentesScreen : public QWidget {
   void _showError(const QString& message);
   void _playClickSound();
   void _playClickSound10();
-  void _showIconClickAnimation();
+  void animerClicIcone();
   void appliquerStock(qint64 idProduit, double stock);
   void emettre();
   void dessinerListe();

@@ -32,7 +32,7 @@ VentesServeurCaches& VentesServeurCaches::instance() {
   return c;
 }
 
-void VentesServeurCaches::resetAllCaches() {
+void VentesServeurCaches::viderCaches() {
   auto& c = instance();
   c._ventesStatsCache.clear();
   c._loadingProductIds.clear();
@@ -79,7 +79,7 @@ QHash<qint64, FiguresVente> VentesServeurCaches::figuresGroupees(Executor& db, c
   return resultat;
 }
 
-QHash<qint64, FiguresVente> VentesServeurCaches::_getBulkVentesStats(Executor& db, const QList<qint64>& ids) {
+QHash<qint64, FiguresVente> VentesServeurCaches::statsVentesGroupees(Executor& db, const QList<qint64>& ids) {
   try {
     return figuresGroupees(db, ids);
   } catch (const std::exception& e) {

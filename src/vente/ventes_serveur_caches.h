@@ -16,14 +16,14 @@ struct VentesServeurCaches {
   QSet<qint64> _loadingProductIds;
 
   static VentesServeurCaches& instance();
-  static void resetAllCaches();
+  static void viderCaches();
 
   // The signed-in user's figures of one product: the cached entry, else one query whose answer is
   // cached. A failure is logged and answers zeros, not cached.
   static FiguresVente _getMontantEtNombreVentes(Executor& db, qint64 idProduit);
   // Figures of the products among `ids` that have open lines, in one grouped query; a failure is
   // logged and answers nothing.
-  static QHash<qint64, FiguresVente> _getBulkVentesStats(Executor& db, const QList<qint64>& ids);
+  static QHash<qint64, FiguresVente> statsVentesGroupees(Executor& db, const QList<qint64>& ids);
   // The same query, failures passed on.
   static QHash<qint64, FiguresVente> figuresGroupees(Executor& db, const QList<qint64>& ids);
 };

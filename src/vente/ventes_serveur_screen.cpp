@@ -40,7 +40,7 @@
 #include "vente/calculateur_sciage.h"
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 #include "vente/schema_ventes.h"
 #include "vente/ventes_serveur_caches.h"
 #include "vente/ventes_serveur_service.h"
@@ -86,7 +86,7 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
   _minuterieFigures->setObjectName(QStringLiteral("minuterieFigures"));
   _minuterieFigures->setRepetee(true);
   connect(_minuterieFigures, &Minuterie::ecoulee, this,
-          [this] { lancerTache(_refreshStatsSilently(), QStringLiteral("Figures des ventes serveur")); });
+          [this] { lancerTache(rafraichirStatsEnSilence(), QStringLiteral("Figures des ventes serveur")); });
   connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (!_chargementSuite && _resteAcharger && v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200)
       lancerTache(_loadMoreProduits(), QStringLiteral("Page suivante des ventes serveur"));
@@ -96,7 +96,7 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
   lancerTache(_initializeData(), QStringLiteral("Ouverture des ventes serveur"));
   connect(_recherche, &QLineEdit::textChanged, this, &VentesServeurScreen::_onSearchChanged);
   suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("ventes")}, [this] {
-    lancerTache(_refreshStatsSilently(), QStringLiteral("Figures des ventes serveur"));
+    lancerTache(rafraichirStatsEnSilence(), QStringLiteral("Figures des ventes serveur"));
     return _silentRefresh();
   });
 }
@@ -205,7 +205,7 @@ QCoro::Task<> VentesServeurScreen::_initializeData() {
     if (!self) co_return;
     _db = db;
     SchemaVentes::ajouterColonneDevise(DatabaseService::instance());
-    co_await _loadInitialProduits();
+    co_await chargerProduitsInitiaux();
     if (!self) co_return;
     co_await _getSalesCount();
     if (!self) co_return;
@@ -235,7 +235,7 @@ QCoro::Task<std::optional<Rows>> VentesServeurScreen::lirePage(std::optional<QSt
   co_return VentesServeurService::pageProduits(*db, recherche, limite, offset);
 }
 
-QCoro::Task<> VentesServeurScreen::_loadInitialProduits() {
+QCoro::Task<> VentesServeurScreen::chargerProduitsInitiaux() {
   QPointer<VentesServeurScreen> self(this);
   const int demande = ++_demandeListe;
   const std::optional<Rows> rows = co_await lirePage(std::nullopt, VentesServeurService::kTaillePage,
@@ -255,10 +255,10 @@ void VentesServeurScreen::rechercheEchue() {
   if (texte == _rechercheAppliquee) return;
   _rechercheAppliquee = texte;
   _page = 0;
-  lancerTache(_searchProduits(texte), QStringLiteral("Recherche des ventes serveur"));
+  lancerTache(chercherProduits(texte), QStringLiteral("Recherche des ventes serveur"));
 }
 
-QCoro::Task<> VentesServeurScreen::_searchProduits(QString texte) {
+QCoro::Task<> VentesServeurScreen::chercherProduits(QString texte) {
   QPointer<VentesServeurScreen> self(this);
   const int demande = ++_demandeListe;
   ++_recherches;
@@ -290,21 +290,21 @@ QCoro::Task<> VentesServeurScreen::rechercherEtAjouter(bool quantite) {
   _rechercheAppliquee = texte;
   _page = 0;
   const int demande = _demandeListe + 1;
-  co_await _searchProduits(texte);
+  co_await chercherProduits(texte);
   if (!self || demande != _demandeListe || _produits.size() != 1) co_return;
   const Row produit = _produits.first();
   if (quantite) {
     co_await _showModifyModal(produit);
     co_return;
   }
-  _handleProductTap(produit, _getMontantEtNombreVentes(idDe(produit)).totalCount);
+  traiterToucheProduit(produit, _getMontantEtNombreVentes(idDe(produit)).totalCount);
   // Ready for the next code.
   {
     const QSignalBlocker bloque(_recherche);
     _recherche->clear();
   }
   _rechercheAppliquee.clear();
-  co_await _searchProduits(QString());
+  co_await chercherProduits(QString());
 }
 
 QCoro::Task<> VentesServeurScreen::ouvrirApercu() {
@@ -404,10 +404,10 @@ QCoro::Task<> VentesServeurScreen::_loadTotalVentes() {
   QPointer<VentesServeurScreen> self(this);
   Executor* db = co_await DatabaseService::instance().database();
   if (!self) co_return;
-  _totaux = VentesServeurService::getTotalVentesParDevise(*db);
+  _totaux = VentesServeurService::chercherTotauxParDevise(*db);
 }
 
-QCoro::Task<> VentesServeurScreen::_refreshStatsSilently() {
+QCoro::Task<> VentesServeurScreen::rafraichirStatsEnSilence() {
   QPointer<VentesServeurScreen> self(this);
   try {
     co_await _getSalesCount();
@@ -426,7 +426,7 @@ QCoro::Task<> VentesServeurScreen::_refreshStatsSilently() {
     }
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
-    const QHash<qint64, FiguresVente> figures = VentesServeurCaches::_getBulkVentesStats(*db, ids);
+    const QHash<qint64, FiguresVente> figures = VentesServeurCaches::statsVentesGroupees(*db, ids);
     for (auto it = figures.cbegin(); it != figures.cend(); ++it)
       caches()._ventesStatsCache.insert(it.key(), it.value());
     dessinerFigures();
@@ -495,7 +495,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   connect(t.ajouter, &QToolButton::clicked, this, [this, id] {
     for (const Row& p : _produits)
       if (idDe(p) == id) {
-        _handleProductTap(p, _getMontantEtNombreVentes(id).totalCount);
+        traiterToucheProduit(p, _getMontantEtNombreVentes(id).totalCount);
         return;
       }
   });
@@ -566,7 +566,7 @@ void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
 // ---------------------------------------------------------------------------------------------
 // Adding by tap
 
-void VentesServeurScreen::_handleProductTap(const Row& produit, double quantitePanier) {
+void VentesServeurScreen::traiterToucheProduit(const Row& produit, double quantitePanier) {
   if (preference::estOui("vente_par_total")) {
     QVariantMap args;
     for (const char* c : {"barcode", "id_categorie", "id", "nature", "produit"})
@@ -612,7 +612,7 @@ QCoro::Task<> VentesServeurScreen::_enregistrerVente(Row produit) {
         // The shown stock follows at once, so that a quick second tap is checked against what is left.
         if (stock) appliquerStock(id, *stock);
         caches()._ventesStatsCache.remove(id);
-        co_await _refreshStatsSilently();
+        co_await rafraichirStatsEnSilence();
         if (self) dessinerListe();
       }
     } catch (const std::exception& e) {
@@ -634,7 +634,7 @@ QCoro::Task<> VentesServeurScreen::_showModifyModal(Row produit) {
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
   if (!self || !autorise) co_return;
   const FiguresVente f = _getMontantEtNombreVentes(id);
-  ModifyProductDialog::Entrees e;
+  DialogueModifierProduit::Entrees e;
   e.produit = produit.value(QStringLiteral("produit")).toString();
   e.qte = f.totalCount;
   e.remise = f.Remise;
@@ -651,10 +651,10 @@ QCoro::Task<> VentesServeurScreen::_showModifyModal(Row produit) {
   Row ligneProduit = produit;
   ligneProduit.insert(QStringLiteral("nature"), e.nature);
   const double panier = f.totalCount;
-  auto* d = new ModifyProductDialog(
+  auto* d = new DialogueModifierProduit(
       e,
       [self, ligneProduit, panier](double q, double remise, double prix, bool enGros) {
-        if (self) self->_onValiderEditeur(ligneProduit, panier, q, remise, prix, enGros);
+        if (self) self->surValiderEditeur(ligneProduit, panier, q, remise, prix, enGros);
       },
       {}, this);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -663,7 +663,7 @@ QCoro::Task<> VentesServeurScreen::_showModifyModal(Row produit) {
   d->open();
 }
 
-void VentesServeurScreen::_onValiderEditeur(const Row& produit, double quantitePanier, double quantite,
+void VentesServeurScreen::surValiderEditeur(const Row& produit, double quantitePanier, double quantite,
                                             double remise, double prix, bool gros) {
   const double stock = toDouble(produit.value(QStringLiteral("qte")));
   if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
@@ -690,10 +690,10 @@ QCoro::Task<> VentesServeurScreen::enregistrerVente2(qint64 idProduit, bool gros
           VentesServeurService::enregistrerVente2(idProduit, gros, quantite, remise, prix, quantitePanier);
       if (r.stock) appliquerStock(idProduit, *r.stock);
       caches()._ventesStatsCache.remove(idProduit);
-      co_await _refreshStatsSilently();
+      co_await rafraichirStatsEnSilence();
       if (self) co_await _silentRefresh();
       if (self) dessinerListe();
-      if (self && r.trouve) _showToast(QStringLiteral("Vente enregistrée avec succès"), true);
+      if (self && r.trouve) montrerAvis(QStringLiteral("Vente enregistrée avec succès"), true);
     } catch (const std::exception& e) {
       if (self) _showError(QStringLiteral("Exception: ") + texteErreur(e));
     }
@@ -776,7 +776,7 @@ void VentesServeurScreen::_showError(const QString& texte) {
   Avis::erreur(QStringLiteral("Erreur: ") + texte, kDureeLongueMs, window());
 }
 
-void VentesServeurScreen::_showToast(const QString& texte, bool succes) {
+void VentesServeurScreen::montrerAvis(const QString& texte, bool succes) {
   if (succes)
     Avis::succes(texte, 3000, window());
   else

@@ -50,8 +50,8 @@ class VentesServeurScreen : public QWidget {
   static bool _areListsEqual(const Rows& a, const Rows& b);
   FiguresVente _getMontantEtNombreVentes(qint64 idProduit);
 
-  QCoro::Task<> _loadInitialProduits();
-  QCoro::Task<> _searchProduits(QString texte);
+  QCoro::Task<> chargerProduitsInitiaux();
+  QCoro::Task<> chercherProduits(QString texte);
   QCoro::Task<> _loadMoreProduits();
   // Enter in the search: the search at once, then the only product found added (or, with `quantite`,
   // its line editor opened on the quantity).
@@ -59,17 +59,17 @@ class VentesServeurScreen : public QWidget {
   // The preview, never of an empty basket.
   QCoro::Task<> ouvrirApercu();
   QCoro::Task<> _silentRefresh();
-  QCoro::Task<> _refreshStatsSilently();
+  QCoro::Task<> rafraichirStatsEnSilence();
   // What the title shows the count of.
   ComptageVentes comptage();
   ComptageVentes _getSalesCount;
   QCoro::Task<> _loadTotalVentes();
 
-  void _handleProductTap(const Row& produit, double quantitePanier);
+  void traiterToucheProduit(const Row& produit, double quantitePanier);
   QCoro::Task<> _enregistrerVente(Row produit);
   QCoro::Task<> _showModifyModal(Row produit);
   // The editor's answer for a product whose basket holds `quantitePanier`.
-  void _onValiderEditeur(const Row& produit, double quantitePanier, double quantite, double remise,
+  void surValiderEditeur(const Row& produit, double quantitePanier, double quantite, double remise,
                          double prix, bool gros);
   QCoro::Task<> enregistrerVente2(qint64 idProduit, bool gros, double quantite, double remise, double prix,
                                   double quantitePanier);
@@ -79,7 +79,7 @@ class VentesServeurScreen : public QWidget {
   static double totalLigne(const Row& ligne);
 
   void _showError(const QString& texte);
-  void _showToast(const QString& texte, bool succes);
+  void montrerAvis(const QString& texte, bool succes);
 
  Q_SIGNALS:
   // The displayed list was replaced or grew.

@@ -74,7 +74,7 @@ int VentesServeurService::nombreLignesOuvertes(Executor& db) {
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
 }
 
-QMap<QString, double> VentesServeurService::getTotalVentesParDevise(Executor& db) {
+QMap<QString, double> VentesServeurService::chercherTotauxParDevise(Executor& db) {
   const Rows rows = db.rawQuery(
       QStringLiteral("SELECT devise, SUM(tot_pv + tva)-SUM(remise) AS total FROM ventes WHERE status = ? AND "
                      "idm = ? AND id_suc = ? GROUP BY devise"),

@@ -24,7 +24,7 @@ class VentesServeurService {
   // Open lines of every user of the branch with a positive quantity.
   static int nombreLignesOuvertes(Executor& db);
   // Every user's open amount per currency, net of discounts.
-  static QMap<QString, double> getTotalVentesParDevise(Executor& db);
+  static QMap<QString, double> chercherTotauxParDevise(Executor& db);
   // The signed-in user's open lines, as stored.
   static Rows lignesPanier(Executor& db);
   // 0.5, 0.25 or 1 after quantite_vente.

@@ -13,7 +13,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "notifications/notification_bell.h"
 #include "notifications/push_service.h"
 #include "support/ecran_essai.h"
@@ -82,7 +82,7 @@ TEST(CartesAccueil, SelonRoleDroitsEtSecteur) {
       {reg("Appro", "STATION SERVICE"), {"Ventes", "Clients", "Stock", "Jauger"}},
   };
   for (const Cas& c : cas) {
-    Terms::setSecteur(c.r.secteur);
+    TermesSecteur::setSecteur(c.r.secteur);
     EXPECT_EQ(titresCartes(c.r), c.titres) << c.r.role.toStdString() << " / " << c.r.secteur.toStdString();
   }
 }
@@ -94,7 +94,7 @@ TEST(CartesAccueil, ReceptionSansSigneMonetaire) {
     r.role = QStringLiteral("Admin");
     r.secteur = QString::fromLatin1(secteur);
     r.caissier.clear();
-    Terms::setSecteur(r.secteur);
+    TermesSecteur::setSecteur(r.secteur);
     bool vue = false;
     for (const CarteDashboard& c : cartesDashboard::construire(r, DashboardStats{}))
       if (c.titre == QStringLiteral("Réception")) {

@@ -16,7 +16,7 @@
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/theme.h"
 
 namespace {
@@ -71,8 +71,8 @@ void choisirLigne(QDialog* d, int ligne) {
   ADD_FAILURE() << "no line " << ligne;
 }
 
-QCoro::Task<> recevoirChoix(QCoro::Task<std::optional<SuccursaleChoice>> tache,
-                            std::optional<SuccursaleChoice>* choix, bool* fini) {
+QCoro::Task<> recevoirChoix(QCoro::Task<std::optional<SuccursaleChoisie>> tache,
+                            std::optional<SuccursaleChoisie>* choix, bool* fini) {
   *choix = co_await std::move(tache);
   *fini = true;
 }
@@ -155,16 +155,16 @@ TEST_F(VueSuccursale, SelecteurRendLeChoixOuRien) {
   ecran.show();
   struct Cas {
     int ligne;  // -1: Escape
-    std::optional<SuccursaleChoice> attendu;
+    std::optional<SuccursaleChoisie> attendu;
   };
-  const Cas cas[] = {{0, SuccursaleChoice{QString(), QStringLiteral("Toutes les succursales")}},
-                     {2, SuccursaleChoice{QStringLiteral("3"), QStringLiteral("bukavu")}},
+  const Cas cas[] = {{0, SuccursaleChoisie{QString(), QStringLiteral("Toutes les succursales")}},
+                     {2, SuccursaleChoisie{QStringLiteral("3"), QStringLiteral("bukavu")}},
                      {-1, std::nullopt}};
   for (const Cas& c : cas) {
-    std::optional<SuccursaleChoice> choix{SuccursaleChoice{QStringLiteral("?"), {}}};
+    std::optional<SuccursaleChoisie> choix{SuccursaleChoisie{QStringLiteral("?"), {}}};
     bool fini = false;
     auto suite =
-        recevoirChoix(showSuccursalePicker(&ecran, &DatabaseService::instance(), QStringLiteral("M1"), false),
+        recevoirChoix(montrerChoixSuccursale(&ecran, &DatabaseService::instance(), QStringLiteral("M1"), false),
                       &choix, &fini);
     QDialog* d = feuilleOuverte(&ecran);
     ASSERT_NE(d, nullptr);
@@ -184,7 +184,7 @@ TEST_F(VueSuccursale, SelecteurRendLeChoixOuRien) {
   // A screen no longer shown gets no sheet.
   ecran.hide();
   EXPECT_FALSE(
-      attendre(showSuccursalePicker(&ecran, &DatabaseService::instance(), QStringLiteral("M1"), false)));
+      attendre(montrerChoixSuccursale(&ecran, &DatabaseService::instance(), QStringLiteral("M1"), false)));
 }
 
 TEST_F(VueSuccursale, ListeDeL_AccueilLocaleEtEnLigne) {

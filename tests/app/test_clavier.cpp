@@ -43,7 +43,7 @@
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 namespace {
 QString nomFocus() {
@@ -192,7 +192,7 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
        "champNom", barreVue("Nom et email sont obligatoires")},
       {"feuilleAide",
        [](Navigateur& n) -> QWidget* {
-         new ThemeProvider(&n);
+         new FournisseurTheme(&n);
          epuiserEvenements();
          auto* login = new LoginPage;
          n.push(login);
@@ -201,7 +201,7 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
        },
        "boutonTheme",
        // Closed, and the focused theme button was not pressed by Enter.
-       [](QWidget* d) { return (!d || !d->isVisible()) && !ThemeProvider::instance()->isDarkMode(); }},
+       [](QWidget* d) { return (!d || !d->isVisible()) && !FournisseurTheme::instance()->isDarkMode(); }},
       {"email_verification_dialog",
        [](Navigateur& n) {
          auto* d = new EmailVerificationDialog(n.courant(), "");

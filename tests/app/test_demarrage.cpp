@@ -24,7 +24,7 @@
 #include "ecrans_app.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 namespace {
 using Demarrage = EcransApp;
@@ -39,7 +39,7 @@ TEST_F(Demarrage, ModeSombreEnregistreAppliqueApresLecture) {
         std::pair{std::optional<bool>(), false}}) {
     PreferencesStore::instance().clear();
     if (valeur) PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), *valeur);
-    ThemeProvider t;
+    FournisseurTheme t;
     EXPECT_FALSE(t.isDarkMode());  // light until the stored value is read
     epuiserEvenements();
     EXPECT_EQ(t.isDarkMode(), sombreAttendu);
@@ -51,14 +51,14 @@ TEST_F(Demarrage, ModeSombreEnregistreAppliqueApresLecture) {
 TEST_F(Demarrage, ToggleThemeDeuxFoisRevientAuPremierMode) {
   for (bool depart : {false, true}) {
     PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), depart);
-    ThemeProvider t;
+    FournisseurTheme t;
     epuiserEvenements();
     int notifications = 0;
-    QObject::connect(&t, &ThemeProvider::modeChange, [&] { ++notifications; });
-    t.toggleTheme();
+    QObject::connect(&t, &FournisseurTheme::modeChange, [&] { ++notifications; });
+    t.basculerTheme();
     EXPECT_EQ(t.isDarkMode(), !depart);
     EXPECT_EQ(PreferencesStore::instance().getBool(QStringLiteral("isDarkMode")), !depart);
-    t.toggleTheme();
+    t.basculerTheme();
     EXPECT_EQ(t.isDarkMode(), depart);
     EXPECT_EQ(theme::estSombre(), depart);
     EXPECT_EQ(PreferencesStore::instance().getBool(QStringLiteral("isDarkMode")), depart);
@@ -165,10 +165,10 @@ TEST_F(Demarrage, BaseImpossibleAOuvrirPuisReessayer) {
   EXPECT_GE(journal.compte(QStringLiteral("Stack trace: ")), 2);
   EXPECT_FALSE(journal.contient(QStringLiteral("🎉")));
   capturer(QStringLiteral("demarrage_erreur_clair"));
-  ThemeProvider::instance()->toggleTheme();
+  FournisseurTheme::instance()->basculerTheme();
   ASSERT_TRUE(attendreQue([&] { return animationsArretees(_app.get()); }));  // the fade to the new look
   capturer(QStringLiteral("demarrage_erreur_sombre"));
-  ThemeProvider::instance()->toggleTheme();
+  FournisseurTheme::instance()->basculerTheme();
 
   // Still a folder: the retry (Enter, the retry button has the focus) shows its status, opens again
   // and fails again.
@@ -216,7 +216,7 @@ TEST_F(Demarrage, DonneesDUneVersionPlusRecenteMontrentLErreurSansRienEcrire) {
   {
     ConnexionSqlite c;
     c.ouvrir(chemins::cheminBase());
-    MigrationService::_writeDbVersion(c, MigrationService::kVersionCible + 20);
+    MigrationService::ecrireVersionBase(c, MigrationService::kVersionCible + 20);
   }
   CaptureJournal journal;
   ouvrirApp();
@@ -233,7 +233,7 @@ TEST_F(Demarrage, DonneesDUneVersionPlusRecenteMontrentLErreurSansRienEcrire) {
 
   ConnexionSqlite c;
   c.ouvrir(chemins::cheminBase());
-  EXPECT_EQ(MigrationService::_readDbVersion(c), MigrationService::kVersionCible + 20);
+  EXPECT_EQ(MigrationService::lireVersionBase(c), MigrationService::kVersionCible + 20);
   EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")).size(), 1)
       << "no table added to a schema this build does not know";
   EXPECT_FALSE(PreferencesStore::instance().containsKey(QStringLiteral("database_version")));

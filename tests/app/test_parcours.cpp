@@ -9,7 +9,7 @@
 #include "core/preferences_store.h"
 #include "ecrans_app.h"
 #include "ui/navigateur.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 namespace {
 using Parcours = EcransApp;
@@ -49,8 +49,8 @@ TEST_F(Parcours, SplashAfficheLAnneeCourante) {
   horloge::reinitialiser();
   // Outside a navigator the splash stays put, which lets it be photographed.
   for (bool sombre : {false, true}) {
-    ThemeProvider t;
-    if (sombre) t.toggleTheme();
+    FournisseurTheme t;
+    if (sombre) t.basculerTheme();
     for (QSize taille : {QSize(1280, 800), QSize(600, 900)}) {
       SplashScreen splash;
       splash.resize(taille);
@@ -65,7 +65,7 @@ TEST_F(Parcours, SplashAfficheLAnneeCourante) {
                                                                              : QStringLiteral("portrait")),
           30);
     }
-    if (sombre) t.toggleTheme();
+    if (sombre) t.basculerTheme();
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(Parcours, OnboardingQuatrePagesPuisCommencer) {
     ouvrirSur(this, _app, {800, 1000}, new OnboardingScreen);
     epuiserEvenements();
     if (sombre) {
-      ThemeProvider::instance()->toggleTheme();
+      FournisseurTheme::instance()->basculerTheme();
       ASSERT_TRUE(attendreQue([&] { return animationsArretees(_app.get()); }));  // the fade to the new look
     }
     auto* o = qobject_cast<OnboardingScreen*>(nav()->courant());

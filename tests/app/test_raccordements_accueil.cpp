@@ -10,7 +10,7 @@
 #include "profil/reglages_profil.h"
 #include "profil/sections_secteurs.h"
 #include "recus/contexte_secteurs.h"
-#include "recus/facture_context.h"
+#include "recus/donnees_facture.h"
 #include "support/fixtures.h"
 #include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
@@ -53,7 +53,7 @@ TEST_F(RaccordementsAccueil, LesSecteursSeBranchentAuDemarrage) {
                                       {QStringLiteral("id_suc"), QStringLiteral("S1")},
                                       {QStringLiteral("id_categorie"), QStringLiteral("FRSC")},
                                       {QStringLiteral("barcode"), QStringLiteral("MAT1")}});
-  FactureContext c;
+  DonneesFacture c;
   const auto frais = contexteSecteurs::lire(QStringLiteral("ECOLE"), c, QStringLiteral("E1"),
                                             QStringLiteral("M1"), QStringLiteral("S1"));
   ASSERT_TRUE(frais.has_value());

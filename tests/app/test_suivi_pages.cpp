@@ -18,7 +18,7 @@
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "core/travailleur_base.h"
 #include "core/types.h"
 #include "secteurs/cooperative/dashboard_cooperative.h"
@@ -35,7 +35,7 @@ class LecturesSynchronisees {
     ConnexionSqlite::observerLectures([this](const QStringList& tables) {
       const QMutexLocker v(&_mutex);
       for (const QString& t : tables)
-        if (SyncRegistry::contient(t)) _tables.insert(t);
+        if (registreSync::contient(t)) _tables.insert(t);
     });
   }
   ~LecturesSynchronisees() { ConnexionSqlite::observerLectures(nullptr); }

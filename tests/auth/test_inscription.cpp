@@ -11,7 +11,7 @@
 #include "auth/inscription.h"
 #include "core/database_service.h"
 #include "support/fixtures.h"
-#include "ui/whatsapp_phone_field.h"
+#include "ui/champ_telephone_whatsapp.h"
 
 TEST(InscriptionTelephone, NormalisationEtValidite) {
   struct Cas {
@@ -56,16 +56,16 @@ TEST(InscriptionTelephone, NumeroInitial) {
       {"12345", "CD", "12345"},  // too short for a code: kept as digits
   };
   for (const auto& c : cas) {
-    const auto r = telephone::applyInitial(QString::fromLatin1(c.numero), *telephone::paysDeCode("CD"));
+    const auto r = telephone::appliquerInitial(QString::fromLatin1(c.numero), *telephone::paysDeCode("CD"));
     EXPECT_EQ(r.pays.iso, QString::fromLatin1(c.pays)) << c.numero;
     EXPECT_EQ(r.saisie, QString::fromLatin1(c.saisie)) << c.numero;
   }
 }
 
 TEST(InscriptionTelephone, ChampRapporteEtSeVerifie) {
-  WhatsappPhoneField champ(QStringLiteral("Numéro WhatsApp"));
+  ChampTelephoneWhatsapp champ(QStringLiteral("Numéro WhatsApp"));
   QList<QStringList> rapports;
-  QObject::connect(&champ, &WhatsappPhoneField::change,
+  QObject::connect(&champ, &ChampTelephoneWhatsapp::change,
                    [&](const QString& n, const QString& i, const QString& p, bool v) {
                      rapports << QStringList{n, i, p, v ? "1" : "0"};
                    });

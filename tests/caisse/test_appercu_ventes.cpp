@@ -214,7 +214,7 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
                                            {"", true}};
   for (const auto& [texte, court] : cas) {
     montant->setText(texte);
-    EXPECT_EQ(d->getIsMontantInferieur(), court) << texte.toStdString();
+    EXPECT_EQ(d->montantInferieur(), court) << texte.toStdString();
     EXPECT_EQ(d->montantSuffisant(), !court) << texte.toStdString();
   }
   d->close();
@@ -229,7 +229,7 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   d = dialogue(e);
   d->findChild<QComboBox*>("deviseMontant")->setCurrentText("USD");
   champ(d, "champMontant")->setText("25");
-  EXPECT_FALSE(d->getIsMontantInferieur());
+  EXPECT_FALSE(d->montantInferieur());
   EXPECT_EQ(d->findChild<QLabel*>("difference")->text(),
             QStringLiteral("Différence : 12\u202F500,00\u00a0FC"));
   EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5,00\u00a0USD");
@@ -526,7 +526,7 @@ TEST_F(EcranCaisse, CliniqueEnFrancsSurLePatientInscrit) {
   QString rendu = d->findChild<QLabel*>("renduMonnaie")->text();
   EXPECT_EQ(rendu.replace(QChar(0xA0), ' '), "Rendu : 10,00 USD");
   champ(d, "champMontant")->setText("25000");  // 10 USD
-  EXPECT_TRUE(d->getIsMontantInferieur());
+  EXPECT_TRUE(d->montantInferieur());
   attendre(d->validateAndSubmit());
   const Rows patients = db->rawQuery("SELECT iu, total_facture, total_paye FROM patients");
   ASSERT_EQ(patients.size(), 1);
@@ -565,7 +565,7 @@ TEST_F(EcranCaisse, IgnorerApresUneVenteMedicaleNeLaissePasDePatient) {
   ligne(7);
   e = ouvrir();
   e->saisie.client = "Paul";
-  attendre(e->_handleIgnore());
+  attendre(e->traiterIgnorer());
   EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
   EXPECT_EQ(PreferencesStore::instance().texte("iup"), "");
   EXPECT_EQ(PreferencesStore::instance().texte("client"), "Paul");
@@ -582,12 +582,12 @@ TEST_F(EcranCaisse, ClientRefuseEtErreurAfficheeSansRienEcrire) {
   EXPECT_EQ(BarreMessage::dernier(), "Le client n'existe pas");
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise'"), 0);
-  EXPECT_FALSE(e->_isProcessing());
+  EXPECT_FALSE(e->enTraitement());
 
   e->saisie.montant = "abc";
   EXPECT_THROW(attendre(e->_handleSave("Inconnu", "081")), std::exception);
   EXPECT_EQ(BarreMessage::dernier(), "Erreur: Montant payé : « abc » n'est pas un nombre.");
-  EXPECT_FALSE(e->_isProcessing());
+  EXPECT_FALSE(e->enTraitement());
 }
 
 // Online: every step as the server receives it.
@@ -700,7 +700,7 @@ TEST_F(EcranCaisse, EnLigneTableConsultationEtIgnorer) {
   serveurEssai().oublierRequetes();
   e->saisie.client = "Paul ";
   e->saisie.modePaiement = "Cash";
-  attendre(e->_handleIgnore());
+  attendre(e->traiterIgnorer());
   a = actions();
   a.sort();
   EXPECT_EQ(a, QStringList({"update_vente_status", "upsert_client_vente"}));

@@ -7,7 +7,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
@@ -389,7 +389,7 @@ TEST_F(TillFinalisation, SecteursEtStatuts) {
         << c.secteur.toStdString() << c.montant.toStdString();
     EXPECT_EQ(n("SELECT COUNT(*) FROM clients"), c.clients) << c.secteur.toStdString();
     EXPECT_EQ(n("SELECT COUNT(*) FROM patients"), c.patients) << c.secteur.toStdString();
-    EXPECT_EQ(ReceiptHandover::lire().facture, r.facture);
+    EXPECT_EQ(TransmissionRecu::lire().facture, r.facture);
   }
   // The consultation line takes the typed amount and the basket leaves.
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE nature = 'CONSULTATION' AND status = 0 AND tot_pv = 40"), 1);
@@ -442,7 +442,7 @@ TEST_F(TillFinalisation, FicheClientParNomPuisTelephone) {
 
 TEST_F(TillFinalisation, RefusOuPanneNeLaissentRien) {
   ligne(100);
-  ReceiptHandover avantH;
+  TransmissionRecu avantH;
   avantH.facture = "ANCIENNE";
   avantH.ecrire();
   pref("clients_pre", "oui");
@@ -451,7 +451,7 @@ TEST_F(TillFinalisation, RefusOuPanneNeLaissentRien) {
   EXPECT_FALSE(r.enregistre);
   EXPECT_EQ(r.refus, "Le client n'existe pas");
   EXPECT_EQ(instantane(), avant);
-  EXPECT_EQ(ReceiptHandover::lire().facture, "ANCIENNE");
+  EXPECT_EQ(TransmissionRecu::lire().facture, "ANCIENNE");
 
   pref("clients_pre", "non");
   db->execute(
@@ -460,7 +460,7 @@ TEST_F(TillFinalisation, RefusOuPanneNeLaissentRien) {
   EXPECT_THROW(finaliser(saisie("50", "Ali", "10")), std::exception);
   db->execute("DROP TRIGGER panne_journal");
   EXPECT_EQ(instantane(), avant);
-  EXPECT_EQ(ReceiptHandover::lire().facture, "ANCIENNE");
+  EXPECT_EQ(TransmissionRecu::lire().facture, "ANCIENNE");
 
   EXPECT_THROW(finaliser(saisie("abc")), ErreurMeruva);
   EXPECT_EQ(instantane(), avant);

@@ -26,7 +26,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/serveur_client_suivi.h"
 #include "ecran_caisse_fixture.h"
 #include "serveur_essai/endpoint_caisse_bureau.h"
@@ -200,8 +200,8 @@ TEST_F(EcranTill, ValidationEtConfirmation) {
   ASSERT_TRUE(attendreQue([&] { return fin.count() == 1; }));
   EXPECT_TRUE(fin.first().first().toBool());
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND client = 'Ali'"), 1);
-  EXPECT_EQ(ReceiptHandover::lire().client, "Ali");
-  EXPECT_TRUE(ReceiptHandover::lire().facture.startsWith("FS"));
+  EXPECT_EQ(TransmissionRecu::lire().client, "Ali");
+  EXPECT_TRUE(TransmissionRecu::lire().facture.startsWith("FS"));
   EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
   EXPECT_EQ(sons.sons().last(), sons::kClic);
 }
@@ -366,12 +366,12 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
       w<QToolButton>(c, "modifierLigne_0")->click();
       ASSERT_TRUE(attendreQue([] {
         for (QWidget* t : QApplication::topLevelWidgets())
-          if (t->objectName() == "ModifyProductDialog" && t->isVisible()) return true;
+          if (t->objectName() == "DialogueModifierProduit" && t->isVisible()) return true;
         return false;
       }));
       capturerTill(nav, "editeur_ligne");
       for (QWidget* t : QApplication::topLevelWidgets())
-        if (t->objectName() == "ModifyProductDialog") t->close();
+        if (t->objectName() == "DialogueModifierProduit") t->close();
 
       reglerPreferences({"devise=USD", "taux=2500", "convertir_enfc=oui"});
       db->rawUpdate("UPDATE ventes SET devise = 'USD', tot_pv = tot_pv / 1000, pv = pv / 1000");
@@ -402,7 +402,7 @@ TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
 
   const auto editeur = [] {
     for (QWidget* t : QApplication::topLevelWidgets())
-      if (t->objectName() == "ModifyProductDialog" && t->isVisible()) return t;
+      if (t->objectName() == "DialogueModifierProduit" && t->isVisible()) return t;
     return static_cast<QWidget*>(nullptr);
   };
   const auto editer = [&](const QString& quantite) {
@@ -636,7 +636,7 @@ TEST_F(EcranTillServeur, CompteDuPanierQuiNEstPasEntier) {
       return ReponseHttp::texte(QStringLiteral(R"({"status":"success","count":%1})").arg(compte), 200);
     });
     CaptureJournal journal;
-    attendre(c->_loadVentes());
+    attendre(c->rechargerVentes());
     EXPECT_EQ(c->nombreArticles(), 1) << compte;
     EXPECT_EQ(c->ventes().size(), 1) << compte;  // the basket itself still loads
     EXPECT_TRUE(journal.contient("Erreur lors du comptage des ventes : Le nombre reçu n'est pas un entier"))
@@ -648,7 +648,7 @@ TEST_F(EcranTillServeur, ValiderVente) {
   auto* c = ouvrir();
   scanner(c, "61234567");
   ASSERT_EQ(c->ventes().size(), 1);
-  ReceiptHandover avant;
+  TransmissionRecu avant;
   avant.facture = "ANCIENNE";
   avant.ecrire();
   struct Cas {
@@ -677,7 +677,7 @@ TEST_F(EcranTillServeur, ValiderVente) {
     EXPECT_FALSE(fin.first().first().toBool()) << k.nom;
     EXPECT_TRUE(BarreMessage::dernier().startsWith(k.message))
         << k.nom << BarreMessage::dernier().toStdString();
-    EXPECT_EQ(ReceiptHandover::lire().facture, "ANCIENNE") << k.nom;
+    EXPECT_EQ(TransmissionRecu::lire().facture, "ANCIENNE") << k.nom;
   }
   serveurEssai().effacerComportements();
   attendre(c->_handleSave("Ali", "099"));
@@ -686,8 +686,8 @@ TEST_F(EcranTillServeur, ValiderVente) {
   EXPECT_EQ(v.last().valeur("panier"), "U1");
   EXPECT_EQ(v.last().valeur("montant_recu"), "1500");
   EXPECT_TRUE(v.last().valeur("iu").startsWith("CU120250314093005"));
-  EXPECT_EQ(ReceiptHandover::lire().facture, v.last().valeur("facture"));
-  EXPECT_EQ(ReceiptHandover::lire().client, "Ali");
+  EXPECT_EQ(TransmissionRecu::lire().facture, v.last().valeur("facture"));
+  EXPECT_EQ(TransmissionRecu::lire().client, "Ali");
   EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     EXPECT_EQ(

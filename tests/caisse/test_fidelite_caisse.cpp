@@ -20,7 +20,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "fidelite/fidelite_service.h"
 #include "support/ecran_essai.h"
 #include "support/ecran_serveur_essai.h"
@@ -539,7 +539,7 @@ TEST_F(FidTill, BlocCacheHorsReseauEtClesSansClient) {
 
   ligne(1, 10);
   epuiserEvenements();
-  attendre(t->_loadVentes());
+  attendre(t->rechargerVentes());
   ASSERT_TRUE(attendreQue([&] { return t->totalAPayer() == 10; }));
   t->findChild<QLineEdit*>("montantCaisse")->setText("10");
   attendre(t->_handleSave("", ""));

@@ -8,7 +8,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/taux_change.h"
 #include "support/fixtures.h"
 
@@ -465,13 +465,13 @@ TEST_F(Caisse, ConsultationMedicalePuisIgnorerSansPatientPerime) {
   ASSERT_EQ(es.size(), 1);
   EXPECT_EQ(es.first()["num"].toString(), "CONS_FAC000001_111");
   EXPECT_EQ(n("SELECT COUNT(*) FROM patients WHERE iu = ? AND date_naissance = '1990-01-01'", {r.iup}), 1);
-  EXPECT_EQ(ReceiptHandover::lire().iup, r.iup);
+  EXPECT_EQ(TransmissionRecu::lire().iup, r.iup);
 
   ligne(7);
   EtatFinalisation autre{.numeroFacture = "FAC000002"};
   const auto ig =
       FinalisationVente(DatabaseService::instance()).ignorer(p, {.client = " Eli "}, autre, "FAC");
-  const auto h = ReceiptHandover::lire();
+  const auto h = TransmissionRecu::lire();
   EXPECT_EQ(h.facture, ig.facture);
   EXPECT_EQ(h.iup, "");
   EXPECT_EQ(h.pointFacture, "0");
@@ -534,13 +534,13 @@ TEST_F(Caisse, LaTableEtSonServeurRestentPourLaFacture) {
     SCOPED_TRACE(ignorer ? "ignorer" : "enregistrer");
     db->execute("DELETE FROM ventes");
     ligne(100);
-    ReceiptHandover::retenirTable("Jo", QStringLiteral("Table 4"));
+    TransmissionRecu::retenirTable("Jo", QStringLiteral("Table 4"));
     etat = {.numeroFacture = "FAC000001"};
     if (ignorer)
       FinalisationVente(DatabaseService::instance()).ignorer(p, {.client = "Bea"}, etat, "FAC");
     else
       ASSERT_TRUE(finaliser({.client = "Bea", .telephone = "0810", .montant = "100"}).enregistre);
-    const ReceiptHandover h = ReceiptHandover::lire();
+    const TransmissionRecu h = TransmissionRecu::lire();
     EXPECT_EQ(h.facture, "FAC000001");
     EXPECT_EQ(h.serveur, "Jo");
     EXPECT_EQ(h.tab, "Table 4");

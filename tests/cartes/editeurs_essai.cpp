@@ -7,12 +7,12 @@
 #include <QScrollBar>
 
 #include "core/chemins.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "ui/theme.h"
 
 void TestEditeursCarte::SetUp() {
   TestDonnees::SetUp();
-  Terms::setSecteur("ECOLE");
+  TermesSecteur::setSecteur("ECOLE");
   chemins::setDossierDocuments(dossier() + "/Documents");
   ecran.resize(800, 700);
   ecran.show();

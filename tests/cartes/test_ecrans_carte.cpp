@@ -15,7 +15,7 @@
 
 #include "cartes/cartes_screen.h"
 #include "core/chemins.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "documents/photo_picker_avatar.h"
 #include "ecole/ecole_support.h"
@@ -40,7 +40,7 @@ class EcransCarte : public TestEcole {
  protected:
   void SetUp() override {
     TestEcole::SetUp();
-    Terms::setSecteur("ECOLE");
+    TermesSecteur::setSecteur("ECOLE");
     chemins::setDossierDocuments(dossier() + "/Documents");
     QDir().mkpath(dossier() + "/Documents");
     photo = dossier() + "/choisie.jpg";

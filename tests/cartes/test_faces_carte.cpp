@@ -7,7 +7,7 @@
 #include "cartes/pdf_carte.h"
 #include "cartes/profil_carte.h"
 #include "cartes_essai.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "impression/aide_pdf.h"
 #include "support/fixtures.h"
 
@@ -16,7 +16,7 @@ class FacesCarte : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    Terms::setSecteur("ECOLE");
+    TermesSecteur::setSecteur("ECOLE");
   }
 };
 

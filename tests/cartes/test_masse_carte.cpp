@@ -9,7 +9,7 @@
 #include "cartes/production_carte.h"
 #include "cartes_essai.h"
 #include "core/chemins.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "documents/fichiers_temporaires.h"
 #include "ecole/ecole_support.h"
 #include "impression/aide_pdf.h"
@@ -50,7 +50,7 @@ class MasseCarte : public TestEcole {
  protected:
   void SetUp() override {
     TestEcole::SetUp();
-    Terms::setSecteur("ECOLE");
+    TermesSecteur::setSecteur("ECOLE");
     chemins::setDossierDocuments(dossier() + "/Documents");
     enLigne(true);
     semerServeur("sections", {{"code", "SCI"}, {"nom", "Scientifique"}});

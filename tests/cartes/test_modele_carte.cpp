@@ -9,7 +9,7 @@
 #include "cartes/apercus_carte.h"
 #include "cartes/faces_modele.h"
 #include "cartes_essai.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "documents/calliva_polices.h"
 #include "impression/aide_pdf.h"
 #include "support/dossier_build.h"
@@ -68,7 +68,7 @@ class ModeleCarte : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    Terms::setSecteur("ECOLE");
+    TermesSecteur::setSecteur("ECOLE");
     calliva::polices::oublier();
     sourcePolices(dossier() + "/polices_livrees");
   }

@@ -18,7 +18,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/aide_pdf.h"
 #include "impression/boites_pdf.h"
@@ -50,7 +50,7 @@ class PdfCarte : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    Terms::setSecteur("ECOLE");
+    TermesSecteur::setSecteur("ECOLE");
     chemins::setDossierDocuments(dossier() + "/Documents");
     ecran.resize(800, 600);
     ecran.show();
@@ -123,7 +123,7 @@ TEST_F(PdfCarte, DeuxPagesAuFormatExactDeLaCarte) {
   EXPECT_TRUE(verso.contains("Matricule : E0123"));
   EXPECT_TRUE(verso.contains("KABILA MUTOMBO Jean"));
 
-  Terms::setSecteur("universite");
+  TermesSecteur::setSecteur("universite");
   EXPECT_TRUE(
       textePagePdf(cartes::pdfPreset(donnees(), 0, 0, {}), 0).contains("CARTE D'ÉTUDIANT - 2024-2025"));
 }

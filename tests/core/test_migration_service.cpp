@@ -51,7 +51,7 @@ class MigrationTest : public TestDonnees {
     });
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
   }
-  int versionMeta() { return MigrationService::_readDbVersion(conn); }
+  int versionMeta() { return MigrationService::lireVersionBase(conn); }
   qint64 versionPref() {
     return PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(-1);
   }
@@ -107,7 +107,7 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   };
   for (const auto& c : cas) {
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
-    if (c.meta > 0) MigrationService::_writeDbVersion(conn, c.meta);
+    if (c.meta > 0) MigrationService::ecrireVersionBase(conn, c.meta);
     if (c.pref >= 0)
       PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
     else
@@ -154,7 +154,7 @@ TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
     for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(dossier() + "/essai.db" + ext);
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
     if (c.pref == kCible + 4) MigrationV1().upgrade(conn, PreferencesStore::instance());
-    if (c.meta > 0) MigrationService::_writeDbVersion(conn, c.meta);
+    if (c.meta > 0) MigrationService::ecrireVersionBase(conn, c.meta);
     if (c.pref >= 0)
       PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
     else
@@ -175,7 +175,7 @@ TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
 }
 
 TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
-  MigrationService::_writeDbVersion(conn, 25);
+  MigrationService::ecrireVersionBase(conn, 25);
   echec->insert(32);
   CaptureJournal j;
   MigrationService().migrate(conn);

@@ -90,7 +90,7 @@ class OuvertureBase : public TestDonnees {
     for (const auto* groupe : {&tablesBaseBoutique(), &tablesBaseCooperative(), &tablesBaseSecteurs()})
       for (const DefinitionTable& t : *groupe)
         EXPECT_TRUE(presentes.contains(QString::fromUtf8(t.table))) << t.table;
-    EXPECT_EQ(MigrationService::_readDbVersion(*db), MigrationService::kVersionCible);
+    EXPECT_EQ(MigrationService::lireVersionBase(*db), MigrationService::kVersionCible);
     EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")),
               MigrationService::kVersionCible);
   }

@@ -7,7 +7,7 @@
 #include "core/preference.h"
 #include "core/preferences_service.h"
 #include "core/preferences_store.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -172,8 +172,8 @@ TEST_F(PreferencesTest, ServiceDePreferences) {
 }
 
 TEST(SyncRegistryTest, EntreesEtSecteurs) {
-  ASSERT_EQ(SyncRegistry::specs().size(), 102);
-  const auto tous = SyncRegistry::pourSecteur(QString());
+  ASSERT_EQ(registreSync::specs().size(), 102);
+  const auto tous = registreSync::pourSecteur(QString());
   ASSERT_EQ(tous.size(), 38);
   EXPECT_EQ(tous.at(0).table, QStringLiteral("categories"));
   EXPECT_EQ(tous.at(3).table, QStringLiteral("ventes"));
@@ -198,15 +198,15 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
                                  {QStringLiteral("EPARGNE ET CREDIT"), 42},
                                  {QStringLiteral("ONG"), 42},
                                  {QStringLiteral("SERVICE ABONNEMENT"), 41}})
-    EXPECT_EQ(SyncRegistry::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
-  EXPECT_EQ(SyncRegistry::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));
-  EXPECT_EQ(SyncRegistry::etatColDe(QStringLiteral("parking_places")), QStringLiteral("etat"));
-  EXPECT_EQ(SyncRegistry::etatColDe(QStringLiteral("journaliers")), QStringLiteral("etat"));
-  EXPECT_FALSE(SyncRegistry::etatColDe(QStringLiteral("login")).has_value());
-  EXPECT_FALSE(SyncRegistry::contient(QStringLiteral("login")));
+    EXPECT_EQ(registreSync::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
+  EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));
+  EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_places")), QStringLiteral("etat"));
+  EXPECT_EQ(registreSync::etatColDe(QStringLiteral("journaliers")), QStringLiteral("etat"));
+  EXPECT_FALSE(registreSync::etatColDe(QStringLiteral("login")).has_value());
+  EXPECT_FALSE(registreSync::contient(QStringLiteral("login")));
   QHash<QString, QString> actions;
   QSet<QString> labels;
-  for (const auto& s : SyncRegistry::specs()) {
+  for (const auto& s : registreSync::specs()) {
     actions.insert(s.table, s.action);
     labels.insert(s.label);
   }

@@ -247,7 +247,7 @@ QStringList indexAttendus() {
 TEST_F(SchemaTest, BaseNeuveOuverteEnV19AvecLesDeclarationsExactes) {
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 19);
+  EXPECT_EQ(MigrationService::lireVersionBase(conn), 19);
   EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 19);
   EXPECT_TRUE(
       j.contient(QStringLiteral("ℹ️ Migration partielle : base en v19 (reprise au prochain lancement)")));
@@ -361,7 +361,7 @@ TEST_F(SchemaTest, AnciennesTablesGagnentLesColonnesEtGardentLeursLignes) {
     creerAnciennesTables(conn);
     CaptureJournal j;
     migrer();
-    EXPECT_EQ(MigrationService::_readDbVersion(conn), 19);
+    EXPECT_EQ(MigrationService::lireVersionBase(conn), 19);
 
     // The old tables keep their columns and rows, and gain only what the steps and every opening add
     // (the reward a discount line gives).
@@ -591,13 +591,13 @@ TEST_F(SchemaTest, TableImpossibleFaitEchouerLEtapeQuiReprendEnsuite) {
   conn.execute(QStringLiteral("CREATE VIEW ventes AS SELECT 1 AS x"));
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 0);
+  EXPECT_EQ(MigrationService::lireVersionBase(conn), 0);
   EXPECT_TRUE(j.contient(QStringLiteral("⚠️ Migration v1 échouée (non bloquant) : ")));
   EXPECT_TRUE(tables().contains(QStringLiteral("serveurs")));
   EXPECT_FALSE(tables().contains(QStringLiteral("entre_sorties")));
   conn.execute(QStringLiteral("DROP VIEW ventes"));
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 19);
+  EXPECT_EQ(MigrationService::lireVersionBase(conn), 19);
   verifierToutesLesDeclarations(conn);
 
   // Steps 15 and 16 fail on their table; their guarded indexes never fail them.

@@ -164,7 +164,7 @@ TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
   const QStringList indexAvant = outils_schema::indexReels(conn);
   CaptureJournal j;
   migrer(39);
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 39);
+  EXPECT_EQ(MigrationService::lireVersionBase(conn), 39);
   EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 39);
   EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
   EXPECT_TRUE(

@@ -171,7 +171,7 @@ TEST_F(Schema2338Test, ReconstitutionDesInscriptionsSeulementQuandElleDoitAvoirL
     c.preparer(*this);
     CaptureJournal j;
     migrer(27);
-    EXPECT_EQ(MigrationService::_readDbVersion(conn), 27);
+    EXPECT_EQ(MigrationService::lireVersionBase(conn), 27);
     EXPECT_EQ(texte(QStringLiteral("SELECT count(*) FROM inscriptions_ecole")), QString::fromUtf8(c.lignes));
     EXPECT_EQ(j.contient(QStringLiteral("ℹ️ Backfill inscriptions_ecole : ")), c.ligneEchec);
     EXPECT_EQ(texte(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = "
@@ -198,7 +198,7 @@ TEST_F(Schema2338Test, ColonnesDeSynchronisationDesTablesSectorielles) {
        "DROP TABLE sieges_engins", "DROP TABLE chauffeurs"});
   CaptureJournal j;
   migrer(25);
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 25);
+  EXPECT_EQ(MigrationService::lireVersionBase(conn), 25);
   EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Table biens existe déjà")));
   EXPECT_EQ(liste(QStringLiteral("SELECT name FROM pragma_table_info('biens')")),
             "id nom idm id_suc iu etat");
@@ -257,7 +257,7 @@ TEST_F(Schema2338Test, AnciennesTablesHotelEtCalendrierGagnentLeursColonnes) {
        "INSERT INTO anneescolaire (code, nom) VALUES ('AS24', '2024-2025')"});
   CaptureJournal j;
   migrer(38);
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 38);
+  EXPECT_EQ(MigrationService::lireVersionBase(conn), 38);
   EXPECT_EQ(liste(QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || dflt_value FROM "
                                  "pragma_table_info('hotel_sejours') WHERE cid >= 7")),
             "infos_json TEXT 0 '' acompte REAL 0 0 montant_paye REAL 0 0 paiement_timing TEXT 0 'checkout'");
@@ -324,7 +324,7 @@ TEST_F(Schema2338Test, OuvertureReelleAtteintAuMoinsLaVersion39) {
   EXPECT_GE(version, 39);
   conn.fermer();
   conn.ouvrir(dossier() + QStringLiteral("/databases/produits.db"));
-  EXPECT_GE(MigrationService::_readDbVersion(conn), 39);
+  EXPECT_GE(MigrationService::lireVersionBase(conn), 39);
   EXPECT_EQ(
       texte(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('inventaires', "
                            "'inscriptions_ecole', 'hotel_loyers', 'categories_depenses', 'idx_es_recalc')")),

@@ -163,7 +163,7 @@ QString indexReel40a64(Executor& db, const QString& nom) {
 TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), MigrationService::kVersionCible);
+  EXPECT_EQ(MigrationService::lireVersionBase(conn), MigrationService::kVersionCible);
   EXPECT_EQ(texte(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version'")),
             QString::number(MigrationService::kVersionCible));
   EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0),
@@ -400,7 +400,7 @@ TEST_F(Schema40a64Test, Etape56PoursuitApresUnRejeuEchoue) {
   autre.execute(QStringLiteral("DROP TABLE courses_transport"));
   autre.execute(QStringLiteral("CREATE VIEW courses_transport AS SELECT 1 AS x"));
   MigrationService(outils_schema::etapesEntre(1, 56)).migrate(autre);
-  EXPECT_EQ(MigrationService::_readDbVersion(autre), 56);
+  EXPECT_EQ(MigrationService::lireVersionBase(autre), 56);
 }
 
 TEST_F(Schema40a64Test, Etape43NettoieEtatEtCodesBarres) {

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client_suivi.h"
 #include "secteurs/ecole/baremes_frais_annee.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -28,7 +28,7 @@ class BaremesAnnee : public TestStructureEcole {
     semer("fraisAutres", {{"code", "ASS"}, {"nom", "Assurance"}, {"montant", 12.5}, {"devise", "USD"}});
   }
   void TearDown() override {
-    Terms::setSecteur(QString());  // the words are process-wide
+    TermesSecteur::setSecteur(QString());  // the words are process-wide
     TestStructureEcole::TearDown();
   }
   void inscrire(const QString& m, const QString& annee, const QString& classe, const QString& bareme = {},

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "presence_ecrans_fixture.h"
 #include "secteurs/ecole/config_presence_ecole_screen.h"
@@ -190,7 +190,7 @@ TEST_F(ConfigPresence, AnneeHorsListeEtMotsUniversitaires) {
   QDialog* f = formulaire(e, "ajouterVacance", "formVacance");
   etRecharge(e, [&] { cliquer(f, "ajouter_vacance"); });
   EXPECT_EQ(lignesLocales("SELECT iu FROM vacances_ecole WHERE annee_scolaire='2030-2031'").size(), 2);
-  Terms::setSecteur({});
+  TermesSecteur::setSecteur({});
 }
 
 TEST_F(ConfigPresence, SansAnnee) {

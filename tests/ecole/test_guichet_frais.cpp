@@ -13,7 +13,7 @@
 #include <QTableWidget>
 
 #include "core/horloge.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "paiement_scolaire_support.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
@@ -440,7 +440,7 @@ TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
   f->choisirAnnee("2024-2025");
   ASSERT_TRUE(attendreQue([&] { return !f->chargement(); }));
   EXPECT_EQ(enfant<QLabel>(f, "ligneInscription")->text(),
-            "Aucune inscription enregistrée pour cette " + Terms::anneeScolaire().toLower());
+            "Aucune inscription enregistrée pour cette " + TermesSecteur::anneeScolaire().toLower());
   EXPECT_TRUE(enfant<QWidget>(f, "videDetail")->isVisibleTo(f));
   EXPECT_FALSE(enfant<QWidget>(f, "genererDetail")->isVisibleTo(f));
   capturer("detail_vide");

@@ -1,4 +1,4 @@
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "presence_ecrans_fixture.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
 
@@ -236,7 +236,7 @@ TEST_F(EcranPresence, MotsDeLUniversiteEtErreurs) {
   attendre(e->_toutPresent());
   EXPECT_EQ(BarreMessage::dernier(), "Toute la promotion a déjà une arrivée.");
   PreferencesStore::instance().setString("secteur", "");
-  Terms::ensure();  // the words are held process-wide: the next tests of this program speak of classes
+  TermesSecteur::ensure();  // the words are held process-wide: the next tests of this program speak of classes
 
   enLigne(true);
   e->service().charger();

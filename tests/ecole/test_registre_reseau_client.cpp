@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "core/serveur_http.h"
-#include "recus/facture_context.h"
+#include "recus/donnees_facture.h"
 #include "registre_reseau_support.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
@@ -464,7 +464,7 @@ TEST_F(ClientContreServeur, UnPaiementPasseParLePosteServeurPuisSeCopieIci) {
           .array();
   EXPECT_EQ(la.size(), 2);
   EXPECT_DOUBLE_EQ(lignesServeur("Amani").value(0).value("paye").toDouble(), 50.5);
-  EXPECT_DOUBLE_EQ(attendre(FactureContext::getTotalPaye("260101000001", "FRSC", "M1", "S1", "2026-2027")),
+  EXPECT_DOUBLE_EQ(attendre(DonneesFacture::chercherTotalPaye("260101000001", "FRSC", "M1", "S1", "2026-2027")),
                    50.5);
 
   // The serving post gone: the history gets no answer and the dialog does not open; a save keeps it open.
@@ -512,7 +512,7 @@ TEST_F(ClientRegistre, UnPaiementRefuseNEcritRienEtLAdresseSansSchemaNePartPas) 
   d->reject();
   PreferencesStore::instance().setString("server_url", "192.168.1.5:8080");
   try {
-    attendre(FactureContext::getTotalPaye("C1", "UNI", "M1", "S1", "2026-2027"));
+    attendre(DonneesFacture::chercherTotalPaye("C1", "UNI", "M1", "S1", "2026-2027"));
     ADD_FAILURE() << "adresse sans schéma acceptée";
   } catch (const ErreurMeruva& err) {
     EXPECT_TRUE(QString::fromUtf8(err.what()).startsWith("Adresse du serveur invalide : 192.168.1.5:8080"));

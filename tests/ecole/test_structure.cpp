@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/classes_screen.h"
 #include "secteurs/ecole/frais_screen.h"

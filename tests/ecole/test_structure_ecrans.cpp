@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/classes_screen.h"
 #include "secteurs/ecole/frais_screen.h"
@@ -38,7 +38,7 @@ class EcransStructure : public TestStructureEcole {
   void TearDown() override {
     Pages::retirer("SyncStatsScreen");
     Pages::retirer("Dashboard");
-    Terms::setSecteur("");
+    TermesSecteur::setSecteur("");
     TestStructureEcole::TearDown();
   }
 };

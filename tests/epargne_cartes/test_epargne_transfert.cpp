@@ -1,7 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "epargne_fixture.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 
@@ -90,7 +90,7 @@ TEST_F(EpargneTest, LignesLocalesEnvoyeesParLeMoteur) {
                               .first()
                               .value("iu")
                               .toString();
-  for (const SyncSpec& s : SyncRegistry::specs())
+  for (const FicheSync& s : registreSync::specs())
     if (s.table.startsWith(QStringLiteral("membres_epargnes")) ||
         s.table == QStringLiteral("cartes_membres") || s.table == QStringLiteral("operations_epargne_carte"))
       attendre(AutoSyncService::instance()._syncTable(s, QStringLiteral("M1"), QStringLiteral("S1")));

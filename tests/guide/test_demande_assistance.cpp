@@ -24,7 +24,7 @@
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 namespace {
 
@@ -517,7 +517,7 @@ TEST_F(EquipeMeruva, FeuilleAideEnTeteAProposEtTheme) {
   nav->resize(1366, 768);
   nav->push(new QWidget);
   nav->show();
-  auto* themes = new ThemeProvider(nav.get());
+  auto* themes = new FournisseurTheme(nav.get());
   epuiserEvenements();
   ASSERT_FALSE(themes->isDarkMode());
 
@@ -599,7 +599,7 @@ TEST_F(EquipeMeruva, FeuilleAideEnTeteAProposEtTheme) {
   EXPECT_EQ(d->findChild<QAbstractButton*>(QStringLiteral("boutonTheme"))->accessibleName(),
             QStringLiteral("Passer en mode clair"));
   d->reject();
-  themes->toggleTheme();
+  themes->basculerTheme();
   epuiserEvenements();
 
   // A narrow window: the short label.

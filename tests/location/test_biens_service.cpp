@@ -6,9 +6,9 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/schema/etapes_120_a_124.h"
-#include "recus/facture_context.h"
+#include "recus/donnees_facture.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
 #include "secteurs/location/biens_service.h"
@@ -203,7 +203,7 @@ TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
   EXPECT_EQ(loue.value("client").toString(), "Kabila");
   EXPECT_EQ(loue.value("date_fin").toString(), "2026-03-13");
   EXPECT_EQ(loue.value("etat").toString(), "no");
-  const ReceiptHandover h = ReceiptHandover::lire();
+  const TransmissionRecu h = TransmissionRecu::lire();
   EXPECT_EQ(h.facture, r.facture);
   EXPECT_EQ(h.client, "Kabila");
   EXPECT_EQ(h.modepai, "Cash");
@@ -239,7 +239,7 @@ TEST_F(BiensServiceTest, LocationHoraireMensuelleEtCentimes) {
   }());
   EXPECT_EQ(h.fin.date, "2025-03-02");
   EXPECT_EQ(h.fin.heure, "01:30");
-  EXPECT_EQ(ReceiptHandover::lire().heuredebut, "22:30");
+  EXPECT_EQ(TransmissionRecu::lire().heuredebut, "22:30");
 
   SaisieLocation m = saisie("1", "100");
   m.dateDebut = QDate(2026, 1, 31);
@@ -354,7 +354,7 @@ TEST_F(BiensServiceTest, LoyerMensuel) {
   EXPECT_EQ(p.value("devise").toString(), "FC");
   EXPECT_EQ(p.value("idbien").toString(), "BA");
   EXPECT_EQ(p.value("facture").toString(), f);
-  const ReceiptHandover h = ReceiptHandover::lire();
+  const TransmissionRecu h = TransmissionRecu::lire();
   EXPECT_EQ(h.facture, f);
   EXPECT_EQ(h.client, "Tenant A");
   EXPECT_EQ(h.frequence, "Mois");
@@ -384,7 +384,7 @@ TEST_F(BiensServiceTest, RetardRegleOuLibereSansFrais) {
   const Row libre = relire(b.value("id").toLongLong());
   for (const char* c : {"client", "date_debut", "date_fin", "heure_debut", "heure_fin"})
     EXPECT_EQ(libre.value(c).toString(), "no") << c;
-  EXPECT_EQ(ReceiptHandover::lire().facture, f);
+  EXPECT_EQ(TransmissionRecu::lire().facture, f);
 
   // Empty or 0 frees without a line; no number is refused; units 0 keep the amount as the price.
   for (const char* montant : {"", "0"}) {
@@ -436,12 +436,12 @@ TEST_F(BiensServiceTest, AjoutModificationEtSuppressionDesBiens) {
 
 TEST_F(BiensServiceTest, LeRecuRetrouveLaLigneEtLaPeriodeEcrites) {
   const auto contexte = [](const QString& facture) {
-    const ReceiptHandover h = ReceiptHandover::lire();
-    return attendre(FactureContext::_loadFactureContextLocal(h.client, facture, "M1", "", "S1",
+    const TransmissionRecu h = TransmissionRecu::lire();
+    return attendre(DonneesFacture::chargerDonneesFactureLocal(h.client, facture, "M1", "", "S1",
                                                              "LOCATION DES BIENS", "non"));
   };
   const ResultatLocation r = service().louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
-  FactureContext c = contexte(r.facture);
+  DonneesFacture c = contexte(r.facture);
   ASSERT_EQ(c.produits.size(), 1);
   EXPECT_EQ(c.produits.first().value("devise").toString(), "FC");
   EXPECT_EQ(c.datedebut1, "2026-03-10");
@@ -473,7 +473,7 @@ TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
       DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BStudio'").value(0);
   EXPECT_EQ(c.value("devise").toString(), "FC");
   EXPECT_EQ(c.value("description").toString(), "");
-  const QString thermique = texte(attendre(RecuThermique::_generatePdf10({})));
+  const QString thermique = texte(attendre(RecuThermique::genererPdf10({})));
   EXPECT_FALSE(thermique.contains("inconnu")) << thermique.toStdString();
   // Not paid in full, it writes no sale: its line is the rental's own, and the lines add up to it.
   EXPECT_TRUE(thermique.contains("Studio")) << thermique.toStdString();
@@ -485,7 +485,7 @@ TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
   EXPECT_DOUBLE_EQ(l->value("pv").toDouble(), 50);
   EXPECT_DOUBLE_EQ(l->value("tva").toDouble(), 24);
   const ResultatLocation payee = service().louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
-  const QString a4 = texte(attendre(RecuA4::_generatePdfA4({})));
+  const QString a4 = texte(attendre(RecuA4::genererPdfA4({})));
   EXPECT_FALSE(a4.contains("inconnu")) << a4.toStdString();
   EXPECT_TRUE(a4.contains("Salle")) << a4.toStdString();
   EXPECT_NE(partielle.facture, payee.facture);

@@ -27,7 +27,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
-#include "ui/whatsapp_phone_field.h"
+#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST_F(EcranProfil, LeRoleAdminOuvreSesSectionsEtLesAutresNon) {
       EXPECT_EQ(champ(QString::fromLatin1(cle))->isReadOnly(), !admin) << cle;
     EXPECT_FALSE(champ(QStringLiteral("nom"))->isReadOnly());
     EXPECT_FALSE(champ(QStringLiteral("password"))->isReadOnly());
-    EXPECT_EQ(ecran->findChild<WhatsappPhoneField*>(QStringLiteral("champ_telephone"))->isEnabled(), admin);
+    EXPECT_EQ(ecran->findChild<ChampTelephoneWhatsapp*>(QStringLiteral("champ_telephone"))->isEnabled(), admin);
     for (const char* cle : {"email", "role", "secteur", "modifier_vente"})
       EXPECT_TRUE(champ(QString::fromLatin1(cle))->isReadOnly()) << cle;
 
@@ -413,7 +413,7 @@ TEST_F(EcranProfil, UnTauxQuiNEnEstPasNiGardeNiEnvoye) {
 TEST_F(EcranProfil, UnAdminAuTelephoneInvalideNePeutEnregistrer) {
   connecter();
   ouvrir();
-  auto* tel = ecran->findChild<WhatsappPhoneField*>(QStringLiteral("champ_telephone"));
+  auto* tel = ecran->findChild<ChampTelephoneWhatsapp*>(QStringLiteral("champ_telephone"));
   auto* saisie = tel->findChild<QLineEdit*>();
   saisie->selectAll();
   QTest::keyClicks(saisie, QStringLiteral("12"));

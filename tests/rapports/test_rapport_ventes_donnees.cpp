@@ -6,7 +6,7 @@
 
 #include "core/journee_commerciale.h"
 #include "core/montants.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/travailleur_base.h"
 #include "rapport_ventes_fixture.h"
 #include "rapports/sales_report_service.h"
@@ -238,7 +238,7 @@ TEST(RapportVentesValeurs, SecteursEtPayeur) {
              {"RESTAURANT", false, "Client"},
              {"ecole", false, "Client"}};
   for (const Cas& c : cas) {
-    Terms::setSecteur(QString::fromUtf8(c.secteur));
+    TermesSecteur::setSecteur(QString::fromUtf8(c.secteur));
     EXPECT_EQ(S::secteurFrais(QString::fromUtf8(c.secteur)), c.frais) << c.secteur;
     EXPECT_EQ(S::motPayeur(QString::fromUtf8(c.secteur)), QString::fromUtf8(c.payeur)) << c.secteur;
   }

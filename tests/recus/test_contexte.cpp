@@ -11,7 +11,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
-#include "recus/facture_context.h"
+#include "recus/donnees_facture.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -50,10 +50,10 @@ class ContexteFacture : public TestServeurEssai {
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
   }
-  static FactureContext charger(const QString& facture, const QString& secteur,
+  static DonneesFacture charger(const QString& facture, const QString& secteur,
                                 const QString& client = "Kabila", const QString& totCa = "non",
                                 const QString& iup = {}) {
-    return attendre(FactureContext::_loadFactureContext(client, facture, "M1", iup, "S1", secteur, totCa));
+    return attendre(DonneesFacture::chargerDonneesFacture(client, facture, "M1", iup, "S1", secteur, totCa));
   }
 };
 
@@ -148,7 +148,7 @@ TEST_F(ContexteFacture, Ecole) {
   EXPECT_EQ(envoye["operation"].toString(), "2026-2027");
   EXPECT_EQ(envoye["barcode"].toString(), "MAT1");
   EXPECT_EQ(envoye["idsuc"].toString(), "S1");
-  FactureContext::delaiTotalPayeMs = 300;
+  DonneesFacture::delaiTotalPayeMs = 300;
   statut = 500;
   try {
     charger("E1", "ECOLE");
@@ -158,7 +158,7 @@ TEST_F(ContexteFacture, Ecole) {
   }
   statut = -1;
   EXPECT_THROW(charger("E1", "ECOLE"), ErreurMeruva);
-  FactureContext::delaiTotalPayeMs = 10000;
+  DonneesFacture::delaiTotalPayeMs = 10000;
   retenir = false;  // the slow answer ends before the terminal stops
   ASSERT_TRUE(
       attendreQue([&] { return lentFini.load(); }));  // lets the slow answer end before the terminal stops
@@ -222,7 +222,7 @@ TEST_F(ContexteFacture, PatientLocationCommandeEtTotalDuMois) {
 
 TEST_F(ContexteFacture, EnLigne) {
   PreferencesStore::instance().setString("internet_only", "oui");
-  const QString chemin = FactureContext::kCheminImprimer;
+  const QString chemin = DonneesFacture::kCheminImprimer;
   const QJsonObject reponse{
       {"status", "success"},
       {"produits", QJsonArray{QJsonObject{{"produit", "Pain"}, {"total", "1 500"}, {"devise", "FC"}}}},
@@ -256,7 +256,7 @@ TEST_F(ContexteFacture, EnLigne) {
       {{0, 200, "<html>"}, "Reponse serveur invalide"},
   };
   // A hang ends at the time-out with its error too.
-  FactureContext::delaiEnLigneMs = 300;
+  DonneesFacture::delaiEnLigneMs = 300;
   echecs.push_back({{2000, 200, "{}"}, texteEchecServeur(EchecServeur::DelaiDepasse)});
   for (const auto& cas : echecs) {
     serveurEssai().setComportement(chemin, cas.comportement);
@@ -267,7 +267,7 @@ TEST_F(ContexteFacture, EnLigne) {
     } catch (const ErreurMeruva& e) {
       EXPECT_EQ(e.message(), cas.erreur);
     }
-    EXPECT_TRUE(journal.contient("Erreur _loadFactureContextOnline: " + cas.erreur));
+    EXPECT_TRUE(journal.contient("Erreur chargerDonneesFactureEnLigne: " + cas.erreur));
   }
-  FactureContext::delaiEnLigneMs = 15000;
+  DonneesFacture::delaiEnLigneMs = 15000;
 }

@@ -392,7 +392,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   devise->setCurrentIndex(devise->findText("USD"));
   Q_EMIT devise->activated(devise->currentIndex());
   EXPECT_EQ(h->lignesAffichees().size(), 1);
-  attendre(h->_fetchVentesWithLoading(QDate(2026, 11, 1), QDate(2026, 11, 30)));
+  attendre(h->chargerVentesAvecAttente(QDate(2026, 11, 1), QDate(2026, 11, 30)));
   EXPECT_EQ(h->devise(), "");
   ASSERT_EQ(h->lignesAffichees().size(), 1);
   EXPECT_EQ(h->lignesAffichees()[0].value("produit"), "Novembre");
@@ -411,7 +411,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
     Q_EMIT liste->itemClicked(liste->item(c.rangee));
     attendre(std::move(tache));
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), c.sousTitre);
-    attendre(h->_fetchVentesWithLoading(QDate(2026, 12, 1), QDate(2026, 12, 31)));
+    attendre(h->chargerVentesAvecAttente(QDate(2026, 12, 1), QDate(2026, 12, 31)));
     EXPECT_EQ(h->lignesAffichees().size(), c.lignes);
   }
 
@@ -419,7 +419,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   Row ligne;
   for (const Row& l : h->lignes())
     if (l.value("id").toLongLong() == sucre) ligne = l;
-  h->_showVenteDetails(ligne);
+  h->montrerDetailsVente(ligne);
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("detailsVente") != nullptr; }));
   QDialog* details = fenetreOuverte("detailsVente");
   EXPECT_EQ(details->findChild<QLabel*>("totalVente")->text(), "Total Vente: 20,00\u00a0FC");
@@ -437,7 +437,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   theme::appliquer(false);
 
   // The period dialog refuses an empty field.
-  auto periode = h->_showSearchDialog();
+  auto periode = h->montrerRecherche();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialoguePeriode") != nullptr; }));
   QDialog* dp = fenetreOuverte("dialoguePeriode");
   capturer(dp, "historique_ventes_periode");
@@ -475,10 +475,10 @@ TEST_F(HistoriqueTest, PageDeCartesConstruitePeuAPeu) {
     return true;
   };
 
-  h->_applyFilters();
+  h->appliquerFiltres();
   EXPECT_LT(cartes(), 60);
   h->findChild<QLineEdit*>("recherche")->setText("sucre");
-  h->_applyFilters();
+  h->appliquerFiltres();
   ASSERT_EQ(h->lignesAffichees().size(), 10);
   ASSERT_TRUE(attendreQue([&] { return cartes() == 10; }));
   epuiserEvenements();
@@ -487,7 +487,7 @@ TEST_F(HistoriqueTest, PageDeCartesConstruitePeuAPeu) {
   EXPECT_FALSE(plus->isVisible());
 
   h->findChild<QLineEdit*>("recherche")->clear();
-  h->_applyFilters();
+  h->appliquerFiltres();
   EXPECT_FALSE(plus->isVisible());
   ASSERT_TRUE(attendreQue([&] { return plus->isVisible(); }));
   EXPECT_EQ(cartes(), 60);
@@ -618,7 +618,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
            {"serveur pendu", 0, {}, 60000, "Erreur de chargement: Délai"}}) {
     SCOPED_TRACE(c.titre);
     comportement("/meruva/mob/api_historique.php", c.statut, c.corps, c.delaiMs);
-    auto chargement = h->_fetchVentesWithLoading(QDate(2026, 12, 1), QDate(2026, 12, 31));
+    auto chargement = h->chargerVentesAvecAttente(QDate(2026, 12, 1), QDate(2026, 12, 31));
     if (c.delaiMs > 0) {
       EXPECT_TRUE(expirerRequetes(historiqueVentes::kDelaiLectureMs));
     }
@@ -755,10 +755,10 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   EXPECT_EQ(h->entrees()[0].idSuc, "S2");
 
   // A week chosen on a Thursday starts on Monday and ends today, before the moved invoice.
-  attendre(h->_applyQuickRange("week"));
+  attendre(h->appliquerPeriodeRapide("week"));
   EXPECT_EQ(h->debut(), QDate(2026, 12, 14));
   EXPECT_EQ(h->entrees().size(), 1);
-  attendre(h->_applyQuickRange("year"));
+  attendre(h->appliquerPeriodeRapide("year"));
   EXPECT_EQ(h->entrees().size(), 1);
   h->findChild<QLineEdit*>("recherche")->setText("introuvable");
   EXPECT_TRUE(h->entreesAffichees().isEmpty());
@@ -884,7 +884,7 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
   capturer(&nav, "chercher_facture");
   for (const char* absente : {"Q2", "Q3 -- Client"}) {
     SCOPED_TRACE(absente);
-    attendre(c->_searchFacture(absente));
+    attendre(c->rechercherFacture(absente));
     ASSERT_TRUE(attendreQue([] { return fenetreOuverte("erreurFacture") != nullptr; }));
     EXPECT_EQ(fenetreOuverte("erreurFacture")->findChild<QLabel*>("message")->text(),
               "Facture introuvable ou déjà annulée");
@@ -892,7 +892,7 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
     fenetreOuverte("erreurFacture")->findChild<QPushButton*>("ok")->click();
     epuiserEvenements();
   }
-  attendre(c->_searchFacture("Q1 -- Kabila"));
+  attendre(c->rechercherFacture("Q1 -- Kabila"));
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("resultatFacture") != nullptr; }));
   QDialog* feuille = fenetreOuverte("resultatFacture");
   EXPECT_EQ(feuille->findChild<QLabel*>("numero")->text(), "N° Q1");
@@ -933,7 +933,7 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
     SCOPED_TRACE(k.titre);
     if (k.statut || k.delaiMs)
       comportement("/meruva/mob/api_imprimer_encore.php", k.statut, k.corps, k.delaiMs);
-    auto recherche = c2->_searchFacture("INCONNUE");
+    auto recherche = c2->rechercherFacture("INCONNUE");
     if (k.delaiMs > 0) {
       EXPECT_TRUE(expirerRequetes(chercherFacture::kDelaiMs));
     }

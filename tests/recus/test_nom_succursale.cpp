@@ -11,7 +11,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "impression/aide_pdf.h"
 #include "recus/historique_facture_screen.h"
 #include "recus/recu_thermique.h"
@@ -63,11 +63,11 @@ class NomSuccursale : public TestServeurEssai {
                                                   {"tot_pv", 10},
                                                   {"devise", "USD"},
                                                   {"date_operation", "2026-12-17"}});
-    ReceiptHandover h;
+    TransmissionRecu h;
     h.facture = facture;
     h.modepai = "Cash";
     h.ecrire();
-    const QByteArray pdf = attendre(RecuThermique::_generatePdf10({}));
+    const QByteArray pdf = attendre(RecuThermique::genererPdf10({}));
     if (!capture.isEmpty()) capturerPagePdf(pdf, capture + QStringLiteral("_recu"), 2.0);
     const QString recu = texteRecu(pdf);
     const QRegularExpression ligne("Succursale : ([^\\n]*\\S)");

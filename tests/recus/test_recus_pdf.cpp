@@ -7,7 +7,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "impression/aide_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "recus/recu_a4.h"
@@ -36,8 +36,8 @@ qint64 venteRecu(const QString& facture, const QString& produit, double qte, dou
 }
 
 void remettre(const QString& facture, const QString& client,
-              const std::function<void(ReceiptHandover&)>& plus = {}) {
-  ReceiptHandover h;
+              const std::function<void(TransmissionRecu&)>& plus = {}) {
+  TransmissionRecu h;
   h.facture = facture;
   h.client = client;
   h.modepai = "Cash";
@@ -79,8 +79,8 @@ class RecusPdf : public TestDonnees {
     LargeurTicket::choisir(std::nullopt);
     TestDonnees::TearDown();
   }
-  static QByteArray thermique() { return attendre(RecuThermique::_generatePdf10({})); }
-  static QByteArray a4() { return attendre(RecuA4::_generatePdfA4({})); }
+  static QByteArray thermique() { return attendre(RecuThermique::genererPdf10({})); }
+  static QByteArray a4() { return attendre(RecuA4::genererPdfA4({})); }
 };
 
 TEST_F(RecusPdf, BoutiqueDeuxDevisesAvecCredit) {
@@ -156,7 +156,7 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
                          {"idm", "M1"},
                          {"id_suc", "S1"}});
   venteRecu("H1", "Consultation", 1, 20, "USD");
-  remettre("H1", "Mbuyi", [](ReceiptHandover& h) { h.iup = "P1"; });
+  remettre("H1", "Mbuyi", [](TransmissionRecu& h) { h.iup = "P1"; });
   t = texteSansEspaces(thermique());
   EXPECT_TRUE(t.contains("Patient(e):Mbuyi"));
   EXPECT_TRUE(t.contains("Resteapayer:30$"));
@@ -170,7 +170,7 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
 
   p.setString("secteur", "RESTAURANT");
   venteRecu("R1", "Poulet mayo", 1, 12.5, "USD");
-  remettre("R1", "", [](ReceiptHandover& h) {
+  remettre("R1", "", [](TransmissionRecu& h) {
     h.tab = "T4";
     h.serveur = "Josué";
   });
@@ -187,18 +187,18 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
 // every screen hands its receipt over through the one writer, which sets every key.
 TEST_F(RecusPdf, RecuScolaireApresUneVenteFidelite) {
   reglerPreferences({"secteur=ECOLE", "fidelite_client=non"});
-  remettre("R9", "Kasongo", [](ReceiptHandover& h) {
+  remettre("R9", "Kasongo", [](TransmissionRecu& h) {
     h.telClient = "+243 990 111 222";
     h.tab = "T4";
     h.serveur = "Josué";
   });
-  ReceiptHandover::ecrirePoints(QStringLiteral("12"), QStringLiteral("2027-01-31"), QStringLiteral("40"));
+  TransmissionRecu::ecrirePoints(QStringLiteral("12"), QStringLiteral("2027-01-31"), QStringLiteral("40"));
   DatabaseService::instance().insert("apprenants",
                                      {{"code", "MAT2"}, {"tot_frais", 300}, {"idm", "M1"}, {"id_suc", "S1"}});
   venteRecu("E2", "Frais scolaires T1", 1, 100, "FC",
             {{"id_categorie", "FRSC"}, {"operation", "2026-2027"}, {"barcode", "MAT2"}});
   PaiementScolaire::remettreRecu("E2", "Cash", "Mwamba Grace", "2026-2027");
-  const ReceiptHandover lu = ReceiptHandover::lire();
+  const TransmissionRecu lu = TransmissionRecu::lire();
   EXPECT_EQ(lu.pointFacture + lu.validitePoints + lu.soldePointsRestant + lu.telClient + lu.tab + lu.serveur,
             QString());
   const QString t = texteSansEspaces(thermique());
@@ -216,7 +216,7 @@ TEST_F(RecusPdf, LoyerAnnuelDonneSaPeriode) {
   venteRecu("L1", "Loyer dépôt", 1, 300, "USD");
   // The board's word and the older one.
   for (const char* frequence : {"Année", "Annee", "Mois"}) {
-    remettre("L1", "Kabila", [frequence](ReceiptHandover& h) { h.frequence = frequence; });
+    remettre("L1", "Kabila", [frequence](TransmissionRecu& h) { h.frequence = frequence; });
     EXPECT_TRUE(texteSansEspaces(thermique()).contains("Periode:Mars2026")) << frequence;
     EXPECT_TRUE(texteSansEspaces(a4()).contains("Mars2026")) << frequence;
   }

@@ -50,7 +50,7 @@
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 #include "vente/schema_ventes.h"
 #include "vente/ventes_client_service.h"
 
@@ -603,11 +603,11 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
   // The guard asks before the editor opens.
   ASSERT_TRUE(attendreQue([] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && qobject_cast<QDialog*>(w) && !qobject_cast<ModifyProductDialog*>(w)) return true;
+      if (w->isVisible() && qobject_cast<QDialog*>(w) && !qobject_cast<DialogueModifierProduit*>(w)) return true;
     return false;
   }));
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<ModifyProductDialog*>(w)) ADD_FAILURE() << "éditeur ouvert sans mot de passe";
+    if (qobject_cast<DialogueModifierProduit*>(w)) ADD_FAILURE() << "éditeur ouvert sans mot de passe";
   rejeterDialogues();
   epuiserEvenements();
 

@@ -6,7 +6,7 @@
 #include "core/database_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ TEST_F(ChoixSuccursale, LaTableLocaleSeLitParNomSansCasse) {
   QWidget ecran;
   ecran.resize(700, 560);
   ecran.show();
-  std::optional<SuccursaleChoice> choix{SuccursaleChoice{"x", "x"}};
+  std::optional<SuccursaleChoisie> choix{SuccursaleChoisie{"x", "x"}};
   bool fini = false;
-  auto t = [](QPointer<QWidget> e, std::optional<SuccursaleChoice>* c, bool* f) -> QCoro::Task<> {
-    *c = co_await showSuccursalePicker(e, &DatabaseService::instance(), "M1", false);
+  auto t = [](QPointer<QWidget> e, std::optional<SuccursaleChoisie>* c, bool* f) -> QCoro::Task<> {
+    *c = co_await montrerChoixSuccursale(e, &DatabaseService::instance(), "M1", false);
     *f = true;
   }(&ecran, &choix, &fini);
   QDialog* feuille = nullptr;

@@ -122,14 +122,14 @@ class SyncTest : public TestServeurEssai {
   }
   // Sends one table as a pass would.
   ResultatEnvoiTable envoyer(const QString& table) {
-    for (const SyncSpec& s : SyncRegistry::specs())
+    for (const FicheSync& s : registreSync::specs())
       if (s.table == table)
         return attendre(moteur()._syncTable(s, QStringLiteral("M1"), QStringLiteral("S1")));
     ADD_FAILURE() << "table absente du registre";
     return {};
   }
-  static SyncSpec specDe(const QString& table) {
-    for (const SyncSpec& s : SyncRegistry::specs())
+  static FicheSync specDe(const QString& table) {
+    for (const FicheSync& s : registreSync::specs())
       if (s.table == table) return s;
     return {};
   }

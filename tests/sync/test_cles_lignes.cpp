@@ -9,7 +9,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/schema/etape_76.h"
 #include "core/serveur_client.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "deux_postes_cles.h"
 #include "sync/journal_pull_service.h"
 #include "sync/pull_commun.h"
@@ -19,7 +19,7 @@
 namespace {
 
 // A sector each entry of the registry applies to.
-QString secteurDe(const SyncSpec& s) {
+QString secteurDe(const FicheSync& s) {
   static const QStringList secteurs{QStringLiteral("VENTE EN GROS ET DETAIL"),
                                     QStringLiteral("RESTAURANT"),
                                     QStringLiteral("ECOLE"),
@@ -62,15 +62,15 @@ class ClesDesLignes : public DeuxPostesCles {
 // plain SQL with "no"): two keys of their own, and two rows on the firm's other device. The tables go
 // by sector, each with the first sector it applies to.
 TEST_F(ClesDesLignes, ChaqueTableSynchroniseeDonneDeuxClesEtDeuxLignesSurLAutrePoste) {
-  QMap<QString, QList<SyncSpec>> parSecteur;
-  for (const SyncSpec& s : SyncRegistry::specs()) parSecteur[secteurDe(s)] << s;
+  QMap<QString, QList<FicheSync>> parSecteur;
+  for (const FicheSync& s : registreSync::specs()) parSecteur[secteurDe(s)] << s;
   QStringList absentes;
   for (auto groupe = parSecteur.cbegin(); groupe != parSecteur.cend(); ++groupe) {
     SCOPED_TRACE(groupe.key().toStdString());
     posteA();
     secteur(groupe.key());
     QHash<QString, QStringList> attendues;
-    for (const SyncSpec& s : *groupe) {
+    for (const FicheSync& s : *groupe) {
       SCOPED_TRACE(s.table.toStdString());
       if (!DatabaseService::colonnesDe(ex(), s.table)) {
         absentes << s.table;
@@ -292,7 +292,7 @@ TEST_P(PremiereConnexionSecteur, LePremierPosteEstEntierSurLeSecond) {
   p.setString(QStringLiteral("idsuc"), idSuc);
   secteur(secteurEssai);
   QHash<QString, QStringList> attendues;
-  for (const SyncSpec& s : SyncRegistry::pourSecteur(secteurEssai)) {
+  for (const FicheSync& s : registreSync::pourSecteur(secteurEssai)) {
     if (!recuParLesPulls(s.table) || !DatabaseService::colonnesDe(ex(), s.table)) continue;
     for (int n = 1; n <= 2; ++n) base().insert(s.table, ligneSansCle(s.table, s.etatCol, n, idm, idSuc));
     attendues.insert(s.table, clesDe(s.table));

@@ -34,7 +34,7 @@ const QStringList& secteursEssai() {
 }
 
 // A sector whose passes send the table.
-QString secteurDe(const SyncSpec& s) {
+QString secteurDe(const FicheSync& s) {
   if (!s.secteur) return QStringLiteral("VENTE EN GROS ET DETAIL");
   for (const QString& secteur : secteursEssai())
     if (s.applicable(secteur)) return secteur;
@@ -49,7 +49,7 @@ class EnvoiApresEcriture : public SyncTest {
     simulerTemps();
   }
   // The row to send, with the columns the table has: every column that must hold a value holds one.
-  static Row ligne(Executor& e, const SyncSpec& s, const QString& iu) {
+  static Row ligne(Executor& e, const FicheSync& s, const QString& iu) {
     Row r{{QStringLiteral("idm"), QStringLiteral("M1")},
           {QStringLiteral("id_suc"), QStringLiteral("S1")},
           {QStringLiteral("iu"), iu},
@@ -68,7 +68,7 @@ class EnvoiApresEcriture : public SyncTest {
     return DatabaseService::filtrerColonnes(e, s.table, r);
   }
   // Two seconds after the write, not one millisecond before, a pass sends the row.
-  void attendreEnvoi(const SyncSpec& s, const QString& iu) {
+  void attendreEnvoi(const FicheSync& s, const QString& iu) {
     const int passes = moteur().passesLancees();
     avancerMs(1999);
     EXPECT_EQ(moteur().passesLancees(), passes);
@@ -85,7 +85,7 @@ class EnvoiApresEcriture : public SyncTest {
 // Whatever code writes a synchronised table, in a transaction of its own and without a word to the
 // engine, the write layer wakes the push: no table is left to the ten-minute tick.
 TEST_F(EnvoiApresEcriture, ChaqueTableSynchroniseeEstEnvoyeeDeuxSecondesApresSonEcriture) {
-  for (const SyncSpec& s : SyncRegistry::specs()) {
+  for (const FicheSync& s : registreSync::specs()) {
     SCOPED_TRACE(s.table.toStdString());
     const QString secteur = secteurDe(s);
     ASSERT_FALSE(secteur.isEmpty());
@@ -102,7 +102,7 @@ TEST_F(EnvoiApresEcriture, ChaqueTableSynchroniseeEstEnvoyeeDeuxSecondesApresSon
 TEST_F(EnvoiApresEcriture, TravailleurMiseAJourEtRequeteBruteReveillentLEnvoi) {
   PreferencesStore::instance().setString(QStringLiteral("secteur"),
                                          QStringLiteral("VENTE EN GROS ET DETAIL"));
-  const SyncSpec ventes = specDe(QStringLiteral("ventes"));
+  const FicheSync ventes = specDe(QStringLiteral("ventes"));
   const QString a = iuUnique(QStringLiteral("W"));
   TravailleurBase fil;
   attendre(fil.executer(
@@ -126,7 +126,7 @@ TEST_F(EnvoiApresEcriture, TravailleurMiseAJourEtRequeteBruteReveillentLEnvoi) {
 TEST_F(EnvoiApresEcriture, LeLecteurEnLigneLitLesProduitsEnvoyes) {
   PreferencesStore::instance().setString(QStringLiteral("secteur"),
                                          QStringLiteral("VENTE EN GROS ET DETAIL"));
-  const SyncSpec produits = specDe(QStringLiteral("produits"));
+  const FicheSync produits = specDe(QStringLiteral("produits"));
   const QString iu = iuUnique(QStringLiteral("P"));
   base().transaction([&](Executor& e) {
     Row r = ligne(e, produits, iu);
@@ -164,7 +164,7 @@ QString tableDesTables() {
   for (const PullSpec& p : PullRegistry::_references()) references.insert(p.table);
   QString t = QStringLiteral(
       "| Table | Libellé | Secteurs | Envoi (`api_auto_sync.php`) | Réception |\n|---|---|---|---|---|\n");
-  for (const SyncSpec& s : SyncRegistry::specs()) {
+  for (const FicheSync& s : registreSync::specs()) {
     QStringList secteurs;
     for (const QString& secteur : secteursEssai())
       if (s.secteur && s.applicable(secteur)) secteurs << secteur;
@@ -178,7 +178,7 @@ QString tableDesTables() {
   }
   // The tables only the server writes, which the devices take back without sending them.
   for (const PullSpec& p : PullRegistry::_references())
-    if (!SyncRegistry::contient(p.table))
+    if (!registreSync::contient(p.table))
       t += QStringLiteral(
                "| `%1` | %2 | tous | aucun (le serveur l'écrit) | références (`api_refs_sync.php`) |\n")
                .arg(p.table, p.label);
@@ -190,7 +190,7 @@ QString cheminReadme() {
   QDir d(QCoreApplication::applicationDirPath());
   do {
     if (QFile::exists(d.filePath(QStringLiteral("README.md"))) &&
-        QFile::exists(d.filePath(QStringLiteral("src/core/sync_registry.cpp"))))
+        QFile::exists(d.filePath(QStringLiteral("src/core/registre_sync.cpp"))))
       return d.filePath(QStringLiteral("README.md"));
   } while (d.cdUp());
   return {};

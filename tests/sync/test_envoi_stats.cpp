@@ -157,7 +157,7 @@ TEST_F(EnvoiStatsTest, LanceurSansPasseTermineApresQuatreSecondes) {
   EXPECT_EQ(appels, 1);
   EXPECT_EQ(texteDe(d, "legende"), QStringLiteral("Préparation…"));
   EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("boutonReduire"))->isVisible());
-  const int total = int(SyncRegistry::pourSecteur(QString()).size());
+  const int total = int(registreSync::pourSecteur(QString()).size());
   avancerMs(3999);
   EXPECT_EQ(texteDe(d, "legende"), QStringLiteral("Préparation…"));
   avancerMs(1);
@@ -176,7 +176,7 @@ TEST_F(EnvoiStatsTest, AnnulerPendantLaTroisiemeTableArreteLesSuivantes) {
   auto tache = montrerDialogueEnvoiSync(_nav.get());
   ASSERT_TRUE(attendreQue([] { return fenetre("SyncEnvoiProgressDialog") != nullptr; }));
   QWidget* d = fenetre("SyncEnvoiProgressDialog");
-  const QList<SyncSpec> tables = SyncRegistry::pourSecteur(QString());
+  const QList<FicheSync> tables = registreSync::pourSecteur(QString());
   ASSERT_EQ(tables.at(2).table, QStringLiteral("charges_produit"));
   // Its batch has reached the server, which holds the answer.
   ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPushEssai).isEmpty(); }));
@@ -204,7 +204,7 @@ TEST_F(EnvoiStatsTest, PasseEnErreurOffreLaRelanceUneFoisFinie) {
   ASSERT_TRUE(
       attendreQue([&] { return texteDe(d, "legende").startsWith(QStringLiteral("Terminé (")); }, 10000));
   epuiserEvenements();
-  const int total = int(SyncRegistry::pourSecteur(QString()).size());
+  const int total = int(registreSync::pourSecteur(QString()).size());
   EXPECT_EQ(texteDe(d, "legende"), QStringLiteral("Terminé (%1/%1 étapes)").arg(total));
   auto* ventes = d->findChild<QWidget*>(QStringLiteral("ligne_ventes"));
   EXPECT_EQ(ventes->findChild<QLabel*>(QStringLiteral("icone"))->property("issue").toInt(),
@@ -311,7 +311,7 @@ TEST_F(EnvoiStatsTest, CarteTotalEtLignesDeTables) {
   EXPECT_EQ(texteDe(produits, "pilule"), QStringLiteral("À jour"));
   EXPECT_EQ(texteDe(produits, "sousTitre"), QStringLiteral("<absent>"));
   // Only the tables the counts know have a line.
-  for (const SyncSpec& s : SyncRegistry::pourSecteur(QString()))
+  for (const FicheSync& s : registreSync::pourSecteur(QString()))
     EXPECT_EQ(e->findChild<QWidget*>(QStringLiteral("table_") + s.table) != nullptr,
               moteur().status().pendingParTable.contains(s.table))
         << s.table.toStdString();

@@ -4,7 +4,7 @@
 #include <QUrlQuery>
 
 #include "core/serveur_client.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "deux_postes_cles.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/salle_sport/salle_donnees.h"
@@ -201,7 +201,7 @@ TEST_P(LignesEnLigne, LesLignesPousseesSeLisentParLesRoutesEnLigne) {
   const QString secteurEssai = GetParam();
   secteur(secteurEssai);
   QHash<QString, QStringList> poussees;
-  for (const SyncSpec& s : SyncRegistry::pourSecteur(secteurEssai)) {
+  for (const FicheSync& s : registreSync::pourSecteur(secteurEssai)) {
     for (const LectureEnLigne& lu : lectures().value(secteurEssai)) {
       if (s.table != QLatin1String(lu.table) || poussees.contains(s.table)) continue;
       for (int n = 1; n <= 2; ++n) {

@@ -294,7 +294,7 @@ TEST_F(Moteur, ArretDemandePendantUneTable) {
   QObject::disconnect(&moteur(), &AutoSyncService::statusChange, &moteur(), nullptr);
 
   EXPECT_EQ(enAttente(), 1) << "the batch on the wire is finished, the next one is not sent";
-  const QList<SyncSpec> specs = SyncRegistry::pourSecteur({});
+  const QList<FicheSync> specs = registreSync::pourSecteur({});
   int annules = 0;
   for (qsizetype i = 4; i < specs.size(); ++i)
     annules += moteur().status().resumeParTable.value(specs[i].label) == QStringLiteral("Annulé") ? 1 : 0;

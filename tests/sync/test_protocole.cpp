@@ -449,7 +449,7 @@ TEST_F(Protocole, LOuvertureAPrepareToutesLesTablesEnvoyees) {
   // prepared every synchronised table, so sends and counts change none.
   const int version = entier(QStringLiteral("PRAGMA schema_version"));
   vente();
-  for (const SyncSpec& s : SyncRegistry::specs()) envoyer(s.table);
+  for (const FicheSync& s : registreSync::specs()) envoyer(s.table);
   attendre(moteur().refreshCounts());
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE etat = 'ok'")), 1);
   EXPECT_EQ(entier(QStringLiteral("PRAGMA schema_version")), version);

@@ -278,7 +278,7 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
   fenetreOuverte("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "LirePDF"; }));
-  const QDir docs(attendre(FactureService::_getAppStorageDirectory()) + "/Quovane");
+  const QDir docs(attendre(FactureService::dossierStockageAppli()) + "/Quovane");
   const QString pdf = docs.filePath(QString("facture_240307_%1.pdf").arg(heure * 10000 + 3000));
   ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
   const QString texte = textePdf(pdf, "\n");

@@ -6,14 +6,14 @@
 
 #include "support/fixtures.h"
 #include "ui/navigateur.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 
 // Shift+Enter on what the search holds opens the quantity editor, the cursor in its quantity; closed
 // here without saving.
 inline void editeurAuClavierFerme(QWidget* ecran, QLineEdit* champ) {
   QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
-  ModifyProductDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = ecran->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
+  DialogueModifierProduit* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = ecran->findChild<DialogueModifierProduit*>()) && d->isVisible(); }));
   EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
   d->reject();
   epuiserEvenements();

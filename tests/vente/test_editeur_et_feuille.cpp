@@ -10,8 +10,8 @@
 #include "support/droit_remise_essai.h"
 #include "support/fixtures.h"
 #include "ui/erreur_champ.h"
-#include "vente/modify_product_dialog.h"
-#include "vente/vente_par_total_sheet.h"
+#include "vente/dialogue_modifier_produit.h"
+#include "vente/feuille_vente_par_total.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ class Editeur : public TestDonnees {
     TestDonnees::SetUp();
     PreferencesStore::instance().setString("tva", "oui");
   }
-  ModifyProductDialog::Entrees entrees() {
-    ModifyProductDialog::Entrees e;
+  DialogueModifierProduit::Entrees entrees() {
+    DialogueModifierProduit::Entrees e;
     e.produit = "Savon";
     e.qte = 2;
     e.pv = 100;
@@ -40,14 +40,14 @@ class Editeur : public TestDonnees {
     e.prixModifiable = true;
     return e;
   }
-  std::unique_ptr<ModifyProductDialog> ouvrir(const ModifyProductDialog::Entrees& e, Rendu& r,
+  std::unique_ptr<DialogueModifierProduit> ouvrir(const DialogueModifierProduit::Entrees& e, Rendu& r,
                                               bool avecLot = false) {
-    ModifyProductDialog::OnValiderAvecLot lot;
+    DialogueModifierProduit::OnValiderAvecLot lot;
     if (avecLot)
       lot = [&r](double q, double remise, double prix, bool gros, const QString& l, const QString& d) {
         r = {true, q, remise, prix, gros, l, d};
       };
-    auto d = std::make_unique<ModifyProductDialog>(
+    auto d = std::make_unique<DialogueModifierProduit>(
         e,
         [&r](double q, double remise, double prix, bool gros) { r = {true, q, remise, prix, gros, {}, {}}; },
         lot);
@@ -235,19 +235,19 @@ TEST_F(Editeur, ChoixDuLot) {
   EXPECT_EQ(r2.date, "2025-03-01");
 }
 
-VenteParTotalSheet::Produit produitTotal(double pv, double tva, double remise, double stock = 100,
+FeuilleVenteParTotal::Produit produitTotal(double pv, double tva, double remise, double stock = 100,
                                          const QString& nature = "Produit", bool manque = false) {
   return {"Savon", pv, remise, tva, stock, nature, "USD", manque};
 }
 
-QString banniere(VenteParTotalSheet& f) { return f.findChild<QLabel*>("banniereTotal")->text(); }
-bool ajoutPossible(VenteParTotalSheet& f) { return f.findChild<QPushButton*>("ajouterTotal")->isEnabled(); }
-void taper(VenteParTotalSheet& f, const QString& touches) {
+QString banniere(FeuilleVenteParTotal& f) { return f.findChild<QLabel*>("banniereTotal")->text(); }
+bool ajoutPossible(FeuilleVenteParTotal& f) { return f.findChild<QPushButton*>("ajouterTotal")->isEnabled(); }
+void taper(FeuilleVenteParTotal& f, const QString& touches) {
   for (const QChar c : touches) f._tape(QString(c));
 }
 
 TEST(VenteParTotal, QuantiteDuMontant) {
-  VenteParTotalSheet f(produitTotal(300, 16, 20));
+  FeuilleVenteParTotal f(produitTotal(300, 16, 20));
   EXPECT_DOUBLE_EQ(f._prixNet(), 328.0);
   EXPECT_EQ(banniere(f), "Saisissez le montant demandé par le client.");
   EXPECT_FALSE(ajoutPossible(f));
@@ -262,7 +262,7 @@ TEST(VenteParTotal, QuantiteDuMontant) {
 
 TEST(VenteParTotal, BannieresEtStock) {
   const struct {
-    VenteParTotalSheet::Produit p;
+    FeuilleVenteParTotal::Produit p;
     const char* montant;
     const char* attendu;
     bool ajout;
@@ -276,20 +276,20 @@ TEST(VenteParTotal, BannieresEtStock) {
       {produitTotal(10, 0, 0, 0, ""), "5", "≈ 0.500 prestation(s)", true},
   };
   for (const auto& c : cas) {
-    VenteParTotalSheet f(c.p);
+    FeuilleVenteParTotal f(c.p);
     taper(f, c.montant);
     EXPECT_EQ(banniere(f), QString::fromUtf8(c.attendu)) << c.montant;
     EXPECT_EQ(ajoutPossible(f), c.ajout) << c.attendu;
   }
-  VenteParTotalSheet service(produitTotal(10, 16, 1, 0, "Service"));
+  FeuilleVenteParTotal service(produitTotal(10, 16, 1, 0, "Service"));
   const QString detail = service.findChild<QLabel*>("detailProduitTotal")->text();
   EXPECT_EQ(detail, "PU : 10,00\u00a0USD  •  TVA 16 %  •  Remise 1,00");
-  VenteParTotalSheet produit(produitTotal(10, 0, 0, 3.5));
+  FeuilleVenteParTotal produit(produitTotal(10, 0, 0, 3.5));
   EXPECT_EQ(produit.findChild<QLabel*>("detailProduitTotal")->text(), "PU : 10,00\u00a0USD  •  Stock 3,5");
 }
 
 TEST(VenteParTotal, Clavier) {
-  VenteParTotalSheet f(produitTotal(10, 0, 0));
+  FeuilleVenteParTotal f(produitTotal(10, 0, 0));
   f._tape(".");
   EXPECT_EQ(f.montantTexte(), "0.");
   f._efface();

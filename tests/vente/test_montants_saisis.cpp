@@ -8,8 +8,8 @@
 #include "core/preferences_store.h"
 #include "support/fixtures.h"
 #include "ui/erreur_champ.h"
-#include "vente/modify_product_dialog.h"
-#include "vente/vente_par_total_sheet.h"
+#include "vente/dialogue_modifier_produit.h"
+#include "vente/feuille_vente_par_total.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(MontantsSaisisVente, ClavierDuMontantAPayer) {
       {"1.5", "≈ 0.150 unité(s)", true},
   };
   for (const auto& c : cas) {
-    VenteParTotalSheet f({"Savon", 10, 0, 0, 100, "Produit", "USD", false});
+    FeuilleVenteParTotal f({"Savon", 10, 0, 0, 100, "Produit", "USD", false});
     for (const QChar t : QString::fromLatin1(c.touches)) f._tape(QString(t));
     EXPECT_EQ(f.findChild<QLabel*>("banniereTotal")->text(), QString::fromUtf8(c.banniere)) << c.touches;
     EXPECT_EQ(f.findChild<QPushButton*>("ajouterTotal")->isEnabled(), c.ajout) << c.touches;
@@ -45,8 +45,8 @@ class MontantsSaisisEditeur : public TestDonnees {
     bool appele = false;
     double q = 0, remise = 0, prix = 0;
   };
-  static ModifyProductDialog::Entrees entrees() {
-    ModifyProductDialog::Entrees e;
+  static DialogueModifierProduit::Entrees entrees() {
+    DialogueModifierProduit::Entrees e;
     e.produit = "Savon";
     e.qte = 3;
     e.remise = 10;  // over 3 units: 3.333… each
@@ -57,9 +57,9 @@ class MontantsSaisisEditeur : public TestDonnees {
     e.prixModifiable = true;
     return e;
   }
-  std::unique_ptr<ModifyProductDialog> ouvrir(Rendu& r) {
+  std::unique_ptr<DialogueModifierProduit> ouvrir(Rendu& r) {
     auto d =
-        std::make_unique<ModifyProductDialog>(entrees(), [&r](double q, double remise, double prix, bool) {
+        std::make_unique<DialogueModifierProduit>(entrees(), [&r](double q, double remise, double prix, bool) {
           r = {true, q, remise, prix};
         });
     d->show();

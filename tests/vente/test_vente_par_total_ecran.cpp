@@ -100,7 +100,7 @@ class EcranParTotal : public BasePanier {
     return e;
   }
   static void taper(VentesParTotalScreen* e, const QString& touches) {
-    for (const QChar c : touches) e->_onKeyPressed(QString(c));
+    for (const QChar c : touches) e->surTouche(QString(c));
   }
 };
 
@@ -115,16 +115,16 @@ TEST_F(EcranParTotal, Clavier) {
   } cas[] = {{"0", "5", "5"}, {"0", ".", "0."}, {"0", "0", "0"},     {"12.5", ".", "12.5"},
              {"7", "<", "0"}, {"0", "<", "0"},  {"12.5", "<", "12."}};
   for (const auto& c : cas) {
-    while (e->montantTexte() != "0") e->_onDeletePressed();
+    while (e->montantTexte() != "0") e->surSupprimer();
     if (QString(c.depart) != "0") taper(e, c.depart);
     if (QString(c.touche) == "<")
-      e->_onDeletePressed();
+      e->surSupprimer();
     else
-      e->_onKeyPressed(c.touche);
+      e->surTouche(c.touche);
     EXPECT_EQ(e->montantTexte(), c.attendu) << c.depart << " + " << c.touche;
   }
   auto* ajouter = e->findChild<QPushButton*>("ajouterParTotal");
-  while (e->montantTexte() != "0") e->_onDeletePressed();
+  while (e->montantTexte() != "0") e->surSupprimer();
   EXPECT_FALSE(ajouter->isEnabled());  // nothing to add for 0
   e->findChild<QAbstractButton*>("touche_2")->click();
   EXPECT_TRUE(ajouter->isEnabled());
@@ -155,7 +155,7 @@ TEST_F(EcranParTotal, ManqueEtPrixInvalide) {
   }
   // A permitted shortage lets it through.
   PreferencesStore::instance().setString("vente_stock_insuffisant", "oui");
-  e->_onKeyPressed("0");
+  e->surTouche("0");
   EXPECT_TRUE(ligne->text().isEmpty());
   EXPECT_TRUE(ajouter->isEnabled());
 
@@ -165,7 +165,7 @@ TEST_F(EcranParTotal, ManqueEtPrixInvalide) {
   EXPECT_TRUE(z->manque());
   EXPECT_EQ(z->findChild<QLabel*>("manqueParTotal")->text(), "Prix unitaire invalide : vente impossible.");
   EXPECT_FALSE(z->findChild<QPushButton*>("ajouterParTotal")->isEnabled());
-  attendre(z->_onAddPressed());
+  attendre(z->surAjouter());
   EXPECT_TRUE(lignes(a).isEmpty());
 }
 
@@ -176,11 +176,11 @@ TEST_F(EcranParTotal, MontantRefuseParLeLecteur) {
   VentesParTotalScreen* e = ouvrir(nav, a, 100, 100);
   for (const auto& [touches, refus] : {std::pair{"2.505", "Montant : deux décimales au plus."},
                                        std::pair{"9999999999999", "Montant : le montant est trop élevé."}}) {
-    while (e->montantTexte() != "0") e->_onDeletePressed();
+    while (e->montantTexte() != "0") e->surSupprimer();
     taper(e, touches);
     EXPECT_EQ(e->findChild<QLabel*>("manqueParTotal")->text(), QString::fromUtf8(refus)) << touches;
     EXPECT_FALSE(e->findChild<QPushButton*>("ajouterParTotal")->isEnabled()) << touches;
-    attendre(e->_onAddPressed());
+    attendre(e->surAjouter());
     EXPECT_TRUE(lignes(a).isEmpty()) << touches;
   }
 }
@@ -209,7 +209,7 @@ TEST_F(EcranParTotal, AjoutEcritPuisCedeLaPlace) {
   Navigateur nav2;
   VentesParTotalScreen* r = ouvrir(nav2, a, 300, 100);  // the stock shown was stale
   taper(r, "3000");
-  attendre(r->_onAddPressed());
+  attendre(r->surAjouter());
   EXPECT_EQ(Avis::dernier(), "Stock insuffisant pour cette vente.");
   EXPECT_EQ(BarreMessage::dernier(), "Stock insuffisant pour cette vente.");
   EXPECT_EQ(nav2.courant(), r);

@@ -34,7 +34,7 @@
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 #include "vente/ventes_client_screen.h"
 #include "vente/ventes_client_service.h"
 #include "vente/ventes_serveur_screen.h"
@@ -464,8 +464,8 @@ TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
 
   // Through the dialog: 3 with 1 off each, then the notice of what is left.
   e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(_savon))->click();
-  ModifyProductDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
+  DialogueModifierProduit* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<DialogueModifierProduit*>()) && d->isVisible(); }));
   d->findChild<QLineEdit*>("champQuantite")->setText("3");
   d->findChild<QLineEdit*>("champRemise")->setText("1");
   capturer(d, "editeur");
@@ -622,8 +622,8 @@ TEST_F(PosteClient, GlisserUneTuileOuvreLEditeurSurLePanierDuProduit) {
   ASSERT_NE(tuile, nullptr);
   QTest::mousePress(tuile, Qt::LeftButton, {}, QPoint(20, 20));
   QTest::mouseRelease(tuile, Qt::LeftButton, {}, QPoint(140, 22));
-  ModifyProductDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
+  DialogueModifierProduit* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<DialogueModifierProduit*>()) && d->isVisible(); }));
   // No basket line yet: quantity 0, and the product's own discount per unit.
   EXPECT_EQ(d->findChild<QLineEdit*>("champQuantite")->text(), QStringLiteral("0"));
   EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), QStringLiteral("2"));

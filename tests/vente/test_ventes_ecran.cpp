@@ -27,8 +27,8 @@
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "vente/modify_product_dialog.h"
-#include "vente/vente_par_total_sheet.h"
+#include "vente/dialogue_modifier_produit.h"
+#include "vente/feuille_vente_par_total.h"
 #include "vente/ventes_screen.h"
 
 namespace {
@@ -288,7 +288,7 @@ TEST_F(EcranVentes, GardeRefuseeN_EcritRien) {
   ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
   DialogueAdminGuard::ouvert()->reject();
   epuiserEvenements();
-  EXPECT_EQ(e->findChild<ModifyProductDialog*>(), nullptr);
+  EXPECT_EQ(e->findChild<DialogueModifierProduit*>(), nullptr);
   const Rows avant = lignes(a);
   const Rows l = attendre(e->panier().lignesPanier());
   bool fini = false, retire = true;
@@ -369,15 +369,15 @@ TEST_F(EcranVentes, Captures) {
     capturerVentes(&nav, "grille_panier");
 
     for (const auto& [devise, pv] : {std::pair<QString, double>{"CDF", 2500}, {"USD", 4.5}}) {
-      VenteParTotalSheet f({"Savon de Marseille", pv, 0, 16, 12, "Produit", devise, false}, &nav);
+      FeuilleVenteParTotal f({"Savon de Marseille", pv, 0, 16, 12, "Produit", devise, false}, &nav);
       for (const QChar c : QStringLiteral("10000")) f._tape(QString(c));
       f.ouvrir(nav.window());
       capturerVentes(&f, "montant_" + devise);
       f.reject();
     }
     e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->click();
-    ModifyProductDialog* d = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) != nullptr; }));
+    DialogueModifierProduit* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<DialogueModifierProduit*>()) != nullptr; }));
     d->adjustSize();
     capturerVentes(d, "editeur_lots");
     d->reject();

@@ -27,7 +27,7 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "vente/calculateur_sciage.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 #include "vente/ventes_par_total_screen.h"
 #include "vente/ventes_serveur_caches.h"
 #include "vente/ventes_serveur_screen.h"
@@ -42,7 +42,7 @@ class EcranServeur : public BasePanier {
  protected:
   void SetUp() override {
     BasePanier::SetUp();
-    VentesServeurCaches::resetAllCaches();
+    VentesServeurCaches::viderCaches();
     Pages::enregistrer("VentesServeurScreen", [](const QVariantMap&) { return new VentesServeurScreen; });
     Pages::enregistrer("VentesParTotalScreen",
                        [](const QVariantMap& a) { return new VentesParTotalScreen(a); });
@@ -193,13 +193,13 @@ TEST_F(EcranServeur, TapePendantUneEcritureEtRemiseAZero) {
   Navigateur nav;
   VentesServeurScreen* e = ouvrir(nav);
   const Row p = e->produits().first();
-  e->_handleProductTap(p, 0);
+  e->traiterToucheProduit(p, 0);
   // The write has not run yet: its id is held, the spinner shows, a second tap is dropped.
   EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.contains(a));
   auto* anneau = e->findChild<QWidget*>(QStringLiteral("anneau_%1").arg(a));
   EXPECT_EQ(qobject_cast<QStackedWidget*>(anneau->parentWidget())->currentWidget(), anneau);
-  e->_handleProductTap(p, 0);
-  VentesServeurCaches::resetAllCaches();
+  e->traiterToucheProduit(p, 0);
+  VentesServeurCaches::viderCaches();
   EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.isEmpty());
   ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 1; }));
   epuiserEvenements();
@@ -302,23 +302,23 @@ TEST_F(EcranServeur, EditeurGardeEtRefus) {
   VentesServeurScreen* e = ouvrir(nav);
   e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->click();
   ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
-  EXPECT_EQ(e->findChild<ModifyProductDialog*>(), nullptr);
+  EXPECT_EQ(e->findChild<DialogueModifierProduit*>(), nullptr);
   DialogueAdminGuard::ouvert()->reject();
   epuiserEvenements();
-  EXPECT_EQ(e->findChild<ModifyProductDialog*>(), nullptr);
+  EXPECT_EQ(e->findChild<DialogueModifierProduit*>(), nullptr);
 
   // 3 in stock and 2 in the basket: 10 packages of 0.5 pass the editor but not this check.
   Row p = e->produits().first();
-  e->_onValiderEditeur(p, 2, 10, 0, 900, true);
+  e->surValiderEditeur(p, 2, 10, 0, 900, true);
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Quantité dépasse le stock disponible (3)"; }));
   EXPECT_EQ(Avis::dernier(), "Quantité dépasse le stock disponible (3)");
   EXPECT_TRUE(lignes(a).isEmpty());
-  e->_onValiderEditeur(p, 0, 2, 0, 100, false);
+  e->surValiderEditeur(p, 0, 2, 0, 100, false);
   ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 1; }));
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Vente enregistrée avec succès"; }));
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Modifier");
   // The replacement's own check: the product has 1 left now, the basket 2, so 4 is refused.
-  e->_onValiderEditeur(e->produits().first(), 2, 2.5, 0, 100, true);  // 1.25 retail: passes
+  e->surValiderEditeur(e->produits().first(), 2, 2.5, 0, 100, true);  // 1.25 retail: passes
   ASSERT_TRUE(attendreQue([&] { return lignes(a).first()["qte"].toDouble() == 1.25; }));
   attendre(e->enregistrerVente2(a, false, 4, 0, 100, 1.25));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: Exception: Quantité dépasse le stock disponible"));
@@ -331,8 +331,8 @@ TEST_F(EcranServeur, EditeurOuvertSansGarde) {
   Navigateur nav;
   VentesServeurScreen* e = ouvrir(nav);
   e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->click();
-  ModifyProductDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) != nullptr; }));
+  DialogueModifierProduit* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<DialogueModifierProduit*>()) != nullptr; }));
   // The price follows the right to change a sale.
   auto* prix = d->findChild<QLineEdit*>("champPrix");
   ASSERT_NE(prix, nullptr);

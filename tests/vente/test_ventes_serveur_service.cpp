@@ -14,7 +14,7 @@ class ServiceServeur : public BasePanier {
  protected:
   void SetUp() override {
     BasePanier::SetUp();
-    VentesServeurCaches::resetAllCaches();
+    VentesServeurCaches::viderCaches();
   }
   void pref(const char* cle, const QString& v) {
     PreferencesStore::instance().setString(QLatin1String(cle), v);
@@ -209,7 +209,7 @@ TEST_F(ServiceServeur, FiguresCompteEtTotaux) {
   const qint64 b = produit("F2", 10, "Produit", 2500, "CDF");
   Executor& x = *db;
   EXPECT_EQ(VentesServeurService::nombreLignesOuvertes(x), 0);
-  EXPECT_TRUE(VentesServeurService::getTotalVentesParDevise(x).isEmpty());
+  EXPECT_TRUE(VentesServeurService::chercherTotauxParDevise(x).isEmpty());
   EXPECT_DOUBLE_EQ(VentesServeurCaches::_getMontantEtNombreVentes(x, a).totalCount, 0);
   EXPECT_TRUE(VentesServeurCaches::instance()._ventesStatsCache.contains(a));  // zeros cached
 
@@ -218,7 +218,7 @@ TEST_F(ServiceServeur, FiguresCompteEtTotaux) {
   ligneBrute(a, "77", 3, 30, "USD");                         // another user's line
   ligneBrute(a, "42", 0, 10, "USD");                         // quantity 0: summed, not counted
   EXPECT_EQ(VentesServeurService::nombreLignesOuvertes(x), 3);
-  const QMap<QString, double> t = VentesServeurService::getTotalVentesParDevise(x);
+  const QMap<QString, double> t = VentesServeurService::chercherTotauxParDevise(x);
   ASSERT_EQ(t.size(), 2);
   EXPECT_DOUBLE_EQ(t["USD"], 114 + 30 + 10);
   EXPECT_DOUBLE_EQ(t["CDF"], 2898);
@@ -231,13 +231,13 @@ TEST_F(ServiceServeur, FiguresCompteEtTotaux) {
   EXPECT_DOUBLE_EQ(f.totalMontant, 126);  // before discount
   EXPECT_DOUBLE_EQ(f.Remise, 2);
 
-  const QHash<qint64, FiguresVente> g = VentesServeurCaches::_getBulkVentesStats(x, {a, b, 424242});
+  const QHash<qint64, FiguresVente> g = VentesServeurCaches::statsVentesGroupees(x, {a, b, 424242});
   EXPECT_EQ(g.size(), 2);
   EXPECT_DOUBLE_EQ(g[b].totalMontant, 2900);
-  EXPECT_TRUE(VentesServeurCaches::_getBulkVentesStats(x, {}).isEmpty());
+  EXPECT_TRUE(VentesServeurCaches::statsVentesGroupees(x, {}).isEmpty());
 
   CaptureJournal journal;
-  VentesServeurCaches::resetAllCaches();
+  VentesServeurCaches::viderCaches();
   EXPECT_TRUE(VentesServeurCaches::instance()._ventesStatsCache.isEmpty());
   EXPECT_TRUE(journal.contient("Tous les caches de VentesServeurScreen ont été réinitialisés"));
 }
@@ -251,7 +251,7 @@ TEST_F(ServiceServeur, TotauxAvecPreferencesManquantes) {
   const Rows l = lignes(s);
   EXPECT_EQ(l[0]["idm"], "no");
   EXPECT_EQ(l[0]["id_suc"], "no");
-  EXPECT_DOUBLE_EQ(VentesServeurService::getTotalVentesParDevise(*db).value("USD"), 114);
+  EXPECT_DOUBLE_EQ(VentesServeurService::chercherTotauxParDevise(*db).value("USD"), 114);
 }
 
 // ---------------------------------------------------------------------------------------------

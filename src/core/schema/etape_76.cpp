@@ -4,7 +4,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 namespace etape76 {
 namespace {
@@ -33,7 +33,7 @@ QString MigrationV76::description() const {
 }
 
 void MigrationV76::upgrade(Executor& db, PreferencesStore&) {
-  for (const SyncSpec& s : SyncRegistry::specs()) {
+  for (const FicheSync& s : registreSync::specs()) {
     const std::optional<QSet<QString>> cols = DatabaseService::colonnesDe(db, s.table);
     if (!cols || !cols->contains(QStringLiteral("iu")) || !cols->contains(QStringLiteral("idm"))) continue;
     etape76::donnerCles(db, s.table, s.etatCol, cols->contains(s.etatCol));

@@ -195,7 +195,7 @@ MigrationService::MigrationService() {
 
 MigrationService::MigrationService(ListeEtapes etapes) : _etapes(std::move(etapes)) {}
 
-int MigrationService::_readDbVersion(Executor& db) {
+int MigrationService::lireVersionBase(Executor& db) {
   try {
     if (db.rawQuery(
               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='_meruva_meta'"))
@@ -210,7 +210,7 @@ int MigrationService::_readDbVersion(Executor& db) {
   }
 }
 
-void MigrationService::_writeDbVersion(Executor& db, int version) {
+void MigrationService::ecrireVersionBase(Executor& db, int version) {
   try {
     schemaOuverture::creerTableMeta(db);
     db.rawUpdate(
@@ -224,7 +224,7 @@ void MigrationService::_writeDbVersion(Executor& db, int version) {
 
 int MigrationService::versionAtteinte(Executor& db) {
   try {
-    const int meta = _readDbVersion(db);
+    const int meta = lireVersionBase(db);
     if (meta > 0) return meta;
     return int(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0));
   } catch (...) {
@@ -234,7 +234,7 @@ int MigrationService::versionAtteinte(Executor& db) {
 
 void MigrationService::assurerTableMeta(Executor& db) { schemaOuverture::creerTableMeta(db); }
 
-void MigrationService::ensureLazyTables(Executor& db) { schemaOuverture::assurerTablesALaDemande(db); }
+void MigrationService::assurerTablesDifferees(Executor& db) { schemaOuverture::assurerTablesALaDemande(db); }
 
 namespace {
 // A failed step is logged, not thrown: the file stays usable at the last step reached.
@@ -253,7 +253,7 @@ bool lancerEtape(Migration& etape, Executor& db, PreferencesStore& prefs) {
 
 QStringList MigrationService::nomsIndexesLecture() { return schemaOuverture::nomsIndexesLecture(); }
 
-void MigrationService::ensureIndexesLecture(Executor& db) { schemaOuverture::assurerIndexesLecture(db); }
+void MigrationService::assurerIndexLecture(Executor& db) { schemaOuverture::assurerIndexesLecture(db); }
 
 void MigrationService::retablirTablesManquantes(Executor& db, PreferencesStore& prefs) {
   std::optional<CarteEtapes> carte;
@@ -294,7 +294,7 @@ void MigrationService::migrate(Executor& db) {
   PreferencesStore& prefs = PreferencesStore::instance();
   if (!prefs.estOuvert()) prefs.ouvrir();
 
-  const int versionMeta = _readDbVersion(db);
+  const int versionMeta = lireVersionBase(db);
   int versionPref = int(prefs.getInt(QStringLiteral("database_version")).value_or(0));
   if (versionMeta <= 0 && versionPref > 0 && !aLesTablesDeBase(db)) {
     logInfo(
@@ -311,13 +311,13 @@ void MigrationService::migrate(Executor& db) {
             .arg(atteinte)
             .arg(kVersionCible));
 
-  ensureLazyTables(db);
+  assurerTablesDifferees(db);
 
   if (atteinte >= kVersionCible) {
-    if (versionMeta != atteinte) _writeDbVersion(db, atteinte);
+    if (versionMeta != atteinte) ecrireVersionBase(db, atteinte);
     // Only a file that keeps its own marker: one known through the preferences alone is checked above.
     if (versionMeta >= kVersionCible) retablirTablesManquantes(db, prefs);
-    ensureIndexesLecture(db);
+    assurerIndexLecture(db);
     preparationEnvoi::preparerToutes(db);
     logInfo(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(atteinte));
     return;
@@ -338,7 +338,7 @@ void MigrationService::migrate(Executor& db) {
     logInfo(QStringLiteral("📋 Migration v%1: %2").arg(etape->version()).arg(description));
     progres().publier(MigrationProgres{k, n, description});
     if (!lancerEtape(*etape, db, prefs)) break;
-    _writeDbVersion(db, etape->version());
+    ecrireVersionBase(db, etape->version());
     prefs.setInt(QStringLiteral("database_version"), etape->version());
     atteinte = etape->version();
     ++k;
@@ -346,11 +346,11 @@ void MigrationService::migrate(Executor& db) {
   }
 
   prefs.setInt(QStringLiteral("database_version"), atteinte);
-  _writeDbVersion(db, atteinte);
+  ecrireVersionBase(db, atteinte);
   // Every step ran on this file: what it holds now is the whole schema.
   if (depart == 0 && atteinte >= kVersionCible) noterTablesSchema(_origine, tablesOrdinaires::liste(db));
   if (atteinte >= kVersionCible) {
-    ensureIndexesLecture(db);
+    assurerIndexLecture(db);
     preparationEnvoi::preparerToutes(db);
   }
   ColonnesTables::viderCacheColonnes();

@@ -169,7 +169,7 @@ void assurerTablesALaDemande(Executor& db) {
     try {
       creerTableSchema(db, QString::fromUtf8(t.definition), nom);
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("⚠️ ensureLazyTables ") + nom +
+      qWarning().noquote() << QStringLiteral("⚠️ assurerTablesDifferees ") + nom +
                                   QStringLiteral(" ignoré : ") + texteErreur(e);
     }
   }

@@ -70,7 +70,7 @@
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
@@ -1069,8 +1069,8 @@ QCoro::Task<> AbonnesServiceScreen::_downloadTemplate() {
 
 QCoro::Task<> AbonnesServiceScreen::_showExcelImport() {
   QPointer<AbonnesServiceScreen> self(this);
-  const std::optional<SuccursaleChoice> choix =
-      co_await showSuccursalePicker(this, &DatabaseService::instance(), _c.idm, _c.enLigne);
+  const std::optional<SuccursaleChoisie> choix =
+      co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _c.idm, _c.enLigne);
   if (!self || !choix) co_return;
   const QString idSuc = choix->id.isEmpty() ? _c.idSuc : choix->id;
   const QString chemin =

@@ -50,7 +50,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
@@ -920,7 +920,7 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
         lancerTache(
             [](QPointer<SoldeCaisseChangePage> page, QPointer<QDialog> f, QPointer<QPushButton> b,
                ContexteSoldeCaisse ctx) -> QCoro::Task<> {
-              const auto choix = co_await showSuccursalePicker(
+              const auto choix = co_await montrerChoixSuccursale(
                   QPointer<QWidget>(page.data()), &DatabaseService::instance(), ctx.idm, ctx.enLigne);
               if (!choix || choix->id.isEmpty() || !f || !b) co_return;
               f->setProperty("idSuc", choix->id);
@@ -1075,7 +1075,7 @@ void SoldeCaisseChangePage::_openReportConfig() {
             lancerTache(
                 [](QPointer<SoldeCaisseChangePage> p, QPointer<QDialog> f, QPointer<QPushButton> b,
                    ContexteSoldeCaisse ctx) -> QCoro::Task<> {
-                  const auto choix = co_await showSuccursalePicker(
+                  const auto choix = co_await montrerChoixSuccursale(
                       QPointer<QWidget>(p.data()), &DatabaseService::instance(), ctx.idm, ctx.enLigne);
                   if (!choix || !f || !b) co_return;
                   f->setProperty("idSuc", choix->id);

@@ -44,7 +44,7 @@
 #include "ui/page_attente.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 namespace dashboardCooperative {
 namespace {
@@ -451,8 +451,8 @@ DashboardPage::DashboardPage(QWidget* parent)
       [c = _controleur]() -> QCoro::Task<> {
         if (!c->enCours()) co_await c->tic();
       });
-  if (ThemeProvider* t = ThemeProvider::instance())
-    connect(t, &ThemeProvider::modeChange, this, [this] { entree(); });
+  if (FournisseurTheme* t = FournisseurTheme::instance())
+    connect(t, &FournisseurTheme::modeChange, this, [this] { entree(); });
   entree();
   disposer();
   redessiner();

@@ -12,7 +12,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/ecole/structure_ecole.h"
@@ -27,11 +27,11 @@ namespace {
 const QString kTache = QStringLiteral("Années scolaires");
 const QString kEchecAnnee = QStringLiteral("Erreur : La requête a échoué.");
 
-QString anneeMin() { return Terms::annee().toLower(); }
+QString anneeMin() { return TermesSecteur::annee().toLower(); }
 
 // What a year lacks to be saved: its name, and on an add its code too (pupils' entry years name it).
 QString manque(const QString& nom, const std::optional<QString>& code) {
-  const QString annee = Terms::anneeScolaire().toLower();
+  const QString annee = TermesSecteur::anneeScolaire().toLower();
   if (nom.trimmed().isEmpty()) return QStringLiteral("Veuillez saisir le nom de l'") + annee + u'.';
   if (code && code->trimmed().isEmpty())
     return QStringLiteral("Veuillez saisir le code de l'") + annee + u'.';
@@ -68,15 +68,15 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("AnneesScreen"));
   _anneeCourante = preference::texte(QStringLiteral("annee"));
   _data.refresh();
-  Terms::setSecteur(preference::texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(preference::texte(QStringLiteral("secteur")));
   const QString pluriel =
-      Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années Scolaires");
+      TermesSecteur::estUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années Scolaires");
   construire(
       {&EcoleDataService::getAnnees,
        QStringLiteral("anneescolaire"),
        QStringLiteral("/meruva/mob/sync_annees_scolaires.php"),
        QStringLiteral("annees_scolaires"),
-       QStringLiteral("Rechercher ") + Terms::annee() + QStringLiteral("..."),
+       QStringLiteral("Rechercher ") + TermesSecteur::annee() + QStringLiteral("..."),
        QStringLiteral("Aucune ") + anneesScreen::anneeMin(),
        QStringLiteral("📅"),
        QStringLiteral("Importer les ") + pluriel,
@@ -86,7 +86,7 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Erreur lors du chargement : "),
        QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + anneesScreen::anneeMin() +
            QStringLiteral(" ?"),
-       (Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années scolaires")) +
+       (TermesSecteur::estUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années scolaires")) +
            QStringLiteral(" synchronisées en ligne avec succès !")});
 }
 
@@ -108,7 +108,7 @@ CarteEcole AnneesScreen::carte(const Row& l) const {
   c.titre = nom;
   c.droite = enTexte::champ(l, "code");
   const int n = compte(l);
-  c.sous = QString::number(n) + QLatin1Char(' ') + Terms::etudiant() + QStringLiteral("(s)");
+  c.sous = QString::number(n) + QLatin1Char(' ') + TermesSecteur::etudiant() + QStringLiteral("(s)");
   c.roleSous = n < 1 ? "discret" : "accent";
   return c;
 }
@@ -198,7 +198,7 @@ QCoro::Task<> AnneesScreen::definirDepuisAjout(Dialogue d, QString nom, QString 
   c.attente(true);
   for (const Row& l : toutes())
     if (enTexte::champ(l, "code") == code && enTexte::champ(l, "nom") == nom) {
-      Avis::erreur(QStringLiteral("Une ") + Terms::anneeScolaire().toLower() +
+      Avis::erreur(QStringLiteral("Une ") + TermesSecteur::anneeScolaire().toLower() +
                        QStringLiteral(" correspondante existe déjà."),
                    Avis::kDureeLongueMs, window());
       c.attente(false);
@@ -213,7 +213,7 @@ void AnneesScreen::ouvrirModification(const Row& ligne) {
   const QString courante = preference::texte(QStringLiteral("annee"));
   const QString ancien = enTexte::champ(ligne, "nom");
   const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier ") + Terms::annee(),
+  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier ") + TermesSecteur::annee(),
                         QStringLiteral("Modifier"), "succes", true);
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", ancien);
   if (ancien != courante) {
@@ -252,7 +252,7 @@ QCoro::Task<> AnneesScreen::definirPuisEcrire(Dialogue d, QString nom, Case c,
     co_return;
   }
   PreferencesStore::instance().setString(QStringLiteral("annee"), nom);
-  Avis::succes(QStringLiteral("Succès : ") + Terms::anneeScolaire() + QStringLiteral(" définie."),
+  Avis::succes(QStringLiteral("Succès : ") + TermesSecteur::anneeScolaire() + QStringLiteral(" définie."),
                Avis::kDureeCourteMs, window());
   try {
     co_await ecrire();

@@ -36,7 +36,7 @@
 #include "core/erreur.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/ecole/page_ecole.h"
@@ -379,7 +379,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   _finTable->setTextVisible(false);
   colTable->addWidget(_finTable);
 
-  _vide = new QLabel(QStringLiteral("Aucun ") + Terms::etudiant().toLower() + QStringLiteral(" à afficher."),
+  _vide = new QLabel(QStringLiteral("Aucun ") + TermesSecteur::etudiant().toLower() + QStringLiteral(" à afficher."),
                      _vues);
   _vide->setObjectName(QStringLiteral("videApprenants"));
   _vide->setAlignment(Qt::AlignCenter);
@@ -399,7 +399,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   cv->addWidget(new Anneau(36, _voile), 0, Qt::AlignCenter);
   _voile->hide();
 
-  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un ") + Terms::etudiantMin());
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un ") + TermesSecteur::etudiantMin());
   connect(_ajouter, &QPushButton::clicked, this, [this] { showApprenantDialog(); });
 
   // Opening steps, none waited for before the next.
@@ -421,7 +421,7 @@ QWidget* ApprenantsScreen::_buildAppBar() {
       QStringLiteral("menuRegistre"),
       [this](QHBoxLayout* l) {
         _boutonFiltre = bouton::outil(QStringLiteral("⛛"),
-                                      QStringLiteral("Filtrer par section/option/") + Terms::classeMin(),
+                                      QStringLiteral("Filtrer par section/option/") + TermesSecteur::classeMin(),
                                       l->parentWidget(), QStringLiteral("filtres"), "icone");
         connect(_boutonFiltre, &QToolButton::clicked, this, &ApprenantsScreen::basculerFiltres);
         l->addWidget(_boutonFiltre);
@@ -431,7 +431,7 @@ QWidget* ApprenantsScreen::_buildAppBar() {
           m->addAction(libelle, this, [this, v = valeur] { choisirMenu(v); });
       });
   _recherche->setObjectName(QStringLiteral("rechercheApprenants"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un ") + Terms::etudiant() +
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un ") + TermesSecteur::etudiant() +
                                  QStringLiteral("..."));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, &ApprenantsScreen::_onSearchChanged);
@@ -544,7 +544,7 @@ void ApprenantsScreen::_checkNetworkPreferenceAndRedirect() {
 
 QCoro::Task<> ApprenantsScreen::_loadTerms() {
   QPointer<ApprenantsScreen> self(this);
-  Terms::ensure();
+  TermesSecteur::ensure();
   _role = PreferencesStore::instance().texte(QStringLiteral("role"));
   if (!self) co_return;
   _cartes->viewport()->update();
@@ -614,14 +614,14 @@ QList<QPair<QString, QString>> ApprenantsScreen::entreesMenu() const {
   QList<QPair<QString, QString>> m{
       {QStringLiteral("Imprimer les cartes (filtre courant)"), QStringLiteral("Imprimer cartes")}};
   if (_cartesOnly()) return m;
-  const QString e = Terms::etudiants();
+  const QString e = TermesSecteur::etudiants();
   m << QPair{QStringLiteral("Importer les ") + e, QStringLiteral("Importer")}
     << QPair{QStringLiteral("Importer ") + e + QStringLiteral(" (Excel)"), QStringLiteral("ImporterExcel")}
     << QPair{QStringLiteral("Exporter les ") + e, QStringLiteral("Exporter")}
     << QPair{QStringLiteral("Communiqués aux parents"), QStringLiteral("Communiqués aux parents")}
     << QPair{QStringLiteral("Liste des ") + e, QStringLiteral("Liste des Apprenants")}
     << QPair{QStringLiteral("Liste des nouveaux inscrits"), QStringLiteral("Nouveaux inscrits")}
-    << QPair{QStringLiteral("Passage de ") + Terms::classeMin() + QStringLiteral(" (fin d'année)"),
+    << QPair{QStringLiteral("Passage de ") + TermesSecteur::classeMin() + QStringLiteral(" (fin d'année)"),
              QStringLiteral("Passage de classe")}
     << QPair{QStringLiteral("Barème des frais par année"), QStringLiteral("Baremes frais")}
     << QPair{QStringLiteral("Frais non payés (réinscriptions...)"), QStringLiteral("Frais non payes")}
@@ -780,7 +780,7 @@ QCoro::Task<> ApprenantsScreen::envoiApprenants1(QString code) {
     rep.leverSiEchec();
     if (!rep.lireJson()) rep.leverSiEchec();
     if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
-    qInfo().noquote() << Terms::etudiants() + QStringLiteral(" synchronisés en ligne avec succès !");
+    qInfo().noquote() << TermesSecteur::etudiants() + QStringLiteral(" synchronisés en ligne avec succès !");
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Inscrits non envoyés : ") + texteErreur(e);
   }

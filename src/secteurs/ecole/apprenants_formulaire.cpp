@@ -23,7 +23,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "documents/photo_picker_avatar.h"
 #include "secteurs/ecole/apprenants.h"
@@ -132,7 +132,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   col->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* entete = new QHBoxLayout;
   auto* titre = new QLabel(
-      _edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un ") + Terms::etudiantMin(), this);
+      _edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un ") + TermesSecteur::etudiantMin(), this);
   titre->setObjectName(QStringLiteral("titreFormulaire"));
   titre->setProperty("role", "titre");
   entete->addWidget(titre, 1);
@@ -159,7 +159,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   for (const apprenantsFormulaire::Champ& c : apprenantsFormulaire::kChamps) {
     const QString colonne = QString::fromLatin1(c.colonne);
     QString libelle = apprenantsFormulaire::libelleChamp(c);
-    if (colonne == QLatin1String("annee_entree")) libelle = Terms::annee() + QStringLiteral(" d'entrée");
+    if (colonne == QLatin1String("annee_entree")) libelle = TermesSecteur::annee() + QStringLiteral(" d'entrée");
     QLineEdit* e = ajouterChamp(colonne, libelle, c.lectureSeule);
     auto* etiquette = new QLabel(libelle + (c.requis ? QStringLiteral(" *") : QString()), corps);
     etiquette->setBuddy(e);
@@ -348,7 +348,7 @@ QCoro::Task<> FormulaireApprenant::choisirAnneeEntree() {
   d->setProperty("role", "feuille");
   d->setModal(true);
   auto* l = new QVBoxLayout(d);
-  auto* t = new QLabel(QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower(), d);
+  auto* t = new QLabel(QStringLiteral("Choisissez une ") + TermesSecteur::anneeScolaire().toLower(), d);
   t->setProperty("role", "sous-titre");
   l->addWidget(t);
   auto* liste = new QListWidget(d);
@@ -470,7 +470,7 @@ QCoro::Task<> FormulaireApprenant::enregistrer() {
       close();
       if (registre) {
         co_await registre->refreshData();
-        if (registre) Avis::succes(Terms::etudiant() + QStringLiteral(" enregistré ✔"));
+        if (registre) Avis::succes(TermesSecteur::etudiant() + QStringLiteral(" enregistré ✔"));
       }
       co_return;
     }
@@ -535,7 +535,7 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
       Row valeurs = row;
       valeurs.remove(QStringLiteral("id"));
       db.update(QStringLiteral("apprenants"), valeurs, QStringLiteral("id=?"), {id});
-      message = Terms::etudiant() + QStringLiteral(" modifié avec succès!");
+      message = TermesSecteur::etudiant() + QStringLiteral(" modifié avec succès!");
     } else {
       if (!db.rawQuery(
                  QStringLiteral("SELECT 1 FROM apprenants WHERE idm=? AND id_suc=? AND status='0' AND nom=? "
@@ -543,7 +543,7 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
                  {idm, idsuc, row.value(QStringLiteral("nom")), row.value(QStringLiteral("postnom")),
                   row.value(QStringLiteral("prenom"))})
                .isEmpty()) {
-        showMyModal(QStringLiteral("Un ") + Terms::etudiantMin() +
+        showMyModal(QStringLiteral("Un ") + TermesSecteur::etudiantMin() +
                     QStringLiteral(" avec ces informations existe déjà."));
         co_return false;
       }
@@ -553,7 +553,7 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
                  apprenantsFormulaire::matriculeLibre(idm, row.value(QStringLiteral("code")).toString()));
       row.remove(QStringLiteral("id"));
       db.insert(QStringLiteral("apprenants"), row, Conflit::Replace);
-      message = Terms::etudiant() + QStringLiteral("(e) ") + row.value(QStringLiteral("nom")).toString() +
+      message = TermesSecteur::etudiant() + QStringLiteral("(e) ") + row.value(QStringLiteral("nom")).toString() +
                 QStringLiteral(" enregistré(e) avec succès!");
     }
   } catch (const std::exception& e) {
@@ -605,7 +605,7 @@ QDialog* ApprenantsScreen::_confirmDeleteApprenant(const Row& row) {
   auto* t = libelle::simple(QStringLiteral("Confirmer la suppression"), d, "titre");
   l->addWidget(t);
   l->addWidget(new QLabel(
-      QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") + Terms::etudiantMin() + QStringLiteral(" ?"),
+      QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") + TermesSecteur::etudiantMin() + QStringLiteral(" ?"),
       d));
   auto* b = new QHBoxLayout;
   b->addStretch(1);

@@ -11,7 +11,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/apprenants.h"
@@ -58,7 +58,7 @@ QString ApprenantsScreen::_nomTri(const Row& ligne) {
 
 QDialog* ApprenantsScreen::showListeDialog() {
   QDialog* d = apprenantsRapports::dialogueFiltres(
-      this, QStringLiteral("dialogueListe"), QStringLiteral("Imprimer la liste des ") + Terms::etudiants());
+      this, QStringLiteral("dialogueListe"), QStringLiteral("Imprimer la liste des ") + TermesSecteur::etudiants());
   auto choix = std::make_shared<ChoixFiltresApprenants>();
   auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, d);
   sel->setObjectName(QStringLiteral("selecteurListe"));
@@ -121,7 +121,7 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
   if (!self) co_return;
   if (annees.isEmpty()) {
     BarreMessage::montrer(
-        this, QStringLiteral("Aucune ") + Terms::anneeScolaire().toLower() + QStringLiteral(" enregistrée."));
+        this, QStringLiteral("Aucune ") + TermesSecteur::anneeScolaire().toLower() + QStringLiteral(" enregistrée."));
     co_return;
   }
   QString choisie = enTexte::champ(annees.first(), "code");
@@ -132,7 +132,7 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
     }
   QDialog* d = apprenantsRapports::dialogueFiltres(this, QStringLiteral("dialogueNouveauxInscrits"),
                                                    QStringLiteral("Liste des nouveaux inscrits"));
-  auto* libelle = new QLabel(QStringLiteral("📅 ") + Terms::anneeScolaire(), d);
+  auto* libelle = new QLabel(QStringLiteral("📅 ") + TermesSecteur::anneeScolaire(), d);
   d->layout()->addWidget(libelle);
   auto* listeAnnees = new QComboBox(d);
   listeAnnees->setObjectName(QStringLiteral("anneeNouveaux"));

@@ -19,7 +19,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -86,7 +86,7 @@ int compterBaremes(const Rows& inscriptions) {
 // Out of the coroutine: GCC 12 destroys a conditional's temporaries twice in one.
 QString confirmation(int lignes, const QString& annee, const QString& classe, int cibles, int avecBareme,
                      bool ecraser) {
-  const QString cible = classe.isEmpty() ? QStringLiteral("toute l'") + Terms::anneeScolaire().toLower() +
+  const QString cible = classe.isEmpty() ? QStringLiteral("toute l'") + TermesSecteur::anneeScolaire().toLower() +
                                                QLatin1Char(' ') + annee
                                          : annee + QStringLiteral(" — ") + classe;
   return QString::number(lignes) + QStringLiteral(" frais seront enregistrés comme barème de ") + cible +
@@ -107,7 +107,7 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
       _inscriptions(std::make_shared<InscriptionEcoleService>()),
       _ecole(std::make_shared<EcoleDataService>()) {
   setObjectName(QStringLiteral("BaremesFraisAnneeScreen"));
-  Terms::ensure();
+  TermesSecteur::ensure();
   QVBoxLayout* lc = pageEcole::defilante(this, barreTitre(this, QStringLiteral("Barème des frais par année")),
                                          QStringLiteral("defilementBaremes"), 12);
   QWidget* corps = lc->parentWidget();
@@ -116,17 +116,17 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   QWidget* carte1 = l1->parentWidget();
   l1->addWidget(libelle::enveloppe(
       QStringLiteral("Renseignez les montants TELS QU'ILS ÉTAIENT cette année-là. L'") +
-          Terms::anneeScolaire().toLower() +
+          TermesSecteur::anneeScolaire().toLower() +
           QStringLiteral(" en cours enregistre son barème automatiquement : cet écran sert aux "
                          "années passées."),
       carte1, "discret"));
-  _listeAnnees = pageEcole::listeAnnees(l1, QStringLiteral("📅  ") + Terms::anneeScolaire(),
+  _listeAnnees = pageEcole::listeAnnees(l1, QStringLiteral("📅  ") + TermesSecteur::anneeScolaire(),
                                         QStringLiteral("anneeBareme"), this,
                                         [this](const QString& annee) { choisirAnnee(annee); });
   auto* limite =
-      libelle::enveloppe(QStringLiteral("Limiter à une ") + Terms::classeMin() +
+      libelle::enveloppe(QStringLiteral("Limiter à une ") + TermesSecteur::classeMin() +
                              QStringLiteral(" (facultatif — utile si les montants diffèrent selon la ") +
-                             Terms::classeMin() + QLatin1Char(')'),
+                             TermesSecteur::classeMin() + QLatin1Char(')'),
                          carte1, "petit");
   limite->setStyleSheet(QStringLiteral("font-weight: bold;"));
   l1->addWidget(limite);
@@ -338,7 +338,7 @@ QCoro::Task<> BaremesFraisAnneeScreen::_appliquer() {
   if (_application) co_return;
   QPointer<BaremesFraisAnneeScreen> self(this);
   if (_annee.isEmpty()) {
-    message(QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower() + QLatin1Char('.'),
+    message(QStringLiteral("Choisissez une ") + TermesSecteur::anneeScolaire().toLower() + QLatin1Char('.'),
             theme::kOrangeAvertissement);
     co_return;
   }

@@ -8,7 +8,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "impression/document_pdf.h"
 #include "impression/rapport_pdf.h"
 
@@ -65,10 +65,10 @@ Paires infosListe(const EnteteListe& e, int garcons, int filles, int effectif) {
           {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
           {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},
           {QStringLiteral("Date"), dateImpression()},
-          {Terms::annee(), e.annee},
+          {TermesSecteur::annee(), e.annee},
           {QStringLiteral("Section"), e.sectionNom},
           {QStringLiteral("Option"), e.optionNom},
-          {Terms::classe(), e.classeNom},
+          {TermesSecteur::classe(), e.classeNom},
           {QStringLiteral("Garçons"), QString::number(garcons)},
           {QStringLiteral("Filles"), QString::number(filles)},
           {QStringLiteral("Effectif"), QString::number(effectif)}};
@@ -85,7 +85,7 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteListe& entete, int
     lignes.append({QString::number(++n), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
                    enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
                    enTexte::champ(r, "tel_tutaire")});
-  const QString titre = QStringLiteral("Liste des ") + Terms::etudiants();
+  const QString titre = QStringLiteral("Liste des ") + TermesSecteur::etudiants();
   auto doc = document(titre);
   doc->ajouterBloc(_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
   // As the list has always counted: only "M" and "F" make up the head count.

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 
 namespace {
@@ -23,8 +23,8 @@ QCoro::Task<cartes::ListesEcole> listesCarteEleve() {
 }  // namespace
 
 CarteEleveScreen::CarteEleveScreen(Row eleve, QList<Row> eleves, QWidget* parent)
-    : EcranCarte(GenreCarte::eleve, Terms::carteEleveTitre(),
-                 QStringLiteral("Photo de l'") + Terms::eleveMin(), std::move(eleve), std::move(eleves),
+    : EcranCarte(GenreCarte::eleve, TermesSecteur::carteEleveTitre(),
+                 QStringLiteral("Photo de l'") + TermesSecteur::eleveMin(), std::move(eleve), std::move(eleves),
                  parent) {
   setObjectName(QStringLiteral("CarteEleveScreen"));
   demarrer();
@@ -34,10 +34,10 @@ QCoro::Task<> CarteEleveScreen::completerChargement() {
   QPointer<CarteEleveScreen> self(this);
   const PreferencesStore& prefs = PreferencesStore::instance();
   _annee = prefs.texte(QStringLiteral("annee_scolaire"), prefs.texte(QStringLiteral("anneescolaire")));
-  Terms::setSecteur(prefs.texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(prefs.texte(QStringLiteral("secteur")));
   // The wording follows the firm's sector, read just now.
-  if (auto* t = findChild<QLabel*>(QStringLiteral("titreEcran"))) t->setText(Terms::carteEleveTitre());
-  _legendePhoto = QStringLiteral("Photo de l'") + Terms::eleveMin();
+  if (auto* t = findChild<QLabel*>(QStringLiteral("titreEcran"))) t->setText(TermesSecteur::carteEleveTitre());
+  _legendePhoto = QStringLiteral("Photo de l'") + TermesSecteur::eleveMin();
   co_await _resolveNames();
 }
 

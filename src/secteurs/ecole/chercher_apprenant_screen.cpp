@@ -13,7 +13,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
@@ -65,7 +65,7 @@ ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(pare
   setObjectName(QStringLiteral("ChercherApprenantScreen"));
   _ecole.refresh();
   auto* col = disposition::colonne(this, {}, 0);
-  col->addWidget(barreTitre(this, QStringLiteral("Chercher un ") + Terms::etudiant()));
+  col->addWidget(barreTitre(this, QStringLiteral("Chercher un ") + TermesSecteur::etudiant()));
   auto* defile = defilement::zone(this);
   auto* corps = surface::fond(defile, "transparent");
   auto* l = disposition::colonne(corps, {16, 16, 16, 16}, 12);
@@ -78,7 +78,7 @@ ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(pare
   icone->setFont(f);
   icone->setAlignment(Qt::AlignCenter);
   ls->addWidget(icone);
-  auto* titre = chercherApprenantScreen::label(QStringLiteral("Scanner la carte de l'") + Terms::etudiant(),
+  auto* titre = chercherApprenantScreen::label(QStringLiteral("Scanner la carte de l'") + TermesSecteur::etudiant(),
                                                scan, "titre");
   titre->setAlignment(Qt::AlignCenter);
   ls->addWidget(titre);
@@ -150,7 +150,7 @@ QCoro::Task<> ChercherApprenantScreen::_search(QString code) {
     if (r)
       _resultat = *r;
     else
-      _erreur = Terms::etudiant() + QStringLiteral(" introuvable pour le code : ") + code;
+      _erreur = TermesSecteur::etudiant() + QStringLiteral(" introuvable pour le code : ") + code;
   } catch (const std::exception& e) {
     if (self) _erreur = QStringLiteral("Erreur : ") + texteErreur(e);
   }

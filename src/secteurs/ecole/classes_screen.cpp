@@ -7,7 +7,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "ui/avis.h"
 
@@ -31,23 +31,23 @@ NiveauParent option() {
 ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("ClassesScreen"));
   _data.refresh();
-  Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire(
       {&EcoleDataService::getClasses,
        QStringLiteral("classes"),
        QStringLiteral("/meruva/mob/sync_classes.php"),
        QStringLiteral("classes"),
-       QStringLiteral("Rechercher une ") + Terms::classe() + QStringLiteral("..."),
-       QStringLiteral("Aucune ") + Terms::classe().toLower(),
+       QStringLiteral("Rechercher une ") + TermesSecteur::classe() + QStringLiteral("..."),
+       QStringLiteral("Aucune ") + TermesSecteur::classe().toLower(),
        QStringLiteral("🏫"),
-       QStringLiteral("Importer les ") + Terms::classes(),
-       QStringLiteral("Exporter les ") + Terms::classes(),
+       QStringLiteral("Importer les ") + TermesSecteur::classes(),
+       QStringLiteral("Exporter les ") + TermesSecteur::classes(),
        {QStringLiteral("nom"), QStringLiteral("code")},
        {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Option"), QStringLiteral("Effectif")},
        QStringLiteral("Erreur de chargement : "),
-       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + Terms::classeMin() +
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + TermesSecteur::classeMin() +
            QStringLiteral(" ?"),
-       Terms::classes() + QStringLiteral(" synchronisées en ligne avec succès !")});
+       TermesSecteur::classes() + QStringLiteral(" synchronisées en ligne avec succès !")});
 }
 
 QCoro::Task<int> ClassesScreen::getApprenantsCount(QString optiona, QString code) {
@@ -106,7 +106,7 @@ CarteEcole ClassesScreen::carte(const Row& l) const {
   c.badge = QColor(0x15, 0x65, 0xC0);
   c.titre = enTexte::champ(l, "nom");
   c.droite = enTexte::champ(l, "code");
-  c.sous = QString::number(compte(l)) + QLatin1Char(' ') + Terms::etudiant() + QStringLiteral("(s)");
+  c.sous = QString::number(compte(l)) + QLatin1Char(' ') + TermesSecteur::etudiant() + QStringLiteral("(s)");
   c.droiteSous = QStringLiteral("Option: ") + enTexte::champ(l, "optiona");
   return c;
 }
@@ -121,7 +121,7 @@ QCoro::Task<> ClassesScreen::updateClass(qint64 id, QString nom, QString optiona
 }
 
 void ClassesScreen::ouvrirAjout() {
-  ouvrirAjoutSous(QStringLiteral("Ajouter une ") + Terms::classeMin(), classesScreen::option(),
+  ouvrirAjoutSous(QStringLiteral("Ajouter une ") + TermesSecteur::classeMin(), classesScreen::option(),
                   [this](QString nom, QString code, QString option) { return addClass(nom, code, option); });
 }
 

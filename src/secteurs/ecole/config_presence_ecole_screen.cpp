@@ -26,7 +26,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "secteurs/ecole/config_presence_ecole_widgets.h"
 #include "ui/barre_attente.h"
@@ -119,13 +119,13 @@ void ConfigPresenceEcoleScreen::_init() {
   _idm = p.texte(QStringLiteral("idm"));
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
-  Terms::setSecteur(p.texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(p.texte(QStringLiteral("secteur")));
   _ecole.refresh();
   afficher();
   lancerTache(_recharger(), QStringLiteral("Configuration présence"));
 }
 
-QString ConfigPresenceEcoleScreen::motAnnee() const { return Terms::anneeScolaire().toLower(); }
+QString ConfigPresenceEcoleScreen::motAnnee() const { return TermesSecteur::anneeScolaire().toLower(); }
 
 void ConfigPresenceEcoleScreen::message(const QString& texte, bool erreur) {
   BarreMessage::montrer(this, texte, 4000, erreur ? theme::kRougeErreur : theme::kOrangeAvertissement);
@@ -404,7 +404,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
     for (const Row& a : _annees) combo->addItem(enTexte::champ(a, "nom"));
     combo->setCurrentIndex(ligne ? combo->findText(enTexte::champ(*ligne, "nom")) : -1);
     connect(combo, &QComboBox::activated, this, [this, combo](int i) { choisirAnnee(combo->itemText(i)); });
-    auto* e = libelle::enveloppe(Terms::anneeScolaire(), page, "petit");
+    auto* e = libelle::enveloppe(TermesSecteur::anneeScolaire(), page, "petit");
     e->setObjectName(QStringLiteral("libelleAnneeConfig"));
     e->setBuddy(combo);
     l->addWidget(e);

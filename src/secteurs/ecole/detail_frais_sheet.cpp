@@ -13,7 +13,7 @@
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/frais_eleve.h"
@@ -73,7 +73,7 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   titre->setAlignment(Qt::AlignCenter);
   l->addWidget(titre);
   auto* ligneAnnee = new QHBoxLayout;
-  ligneAnnee->addWidget(libelle::enveloppe(QStringLiteral("📅 ") + Terms::anneeScolaire(), feuille));
+  ligneAnnee->addWidget(libelle::enveloppe(QStringLiteral("📅 ") + TermesSecteur::anneeScolaire(), feuille));
   _choixAnnee = new QComboBox(feuille);
   _choixAnnee->setObjectName(QStringLiteral("anneeDetail"));
   _choixAnnee->setFocusPolicy(Qt::StrongFocus);
@@ -86,7 +86,7 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   _anneau = new Anneau(22, feuille);
   l->addWidget(_anneau, 0, Qt::AlignHCenter);
   _vide =
-      libelle::enveloppe(QStringLiteral("Aucun frais trouvé pour cette ") + Terms::anneeScolaire().toLower(),
+      libelle::enveloppe(QStringLiteral("Aucun frais trouvé pour cette ") + TermesSecteur::anneeScolaire().toLower(),
                          feuille, "discret");
   _vide->setObjectName(QStringLiteral("videDetail"));
   _vide->setAlignment(Qt::AlignCenter);
@@ -199,13 +199,13 @@ QCoro::Task<> DetailFraisSheet::chargerAnnee(QString annee) {
 void DetailFraisSheet::afficher() {
   _choixAnnee->setEnabled(!_chargement);
   if (const auto noms = nomsInscription()) {
-    _ligneInscription->setText(Terms::classe() + QStringLiteral(" : ") + noms->at(0) +
+    _ligneInscription->setText(TermesSecteur::classe() + QStringLiteral(" : ") + noms->at(0) +
                                QStringLiteral("   •   Section : ") + noms->at(1) +
                                QStringLiteral("   •   Option : ") + noms->at(2));
     theme::marquer(_ligneInscription, "role", QStringLiteral("discret"));
   } else {
     _ligneInscription->setText(QStringLiteral("Aucune inscription enregistrée pour cette ") +
-                               Terms::anneeScolaire().toLower());
+                               TermesSecteur::anneeScolaire().toLower());
     theme::marquer(_ligneInscription, "role", QStringLiteral("attention"));
   }
   _anneau->setVisible(_chargement);

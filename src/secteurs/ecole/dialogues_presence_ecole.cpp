@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "core/formats_date.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -202,7 +202,7 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   n->setFont(f);
   l->addWidget(n);
   if (!classe.isEmpty()) {
-    auto* c = libelle::enveloppe(Terms::classe() + QStringLiteral(" : ") + classe, d, "discret");
+    auto* c = libelle::enveloppe(TermesSecteur::classe() + QStringLiteral(" : ") + classe, d, "discret");
     c->setObjectName(QStringLiteral("classeScan"));
     c->setAlignment(Qt::AlignCenter);
     l->addWidget(c);

@@ -10,7 +10,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
@@ -160,10 +160,10 @@ QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* page
       blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
   const auto t = [&](const char* cle) { return apprenant.value(QString::fromLatin1(cle)).toString(); };
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
-      {{Terms::etudiant(),
+      {{TermesSecteur::etudiant(),
         (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},
        {QStringLiteral("Matricule"), t("code")},
-       {Terms::classe(), t("classe")},
+       {TermesSecteur::classe(), t("classe")},
        {QStringLiteral("Section"), t("section")},
        {QStringLiteral("Adresse"), p.texte(QStringLiteral("adresse"))},
        {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
@@ -289,13 +289,13 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
       blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
   const QString annee = entete.annee.isEmpty() ? p.texte(QStringLiteral("annee")) : entete.annee;
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
-      {{Terms::etudiant(),
+      {{TermesSecteur::etudiant(),
         (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},
        {QStringLiteral("Matricule"), t("code")},
-       {Terms::classe(), entete.classe.value_or(t("classe"))},
+       {TermesSecteur::classe(), entete.classe.value_or(t("classe"))},
        {QStringLiteral("Section"), entete.section.value_or(t("section"))},
        {QStringLiteral("Option"), entete.option.value_or(t("optiona"))},
-       {Terms::annee(), annee},
+       {TermesSecteur::annee(), annee},
        {QStringLiteral("Adresse"), p.texte(QStringLiteral("adresse"))},
        {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
        {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},

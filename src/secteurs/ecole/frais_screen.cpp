@@ -17,7 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/migration_service.h"
 #include "core/montants.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -105,8 +105,8 @@ bool FraisScreen::montantLisible(QLineEdit* champ, double* montant) const {
 }
 
 QString FraisScreen::texteCiblage(const QStringList& codes) {
-  if (codes.isEmpty()) return QStringLiteral("Toutes les ") + Terms::classes().toLower();
-  return QString::number(codes.size()) + QLatin1Char(' ') + Terms::classeMin() +
+  if (codes.isEmpty()) return QStringLiteral("Toutes les ") + TermesSecteur::classes().toLower();
+  return QString::number(codes.size()) + QLatin1Char(' ') + TermesSecteur::classeMin() +
          QStringLiteral("(s) sélectionnée(s)");
 }
 
@@ -161,7 +161,7 @@ QCoro::Task<> FraisScreen::_choisirClasses(Selection selection, std::function<vo
   }
   if (!self) co_return;
   if (classes.isEmpty()) {
-    Avis::info(QStringLiteral("Aucune ") + Terms::classeMin() + QStringLiteral(" enregistrée."),
+    Avis::info(QStringLiteral("Aucune ") + TermesSecteur::classeMin() + QStringLiteral(" enregistrée."),
                Avis::kDureeCourteMs, window());
     co_return;
   }

@@ -4,7 +4,7 @@
 
 #include "core/en_texte.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 
 namespace optionsScreen {
@@ -27,7 +27,7 @@ NiveauParent section() {
 OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("OptionsScreen"));
   _data.refresh();
-  Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire(
       {&EcoleDataService::getOptions,
        QStringLiteral("optionsEcole"),
@@ -79,7 +79,7 @@ CarteEcole OptionsScreen::carte(const Row& l) const {
   c.badge = n >= 1 ? QColor(0xD3, 0x2F, 0x2F) : QColor(0x15, 0x65, 0xC0);
   c.titre = enTexte::champ(l, "nom");
   c.droite = enTexte::champ(l, "code");
-  c.sous = QString::number(n) + QLatin1Char(' ') + Terms::etudiant() + QStringLiteral("(s)");
+  c.sous = QString::number(n) + QLatin1Char(' ') + TermesSecteur::etudiant() + QStringLiteral("(s)");
   c.roleSous = n >= 1 ? "erreur" : "discret";
   c.droiteSous = QStringLiteral("Section: ") + enTexte::champ(l, "section");
   return c;

@@ -3,7 +3,7 @@
 
 #include "core/en_texte.h"
 #include "core/montants.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/paiement_scolaire.h"
@@ -19,14 +19,14 @@ QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
   const double montant = args.value(QStringLiteral("montant")).toDouble();
   const QString libelle = enTexte::champ(args, "libelle");
   QVariantList lignes{
-      QStringList{Terms::etudiant() + QLatin1Char(':'), enTexte::champ(args, "nomClient")},
+      QStringList{TermesSecteur::etudiant() + QLatin1Char(':'), enTexte::champ(args, "nomClient")},
       QStringList{QStringLiteral("Mode de paiement:"), enTexte::champ(args, "modePaiement")},
       QStringList{QStringLiteral("Frais:"), enTexte::champ(args, "codeFrais")},
-      QStringList{Terms::anneeScolaire() + QLatin1Char(':'), enTexte::champ(args, "anneeScolaire")},
+      QStringList{TermesSecteur::anneeScolaire() + QLatin1Char(':'), enTexte::champ(args, "anneeScolaire")},
       QStringList{QStringLiteral("Montant initial:"), montants::formatMontant(montant, devise)}};
   if (!libelle.isEmpty()) lignes.append(QStringList{QStringLiteral("Détails:"), libelle});
   lignes << QStringList{QStringLiteral("Date:"), enTexte::champ(args, "dateOperation")}
-         << QStringList{Terms::classe() + QLatin1Char(':'),
+         << QStringList{TermesSecteur::classe() + QLatin1Char(':'),
                         ouNA(apprenant.value(QStringLiteral("classe")).toString())}
          << QStringList{QStringLiteral("Section:"),
                         ouNA(apprenant.value(QStringLiteral("section")).toString())}

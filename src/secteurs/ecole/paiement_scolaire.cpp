@@ -9,7 +9,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/seconde_unique.h"
 #include "core/taches.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -161,7 +161,7 @@ QCoro::Task<QString> PaiementScolaire::ecrireAvecTotal(EcoleDataService& ecole,
 
 void PaiementScolaire::remettreRecu(const QString& facture, const QString& mode, const QString& client,
                                     const QString& annee) {
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = facture;
   h.client = client;
   h.modepai = mode;

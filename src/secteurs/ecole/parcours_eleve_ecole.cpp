@@ -23,7 +23,7 @@
 
 #include "core/erreur.h"
 #include "core/montants.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/parcours_eleve_pdf.h"
@@ -90,7 +90,7 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
     : PageReponse(parent),
       _parcours(std::make_shared<parcoursEleve::Parcours>(args.value(QStringLiteral("apprenant")).toMap())) {
   setObjectName(QStringLiteral("showParcoursEleveSheet"));
-  Terms::ensure();
+  TermesSecteur::ensure();
   _feuille = surface::cadre(this, "feuille", QStringLiteral("feuilleParcours"));
   auto* l = disposition::colonne(_feuille, {16, 8, 16, 12}, 6);
   _poignee = surface::cadre(_feuille, "poignee", QStringLiteral("poigneeParcours"));
@@ -130,7 +130,7 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   _onglets->setDocumentMode(true);
   _etats->addWidget(_onglets);
   _vide = libelle::enveloppe(QStringLiteral("Aucune inscription ni paiement enregistré pour cet ") +
-                                 Terms::etudiantMin() + QLatin1Char('.'),
+                                 TermesSecteur::etudiantMin() + QLatin1Char('.'),
                              _etats, "discret");
   _vide->setObjectName(QStringLiteral("videParcours"));
   _vide->setAlignment(Qt::AlignCenter);
@@ -279,7 +279,7 @@ QWidget* ParcoursEleveSheet::_enteteAnnee(const _AnneeParcours& a) {
   ligne->addWidget(parcoursEleveEcole::badge(s.texte, s.couleur, c));
   l->addLayout(ligne);
   l->addWidget(libelle::enveloppe(
-      Terms::classe() + QStringLiteral(" : ") + parcoursEleve::_nomRef(_parcours->classes(), a.classe), c));
+      TermesSecteur::classe() + QStringLiteral(" : ") + parcoursEleve::_nomRef(_parcours->classes(), a.classe), c));
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Section : ") + parcoursEleve::_nomRef(_parcours->sections(), a.section), c));
   l->addWidget(libelle::enveloppe(
@@ -390,8 +390,8 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
   const parcoursEleve::_StatsPresence s = _stats.value(annee);
   if (s.joursOuvres == 0) {
     l->addWidget(libelle::enveloppe(QStringLiteral("Aucune présence enregistrée pour cette ") +
-                                        Terms::classeMin() + QStringLiteral(" cette ") +
-                                        Terms::anneeScolaire().toLower() + QLatin1Char('.'),
+                                        TermesSecteur::classeMin() + QStringLiteral(" cette ") +
+                                        TermesSecteur::anneeScolaire().toLower() + QLatin1Char('.'),
                                     bloc, "discret"));
     return;
   }
@@ -432,7 +432,7 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
   ligne->addStretch(1);
   l->addLayout(ligne);
   l->addWidget(libelle::enveloppe(QStringLiteral("Jours ouvrés selon la configuration horaire de la ") +
-                                      Terms::classeMin() + QStringLiteral(", hors jours fériés."),
+                                      TermesSecteur::classeMin() + QStringLiteral(", hors jours fériés."),
                                   bloc, "discret"));
 }
 
@@ -440,7 +440,7 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
   QFrame* c = parcoursEleveEcole::nouvelleCarte(nullptr);
   c->setObjectName(QStringLiteral("blocDetails"));
   auto* l = static_cast<QVBoxLayout*>(c->layout());
-  auto* bascule = bouton::simple(QStringLiteral("🪪  Détails de l'") + Terms::etudiantMin(), c, "lien",
+  auto* bascule = bouton::simple(QStringLiteral("🪪  Détails de l'") + TermesSecteur::etudiantMin(), c, "lien",
                                  QStringLiteral("ouvrirDetails"));
   bascule->setCheckable(true);
   bascule->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
@@ -494,10 +494,10 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
   ligneDetail(lc, QStringLiteral("Né(e) le"), t("date_naissance"), false);
   ligneDetail(lc, QStringLiteral("Lieu de naissance"), t("lieu_naissance"), false);
   ligneDetail(lc, QStringLiteral("École de provenance"), t("ecole_provenance"), false);
-  ligneDetail(lc, Terms::classe(), parcoursEleve::_nomRef(_parcours->classes(), a.classe), true);
+  ligneDetail(lc, TermesSecteur::classe(), parcoursEleve::_nomRef(_parcours->classes(), a.classe), true);
   ligneDetail(lc, QStringLiteral("Section"), parcoursEleve::_nomRef(_parcours->sections(), a.section), true);
   ligneDetail(lc, QStringLiteral("Option"), parcoursEleve::_nomRef(_parcours->options(), a.option), true);
-  ligneDetail(lc, Terms::annee() + QStringLiteral(" d'entrée"), t("annee_entree"), false);
+  ligneDetail(lc, TermesSecteur::annee() + QStringLiteral(" d'entrée"), t("annee_entree"), false);
   ligneDetail(lc, QStringLiteral("Date d'entrée"), t("date_entree"), false);
   ligneDetail(lc, QStringLiteral("Père"), t("nom_pere"), false);
   ligneDetail(lc, QStringLiteral("Tél père"), t("tel_pere"), false);
@@ -535,7 +535,7 @@ QWidget* ParcoursEleveSheet::_vueTotal() {
   for (const _AnneeParcours& a : _parcours->annees()) noms << a.annee;
   auto* cumul =
       libelle::enveloppe(QStringLiteral("Cumul de ") + QString::number(noms.size()) + QLatin1Char(' ') +
-                             Terms::anneeScolaire().toLower() + QStringLiteral("(s) : ") +
+                             TermesSecteur::anneeScolaire().toLower() + QStringLiteral("(s) : ") +
                              noms.join(QStringLiteral(", ")) + QLatin1Char('.'),
                          c);
   cumul->setObjectName(QStringLiteral("cumulAnnees"));

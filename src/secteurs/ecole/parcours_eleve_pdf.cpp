@@ -10,7 +10,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -142,11 +142,11 @@ QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
                               {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},
                               {QStringLiteral("Agent"), preference::texte(QStringLiteral("nom"))},
                               {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
-                              {Terms::etudiant(), p.nomComplet()},
+                              {TermesSecteur::etudiant(), p.nomComplet()},
                               {QStringLiteral("Matricule"), p.matricule()}};
   QList<_LigneFrais> lignes;
   if (a) {
-    infos << QPair{Terms::annee(), a->annee} << QPair{Terms::classe(), _nomRef(p.classes(), a->classe)}
+    infos << QPair{TermesSecteur::annee(), a->annee} << QPair{TermesSecteur::classe(), _nomRef(p.classes(), a->classe)}
           << QPair{QStringLiteral("Section"), _nomRef(p.sections(), a->section)}
           << QPair{QStringLiteral("Option"), _nomRef(p.options(), a->option)}
           << QPair{QStringLiteral("Statut"), _statutAffiche(*a, p.anneeCourante()).texte};
@@ -173,7 +173,7 @@ QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
 
 QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray& photo, int* pages) {
   const Row& e = p.apprenant();
-  const QString titre = QStringLiteral("Fiche ") + Terms::etudiantMin() + QStringLiteral(" - ") + a.annee;
+  const QString titre = QStringLiteral("Fiche ") + TermesSecteur::etudiantMin() + QStringLiteral(" - ") + a.annee;
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
                                                preference::nomSuccursale(), titre));
@@ -184,7 +184,7 @@ QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray
   const QImage image = QImage::fromData(photo);
   if (!image.isNull()) doc->ajouter<parcoursElevePdf::Photo>(image);
   doc->ajouter<EspacePdf>(6);
-  doc->ajouter<TextePdf>(QStringLiteral("Identité de l'") + Terms::etudiantMin(),
+  doc->ajouter<TextePdf>(QStringLiteral("Identité de l'") + TermesSecteur::etudiantMin(),
                          parcoursElevePdf::style(11, true, QColor(0x00, 0x20, 0x60)));
   doc->ajouter<EspacePdf>(4);
   const QList<QPair<QString, QString>> toutes{
@@ -196,8 +196,8 @@ QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray
       {QStringLiteral("Né(e) le"), parcoursElevePdf::champ(e, "date_naissance")},
       {QStringLiteral("Lieu naissance"), parcoursElevePdf::champ(e, "lieu_naissance")},
       {QStringLiteral("École provenance"), parcoursElevePdf::champ(e, "ecole_provenance")},
-      {Terms::annee(), a.annee},
-      {Terms::classe(), _nomRef(p.classes(), a.classe)},
+      {TermesSecteur::annee(), a.annee},
+      {TermesSecteur::classe(), _nomRef(p.classes(), a.classe)},
       {QStringLiteral("Section"), _nomRef(p.sections(), a.section)},
       {QStringLiteral("Option"), _nomRef(p.options(), a.option)},
       {QStringLiteral("Père"), parcoursElevePdf::champ(e, "nom_pere")},

@@ -21,7 +21,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -234,9 +234,9 @@ PassageClasseScreen::PassageClasseScreen(QWidget* parent)
       _inscriptions(std::make_shared<InscriptionEcoleService>()),
       _ecole(std::make_shared<EcoleDataService>()) {
   setObjectName(QStringLiteral("PassageClasseScreen"));
-  Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   QVBoxLayout* lc =
-      pageEcole::defilante(this, barreTitre(this, QStringLiteral("Passage de ") + Terms::classeMin()),
+      pageEcole::defilante(this, barreTitre(this, QStringLiteral("Passage de ") + TermesSecteur::classeMin()),
                            QStringLiteral("defilementPassage"), 8);
   QWidget* corps = lc->parentWidget();
   for (int i = 0; i < 3; ++i) {
@@ -302,14 +302,14 @@ QWidget* PassageClasseScreen::construireDepart() {
   QVBoxLayout* l = contenuEtapePass("contenuDepart", 10);
   QWidget* w = l->parentWidget();
   l->addWidget(
-      aidePass(QStringLiteral("Sélectionnez l'") + Terms::anneeScolaire().toLower() +
-                   QStringLiteral(" écoulée et la ") + Terms::classeMin() + QStringLiteral(" que les ") +
-                   Terms::etudiantsMin() +
+      aidePass(QStringLiteral("Sélectionnez l'") + TermesSecteur::anneeScolaire().toLower() +
+                   QStringLiteral(" écoulée et la ") + TermesSecteur::classeMin() + QStringLiteral(" que les ") +
+                   TermesSecteur::etudiantsMin() +
                    QStringLiteral(" avaient, puis « Charger » : la liste s'affiche à l'étape Validation "
                                   "(tous cochés par défaut — décochez les exceptions)."),
                w));
   _listeDepart = pageEcole::listeAnnees(
-      l, QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" de départ"),
+      l, QStringLiteral("📅  ") + TermesSecteur::anneeScolaire() + QStringLiteral(" de départ"),
       QStringLiteral("anneeDepart"), this, [this](const QString& annee) { choisirAnneeDepart(annee); });
   auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, w);
   sel->setObjectName(QStringLiteral("selecteurDepart"));
@@ -348,14 +348,14 @@ QWidget* PassageClasseScreen::construireDecision() {
   _blocArrivee = new QWidget(w);
   auto* la = disposition::colonne(_blocArrivee, {});
   _listeArrivee = pageEcole::listeAnnees(
-      la, QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"),
+      la, QStringLiteral("📅  ") + TermesSecteur::anneeScolaire() + QStringLiteral(" d'arrivée"),
       QStringLiteral("anneeArrivee"), this, [this](const QString& annee) { choisirAnneeArrivee(annee); });
   l->addWidget(_blocArrivee);
 
   _blocClasseArrivee = new QWidget(w);
   _placeSelecteur = disposition::colonne(_blocClasseArrivee, {});
   _placeSelecteur->addWidget(
-      libelle::enveloppe(Terms::classe() + QStringLiteral(" d'arrivée"), _blocClasseArrivee, "sous-titre"));
+      libelle::enveloppe(TermesSecteur::classe() + QStringLiteral(" d'arrivée"), _blocClasseArrivee, "sous-titre"));
   l->addWidget(_blocClasseArrivee);
   recreerSelecteurArrivee();
 
@@ -413,7 +413,7 @@ QWidget* PassageClasseScreen::construireEleves() {
   QVBoxLayout* l = contenuEtapePass("contenuEleves", 8);
   QWidget* w = l->parentWidget();
   _videEleves = libelle::enveloppe(QStringLiteral("Revenez à l'étape Départ et chargez les ") +
-                                       Terms::etudiantsMin() + QStringLiteral("."),
+                                       TermesSecteur::etudiantsMin() + QStringLiteral("."),
                                    w, "discret");
   _videEleves->setObjectName(QStringLiteral("elevesVide"));
   l->addWidget(_videEleves);
@@ -446,8 +446,8 @@ QWidget* PassageClasseScreen::construireEleves() {
   lb->addWidget(_annulerPassage);
   lb->addWidget(libelle::enveloppe(
       QStringLiteral("Annuler : retire l'inscription de l'année d'arrivée, remet ces ") +
-          Terms::etudiantsMin() + QStringLiteral(" en « inscrit » sur l'année de départ et restaure leur ") +
-          Terms::classeMin() + QStringLiteral("."),
+          TermesSecteur::etudiantsMin() + QStringLiteral(" en « inscrit » sur l'année de départ et restaure leur ") +
+          TermesSecteur::classeMin() + QStringLiteral("."),
       _blocEleves, "discret"));
   l->addWidget(_blocEleves);
   return w;
@@ -487,7 +487,7 @@ QCoro::Task<> PassageClasseScreen::_init() {
   _idm = p.texte(QStringLiteral("idm"));
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
-  Terms::setSecteur(p.texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(p.texte(QStringLiteral("secteur")));
   _inscriptions->refresh();
   _ecole->refresh();
   _facturer->setChecked(p.getBool(QStringLiteral("ecole_reins_actif")).value_or(false));
@@ -571,8 +571,8 @@ void PassageClasseScreen::prendreFraisCatalogue(const Row& f) {
 QCoro::Task<> PassageClasseScreen::_charger() {
   QPointer<PassageClasseScreen> self(this);
   if (_anneeDepart.isEmpty() || _classeDepart.isEmpty()) {
-    message(QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" et la ") +
-                Terms::classeMin() + QStringLiteral(" de départ."),
+    message(QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() + QStringLiteral(" et la ") +
+                TermesSecteur::classeMin() + QStringLiteral(" de départ."),
             theme::kOrangeAvertissement);
     co_return;
   }
@@ -634,14 +634,14 @@ Rows PassageClasseScreen::_lignesReinscription() const {
 }
 
 QString PassageClasseScreen::_resume(int n) const {
-  const QString e = Terms::etudiantsMin();
+  const QString e = TermesSecteur::etudiantsMin();
   QString t = QString::number(n) + QLatin1Char(' ') + e + QStringLiteral(" seront marqués ") +
               libelleDecisionPass(_decision) + QStringLiteral(" pour ") + _anneeDepart + QLatin1Char('.');
   if (resteDansLEcolePass(_decision))
     t += QStringLiteral("\n\nNouvelle inscription en ") + _anneeArrivee +
          (_decision == QLatin1String("redoublant")
-              ? QStringLiteral(" (même ") + Terms::classeMin() + QLatin1Char(')')
-              : QStringLiteral(" (") + Terms::classeMin() + QStringLiteral(" d'arrivée choisie)")) +
+              ? QStringLiteral(" (même ") + TermesSecteur::classeMin() + QLatin1Char(')')
+              : QStringLiteral(" (") + TermesSecteur::classeMin() + QStringLiteral(" d'arrivée choisie)")) +
          QLatin1Char('.');
   else
     t += QStringLiteral("\n\nAucune nouvelle inscription ne sera créée.");
@@ -666,7 +666,7 @@ Rows PassageClasseScreen::selection() const {
 Rows PassageClasseScreen::choisis() {
   const Rows s = selection();
   if (s.isEmpty())
-    message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" sélectionné."),
+    message(QStringLiteral("Aucun ") + TermesSecteur::etudiantMin() + QStringLiteral(" sélectionné."),
             theme::kOrangeAvertissement);
   return s;
 }
@@ -698,8 +698,8 @@ QCoro::Task<> PassageClasseScreen::_appliquer() {
   if (_occupe) co_return;
   QPointer<PassageClasseScreen> self(this);
   const Rows choisis = this->choisis();
-  const QString anneeMin = Terms::anneeScolaire().toLower();
-  const QString classeMin = Terms::classeMin();
+  const QString anneeMin = TermesSecteur::anneeScolaire().toLower();
+  const QString classeMin = TermesSecteur::classeMin();
   if (choisis.isEmpty()) co_return;
   if (resteDansLEcolePass(_decision) && _anneeArrivee.isEmpty()) {
     message(QStringLiteral("Choisissez l'") + anneeMin + QStringLiteral(" d'arrivée."),
@@ -744,7 +744,7 @@ QCoro::Task<> PassageClasseScreen::_appliquer() {
   p.reglages.insert(QStringLiteral("montant"), _montant->text().trimmed());
   p.reglages.insert(QStringLiteral("devise"), _devise->text().trimmed());
   co_await ecrire(&ecrirePassagePass, std::move(p),
-                  QLatin1Char(' ') + Terms::etudiantsMin() + QStringLiteral(" traité(s)."));
+                  QLatin1Char(' ') + TermesSecteur::etudiantsMin() + QStringLiteral(" traité(s)."));
 }
 
 QCoro::Task<> PassageClasseScreen::_annuler() {
@@ -754,16 +754,16 @@ QCoro::Task<> PassageClasseScreen::_annuler() {
   if (choisis.isEmpty()) co_return;
   if (_anneeDepart.isEmpty()) {
     message(
-        QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" de départ."),
+        QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() + QStringLiteral(" de départ."),
         theme::kOrangeAvertissement);
     co_return;
   }
   const QString texte = QStringLiteral("Pour ") + QString::number(choisis.size()) + QLatin1Char(' ') +
-                        Terms::etudiantsMin() + QStringLiteral(" :\n\n• l'inscription de ") +
+                        TermesSecteur::etudiantsMin() + QStringLiteral(" :\n\n• l'inscription de ") +
                         ouPass(_anneeArrivee, QStringLiteral("l'année d'arrivée")) +
                         QStringLiteral(" sera retirée ;\n• leur inscription de ") + _anneeDepart +
                         QStringLiteral(" repasse à « inscrit » ;\n• leur fiche revient à la ") +
-                        Terms::classeMin() + QStringLiteral(" de ") + _anneeDepart +
+                        TermesSecteur::classeMin() + QStringLiteral(" de ") + _anneeDepart +
                         QStringLiteral(".\n\nÀ n'utiliser qu'en cas d'erreur de passage.");
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmerAnnulation"), QStringLiteral("Annuler le passage"), texte,
@@ -787,12 +787,12 @@ QCoro::Task<> PassageClasseScreen::_restaurerFiche(Row eleve) {
 
 void PassageClasseScreen::suivant() {
   if (_etape == 0 && !_departOk()) {
-    message(QStringLiteral("Chargez d'abord les ") + Terms::etudiantsMin() + QLatin1Char('.'),
+    message(QStringLiteral("Chargez d'abord les ") + TermesSecteur::etudiantsMin() + QLatin1Char('.'),
             theme::kOrangeAvertissement);
     return;
   }
   if (_etape == 1 && !_decisionOk()) {
-    message(QStringLiteral("Complétez la décision (année / ") + Terms::classeMin() +
+    message(QStringLiteral("Complétez la décision (année / ") + TermesSecteur::classeMin() +
                 QStringLiteral(" d'arrivée)."),
             theme::kOrangeAvertissement);
     return;
@@ -931,15 +931,15 @@ void PassageClasseScreen::afficher() {
   remplirAnnees(_listeDepart, _anneeDepart);
   remplirAnnees(_listeArrivee, _anneeArrivee);
   _boutonCharger->setText(_chargement ? QStringLiteral("Chargement...")
-                                      : QStringLiteral("Charger les ") + Terms::etudiantsMin());
+                                      : QStringLiteral("Charger les ") + TermesSecteur::etudiantsMin());
   _boutonCharger->setEnabled(!_chargement);
-  _charges->setText(QString::number(_eleves.size()) + QLatin1Char(' ') + Terms::etudiantsMin() +
+  _charges->setText(QString::number(_eleves.size()) + QLatin1Char(' ') + TermesSecteur::etudiantsMin() +
                     QStringLiteral(" chargé(s). Cliquez « Suivant »."));
   _charges->setVisible(!_eleves.isEmpty());
 
-  const QString cm = Terms::classeMin();
+  const QString cm = TermesSecteur::classeMin();
   _aideDecision->setText(
-      QStringLiteral("ℹ  Ce qui arrive à ces ") + Terms::etudiantsMin() + QStringLiteral(" à la fin de ") +
+      QStringLiteral("ℹ  Ce qui arrive à ces ") + TermesSecteur::etudiantsMin() + QStringLiteral(" à la fin de ") +
       ouPass(_anneeDepart, QStringLiteral("l'année de départ")) +
       QStringLiteral(" :\n• Promu(e) : passe à la ") + cm +
       QStringLiteral(" supérieure (choisissez-la ci-dessous).\n• Redoublant(e) : refait la même ") + cm +
@@ -958,12 +958,12 @@ void PassageClasseScreen::afficher() {
   _blocReinscription->setVisible(reste);
   _sousTitreFacturer->setText(
       QStringLiteral("Ajoutés au barème de ") + ouPass(_anneeArrivee, QStringLiteral("l'année d'arrivée")) +
-      QStringLiteral(" pour les ") + Terms::etudiantsMin() + QStringLiteral(" de ce lot uniquement."));
+      QStringLiteral(" pour les ") + TermesSecteur::etudiantsMin() + QStringLiteral(" de ce lot uniquement."));
   _champsReinscription->setVisible(_facturer->isChecked());
 
   _videEleves->setVisible(_eleves.isEmpty());
   _blocEleves->setVisible(!_eleves.isEmpty());
-  _enteteEleves->setText(Terms::etudiants() + QStringLiteral(" (") + QString::number(_coches.size()) +
+  _enteteEleves->setText(TermesSecteur::etudiants() + QStringLiteral(" (") + QString::number(_coches.size()) +
                          QLatin1Char('/') + QString::number(_eleves.size()) + QLatin1Char(')'));
   _boutonAppliquer->setText(_occupe ? QStringLiteral("Veuillez patienter...")
                                     : QStringLiteral("Appliquer le passage"));
@@ -982,7 +982,7 @@ void PassageClasseScreen::afficher() {
 QString PassageClasseScreen::texteOccupation() const {
   if (!_occupe) return {};
   if (_total <= 0) return QStringLiteral("Veuillez patienter...");
-  return Terms::etudiant() + QLatin1Char(' ') + QString::number(_rang) + QStringLiteral(" sur ") +
+  return TermesSecteur::etudiant() + QLatin1Char(' ') + QString::number(_rang) + QStringLiteral(" sur ") +
          QString::number(_total) + QStringLiteral(" en cours d'écriture…");
 }
 

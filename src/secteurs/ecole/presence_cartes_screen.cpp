@@ -16,7 +16,7 @@
 #include "accueil/dashboard_entry_hook.h"
 #include "auth/deconnexion_ecran.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -160,7 +160,7 @@ void PresenceCartesScreen::changeEvent(QEvent* e) {
 
 void PresenceCartesScreen::_prepare() {
   const PreferencesStore& p = PreferencesStore::instance();
-  Terms::setSecteur(p.texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(p.texte(QStringLiteral("secteur")));
   _entreprise = p.texte(QStringLiteral("entreprise"));
   _nom = p.texte(QStringLiteral("nom"));
   afficher();
@@ -179,8 +179,8 @@ void PresenceCartesScreen::afficher() {
   _titreEntreprise->setToolTip(_entreprise);
   _nomUtilisateur->setVisible(!_nom.trimmed().isEmpty());
   _nomUtilisateur->setText(_nom);
-  _titreCartes->setText(QStringLiteral("Cartes des ") + Terms::etudiants().toLower());
-  _sousTitrePresence->setText(QStringLiteral("Scanner le QR des ") + Terms::etudiantsMin() +
+  _titreCartes->setText(QStringLiteral("Cartes des ") + TermesSecteur::etudiants().toLower());
+  _sousTitrePresence->setText(QStringLiteral("Scanner le QR des ") + TermesSecteur::etudiantsMin() +
                               QStringLiteral(" ou enregistrer la présence à la main."));
 }
 

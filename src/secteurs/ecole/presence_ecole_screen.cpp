@@ -17,7 +17,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "secteurs/ecole/dialogues_presence_ecole.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -82,12 +82,12 @@ QString chiffre(int n) { return QString::number(n); }
 
 PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceEcoleScreen"));
-  Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   auto* racine = disposition::colonne(this, {}, 0);
 
   QHBoxLayout* droite = nullptr;
   QFrame* barre =
-      barreTitre(this, QStringLiteral("Présence des ") + Terms::etudiantsMin(), &droite, QSize(40, 40));
+      barreTitre(this, QStringLiteral("Présence des ") + TermesSecteur::etudiantsMin(), &droite, QSize(40, 40));
   // The way out is the home, whatever lies below: the screen may have replaced it.
   if (auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"))) {
     disconnect(retour, nullptr, this, nullptr);
@@ -355,7 +355,7 @@ QCoro::Task<> PresenceEcoleScreen::_toutPresent() {
   for (const Row& r : _roster)
     if (presenceEcoleScreen::champ(r, "heure_arrivee").isEmpty()) sansArrivee << r;
   if (sansArrivee.isEmpty()) {
-    message(QStringLiteral("Toute la ") + Terms::classeMin() + QStringLiteral(" a déjà une arrivée."),
+    message(QStringLiteral("Toute la ") + TermesSecteur::classeMin() + QStringLiteral(" a déjà une arrivée."),
             theme::kOrangeAvertissement);
     co_return;
   }
@@ -425,7 +425,7 @@ QCoro::Task<> PresenceEcoleScreen::_scan() {
   const std::optional<Row> eleve = co_await _svc.apprenantParCode(code);
   if (!self) co_return;
   if (!eleve) {
-    message(Terms::etudiant() + QStringLiteral(" introuvable pour ce QR."), theme::kOrangeAvertissement);
+    message(TermesSecteur::etudiant() + QStringLiteral(" introuvable pour ce QR."), theme::kOrangeAvertissement);
     co_return;
   }
   const QString nom = PresenceEcoleService::nomAffiche(*eleve);
@@ -489,7 +489,7 @@ void PresenceEcoleScreen::afficher() {
   _ligneMasquee->setVisible(!_panneau);
   _ligneMasquee->setText(_classe.isNull()
                              ? QStringLiteral("Filtres masqués — appuyez pour afficher")
-                             : Terms::classe() + QLatin1Char(' ') + _classe + QStringLiteral("  •  ") +
+                             : TermesSecteur::classe() + QLatin1Char(' ') + _classe + QStringLiteral("  •  ") +
                                    _date.toString(formatsDate::kJourStocke));
   _champDate->setText(QStringLiteral("📅  ") + _date.toString(formatsDate::kJourStocke));
   _puceArrivee->setChecked(_sens == QLatin1String("arrivee"));
@@ -518,7 +518,7 @@ void PresenceEcoleScreen::afficherCarteAnnee() {
   l->setSpacing(6);
   auto* tete = new QHBoxLayout;
   QString titre = QStringLiteral("Année ") + _svc.contexte().annee;
-  if (!classe.isEmpty()) titre += QStringLiteral(" • ") + Terms::classe() + QLatin1Char(' ') + classe;
+  if (!classe.isEmpty()) titre += QStringLiteral(" • ") + TermesSecteur::classe() + QLatin1Char(' ') + classe;
   tete->addWidget(presenceEcoleScreen::etiquette(titre, _carteAnnee, "titreCarteAnnee", "sous-titre"), 1);
   auto* pct = presenceEcoleScreen::etiquette(QString::number(c->pourcent) + QLatin1Char('%'), _carteAnnee,
                                              "pourcentAnnee", "titre");
@@ -570,11 +570,11 @@ void PresenceEcoleScreen::afficherRoster() {
   _defile->setVisible(liste);
   _vide->setVisible(!liste);
   if (!classe)
-    _vide->setText(QStringLiteral("Choisissez une ") + Terms::classeMin() +
+    _vide->setText(QStringLiteral("Choisissez une ") + TermesSecteur::classeMin() +
                    QStringLiteral(" ou scannez un QR."));
   else
     _vide->setText(_chargement ? QString()
-                               : QStringLiteral("Aucun ") + Terms::etudiantMin() + QLatin1Char('.'));
+                               : QStringLiteral("Aucun ") + TermesSecteur::etudiantMin() + QLatin1Char('.'));
   if (!liste) return;
   for (int i = 0; i < _roster.size(); ++i) _liste->insertWidget(i, _rosterCard(_roster.at(i)));
 }
@@ -605,7 +605,7 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
   textes->addWidget(presenceEcoleScreen::etiquette(details, carte, "detailsPresence", "discret"));
   if (presenceEcoleScreen::ancien(row))
     textes->addWidget(presenceEcoleScreen::etiquette(
-        QStringLiteral("Historique — ne figure plus dans cette ") + Terms::classeMin(), carte,
+        QStringLiteral("Historique — ne figure plus dans cette ") + TermesSecteur::classeMin(), carte,
         "historiquePresence", "petit"));
   if (presenceEcoleScreen::champ(row, "sortie_prematuree") == QLatin1String("oui")) {
     const QString motif = presenceEcoleScreen::champ(row, "motif_sortie");

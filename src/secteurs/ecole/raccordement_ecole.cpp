@@ -5,9 +5,9 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "recus/contexte_secteurs.h"
-#include "recus/facture_context.h"
+#include "recus/donnees_facture.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/apprenants.h"
@@ -40,7 +40,7 @@ namespace {
 
 // The pupil's class, section and option, and the fee's due, paid and balance in its currency: the
 // frozen scale of the enrolment first, else the pupil's school fee or the firm's other fees.
-std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& facture, const QString& idm,
+std::optional<FraisPaye> lireContexteEcole(DonneesFacture& c, const QString& facture, const QString& idm,
                                            const QString& idSuc) {
   const Row v = contexteSecteurs::premiereLigne(
       QStringLiteral("SELECT id_categorie, operation, barcode, print_rired, tableid FROM ventes "
@@ -120,7 +120,7 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
 }  // namespace
 
 void raccorderEcole() {
-  contexteSecteurs::enregistrer(QStringLiteral("ecole"), &isEcoleSector, &lireContexteEcole);
+  contexteSecteurs::enregistrer(QStringLiteral("ecole"), &estSecteurEcole, &lireContexteEcole);
   Pages::enregistrer(QStringLiteral("AnneesScreen"), [](const QVariantMap&) { return new AnneesScreen; });
   Pages::enregistrer(QStringLiteral("CarteEleveScreen"), [](const QVariantMap& a) -> QWidget* {
     return new CarteEleveScreen(cartes::ligneArgument(a.value(QStringLiteral("eleve"))),

@@ -18,7 +18,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
@@ -65,7 +65,7 @@ QWidget* colonne(const QString& libelle, QWidget* champ, QWidget* parent) {
 RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RapportPresenceEcoleScreen"));
   const PreferencesStore& p = PreferencesStore::instance();
-  Terms::setSecteur(p.texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(p.texte(QStringLiteral("secteur")));
   _idm = p.texte(QStringLiteral("idm"));
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
@@ -78,7 +78,7 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _ctx.heureFin = p.texte(QStringLiteral("ecole_heure_fin"), QStringLiteral("16:00"));
   _ctx.samediOuvre = p.texte(QStringLiteral("ecole_samedi_ouvre")) == QLatin1String("oui");
   _ctx.annee = p.texte(QStringLiteral("annee"));
-  _ctx.classeMin = Terms::classeMin();
+  _ctx.classeMin = TermesSecteur::classeMin();
   _svc.charger();
   _svc.setDelaiMs(EcoleDataService::kDelaiMs);
   _jour = horloge::maintenant().date();
@@ -112,7 +112,7 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _comboAnnee->setObjectName(QStringLiteral("anneeRapport"));
   _comboAnnee->setFocusPolicy(Qt::StrongFocus);
   connect(_comboAnnee, &QComboBox::activated, this, [this](int i) { setAnnee(_comboAnnee->itemText(i)); });
-  _ligneAnnee = rapportPresenceEcoleScreen::colonne(Terms::anneeScolaire() + QStringLiteral(" du rapport"),
+  _ligneAnnee = rapportPresenceEcoleScreen::colonne(TermesSecteur::anneeScolaire() + QStringLiteral(" du rapport"),
                                                     _comboAnnee, corps);
   _libelleAnnee = _ligneAnnee->findChild<QLabel*>();
   lc->addWidget(_ligneAnnee);
@@ -312,7 +312,7 @@ QCoro::Task<Rows> RapportPresenceEcoleScreen::lignesAnalyse(QString classe, QDat
 QCoro::Task<> RapportPresenceEcoleScreen::_genererParJour() {
   QPointer<RapportPresenceEcoleScreen> self(this);
   if (_classe.isEmpty()) {
-    message(QStringLiteral("Choisissez une ") + Terms::classeMin() + QStringLiteral("."), false);
+    message(QStringLiteral("Choisissez une ") + TermesSecteur::classeMin() + QStringLiteral("."), false);
     co_return;
   }
   occuper(true);
@@ -335,7 +335,7 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererParJour() {
 QCoro::Task<> RapportPresenceEcoleScreen::_genererAnalyse() {
   QPointer<RapportPresenceEcoleScreen> self(this);
   if (_classe.isEmpty()) {
-    message(QStringLiteral("Choisissez une ") + Terms::classeMin() + QStringLiteral("."), false);
+    message(QStringLiteral("Choisissez une ") + TermesSecteur::classeMin() + QStringLiteral("."), false);
     co_return;
   }
   if (_fin < _debut) {
@@ -365,8 +365,8 @@ void RapportPresenceEcoleScreen::produire(const Rows& lignes, const QString& err
   if (!erreur.isNull()) {
     message(QStringLiteral("Erreur : ") + erreur, true);
   } else if (lignes.isEmpty()) {
-    message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") +
-                Terms::classeMin() + QStringLiteral("."),
+    message(QStringLiteral("Aucun ") + TermesSecteur::etudiantMin() + QStringLiteral(" dans cette ") +
+                TermesSecteur::classeMin() + QStringLiteral("."),
             false);
   } else {
     try {

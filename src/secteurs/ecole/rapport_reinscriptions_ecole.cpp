@@ -16,7 +16,7 @@
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -61,7 +61,7 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
 
   QVBoxLayout* lf = pageEcole::carte(lc);
   QWidget* carte = lf->parentWidget();
-  _listeAnnees = pageEcole::listeAnnees(lf, QStringLiteral("📅  ") + Terms::anneeScolaire(),
+  _listeAnnees = pageEcole::listeAnnees(lf, QStringLiteral("📅  ") + TermesSecteur::anneeScolaire(),
                                         QStringLiteral("anneeImpayes"), this,
                                         [this](const QString& annee) { choisirAnnee(annee); });
   lf->addWidget(libelle::enveloppe(QStringLiteral("🧾  Frais concerné"), carte, "petit"));
@@ -174,7 +174,7 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher() {
   QPointer<RapportReinscriptionsScreen> self(this);
   if (_annee.isEmpty() || _frais.isEmpty()) {
     message(
-        QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" et le frais."),
+        QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() + QStringLiteral(" et le frais."),
         theme::kOrangeAvertissement);
     co_return;
   }
@@ -244,7 +244,7 @@ QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
   auto* titre = libelle::enveloppe(enTexte::champ(r, "nom_complet"), c, "sous-titre");
   gauche->addWidget(titre);
   gauche->addWidget(libelle::enveloppe(QStringLiteral("Mat. ") + enTexte::champ(r, "matricule") +
-                                           QStringLiteral("   •   ") + Terms::classe() +
+                                           QStringLiteral("   •   ") + TermesSecteur::classe() +
                                            QStringLiteral(" : ") + enTexte::champ(r, "classe"),
                                        c, "discret"));
   l->addLayout(gauche, 1);
@@ -279,7 +279,7 @@ void RapportReinscriptionsScreen::afficher() {
   }
   _sousTitreSoldes->setText(_soldes->isChecked()
                                 ? QStringLiteral("Seuls ceux qui doivent encore quelque chose.")
-                                : QStringLiteral("Tous les ") + Terms::etudiantsMin() +
+                                : QStringLiteral("Tous les ") + TermesSecteur::etudiantsMin() +
                                       QStringLiteral(" concernés par ce frais."));
   _boutonRechercher->setText(_recherche ? QStringLiteral("Recherche...") : QStringLiteral("🔍  Rechercher"));
   _boutonRechercher->setEnabled(!_recherche);
@@ -291,7 +291,7 @@ void RapportReinscriptionsScreen::afficher() {
   const bool resultats = !_recherche && !_resultats.isEmpty();
   if (resultats)
     for (const Row& r : std::as_const(_resultats)) _cartes->addWidget(_carte(r));
-  _effectif->setText(QString::number(_resultats.size()) + QLatin1Char(' ') + Terms::etudiantsMin());
+  _effectif->setText(QString::number(_resultats.size()) + QLatin1Char(' ') + TermesSecteur::etudiantsMin());
   _effectif->setVisible(resultats);
   _generer->setVisible(resultats);
   _aucun->setVisible(!_recherche && _resultats.isEmpty() && _cherche);

@@ -7,7 +7,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
@@ -122,9 +122,9 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
        {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},
        {QStringLiteral("Agent"), preference::texte(QStringLiteral("nom"))},
        {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
-       {Terms::annee(), e.annee},
+       {TermesSecteur::annee(), e.annee},
        {QStringLiteral("Frais"), e.frais},
-       {Terms::classe(), e.classe.isEmpty() ? QStringLiteral("Toutes") : e.classe},
+       {TermesSecteur::classe(), e.classe.isEmpty() ? QStringLiteral("Toutes") : e.classe},
        {QStringLiteral("Effectif"), QString::number(lignes.size())}}));
   QList<QStringList> rangs;
   rangs.reserve(lignes.size());
@@ -171,12 +171,12 @@ QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int
                                     {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},
                                     {QStringLiteral("Agent"), preference::texte(QStringLiteral("nom"))},
                                     {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
-                                    {Terms::annee(), e.annee},
+                                    {TermesSecteur::annee(), e.annee},
                                     {QStringLiteral("Section"), e.section},
                                     {QStringLiteral("Option"), e.option},
-                                    {Terms::classe(), e.classe},
+                                    {TermesSecteur::classe(), e.classe},
                                     {QStringLiteral("Catégorie"), e.critere},
-                                    {Terms::etudiants(), QString::number(gardees.size())}}));
+                                    {TermesSecteur::etudiants(), QString::number(gardees.size())}}));
   QList<QStringList> rangs;
   Rows montantsParDevise;
   int n = 0;

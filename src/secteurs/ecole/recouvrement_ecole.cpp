@@ -18,7 +18,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -187,7 +187,7 @@ QByteArray dernierPdf() { return gDernierPdfRec; }
 
 DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("showRecouvrerAutreDialog"));
-  Terms::ensure();
+  TermesSecteur::ensure();
   auto* racine = disposition::colonne(this, {12, 24, 12, 24});
   auto* carte = carte::cadre(this);
   carte->setMaximumWidth(520);
@@ -235,7 +235,7 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   _frais = champLectureRec("champFraisRecouvrement", corps);
   ligne(QStringLiteral("Frais"), _frais);
   _annee = champLectureRec("champAnneeRecouvrement", corps);
-  ligne(Terms::anneeScolaire(), _annee);
+  ligne(TermesSecteur::anneeScolaire(), _annee);
   l->addStretch(1);
   defile->setWidget(corps);
   lc->addWidget(defile, 1);
@@ -390,7 +390,7 @@ QCoro::Task<> DialogueRecouvrement::choisirAnnee() {
   if (!lu) co_return;
   const Rows& annees = *lu;
   QDialog* d = feuille(QStringLiteral("feuilleAnnee"),
-                       QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower(), 0.8);
+                       QStringLiteral("Choisissez une ") + TermesSecteur::anneeScolaire().toLower(), 0.8);
   QListWidget* liste = listeFeuilleRec(d, "listeAnnees");
   for (const Row& a : annees) entreeRec(liste, enTexte::champ(a, "nom"), enTexte::champ(a, "nom"));
   brancherListeRec(liste, _annee, d);

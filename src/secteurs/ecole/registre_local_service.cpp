@@ -13,7 +13,7 @@
 #include "core/montants.h"
 #include "core/motif_like.h"
 #include "core/preferences_store.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "recus/contexte_secteurs.h"
 #include "secteurs/ecole/corps_registre_reseau.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -211,7 +211,7 @@ int modifierChez(Executor& ex, qint64 id, const Row& apprenant, const QString& i
   cles.removeAll(QStringLiteral("photo"));
   cles.removeAll(QStringLiteral("paye"));
   Row v = registreLocalService::garder(apprenant, cles);
-  if (const auto etat = SyncRegistry::etatColDe(QStringLiteral("apprenants")))
+  if (const auto etat = registreSync::etatColDe(QStringLiteral("apprenants")))
     v.insert(*etat, QStringLiteral("no"));
   return ex.update(QStringLiteral("apprenants"),
                    DatabaseService::filtrerColonnes(ex, QStringLiteral("apprenants"), v),

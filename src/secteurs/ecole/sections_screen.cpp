@@ -5,12 +5,12 @@
 
 #include "core/en_texte.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("SectionsScreen"));
   _data.refresh();
-  Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  TermesSecteur::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire({&EcoleDataService::getSections,
               QStringLiteral("sections"),
               QStringLiteral("/meruva/mob/sync_sections.php"),
@@ -51,7 +51,7 @@ CarteEcole SectionsScreen::carte(const Row& l) const {
   c.badge = QColor(0x15, 0x65, 0xC0);
   c.titre = enTexte::champ(l, "nom");
   c.droite = enTexte::champ(l, "code");
-  c.sous = QString::number(compte(l)) + QLatin1Char(' ') + Terms::etudiant() + QStringLiteral("(s)");
+  c.sous = QString::number(compte(l)) + QLatin1Char(' ') + TermesSecteur::etudiant() + QStringLiteral("(s)");
   return c;
 }
 

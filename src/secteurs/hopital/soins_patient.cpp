@@ -8,7 +8,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/reglement_du.h"
 #include "core/travailleur_base.h"
 #include "secteurs/hopital/tables_hopital.h"
@@ -380,7 +380,7 @@ void admettre(const SaisieAdmission& s) {
 }
 
 void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup) {
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = facture;
   h.client = client;
   h.modepai = mode;
@@ -389,7 +389,7 @@ void remettreRecu(const QString& facture, const QString& client, const QString& 
 }
 
 void remettreFiche(const QString& consultation, const QString& client) {
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = consultation;
   h.client = client;
   h.ecrire();

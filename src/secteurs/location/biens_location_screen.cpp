@@ -50,7 +50,7 @@
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 namespace biensLocationScreen {
 namespace {
@@ -222,8 +222,8 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
   connect(_ajout, &QToolButton::clicked, this, [this] { _ouvrirAjout(); });
 
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterTables(); });
-  if (auto* tp = ThemeProvider::instance())
-    connect(tp, &ThemeProvider::modeChange, this, [this] { _modele->redessiner(); });
+  if (auto* tp = FournisseurTheme::instance())
+    connect(tp, &FournisseurTheme::modeChange, this, [this] { _modele->redessiner(); });
   clavier::premierFocus(this, _recherche);
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   lancerTache(_init(), QStringLiteral("Ouverture des biens en location"));

@@ -16,11 +16,11 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/reglement_du.h"
 #include "core/schema/etapes_23_a_25.h"
 #include "recus/contexte_secteurs.h"
-#include "recus/facture_context.h"
+#include "recus/donnees_facture.h"
 
 namespace biensService {
 namespace {
@@ -267,9 +267,9 @@ qint64 BiensService::nombrePeriodes(const QString& frequence, const QString& deb
     if (!hd.isValid() || !hf.isValid()) return 0;
     return QDateTime(d, hd).secsTo(QDateTime(f, hf)) / 3600;
   }
-  if (frequence == QLatin1String("Mois") || FactureContext::estFrequenceAnnuelle(frequence)) {
+  if (frequence == QLatin1String("Mois") || DonneesFacture::estFrequenceAnnuelle(frequence)) {
     const int mois = (f.year() - d.year()) * 12 + f.month() - d.month();
-    return FactureContext::estFrequenceAnnuelle(frequence) ? mois / 12 : mois;
+    return DonneesFacture::estFrequenceAnnuelle(frequence) ? mois / 12 : mois;
   }
   return d.daysTo(f);
 }
@@ -499,7 +499,7 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
               QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
   });
   if (!res.complete) return res;
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = res.facture;
   h.client = s.client;
   h.modepai = QStringLiteral("Cash");
@@ -590,7 +590,7 @@ QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const 
                           {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
                           {QStringLiteral("iu"), m.iu}});
   });
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = facture;
   h.client = enTexte::champ(bien, "client");
   h.frequence = enTexte::champ(bien, "frequence");
@@ -621,7 +621,7 @@ QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString
     tx.update(QStringLiteral("biens"), biensService::libre(), QStringLiteral("iu = ?"),
               {bien.value(QStringLiteral("iu"))});
   });
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = facture;
   h.client = enTexte::champ(bien, "client");
   h.ecrire();

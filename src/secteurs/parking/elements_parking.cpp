@@ -15,7 +15,7 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/surface.h"
 
 namespace elementsParking {

@@ -26,7 +26,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 
 namespace parkingRapportCaisseScreen {
 namespace {
@@ -154,7 +154,7 @@ QCoro::Task<> ParkingRapportCaisseScreen::_pickDate(bool debut) {
 
 QCoro::Task<> ParkingRapportCaisseScreen::_chooseSuccursale() {
   QPointer<ParkingRapportCaisseScreen> self(this);
-  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
+  const auto choix = co_await montrerChoixSuccursale(QPointer<QWidget>(this), &DatabaseService::instance(),
                                                    _service.idm(), _service.online());
   if (!self || !choix) co_return;
   _idSuc = choix->id;

@@ -51,7 +51,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 
 namespace gestionPersonnel {
@@ -551,7 +551,7 @@ QCoro::Task<> GestionPersonnel::choisirSuccursale() {
   if (!_ctx.admin()) co_return;
   QPointer<GestionPersonnel> self(this);
   const auto choix =
-      co_await showSuccursalePicker(self.data(), &DatabaseService::instance(), _ctx.idm, _ctx.enLigne);
+      co_await montrerChoixSuccursale(self.data(), &DatabaseService::instance(), _ctx.idm, _ctx.enLigne);
   if (!self || !choix) co_return;
   _ctx.idSucAffiche = choix->id;
   _ctx.nomSuccursale = choix->nom;

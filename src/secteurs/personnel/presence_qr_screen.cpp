@@ -15,7 +15,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "secteurs/personnel/page_presence.h"
 #include "secteurs/personnel/presence_qr.h"
 #include "ui/barre_titre.h"
@@ -154,7 +154,7 @@ void PresenceQrScreen::tailles() {
 void PresenceQrScreen::ouvrirRapport() {
   Navigateur* n = Navigateur::de(this);
   if (!n) return;
-  if (isEcoleSector(_secteur)) {
+  if (estSecteurEcole(_secteur)) {
     n->push(QStringLiteral("RapportPresenceEcoleScreen"));
     return;
   }

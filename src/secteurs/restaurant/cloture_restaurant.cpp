@@ -12,7 +12,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 
@@ -122,7 +122,7 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
 }
 
 void ecrireRemise(const DemandeCloture& d, const QString& facture, const QString& pointFacture) {
-  ReceiptHandover h;
+  TransmissionRecu h;
   h.facture = facture;
   h.client = d.client;
   h.telClient = d.telephone;
@@ -192,7 +192,7 @@ QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite)
   if (fidelite.active && nomme && fidelite.pointsAGagner > 0 && !fidelite.payeEnPoints) {
     r.credit = co_await fideliteRestaurant::insertionfidelite(fidelite, d.client, n.jour, n.facture, n.base,
                                                               nom, d.telephone, d.enLigne);
-    ReceiptHandover::ecrirePoints(r.credit.pointFacture, std::nullopt, std::nullopt);
+    TransmissionRecu::ecrirePoints(r.credit.pointFacture, std::nullopt, std::nullopt);
   }
   r.echecPaiementPoints = !(co_await fideliteRestaurant::_ecrirePaiementPointsRired(
       fidelite, d.client, n.jour, n.facture, n.base, d.telephone, d.totalTTC));

@@ -18,7 +18,7 @@
 #include "core/minuterie.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/taches.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/commandes_terminal.h"
@@ -33,7 +33,7 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 
 namespace {}  // namespace
 
@@ -140,7 +140,7 @@ void EcranTableTerminal::retour() { Navigateur::de(this)->replace(QStringLiteral
 // The checkout finds the table it closes in the preferences.
 void EcranTableTerminal::retenirTable() {
   PreferencesStore::instance().setString(QStringLiteral("iu"), _idTable);
-  ReceiptHandover::retenirTable(_serveur, _nomTable);
+  TransmissionRecu::retenirTable(_serveur, _nomTable);
 }
 
 void EcranTableTerminal::valider() { lancerTache(ouvrirApercu(), QStringLiteral("Aperçu de la table")); }
@@ -239,7 +239,7 @@ QCoro::Task<> EcranTableTerminal::toucherProduit(Row produit) {
 QCoro::Task<> EcranTableTerminal::_showModifyModal(Row produit, double quantite, double remise) {
   QPointer<EcranTableTerminal> self(this);
   try {
-    ModifyProductDialog::Entrees e;
+    DialogueModifierProduit::Entrees e;
     e.produit = produit.value(QStringLiteral("produit")).toString();
     if (e.produit.isEmpty()) e.produit = QStringLiteral("Sans nom");
     e.qte = quantite;
@@ -255,7 +255,7 @@ QCoro::Task<> EcranTableTerminal::_showModifyModal(Row produit, double quantite,
     e.venteSansStock = preference::estOui(QStringLiteral("vendre_sans_stock"));
     const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
     const double stock = e.stock;
-    auto* d = new ModifyProductDialog(
+    auto* d = new DialogueModifierProduit(
         e,
         [self, id, stock, quantite](double q, double r, double prix, bool enGros) {
           if (!self) return;

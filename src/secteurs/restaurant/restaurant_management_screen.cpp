@@ -40,7 +40,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/recherche_trigrammes.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
@@ -70,7 +70,7 @@
 #include "ui/navigateur.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/voile.h"
 
 // The products column shows the last list through the search, kept in place between lists.
@@ -177,8 +177,8 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
     _pileProduits->setCurrentIndex(_produits->courants().isEmpty() ? 1 : 2);
   });
   connect(_produits, &ProduitsRestaurant::erreur, this, [this](const QString& t) { _barre(t, true); });
-  if (auto* tp = ThemeProvider::instance())
-    connect(tp, &ThemeProvider::modeChange, this, [this](bool sombre) {
+  if (auto* tp = FournisseurTheme::instance())
+    connect(tp, &FournisseurTheme::modeChange, this, [this](bool sombre) {
       _theme->setText(sombre ? QStringLiteral("☀") : QStringLiteral("☾"));
       _modeleTables->redessiner();
     });
@@ -264,8 +264,8 @@ QWidget* RestaurantManagementScreen::_construireBarre() {
                          QStringLiteral("Basculer le mode sombre"), b.barre, QStringLiteral("themeBureau"),
                          "icone");
   connect(_theme, &QToolButton::clicked, this, [] {
-    if (auto* tp = ThemeProvider::instance())
-      tp->toggleTheme();
+    if (auto* tp = FournisseurTheme::instance())
+      tp->basculerTheme();
     else
       theme::appliquer(!theme::estSombre());
   });
@@ -1198,7 +1198,7 @@ QCoro::Task<> RestaurantManagementScreen::_ouvrirTable(Row table) {
   auto& prefs = PreferencesStore::instance();
   prefs.setString(QStringLiteral("iutable"), table.value(QStringLiteral("iu")).toString());
   prefs.setString(QStringLiteral("nomtab"), table.value(QStringLiteral("nom_tbl")).toString());
-  ReceiptHandover::retenirTable(serveur, std::nullopt);
+  TransmissionRecu::retenirTable(serveur, std::nullopt);
   co_await _initializeRealTimeUpdates();
 }
 

@@ -40,7 +40,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 
 namespace restaurantManagementScreenCommandes {
 namespace {
@@ -150,8 +150,8 @@ class LigneProduit : public QStyledItemDelegate {
 };
 
 // The line editor's start: the order's figures, else the product's own discount.
-ModifyProductDialog::Entrees entreesEditeur(const Row& produit, const StatsProduit& s, bool sansStock) {
-  ModifyProductDialog::Entrees e;
+DialogueModifierProduit::Entrees entreesEditeur(const Row& produit, const StatsProduit& s, bool sansStock) {
+  DialogueModifierProduit::Entrees e;
   const auto n = [&](const char* cle) {
     return chiffresRestaurant::nombre(produit.value(QLatin1String(cle)));
   };
@@ -378,10 +378,10 @@ QCoro::Task<> RestaurantManagementScreen::_showModifyModal(Row produit, bool ave
         this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne"));
     if (!permis || !self) co_return;
     const ContexteCommande c = ContexteCommande::depuisPreferences(_tableId, _serveur);
-    const ModifyProductDialog::Entrees e =
+    const DialogueModifierProduit::Entrees e =
         restaurantManagementScreenCommandes::entreesEditeur(produit, s, c.sansStockPermis());
     const QString id = produit.value(QStringLiteral("id")).toString();
-    auto* d = new ModifyProductDialog(
+    auto* d = new DialogueModifierProduit(
         e,
         [self, id](double quantite, double remise, double prix, bool gros) {
           if (!self) return;

@@ -52,7 +52,7 @@
 #include "ui/navigateur.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 namespace tableauTables {
 namespace {
@@ -166,8 +166,8 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
   _ajout->setVisible(!_options.ajoutAdminSeul || _role == QLatin1String("Admin"));
 
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterTables(); });
-  if (auto* tp = ThemeProvider::instance())
-    connect(tp, &ThemeProvider::modeChange, this, [this] { _modele->redessiner(); });
+  if (auto* tp = FournisseurTheme::instance())
+    connect(tp, &FournisseurTheme::modeChange, this, [this] { _modele->redessiner(); });
   if (_options.enLigneSelonAppareil)
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState e) { didChangeAppLifecycleState(e); });

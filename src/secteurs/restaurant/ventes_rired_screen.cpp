@@ -30,7 +30,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
@@ -395,7 +395,7 @@ QCoro::Task<> VentesRiredScreen::ouvrirApercu() {
   }
   if (!elementsVentes::apercuPermis(this, lignes)) co_return;
   PreferencesStore::instance().setString(QStringLiteral("iu"), _idTable);
-  ReceiptHandover::retenirTable(_serveur, _nomTable);
+  TransmissionRecu::retenirTable(_serveur, _nomTable);
   Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
 }
 

@@ -23,7 +23,7 @@
 #include "ui/barre_message.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 
 // ---------------------------------------------------------------------------------------------
 // Order panel
@@ -150,7 +150,7 @@ QCoro::Task<> VentesRiredScreen::_showModifyModal(EntreeEditeurRired e) {
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne"));
   if (!self || !autorise) co_return;
   try {
-    ModifyProductDialog::Entrees entrees;
+    DialogueModifierProduit::Entrees entrees;
     entrees.produit = e.nom;
     entrees.qte = e.quantite;
     entrees.remise = e.remise;
@@ -168,7 +168,7 @@ QCoro::Task<> VentesRiredScreen::_showModifyModal(EntreeEditeurRired e) {
     base.nature = e.nature;
     base.stockAvant = e.stock;
     base.quantiteAvant = e.quantite;
-    auto* d = new ModifyProductDialog(
+    auto* d = new DialogueModifierProduit(
         entrees,
         [self, base](double q, double remise, double prix, bool gros) {
           if (!self) return;

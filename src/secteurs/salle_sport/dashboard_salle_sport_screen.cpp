@@ -41,7 +41,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
@@ -495,8 +495,8 @@ QCoro::Task<> DashboardSalleSportScreen::_pickDate(bool debut) {
 
 QCoro::Task<> DashboardSalleSportScreen::_pickSuccursale() {
   QPointer<DashboardSalleSportScreen> self(this);
-  const std::optional<SuccursaleChoice> choix =
-      co_await showSuccursalePicker(this, &DatabaseService::instance(), _c.idm, _c.enLigne);
+  const std::optional<SuccursaleChoisie> choix =
+      co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _c.idm, _c.enLigne);
   if (!self || !choix) co_return;
   setSuccursale(choix->id, choix->nom);
   co_await _loadAll();

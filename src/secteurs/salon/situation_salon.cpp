@@ -11,7 +11,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "depenses/depense_ligne.h"
 
 namespace situationSalon {
@@ -213,7 +213,7 @@ void _supprimerPaiement(const QString& iu) {
                  {QStringLiteral("delete_user"), pr.texte(QStringLiteral("email"))},
                  {QStringLiteral("delete_time"), horloge::maintenant().toString(formatsDate::kMomentStocke)}};
   // Marked to send, as the database service does for its own updates.
-  if (const auto col = SyncRegistry::etatColDe(depenseLigne::kTable))
+  if (const auto col = registreSync::etatColDe(depenseLigne::kTable))
     annulation.insert(*col, QStringLiteral("no"));
   const QString where = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
   DatabaseService::instance().transaction([&](Executor& t) {

@@ -163,12 +163,12 @@ QCoro::Task<> ChercherRecuTaxesScreen::_searchRecu(QString code) {
   }
   if (!self || demande != _generation) co_return;
   if (trouve)
-    _showResult(*trouve);
+    montrerResultat(*trouve);
   else
     _showError(erreur);
 }
 
-void ChercherRecuTaxesScreen::_showResult(const Row& op) {
+void ChercherRecuTaxesScreen::montrerResultat(const Row& op) {
   QVBoxLayout* corps = nullptr;
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("recuTrouve"), &corps);
   QWidget* p = corps->parentWidget();

@@ -25,7 +25,7 @@ class ChercherRecuTaxesScreen : public QWidget {
   // Keeps the scan, searches it trimmed, and shows what came of it.
   QCoro::Task<> chercherScan(QString texte);
   QCoro::Task<> _searchRecu(QString code);
-  void _showResult(const Row& operation);
+  void montrerResultat(const Row& operation);
   void _showError(const QString& message);
 
  private:

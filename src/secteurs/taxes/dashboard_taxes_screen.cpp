@@ -57,7 +57,7 @@
 #include "ui/graphiques/graphique_series.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
@@ -444,7 +444,7 @@ QCoro::Task<> DashboardTaxesScreen::_pickCustomRange() {
 
 QCoro::Task<> DashboardTaxesScreen::_chooseSuccursale() {
   QPointer<DashboardTaxesScreen> self(this);
-  const auto choix = co_await showSuccursalePicker(this, &DatabaseService::instance(), _idm, _online);
+  const auto choix = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _idm, _online);
   if (!self || !choix) co_return;
   _succursaleId = choix->id.isEmpty() ? std::nullopt : std::optional<QString>(choix->id);
   _succursaleNom = choix->nom;

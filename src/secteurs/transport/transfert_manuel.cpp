@@ -15,7 +15,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 #include "core/travailleur_base.h"
 #include "secteurs/transport/preferences_transport.h"
 
@@ -124,7 +124,7 @@ QString cle(const QJsonObject& o, const QString& nom) {
 // send keeps its own values (the bulk import's rule); a received id never takes a local row's place.
 int fusionner(ConnexionSqlite& c, const QString& table, const QStringList& colonnes, const QJsonArray& data,
               const QString& aujourdhui) {
-  const QString etat = SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
+  const QString etat = registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
   const QString selection = QStringLiteral("SELECT id, iu, ") + etat +
                             QStringLiteral(" AS etat_envoi FROM ") + table +
                             QStringLiteral(" WHERE idm = ? AND id_suc = ?");

@@ -5,7 +5,7 @@
 
 // What a paying screen leaves in the preference store for the receipt it opens next. Every key is
 // written each time, so a receipt never shows an earlier sale's patient, table or points.
-struct ReceiptHandover {
+struct TransmissionRecu {
   QString facture;
   QString client;
   QString telClient;
@@ -23,7 +23,7 @@ struct ReceiptHandover {
   QString soldePointsRestant;
   QString validitePoints;
 
-  static ReceiptHandover lire();
+  static TransmissionRecu lire();
   // Writes every key in one save.
   void ecrire() const;
   // The loyalty figures, counted once the sale's keys are written: only the given keys change.

@@ -6,9 +6,9 @@
 // The sector vocabulary of the school screens, process-wide. A university speaks of students,
 // promotions and academic years; every other sector (and no sector at all) gets the school words.
 // Screens never spell these words themselves.
-class Terms {
+class TermesSecteur {
  public:
-  Terms() = delete;
+  TermesSecteur() = delete;
 
   // Stores the sector in upper case, not trimmed, and gives the stored value.
   static QString setSecteur(const QString& secteur);
@@ -16,7 +16,7 @@ class Terms {
   static void ensure();
 
   static QString secteur();
-  static bool isUniversite();
+  static bool estUniversite();
 
   static QString etudiant();
   static QString etudiants();
@@ -34,9 +34,9 @@ class Terms {
 
 // Sector families. Exact comparisons after the normalisation each one states, no accent folding.
 // Upper case, not trimmed: "ECOLE" or "UNIVERSITE".
-bool isEcoleSector(const QString& secteur);
+bool estSecteurEcole(const QString& secteur);
 // Upper case then trimmed: a hotel or lodging sector.
-bool isHotelSector(const QString& secteur);
+bool estSecteurHotel(const QString& secteur);
 // Upper case then trimmed: a sector whose underpaid sales may become credit sales.
 bool secteurVendACredit(const QString& secteur);
 // Upper case then trimmed: a sector that keeps no product catalogue (tax collection).

@@ -10,7 +10,7 @@
 
 // Everything a receipt page needs for one invoice beyond the preferences: its sale lines and the
 // details of the firm's sector. Field names are the keys of the server's answer.
-struct FactureContext {
+struct DonneesFacture {
   Rows produits;
   QString classeApprenant;
   QString sectionApprenant;
@@ -42,21 +42,21 @@ struct FactureContext {
   static inline int delaiTotalPayeMs = 10000;
   static const QString kCheminImprimer;  // "/meruva/mob/api_imprimer.php"
 
-  static FactureContext fromJson(const QJsonObject& json);
+  static DonneesFacture fromJson(const QJsonObject& json);
 
   // Online when `internet_only` is "oui", else from the local database. Throws on a database
   // failure, a failed online load or a failed total paid of a local-network client.
-  static QCoro::Task<FactureContext> _loadFactureContext(QString client, QString facture, QString idm,
+  static QCoro::Task<DonneesFacture> chargerDonneesFacture(QString client, QString facture, QString idm,
                                                          QString iup, QString idSuc, QString secteur,
                                                          QString totCa);
-  static QCoro::Task<FactureContext> _loadFactureContextLocal(QString client, QString facture, QString idm,
+  static QCoro::Task<DonneesFacture> chargerDonneesFactureLocal(QString client, QString facture, QString idm,
                                                               QString iup, QString idSuc, QString secteur,
                                                               QString totCa);
-  static QCoro::Task<FactureContext> _loadFactureContextOnline(QString client, QString facture, QString idm,
+  static QCoro::Task<DonneesFacture> chargerDonneesFactureEnLigne(QString client, QString facture, QString idm,
                                                                QString iup, QString idSuc, QString secteur,
                                                                QString totCa);
   // The total paid for a fee, as the serving terminal of a local-network installation counts it.
-  static QCoro::Task<double> getTotalPaye(QString matricule, QString codeFrais, QString idm, QString idSuc,
+  static QCoro::Task<double> chercherTotalPaye(QString matricule, QString codeFrais, QString idm, QString idSuc,
                                           QString annee);
 
   static bool estSecteurMedical(const QString& secteur);

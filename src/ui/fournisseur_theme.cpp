@@ -1,4 +1,4 @@
-#include "ui/theme_provider.h"
+#include "ui/fournisseur_theme.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -10,23 +10,23 @@
 #include "ui/theme.h"
 
 namespace {
-QPointer<ThemeProvider>& themeProviderCourant() {
-  static QPointer<ThemeProvider> t;
+QPointer<FournisseurTheme>& themeProviderCourant() {
+  static QPointer<FournisseurTheme> t;
   return t;
 }
 }  // namespace
 
-ThemeProvider::ThemeProvider(QObject* parent) : QObject(parent) {
+FournisseurTheme::FournisseurTheme(QObject* parent) : QObject(parent) {
   themeProviderCourant() = this;
   theme::appliquer(false);
-  QTimer::singleShot(0, this, &ThemeProvider::lireModeEnregistre);
+  QTimer::singleShot(0, this, &FournisseurTheme::lireModeEnregistre);
 }
 
-ThemeProvider::~ThemeProvider() = default;
+FournisseurTheme::~FournisseurTheme() = default;
 
-ThemeProvider* ThemeProvider::instance() { return themeProviderCourant(); }
+FournisseurTheme* FournisseurTheme::instance() { return themeProviderCourant(); }
 
-void ThemeProvider::lireModeEnregistre() {
+void FournisseurTheme::lireModeEnregistre() {
   try {
     const bool sombre =
         PreferencesService::instance().prefs().getBool(QStringLiteral("isDarkMode")).value_or(false);
@@ -37,7 +37,7 @@ void ThemeProvider::lireModeEnregistre() {
   }
 }
 
-void ThemeProvider::toggleTheme() {
+void FournisseurTheme::basculerTheme() {
   const bool sombre = !_sombre;
   try {
     PreferencesService::instance().prefs().setBool(QStringLiteral("isDarkMode"), sombre);
@@ -48,7 +48,7 @@ void ThemeProvider::toggleTheme() {
   definir(sombre);
 }
 
-void ThemeProvider::definir(bool sombre) {
+void FournisseurTheme::definir(bool sombre) {
   Q_EMIT modeVaChanger(sombre);
   _sombre = sombre;
   theme::appliquer(sombre);

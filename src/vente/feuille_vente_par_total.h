@@ -10,7 +10,7 @@ class QHBoxLayout;
 
 // The sheet in which the cashier types the amount a customer wants to pay for one product, taxes
 // and discount included; "Ajouter" closes it with the matching quantity. It reads and writes nothing.
-class VenteParTotalSheet : public QDialog {
+class FeuilleVenteParTotal : public QDialog {
   Q_OBJECT
  public:
   struct Produit {
@@ -24,7 +24,7 @@ class VenteParTotalSheet : public QDialog {
     bool manquePermis = false;
   };
 
-  explicit VenteParTotalSheet(Produit produit, QWidget* parent = nullptr);
+  explicit FeuilleVenteParTotal(Produit produit, QWidget* parent = nullptr);
 
   // Set when the sheet closed through "Ajouter".
   std::optional<double> quantite() const { return _resultat; }
@@ -34,7 +34,7 @@ class VenteParTotalSheet : public QDialog {
   bool _prixValide() const { return _prixNet() > 0; }
   double _montantLu() const;
   double _quantite() const;
-  bool _isService() const;
+  bool estService() const;
   bool _gereStock() const;
   bool _stockInsuffisant() const;
   bool _peutAjouter() const;

@@ -5,7 +5,7 @@
 #include <optional>
 
 // One synchronised table: where its rows go and for which sectors.
-struct SyncSpec {
+struct FicheSync {
   using Condition = bool (*)(const QString& secteur);
   QString table;
   QString action;
@@ -19,10 +19,10 @@ struct SyncSpec {
   }
 };
 
-namespace SyncRegistry {
+namespace registreSync {
 // The entries in sending order: reference tables before the rows that point to them.
-const QList<SyncSpec>& specs();
-QList<SyncSpec> pourSecteur(const QString& secteur);
+const QList<FicheSync>& specs();
+QList<FicheSync> pourSecteur(const QString& secteur);
 bool contient(const QString& table);
 std::optional<QString> etatColDe(const QString& table);
-}  // namespace SyncRegistry
+}  // namespace registreSync

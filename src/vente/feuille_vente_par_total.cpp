@@ -1,4 +1,4 @@
-#include "vente/vente_par_total_sheet.h"
+#include "vente/feuille_vente_par_total.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,9 +17,9 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
-VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
+FeuilleVenteParTotal::FeuilleVenteParTotal(Produit produit, QWidget* parent)
     : QDialog(parent), _p(std::move(produit)) {
-  setObjectName(QStringLiteral("VenteParTotalSheet"));
+  setObjectName(QStringLiteral("FeuilleVenteParTotal"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setProperty("role", "feuille");
   auto* cadre = disposition::colonne(this, {});
@@ -93,7 +93,7 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
       bouton::simple(QStringLiteral("🛒  Ajouter"), contenu, "succes", QStringLiteral("ajouterTotal"));
   _ajouter->setProperty("taille", "grand");
   _ajouter->setFixedHeight(52);
-  connect(_ajouter, &QPushButton::clicked, this, &VenteParTotalSheet::_valider);
+  connect(_ajouter, &QPushButton::clicked, this, &FeuilleVenteParTotal::_valider);
   l->addWidget(_ajouter);
 
   clavier::actionPrincipale(this, _ajouter);
@@ -101,7 +101,7 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   redessiner();
 }
 
-QPushButton* VenteParTotalSheet::_touche(const QString& texte) {
+QPushButton* FeuilleVenteParTotal::_touche(const QString& texte) {
   auto* b = new QPushButton(texte, this);
   b->setObjectName(QStringLiteral("touche_") +
                    (texte == QLatin1String(".") ? QStringLiteral("point") : texte));
@@ -112,17 +112,17 @@ QPushButton* VenteParTotalSheet::_touche(const QString& texte) {
   return b;
 }
 
-QPushButton* VenteParTotalSheet::_toucheEffacer() {
+QPushButton* FeuilleVenteParTotal::_toucheEffacer() {
   auto* b = bouton::simple(QStringLiteral("⌫"), this, "danger", QStringLiteral("toucheEffacer"));
   b->setToolTip(QStringLiteral("Effacer"));
   b->setProperty("forme", "rond");
   b->setFocusPolicy(Qt::NoFocus);
-  connect(b, &QPushButton::clicked, this, &VenteParTotalSheet::_efface);
+  connect(b, &QPushButton::clicked, this, &FeuilleVenteParTotal::_efface);
   _touches << b;
   return b;
 }
 
-QHBoxLayout* VenteParTotalSheet::_rangee(const QList<QPushButton*>& touches) {
+QHBoxLayout* FeuilleVenteParTotal::_rangee(const QList<QPushButton*>& touches) {
   auto* r = new QHBoxLayout;
   r->addStretch(1);
   for (QPushButton* t : touches) r->addWidget(t);
@@ -130,17 +130,17 @@ QHBoxLayout* VenteParTotalSheet::_rangee(const QList<QPushButton*>& touches) {
   return r;
 }
 
-void VenteParTotalSheet::_banner(const QString& texte, const QString& genre) {
+void FeuilleVenteParTotal::_banner(const QString& texte, const QString& genre) {
   _banniere->setText(texte);
   theme::marquer(_banniere, "role", genre == QLatin1String("info") ? QStringLiteral("encadre") : genre);
   _banniere->setProperty("genreBanniere", genre);
 }
 
-double VenteParTotalSheet::_prixNet() const {
+double FeuilleVenteParTotal::_prixNet() const {
   return _p.prixUnitaire * (1 + _p.tva / 100.0) - _p.remiseUnitaire;
 }
 
-namespace venteParTotalSheet {
+namespace feuilleVenteParTotal {
 namespace {
 // A third decimal or a sum beyond reason is refused, not read as what it looks like.
 lecteurNombre::MontantSaisi montant(const QString& texte) {
@@ -149,21 +149,21 @@ lecteurNombre::MontantSaisi montant(const QString& texte) {
   return lecteurNombre::montant(texte, QStringLiteral("Montant à payer"), regles);
 }
 }  // namespace
-}  // namespace venteParTotalSheet
+}  // namespace feuilleVenteParTotal
 
-double VenteParTotalSheet::_montantLu() const {
-  return venteParTotalSheet::montant(_montant).valeur.value_or(0);
+double FeuilleVenteParTotal::_montantLu() const {
+  return feuilleVenteParTotal::montant(_montant).valeur.value_or(0);
 }
 
-double VenteParTotalSheet::_quantite() const { return _prixNet() > 0 ? _montantLu() / _prixNet() : 0; }
-bool VenteParTotalSheet::_isService() const { return _p.nature != QLatin1String("Produit"); }
-bool VenteParTotalSheet::_gereStock() const { return !_isService() && !_p.manquePermis; }
-bool VenteParTotalSheet::_stockInsuffisant() const { return _gereStock() && _quantite() > _p.stock; }
-bool VenteParTotalSheet::_peutAjouter() const {
+double FeuilleVenteParTotal::_quantite() const { return _prixNet() > 0 ? _montantLu() / _prixNet() : 0; }
+bool FeuilleVenteParTotal::estService() const { return _p.nature != QLatin1String("Produit"); }
+bool FeuilleVenteParTotal::_gereStock() const { return !estService() && !_p.manquePermis; }
+bool FeuilleVenteParTotal::_stockInsuffisant() const { return _gereStock() && _quantite() > _p.stock; }
+bool FeuilleVenteParTotal::_peutAjouter() const {
   return _prixNet() > 0 && _montantLu() > 0 && _quantite() > 0 && !_stockInsuffisant();
 }
 
-void VenteParTotalSheet::_tape(const QString& touche) {
+void FeuilleVenteParTotal::_tape(const QString& touche) {
   if (touche == QLatin1String(".")) {
     if (!_montant.contains(QLatin1Char('.'))) _montant += touche;
   } else if (_montant == QLatin1String("0")) {
@@ -174,22 +174,22 @@ void VenteParTotalSheet::_tape(const QString& touche) {
   redessiner();
 }
 
-void VenteParTotalSheet::_efface() {
+void FeuilleVenteParTotal::_efface() {
   _montant = _montant.size() <= 1 ? QStringLiteral("0") : _montant.left(_montant.size() - 1);
   redessiner();
 }
 
-void VenteParTotalSheet::_valider() {
+void FeuilleVenteParTotal::_valider() {
   if (!_peutAjouter()) return;
   _resultat = _quantite();
   accept();
 }
 
-void VenteParTotalSheet::redessiner() {
+void FeuilleVenteParTotal::redessiner() {
   _affichage->setText(_montant);
   if (!_prixValide())
     _banner(QStringLiteral("Prix unitaire invalide : vente impossible."), QStringLiteral("erreur"));
-  else if (const lecteurNombre::MontantSaisi lu = venteParTotalSheet::montant(_montant); !lu)
+  else if (const lecteurNombre::MontantSaisi lu = feuilleVenteParTotal::montant(_montant); !lu)
     _banner(lu.refus, QStringLiteral("erreur"));
   else if (_stockInsuffisant())
     _banner(QStringLiteral("Stock insuffisant : ") + montants::formatQuantiteFr(_p.stock) +
@@ -197,14 +197,14 @@ void VenteParTotalSheet::redessiner() {
             QStringLiteral("erreur"));
   else if (_montantLu() > 0)
     _banner(QStringLiteral("≈ ") + QString::number(_quantite(), 'f', 3) + QLatin1Char(' ') +
-                (_isService() ? QStringLiteral("prestation(s)") : QStringLiteral("unité(s)")),
+                (estService() ? QStringLiteral("prestation(s)") : QStringLiteral("unité(s)")),
             QStringLiteral("succes"));
   else
     _banner(QStringLiteral("Saisissez le montant demandé par le client."), QStringLiteral("info"));
   _ajouter->setEnabled(_peutAjouter());
 }
 
-void VenteParTotalSheet::dimensionnerTouches() {
+void FeuilleVenteParTotal::dimensionnerTouches() {
   const QWidget* fen = parentWidget() ? parentWidget()->window() : this;
   const int cote = std::clamp(int(fen->width() * 0.16), 48, 74);
   for (QPushButton* t : _touches) {
@@ -215,7 +215,7 @@ void VenteParTotalSheet::dimensionnerTouches() {
   }
 }
 
-void VenteParTotalSheet::ouvrir(QWidget* fenetre) {
+void FeuilleVenteParTotal::ouvrir(QWidget* fenetre) {
   dimensionnerTouches();
   const int largeur = std::min(fenetre->width(), 560);
   setFixedWidth(largeur);

@@ -1,4 +1,4 @@
-#include "vente/modify_product_dialog.h"
+#include "vente/dialogue_modifier_produit.h"
 
 #include <algorithm>
 
@@ -23,13 +23,13 @@
 #include "ui/libelle.h"
 #include "vente/panier_ventes.h"
 
-ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
+DialogueModifierProduit::DialogueModifierProduit(Entrees entrees, OnValider onValider,
                                          OnValiderAvecLot onValiderAvecLot, QWidget* parent)
     : QDialog(parent),
       _e(std::move(entrees)),
       _onValider(std::move(onValider)),
       _onValiderAvecLot(std::move(onValiderAvecLot)) {
-  setObjectName(QStringLiteral("ModifyProductDialog"));
+  setObjectName(QStringLiteral("DialogueModifierProduit"));
   setWindowTitle(_e.produit);
   setMinimumWidth(380);
   auto* racine = disposition::colonne(this, {24, 20, 24, 18}, 10);
@@ -56,7 +56,7 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
   if (_e.prixGros != _e.pv) {
     _caseGros = new QCheckBox(this);
     _caseGros->setObjectName(QStringLiteral("caseGros"));
-    connect(_caseGros, &QCheckBox::clicked, this, [this] { _togglePrice(); });
+    connect(_caseGros, &QCheckBox::clicked, this, [this] { basculerPrix(); });
     racine->addWidget(_caseGros);
   }
   if (!_e.lots.isEmpty() && _onValiderAvecLot) {
@@ -88,7 +88,7 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
   auto* valider =
       bouton::simple(QStringLiteral("Valider"), this, "primaire", QStringLiteral("validerEditeur"));
-  connect(valider, &QPushButton::clicked, this, &ModifyProductDialog::valider);
+  connect(valider, &QPushButton::clicked, this, &DialogueModifierProduit::valider);
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   racine->addSpacing(6);
@@ -101,7 +101,7 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
   clavier::retour(this);
 }
 
-void ModifyProductDialog::_loadPreferences() {
+void DialogueModifierProduit::_loadPreferences() {
   const QString venteGrosDetail = PreferencesStore::instance().texte(QStringLiteral("vente_gros_detail"));
   _gros = venteGrosDetail == QLatin1String("oui") && _e.prixGros != _e.pv;
   _qteController->setText(montants::formatQuantiteFr(quantiteAffichee()));
@@ -114,27 +114,27 @@ void ModifyProductDialog::_loadPreferences() {
   }
 }
 
-double ModifyProductDialog::quantiteAffichee() const {
+double DialogueModifierProduit::quantiteAffichee() const {
   return _gros && _e.qteParGros > 0 ? _e.qte / _e.qteParGros : _e.qte;
 }
 
 // The basket discount is stored over the whole quantity and the save multiplies the typed one by the
 // quantity: the field holds it per unit of the quantity shown, so an unchanged confirmation keeps it.
-double ModifyProductDialog::remiseParUnite() const {
+double DialogueModifierProduit::remiseParUnite() const {
   const double q = quantiteAffichee();
   return _e.remise != 0 && q > 0 ? _e.remise / q : _e.remiseProduit;
 }
 
-bool ModifyProductDialog::controleStock() const {
+bool DialogueModifierProduit::controleStock() const {
   return _e.nature == QLatin1String("Produit") && !_e.venteSansStock;
 }
 
-QString ModifyProductDialog::erreurQuantite() const {
+QString DialogueModifierProduit::erreurQuantite() const {
   const QLabel* l = erreurChamp::etiquette(_qteController);
   return l && l->isVisible() ? l->text() : QString();
 }
 
-void ModifyProductDialog::verifierQuantite() {
+void DialogueModifierProduit::verifierQuantite() {
   if (!controleStock()) return;
   double v = lecteurNombre::lire(_qteController->text()).value_or(0);
   const bool enGros = _gros && _e.qteParGros > 0;
@@ -148,7 +148,7 @@ void ModifyProductDialog::verifierQuantite() {
     erreurChamp::effacer(_qteController);
 }
 
-void ModifyProductDialog::_togglePrice() {
+void DialogueModifierProduit::basculerPrix() {
   _gros = !_gros;
   _pvController->setText(montants::formatQuantiteFr(_gros ? _e.prixGros : _e.pv));
   if (_caseGros) {
@@ -158,21 +158,21 @@ void ModifyProductDialog::_togglePrice() {
   }
 }
 
-std::optional<double> ModifyProductDialog::lire(QLineEdit* champ, double repli) {
+std::optional<double> DialogueModifierProduit::lire(QLineEdit* champ, double repli) {
   if (champ->text().trimmed().isEmpty()) return repli;
   const std::optional<double> v = lecteurNombre::lire(champ->text());
   if (!v) erreurChamp::montrer(champ, lecteurNombre::messageInvalide());
   return v;
 }
 
-std::optional<double> ModifyProductDialog::lireMontant(QLineEdit* champ, const QString& libelle, double repli,
+std::optional<double> DialogueModifierProduit::lireMontant(QLineEdit* champ, const QString& libelle, double repli,
                                                        double montre) {
   if (champ->text().trimmed().isEmpty()) return repli;
   if (champ->text() == montants::formatQuantiteFr(montre)) return montre;
   return erreurChamp::lireMontant(champ, libelle, lecteurNombre::ReglesMontant{});
 }
 
-void ModifyProductDialog::valider() {
+void DialogueModifierProduit::valider() {
   // An emptied quantity stands for the basket quantity in the unit shown.
   const auto q = lire(_qteController, _gros && _e.qteParGros > 0 ? _e.qte / _e.qteParGros : _e.qte);
   // Emptied: the line's own discount, none when it has none.

@@ -15,7 +15,7 @@ class QLineEdit;
 // The basket line editor: quantity, discount, price, sale unit and lot of one product. It checks the
 // quantity against the stock and hands the values back through its caller's action; it writes
 // nothing itself. Opened by the sale screens, the checkout and the restaurant screens.
-class ModifyProductDialog : public QDialog {
+class DialogueModifierProduit : public QDialog {
   Q_OBJECT
  public:
   struct Entrees {
@@ -36,12 +36,12 @@ class ModifyProductDialog : public QDialog {
   using OnValiderAvecLot = std::function<void(double quantite, double remise, double prix, bool gros,
                                               const QString& lot, const QString& dateExpiration)>;
 
-  ModifyProductDialog(Entrees entrees, OnValider onValider, OnValiderAvecLot onValiderAvecLot = {},
+  DialogueModifierProduit(Entrees entrees, OnValider onValider, OnValiderAvecLot onValiderAvecLot = {},
                       QWidget* parent = nullptr);
 
   bool gros() const { return _gros; }
   QString erreurQuantite() const;
-  void _togglePrice();
+  void basculerPrix();
   void valider();
 
  private:

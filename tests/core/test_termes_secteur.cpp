@@ -1,5 +1,5 @@
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -7,7 +7,7 @@ namespace {
 class SecteurTest : public TestDonnees {
  protected:
   void TearDown() override {
-    Terms::setSecteur({});
+    TermesSecteur::setSecteur({});
     TestDonnees::TearDown();
   }
 };
@@ -20,18 +20,18 @@ struct CasMot {
 };
 
 const CasMot kMotsTerms[] = {
-    {"etudiant", &Terms::etudiant, "Étudiant", "Apprenant"},
-    {"etudiants", &Terms::etudiants, "Étudiants", "Apprenants"},
-    {"etudiantMin", &Terms::etudiantMin, "étudiant", "apprenant"},
-    {"etudiantsMin", &Terms::etudiantsMin, "étudiants", "apprenants"},
-    {"eleveMin", &Terms::eleveMin, "étudiant", "élève"},
-    {"classe", &Terms::classe, "Promotion", "Classe"},
-    {"classes", &Terms::classes, "Promotions", "Classes"},
-    {"classeMin", &Terms::classeMin, "promotion", "classe"},
-    {"annee", &Terms::annee, "Année académique", "Année"},
-    {"anneeScolaire", &Terms::anneeScolaire, "Année académique", "Année scolaire"},
-    {"carteEleve", &Terms::carteEleve, "CARTE D'ÉTUDIANT", "CARTE D'ÉLÈVE"},
-    {"carteEleveTitre", &Terms::carteEleveTitre, "Carte d'étudiant", "Carte d'élève"},
+    {"etudiant", &TermesSecteur::etudiant, "Étudiant", "Apprenant"},
+    {"etudiants", &TermesSecteur::etudiants, "Étudiants", "Apprenants"},
+    {"etudiantMin", &TermesSecteur::etudiantMin, "étudiant", "apprenant"},
+    {"etudiantsMin", &TermesSecteur::etudiantsMin, "étudiants", "apprenants"},
+    {"eleveMin", &TermesSecteur::eleveMin, "étudiant", "élève"},
+    {"classe", &TermesSecteur::classe, "Promotion", "Classe"},
+    {"classes", &TermesSecteur::classes, "Promotions", "Classes"},
+    {"classeMin", &TermesSecteur::classeMin, "promotion", "classe"},
+    {"annee", &TermesSecteur::annee, "Année académique", "Année"},
+    {"anneeScolaire", &TermesSecteur::anneeScolaire, "Année académique", "Année scolaire"},
+    {"carteEleve", &TermesSecteur::carteEleve, "CARTE D'ÉTUDIANT", "CARTE D'ÉLÈVE"},
+    {"carteEleveTitre", &TermesSecteur::carteEleveTitre, "Carte d'étudiant", "Carte d'élève"},
 };
 
 TEST_F(SecteurTest, ChaqueMotSelonLeSecteur) {
@@ -49,9 +49,9 @@ TEST_F(SecteurTest, ChaqueMotSelonLeSecteur) {
       {"université", "UNIVERSITÉ", false},
   };
   for (const auto& s : secteurs) {
-    EXPECT_EQ(Terms::setSecteur(QString::fromUtf8(s.secteur)), QString::fromUtf8(s.stocke)) << s.secteur;
-    EXPECT_EQ(Terms::secteur(), QString::fromUtf8(s.stocke));
-    EXPECT_EQ(Terms::isUniversite(), s.universite) << s.secteur;
+    EXPECT_EQ(TermesSecteur::setSecteur(QString::fromUtf8(s.secteur)), QString::fromUtf8(s.stocke)) << s.secteur;
+    EXPECT_EQ(TermesSecteur::secteur(), QString::fromUtf8(s.stocke));
+    EXPECT_EQ(TermesSecteur::estUniversite(), s.universite) << s.secteur;
     for (const CasMot& m : kMotsTerms)
       EXPECT_EQ(m.mot(), QString::fromUtf8(s.universite ? m.universite : m.ecole))
           << m.nom << " pour «" << s.secteur << "»";
@@ -59,15 +59,15 @@ TEST_F(SecteurTest, ChaqueMotSelonLeSecteur) {
 }
 
 TEST_F(SecteurTest, EnsureLitLaPreference) {
-  Terms::setSecteur(QStringLiteral("UNIVERSITE"));
-  Terms::ensure();  // no preference `secteur`: empty, school words
-  EXPECT_EQ(Terms::secteur(), QString());
-  EXPECT_EQ(Terms::etudiant(), QStringLiteral("Apprenant"));
+  TermesSecteur::setSecteur(QStringLiteral("UNIVERSITE"));
+  TermesSecteur::ensure();  // no preference `secteur`: empty, school words
+  EXPECT_EQ(TermesSecteur::secteur(), QString());
+  EXPECT_EQ(TermesSecteur::etudiant(), QStringLiteral("Apprenant"));
 
   PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("Universite"));
-  Terms::ensure();
-  EXPECT_EQ(Terms::secteur(), QStringLiteral("UNIVERSITE"));
-  EXPECT_EQ(Terms::classe(), QStringLiteral("Promotion"));
+  TermesSecteur::ensure();
+  EXPECT_EQ(TermesSecteur::secteur(), QStringLiteral("UNIVERSITE"));
+  EXPECT_EQ(TermesSecteur::classe(), QStringLiteral("Promotion"));
 }
 
 TEST(SecteurPredicats, TableDeCas) {
@@ -77,7 +77,7 @@ TEST(SecteurPredicats, TableDeCas) {
   } cas[] = {
       {"ECOLE", true, false, true},
       {"ecole", true, false, true},
-      {" ECOLE", false, false, true},  // isEcoleSector does not trim
+      {" ECOLE", false, false, true},  // estSecteurEcole does not trim
       {"universite", true, false, true},
       {"ÉCOLE", false, false, true},  // no accent folding
       {"", false, false, false},
@@ -96,13 +96,13 @@ TEST(SecteurPredicats, TableDeCas) {
   };
   for (const auto& c : cas) {
     const QString s = QString::fromUtf8(c.secteur);
-    EXPECT_EQ(isEcoleSector(s), c.ecole) << "«" << c.secteur << "»";
-    EXPECT_EQ(isHotelSector(s), c.hotel) << "«" << c.secteur << "»";
+    EXPECT_EQ(estSecteurEcole(s), c.ecole) << "«" << c.secteur << "»";
+    EXPECT_EQ(estSecteurHotel(s), c.hotel) << "«" << c.secteur << "»";
     EXPECT_EQ(secteurVendACredit(s), c.credit) << "«" << c.secteur << "»";
   }
   // An absent value counts as empty.
-  EXPECT_FALSE(isEcoleSector(QString()));
-  EXPECT_FALSE(isHotelSector(QString()));
+  EXPECT_FALSE(estSecteurEcole(QString()));
+  EXPECT_FALSE(estSecteurHotel(QString()));
 }
 
 }  // namespace

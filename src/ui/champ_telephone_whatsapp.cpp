@@ -1,4 +1,4 @@
-#include "ui/whatsapp_phone_field.h"
+#include "ui/champ_telephone_whatsapp.h"
 
 #include <QAction>
 #include <QEvent>
@@ -25,8 +25,8 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 
-const QList<Country>& countries() {
-  static const QList<Country> table = {
+const QList<PaysTelephone>& countries() {
+  static const QList<PaysTelephone> table = {
       {QStringLiteral("Afghanistan"), QStringLiteral("AF"), QStringLiteral("93")},
       {QStringLiteral("Afrique du Sud"), QStringLiteral("ZA"), QStringLiteral("27")},
       {QStringLiteral("Albanie"), QStringLiteral("AL"), QStringLiteral("355")},
@@ -272,13 +272,13 @@ QIcon iconeEtatTelephone(bool valide) {
 // The country chooser inside the field's left edge: flag, "+code", a chevron and a thin rule.
 class PrefixePaysTelephone : public QWidget {
  public:
-  PrefixePaysTelephone(WhatsappPhoneField* champ, QWidget* parent) : QWidget(parent), _champ(champ) {
+  PrefixePaysTelephone(ChampTelephoneWhatsapp* champ, QWidget* parent) : QWidget(parent), _champ(champ) {
     setObjectName(QStringLiteral("prefixeTelephone"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Pays"));
   }
-  void setPays(const Country& pays) {
+  void setPays(const PaysTelephone& pays) {
     _pays = pays;
     setAccessibleDescription(pays.name + QStringLiteral(" +") + pays.dial);
     updateGeometry();
@@ -339,10 +339,10 @@ class PrefixePaysTelephone : public QWidget {
 
  private:
   void ouvrir() {
-    if (isEnabled()) QTimer::singleShot(0, _champ, &WhatsappPhoneField::pickCountry);
+    if (isEnabled()) QTimer::singleShot(0, _champ, &ChampTelephoneWhatsapp::ouvrirChoixPays);
   }
-  WhatsappPhoneField* _champ;
-  Country _pays;
+  ChampTelephoneWhatsapp* _champ;
+  PaysTelephone _pays;
 };
 
 // A row of the picker: the flag, the name, and the dialling code on the right.
@@ -431,28 +431,28 @@ bool estValide(const QString& normalise, const QString& dial) {
   return normalise.size() >= dial.size() + 6 && normalise.size() <= 15;
 }
 
-const Country* paysDeCode(const QString& iso) {
+const PaysTelephone* paysDeCode(const QString& iso) {
   const QString code = iso.toUpper();
-  for (const Country& c : countries())
+  for (const PaysTelephone& c : countries())
     if (c.iso == code) return &c;
   return nullptr;
 }
 
-QList<Country> rechercherPays(const QString& recherche) {
+QList<PaysTelephone> rechercherPays(const QString& recherche) {
   const QString q = stripAccents(recherche.trimmed());
-  QList<Country> liste;
-  for (const Country& c : countries()) {
+  QList<PaysTelephone> liste;
+  for (const PaysTelephone& c : countries()) {
     if (q.isEmpty() || stripAccents(c.name).contains(q) ||
         c.dial.contains(QString(q).remove(QLatin1Char('+'))))
       liste.append(c);
   }
   // Plain code-unit order, as the list has always shown it ("Bénin" after "Burundi").
   std::stable_sort(liste.begin(), liste.end(),
-                   [](const Country& a, const Country& b) { return a.name < b.name; });
+                   [](const PaysTelephone& a, const PaysTelephone& b) { return a.name < b.name; });
   return liste;
 }
 
-NumeroInitial applyInitial(const QString& texte, const Country& courant) {
+NumeroInitial appliquerInitial(const QString& texte, const PaysTelephone& courant) {
   QString chiffres = chiffresTelephone(texte);
   if (chiffres.isEmpty()) return {courant, {}};
   if (chiffres.startsWith(QLatin1String("00"))) chiffres.remove(0, 2);
@@ -463,14 +463,14 @@ NumeroInitial applyInitial(const QString& texte, const Country& courant) {
   for (int longueur : {4, 3, 2}) {
     if (chiffres.size() < longueur + 6) continue;
     const QString debut = chiffres.left(longueur);
-    for (const Country& c : countries())
+    for (const PaysTelephone& c : countries())
       if (c.dial == debut) return {c, chiffres.mid(longueur)};
   }
   return {courant, chiffres};
 }
 }  // namespace telephone
 
-CountryPickerSheet::CountryPickerSheet(QWidget* parent) : QDialog(parent) {
+FeuillePays::FeuillePays(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("countryPickerSheet"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_StyledBackground);
@@ -501,7 +501,7 @@ CountryPickerSheet::CountryPickerSheet(QWidget* parent) : QDialog(parent) {
   _vide->setAlignment(Qt::AlignCenter);
   col->addWidget(_vide, 1);
 
-  connect(_recherche, &QLineEdit::textChanged, this, &CountryPickerSheet::onSearch);
+  connect(_recherche, &QLineEdit::textChanged, this, &FeuillePays::surRecherche);
   auto choisir = [this](QListWidgetItem* item) {
     if (!item) return;
     const int i = item->data(Qt::UserRole).toInt();
@@ -516,14 +516,14 @@ CountryPickerSheet::CountryPickerSheet(QWidget* parent) : QDialog(parent) {
   connect(_recherche, &QLineEdit::returnPressed, this, [this, choisir] { choisir(_liste->item(0)); });
   clavier::premierFocus(this, _recherche);
   poserVoile(this);
-  onSearch({});
+  surRecherche({});
 }
 
-void CountryPickerSheet::onSearch(const QString& texte) {
+void FeuillePays::surRecherche(const QString& texte) {
   _filtered = telephone::rechercherPays(texte);
   _liste->clear();
   for (int i = 0; i < _filtered.size(); ++i) {
-    const Country& c = _filtered.at(i);
+    const PaysTelephone& c = _filtered.at(i);
     auto* item = new QListWidgetItem(c.name, _liste);
     item->setData(Qt::UserRole, i);
     item->setData(Qt::UserRole + 1, c.dial);
@@ -533,13 +533,13 @@ void CountryPickerSheet::onSearch(const QString& texte) {
   _vide->setVisible(_filtered.isEmpty());
 }
 
-void CountryPickerSheet::showEvent(QShowEvent* e) {
+void FeuillePays::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   placer();
   _recherche->setFocus();
 }
 
-void CountryPickerSheet::placer() {
+void FeuillePays::placer() {
   QWidget* fenetre = parentWidget() ? parentWidget()->window() : nullptr;
   if (!fenetre) {
     resize(480, 640);
@@ -551,7 +551,7 @@ void CountryPickerSheet::placer() {
   setGeometry(zone.x() + (zone.width() - largeur) / 2, zone.bottom() - hauteur + 1, largeur, hauteur);
 }
 
-WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, QWidget* parent, bool enabled,
+ChampTelephoneWhatsapp::ChampTelephoneWhatsapp(const QString& libelle, QWidget* parent, bool enabled,
                                        const QString& initialNumber)
     : QWidget(parent) {
   setObjectName(QStringLiteral("whatsappPhoneField"));
@@ -591,11 +591,11 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, QWidget* parent, 
   _erreur->setVisible(false);
   colonne->addWidget(_erreur);
 
-  const Country* defaut = telephone::paysDeCode(kPaysParDefaut);
+  const PaysTelephone* defaut = telephone::paysDeCode(kPaysParDefaut);
   _country = defaut ? *defaut : countries().first();
   const QString initial = initialNumber.trimmed();
   if (!initial.isEmpty()) {
-    const auto lu = telephone::applyInitial(initial, _country);
+    const auto lu = telephone::appliquerInitial(initial, _country);
     _country = lu.pays;
     _saisie->setText(lu.saisie);
   }
@@ -606,24 +606,24 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, QWidget* parent, 
   connect(_saisie, &QLineEdit::textEdited, this, [this] { miseAJour(true); });
 }
 
-QString WhatsappPhoneField::saisie() const { return _saisie->text(); }
-QString WhatsappPhoneField::numero() const { return normalizeWhatsappNumber(_country.dial, _saisie->text()); }
-bool WhatsappPhoneField::estValide() const { return telephone::estValide(numero(), _country.dial); }
-QString WhatsappPhoneField::note() const { return _note->isVisibleTo(this) ? _note->text() : QString(); }
+QString ChampTelephoneWhatsapp::saisie() const { return _saisie->text(); }
+QString ChampTelephoneWhatsapp::numero() const { return normalizeWhatsappNumber(_country.dial, _saisie->text()); }
+bool ChampTelephoneWhatsapp::estValide() const { return telephone::estValide(numero(), _country.dial); }
+QString ChampTelephoneWhatsapp::note() const { return _note->isVisibleTo(this) ? _note->text() : QString(); }
 
-void WhatsappPhoneField::setPays(const QString& code) {
-  if (const Country* c = telephone::paysDeCode(code)) choisirPays(*c);
+void ChampTelephoneWhatsapp::setPays(const QString& code) {
+  if (const PaysTelephone* c = telephone::paysDeCode(code)) choisirPays(*c);
 }
 
-void WhatsappPhoneField::setNote(const QString& note) {
+void ChampTelephoneWhatsapp::setNote(const QString& note) {
   _noteFormulaire = note;
   miseAJour(false);
 }
 
-void WhatsappPhoneField::pickCountry() {
+void ChampTelephoneWhatsapp::ouvrirChoixPays() {
   if (!isEnabled()) return;
-  QPointer<WhatsappPhoneField> self(this);
-  auto* feuille = new CountryPickerSheet(this);
+  QPointer<ChampTelephoneWhatsapp> self(this);
+  auto* feuille = new FeuillePays(this);
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   connect(feuille, &QDialog::accepted, this, [self, feuille] {
     if (self && feuille->choix()) self->choisirPays(*feuille->choix());
@@ -631,7 +631,7 @@ void WhatsappPhoneField::pickCountry() {
   feuille->open();
 }
 
-void WhatsappPhoneField::choisirPays(const Country& pays) {
+void ChampTelephoneWhatsapp::choisirPays(const PaysTelephone& pays) {
   _country = pays;
   static_cast<PrefixePaysTelephone*>(_prefixe)->setPays(pays);
   placerPrefixe();
@@ -639,14 +639,14 @@ void WhatsappPhoneField::choisirPays(const Country& pays) {
   miseAJour(true);
 }
 
-QString WhatsappPhoneField::messageErreur() const {
+QString ChampTelephoneWhatsapp::messageErreur() const {
   if (!isEnabled()) return {};
   if (_saisie->text().trimmed().isEmpty()) return QStringLiteral("Champ obligatoire");
   if (!estValide()) return QStringLiteral("Numéro invalide");
   return {};
 }
 
-QString WhatsappPhoneField::valider() {
+QString ChampTelephoneWhatsapp::valider() {
   _interagi = true;
   const QString e = messageErreur();
   _erreur->setText(e);
@@ -655,11 +655,11 @@ QString WhatsappPhoneField::valider() {
   return e;
 }
 
-QString WhatsappPhoneField::erreur() const {
+QString ChampTelephoneWhatsapp::erreur() const {
   return _erreur->isVisibleTo(this) ? _erreur->text() : QString();
 }
 
-void WhatsappPhoneField::miseAJour(bool interaction) {
+void ChampTelephoneWhatsapp::miseAJour(bool interaction) {
   const bool rempli = !_saisie->text().trimmed().isEmpty();
   const bool valide = estValide();
   _etatSuffixe = !rempli ? QString() : valide ? QStringLiteral("valide") : QStringLiteral("invalide");
@@ -682,9 +682,9 @@ void WhatsappPhoneField::miseAJour(bool interaction) {
   if (interaction) notifier();
 }
 
-void WhatsappPhoneField::notifier() { Q_EMIT change(numero(), _country.dial, _country.iso, estValide()); }
+void ChampTelephoneWhatsapp::notifier() { Q_EMIT change(numero(), _country.dial, _country.iso, estValide()); }
 
-void WhatsappPhoneField::showEvent(QShowEvent* e) {
+void ChampTelephoneWhatsapp::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   placerPrefixe();
   if (_premierRapport) return;
@@ -692,18 +692,18 @@ void WhatsappPhoneField::showEvent(QShowEvent* e) {
   notifier();
 }
 
-void WhatsappPhoneField::changeEvent(QEvent* e) {
+void ChampTelephoneWhatsapp::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   // A disabled field never shows an error.
   if (e->type() == QEvent::EnabledChange) miseAJour(false);
 }
 
-bool WhatsappPhoneField::eventFilter(QObject* o, QEvent* e) {
+bool ChampTelephoneWhatsapp::eventFilter(QObject* o, QEvent* e) {
   if (o == _saisie && e->type() == QEvent::Resize) placerPrefixe();
   return QWidget::eventFilter(o, e);
 }
 
-void WhatsappPhoneField::placerPrefixe() {
+void ChampTelephoneWhatsapp::placerPrefixe() {
   const int l = _prefixe->sizeHint().width();
   _prefixe->setGeometry(0, 0, l, _saisie->height());
   _saisie->setTextMargins(l, 0, 0, 0);

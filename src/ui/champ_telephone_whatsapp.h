@@ -11,7 +11,7 @@ class QLineEdit;
 class QListWidget;
 
 // One row of the dialling table.
-struct Country {
+struct PaysTelephone {
   QString name;  // French, as shown and searched
   QString iso;   // "CD"
   QString dial;  // without "+", "243"
@@ -19,7 +19,7 @@ struct Country {
 
 // The 195 countries, in French alphabetical order ignoring accents. Where two rows share a code
 // ("1", "7") the first one wins when a stored number is read back.
-const QList<Country>& countries();
+const QList<PaysTelephone>& countries();
 
 // The international digits form: digits only, a leading "00" dropped, then the dialling code in
 // front unless the digits already begin with it (the national number loses its leading zeros).
@@ -33,28 +33,28 @@ QString stripAccents(const QString& text);
 // At least the dialling code plus 6 digits, at most 15 digits in all.
 bool estValide(const QString& normalise, const QString& dial);
 // The row of a two-letter code, or null.
-const Country* paysDeCode(const QString& iso);
+const PaysTelephone* paysDeCode(const QString& iso);
 // The picker's list for a search text: every row whose name (accents aside) or dialling code holds
 // it, sorted by name in plain character-code order.
-QList<Country> rechercherPays(const QString& recherche);
+QList<PaysTelephone> rechercherPays(const QString& recherche);
 
 // A stored number split back into a country and the local part shown in the input.
 struct NumeroInitial {
-  Country pays;
+  PaysTelephone pays;
   QString saisie;
 };
-NumeroInitial applyInitial(const QString& texte, const Country& courant);
+NumeroInitial appliquerInitial(const QString& texte, const PaysTelephone& courant);
 }  // namespace telephone
 
 // The country picker: a search field over the sorted list. Gives the chosen row, or nothing when it is
 // closed without a choice.
-class CountryPickerSheet : public QDialog {
+class FeuillePays : public QDialog {
   Q_OBJECT
  public:
-  explicit CountryPickerSheet(QWidget* parent = nullptr);
-  const QList<Country>& filtered() const { return _filtered; }
-  const Country* choix() const { return _choisi ? &_choix : nullptr; }
-  void onSearch(const QString& texte);
+  explicit FeuillePays(QWidget* parent = nullptr);
+  const QList<PaysTelephone>& filtered() const { return _filtered; }
+  const PaysTelephone* choix() const { return _choisi ? &_choix : nullptr; }
+  void surRecherche(const QString& texte);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -65,8 +65,8 @@ class CountryPickerSheet : public QDialog {
   QLineEdit* _recherche;
   QListWidget* _liste;
   QLabel* _vide;
-  QList<Country> _filtered;
-  Country _choix;
+  QList<PaysTelephone> _filtered;
+  PaysTelephone _choix;
   bool _choisi = false;
 };
 
@@ -74,13 +74,13 @@ class CountryPickerSheet : public QDialog {
 // or warning sign inside it while something is typed, the number that will be stored when it is valid,
 // and its own error line. Reports the normalised number once it is first shown and after each change
 // of number or country.
-class WhatsappPhoneField : public QWidget {
+class ChampTelephoneWhatsapp : public QWidget {
   Q_OBJECT
  public:
   static inline const QString kPaysParDefaut = QStringLiteral("CD");
 
   // `initialNumber` is read once, here; a form that loads another number builds a new field.
-  explicit WhatsappPhoneField(const QString& libelle, QWidget* parent = nullptr, bool enabled = true,
+  explicit ChampTelephoneWhatsapp(const QString& libelle, QWidget* parent = nullptr, bool enabled = true,
                               const QString& initialNumber = {});
 
   QString numero() const;  // normalised
@@ -98,7 +98,7 @@ class WhatsappPhoneField : public QWidget {
   QString suffixe() const { return _etatSuffixe; }
   QString note() const;
   // Opens the picker over the window (the prefix does it on a click).
-  void pickCountry();
+  void ouvrirChoixPays();
 
  Q_SIGNALS:
   void change(const QString& numero, const QString& indicatif, const QString& codePays, bool valide);
@@ -109,13 +109,13 @@ class WhatsappPhoneField : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  void choisirPays(const Country& pays);
+  void choisirPays(const PaysTelephone& pays);
   void miseAJour(bool interaction);
   QString messageErreur() const;
   void notifier();
   void placerPrefixe();
 
-  Country _country;
+  PaysTelephone _country;
   QWidget* _prefixe;
   QLineEdit* _saisie;
   QAction* _suffixe;

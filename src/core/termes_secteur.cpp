@@ -1,4 +1,4 @@
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 #include "core/preferences_store.h"
 
@@ -9,39 +9,39 @@ QString& secteurCourantTerms() {
 }
 
 QString motTerms(const char* universite, const char* autre) {
-  return Terms::isUniversite() ? QString::fromUtf8(universite) : QString::fromUtf8(autre);
+  return TermesSecteur::estUniversite() ? QString::fromUtf8(universite) : QString::fromUtf8(autre);
 }
 }  // namespace
 
-QString Terms::setSecteur(const QString& secteur) {
+QString TermesSecteur::setSecteur(const QString& secteur) {
   secteurCourantTerms() = secteur.toUpper();
   return secteurCourantTerms();
 }
 
-void Terms::ensure() { setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur"))); }
+void TermesSecteur::ensure() { setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur"))); }
 
-QString Terms::secteur() { return secteurCourantTerms(); }
-bool Terms::isUniversite() { return secteurCourantTerms() == QLatin1String("UNIVERSITE"); }
+QString TermesSecteur::secteur() { return secteurCourantTerms(); }
+bool TermesSecteur::estUniversite() { return secteurCourantTerms() == QLatin1String("UNIVERSITE"); }
 
-QString Terms::etudiant() { return motTerms("Étudiant", "Apprenant"); }
-QString Terms::etudiants() { return motTerms("Étudiants", "Apprenants"); }
-QString Terms::etudiantMin() { return motTerms("étudiant", "apprenant"); }
-QString Terms::etudiantsMin() { return motTerms("étudiants", "apprenants"); }
-QString Terms::eleveMin() { return motTerms("étudiant", "élève"); }
-QString Terms::classe() { return motTerms("Promotion", "Classe"); }
-QString Terms::classes() { return motTerms("Promotions", "Classes"); }
-QString Terms::classeMin() { return motTerms("promotion", "classe"); }
-QString Terms::annee() { return motTerms("Année académique", "Année"); }
-QString Terms::anneeScolaire() { return motTerms("Année académique", "Année scolaire"); }
-QString Terms::carteEleve() { return motTerms("CARTE D'ÉTUDIANT", "CARTE D'ÉLÈVE"); }
-QString Terms::carteEleveTitre() { return motTerms("Carte d'étudiant", "Carte d'élève"); }
+QString TermesSecteur::etudiant() { return motTerms("Étudiant", "Apprenant"); }
+QString TermesSecteur::etudiants() { return motTerms("Étudiants", "Apprenants"); }
+QString TermesSecteur::etudiantMin() { return motTerms("étudiant", "apprenant"); }
+QString TermesSecteur::etudiantsMin() { return motTerms("étudiants", "apprenants"); }
+QString TermesSecteur::eleveMin() { return motTerms("étudiant", "élève"); }
+QString TermesSecteur::classe() { return motTerms("Promotion", "Classe"); }
+QString TermesSecteur::classes() { return motTerms("Promotions", "Classes"); }
+QString TermesSecteur::classeMin() { return motTerms("promotion", "classe"); }
+QString TermesSecteur::annee() { return motTerms("Année académique", "Année"); }
+QString TermesSecteur::anneeScolaire() { return motTerms("Année académique", "Année scolaire"); }
+QString TermesSecteur::carteEleve() { return motTerms("CARTE D'ÉTUDIANT", "CARTE D'ÉLÈVE"); }
+QString TermesSecteur::carteEleveTitre() { return motTerms("Carte d'étudiant", "Carte d'élève"); }
 
-bool isEcoleSector(const QString& secteur) {
+bool estSecteurEcole(const QString& secteur) {
   const QString s = secteur.toUpper();
   return s == QLatin1String("ECOLE") || s == QLatin1String("UNIVERSITE");
 }
 
-bool isHotelSector(const QString& secteur) {
+bool estSecteurHotel(const QString& secteur) {
   static const QStringList kSecteursHotel{QStringLiteral("HOTEL"), QStringLiteral("HÔTEL"),
                                           QStringLiteral("APPARTEMENTS"), QStringLiteral("APPARTEMENT"),
                                           QStringLiteral("LOCATION DES BIENS")};

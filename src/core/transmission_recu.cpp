@@ -1,4 +1,4 @@
-#include "core/receipt_handover.h"
+#include "core/transmission_recu.h"
 
 #include <utility>
 #include <vector>
@@ -7,34 +7,34 @@
 
 namespace {
 // Key and field, in one table so that reading and writing never drift apart.
-std::vector<std::pair<const char*, QString ReceiptHandover::*>> clesRemise() {
-  return {{"facture", &ReceiptHandover::facture},
-          {"client", &ReceiptHandover::client},
-          {"tel_client", &ReceiptHandover::telClient},
-          {"modepai", &ReceiptHandover::modepai},
-          {"iup", &ReceiptHandover::iup},
-          {"ann", &ReceiptHandover::ann},
-          {"serveur", &ReceiptHandover::serveur},
-          {"tab", &ReceiptHandover::tab},
-          {"frequence", &ReceiptHandover::frequence},
-          {"datedebut", &ReceiptHandover::datedebut},
-          {"heuredebut", &ReceiptHandover::heuredebut},
-          {"expirationdate", &ReceiptHandover::expirationdate},
-          {"expirationheure", &ReceiptHandover::expirationheure},
-          {"pointFacture", &ReceiptHandover::pointFacture},
-          {"soldePointsRestant", &ReceiptHandover::soldePointsRestant},
-          {"validitePoints", &ReceiptHandover::validitePoints}};
+std::vector<std::pair<const char*, QString TransmissionRecu::*>> clesRemise() {
+  return {{"facture", &TransmissionRecu::facture},
+          {"client", &TransmissionRecu::client},
+          {"tel_client", &TransmissionRecu::telClient},
+          {"modepai", &TransmissionRecu::modepai},
+          {"iup", &TransmissionRecu::iup},
+          {"ann", &TransmissionRecu::ann},
+          {"serveur", &TransmissionRecu::serveur},
+          {"tab", &TransmissionRecu::tab},
+          {"frequence", &TransmissionRecu::frequence},
+          {"datedebut", &TransmissionRecu::datedebut},
+          {"heuredebut", &TransmissionRecu::heuredebut},
+          {"expirationdate", &TransmissionRecu::expirationdate},
+          {"expirationheure", &TransmissionRecu::expirationheure},
+          {"pointFacture", &TransmissionRecu::pointFacture},
+          {"soldePointsRestant", &TransmissionRecu::soldePointsRestant},
+          {"validitePoints", &TransmissionRecu::validitePoints}};
 }
 }  // namespace
 
-ReceiptHandover ReceiptHandover::lire() {
+TransmissionRecu TransmissionRecu::lire() {
   const auto& prefs = PreferencesStore::instance();
-  ReceiptHandover r;
+  TransmissionRecu r;
   for (const auto& [cle, champ] : clesRemise()) r.*champ = prefs.texte(QString::fromLatin1(cle), r.*champ);
   return r;
 }
 
-void ReceiptHandover::ecrire() const {
+void TransmissionRecu::ecrire() const {
   auto& prefs = PreferencesStore::instance();
   // Written between two sales: the disk is not waited for.
   prefs.ecrireEnFond([&] {
@@ -42,7 +42,7 @@ void ReceiptHandover::ecrire() const {
   });
 }
 
-void ReceiptHandover::ecrirePoints(const std::optional<QString>& pointFacture,
+void TransmissionRecu::ecrirePoints(const std::optional<QString>& pointFacture,
                                    const std::optional<QString>& validitePoints,
                                    const std::optional<QString>& soldePointsRestant) {
   auto& prefs = PreferencesStore::instance();
@@ -54,7 +54,7 @@ void ReceiptHandover::ecrirePoints(const std::optional<QString>& pointFacture,
   });
 }
 
-void ReceiptHandover::retenirTable(const QString& serveur, const std::optional<QString>& tab) {
+void TransmissionRecu::retenirTable(const QString& serveur, const std::optional<QString>& tab) {
   auto& prefs = PreferencesStore::instance();
   prefs.setString(QStringLiteral("serveur"), serveur);
   if (tab) prefs.setString(QStringLiteral("tab"), *tab);

@@ -1,4 +1,4 @@
-#include "ui/succursales_status_icones.h"
+#include "ui/icones_statut_succursales.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -14,7 +14,7 @@ class QVBoxLayout;
 class QWidget;
 
 // A chosen branch; an empty id stands for every branch of the firm.
-struct SuccursaleChoice {
+struct SuccursaleChoisie {
   QString id;
   QString nom;
 };
@@ -53,6 +53,6 @@ QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bo
 }  // namespace succursales
 
 // Loads the firm's branches, then offers them in the sheet while the screen is still shown.
-QCoro::Task<std::optional<SuccursaleChoice>> showSuccursalePicker(QPointer<QWidget> ecran,
+QCoro::Task<std::optional<SuccursaleChoisie>> montrerChoixSuccursale(QPointer<QWidget> ecran,
                                                                   DatabaseService* db, QString idm,
                                                                   bool enLigneSeulement);

@@ -4,16 +4,16 @@
 
 // Holds the light or dark mode of the whole application; light until the stored choice
 // (boolean preference isDarkMode) has been read, which happens just after creation.
-class ThemeProvider : public QObject {
+class FournisseurTheme : public QObject {
   Q_OBJECT
  public:
-  explicit ThemeProvider(QObject* parent = nullptr);
-  ~ThemeProvider() override;
+  explicit FournisseurTheme(QObject* parent = nullptr);
+  ~FournisseurTheme() override;
   // The holder of the running application, or null before it exists.
-  static ThemeProvider* instance();
+  static FournisseurTheme* instance();
 
   bool isDarkMode() const { return _sombre; }
-  void toggleTheme();
+  void basculerTheme();
 
  Q_SIGNALS:
   // Just before the palette changes (the window takes a picture of itself to fade from it).

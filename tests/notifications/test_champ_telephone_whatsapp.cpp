@@ -11,7 +11,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/theme.h"
-#include "ui/whatsapp_phone_field.h"
+#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 struct Rapport {
@@ -23,7 +23,7 @@ struct Rapport {
 struct ChampEssai {
   explicit ChampEssai(const QString& initial = {}, bool actif = true)
       : champ(QStringLiteral("Numéro WhatsApp"), nullptr, actif, initial) {
-    QObject::connect(&champ, &WhatsappPhoneField::change,
+    QObject::connect(&champ, &ChampTelephoneWhatsapp::change,
                      [this](const QString& n, const QString& i, const QString& p, bool v) {
                        rapports.append({n, i, p, v});
                      });
@@ -36,20 +36,20 @@ struct ChampEssai {
     saisie->setFocus();
     QTest::keyClicks(saisie, texte);
   }
-  WhatsappPhoneField champ;
+  ChampTelephoneWhatsapp champ;
   QList<Rapport> rapports;
 };
 
 void capturerChamp(QWidget* w, const QString& nom) { capturerWidget(w, nom, 30); }
 
-QStringList nomsDe(const QList<Country>& liste) {
+QStringList nomsDe(const QList<PaysTelephone>& liste) {
   QStringList n;
   for (const auto& c : liste) n << c.name;
   return n;
 }
 }  // namespace
 
-TEST(WhatsappPhoneField, TableDesPays) {
+TEST(ChampTelephoneWhatsapp, TableDesPays) {
   const auto& t = countries();
   ASSERT_EQ(t.size(), 195);
   QSet<QString> codes;
@@ -61,13 +61,13 @@ TEST(WhatsappPhoneField, TableDesPays) {
   EXPECT_EQ(codes.size(), 195);
   EXPECT_EQ((QList<int>{parLongueur[1], parLongueur[2], parLongueur[3], parLongueur[4]}),
             (QList<int>{4, 44, 136, 11}));
-  const Country* cd = telephone::paysDeCode(QStringLiteral("cd"));
+  const PaysTelephone* cd = telephone::paysDeCode(QStringLiteral("cd"));
   ASSERT_TRUE(cd);
   EXPECT_EQ(cd->name, QStringLiteral("Congo-Kinshasa (RDC)"));
 }
 
 // What a typed local part reports under the default country.
-TEST(WhatsappPhoneField, SaisieNormaliseeEtValidite) {
+TEST(ChampTelephoneWhatsapp, SaisieNormaliseeEtValidite) {
   struct Cas {
     const char* saisie;
     const char* numero;
@@ -107,7 +107,7 @@ TEST(WhatsappPhoneField, SaisieNormaliseeEtValidite) {
   EXPECT_EQ(e.champ.saisie(), QStringLiteral("0812"));
 }
 
-TEST(WhatsappPhoneField, NumeroInitialEnPaysEtPartieLocale) {
+TEST(ChampTelephoneWhatsapp, NumeroInitialEnPaysEtPartieLocale) {
   struct Cas {
     const char* initial;
     const char* pays;
@@ -133,7 +133,7 @@ TEST(WhatsappPhoneField, NumeroInitialEnPaysEtPartieLocale) {
   }
 }
 
-TEST(WhatsappPhoneField, ErreursEtChampDesactive) {
+TEST(ChampTelephoneWhatsapp, ErreursEtChampDesactive) {
   ChampEssai vide;
   EXPECT_TRUE(vide.champ.erreur().isEmpty());  // nothing shown before any interaction
   EXPECT_EQ(vide.champ.valider(), QStringLiteral("Champ obligatoire"));
@@ -151,9 +151,9 @@ TEST(WhatsappPhoneField, ErreursEtChampDesactive) {
   ChampEssai inactif(QStringLiteral("0812"), false);
   EXPECT_TRUE(inactif.champ.valider().isEmpty());
   EXPECT_TRUE(inactif.champ.erreur().isEmpty());
-  inactif.champ.pickCountry();
+  inactif.champ.ouvrirChoixPays();
   epuiserEvenements();
-  EXPECT_EQ(inactif.champ.findChild<CountryPickerSheet*>(), nullptr);
+  EXPECT_EQ(inactif.champ.findChild<FeuillePays*>(), nullptr);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     capturerChamp(&inactif.champ, QStringLiteral("telephone_desactive"));
@@ -161,7 +161,7 @@ TEST(WhatsappPhoneField, ErreursEtChampDesactive) {
   theme::appliquer(false);
 }
 
-TEST(WhatsappPhoneField, RechercheDuSelecteur) {
+TEST(ChampTelephoneWhatsapp, RechercheDuSelecteur) {
   EXPECT_EQ(telephone::stripAccents(QStringLiteral("Côte ŒÆ Égypte")), QStringLiteral("cote oa egypte"));
   EXPECT_TRUE(
       nomsDe(telephone::rechercherPays(QStringLiteral("cote"))).contains(QStringLiteral("Côte d'Ivoire")));
@@ -195,7 +195,7 @@ TEST(WhatsappPhoneField, RechercheDuSelecteur) {
 }
 
 // The country picked in the sheet keeps the typed digits and reports them under the new code.
-TEST(WhatsappPhoneField, ChoixDuPaysParLeSelecteur) {
+TEST(ChampTelephoneWhatsapp, ChoixDuPaysParLeSelecteur) {
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     QWidget fenetre;
@@ -206,9 +206,9 @@ TEST(WhatsappPhoneField, ChoixDuPaysParLeSelecteur) {
     fenetre.show();
     e.taper(QStringLiteral("0612345678"));
     capturerChamp(&fenetre, QStringLiteral("telephone_champ"));
-    e.champ.pickCountry();
-    CountryPickerSheet* feuille = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (feuille = e.champ.findChild<CountryPickerSheet*>()) != nullptr; }));
+    e.champ.ouvrirChoixPays();
+    FeuillePays* feuille = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (feuille = e.champ.findChild<FeuillePays*>()) != nullptr; }));
     ASSERT_TRUE(attendreQue([&] { return feuille->isVisible(); }));
     EXPECT_EQ(feuille->filtered().size(), 195);
     capturerChamp(feuille, QStringLiteral("telephone_selecteur"));
@@ -230,8 +230,8 @@ TEST(WhatsappPhoneField, ChoixDuPaysParLeSelecteur) {
     EXPECT_TRUE(dernier.valide);
     // Closing without a choice changes nothing.
     const int avant = e.rapports.size();
-    e.champ.pickCountry();
-    ASSERT_TRUE(attendreQue([&] { return (feuille = e.champ.findChild<CountryPickerSheet*>()) != nullptr; }));
+    e.champ.ouvrirChoixPays();
+    ASSERT_TRUE(attendreQue([&] { return (feuille = e.champ.findChild<FeuillePays*>()) != nullptr; }));
     feuille->reject();
     epuiserEvenements();
     EXPECT_EQ(e.champ.codePays(), QStringLiteral("FR"));

@@ -1,16 +1,16 @@
-#include "core/sync_registry.h"
+#include "core/registre_sync.h"
 
 #include <QHash>
 #include <QSet>
 
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 
 namespace {
 bool secteur_transport(const QString& s) {
   return s == QLatin1String("TRANSPORT ET LOGISTIQUE") || s == QLatin1String("LOCATION BUS AUX ENTREPRISES");
 }
 bool secteur_parking(const QString& s) { return s == QLatin1String("PARKING"); }
-bool secteur_ecole(const QString& s) { return isEcoleSector(s); }
+bool secteur_ecole(const QString& s) { return estSecteurEcole(s); }
 bool secteur_epargneCarte(const QString& s) { return s == QLatin1String("EPARGNE A LA CARTE"); }
 bool secteur_change(const QString& s) { return s == QLatin1String("CHANGE ET MOBILE MONEY"); }
 bool secteur_taxes(const QString& s) { return s == QLatin1String("COLLECTE DES TAXES / PAIEMENTS"); }
@@ -32,7 +32,7 @@ struct EntreeRegistre {
   const char* table;
   const char* action;
   const char* label;
-  SyncSpec::Condition secteur;
+  FicheSync::Condition secteur;
   const char* extra;
   const char* etatCol;
 };
@@ -144,12 +144,12 @@ const EntreeRegistre kRegistre[] = {
 // clang-format on
 }  // namespace
 
-namespace SyncRegistry {
-const QList<SyncSpec>& specs() {
-  static const QList<SyncSpec> liste = [] {
-    QList<SyncSpec> l;
+namespace registreSync {
+const QList<FicheSync>& specs() {
+  static const QList<FicheSync> liste = [] {
+    QList<FicheSync> l;
     for (const auto& e : kRegistre)
-      l.append(SyncSpec{QString::fromUtf8(e.table), QString::fromUtf8(e.action), QString::fromUtf8(e.label),
+      l.append(FicheSync{QString::fromUtf8(e.table), QString::fromUtf8(e.action), QString::fromUtf8(e.label),
                         e.secteur, QString::fromUtf8(e.extra), QString::fromUtf8(e.etatCol)});
     return l;
   }();
@@ -167,8 +167,8 @@ const QHash<QString, QString>& etatCols() {
 }
 }  // namespace
 
-QList<SyncSpec> pourSecteur(const QString& secteur) {
-  QList<SyncSpec> l;
+QList<FicheSync> pourSecteur(const QString& secteur) {
+  QList<FicheSync> l;
   for (const auto& s : specs())
     if (s.applicable(secteur)) l.append(s);
   return l;
@@ -181,4 +181,4 @@ std::optional<QString> etatColDe(const QString& table) {
   if (it == etatCols().constEnd()) return std::nullopt;
   return *it;
 }
-}  // namespace SyncRegistry
+}  // namespace registreSync

@@ -1,4 +1,4 @@
-#include "ui/succursale_picker.h"
+#include "ui/choix_succursale.h"
 #include "ui/feuille_bas.h"
 
 #include <QDialog>
@@ -23,7 +23,7 @@
 #include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
-#include "ui/succursales_status_icones.h"
+#include "ui/icones_statut_succursales.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -211,7 +211,7 @@ QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bo
                                 serveur::texte(o.value(QStringLiteral("secteur")))};
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << "showSuccursalePicker:" << e.what();
+    qWarning().noquote() << "montrerChoixSuccursale:" << e.what();
     lignes.clear();
   }
   co_return lignes;
@@ -219,12 +219,12 @@ QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bo
 
 }  // namespace succursales
 
-QCoro::Task<std::optional<SuccursaleChoice>> showSuccursalePicker(QPointer<QWidget> ecran,
+QCoro::Task<std::optional<SuccursaleChoisie>> montrerChoixSuccursale(QPointer<QWidget> ecran,
                                                                   DatabaseService* db, QString idm,
                                                                   bool enLigneSeulement) {
   const QList<LigneSuccursale> lignes = co_await succursales::charger(db, idm, enLigneSeulement);
   if (!ecran || !ecran->isVisible()) co_return std::nullopt;
   const auto choix = co_await succursales::feuille(ecran, lignes, std::nullopt);
   if (!choix) co_return std::nullopt;
-  co_return SuccursaleChoice{choix->id, choix->nom};
+  co_return SuccursaleChoisie{choix->id, choix->nom};
 }

@@ -1,4 +1,4 @@
-#include "recus/facture_context.h"
+#include "recus/donnees_facture.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -13,12 +13,12 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
+#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/totaux_facture.h"
 
-const QString FactureContext::kCheminImprimer = QStringLiteral("/meruva/mob/api_imprimer.php");
+const QString DonneesFacture::kCheminImprimer = QStringLiteral("/meruva/mob/api_imprimer.php");
 
 namespace {
 
@@ -30,7 +30,7 @@ void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
   }
 }
 
-void chargerTotalMois(FactureContext& c, const QString& client, const QString& idm, const QString& idSuc) {
+void chargerTotalMois(DonneesFacture& c, const QString& client, const QString& idm, const QString& idSuc) {
   const QDate jour = horloge::maintenant().date();
   const QString debut = QDate(jour.year(), jour.month(), 1).toString(formatsDate::kJourStocke);
   const QString fin = QDate(jour.year(), jour.month(), jour.daysInMonth()).toString(formatsDate::kJourStocke);
@@ -54,7 +54,7 @@ void chargerTotalMois(FactureContext& c, const QString& client, const QString& i
     for (const Row& l : *r) c.totalCaClient += lecteurNombre::champSouple(l, "somme");
 }
 
-void chargerPatient(FactureContext& c, const QString& iup, const QString& idm, const QString& idSuc) {
+void chargerPatient(DonneesFacture& c, const QString& iup, const QString& idm, const QString& idSuc) {
   const Row p = contexteSecteurs::premiereLigne(
       QStringLiteral("SELECT nom, date_naissance, adresse, historique, total_facture, "
                      "total_paye FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
@@ -78,20 +78,20 @@ Row ligneClientTicket(const QString& facture, const QString& idm, const QString&
 
 }  // namespace
 
-bool FactureContext::estSecteurMedical(const QString& s) { return secteurMedical(s); }
+bool DonneesFacture::estSecteurMedical(const QString& s) { return secteurMedical(s); }
 
-bool FactureContext::estSecteurLocation(const QString& s) { return secteursLocation().contains(s); }
+bool DonneesFacture::estSecteurLocation(const QString& s) { return secteursLocation().contains(s); }
 
-bool FactureContext::estFrequenceAnnuelle(const QString& frequence) {
+bool DonneesFacture::estFrequenceAnnuelle(const QString& frequence) {
   return frequence == QStringLiteral("Annee") || frequence == QStringLiteral("Année");
 }
 
-bool FactureContext::estSecteurCommande(const QString& s) {
+bool DonneesFacture::estSecteurCommande(const QString& s) {
   return secteursClientele().contains(s) || s == QLatin1String("RESTAURANT");
 }
 
-FactureContext FactureContext::fromJson(const QJsonObject& o) {
-  FactureContext c;
+DonneesFacture DonneesFacture::fromJson(const QJsonObject& o) {
+  DonneesFacture c;
   for (const QJsonValue& v : o.value(QLatin1String("produits")).toArray())
     if (v.isObject()) c.produits << v.toObject().toVariantMap();
   c.classeApprenant = serveur::texte(o.value(QLatin1String("classeApprenant")));
@@ -129,17 +129,17 @@ FactureContext FactureContext::fromJson(const QJsonObject& o) {
   return c;
 }
 
-QCoro::Task<FactureContext> FactureContext::_loadFactureContext(QString client, QString facture, QString idm,
+QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFacture(QString client, QString facture, QString idm,
                                                                 QString iup, QString idSuc, QString secteur,
                                                                 QString totCa) {
   if (PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non")) ==
       QLatin1String("oui"))
-    co_return co_await _loadFactureContextOnline(client, facture, idm, iup, idSuc, secteur, totCa);
-  co_return co_await _loadFactureContextLocal(client, facture, idm, iup, idSuc, secteur, totCa);
+    co_return co_await chargerDonneesFactureEnLigne(client, facture, idm, iup, idSuc, secteur, totCa);
+  co_return co_await chargerDonneesFactureLocal(client, facture, idm, iup, idSuc, secteur, totCa);
 }
 
 namespace {
-std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, const QString& facture,
+std::optional<FraisPaye> chargerLocal(DonneesFacture& c, const QString& client, const QString& facture,
                                       const QString& idm, const QString& iup, const QString& idSuc,
                                       const QString& secteur, const QString& totCa) {
   for (const Row& l : DatabaseService::instance().rawQuery(
@@ -161,9 +161,9 @@ std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, 
   }
   const std::optional<FraisPaye> frais = contexteSecteurs::lire(secteur, c, facture, idm, idSuc);
   if (totCa == QLatin1String("oui") && !client.isEmpty()) chargerTotalMois(c, client, idm, idSuc);
-  if (FactureContext::estSecteurMedical(secteur)) chargerPatient(c, iup, idm, idSuc);
-  const bool location = FactureContext::estSecteurLocation(secteur);
-  const bool commande = FactureContext::estSecteurCommande(secteur);
+  if (DonneesFacture::estSecteurMedical(secteur)) chargerPatient(c, iup, idm, idSuc);
+  const bool location = DonneesFacture::estSecteurLocation(secteur);
+  const bool commande = DonneesFacture::estSecteurCommande(secteur);
   if (location || commande) {
     const Row ticket = ligneClientTicket(facture, idm, idSuc);
     if (location) {
@@ -228,34 +228,34 @@ QString erreurContexte(ReponseServeur& r) {
 }
 }  // namespace
 
-QCoro::Task<FactureContext> FactureContext::_loadFactureContextLocal(QString client, QString facture,
+QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFactureLocal(QString client, QString facture,
                                                                      QString idm, QString iup, QString idSuc,
                                                                      QString secteur, QString totCa) {
   co_await DatabaseService::instance().database();
-  FactureContext c;
+  DonneesFacture c;
   const std::optional<FraisPaye> frais = chargerLocal(c, client, facture, idm, iup, idSuc, secteur, totCa);
   if (frais && PreferencesStore::instance().texte(QStringLiteral("reseau_local")) == QLatin1String("oui")) {
-    c.totalPaye = co_await getTotalPaye(frais->matricule, frais->code, idm, idSuc, frais->annee);
+    c.totalPaye = co_await chercherTotalPaye(frais->matricule, frais->code, idm, idSuc, frais->annee);
     c.soldeFrais = c.totalAPayer - c.totalPaye;
   }
   co_return c;
 }
 
-QCoro::Task<FactureContext> FactureContext::_loadFactureContextOnline(QString client, QString facture,
+QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFactureEnLigne(QString client, QString facture,
                                                                       QString idm, QString iup, QString idSuc,
                                                                       QString secteur, QString totCa) {
   ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       kCheminImprimer, champsContexte(client, facture, idm, iup, idSuc, secteur, totCa), delaiEnLigneMs);
   const QString erreur = erreurContexte(r);
   if (!erreur.isEmpty()) {
-    qInfo().noquote() << QStringLiteral("Erreur _loadFactureContextOnline: ") + erreur;
+    qInfo().noquote() << QStringLiteral("Erreur chargerDonneesFactureEnLigne: ") + erreur;
     // An empty context would print a receipt with nothing sold as if all went well.
     throw ErreurMeruva(erreur);
   }
   co_return fromJson(r.json);
 }
 
-QCoro::Task<double> FactureContext::getTotalPaye(QString matricule, QString codeFrais, QString idm,
+QCoro::Task<double> DonneesFacture::chercherTotalPaye(QString matricule, QString codeFrais, QString idm,
                                                  QString idSuc, QString annee) {
   QString base = PreferencesStore::instance().texte(QStringLiteral("server_url")).trimmed();
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
