@@ -7,8 +7,8 @@
 
 #include "core/cle_ligne.h"
 #include "core/erreur.h"
-#include "core/serveur_client.h"
 #include "core/registre_sync.h"
+#include "core/serveur_client.h"
 #include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"

@@ -13,8 +13,8 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
+#include "core/termes_secteur.h"
 #include "core/travailleur_base.h"
 
 const QString DashboardStatsService::kChemin = QStringLiteral("/meruva/mob/api_dashboard_stats.php");

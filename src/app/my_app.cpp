@@ -8,9 +8,9 @@
 #include "app/app_initializer.h"
 #include "core/database_service.h"
 #include "ui/disposition.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
-#include "ui/fournisseur_theme.h"
 
 MyApp::MyApp(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MyApp"));

@@ -33,6 +33,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/champ_telephone_whatsapp.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
@@ -42,7 +43,6 @@
 #include "ui/saisie.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
-#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 std::function<void(const QUrl&)>& ouvreurCarteUtilisateurs() {

@@ -35,13 +35,13 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 
 DatabaseHelper& DatabaseHelper::instance() {
   static DatabaseHelper helper;

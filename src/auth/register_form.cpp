@@ -34,18 +34,18 @@
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/carte.h"
+#include "ui/champ_telephone_whatsapp.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 #include "ui/voile.h"
-#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 QIcon iconeOeilInscription(bool barre) {

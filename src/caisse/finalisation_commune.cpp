@@ -75,7 +75,8 @@ RegistreClients registre(const Vente& v, const char* colonne, const QString& val
     args << v.s.telephone;
   }
   if (v.regles.clientDeLaSuccursale)
-    return {egal + QStringLiteral(" AND idm = ? AND id_suc = ? AND status = 0"), args << v.p.idm << v.p.idSuc};
+    return {egal + QStringLiteral(" AND idm = ? AND id_suc = ? AND status = 0"),
+            args << v.p.idm << v.p.idSuc};
   if (v.regles.clientDeLaFirme) return {egal + QStringLiteral(" AND idm = ?"), args << v.p.idm};
   return {egal + QStringLiteral(" AND status = 0"), args};
 }

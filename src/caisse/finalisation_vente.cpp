@@ -17,9 +17,9 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
+#include "core/termes_secteur.h"
 #include "stock/stock_service.h"
 #include "vente/service_produit_en_attente.h"
 

@@ -130,7 +130,7 @@ DonneesCarte ProfilCarte::donnees(const Row& t, const ContexteCarte& c) const {
     const QString sexe = cartes::sexeAffiche(cartes::champ(t, "sexe"));
     const QString lieu = cartes::champ(t, "lieu_naissance");
     d.lignes = {{QStringLiteral("Matricule"), d.code},   {QStringLiteral("Sexe"), sexe},
-                {TermesSecteur::classe(), c.classeNom},          {QStringLiteral("Section"), c.sectionNom},
+                {TermesSecteur::classe(), c.classeNom},  {QStringLiteral("Section"), c.sectionNom},
                 {QStringLiteral("Option"), c.optionNom}, {QStringLiteral("Né(e) le"), naissance},
                 {QStringLiteral("Lieu naiss."), lieu},   {QStringLiteral("Délivré le"), delivre}};
     int n = 2;

@@ -1,7 +1,7 @@
 #include "core/conversion_devise.h"
 #include "core/montants.h"
-#include "core/termes_secteur.h"
 #include "core/taux_change.h"
+#include "core/termes_secteur.h"
 
 double convertirVersDeviseTotal(const QString& deviseMontant, const QString& deviseCible, double montant,
                                 double taux) {

@@ -150,7 +150,7 @@ const QList<FicheSync>& specs() {
     QList<FicheSync> l;
     for (const auto& e : kRegistre)
       l.append(FicheSync{QString::fromUtf8(e.table), QString::fromUtf8(e.action), QString::fromUtf8(e.label),
-                        e.secteur, QString::fromUtf8(e.extra), QString::fromUtf8(e.etatCol)});
+                         e.secteur, QString::fromUtf8(e.extra), QString::fromUtf8(e.etatCol)});
     return l;
   }();
   return liste;

@@ -43,8 +43,8 @@ void TransmissionRecu::ecrire() const {
 }
 
 void TransmissionRecu::ecrirePoints(const std::optional<QString>& pointFacture,
-                                   const std::optional<QString>& validitePoints,
-                                   const std::optional<QString>& soldePointsRestant) {
+                                    const std::optional<QString>& validitePoints,
+                                    const std::optional<QString>& soldePointsRestant) {
   auto& prefs = PreferencesStore::instance();
   // Written at the end of a sale: the disk is not waited for.
   prefs.ecrireEnFond([&] {

@@ -30,11 +30,11 @@
 #include "ui/attente_page.h"
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/choix_succursale.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_calendrier.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
-#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
@@ -278,7 +278,7 @@ QCoro::Task<> DepensesScreen::_pickDepRange() {
 QCoro::Task<> DepensesScreen::_chooseSuccursale() {
   QPointer<DepensesScreen> self(this);
   const auto c = co_await montrerChoixSuccursale(QPointer<QWidget>(this), &DatabaseService::instance(),
-                                               _ctx.idm, _ctx.online);
+                                                 _ctx.idm, _ctx.online);
   if (!self || !c) co_return;
   choisirSuccursale(c->id, c->nom);
 }

@@ -44,6 +44,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
+#include "ui/champ_telephone_whatsapp.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
@@ -51,7 +52,6 @@
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/surface.h"
-#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 const QColor kVertBrx(0x1B, 0x5E, 0x20);
@@ -245,7 +245,7 @@ QCoro::Task<> BrivexBareCodeScreen::_charger() {
   }
   // The number is read once by the field: it is built when the profile is known.
   _champWhatsapp = new ChampTelephoneWhatsapp(QStringLiteral("Numéro WhatsApp (facultatif)"),
-                                          _entreprise->parentWidget(), true, _whatsapp);
+                                              _entreprise->parentWidget(), true, _whatsapp);
   _champWhatsapp->setObjectName(QStringLiteral("whatsapp"));
   connect(_champWhatsapp, &ChampTelephoneWhatsapp::change, this,
           [this](const QString& numero, const QString&, const QString&, bool valide) {

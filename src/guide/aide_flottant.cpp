@@ -31,10 +31,10 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/feuille_bas.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 #include "ui/voile.h"
 
 namespace aideFlottant {

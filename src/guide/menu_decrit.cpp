@@ -12,9 +12,9 @@
 
 #include "guide/fiche_aide.h"
 #include "ui/disposition.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "ui/bouton.h"
+#include "ui/champ_telephone_whatsapp.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/voile.h"
-#include "ui/champ_telephone_whatsapp.h"
 
 namespace {
 // Opens its dialog when the read-only field is clicked or activated from the keyboard.

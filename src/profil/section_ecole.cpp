@@ -10,8 +10,8 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "profil/champ_mention.h"
 #include "profil/elements_reglage.h"
 #include "profil/interrupteur_appareil.h"
@@ -33,8 +33,8 @@ SectionEcole::SectionEcole(ReglagesProfil& reglages, QWidget* parent) : QWidget(
 
   QVBoxLayout* lc = nullptr;
   l->addWidget(elementsReglage::carte(this, &lc));
-  auto* titre = new QLabel(QStringLiteral("Présence & carte d'") + TermesSecteur::eleveMin() + QStringLiteral(" (") +
-                               TermesSecteur::secteur() + QStringLiteral(")"),
+  auto* titre = new QLabel(QStringLiteral("Présence & carte d'") + TermesSecteur::eleveMin() +
+                               QStringLiteral(" (") + TermesSecteur::secteur() + QStringLiteral(")"),
                            this);
   titre->setObjectName(QStringLiteral("titrePresenceEcole"));
   titre->setTextFormat(Qt::PlainText);
@@ -57,9 +57,10 @@ SectionEcole::SectionEcole(ReglagesProfil& reglages, QWidget* parent) : QWidget(
       this, lc, _r, QStringLiteral("ecole_commerce"),
       QStringLiteral("Afficher les fonctions commerciales (produits, stock, catégories, "
                      "bénéfices, pro forma, bureau de change…) dans le menu ?"));
-  auto* mention = new ChampMention(
-      QStringLiteral("ecole_card_mention"), QStringLiteral("Mention bas de carte d'") + TermesSecteur::eleveMin(),
-      QStringLiteral("🪪"), _r.texte(QStringLiteral("ecole_card_mention")), this);
+  auto* mention =
+      new ChampMention(QStringLiteral("ecole_card_mention"),
+                       QStringLiteral("Mention bas de carte d'") + TermesSecteur::eleveMin(),
+                       QStringLiteral("🪪"), _r.texte(QStringLiteral("ecole_card_mention")), this);
   connect(mention, &ChampMention::ecrit, this,
           [this](const QString& t) { _r.textes.insert(QStringLiteral("ecole_card_mention"), t); });
   lc->addWidget(mention);

@@ -11,8 +11,8 @@
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "core/transmission_recu.h"
 #include "core/taux_change.h"
+#include "core/transmission_recu.h"
 
 namespace validationProforma {
 namespace {

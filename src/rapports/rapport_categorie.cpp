@@ -37,12 +37,12 @@
 #include "impression/rapport_pdf.h"
 #include "ui/barre_attente.h"
 #include "ui/bouton.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
-#include "ui/choix_succursale.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 

@@ -13,8 +13,8 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
+#include "core/termes_secteur.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/totaux_facture.h"
 
@@ -129,9 +129,9 @@ DonneesFacture DonneesFacture::fromJson(const QJsonObject& o) {
   return c;
 }
 
-QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFacture(QString client, QString facture, QString idm,
-                                                                QString iup, QString idSuc, QString secteur,
-                                                                QString totCa) {
+QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFacture(QString client, QString facture,
+                                                                  QString idm, QString iup, QString idSuc,
+                                                                  QString secteur, QString totCa) {
   if (PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non")) ==
       QLatin1String("oui"))
     co_return co_await chargerDonneesFactureEnLigne(client, facture, idm, iup, idSuc, secteur, totCa);
@@ -229,8 +229,9 @@ QString erreurContexte(ReponseServeur& r) {
 }  // namespace
 
 QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFactureLocal(QString client, QString facture,
-                                                                     QString idm, QString iup, QString idSuc,
-                                                                     QString secteur, QString totCa) {
+                                                                       QString idm, QString iup,
+                                                                       QString idSuc, QString secteur,
+                                                                       QString totCa) {
   co_await DatabaseService::instance().database();
   DonneesFacture c;
   const std::optional<FraisPaye> frais = chargerLocal(c, client, facture, idm, iup, idSuc, secteur, totCa);
@@ -242,8 +243,9 @@ QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFactureLocal(QString c
 }
 
 QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFactureEnLigne(QString client, QString facture,
-                                                                      QString idm, QString iup, QString idSuc,
-                                                                      QString secteur, QString totCa) {
+                                                                         QString idm, QString iup,
+                                                                         QString idSuc, QString secteur,
+                                                                         QString totCa) {
   ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       kCheminImprimer, champsContexte(client, facture, idm, iup, idSuc, secteur, totCa), delaiEnLigneMs);
   const QString erreur = erreurContexte(r);
@@ -256,7 +258,7 @@ QCoro::Task<DonneesFacture> DonneesFacture::chargerDonneesFactureEnLigne(QString
 }
 
 QCoro::Task<double> DonneesFacture::chercherTotalPaye(QString matricule, QString codeFrais, QString idm,
-                                                 QString idSuc, QString annee) {
+                                                      QString idSuc, QString annee) {
   QString base = PreferencesStore::instance().texte(QStringLiteral("server_url")).trimmed();
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
   // An address without its scheme would send the pupil's fee query to the firm's account server.

@@ -47,17 +47,17 @@ struct DonneesFacture {
   // Online when `internet_only` is "oui", else from the local database. Throws on a database
   // failure, a failed online load or a failed total paid of a local-network client.
   static QCoro::Task<DonneesFacture> chargerDonneesFacture(QString client, QString facture, QString idm,
-                                                         QString iup, QString idSuc, QString secteur,
-                                                         QString totCa);
+                                                           QString iup, QString idSuc, QString secteur,
+                                                           QString totCa);
   static QCoro::Task<DonneesFacture> chargerDonneesFactureLocal(QString client, QString facture, QString idm,
-                                                              QString iup, QString idSuc, QString secteur,
-                                                              QString totCa);
-  static QCoro::Task<DonneesFacture> chargerDonneesFactureEnLigne(QString client, QString facture, QString idm,
-                                                               QString iup, QString idSuc, QString secteur,
-                                                               QString totCa);
+                                                                QString iup, QString idSuc, QString secteur,
+                                                                QString totCa);
+  static QCoro::Task<DonneesFacture> chargerDonneesFactureEnLigne(QString client, QString facture,
+                                                                  QString idm, QString iup, QString idSuc,
+                                                                  QString secteur, QString totCa);
   // The total paid for a fee, as the serving terminal of a local-network installation counts it.
-  static QCoro::Task<double> chercherTotalPaye(QString matricule, QString codeFrais, QString idm, QString idSuc,
-                                          QString annee);
+  static QCoro::Task<double> chercherTotalPaye(QString matricule, QString codeFrais, QString idm,
+                                               QString idSuc, QString annee);
 
   static bool estSecteurMedical(const QString& secteur);
   static bool estSecteurLocation(const QString& secteur);

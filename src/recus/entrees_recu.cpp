@@ -11,8 +11,8 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/termes_secteur.h"
 #include "core/taux_change.h"
+#include "core/termes_secteur.h"
 #include "recus/numero_ordre_facture.h"
 
 namespace {
@@ -92,7 +92,7 @@ QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteD
   e.taux_ = tauxChange::preference();
   e.moment = horloge::maintenant();
   e.contexte = co_await DonneesFacture::chargerDonneesFacture(e.remise.client, e.remise.facture, e.idm,
-                                                            e.remise.iup, e.idsuc, e.secteur, e.totCa);
+                                                              e.remise.iup, e.idsuc, e.secteur, e.totCa);
   e.totaux = TotauxFacture::depuisLignes(e.contexte.produits, e.devise,
                                          e.convertirEnFc == QLatin1String("oui"), e.taux_);
   const TotauxFacture& t = e.totaux;

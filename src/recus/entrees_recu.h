@@ -8,8 +8,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/transmission_recu.h"
 #include "core/taux_change.h"
+#include "core/transmission_recu.h"
 #include "recus/donnees_facture.h"
 #include "recus/totaux_facture.h"
 

@@ -12,8 +12,8 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preference.h"
-#include "core/serveur_client.h"
 #include "core/registre_sync.h"
+#include "core/serveur_client.h"
 #include "stock/stock_service.h"
 #include "sync/lot_json.h"
 

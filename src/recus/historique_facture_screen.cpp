@@ -28,13 +28,13 @@
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
-#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
@@ -217,7 +217,7 @@ QCoro::Task<> HistoriqueFactureScreen::_selectDateRange() {
 QCoro::Task<> HistoriqueFactureScreen::_chooseSuccursale() {
   QPointer<HistoriqueFactureScreen> self(this);
   const auto choix = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), idmCourant(),
-                                                   _internetOnly == QLatin1String("oui"));
+                                                     _internetOnly == QLatin1String("oui"));
   if (!self || !choix) co_return;
   _idSuc = choix->id;
   _nomSuc = choix->nom;

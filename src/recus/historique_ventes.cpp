@@ -40,6 +40,7 @@
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
@@ -47,7 +48,6 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
-#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -424,7 +424,7 @@ QCoro::Task<> HistoriqueVentes::montrerRecherche() {
 QCoro::Task<> HistoriqueVentes::_chooseSuccursale() {
   QPointer<HistoriqueVentes> self(this);
   const auto choix = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _idm,
-                                                   _internetOnly == QLatin1String("oui"));
+                                                     _internetOnly == QLatin1String("oui"));
   if (!self || !choix) co_return;
   _idSucChoisie = choix->id;
   _nomSucChoisie = choix->nom;

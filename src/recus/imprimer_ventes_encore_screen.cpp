@@ -22,10 +22,10 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
+#include "core/termes_secteur.h"
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "impression/service_impression.h"
@@ -203,9 +203,10 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_loadProduits() {
       {_entrees.facture, idm, _succursale, QStringLiteral("0"), QStringLiteral("5")});
 }
 
-QCoro::Task<std::optional<Rows>> ImprimerVentesEncoreScreen::chargerProduitsEnLigne(QString facture, QString idm,
-                                                                                 QString idSuc,
-                                                                                 QPointer<QWidget> ecran) {
+QCoro::Task<std::optional<Rows>> ImprimerVentesEncoreScreen::chargerProduitsEnLigne(QString facture,
+                                                                                    QString idm,
+                                                                                    QString idSuc,
+                                                                                    QPointer<QWidget> ecran) {
   try {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_produits_facture")},
                                   {QStringLiteral("idm"), idm},

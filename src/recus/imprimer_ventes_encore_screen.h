@@ -44,7 +44,7 @@ class ImprimerVentesEncoreScreen : public QWidget {
   QByteArray genererPdfThermique(bool pageUnique = false) const;
   // Nothing after a failure, whose message the screen shows.
   static QCoro::Task<std::optional<Rows>> chargerProduitsEnLigne(QString facture, QString idm, QString idSuc,
-                                                              QPointer<QWidget> ecran);
+                                                                 QPointer<QWidget> ecran);
 
  private:
   static QCoro::Task<QByteArray> duplicataUneFois(std::shared_ptr<std::optional<QByteArray>> fait,

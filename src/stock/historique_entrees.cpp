@@ -43,6 +43,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
@@ -52,7 +53,6 @@
 #include "ui/modele_lignes.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
-#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
@@ -433,7 +433,7 @@ QCoro::Task<> HistoriqueEntrees::choisirPeriode() {
 QCoro::Task<> HistoriqueEntrees::_chooseSuccursale() {
   QPointer<HistoriqueEntrees> self(this);
   const auto c = co_await montrerChoixSuccursale(this, &DatabaseService::instance(), _idm,
-                                               _internetOnly == QLatin1String("oui"));
+                                                 _internetOnly == QLatin1String("oui"));
   if (self && c) choisirSuccursale(c->id, c->nom);
 }
 

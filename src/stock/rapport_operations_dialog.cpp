@@ -28,11 +28,11 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
-#include "ui/choix_succursale.h"
 #include "ui/voile.h"
 
 namespace rapportOperations {
@@ -130,7 +130,8 @@ QCoro::Task<> _openEntreesReport(QPointer<QWidget> ecran, ReglagesMouvement r, s
                                  QString debut, QString fin, QString type) {
   if (!ecran) co_return;
   if (r.admin()) {
-    const auto choix = co_await montrerChoixSuccursale(ecran, &DatabaseService::instance(), r.idm, r.enLigne());
+    const auto choix =
+        co_await montrerChoixSuccursale(ecran, &DatabaseService::instance(), r.idm, r.enLigne());
     if (!choix || !ecran) co_return;
     portee->id = choix->id;
     portee->nom = choix->nom;

@@ -28,9 +28,9 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/icones_statut_succursales.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
-#include "ui/icones_statut_succursales.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 

@@ -23,11 +23,11 @@
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
-#include "ui/choix_succursale.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "core/taches.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/tresorerie_comptes_page.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
-#include "ui/choix_succursale.h"
 
 namespace et = elementsTreso;
 

@@ -552,7 +552,7 @@ void FeuillePays::placer() {
 }
 
 ChampTelephoneWhatsapp::ChampTelephoneWhatsapp(const QString& libelle, QWidget* parent, bool enabled,
-                                       const QString& initialNumber)
+                                               const QString& initialNumber)
     : QWidget(parent) {
   setObjectName(QStringLiteral("whatsappPhoneField"));
   auto* colonne = disposition::colonne(this, {}, 4);
@@ -607,7 +607,9 @@ ChampTelephoneWhatsapp::ChampTelephoneWhatsapp(const QString& libelle, QWidget* 
 }
 
 QString ChampTelephoneWhatsapp::saisie() const { return _saisie->text(); }
-QString ChampTelephoneWhatsapp::numero() const { return normalizeWhatsappNumber(_country.dial, _saisie->text()); }
+QString ChampTelephoneWhatsapp::numero() const {
+  return normalizeWhatsappNumber(_country.dial, _saisie->text());
+}
 bool ChampTelephoneWhatsapp::estValide() const { return telephone::estValide(numero(), _country.dial); }
 QString ChampTelephoneWhatsapp::note() const { return _note->isVisibleTo(this) ? _note->text() : QString(); }
 

@@ -81,7 +81,7 @@ class ChampTelephoneWhatsapp : public QWidget {
 
   // `initialNumber` is read once, here; a form that loads another number builds a new field.
   explicit ChampTelephoneWhatsapp(const QString& libelle, QWidget* parent = nullptr, bool enabled = true,
-                              const QString& initialNumber = {});
+                                  const QString& initialNumber = {});
 
   QString numero() const;  // normalised
   QString indicatif() const { return _country.dial; }

@@ -22,8 +22,8 @@
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/icone_theme.h"
-#include "ui/libelle.h"
 #include "ui/icones_statut_succursales.h"
+#include "ui/libelle.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -220,8 +220,8 @@ QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bo
 }  // namespace succursales
 
 QCoro::Task<std::optional<SuccursaleChoisie>> montrerChoixSuccursale(QPointer<QWidget> ecran,
-                                                                  DatabaseService* db, QString idm,
-                                                                  bool enLigneSeulement) {
+                                                                     DatabaseService* db, QString idm,
+                                                                     bool enLigneSeulement) {
   const QList<LigneSuccursale> lignes = co_await succursales::charger(db, idm, enLigneSeulement);
   if (!ecran || !ecran->isVisible()) co_return std::nullopt;
   const auto choix = co_await succursales::feuille(ecran, lignes, std::nullopt);

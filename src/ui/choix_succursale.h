@@ -54,5 +54,5 @@ QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bo
 
 // Loads the firm's branches, then offers them in the sheet while the screen is still shown.
 QCoro::Task<std::optional<SuccursaleChoisie>> montrerChoixSuccursale(QPointer<QWidget> ecran,
-                                                                  DatabaseService* db, QString idm,
-                                                                  bool enLigneSeulement);
+                                                                     DatabaseService* db, QString idm,
+                                                                     bool enLigneSeulement);

@@ -24,7 +24,7 @@
 #include "vente/panier_ventes.h"
 
 DialogueModifierProduit::DialogueModifierProduit(Entrees entrees, OnValider onValider,
-                                         OnValiderAvecLot onValiderAvecLot, QWidget* parent)
+                                                 OnValiderAvecLot onValiderAvecLot, QWidget* parent)
     : QDialog(parent),
       _e(std::move(entrees)),
       _onValider(std::move(onValider)),
@@ -165,8 +165,8 @@ std::optional<double> DialogueModifierProduit::lire(QLineEdit* champ, double rep
   return v;
 }
 
-std::optional<double> DialogueModifierProduit::lireMontant(QLineEdit* champ, const QString& libelle, double repli,
-                                                       double montre) {
+std::optional<double> DialogueModifierProduit::lireMontant(QLineEdit* champ, const QString& libelle,
+                                                           double repli, double montre) {
   if (champ->text().trimmed().isEmpty()) return repli;
   if (champ->text() == montants::formatQuantiteFr(montre)) return montre;
   return erreurChamp::lireMontant(champ, libelle, lecteurNombre::ReglesMontant{});

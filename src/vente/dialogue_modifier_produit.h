@@ -37,7 +37,7 @@ class DialogueModifierProduit : public QDialog {
                                               const QString& lot, const QString& dateExpiration)>;
 
   DialogueModifierProduit(Entrees entrees, OnValider onValider, OnValiderAvecLot onValiderAvecLot = {},
-                      QWidget* parent = nullptr);
+                          QWidget* parent = nullptr);
 
   bool gros() const { return _gros; }
   QString erreurQuantite() const;

@@ -260,8 +260,8 @@ VentesClientService::LigneEcrite VentesClientService::gererVente(const Row& prod
 }
 
 VentesClientService::LigneEcrite VentesClientService::traiterVente(const Row& produit, double quantite,
-                                                                  double remise, double prix, bool gros,
-                                                                  const QVariant& client) {
+                                                                   double remise, double prix, bool gros,
+                                                                   const QVariant& client) {
   const Contexte c = Contexte::depuisPreferences();
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   const double qteParGros = lecteurNombre::champ(produit, "qte_par_gros");

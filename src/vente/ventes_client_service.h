@@ -80,7 +80,7 @@ class VentesClientService {
   // The editor: the line set to the quantity, discount and price entered, from the row the serving
   // terminal has just answered. A wholesale quantity counts qte_par_gros retail units each.
   static LigneEcrite traiterVente(const Row& produit, double quantite, double remise, double prix, bool gros,
-                                 const QVariant& client);
+                                  const QVariant& client);
   // Zero-quantity open lines of every user, then zero-quantity pro-forma rows.
   static void deleteZeroQuantityVentes();
 };

@@ -48,11 +48,11 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/delta_produits.h"
+#include "vente/dialogue_modifier_produit.h"
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
-#include "vente/dialogue_modifier_produit.h"
-#include "vente/schema_ventes.h"
 #include "vente/feuille_vente_par_total.h"
+#include "vente/schema_ventes.h"
 
 namespace {
 using nombresVente::toDouble;
@@ -807,7 +807,7 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
       };
   // No lot chosen: the basket's own rule picks it.
   const DialogueModifierProduit::OnValider surValider = [enregistrer](double q, double remise, double prix,
-                                                                  bool gros) {
+                                                                      bool gros) {
     enregistrer(q, remise, prix, gros, {}, {});
   };
   DialogueModifierProduit::OnValiderAvecLot avecLot;

@@ -15,8 +15,8 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
-#include "ui/navigateur.h"
 #include "ui/choix_succursale.h"
+#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
@@ -163,9 +163,9 @@ TEST_F(VueSuccursale, SelecteurRendLeChoixOuRien) {
   for (const Cas& c : cas) {
     std::optional<SuccursaleChoisie> choix{SuccursaleChoisie{QStringLiteral("?"), {}}};
     bool fini = false;
-    auto suite =
-        recevoirChoix(montrerChoixSuccursale(&ecran, &DatabaseService::instance(), QStringLiteral("M1"), false),
-                      &choix, &fini);
+    auto suite = recevoirChoix(
+        montrerChoixSuccursale(&ecran, &DatabaseService::instance(), QStringLiteral("M1"), false), &choix,
+        &fini);
     QDialog* d = feuilleOuverte(&ecran);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Choisir une succursale"));

@@ -41,9 +41,9 @@
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 
 namespace {
 QString nomFocus() {

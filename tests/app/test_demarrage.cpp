@@ -22,9 +22,9 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "ecrans_app.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 
 namespace {
 using Demarrage = EcransApp;

@@ -8,8 +8,8 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "ecrans_app.h"
-#include "ui/navigateur.h"
 #include "ui/fournisseur_theme.h"
+#include "ui/navigateur.h"
 
 namespace {
 using Parcours = EcransApp;

@@ -8,8 +8,8 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/transmission_recu.h"
 #include "core/taux_change.h"
+#include "core/transmission_recu.h"
 #include "support/fixtures.h"
 
 namespace {

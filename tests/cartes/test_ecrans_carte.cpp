@@ -15,8 +15,8 @@
 
 #include "cartes/cartes_screen.h"
 #include "core/chemins.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "documents/photo_picker_avatar.h"
 #include "ecole/ecole_support.h"
 #include "secteurs/ecole/carte_eleve_screen.h"

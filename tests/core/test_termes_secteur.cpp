@@ -49,7 +49,8 @@ TEST_F(SecteurTest, ChaqueMotSelonLeSecteur) {
       {"université", "UNIVERSITÉ", false},
   };
   for (const auto& s : secteurs) {
-    EXPECT_EQ(TermesSecteur::setSecteur(QString::fromUtf8(s.secteur)), QString::fromUtf8(s.stocke)) << s.secteur;
+    EXPECT_EQ(TermesSecteur::setSecteur(QString::fromUtf8(s.secteur)), QString::fromUtf8(s.stocke))
+        << s.secteur;
     EXPECT_EQ(TermesSecteur::secteur(), QString::fromUtf8(s.stocke));
     EXPECT_EQ(TermesSecteur::estUniversite(), s.universite) << s.secteur;
     for (const CasMot& m : kMotsTerms)

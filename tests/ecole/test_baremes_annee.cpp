@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/termes_secteur.h"
 #include "core/serveur_client_suivi.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/baremes_frais_annee.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "structure_support.h"

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <QTabBar>
 
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "presence_ecrans_fixture.h"
 #include "secteurs/ecole/config_presence_ecole_screen.h"
 #include "secteurs/ecole/presence_config.h"

@@ -13,8 +13,8 @@
 #include <QTableWidget>
 
 #include "core/horloge.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "paiement_scolaire_support.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
 #include "secteurs/ecole/detail_frais_sheet.h"

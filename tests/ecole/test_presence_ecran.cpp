@@ -236,7 +236,8 @@ TEST_F(EcranPresence, MotsDeLUniversiteEtErreurs) {
   attendre(e->_toutPresent());
   EXPECT_EQ(BarreMessage::dernier(), "Toute la promotion a déjà une arrivée.");
   PreferencesStore::instance().setString("secteur", "");
-  TermesSecteur::ensure();  // the words are held process-wide: the next tests of this program speak of classes
+  TermesSecteur::ensure();  // the words are held process-wide: the next tests of this program speak of
+                            // classes
 
   enLigne(true);
   e->service().charger();

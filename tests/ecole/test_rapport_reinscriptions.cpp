@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "core/montants.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "rapports_frais_support.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/rapport_reinscriptions_ecole.h"
@@ -28,7 +28,8 @@ class RapportReinscriptions : public TestStructureEcole {
  protected:
   void SetUp() override {
     TestStructureEcole::SetUp();
-    TermesSecteur::setSecteur(QString());  // the words are process-wide: another test may have left a university
+    TermesSecteur::setSecteur(
+        QString());  // the words are process-wide: another test may have left a university
     for (const char* a : {"2025-2026", "2026-2027"}) semer("anneescolaire", {{"nom", a}, {"code", a}});
     semer("fraisAutres", {{"code", "LAB"}, {"nom", "Laboratoire"}, {"montant", 10.0}});
     semer("fraisAutres", {{"code", "REI"}, {"nom", "Réinscription"}, {"montant", 100.0}});

@@ -464,8 +464,8 @@ TEST_F(ClientContreServeur, UnPaiementPasseParLePosteServeurPuisSeCopieIci) {
           .array();
   EXPECT_EQ(la.size(), 2);
   EXPECT_DOUBLE_EQ(lignesServeur("Amani").value(0).value("paye").toDouble(), 50.5);
-  EXPECT_DOUBLE_EQ(attendre(DonneesFacture::chercherTotalPaye("260101000001", "FRSC", "M1", "S1", "2026-2027")),
-                   50.5);
+  EXPECT_DOUBLE_EQ(
+      attendre(DonneesFacture::chercherTotalPaye("260101000001", "FRSC", "M1", "S1", "2026-2027")), 50.5);
 
   // The serving post gone: the history gets no answer and the dialog does not open; a save keeps it open.
   nav.back();

@@ -22,9 +22,9 @@
 #include "guide_fixture.h"
 #include "serveur_essai/serveur_essai.h"
 #include "ui/avis.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 
 namespace {
 

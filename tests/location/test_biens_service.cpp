@@ -6,8 +6,8 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/transmission_recu.h"
 #include "core/schema/etapes_120_a_124.h"
+#include "core/transmission_recu.h"
 #include "recus/donnees_facture.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
@@ -438,7 +438,7 @@ TEST_F(BiensServiceTest, LeRecuRetrouveLaLigneEtLaPeriodeEcrites) {
   const auto contexte = [](const QString& facture) {
     const TransmissionRecu h = TransmissionRecu::lire();
     return attendre(DonneesFacture::chargerDonneesFactureLocal(h.client, facture, "M1", "", "S1",
-                                                             "LOCATION DES BIENS", "non"));
+                                                               "LOCATION DES BIENS", "non"));
   };
   const ResultatLocation r = service().louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
   DonneesFacture c = contexte(r.facture);

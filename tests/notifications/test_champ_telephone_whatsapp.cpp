@@ -10,8 +10,8 @@
 
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
-#include "ui/theme.h"
 #include "ui/champ_telephone_whatsapp.h"
+#include "ui/theme.h"
 
 namespace {
 struct Rapport {

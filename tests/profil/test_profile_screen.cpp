@@ -26,8 +26,8 @@
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 #include "ui/avis.h"
-#include "ui/erreur_champ.h"
 #include "ui/champ_telephone_whatsapp.h"
+#include "ui/erreur_champ.h"
 
 namespace {
 
@@ -136,7 +136,8 @@ TEST_F(EcranProfil, LeRoleAdminOuvreSesSectionsEtLesAutresNon) {
       EXPECT_EQ(champ(QString::fromLatin1(cle))->isReadOnly(), !admin) << cle;
     EXPECT_FALSE(champ(QStringLiteral("nom"))->isReadOnly());
     EXPECT_FALSE(champ(QStringLiteral("password"))->isReadOnly());
-    EXPECT_EQ(ecran->findChild<ChampTelephoneWhatsapp*>(QStringLiteral("champ_telephone"))->isEnabled(), admin);
+    EXPECT_EQ(ecran->findChild<ChampTelephoneWhatsapp*>(QStringLiteral("champ_telephone"))->isEnabled(),
+              admin);
     for (const char* cle : {"email", "role", "secteur", "modifier_vente"})
       EXPECT_TRUE(champ(QString::fromLatin1(cle))->isReadOnly()) << cle;
 

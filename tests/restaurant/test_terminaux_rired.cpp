@@ -603,7 +603,8 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
   // The guard asks before the editor opens.
   ASSERT_TRUE(attendreQue([] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && qobject_cast<QDialog*>(w) && !qobject_cast<DialogueModifierProduit*>(w)) return true;
+      if (w->isVisible() && qobject_cast<QDialog*>(w) && !qobject_cast<DialogueModifierProduit*>(w))
+        return true;
     return false;
   }));
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -310,8 +310,8 @@ class EcritureVenteSalon : public VenteSalon {
         cols << QString("quote(\"%1\") AS \"%1\"").arg(n);
     }
     QList<QMap<QString, QString>> l;
-    for (const Row& r : db.rawQuery("SELECT " + cols.join(", ") + " FROM " + table + " WHERE " + ou +
-                                    " ORDER BY id")) {
+    for (const Row& r :
+         db.rawQuery("SELECT " + cols.join(", ") + " FROM " + table + " WHERE " + ou + " ORDER BY id")) {
       QMap<QString, QString> m;
       for (auto it = r.begin(); it != r.end(); ++it) m.insert(it.key(), it.value().toString());
       l << m;
@@ -340,12 +340,13 @@ class EcritureVenteSalon : public VenteSalon {
       attendu.insert(it.key(), it.value());
     }
     for (auto it = attendu.begin(); it != attendu.end(); ++it)
-      EXPECT_EQ(vu.value(it.key()).toStdString(), it.value().toStdString()) << table.toStdString() << "."
-                                                                            << it.key().toStdString();
+      EXPECT_EQ(vu.value(it.key()).toStdString(), it.value().toStdString())
+          << table.toStdString() << "." << it.key().toStdString();
   }
   ligneVenteSalon::Vente vente(const QString& client, const QString& tel) const {
     ligneVenteSalon::Vente v;
-    v.service = DatabaseService::instance().rawQuery("SELECT * FROM services_salon WHERE iu = 'SV1'").value(0);
+    v.service =
+        DatabaseService::instance().rawQuery("SELECT * FROM services_salon WHERE iu = 'SV1'").value(0);
     v.client = client;
     v.telClient = tel;
     v.coiffeurIu = "CF2";
@@ -362,8 +363,10 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   // The same name and telephone live in another branch, and deleted in this one: neither is this
   // branch's client.
   auto& db = DatabaseService::instance();
-  db.insert("clients", {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
-  db.insert("clients", {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
+  db.insert("clients",
+            {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
+  db.insert("clients",
+            {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
   horloge::fixer(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 5)));
   const Row l = ligneVenteSalon::_enregistrerVenteService(vente("  Kabeya ", " 0990 "));
   const QString facture = l.value("facture").toString();
@@ -413,7 +416,11 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   const QString iu = clients[0].value("iu");
   EXPECT_TRUE(iu.startsWith("'CM120260314093005")) << iu.toStdString();
   attendre(clients[0], "clients",
-           {{"client", "'Kabeya'"}, {"tel", "'0990'"}, {"idm", "'M1'"}, {"id_suc", "'S1'"}, {"iu", iu},
+           {{"client", "'Kabeya'"},
+            {"tel", "'0990'"},
+            {"idm", "'M1'"},
+            {"id_suc", "'S1'"},
+            {"iu", iu},
             {"status", "'0'"}});
 
   // The same client again, within the second: a line of its own, his record untouched.

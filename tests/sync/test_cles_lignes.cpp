@@ -7,9 +7,9 @@
 
 #include "core/cle_ligne.h"
 #include "core/connexion_sqlite.h"
+#include "core/registre_sync.h"
 #include "core/schema/etape_76.h"
 #include "core/serveur_client.h"
-#include "core/registre_sync.h"
 #include "deux_postes_cles.h"
 #include "sync/journal_pull_service.h"
 #include "sync/pull_commun.h"

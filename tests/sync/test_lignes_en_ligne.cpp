@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-#include "core/serveur_client.h"
 #include "core/registre_sync.h"
+#include "core/serveur_client.h"
 #include "deux_postes_cles.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/salle_sport/salle_donnees.h"

@@ -13,7 +13,8 @@
 inline void editeurAuClavierFerme(QWidget* ecran, QLineEdit* champ) {
   QTest::keyClick(champ, Qt::Key_Return, Qt::ShiftModifier);
   DialogueModifierProduit* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = ecran->findChild<DialogueModifierProduit*>()) && d->isVisible(); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (d = ecran->findChild<DialogueModifierProduit*>()) && d->isVisible(); }));
   EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>("champQuantite"));
   d->reject();
   epuiserEvenements();

@@ -41,7 +41,7 @@ class Editeur : public TestDonnees {
     return e;
   }
   std::unique_ptr<DialogueModifierProduit> ouvrir(const DialogueModifierProduit::Entrees& e, Rendu& r,
-                                              bool avecLot = false) {
+                                                  bool avecLot = false) {
     DialogueModifierProduit::OnValiderAvecLot lot;
     if (avecLot)
       lot = [&r](double q, double remise, double prix, bool gros, const QString& l, const QString& d) {
@@ -236,7 +236,7 @@ TEST_F(Editeur, ChoixDuLot) {
 }
 
 FeuilleVenteParTotal::Produit produitTotal(double pv, double tva, double remise, double stock = 100,
-                                         const QString& nature = "Produit", bool manque = false) {
+                                           const QString& nature = "Produit", bool manque = false) {
   return {"Savon", pv, remise, tva, stock, nature, "USD", manque};
 }
 

@@ -58,10 +58,10 @@ class MontantsSaisisEditeur : public TestDonnees {
     return e;
   }
   std::unique_ptr<DialogueModifierProduit> ouvrir(Rendu& r) {
-    auto d =
-        std::make_unique<DialogueModifierProduit>(entrees(), [&r](double q, double remise, double prix, bool) {
-          r = {true, q, remise, prix};
-        });
+    auto d = std::make_unique<DialogueModifierProduit>(entrees(),
+                                                       [&r](double q, double remise, double prix, bool) {
+                                                         r = {true, q, remise, prix};
+                                                       });
     d->show();
     return d;
   }

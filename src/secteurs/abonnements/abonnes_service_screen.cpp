@@ -59,6 +59,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/carte.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/clic_relache.h"
 #include "ui/defilement.h"
@@ -70,7 +71,6 @@
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
-#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 

@@ -39,12 +39,12 @@
 #include "ui/carte_touchable.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/page_attente.h"
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
-#include "ui/fournisseur_theme.h"
 
 namespace dashboardCooperative {
 namespace {

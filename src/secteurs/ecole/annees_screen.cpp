@@ -12,9 +12,9 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/structure_ecole.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -69,25 +69,25 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   _anneeCourante = preference::texte(QStringLiteral("annee"));
   _data.refresh();
   TermesSecteur::setSecteur(preference::texte(QStringLiteral("secteur")));
-  const QString pluriel =
-      TermesSecteur::estUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années Scolaires");
-  construire(
-      {&EcoleDataService::getAnnees,
-       QStringLiteral("anneescolaire"),
-       QStringLiteral("/meruva/mob/sync_annees_scolaires.php"),
-       QStringLiteral("annees_scolaires"),
-       QStringLiteral("Rechercher ") + TermesSecteur::annee() + QStringLiteral("..."),
-       QStringLiteral("Aucune ") + anneesScreen::anneeMin(),
-       QStringLiteral("📅"),
-       QStringLiteral("Importer les ") + pluriel,
-       QStringLiteral("Exporter les ") + pluriel,
-       {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")},
-       QStringLiteral("Erreur lors du chargement : "),
-       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + anneesScreen::anneeMin() +
-           QStringLiteral(" ?"),
-       (TermesSecteur::estUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années scolaires")) +
-           QStringLiteral(" synchronisées en ligne avec succès !")});
+  const QString pluriel = TermesSecteur::estUniversite() ? QStringLiteral("Années académiques")
+                                                         : QStringLiteral("Années Scolaires");
+  construire({&EcoleDataService::getAnnees,
+              QStringLiteral("anneescolaire"),
+              QStringLiteral("/meruva/mob/sync_annees_scolaires.php"),
+              QStringLiteral("annees_scolaires"),
+              QStringLiteral("Rechercher ") + TermesSecteur::annee() + QStringLiteral("..."),
+              QStringLiteral("Aucune ") + anneesScreen::anneeMin(),
+              QStringLiteral("📅"),
+              QStringLiteral("Importer les ") + pluriel,
+              QStringLiteral("Exporter les ") + pluriel,
+              {QStringLiteral("nom"), QStringLiteral("code")},
+              {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")},
+              QStringLiteral("Erreur lors du chargement : "),
+              QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + anneesScreen::anneeMin() +
+                  QStringLiteral(" ?"),
+              (TermesSecteur::estUniversite() ? QStringLiteral("Années académiques")
+                                              : QStringLiteral("Années scolaires")) +
+                  QStringLiteral(" synchronisées en ligne avec succès !")});
 }
 
 QCoro::Task<> AnneesScreen::lireComptes() { _comptes = co_await _data.countApprenantsByAnnee(); }
@@ -213,8 +213,9 @@ void AnneesScreen::ouvrirModification(const Row& ligne) {
   const QString courante = preference::texte(QStringLiteral("annee"));
   const QString ancien = enTexte::champ(ligne, "nom");
   const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier ") + TermesSecteur::annee(),
-                        QStringLiteral("Modifier"), "succes", true);
+  Dialogue d =
+      dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier ") + TermesSecteur::annee(),
+               QStringLiteral("Modifier"), "succes", true);
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", ancien);
   if (ancien != courante) {
     QCheckBox* boite = nullptr;

@@ -36,9 +36,9 @@
 #include "core/erreur.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "secteurs/ecole/sync_images_apprenants.h"
@@ -379,8 +379,8 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   _finTable->setTextVisible(false);
   colTable->addWidget(_finTable);
 
-  _vide = new QLabel(QStringLiteral("Aucun ") + TermesSecteur::etudiant().toLower() + QStringLiteral(" à afficher."),
-                     _vues);
+  _vide = new QLabel(
+      QStringLiteral("Aucun ") + TermesSecteur::etudiant().toLower() + QStringLiteral(" à afficher."), _vues);
   _vide->setObjectName(QStringLiteral("videApprenants"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setProperty("role", "discret");
@@ -420,9 +420,9 @@ QWidget* ApprenantsScreen::_buildAppBar() {
       this, &retour, &_recherche, &_boutonMenu, QStringLiteral("menuApprenants"),
       QStringLiteral("menuRegistre"),
       [this](QHBoxLayout* l) {
-        _boutonFiltre = bouton::outil(QStringLiteral("⛛"),
-                                      QStringLiteral("Filtrer par section/option/") + TermesSecteur::classeMin(),
-                                      l->parentWidget(), QStringLiteral("filtres"), "icone");
+        _boutonFiltre = bouton::outil(
+            QStringLiteral("⛛"), QStringLiteral("Filtrer par section/option/") + TermesSecteur::classeMin(),
+            l->parentWidget(), QStringLiteral("filtres"), "icone");
         connect(_boutonFiltre, &QToolButton::clicked, this, &ApprenantsScreen::basculerFiltres);
         l->addWidget(_boutonFiltre);
       },

@@ -23,8 +23,8 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "documents/photo_picker_avatar.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
@@ -132,7 +132,8 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   col->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* entete = new QHBoxLayout;
   auto* titre = new QLabel(
-      _edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un ") + TermesSecteur::etudiantMin(), this);
+      _edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un ") + TermesSecteur::etudiantMin(),
+      this);
   titre->setObjectName(QStringLiteral("titreFormulaire"));
   titre->setProperty("role", "titre");
   entete->addWidget(titre, 1);
@@ -159,7 +160,8 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   for (const apprenantsFormulaire::Champ& c : apprenantsFormulaire::kChamps) {
     const QString colonne = QString::fromLatin1(c.colonne);
     QString libelle = apprenantsFormulaire::libelleChamp(c);
-    if (colonne == QLatin1String("annee_entree")) libelle = TermesSecteur::annee() + QStringLiteral(" d'entrée");
+    if (colonne == QLatin1String("annee_entree"))
+      libelle = TermesSecteur::annee() + QStringLiteral(" d'entrée");
     QLineEdit* e = ajouterChamp(colonne, libelle, c.lectureSeule);
     auto* etiquette = new QLabel(libelle + (c.requis ? QStringLiteral(" *") : QString()), corps);
     etiquette->setBuddy(e);
@@ -553,8 +555,8 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
                  apprenantsFormulaire::matriculeLibre(idm, row.value(QStringLiteral("code")).toString()));
       row.remove(QStringLiteral("id"));
       db.insert(QStringLiteral("apprenants"), row, Conflit::Replace);
-      message = TermesSecteur::etudiant() + QStringLiteral("(e) ") + row.value(QStringLiteral("nom")).toString() +
-                QStringLiteral(" enregistré(e) avec succès!");
+      message = TermesSecteur::etudiant() + QStringLiteral("(e) ") +
+                row.value(QStringLiteral("nom")).toString() + QStringLiteral(" enregistré(e) avec succès!");
     }
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Fiche non enregistrée : ") + texteErreur(e);
@@ -604,9 +606,9 @@ QDialog* ApprenantsScreen::_confirmDeleteApprenant(const Row& row) {
   auto* l = disposition::colonne(d, {20, 16, 20, 16});
   auto* t = libelle::simple(QStringLiteral("Confirmer la suppression"), d, "titre");
   l->addWidget(t);
-  l->addWidget(new QLabel(
-      QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") + TermesSecteur::etudiantMin() + QStringLiteral(" ?"),
-      d));
+  l->addWidget(new QLabel(QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") +
+                              TermesSecteur::etudiantMin() + QStringLiteral(" ?"),
+                          d));
   auto* b = new QHBoxLayout;
   b->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));

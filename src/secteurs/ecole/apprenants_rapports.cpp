@@ -11,8 +11,8 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
@@ -58,7 +58,8 @@ QString ApprenantsScreen::_nomTri(const Row& ligne) {
 
 QDialog* ApprenantsScreen::showListeDialog() {
   QDialog* d = apprenantsRapports::dialogueFiltres(
-      this, QStringLiteral("dialogueListe"), QStringLiteral("Imprimer la liste des ") + TermesSecteur::etudiants());
+      this, QStringLiteral("dialogueListe"),
+      QStringLiteral("Imprimer la liste des ") + TermesSecteur::etudiants());
   auto choix = std::make_shared<ChoixFiltresApprenants>();
   auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, d);
   sel->setObjectName(QStringLiteral("selecteurListe"));
@@ -120,8 +121,8 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
   }
   if (!self) co_return;
   if (annees.isEmpty()) {
-    BarreMessage::montrer(
-        this, QStringLiteral("Aucune ") + TermesSecteur::anneeScolaire().toLower() + QStringLiteral(" enregistrée."));
+    BarreMessage::montrer(this, QStringLiteral("Aucune ") + TermesSecteur::anneeScolaire().toLower() +
+                                    QStringLiteral(" enregistrée."));
     co_return;
   }
   QString choisie = enTexte::champ(annees.first(), "code");

@@ -19,8 +19,8 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/page_ecole.h"
@@ -86,9 +86,10 @@ int compterBaremes(const Rows& inscriptions) {
 // Out of the coroutine: GCC 12 destroys a conditional's temporaries twice in one.
 QString confirmation(int lignes, const QString& annee, const QString& classe, int cibles, int avecBareme,
                      bool ecraser) {
-  const QString cible = classe.isEmpty() ? QStringLiteral("toute l'") + TermesSecteur::anneeScolaire().toLower() +
-                                               QLatin1Char(' ') + annee
-                                         : annee + QStringLiteral(" — ") + classe;
+  const QString cible =
+      classe.isEmpty()
+          ? QStringLiteral("toute l'") + TermesSecteur::anneeScolaire().toLower() + QLatin1Char(' ') + annee
+          : annee + QStringLiteral(" — ") + classe;
   return QString::number(lignes) + QStringLiteral(" frais seront enregistrés comme barème de ") + cible +
          QStringLiteral(".\n\n") + QString::number(cibles) +
          QStringLiteral(" inscription(s) concernée(s), dont ") + QString::number(avecBareme) +

@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 
 namespace {
 // Free coroutine: a capturing lambda would die before its frame.
@@ -24,8 +24,8 @@ QCoro::Task<cartes::ListesEcole> listesCarteEleve() {
 
 CarteEleveScreen::CarteEleveScreen(Row eleve, QList<Row> eleves, QWidget* parent)
     : EcranCarte(GenreCarte::eleve, TermesSecteur::carteEleveTitre(),
-                 QStringLiteral("Photo de l'") + TermesSecteur::eleveMin(), std::move(eleve), std::move(eleves),
-                 parent) {
+                 QStringLiteral("Photo de l'") + TermesSecteur::eleveMin(), std::move(eleve),
+                 std::move(eleves), parent) {
   setObjectName(QStringLiteral("CarteEleveScreen"));
   demarrer();
 }
@@ -36,7 +36,8 @@ QCoro::Task<> CarteEleveScreen::completerChargement() {
   _annee = prefs.texte(QStringLiteral("annee_scolaire"), prefs.texte(QStringLiteral("anneescolaire")));
   TermesSecteur::setSecteur(prefs.texte(QStringLiteral("secteur")));
   // The wording follows the firm's sector, read just now.
-  if (auto* t = findChild<QLabel*>(QStringLiteral("titreEcran"))) t->setText(TermesSecteur::carteEleveTitre());
+  if (auto* t = findChild<QLabel*>(QStringLiteral("titreEcran")))
+    t->setText(TermesSecteur::carteEleveTitre());
   _legendePhoto = QStringLiteral("Photo de l'") + TermesSecteur::eleveMin();
   co_await _resolveNames();
 }

@@ -13,8 +13,8 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
@@ -78,8 +78,8 @@ ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(pare
   icone->setFont(f);
   icone->setAlignment(Qt::AlignCenter);
   ls->addWidget(icone);
-  auto* titre = chercherApprenantScreen::label(QStringLiteral("Scanner la carte de l'") + TermesSecteur::etudiant(),
-                                               scan, "titre");
+  auto* titre = chercherApprenantScreen::label(
+      QStringLiteral("Scanner la carte de l'") + TermesSecteur::etudiant(), scan, "titre");
   titre->setAlignment(Qt::AlignCenter);
   ls->addWidget(titre);
   for (const QString& t : {QStringLiteral("Pointez la caméra vers le QR code"),

@@ -7,8 +7,8 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "ui/avis.h"
 
 namespace classesScreen {

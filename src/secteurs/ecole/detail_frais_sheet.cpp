@@ -13,8 +13,8 @@
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/page_ecole.h"
@@ -85,9 +85,9 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   l->addWidget(_ligneInscription);
   _anneau = new Anneau(22, feuille);
   l->addWidget(_anneau, 0, Qt::AlignHCenter);
-  _vide =
-      libelle::enveloppe(QStringLiteral("Aucun frais trouvé pour cette ") + TermesSecteur::anneeScolaire().toLower(),
-                         feuille, "discret");
+  _vide = libelle::enveloppe(
+      QStringLiteral("Aucun frais trouvé pour cette ") + TermesSecteur::anneeScolaire().toLower(), feuille,
+      "discret");
   _vide->setObjectName(QStringLiteral("videDetail"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->hide();

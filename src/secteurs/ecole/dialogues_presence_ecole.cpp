@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "core/formats_date.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"

@@ -4,8 +4,8 @@
 
 #include "core/en_texte.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 
 namespace optionsScreen {
 namespace {

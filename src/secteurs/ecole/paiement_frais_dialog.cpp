@@ -24,8 +24,8 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/reglement_du.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "impression/rapport_genere.h"
 #include "paiements/action_paiement_mobile.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
@@ -114,7 +114,8 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _annee = paiementFraisDialog::champ(QStringLiteral("champAnnee"),
                                       preference::texte(QStringLiteral("annee")), true, corps);
   _frais = paiementFraisDialog::champ(QStringLiteral("champFrais"), QString(), true, corps);
-  form->addRow(TermesSecteur::anneeScolaire(), avecFleche(_annee, _anneauAnnee, _flecheAnnee, "choisirAnnee"));
+  form->addRow(TermesSecteur::anneeScolaire(),
+               avecFleche(_annee, _anneauAnnee, _flecheAnnee, "choisirAnnee"));
   form->addRow(QStringLiteral("Frais à payer"),
                avecFleche(_frais, _anneauFrais, _flecheFrais, "choisirFrais"));
   _code = paiementFraisDialog::champ(QStringLiteral("champCode"), QString(), true, corps);
@@ -351,8 +352,8 @@ QCoro::Task<> DialoguePaiementFrais::ouvrirChoixAnnee() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->resize(std::max(window()->width() - 60, 360), int(window()->height() * 0.6));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(
-      libelle::enveloppe(QStringLiteral("Choisissez une ") + TermesSecteur::anneeScolaire().toLower(), d, "titre"));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Choisissez une ") + TermesSecteur::anneeScolaire().toLower(), d, "titre"));
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeAnnees"));
   for (const Row& a : annees) liste->addItem(a.value(QStringLiteral("nom")).toString());

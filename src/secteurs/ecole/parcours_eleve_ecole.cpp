@@ -23,8 +23,8 @@
 
 #include "core/erreur.h"
 #include "core/montants.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/parcours_eleve_pdf.h"
 #include "ui/anneau.h"
@@ -278,8 +278,9 @@ QWidget* ParcoursEleveSheet::_enteteAnnee(const _AnneeParcours& a) {
   const parcoursEleve::StatutAffiche s = parcoursEleve::_statutAffiche(a, _parcours->anneeCourante());
   ligne->addWidget(parcoursEleveEcole::badge(s.texte, s.couleur, c));
   l->addLayout(ligne);
-  l->addWidget(libelle::enveloppe(
-      TermesSecteur::classe() + QStringLiteral(" : ") + parcoursEleve::_nomRef(_parcours->classes(), a.classe), c));
+  l->addWidget(libelle::enveloppe(TermesSecteur::classe() + QStringLiteral(" : ") +
+                                      parcoursEleve::_nomRef(_parcours->classes(), a.classe),
+                                  c));
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Section : ") + parcoursEleve::_nomRef(_parcours->sections(), a.section), c));
   l->addWidget(libelle::enveloppe(
@@ -440,8 +441,8 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
   QFrame* c = parcoursEleveEcole::nouvelleCarte(nullptr);
   c->setObjectName(QStringLiteral("blocDetails"));
   auto* l = static_cast<QVBoxLayout*>(c->layout());
-  auto* bascule = bouton::simple(QStringLiteral("🪪  Détails de l'") + TermesSecteur::etudiantMin(), c, "lien",
-                                 QStringLiteral("ouvrirDetails"));
+  auto* bascule = bouton::simple(QStringLiteral("🪪  Détails de l'") + TermesSecteur::etudiantMin(), c,
+                                 "lien", QStringLiteral("ouvrirDetails"));
   bascule->setCheckable(true);
   bascule->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
   l->addWidget(bascule);

@@ -10,8 +10,8 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/serveur_client.h"
+#include "core/termes_secteur.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
@@ -146,7 +146,8 @@ QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
                               {QStringLiteral("Matricule"), p.matricule()}};
   QList<_LigneFrais> lignes;
   if (a) {
-    infos << QPair{TermesSecteur::annee(), a->annee} << QPair{TermesSecteur::classe(), _nomRef(p.classes(), a->classe)}
+    infos << QPair{TermesSecteur::annee(), a->annee}
+          << QPair{TermesSecteur::classe(), _nomRef(p.classes(), a->classe)}
           << QPair{QStringLiteral("Section"), _nomRef(p.sections(), a->section)}
           << QPair{QStringLiteral("Option"), _nomRef(p.options(), a->option)}
           << QPair{QStringLiteral("Statut"), _statutAffiche(*a, p.anneeCourante()).texte};
@@ -173,7 +174,8 @@ QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
 
 QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray& photo, int* pages) {
   const Row& e = p.apprenant();
-  const QString titre = QStringLiteral("Fiche ") + TermesSecteur::etudiantMin() + QStringLiteral(" - ") + a.annee;
+  const QString titre =
+      QStringLiteral("Fiche ") + TermesSecteur::etudiantMin() + QStringLiteral(" - ") + a.annee;
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
                                                preference::nomSuccursale(), titre));

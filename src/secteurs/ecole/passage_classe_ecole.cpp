@@ -21,8 +21,8 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/page_ecole.h"
@@ -303,8 +303,8 @@ QWidget* PassageClasseScreen::construireDepart() {
   QWidget* w = l->parentWidget();
   l->addWidget(
       aidePass(QStringLiteral("Sélectionnez l'") + TermesSecteur::anneeScolaire().toLower() +
-                   QStringLiteral(" écoulée et la ") + TermesSecteur::classeMin() + QStringLiteral(" que les ") +
-                   TermesSecteur::etudiantsMin() +
+                   QStringLiteral(" écoulée et la ") + TermesSecteur::classeMin() +
+                   QStringLiteral(" que les ") + TermesSecteur::etudiantsMin() +
                    QStringLiteral(" avaient, puis « Charger » : la liste s'affiche à l'étape Validation "
                                   "(tous cochés par défaut — décochez les exceptions)."),
                w));
@@ -354,8 +354,8 @@ QWidget* PassageClasseScreen::construireDecision() {
 
   _blocClasseArrivee = new QWidget(w);
   _placeSelecteur = disposition::colonne(_blocClasseArrivee, {});
-  _placeSelecteur->addWidget(
-      libelle::enveloppe(TermesSecteur::classe() + QStringLiteral(" d'arrivée"), _blocClasseArrivee, "sous-titre"));
+  _placeSelecteur->addWidget(libelle::enveloppe(TermesSecteur::classe() + QStringLiteral(" d'arrivée"),
+                                                _blocClasseArrivee, "sous-titre"));
   l->addWidget(_blocClasseArrivee);
   recreerSelecteurArrivee();
 
@@ -444,11 +444,12 @@ QWidget* PassageClasseScreen::construireEleves() {
   connect(_annulerPassage, &QPushButton::clicked, this,
           [this] { lancerTache(_annuler(), QStringLiteral("Annulation du passage")); });
   lb->addWidget(_annulerPassage);
-  lb->addWidget(libelle::enveloppe(
-      QStringLiteral("Annuler : retire l'inscription de l'année d'arrivée, remet ces ") +
-          TermesSecteur::etudiantsMin() + QStringLiteral(" en « inscrit » sur l'année de départ et restaure leur ") +
-          TermesSecteur::classeMin() + QStringLiteral("."),
-      _blocEleves, "discret"));
+  lb->addWidget(
+      libelle::enveloppe(QStringLiteral("Annuler : retire l'inscription de l'année d'arrivée, remet ces ") +
+                             TermesSecteur::etudiantsMin() +
+                             QStringLiteral(" en « inscrit » sur l'année de départ et restaure leur ") +
+                             TermesSecteur::classeMin() + QStringLiteral("."),
+                         _blocEleves, "discret"));
   l->addWidget(_blocEleves);
   return w;
 }
@@ -571,8 +572,8 @@ void PassageClasseScreen::prendreFraisCatalogue(const Row& f) {
 QCoro::Task<> PassageClasseScreen::_charger() {
   QPointer<PassageClasseScreen> self(this);
   if (_anneeDepart.isEmpty() || _classeDepart.isEmpty()) {
-    message(QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() + QStringLiteral(" et la ") +
-                TermesSecteur::classeMin() + QStringLiteral(" de départ."),
+    message(QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() +
+                QStringLiteral(" et la ") + TermesSecteur::classeMin() + QStringLiteral(" de départ."),
             theme::kOrangeAvertissement);
     co_return;
   }
@@ -753,9 +754,9 @@ QCoro::Task<> PassageClasseScreen::_annuler() {
   const Rows choisis = this->choisis();
   if (choisis.isEmpty()) co_return;
   if (_anneeDepart.isEmpty()) {
-    message(
-        QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() + QStringLiteral(" de départ."),
-        theme::kOrangeAvertissement);
+    message(QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() +
+                QStringLiteral(" de départ."),
+            theme::kOrangeAvertissement);
     co_return;
   }
   const QString texte = QStringLiteral("Pour ") + QString::number(choisis.size()) + QLatin1Char(' ') +
@@ -939,8 +940,8 @@ void PassageClasseScreen::afficher() {
 
   const QString cm = TermesSecteur::classeMin();
   _aideDecision->setText(
-      QStringLiteral("ℹ  Ce qui arrive à ces ") + TermesSecteur::etudiantsMin() + QStringLiteral(" à la fin de ") +
-      ouPass(_anneeDepart, QStringLiteral("l'année de départ")) +
+      QStringLiteral("ℹ  Ce qui arrive à ces ") + TermesSecteur::etudiantsMin() +
+      QStringLiteral(" à la fin de ") + ouPass(_anneeDepart, QStringLiteral("l'année de départ")) +
       QStringLiteral(" :\n• Promu(e) : passe à la ") + cm +
       QStringLiteral(" supérieure (choisissez-la ci-dessous).\n• Redoublant(e) : refait la même ") + cm +
       QStringLiteral(
@@ -956,9 +957,10 @@ void PassageClasseScreen::afficher() {
                            QStringLiteral(" : une nouvelle inscription est ouverte pour ") +
                            ouPass(_anneeArrivee, QStringLiteral("l'année suivante")) + QLatin1Char('.'));
   _blocReinscription->setVisible(reste);
-  _sousTitreFacturer->setText(
-      QStringLiteral("Ajoutés au barème de ") + ouPass(_anneeArrivee, QStringLiteral("l'année d'arrivée")) +
-      QStringLiteral(" pour les ") + TermesSecteur::etudiantsMin() + QStringLiteral(" de ce lot uniquement."));
+  _sousTitreFacturer->setText(QStringLiteral("Ajoutés au barème de ") +
+                              ouPass(_anneeArrivee, QStringLiteral("l'année d'arrivée")) +
+                              QStringLiteral(" pour les ") + TermesSecteur::etudiantsMin() +
+                              QStringLiteral(" de ce lot uniquement."));
   _champsReinscription->setVisible(_facturer->isChecked());
 
   _videEleves->setVisible(_eleves.isEmpty());

@@ -17,8 +17,8 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "secteurs/ecole/dialogues_presence_ecole.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
@@ -86,8 +86,8 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   auto* racine = disposition::colonne(this, {}, 0);
 
   QHBoxLayout* droite = nullptr;
-  QFrame* barre =
-      barreTitre(this, QStringLiteral("Présence des ") + TermesSecteur::etudiantsMin(), &droite, QSize(40, 40));
+  QFrame* barre = barreTitre(this, QStringLiteral("Présence des ") + TermesSecteur::etudiantsMin(), &droite,
+                             QSize(40, 40));
   // The way out is the home, whatever lies below: the screen may have replaced it.
   if (auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"))) {
     disconnect(retour, nullptr, this, nullptr);
@@ -425,7 +425,8 @@ QCoro::Task<> PresenceEcoleScreen::_scan() {
   const std::optional<Row> eleve = co_await _svc.apprenantParCode(code);
   if (!self) co_return;
   if (!eleve) {
-    message(TermesSecteur::etudiant() + QStringLiteral(" introuvable pour ce QR."), theme::kOrangeAvertissement);
+    message(TermesSecteur::etudiant() + QStringLiteral(" introuvable pour ce QR."),
+            theme::kOrangeAvertissement);
     co_return;
   }
   const QString nom = PresenceEcoleService::nomAffiche(*eleve);
@@ -489,8 +490,8 @@ void PresenceEcoleScreen::afficher() {
   _ligneMasquee->setVisible(!_panneau);
   _ligneMasquee->setText(_classe.isNull()
                              ? QStringLiteral("Filtres masqués — appuyez pour afficher")
-                             : TermesSecteur::classe() + QLatin1Char(' ') + _classe + QStringLiteral("  •  ") +
-                                   _date.toString(formatsDate::kJourStocke));
+                             : TermesSecteur::classe() + QLatin1Char(' ') + _classe +
+                                   QStringLiteral("  •  ") + _date.toString(formatsDate::kJourStocke));
   _champDate->setText(QStringLiteral("📅  ") + _date.toString(formatsDate::kJourStocke));
   _puceArrivee->setChecked(_sens == QLatin1String("arrivee"));
   _puceSortie->setChecked(_sens == QLatin1String("sortie"));

@@ -18,8 +18,8 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/barre_message.h"
@@ -112,8 +112,8 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _comboAnnee->setObjectName(QStringLiteral("anneeRapport"));
   _comboAnnee->setFocusPolicy(Qt::StrongFocus);
   connect(_comboAnnee, &QComboBox::activated, this, [this](int i) { setAnnee(_comboAnnee->itemText(i)); });
-  _ligneAnnee = rapportPresenceEcoleScreen::colonne(TermesSecteur::anneeScolaire() + QStringLiteral(" du rapport"),
-                                                    _comboAnnee, corps);
+  _ligneAnnee = rapportPresenceEcoleScreen::colonne(
+      TermesSecteur::anneeScolaire() + QStringLiteral(" du rapport"), _comboAnnee, corps);
   _libelleAnnee = _ligneAnnee->findChild<QLabel*>();
   lc->addWidget(_ligneAnnee);
 

@@ -16,8 +16,8 @@
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
-#include "core/termes_secteur.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -173,9 +173,9 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher() {
   if (_recherche) co_return;
   QPointer<RapportReinscriptionsScreen> self(this);
   if (_annee.isEmpty() || _frais.isEmpty()) {
-    message(
-        QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() + QStringLiteral(" et le frais."),
-        theme::kOrangeAvertissement);
+    message(QStringLiteral("Choisissez l'") + TermesSecteur::anneeScolaire().toLower() +
+                QStringLiteral(" et le frais."),
+            theme::kOrangeAvertissement);
     co_return;
   }
   _recherche = true;

@@ -8,8 +8,8 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/transmission_recu.h"
 #include "core/reglement_du.h"
+#include "core/transmission_recu.h"
 #include "core/travailleur_base.h"
 #include "secteurs/hopital/tables_hopital.h"
 

@@ -40,6 +40,7 @@
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
 #include "ui/disposition.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/grille_tuiles.h"
 #include "ui/icone_theme.h"
 #include "ui/lecteur_son.h"
@@ -50,7 +51,6 @@
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 
 namespace biensLocationScreen {
 namespace {

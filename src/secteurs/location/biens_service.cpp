@@ -16,9 +16,9 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/transmission_recu.h"
 #include "core/reglement_du.h"
 #include "core/schema/etapes_23_a_25.h"
+#include "core/transmission_recu.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/donnees_facture.h"
 

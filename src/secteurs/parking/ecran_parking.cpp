@@ -17,9 +17,9 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_registre.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
-#include "ui/choix_succursale.h"
 
 EcranParking::EcranParking(const QString& titre, QString tache, QWidget* parent, QString nomSuc)
     : QWidget(parent), _nomSuc(std::move(nomSuc)), _tache(std::move(tache)) {
@@ -78,7 +78,7 @@ QCoro::Task<> EcranParking::charger(std::function<QCoro::Task<Rows>()> lire, Row
 QCoro::Task<> EcranParking::_chooseSuccursale() {
   QPointer<EcranParking> self(this);
   const auto choix = co_await montrerChoixSuccursale(QPointer<QWidget>(this), &DatabaseService::instance(),
-                                                   _service.idm(), _service.online());
+                                                     _service.idm(), _service.online());
   if (!self || !choix) co_return;
   _idSuc = choix->id;
   _nomSuc = choix->nom;

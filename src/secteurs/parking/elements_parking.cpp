@@ -12,10 +12,10 @@
 #include "core/preference.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/choix_succursale.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
-#include "ui/choix_succursale.h"
 #include "ui/surface.h"
 
 namespace elementsParking {

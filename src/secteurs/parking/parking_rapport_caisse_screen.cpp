@@ -23,10 +23,10 @@
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
+#include "ui/choix_succursale.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
-#include "ui/choix_succursale.h"
 
 namespace parkingRapportCaisseScreen {
 namespace {
@@ -155,7 +155,7 @@ QCoro::Task<> ParkingRapportCaisseScreen::_pickDate(bool debut) {
 QCoro::Task<> ParkingRapportCaisseScreen::_chooseSuccursale() {
   QPointer<ParkingRapportCaisseScreen> self(this);
   const auto choix = co_await montrerChoixSuccursale(QPointer<QWidget>(this), &DatabaseService::instance(),
-                                                   _service.idm(), _service.online());
+                                                     _service.idm(), _service.online());
   if (!self || !choix) co_return;
   _idSuc = choix->id;
   _nomSuc = choix->nom;

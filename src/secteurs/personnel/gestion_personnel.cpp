@@ -44,6 +44,7 @@
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_flottant.h"
+#include "ui/choix_succursale.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
@@ -51,7 +52,6 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
-#include "ui/choix_succursale.h"
 #include "ui/suivi_reception.h"
 
 namespace gestionPersonnel {

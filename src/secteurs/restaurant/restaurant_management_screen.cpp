@@ -40,10 +40,10 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/transmission_recu.h"
 #include "core/recherche_trigrammes.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
+#include "core/transmission_recu.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
@@ -62,6 +62,7 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/grille_tuiles.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
@@ -70,7 +71,6 @@
 #include "ui/navigateur.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 #include "ui/voile.h"
 
 // The products column shows the last list through the search, kept in place between lists.

@@ -46,13 +46,13 @@
 #include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/fournisseur_theme.h"
 #include "ui/grille_tuiles.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
-#include "ui/fournisseur_theme.h"
 
 namespace tableauTables {
 namespace {
