@@ -166,11 +166,13 @@ ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, c
   return l;
 }
 
+double Article::brut() const { return lecteurNombre::valeur(prix).value_or(0) * qte; }
+
 ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
                                  const QString& facture, const QDateTime& quand, const Article& a) {
   const auto c = colonne;
   // As the basket's lines: the total before the discount, the discount counted once beside it.
-  const double brut = a.prix.toDouble() * a.qte;
+  const double brut = a.brut();
   const double remise = ::montants::centimes(m.remise) > ::montants::centimes(brut) ? brut : m.remise;
   return {c("id_produit", a.iu),
           c("barcode", a.iu),

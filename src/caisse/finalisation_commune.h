@@ -194,6 +194,8 @@ struct Article {
   QString unite;
   QString serveur;  // who served it, and his record's key
   QString serveurIu;
+  // Its total before the discount: the stored price read as a number, times the quantity.
+  double brut() const;
 };
 // The paid line of an article sold outright, keyed by its invoice: its total before the discount, the
 // discount beside it and never above it, in the sale's currency.

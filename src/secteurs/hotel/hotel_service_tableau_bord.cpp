@@ -60,11 +60,12 @@ StatistiquesHotel HotelService::statistiquesDepuis(const Rows& chambres, const R
   }
   s.retardN = int(loyersRetard.size());
   for (const Row& l : loyersRetard)
-    hotelCalculs::ajouterParDevise(s.arrieres, enTexte::champ(l, "devise"),
-                                   double(montants::centimes(l.value(QStringLiteral("du")).toDouble()) -
-                                          montants::centimes(l.value(QStringLiteral("paye")).toDouble())) /
-                                       100.0,
-                                   hotelCalculs::Cumul::auCentime);
+    hotelCalculs::ajouterParDevise(
+        s.arrieres, enTexte::champ(l, "devise"),
+        double(montants::centimes(hotelCalculs::nombre(l.value(QStringLiteral("du")))) -
+               montants::centimes(hotelCalculs::nombre(l.value(QStringLiteral("paye"))))) /
+            100.0,
+        hotelCalculs::Cumul::auCentime);
   return s;
 }
 

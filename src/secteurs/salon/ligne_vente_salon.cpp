@@ -41,7 +41,7 @@ struct Ecriture {
     montants.devise = devise.isEmpty() ? QStringLiteral("USD") : devise;
     article.prix = v.service.value(QStringLiteral("prix"));
     article.qte = v.qte;
-    montants.total = article.prix.toDouble() * v.qte;
+    montants.total = article.brut();
     montants.remise = v.remise;
     montants.net = v.total;
     montants.saisi = montants.recu = v.total;
