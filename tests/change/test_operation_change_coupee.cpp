@@ -74,13 +74,7 @@ class OperationChangeCoupee : public TestServeurEssai {
 
 // The first write of the exchange loses its answer: done by the server or not, once or on every try.
 TEST_F(OperationChangeCoupee, UneReponsePerdueNeLaisseRienDeMoitieEtLaRepriseLeFaitUneFois) {
-  const struct {
-    const char* nom;
-    bool faite;
-    int perdues;
-  } cas[] = {{"faite, réponse perdue une fois", true, 1},
-             {"faite, plus de réponse", true, 2},
-             {"jamais reçue", false, 2}};
+  const QList<CoupureReponse> cas = coupuresReponse();
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     serveurEssai().avecBase([](ConnexionSqlite& b) {

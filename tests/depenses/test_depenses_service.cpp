@@ -469,13 +469,7 @@ TEST_F(SourcesFondsEnLigneTest, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) 
        "dépenses 0, caisse 100, banque 50",
        "dépenses 1, caisse 100, banque 30"},
   };
-  const struct {
-    const char* nom;
-    bool faite;
-    int perdues;
-  } coupures[] = {{"faite, réponse perdue une fois", true, 1},
-                  {"faite, plus de réponse", true, 2},
-                  {"jamais reçue", false, 2}};
+  const QList<CoupureReponse> coupures = coupuresReponse();
   for (const Flux& f : flux) {
     for (const auto& c : coupures) {
       SCOPED_TRACE(std::string(f.nom) + " / " + c.nom);

@@ -409,14 +409,7 @@ TEST_F(PassageClasse, ListesDesAnnees) {
 // the retry leaves it whole, never twice.
 TEST_F(PassageClasse, EnLigneCoupeNiDeMoitieNiDeuxFois) {
   enLigne(true);
-  const struct {
-    const char* nom;
-    bool refus, faite;
-    int perdues;
-  } cas[] = {{"faite, réponse perdue une fois", false, true, 1},
-             {"faite, plus de réponse", false, true, 2},
-             {"jamais reçue", false, false, 2},
-             {"refusée", true, false, 0}};
+  const QList<CoupureReponse> cas = coupuresReponse(true);
   int lot = 0;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -494,13 +487,7 @@ TEST_F(PassageClasse, AnnulationEnLigneCoupeeNiDeMoitieNiDeuxFois) {
   };
   const QString promu = "arrivée oui, départ promu, fiche C2",
                 annule = "arrivée non, départ inscrit, fiche C1";
-  const struct {
-    const char* nom;
-    bool faite;
-    int perdues;
-  } cas[] = {{"faite, réponse perdue une fois", true, 1},
-             {"faite, plus de réponse", true, 2},
-             {"jamais reçue", false, 2}};
+  const QList<CoupureReponse> cas = coupuresReponse();
   int i = 0;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);

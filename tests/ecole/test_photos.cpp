@@ -306,13 +306,7 @@ TEST_F(PhotosEleves, PhotoEnLigneCoupeeNiDeMoitieNiDeuxFois) {
   const auto poser = [&] {
     return attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Deux"}, {"code", "E1"}}));
   };
-  const struct {
-    const char* nom;
-    bool faite;
-    int perdues;
-  } cas[] = {{"faite, réponse perdue une fois", true, 1},
-             {"faite, plus de réponse", true, 2},
-             {"jamais reçue", false, 2}};
+  const QList<CoupureReponse> cas = coupuresReponse();
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     for (const QString& f : QDir(serveurPhotos).entryList({"ph_*"}, QDir::Files))

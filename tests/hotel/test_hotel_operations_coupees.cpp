@@ -176,13 +176,7 @@ class HotelOperationsCoupees : public HotelTest {
 
 TEST_F(HotelOperationsCoupees, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) {
   enLigne(true);
-  const struct {
-    const char* nom;
-    bool faite;
-    int perdues;
-  } coupures[] = {{"faite, réponse perdue une fois", true, 1},
-                  {"faite, plus de réponse", true, 2},
-                  {"jamais reçue", false, 2}};
+  const QList<CoupureReponse> coupures = coupuresReponse();
   for (const Flux& f : flux()) {
     for (const auto& c : coupures) {
       SCOPED_TRACE(std::string(f.nom) + " / " + c.nom);

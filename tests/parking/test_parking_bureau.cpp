@@ -280,14 +280,7 @@ TEST_F(ParkingBureau, AbonneEnLigneCoupeNiDeMoitieNiDeuxFois) {
         .arg(lignes("parking_abonnes", true).size())
         .arg(lignes("parking_encaissements", true).size());
   };
-  const struct {
-    const char* nom;
-    bool refus, faite;
-    int perdues;
-  } cas[] = {{"faite, réponse perdue une fois", false, true, 1},
-             {"faite, plus de réponse", false, true, 2},
-             {"jamais reçue", false, false, 2},
-             {"refusée", true, false, 0}};
+  const QList<CoupureReponse> cas = coupuresReponse(true);
   int n = 0;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);

@@ -126,6 +126,14 @@ std::shared_ptr<StatutsEnAttente> TestServeurEssai::repondreEnAttente(const QStr
   return script;
 }
 
+QList<CoupureReponse> coupuresReponse(bool avecRefus) {
+  QList<CoupureReponse> c{{"faite, réponse perdue une fois", false, true, 1},
+                          {"faite, plus de réponse", false, true, 2},
+                          {"jamais reçue", false, false, 2}};
+  if (avecRefus) c.append({"refusée", true, false, 0});
+  return c;
+}
+
 void TestServeurEssai::perdreReponses(const QStringList& actions, int fois, bool faites) {
   auto reste = std::make_shared<std::atomic<int>>(fois);
   serveurEssai().setIntercepteur(

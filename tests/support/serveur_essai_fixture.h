@@ -21,6 +21,16 @@ struct StatutsEnAttente {
 // The stand-in server started in-process on a free loopback port, with its database in a
 // temporary folder of its own. While it lives MERUVA_SERVEUR holds its address; the former value
 // (or its absence) comes back when it ends, after the server has stopped.
+// One way an online call is cut, as perdreReponses plays it (`perdues` answers lost, the server having
+// done it when `faite`), or refused by the server (`refus`): the cases every cut test walks.
+struct CoupureReponse {
+  const char* nom;
+  bool refus, faite;
+  int perdues;
+};
+// The three lost answers, then the refusal when `avecRefus`.
+QList<CoupureReponse> coupuresReponse(bool avecRefus = false);
+
 class ServeurEssaiLocal {
  public:
   ServeurEssaiLocal();

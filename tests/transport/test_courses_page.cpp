@@ -393,13 +393,7 @@ TEST_P(CoursesTransport, VenteEnLigneCoupeeNiDeMoitieNiDeuxFois) {
     return v;
   };
   const auto passagers = [&] { return stockees("passagers").size(); };
-  const struct {
-    const char* nom;
-    bool faite;
-    int perdues;
-  } cas[] = {{"faite, réponse perdue une fois", true, 1},
-             {"faite, plus de réponse", true, 2},
-             {"jamais reçue", false, 2}};
+  const QList<CoupureReponse> cas = coupuresReponse();
   qsizetype lignes = 0, gens = 0;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -443,13 +437,7 @@ TEST_P(CoursesTransport, ClotureEnLigneCoupeeNiDeMoitieNiDeuxFois) {
              stockees("courses_transport").value(0).value("statut").toString());
   };
   const QString entier = "A2 Disponible, course cloturee", rien = "A2 Occupé, course en_cours";
-  const struct {
-    const char* nom;
-    bool faite;
-    int perdues;
-  } cas[] = {{"faite, réponse perdue une fois", true, 1},
-             {"faite, plus de réponse", true, 2},
-             {"jamais reçue", false, 2}};
+  const QList<CoupureReponse> cas = coupuresReponse();
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     serveurEssai().avecBase([](ConnexionSqlite& b) {
