@@ -97,6 +97,15 @@ class UneFois : public TestServeurEssai {
     horloge::simulerDelais(true);
     _adresse = qgetenv("MERUVA_SERVEUR");
   }
+  // The firm's one conflict as "libellé · chose · montant en centimes", or how many it holds.
+  QString seulConflit() {
+    const QList<QJsonObject> l = attendre(uneFois::conflits());
+    if (l.size() != 1) return QStringLiteral("%1 conflits").arg(l.size());
+    const QJsonObject& c = l.first();
+    return QStringLiteral("%1 · %2 · %3")
+        .arg(c.value(QStringLiteral("libelle")).toString(), c.value(QStringLiteral("nom_chose")).toString())
+        .arg(montants::centimes(c.value(QStringLiteral("montant")).toDouble()));
+  }
   void TearDown() override {
     qputenv("MERUVA_SERVEUR", _adresse);
     attendreRepos();
@@ -523,12 +532,7 @@ TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
   EXPECT_EQ(lignesServeur(QStringLiteral("prestation_abonnes"),
                           QStringLiteral("json_extract(donnees, '$.status_paie') = 'paid'")),
             2);
-  const QList<QJsonObject> l = attendre(uneFois::conflits());
-  ASSERT_EQ(l.size(), 1);
-  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
-            QStringLiteral("Paiement d'une prestation d'abonné"));
-  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Mwamba Ruth"));
-  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 500);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Paiement d'une prestation d'abonné · Mwamba Ruth · 500"));
 }
 
 // The payment that lost the race, cancelled on its device, gives nothing back on the server: the line
@@ -692,12 +696,7 @@ TEST_F(UneFois, UneFactureDHotelNEstRegleeQuUneFois) {
   EXPECT_EQ(lignesServeur(QStringLiteral("hotel_factures"),
                           QStringLiteral("json_extract(donnees, '$.statut') = 'payee'")),
             2);
-  const QList<QJsonObject> l = attendre(uneFois::conflits());
-  ASSERT_EQ(l.size(), 1);
-  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
-            QStringLiteral("Règlement d'une facture d'hôtel"));
-  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Dupont"));
-  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 9000);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Règlement d'une facture d'hôtel · Dupont · 9000"));
 }
 
 // Tenant HLC1 has another local id on each device. A opens June with a first instalment; B, before
@@ -818,11 +817,7 @@ TEST_F(UneFois, UneRecompenseUneSeuleFoisNEstDonneeQuUneFois) {
   EXPECT_EQ(lignesServeur(QStringLiteral("ventes"),
                           QStringLiteral("json_extract(donnees, '$.recompense') = 'Kalala/FC/2'")),
             1);
-  const QList<QJsonObject> l = attendre(uneFois::conflits());
-  ASSERT_EQ(l.size(), 1);
-  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), QStringLiteral("Récompense de fidélité"));
-  EXPECT_EQ(l.first().value(QStringLiteral("nom_chose")).toString(), QStringLiteral("Kalala"));
-  EXPECT_EQ(montants::centimes(l.first().value(QStringLiteral("montant")).toDouble()), 50000);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Récompense de fidélité · Kalala · 50000"));
 }
 
 // Invoice HF1 has another local id on each device (B also holds HF0). A's instalment on it, once B
