@@ -22,6 +22,7 @@
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/location/biens_service.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_une_fois.h"
@@ -786,6 +787,69 @@ TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
   EXPECT_EQ(mois[0].value("etat"), QStringLiteral("no"));
   EXPECT_EQ(mois[1].value("iu_locataire"), QString());
   EXPECT_EQ(mois[1].value("etat"), QStringLiteral("ok"));
+}
+
+// Villa BV1, rented to Kabila on both devices. A records March; B, 11 s later and before its pull,
+// is refused and writes nothing. April recorded offline on both: the server keeps the first and lists
+// the second.
+TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
+  deuxPostes(QStringLiteral("LOCATION DES BIENS"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    db().insert(QStringLiteral("biens"), {{"nom", "Villa"},
+                                          {"iu", "BV1"},
+                                          {"frequence", "Mois"},
+                                          {"prix", 300.0},
+                                          {"devise", "USD"},
+                                          {"client", "Kabila"},
+                                          {"idm", _idm},
+                                          {"id_suc", _idSuc},
+                                          {"status", "0"},
+                                          {"etat", "ok"}});
+  }
+  const auto payer = [this](const char* mois) {
+    const Row bien = db().rawQuery(QStringLiteral("SELECT * FROM biens WHERE iu = 'BV1'")).value(0);
+    try {
+      attendre(
+          BiensService(ContexteBiens::lire()).payerLoyer(bien, QString::fromLatin1(mois), "2026", "300"));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return QString();
+  };
+  const auto lignes = [](const char* mois) {
+    return db()
+        .rawQuery(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM paiementloyer WHERE mois = ?1 AND status = '0') "
+                           "+ (SELECT COUNT(*) FROM ventes WHERE nature = 'BIEN') AS n"),
+            {QString::fromLatin1(mois)})
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  };
+  posteA();
+  EXPECT_EQ(payer("Mars"), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(payer("Mars"),
+            QStringLiteral("Loyer de ce mois déjà payé sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(lignes("Mars"), 0) << "neither the month nor its sale is written";
+
+  horsLigne(true);
+  EXPECT_EQ(payer("Avril"), QString());
+  posteA();
+  EXPECT_EQ(payer("Avril"), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("paiementloyer"),
+                          QStringLiteral("json_extract(donnees, '$.mois') = 'Avril'")),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un bien · Kabila · 30000"));
+  posteA();
+  EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un bien · Kabila · 30000")) << "listed on both devices";
 }
 
 // Mwamba's 2nd purchase is rewarded on A; on B, before its pull, the rule grants it again and the
