@@ -78,6 +78,13 @@ QCoro::Task<> ajouterLocataire(const QString& iu, const QString& nom) {
   return enregistrerLocataire({{"iu", iu}, {"nom", nom}, {"loyer_mensuel", 100.0}, {"devise", "USD"}});
 }
 
+// A movement of tenant `iuLocataire`'s deposit, in dollars.
+QCoro::Task<> mouvementGarantie(QString iuLocataire, QString type, double montant) {
+  HotelService s;
+  co_await s.addGarantie(std::move(iuLocataire), std::move(type), QStringLiteral("USD"),
+                         QStringLiteral("Caution"), montant, {});
+}
+
 class UneFois : public TestServeurEssai {
  protected:
   void SetUp() override {
@@ -765,28 +772,35 @@ TEST_F(UneFois, LeLoyerDUnMoisNEstOuvertQuUneFoisParLocataire) {
             1);
 }
 
-// A month stored before the tenant's key gets it from the local tenant at the next opening.
+// A month or a deposit movement stored before the tenant's key gets it from the local tenant at the
+// next opening.
 TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
   deuxPostes(QStringLiteral("HOTEL"));
   attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
   horsLigne(true);
   EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 40)), QString());
   horsLigne(false);
-  // A month not sent yet was written here: it takes its tenant's key. One already sent may have come
+  attendre(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("depot"), 100));
+  // A row not sent yet was written here: it takes its tenant's key. One already sent may have come
   // from another device, whose tenant ids are not ours: it is left as it is.
-  db().rawUpdate(QStringLiteral("UPDATE hotel_loyers SET iu_locataire = '', etat = 'no'"));
-  db().rawUpdate(
-      QStringLiteral("INSERT INTO hotel_loyers (id_locataire, periode, idm, etat) "
-                     "SELECT id_locataire, '2025-05', idm, 'ok' FROM hotel_loyers"));
+  for (const char* table : {"hotel_loyers", "hotel_garanties"}) {
+    const QString t = QString::fromLatin1(table);
+    db().rawUpdate(QStringLiteral("UPDATE %1 SET iu_locataire = '', etat = 'no'").arg(t));
+    db().rawUpdate(QStringLiteral("INSERT INTO %1 (id_locataire, idm, etat) SELECT id_locataire, idm, 'ok' "
+                                  "FROM %1")
+                       .arg(t));
+  }
   posteB();
   posteA();
-  const QList<Row> mois = db().rawQuery(
-      QStringLiteral("SELECT periode, iu_locataire, etat FROM hotel_loyers ORDER BY periode DESC"));
-  ASSERT_EQ(mois.size(), 2);
-  EXPECT_EQ(mois[0].value("iu_locataire"), QStringLiteral("HLC1"));
-  EXPECT_EQ(mois[0].value("etat"), QStringLiteral("no"));
-  EXPECT_EQ(mois[1].value("iu_locataire"), QString());
-  EXPECT_EQ(mois[1].value("etat"), QStringLiteral("ok"));
+  for (const char* table : {"hotel_loyers", "hotel_garanties"}) {
+    const QList<Row> lignes = db().rawQuery(
+        QStringLiteral("SELECT iu_locataire, etat FROM %1 ORDER BY id").arg(QString::fromLatin1(table)));
+    ASSERT_EQ(lignes.size(), 2) << table;
+    EXPECT_EQ(lignes[0].value("iu_locataire"), QStringLiteral("HLC1")) << table;
+    EXPECT_EQ(lignes[0].value("etat"), QStringLiteral("no")) << table;
+    EXPECT_EQ(lignes[1].value("iu_locataire"), QString()) << table;
+    EXPECT_EQ(lignes[1].value("etat"), QStringLiteral("ok")) << table;
+  }
 }
 
 // Villa BV1, rented to Kabila on both devices. A records March; B, 11 s later and before its pull,
@@ -850,6 +864,49 @@ TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
   EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un bien · Kabila · 30000"));
   posteA();
   EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un bien · Kabila · 30000")) << "listed on both devices";
+}
+
+// Tenant HLC1 has another local id on each device, and A's id for it is B's id for HLC0. A's
+// deposit and B's deduction each reach the other device under HLC1: its movements and its balance,
+// alone and in the list's, and none of it under HLC0.
+TEST_F(UneFois, UneGarantieSeLitSurLAutrePosteSousSonLocataire) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  posteB();
+  attendre(ajouterLocataire(QStringLiteral("HLC0"), QStringLiteral("Autre")));
+  envoyer();
+  posteA();
+  attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+  attendre(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("depot"), 100));
+  synchroniser();
+  posteB();
+  synchroniser();
+  const auto idLocal = [] {
+    return db()
+        .rawQuery(QStringLiteral("SELECT id FROM hotel_locataires WHERE iu = 'HLC1'"))
+        .value(0)
+        .value("id");
+  };
+  const QVariant idB = idLocal();
+  posteA();
+  ASSERT_NE(idLocal(), idB) << "the fixture needs two local ids for one tenant";
+  // HLC1's and HLC0's balances in cents, and how many movements HLC1 lists: alone, then in the list's.
+  const auto soldes = [] {
+    HotelService s;
+    const ComptesLocatairesHotel c = attendre(s.comptesLocataires(attendre(s.getLocataires())));
+    return QStringLiteral("%1 %2 %3 · liste %4 %5")
+        .arg(montants::centimes(attendre(s.soldeGarantie(QStringLiteral("HLC1")))))
+        .arg(montants::centimes(attendre(s.soldeGarantie(QStringLiteral("HLC0")))))
+        .arg(attendre(s.getGaranties(QStringLiteral("HLC1"))).size())
+        .arg(montants::centimes(c.soldes.value(QStringLiteral("HLC1"))))
+        .arg(montants::centimes(c.soldes.value(QStringLiteral("HLC0"))));
+  };
+  posteB();
+  EXPECT_EQ(soldes(), QStringLiteral("10000 0 1 · liste 10000 0"));
+  EXPECT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 30)), QString());
+  envoyer();
+  posteA();
+  synchroniser();
+  EXPECT_EQ(soldes(), QStringLiteral("7000 0 2 · liste 7000 0"));
 }
 
 // Mwamba's 2nd purchase is rewarded on A; on B, before its pull, the rule grants it again and the

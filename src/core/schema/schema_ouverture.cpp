@@ -68,6 +68,7 @@ const char* const kColonnesALaDemande[][4] = {
   {"hotel_factures", "iu_reglement", "TEXT", " DEFAULT ''"},
   // A month's tenant by its merge key: the local id differs from one device to the next.
   {"hotel_loyers", "iu_locataire", "TEXT", " DEFAULT ''"},
+  {"hotel_garanties", "iu_locataire", "TEXT", " DEFAULT ''"},
   // A payment's invoice by its merge key, for the same reason.
   {"hotel_paiements", "iu_facture", "TEXT", " DEFAULT ''"},
   // The loyalty reward a discount line gives (the client's rewarded rank) and the key of that giving.
@@ -82,6 +83,7 @@ const char* const kColonnesALaDemande[][4] = {
 // device's parent (guessing would spread a wrong key to every device).
 const char* const kLiensParCle[][4] = {
     {"hotel_loyers", "iu_locataire", "id_locataire", "hotel_locataires"},
+    {"hotel_garanties", "iu_locataire", "id_locataire", "hotel_locataires"},
     {"hotel_paiements", "iu_facture", "id_facture", "hotel_factures"},
 };
 
