@@ -803,9 +803,9 @@ TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
   }
 }
 
-// Villa BV1, rented to Kabila on both devices. A records March; B, 11 s later and before its pull,
-// is refused and writes nothing. April recorded offline on both: the server keeps the first and lists
-// the second.
+// Villa BV1, rented to Kabila on both devices. A's February fails to write and is given back, so B
+// records it. A records March; B, 11 s later and before its pull, is refused and writes nothing. April
+// recorded offline on both: the server keeps the first and lists the second.
 TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
   deuxPostes(QStringLiteral("LOCATION DES BIENS"));
   for (const bool surA : {false, true}) {
@@ -821,7 +821,7 @@ TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
                                           {"status", "0"},
                                           {"etat", "ok"}});
   }
-  const auto payer = [this](const char* mois) {
+  const auto payer = [](const char* mois) {
     const Row bien = db().rawQuery(QStringLiteral("SELECT * FROM biens WHERE iu = 'BV1'")).value(0);
     try {
       attendre(
@@ -831,16 +831,38 @@ TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
     }
     return QString();
   };
-  const auto lignes = [](const char* mois) {
+  // The device's rent rows: the months recorded, and the sales they wrote.
+  const auto loyers = [] {
     return db()
         .rawQuery(
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM paiementloyer WHERE mois = ?1 AND status = '0') "
-                           "+ (SELECT COUNT(*) FROM ventes WHERE nature = 'BIEN') AS n"),
-            {QString::fromLatin1(mois)})
+            QStringLiteral("SELECT (SELECT group_concat(mois) FROM paiementloyer WHERE status = '0') || "
+                           "' · ' || (SELECT COUNT(*) FROM ventes WHERE nature = 'BIEN') AS n"))
         .value(0)
         .value(QStringLiteral("n"))
-        .toInt();
+        .toString();
   };
+  const auto prises = [this] {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM une_fois_prises WHERE idm = ? AND evenement = "
+                                   "'loyer_bien'"),
+                    {_idm})
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt();
+    });
+  };
+  // A write that fails gives its month back: the other device records it.
+  posteA();
+  DatabaseService::instance().execute(QStringLiteral(
+      "CREATE TRIGGER panne_loyer BEFORE INSERT ON paiementloyer BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+      "END"));
+  EXPECT_TRUE(payer("Fevrier").contains(QStringLiteral("disque plein")));
+  DatabaseService::instance().execute(QStringLiteral("DROP TRIGGER panne_loyer"));
+  ASSERT_TRUE(attendreQue([&] { return prises() == 0; }));
+  posteB();
+  EXPECT_EQ(payer("Fevrier"), QString());
+
   posteA();
   EXPECT_EQ(payer("Mars"), QString());
   envoyer();
@@ -848,7 +870,7 @@ TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
   horloge::avancer(11000);
   EXPECT_EQ(payer("Mars"),
             QStringLiteral("Loyer de ce mois déjà payé sur un autre poste à 12:35 (Caissier 1)."));
-  EXPECT_EQ(lignes("Mars"), 0) << "neither the month nor its sale is written";
+  EXPECT_EQ(loyers(), QStringLiteral("Fevrier · 1")) << "neither the month nor its sale is written";
 
   horsLigne(true);
   EXPECT_EQ(payer("Avril"), QString());
