@@ -40,12 +40,14 @@ QString parBranche(const char* table, const char* suite) {
          QString::fromLatin1(suite);
 }
 // A month names its tenant by key (the local id differs between devices); a row stored before the key
-// by the local id.
+// by the local id. Two branches rather than an OR: each finds its rows through its own index (an OR
+// over both walked the firm's whole ledger for every tenant).
 const QString kSqlLoyers = parBranche(
     "hotel_loyers",
-    "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "status = '0' AND (iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) "
-    "ORDER BY periode DESC");
+    "SELECT * FROM (SELECT * FROM hotel_loyers WHERE idm = ?1 AND iu_locataire = ?2 AND ?2 <> '' AND "
+    "+id_suc IS NOT NULL AND status = '0' UNION ALL SELECT * FROM hotel_loyers WHERE idm = ?1 AND "
+    "id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND id_locataire = ?3 AND "
+    "COALESCE(iu_locataire, '') = '' AND status = '0') ORDER BY periode DESC");
 const QString kSqlGaranties = parBranche(
     "hotel_garanties",
     "SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
@@ -66,9 +68,10 @@ const QString kSqlTousLoyers = parBranche(
     "status = '0' ORDER BY id_locataire, periode DESC");
 // A cancelled month starts afresh: only a live row of the month is taken up.
 const QString kSqlMois = QStringLiteral(
-    "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ?1 AND "
-    "(iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) AND periode = ?4 AND "
-    "status = '0' ORDER BY id LIMIT 1");
+    "SELECT * FROM (SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE "
+    "idm = ?1 AND iu_locataire = ?2 AND ?2 <> '' AND periode = ?4 AND status = '0' UNION ALL SELECT id, iu, "
+    "montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ?1 AND id_locataire = ?3 AND "
+    "COALESCE(iu_locataire, '') = '' AND periode = ?4 AND status = '0') ORDER BY id LIMIT 1");
 // The balance is in the tenant's currency: a movement written before the currency was changed stays out.
 const QString kSqlSolde = parBranche(
     "hotel_garanties",

@@ -526,8 +526,9 @@ const QString kSqlConsosDesSejours = QStringLiteral(
     "(SELECT value FROM json_each(?)) ORDER BY id DESC");
 // By the invoices' keys, and by their local ids for instalments stored before the key.
 const QString kSqlPaiementsDesFactures = QStringLiteral(
-    "SELECT * FROM hotel_paiements WHERE idm = ?1 AND status = '0' AND (iu_facture IN (SELECT value FROM "
-    "json_each(?2)) OR (COALESCE(iu_facture, '') = '' AND id_facture IN (SELECT value FROM json_each(?3)))) "
+    "SELECT * FROM (SELECT * FROM hotel_paiements WHERE idm = ?1 AND status = '0' AND iu_facture IN (SELECT "
+    "value FROM json_each(?2) WHERE value <> '') UNION ALL SELECT * FROM hotel_paiements WHERE idm = ?1 AND "
+    "status = '0' AND COALESCE(iu_facture, '') = '' AND id_facture IN (SELECT value FROM json_each(?3))) "
     "ORDER BY id DESC");
 
 // The local ids of `lignes` as one JSON list, for a single `IN` however long the list.
