@@ -39,19 +39,21 @@ QString parBranche(const char* table, const char* suite) {
          QStringLiteral(" WHERE idm = ?1 AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ") +
          QString::fromLatin1(suite);
 }
-// A month names its tenant by key (the local id differs between devices); a row stored before the key
-// by the local id.
-const QString kSqlLoyers = parBranche(
-    "hotel_loyers",
-    "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "status = '0' AND (iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) "
-    "ORDER BY periode DESC");
-// A deposit movement names its tenant the same way.
-const QString kSqlGaranties = parBranche(
-    "hotel_garanties",
-    "SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "status = '0' AND (iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) "
-    "ORDER BY id DESC");
+// A month and a deposit movement name their tenant by key, a row stored before the key by the local id.
+const QString kSqlLoyers = tablesHotel::parCleOuIdLocal(
+    parBranche("hotel_loyers", "SELECT *"),
+    QStringLiteral("SELECT * FROM hotel_loyers WHERE idm = ?1 AND +id_suc IS NOT NULL AND status = '0'"),
+    QStringLiteral("SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS "
+                   "NOT NULL) AND status = '0'"),
+    QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
+    QStringLiteral("= ?3"), QStringLiteral("ORDER BY periode DESC"));
+const QString kSqlGaranties = tablesHotel::parCleOuIdLocal(
+    parBranche("hotel_garanties", "SELECT *"),
+    QStringLiteral("SELECT * FROM hotel_garanties WHERE idm = ?1 AND +id_suc IS NOT NULL AND status = '0'"),
+    QStringLiteral("SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s "
+                   "IS NOT NULL) AND status = '0'"),
+    QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
+    QStringLiteral("= ?3"), QStringLiteral("ORDER BY id DESC"));
 // The whole list's balances and months at once: a row without its tenant's key points to the first
 // local row of its `iu`, and a balance counts only the movements in the tenant's currency, as
 // soldeGarantie does.
@@ -73,18 +75,30 @@ const QString kSqlTousLoyers = parBranche(
     "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
     "status = '0' ORDER BY id_locataire, periode DESC");
 // A cancelled month starts afresh: only a live row of the month is taken up.
-const QString kSqlMois = QStringLiteral(
-    "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ?1 AND "
-    "(iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) AND periode = ?4 AND "
-    "status = '0' ORDER BY id LIMIT 1");
+const QString kSqlMois = tablesHotel::parCleOuIdLocal(
+    QStringLiteral("SELECT *"),
+    QStringLiteral(
+        "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = "
+        "?1 AND periode = ?4 AND status = '0'"),
+    QStringLiteral(
+        "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = "
+        "?1 AND periode = ?4 AND status = '0'"),
+    QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
+    QStringLiteral("= ?3"), QStringLiteral("ORDER BY id LIMIT 1"));
 // The balance is in the tenant's currency: a movement written before the currency was changed stays out.
-const QString kSqlSolde = parBranche(
-    "hotel_garanties",
-    "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE -COALESCE(montant, 0) END), "
-    "0) "
-    "FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "(iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) AND status = '0' AND "
-    "UPPER(TRIM(devise)) = (SELECT UPPER(TRIM(devise)) FROM hotel_locataires WHERE id = ?3)");
+const QString kSqlSolde = tablesHotel::parCleOuIdLocal(
+    parBranche("hotel_garanties",
+               "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE "
+               "-COALESCE(montant, 0) END), 0)"),
+    QStringLiteral("SELECT type, montant FROM hotel_garanties WHERE idm = ?1 AND +id_suc IS NOT NULL AND "
+                   "status = '0' AND UPPER(TRIM(devise)) = (SELECT UPPER(TRIM(devise)) FROM hotel_locataires "
+                   "WHERE id = ?3)"),
+    QStringLiteral(
+        "SELECT type, montant FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs "
+        "WHERE s IS NOT NULL) AND status = '0' AND UPPER(TRIM(devise)) = (SELECT UPPER(TRIM(devise)) "
+        "FROM hotel_locataires WHERE id = ?3)"),
+    QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
+    QStringLiteral("= ?3"), QString());
 const QString kSqlIdLocataire =
     QStringLiteral("SELECT id FROM hotel_locataires WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
 
