@@ -4,6 +4,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "secteurs/transport/contrat_location.h"
+#include "secteurs/transport/ligne_vente_transport.h"
 #include "secteurs/transport/location_bus_donnees.h"
 #include "secteurs/transport/vente_billet.h"
 #include "support/ecran_essai.h"
@@ -32,7 +33,11 @@ class EcritureVenteTransport : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
   static int nombre(const QString& table) {
-    return DatabaseService::instance().rawQuery("SELECT COUNT(*) AS n FROM " + table).first().value("n").toInt();
+    return DatabaseService::instance()
+        .rawQuery("SELECT COUNT(*) AS n FROM " + table)
+        .first()
+        .value("n")
+        .toInt();
   }
   // The next insert into `table` fails, as a full disk would make it.
   static void panne(const QString& table, const QString& quand = "1") {
@@ -349,8 +354,8 @@ TEST_F(EcritureVenteTransport, LocationDeBusColonneParColonne) {
                         {"print_rired", "'Coaster'"}};
   rs::attendre(lignes[0], "ventes", hire);
   rs::Rangee sans = hire;
-  for (const char* c : {"id_produit", "barcode", "id_categorie", "id_user", "user", "tableid", "serveur",
-                        "print_rired"})
+  for (const char* c :
+       {"id_produit", "barcode", "id_categorie", "id_user", "user", "tableid", "serveur", "print_rired"})
     sans.insert(c, "''");
   sans.insert("iu", lignes[1].value("iu"));
   sans.insert("facture", "'" + lignes[1].value("iu").mid(3));
@@ -366,6 +371,19 @@ TEST_F(EcritureVenteTransport, LocationDeBusCoupeeNeLaissePasDeLigne) {
                    locationBus::ligne(location(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa"))),
                std::exception);
   EXPECT_EQ(nombre("ventes"), 0);
+}
+
+// A sector's own column never stands for one the writer fills: that would be a second writer of it.
+TEST(LigneVenteTransport, UneColonnePropreNeRemplacePasCelleDeLEcrivain) {
+  ligneVenteTransport::Ligne l =
+      ligneVenteTransport::service("M1", "S1", "Awa", "a@b.cd", "Navette", 10, "USD", "F1", "K1",
+                                   QDateTime(QDate(2025, 3, 14), QTime(8, 0)));
+  l.article.propres = {{"print_rired", "Coaster"}};
+  EXPECT_EQ(l.colonnes().value("print_rired").toString(), "Coaster");
+  for (const char* c : {"status", "iu", "tot_pv"}) {
+    l.article.propres = {{c, "0"}};
+    EXPECT_THROW(l.colonnes(), std::invalid_argument) << c;
+  }
 }
 
 }  // namespace ecritureVentesTransportTest

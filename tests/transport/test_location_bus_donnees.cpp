@@ -412,7 +412,8 @@ TEST_F(LocationBusApiTest, AddOperationEnvoieLaLigneDansLOrdre) {
   EXPECT_TRUE(data.contains(R"("tel_client":"")"));
   EXPECT_TRUE(data.contains(R"("id_categorie":"K1")"));
   // A column the line lacks is sent as the text "null".
-  EXPECT_TRUE(QString::fromUtf8(locationBus::ligneJson({{"produit", "Navette"}})).contains(R"("id_categorie":"null")"));
+  EXPECT_TRUE(QString::fromUtf8(locationBus::ligneJson({{"produit", "Navette"}}))
+                  .contains(R"("id_categorie":"null")"));
 }
 
 // Every way the call fails gives its own text.

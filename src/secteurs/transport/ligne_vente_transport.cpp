@@ -6,8 +6,8 @@ namespace ligneVenteTransport {
 
 Row Ligne::colonnes() const {
   Row l;
-  for (const auto& [nom, valeur] : ecritureVente::ligneVendue(regles, montants, saisie, preferences, facture,
-                                                              cle, quand, article))
+  for (const auto& [nom, valeur] :
+       ecritureVente::ligneVendue(regles, montants, saisie, preferences, facture, cle, quand, article))
     l.insert(nom, valeur);
   return l;
 }

@@ -247,7 +247,8 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     co_await std::move(tache);
   }
   QCoro::Task<> ajouterOperation(ligneVenteTransport::Ligne ligne) override {
-    const locationBus::ChampsApi c{{cle("data"), QString::fromUtf8(locationBus::ligneJson(ligne.colonnes()))}};
+    const locationBus::ChampsApi c{
+        {cle("data"), QString::fromUtf8(locationBus::ligneJson(ligne.colonnes()))}};
     auto tache = appel("add_operation", c);
     co_await std::move(tache);
   }
@@ -325,8 +326,8 @@ const QStringList& colonnesLigne() {
 ligneVenteTransport::Ligne ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm,
                                  const QString& idSuc, const QString& email, const QString& nom) {
   const QString iu = iuLigne(moment);
-  ligneVenteTransport::Ligne l =
-      ligneVenteTransport::service(idm, idSuc, nom, email, s.service, s.montant, s.devise, iu.mid(2), iu, moment);
+  ligneVenteTransport::Ligne l = ligneVenteTransport::service(idm, idSuc, nom, email, s.service, s.montant,
+                                                              s.devise, iu.mid(2), iu, moment);
   // Owed until the client's invoice collects it; dated and timed as typed, filed in the month entered.
   l.regles.ligneAFacturer = true;
   l.saisie.client = s.client;

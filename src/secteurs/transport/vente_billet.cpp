@@ -89,7 +89,8 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                    {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
   namespace lvt = ligneVenteTransport;
   // Every line names the trip (its number, driver and the reading at departure) and the passenger.
-  const auto ligne = [&](const QString& produit, const QString& cle, double montant, const QString& cleLigne) {
+  const auto ligne = [&](const QString& produit, const QString& cle, double montant,
+                         const QString& cleLigne) {
     lvt::Ligne l = lvt::service(idm, idSuc, lirePreference("nom"), lirePreference("email"), produit, montant,
                                 devise, facture, cleLigne, horodatage);
     l.saisie.client = s.nom;
@@ -207,7 +208,8 @@ QCoro::Task<> enregistrerEnLigne(Vente& v, Row siege) {
       v.lignesServices[i].insert(QStringLiteral("facture"), repris.last());
     }
     for (qsizetype i = 0; i < v.ecritures.size(); ++i) {
-      v.ecritures[i].cle = i == 0 ? repris.first() : repris.first() + QStringLiteral("S") + QString::number(i);
+      v.ecritures[i].cle =
+          i == 0 ? repris.first() : repris.first() + QStringLiteral("S") + QString::number(i);
       v.ecritures[i].facture = repris.last();
     }
     v.ticket.insert(QStringLiteral("facture"), repris.last());
