@@ -1,5 +1,7 @@
 #include "caisse/finalisation_commune.h"
 
+#include <stdexcept>
+
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -206,6 +208,34 @@ ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, c
           c("operation", QStringLiteral("Sortie"))};
 }
 
+ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                 const PreferencesVente& p, const QString& facture, const QString& cle,
+                                 const QDateTime& quand, const Article& a) {
+  ColonnesFinalisation l = ligneVendue(m, s, p, facture, quand, a);
+  const auto poser = [&](const char* nom, const QVariant& v) {
+    for (auto& [n, valeur] : l)
+      if (n == QLatin1String(nom)) valeur = v;
+  };
+  if (a.barcode) poser("barcode", *a.barcode);
+  if (a.jour) poser("date_operation", *a.jour);
+  if (regles.ligneCleeParLaVente) poser("iu", cle);
+  if (regles.ligneAFacturer) poser("status", QStringLiteral("6"));
+  if (regles.ligneSansInconnus) {
+    static const QStringList inconnus{QStringLiteral("barcode"), QStringLiteral("id_categorie"),
+                                      QStringLiteral("tel_client"), QStringLiteral("serveur"),
+                                      QStringLiteral("tableid")};
+    l.removeIf([&](const auto& c) { return inconnus.contains(c.first) && c.second.toString().isEmpty(); });
+  }
+  if (a.heure) l << colonne("heure", *a.heure);
+  for (auto it = a.propres.begin(); it != a.propres.end(); ++it) {
+    // A column of the writer's own given again would be a second writer of it.
+    if (std::any_of(l.begin(), l.end(), [&](const auto& c) { return c.first == it.key(); }))
+      throw std::invalid_argument("colonne propre déjà écrite : " + it.key().toStdString());
+    l << qMakePair(it.key(), it.value());
+  }
+  return l;
+}
+
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,
                                      const QString& cle) {
@@ -226,7 +256,8 @@ void ecrireRemise(const Vente& v) {
 
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
   Row l;
-  for (const auto& [nom, valeur] : ligneVendue(v.m, v.s, v.p, v.facture, v.quand, a)) l.insert(nom, valeur);
+  for (const auto& [nom, valeur] : ligneVendue(v.regles, v.m, v.s, v.p, v.facture, v.cleVente, v.quand, a))
+    l.insert(nom, valeur);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
 }

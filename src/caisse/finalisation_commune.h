@@ -140,6 +140,15 @@ struct Regles {
   // Lines left on credit are stamped with the sale's hour too.
   bool heureSurCredit = false;
 
+  // ---- A line of a sector's own shape, sold outright (a ticket, a hire, a rental's payment).
+  // The line is keyed by the sale's key; otherwise by its invoice.
+  bool ligneCleeParLaVente = false;
+  // The line is owed until an invoice collects it (status 6); otherwise it is paid at the sale.
+  bool ligneAFacturer = false;
+  // What the sale does not know of the line (its barcode, category, phone, server, table) is left
+  // unwritten, NULL as stored; otherwise written empty.
+  bool ligneSansInconnus = false;
+
   static Regles caisse();
   static Regles finalisation();
 };
@@ -194,6 +203,13 @@ struct Article {
   QString unite;
   QString serveur;  // who served it, and his record's key
   QString serveurIu;
+  // Where the line departs from the article's key and the sale's moment: the barcode, the day and the
+  // hour it was typed for. None keeps the key, the sale's day and no hour.
+  std::optional<QString> barcode{};
+  std::optional<QString> jour{};
+  std::optional<QString> heure{};
+  // The sector's own columns, none of those the writer fills (a trip's driver, a bus's model).
+  Row propres{};
   // Its total before the discount: the stored price read as a number, times the quantity.
   double brut() const;
 };
@@ -201,6 +217,10 @@ struct Article {
 // discount beside it and never above it, in the sale's currency.
 ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
                                  const QString& facture, const QDateTime& quand, const Article& a);
+// The same line under the sale's rules, keyed by `cle` where they say so, with the article's departures.
+ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                 const PreferencesVente& p, const QString& facture, const QString& cle,
+                                 const QDateTime& quand, const Article& a);
 // The day-book line of what a sale left on credit received, in the order it is sent.
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,
