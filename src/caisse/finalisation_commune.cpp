@@ -224,9 +224,23 @@ void ecrireRemise(const Vente& v) {
             rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente)));
 }
 
+namespace {
+// The sold line's rules for a payment on an account.
+void reglesLigneCompte(const Vente& v, Row& l) {
+  if (v.regles.ligneSansAchat)
+    for (const char* c : {"pa", "tot_pa"}) l.insert(QLatin1String(c), 0);
+  if (v.regles.ligneCleeParLaVente)
+    for (const char* c : {"iu", "barcode"}) l.insert(QLatin1String(c), v.cleVente);
+  if (v.regles.ligneSansServeur)
+    for (const char* c : {"serveur", "tableid"}) l.insert(QLatin1String(c), QVariant());
+  if (v.regles.ligneSansTelephone) l.insert(QStringLiteral("tel_client"), QVariant());
+}
+}  // namespace
+
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
   Row l;
   for (const auto& [nom, valeur] : ligneVendue(v.m, v.s, v.p, v.facture, v.quand, a)) l.insert(nom, valeur);
+  reglesLigneCompte(v, l);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
 }

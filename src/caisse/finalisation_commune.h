@@ -140,6 +140,17 @@ struct Regles {
   // Lines left on credit are stamped with the sale's hour too.
   bool heureSurCredit = false;
 
+  // A sold line that is money received on an account (a patient's stay or consultation):
+  // nothing was bought in, so no purchase price or cost.
+  bool ligneSansAchat = false;
+  // The sold line is keyed, and read at the till, by the sale's own key (`cleVente`); the article's key
+  // names only what it pays.
+  bool ligneCleeParLaVente = false;
+  // Served by nobody: the line leaves its server and the server's key NULL.
+  bool ligneSansServeur = false;
+  // The line names no phone: NULL, as against one typed empty.
+  bool ligneSansTelephone = false;
+
   static Regles caisse();
   static Regles finalisation();
 };

@@ -39,8 +39,8 @@ inline QList<Stockee> stockees(const QString& table, const QString& where = "1")
       cols << QString("quote(\"%1\") AS \"%1\"").arg(n);
   }
   QList<Stockee> l;
-  for (const Row& r : db.rawQuery("SELECT " + cols.join(", ") + " FROM \"" + table + "\" WHERE " + where +
-                                  " ORDER BY id")) {
+  for (const Row& r :
+       db.rawQuery("SELECT " + cols.join(", ") + " FROM \"" + table + "\" WHERE " + where + " ORDER BY id")) {
     Stockee m;
     for (auto it = r.begin(); it != r.end(); ++it) m.insert(it.key(), it.value().toString());
     l << m;
