@@ -309,38 +309,6 @@ double lireMontantPaiement(const QString& texte) {
   return lecteurNombre::exigerMontant<RefusHopital>(texte, QStringLiteral("Montant"), regles);
 }
 
-Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital, double montant,
-                              const QString& client, const QVariant& telephone, const QString& iu,
-                              const QDateTime& moment) {
-  return {{QStringLiteral("produit"), produit},
-          {QStringLiteral("id_produit"), iuHospital},
-          {QStringLiteral("qte"), 1},
-          {QStringLiteral("pa"), 0},
-          {QStringLiteral("pv"), montant},
-          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
-          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
-          {QStringLiteral("id_categorie"), QStringLiteral(" HOSPITALISATION")},
-          {QStringLiteral("facture"), QStringLiteral("FS") + iu},
-          {QStringLiteral("client"), client},
-          {QStringLiteral("date_operation"), jour(moment.date())},
-          {QStringLiteral("remise"), 0},
-          {QStringLiteral("tva"), 0},
-          {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
-          {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("idm"), idm()},
-          {QStringLiteral("id_suc"), idSuc()},
-          {QStringLiteral("tot_pa"), 0},
-          {QStringLiteral("tot_pv"), montant},
-          {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-          {QStringLiteral("tel_client"), telephone},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"), QStringLiteral("no"))},
-          {QStringLiteral("iu"), iu},
-          {QStringLiteral("barcode"), iu},
-          {QStringLiteral("nature"), QStringLiteral("HOSPITALISATION")},
-          {QStringLiteral("devise"), preference::texte(QStringLiteral("devise"), QStringLiteral("FC"))}};
-}
-
 ligneVenteHopital::Versement versementSejour(const QString& produit, const QString& iuHospital,
                                              double montant, const Row& patient, const QString& iu) {
   ligneVenteHopital::Versement v;

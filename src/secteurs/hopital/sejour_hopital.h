@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <optional>
 
 #include "core/types.h"
@@ -111,10 +110,6 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
                  const QString& montant);
 // The payment's amount: empty, 0 or below refused with the reader's reason.
 double lireMontantPaiement(const QString& texte);
-// The paid sale row of money received against a stay; `iu` is the recording's stamp.
-Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital, double montant,
-                              const QString& client, const QVariant& telephone, const QString& iu,
-                              const QDateTime& moment);
 // Money received against the stay `iuHospital` from the patient of the row (nom, prenom, telephone);
 // `iu` is the recording's stamp.
 ligneVenteHopital::Versement versementSejour(const QString& produit, const QString& iuHospital,
