@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -75,6 +76,14 @@ inline void attendreStockee(const Stockee& vu, const QString& table, const Stock
   for (auto it = avant.begin(); it != avant.end(); ++it)
     EXPECT_EQ(vu.value(it.key()).toStdString(), it.value().toStdString())
         << table.toStdString() << "." << it.key().toStdString();
+}
+
+// A sale line written without its hour takes the table's own stamp, from the wall clock unless told:
+// the test's fixed clock.
+inline void heureDesLignes(const QDateTime& moment) {
+  DatabaseService::instance().rawUpdate(
+      "INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('jc_horloge_test', ?)",
+      {moment.toString("yyyy-MM-dd HH:mm:ss")});
 }
 
 inline int nombre(const QString& table) {

@@ -354,6 +354,7 @@ TEST_F(SejourHopitalTest, LePaiementColonneParColonne) {
   using essaiHopital::stockees;
   ligneFacture(15);
   paiement(30);
+  essaiHopital::heureDesLignes(horloge::maintenant());
   auto& prefs = PreferencesStore::instance();
   const struct {
     const char* cas;
@@ -388,6 +389,7 @@ TEST_F(SejourHopitalTest, LePaiementColonneParColonne) {
                                    {"client", "'Kabila Marie'"},
                                    {"date_operation", "'2025-03-10'"},
                                    {"journee", "'2025-03-10'"},
+                                   {"heure", "'10:00'"},
                                    {"remise", "0.0"},
                                    {"tva", "0.0"},
                                    {"user", k.user},

@@ -233,6 +233,7 @@ TEST_F(SortieHopitalTest, PaiementDUnSolde) {
 TEST_F(SortieHopitalTest, LePaiementDUnSoldeColonneParColonne) {
   using essaiHopital::stockees;
   paiement(30);
+  essaiHopital::heureDesLignes(horloge::maintenant());
   const struct {
     const char* cas;
     QString patient, sejour, client, telephone, paye;
@@ -263,6 +264,7 @@ TEST_F(SortieHopitalTest, LePaiementDUnSoldeColonneParColonne) {
                                    {"client", k.client},
                                    {"date_operation", "'2025-03-10'"},
                                    {"journee", "'2025-03-10'"},
+                                   {"heure", "'10:00'"},
                                    {"remise", "0.0"},
                                    {"tva", "0.0"},
                                    {"user", "'Agent'"},
