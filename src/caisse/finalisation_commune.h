@@ -143,8 +143,8 @@ struct Regles {
   // A sold line that is money received on an account (a patient's stay or consultation):
   // nothing was bought in, so no purchase price or cost.
   bool ligneSansAchat = false;
-  // The sold line is keyed, and read at the till, by the sale's own key (`cleVente`); the article's key
-  // names only what it pays.
+  // The sold line's key and barcode are the sale's own key (`cleVente`); the article's key names only
+  // what the line pays (`id_produit`).
   bool ligneCleeParLaVente = false;
   // Served by nobody: the line leaves its server and the server's key NULL.
   bool ligneSansServeur = false;
