@@ -244,7 +244,7 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
                    {idPatient, sejourHopital::idm(), sejourHopital::idSuc()});
     ligneVenteHopital::Versement v =
         sejourHopital::versementSejour(kProduitLitige, sejour, r.montant, p.value(0), iu);
-    // A patient not found in the branch: the line names no phone.
+    // No patient record in the branch: no phone of his to name.
     if (p.isEmpty()) v.telephone.reset();
     r.client = v.client;
     ligneVenteHopital::ecrire(t, v, moment);
