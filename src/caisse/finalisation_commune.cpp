@@ -254,10 +254,22 @@ void ecrireRemise(const Vente& v) {
             rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente)));
 }
 
+namespace {
+// The sold line's rules for a payment on an account.
+void reglesLigneCompte(const Vente& v, Row& l) {
+  if (v.regles.ligneSansAchat)
+    for (const char* c : {"pa", "tot_pa"}) l.insert(QLatin1String(c), 0);
+  if (v.regles.ligneSansServeur)
+    for (const char* c : {"serveur", "tableid"}) l.insert(QLatin1String(c), QVariant());
+  if (v.regles.ligneSansTelephone) l.insert(QStringLiteral("tel_client"), QVariant());
+}
+}  // namespace
+
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
   Row l;
   for (const auto& [nom, valeur] : ligneVendue(v.regles, v.m, v.s, v.p, v.facture, v.cleVente, v.quand, a))
     l.insert(nom, valeur);
+  reglesLigneCompte(v, l);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
 }

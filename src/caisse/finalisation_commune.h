@@ -140,14 +140,22 @@ struct Regles {
   // Lines left on credit are stamped with the sale's hour too.
   bool heureSurCredit = false;
 
-  // ---- A line of a sector's own shape, sold outright (a ticket, a hire, a rental's payment).
-  // The line is keyed by the sale's key; otherwise by its invoice.
+  // ---- A line of a sector's own shape, sold outright (a ticket, a hire, a rental's payment, a
+  // patient's stay or consultation).
+  // The line is keyed by the sale's key (the article's key names only what it pays, `id_produit`);
+  // otherwise by its invoice.
   bool ligneCleeParLaVente = false;
   // The line is owed until an invoice collects it (status 6); otherwise it is paid at the sale.
   bool ligneAFacturer = false;
   // What the sale does not know of the line (its barcode, category, phone, server, table) is left
   // unwritten, NULL as stored; otherwise written empty.
   bool ligneSansInconnus = false;
+  // Money received on an account: nothing was bought in, so no purchase price or cost.
+  bool ligneSansAchat = false;
+  // Served by nobody: the line leaves its server and the server's key NULL, whatever the sale holds.
+  bool ligneSansServeur = false;
+  // The line names no phone: NULL, as against one typed empty.
+  bool ligneSansTelephone = false;
 
   static Regles caisse();
   static Regles finalisation();
