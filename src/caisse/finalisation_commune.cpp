@@ -1,5 +1,6 @@
 #include "caisse/finalisation_commune.h"
 
+#include "core/bordereau.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -168,7 +169,9 @@ ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, c
 
 double Article::brut() const { return lecteurNombre::valeur(prix).value_or(0) * qte; }
 
-ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
+namespace {
+// The line of an article served, before the rules below.
+ColonnesFinalisation ligneDeBase(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
                                  const QString& facture, const QDateTime& quand, const Article& a) {
   const auto c = colonne;
   // As the basket's lines: the total before the discount, the discount counted once beside it.
@@ -206,6 +209,46 @@ ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, c
           c("operation", QStringLiteral("Sortie"))};
 }
 
+// The rules of a sold line that is money on an account.
+void ligneDeCompte(ColonnesFinalisation& l, const Regles& regles, const QDateTime& quand,
+                   const QString& cle) {
+  const auto poser = [&l](const char* nom, const QVariant& v) {
+    for (auto& [n, x] : l)
+      if (n == QLatin1String(nom)) {
+        x = v;
+        return;
+      }
+    l << colonne(nom, v);
+  };
+  const auto retirer = [&l](std::initializer_list<const char*> noms) {
+    l.removeIf([&](const auto& col) {
+      return std::any_of(noms.begin(), noms.end(),
+                         [&](const char* n) { return col.first == QLatin1String(n); });
+    });
+  };
+  if (regles.ligneCleeParLaVente) poser("iu", cle);
+  if (regles.ligneALHeure) poser("heure", quand.toString(formatsDate::kHeure));
+  if (regles.ligneSansAchat) {
+    poser("pa", 0);
+    poser("tot_pa", 0);
+  }
+  if (regles.ligneSansArticle) {
+    retirer({"barcode", "id_categorie", "serveur", "tableid"});
+    poser("qte_vente", 0);
+  }
+  if (regles.ligneSansMois) retirer({"mois", "annee"});
+}
+}  // namespace
+
+ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                 const PreferencesVente& p, const QString& facture, const QDateTime& quand,
+                                 const QString& cle, const Article& a) {
+  ColonnesFinalisation l = ligneDeBase(m, s, p, facture, quand, a);
+  ligneDeCompte(l, regles, quand, cle);
+  if (const QString n = Bordereau::propre(s.bordereau); !n.isEmpty()) l << colonne("num_bordereau", n);
+  return l;
+}
+
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,
                                      const QString& cle) {
@@ -226,7 +269,8 @@ void ecrireRemise(const Vente& v) {
 
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
   Row l;
-  for (const auto& [nom, valeur] : ligneVendue(v.m, v.s, v.p, v.facture, v.quand, a)) l.insert(nom, valeur);
+  for (const auto& [nom, valeur] : ligneVendue(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente, a))
+    l.insert(nom, valeur);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
 }

@@ -140,6 +140,18 @@ struct Regles {
   // Lines left on credit are stamped with the sale's hour too.
   bool heureSurCredit = false;
 
+  // A sold line that is money received on an account, not an article served (the hotel's payments).
+  // The line is keyed by the sale's own key (`cleVente`); its invoice names what it pays for.
+  bool ligneCleeParLaVente = false;
+  // The sold line is stamped with the sale's hour.
+  bool ligneALHeure = false;
+  // Nothing was bought to be sold: the line's purchase price and its total are 0.
+  bool ligneSansAchat = false;
+  // No article: the line names no barcode, category, server or table, and moves no stock (`qte_vente` 0).
+  bool ligneSansArticle = false;
+  // The line keeps its day alone: no month and year columns.
+  bool ligneSansMois = false;
+
   static Regles caisse();
   static Regles finalisation();
 };
@@ -198,9 +210,10 @@ struct Article {
   double brut() const;
 };
 // The paid line of an article sold outright, keyed by its invoice: its total before the discount, the
-// discount beside it and never above it, in the sale's currency.
-ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
-                                 const QString& facture, const QDateTime& quand, const Article& a);
+// discount beside it and never above it, in the sale's currency; the slip number typed with it.
+ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                 const PreferencesVente& p, const QString& facture, const QDateTime& quand,
+                                 const QString& cle, const Article& a);
 // The day-book line of what a sale left on credit received, in the order it is sent.
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,
