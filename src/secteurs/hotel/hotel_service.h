@@ -503,9 +503,6 @@ class HotelService {
                                       const QString& libelle, const QString& reference,
                                       const QString& modePaiement, double montant, const QString& nature,
                                       const QString& numBordereau) const;
-  Row _ligneVente(const QString& client, const QString& telephone, const QString& devise,
-                  const QString& libelle, const QString& reference, const QString& modePaiement,
-                  double montant, const QString& nature, const QString& numBordereau) const;
   QCoro::Task<> _posterVente(Row ligne);
   // The expense row of `enregistrerRemboursement` (and of a returned deposit), and its post.
   Row _ligneRemboursement(const QString& beneficiaire, const QString& devise, double montant,

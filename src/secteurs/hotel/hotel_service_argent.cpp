@@ -144,13 +144,6 @@ ligneVenteHotel::Paiement HotelService::_paiement(const QString& client, const Q
   return l;
 }
 
-Row HotelService::_ligneVente(const QString& client, const QString& telephone, const QString& devise,
-                              const QString& libelle, const QString& reference, const QString& modePaiement,
-                              double montant, const QString& nature, const QString& numBordereau) const {
-  return _paiement(client, telephone, devise, libelle, reference, modePaiement, montant, nature, numBordereau)
-      .ligne();
-}
-
 QCoro::Task<> HotelService::_posterVente(Row ligne) {
   ChampsFormulaire c = _base(QStringLiteral("enregistrer_acompte"));
   c.append(hotelServiceArgent::champsVente(ligne));
