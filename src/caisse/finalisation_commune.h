@@ -140,7 +140,7 @@ struct Regles {
   // Lines left on credit are stamped with the sale's hour too.
   bool heureSurCredit = false;
 
-  // A sold line that is money received on an account, not an article served (the hotel's payments).
+  // A sold line that is money received on an account, not an article served.
   // The line is keyed by the sale's own key (`cleVente`); its invoice names what it pays for.
   bool ligneCleeParLaVente = false;
   // The sold line is stamped with the sale's hour.
