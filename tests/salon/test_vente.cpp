@@ -13,6 +13,7 @@
 #include "secteurs/salon/vente_service_salon_screen.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/lignes_stockees.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
@@ -300,48 +301,12 @@ TEST_F(VenteSalon, MenuEtRetourOuvrentLesEcransParNom) {
 // other one at the table's default.
 class EcritureVenteSalon : public VenteSalon {
  protected:
-  // Each column of the rows of `table` matching `ou`, quoted by SQLite, the key and time stamps left out.
-  static QList<QMap<QString, QString>> rangees(const QString& table, const QString& ou) {
-    auto& db = DatabaseService::instance();
-    QStringList cols;
-    for (const Row& c : db.rawQuery("PRAGMA table_info(" + table + ")")) {
-      const QString n = c.value("name").toString();
-      if (n != "id" && !c.value("dflt_value").toString().contains("CURRENT_TIMESTAMP", Qt::CaseInsensitive))
-        cols << QString("quote(\"%1\") AS \"%1\"").arg(n);
-    }
-    QList<QMap<QString, QString>> l;
-    for (const Row& r :
-         db.rawQuery("SELECT " + cols.join(", ") + " FROM " + table + " WHERE " + ou + " ORDER BY id")) {
-      QMap<QString, QString> m;
-      for (auto it = r.begin(); it != r.end(); ++it) m.insert(it.key(), it.value().toString());
-      l << m;
-    }
-    return l;
+  static QList<lignesStockees::Rangee> rangees(const QString& table, const QString& ou) {
+    return lignesStockees::rangees(table, ou);
   }
-  // The row a bare insert leaves, thrown away.
-  static QMap<QString, QString> parDefaut(const QString& table) {
-    QMap<QString, QString> r;
-    try {
-      DatabaseService::instance().transaction([&](Executor& t) {
-        const qint64 id = t.rawInsert("INSERT INTO " + table + " DEFAULT VALUES");
-        r = rangees(table, "id = " + QString::number(id)).value(0);
-        throw std::runtime_error("annulée");
-      });
-    } catch (const std::runtime_error&) {
-    }
-    return r;
-  }
-  static void attendre(const QMap<QString, QString>& vu, const QString& table,
-                       const QMap<QString, QString>& ecrit) {
-    QMap<QString, QString> attendu = parDefaut(table);
-    ASSERT_FALSE(attendu.isEmpty());
-    for (auto it = ecrit.begin(); it != ecrit.end(); ++it) {
-      ASSERT_TRUE(attendu.contains(it.key())) << it.key().toStdString();
-      attendu.insert(it.key(), it.value());
-    }
-    for (auto it = attendu.begin(); it != attendu.end(); ++it)
-      EXPECT_EQ(vu.value(it.key()).toStdString(), it.value().toStdString())
-          << table.toStdString() << "." << it.key().toStdString();
+  static void attendre(const lignesStockees::Rangee& vu, const QString& table,
+                       const lignesStockees::Rangee& ecrit) {
+    lignesStockees::attendre(vu, table, ecrit);
   }
   ligneVenteSalon::Vente vente(const QString& client, const QString& tel) const {
     ligneVenteSalon::Vente v;
