@@ -14,11 +14,11 @@
 namespace {
 
 const QStringList& colonnesVenteEssai() {
-  static const QStringList c = {"iu",      "produit", "qte",           "qte_vente",  "pv",    "tot_pv",
-                                "tva",     "remise",  "devise",        "status",     "idm",   "id_suc",
-                                "facture", "tableid", "client",        "tel_client", "heure", "mode_paiement",
-                                "nature",  "barcode", "num_bordereau", "id_produit", "user",
-                                "recompense", "iu_recompense"};
+  static const QStringList c = {
+      "iu",         "produit",    "qte",        "qte_vente",     "pv",     "tot_pv",  "tva",
+      "remise",     "devise",     "status",     "idm",           "id_suc", "facture", "tableid",
+      "client",     "tel_client", "heure",      "mode_paiement", "nature", "barcode", "num_bordereau",
+      "id_produit", "user",       "recompense", "iu_recompense"};
   return c;
 }
 

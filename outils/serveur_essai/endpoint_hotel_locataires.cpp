@@ -171,8 +171,8 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
     // Opening the month is what happens once per tenant; an instalment on an open month is not.
     const auto ouvrir = [&]() -> std::optional<ReponseHttp> {
       if (!mois.isEmpty()) return std::nullopt;
-      const QString non = une_fois_essai::tenirEnLigne(b, kLoyersEL, idm, o, r.valeur(QStringLiteral("poste")),
-                                                       r.valeur(QStringLiteral("utilisateur")));
+      const QString non = une_fois_essai::tenirEnLigne(
+          b, kLoyersEL, idm, o, r.valeur(QStringLiteral("poste")), r.valeur(QStringLiteral("utilisateur")));
       if (non.isEmpty()) return std::nullopt;
       return reponseEssai::refus(non);
     };

@@ -24,8 +24,8 @@ constexpr qint64 kDureePriseSecondes = 300;
 
 QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
-// The row `iu` of `table` as the server keeps it: an online route's own copy (the hotel's store, the sale
-// lines of the online history), else the devices' pushed one.
+// The row `iu` of `table` as the server keeps it: an online route's own copy (the hotel's store, the
+// savings cards' operations, the sale lines of the online history), else the devices' pushed one.
 std::optional<QJsonObject> ligneGardee(ConnexionSqlite& b, const QString& table, const QString& idm,
                                        const QString& iu) {
   if (iu.isEmpty()) return std::nullopt;
@@ -33,14 +33,23 @@ std::optional<QJsonObject> ligneGardee(ConnexionSqlite& b, const QString& table,
       {QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND "
                       "json_extract(donnees, '$.iu') = ? ORDER BY id DESC LIMIT 1"),
        {table, idm, iu}}};
+  // The savings cards' route keeps its rows under the devices' own table.
+  if (table == QLatin1String("operations_epargne_carte"))
+    requetes.append(
+        {QStringLiteral("SELECT json_object('iu', iu, 'iu_carte', iu_carte, 'operation', operation, "
+                        "'status', CAST(status AS TEXT)) AS donnees FROM operations_epargne_carte "
+                        "WHERE idm = ? AND iu = ? LIMIT 1"),
+         {idm, iu}});
   if (table == QLatin1String("ventes"))
     requetes.append(
-        {QStringLiteral("SELECT json_object('iu', iu, 'id_produit', id_produit, 'status', status, 'recompense', "
-                        "recompense, 'iu_recompense', iu_recompense) AS donnees FROM ventes_essai WHERE "
-                        "idm = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
+        {QStringLiteral(
+             "SELECT json_object('iu', iu, 'id_produit', id_produit, 'status', status, 'recompense', "
+             "recompense, 'iu_recompense', iu_recompense) AS donnees FROM ventes_essai WHERE "
+             "idm = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
          {idm, iu}});
-  requetes.append({QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"),
-                   {table, idm, iu}});
+  requetes.append(
+      {QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"),
+       {table, idm, iu}});
   for (const auto& [sql, args] : requetes) {
     const Rows r = b.rawQuery(sql, args);
     if (!r.isEmpty())
@@ -324,16 +333,15 @@ QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& id
   const QString non = endpointUneFois::refusPrise(b, *e, idm, chose, occurrence, poste);
   if (!non.isEmpty()) return non;
   const QString qui = e->utilisateur ? colonne(ligne, e->utilisateur) : QString();
-  endpointUneFois::tenir(
-      b, *e, idm, chose,
-      {{QStringLiteral("occurrence"), occurrence},
-       {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
-       {QStringLiteral("poste"), poste},
-       {QStringLiteral("utilisateur"), qui.isEmpty() ? utilisateur : qui},
-       {QStringLiteral("montant"),
-        e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
-       {QStringLiteral("devise"), colonne(ligne, e->devise)},
-       {QStringLiteral("recue"), 1}});
+  endpointUneFois::tenir(b, *e, idm, chose,
+                         {{QStringLiteral("occurrence"), occurrence},
+                          {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
+                          {QStringLiteral("poste"), poste},
+                          {QStringLiteral("utilisateur"), qui.isEmpty() ? utilisateur : qui},
+                          {QStringLiteral("montant"),
+                           e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
+                          {QStringLiteral("devise"), colonne(ligne, e->devise)},
+                          {QStringLiteral("recue"), 1}});
   return {};
 }
 

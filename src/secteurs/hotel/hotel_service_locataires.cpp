@@ -13,7 +13,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
-#include "core/preferences_store.h"
 #include "core/reglement_du.h"
 #include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
@@ -154,12 +153,6 @@ QList<uneFois::Demande> priseDuMois(const QString& idm, const QString& iuLocatai
                            montant,
                            devise,
                            nom}};
-}
-
-// Who asks the server to open a month: its refusal to another device says where and by whom.
-void quiOuvre(ChampsFormulaire& c) {
-  c.append({QStringLiteral("poste"), uneFois::poste()});
-  c.append({QStringLiteral("utilisateur"), PreferencesStore::instance().texte(QStringLiteral("nom"))});
 }
 
 QString statutMois(double du, double paye) {
@@ -304,7 +297,7 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
     c.append({QStringLiteral("devise"), devise});
     c.append({QStringLiteral("deduit_garantie"), QStringLiteral("0.0")});
     c.append({QStringLiteral("statut"), QStringLiteral("paye")});
-    hotelServiceLocataires::quiOuvre(c);
+    uneFois::signer(c);
     co_await _post(c);
     co_return;
   }
@@ -382,7 +375,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     c.append({QStringLiteral("deduit_garantie"), enTexte::decimal(deduit)});
     c.append({QStringLiteral("mode"), mode});
     c.append({QStringLiteral("note"), QString()});
-    hotelServiceLocataires::quiOuvre(c);
+    uneFois::signer(c);
     QList<ChampsFormulaire> etapes;
     {
       RecueilEtapes recueil(*this);
