@@ -45,10 +45,10 @@ void inscrireVenteEssai(ConnexionSqlite& b, const QJsonObject& donnees) {
               vals);
 }
 
-// A line written already settled (the discount, a consultation) is a sale line of the firm's online
-// history at once, where deleting it is done.
+// A line written already paid (the discount of a cash sale, a consultation) is a sale line of the firm's
+// online history at once, where deleting it is done.
 void inscrireHistoriqueEssai(ConnexionSqlite& b, const QJsonObject& donnees) {
-  if (donnees.value("status").toVariant().toString() == QLatin1String("3")) return;
+  if (donnees.value("status").toVariant().toString() != QLatin1String("0")) return;
   QStringList cols;
   QVariantList vals;
   for (const Row& c : b.rawQuery(QStringLiteral("PRAGMA table_info(ventes_essai)"))) {
