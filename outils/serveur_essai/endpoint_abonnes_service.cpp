@@ -173,6 +173,14 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
           l.donnees.insert(QStringLiteral("status_paie"), QStringLiteral("paid"));
           l.donnees.insert(QStringLiteral("montant_reduit"), 0);
           reste -= du;
+          // A line another device is paying, or paid, refuses the payment; this one is kept as its own.
+          const QString non = une_fois_essai::tenirEnLigne(b, QStringLiteral("prestation_abonnes"), idm,
+                                                           l.donnees, r.valeur(QStringLiteral("poste")),
+                                                           r.valeur(QStringLiteral("user")));
+          if (!non.isEmpty()) {
+            b.annuler();
+            return reponseEssai::refus(non);
+          }
         } else {
           l.donnees.insert(QStringLiteral("montant"), double(du - reste) / 100);
           l.donnees.insert(QStringLiteral("montant_reduit"), double(reste) / 100);

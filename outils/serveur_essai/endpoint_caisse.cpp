@@ -4,18 +4,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/connexion_sqlite.h"
 #include "core/executor.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
 
 const QStringList& colonnesVenteEssai() {
-  static const QStringList c = {"iu",      "produit", "qte",           "qte_vente",  "pv",    "tot_pv",
-                                "tva",     "remise",  "devise",        "status",     "idm",   "id_suc",
-                                "facture", "tableid", "client",        "tel_client", "heure", "mode_paiement",
-                                "nature",  "barcode", "num_bordereau", "id_produit", "user"};
+  static const QStringList c = {
+      "iu",         "produit",    "qte",        "qte_vente",     "pv",     "tot_pv",  "tva",
+      "remise",     "devise",     "status",     "idm",           "id_suc", "facture", "tableid",
+      "client",     "tel_client", "heure",      "mode_paiement", "nature", "barcode", "num_bordereau",
+      "id_produit", "user",       "recompense", "iu_recompense"};
   return c;
 }
 
@@ -39,6 +42,25 @@ void inscrireVenteEssai(ConnexionSqlite& b, const QJsonObject& donnees) {
   if (cols.isEmpty()) return;
   b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO caisse_ventes (") + cols.join(',') +
                   QStringLiteral(") VALUES (") + QStringList(cols.size(), "?").join(',') + ')',
+              vals);
+}
+
+// A line written already paid (the discount of a cash sale, a consultation) is a sale line of the firm's
+// online history at once, where deleting it is done.
+void inscrireHistoriqueEssai(ConnexionSqlite& b, const QJsonObject& donnees) {
+  if (donnees.value("status").toVariant().toString() != QLatin1String("0")) return;
+  QStringList cols;
+  QVariantList vals;
+  for (const Row& c : b.rawQuery(QStringLiteral("PRAGMA table_info(ventes_essai)"))) {
+    const QString nom = c.value(QStringLiteral("name")).toString();
+    if (nom != QLatin1String("id") && donnees.contains(nom)) {
+      cols << nom;
+      vals << donnees.value(nom).toVariant();
+    }
+  }
+  if (cols.isEmpty()) return;
+  b.rawInsert(QStringLiteral("INSERT INTO ventes_essai (") + cols.join(',') + QStringLiteral(") VALUES (") +
+                  QStringList(cols.size(), "?").join(',') + ')',
               vals);
 }
 
@@ -87,7 +109,18 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
           {motif, motif, v("idm")})));
     }
     if (action == QLatin1String("add_vente")) {
-      inscrireVenteEssai(b, QJsonDocument::fromJson(v("data").toUtf8()).object());
+      const QJsonObject donnees = QJsonDocument::fromJson(v("data").toUtf8()).object();
+      // A line that gives a reward is checked and kept with the reward in one transaction.
+      QString refus;
+      dansTransaction(b, [&] {
+        refus = une_fois_essai::tenirEnLigne(b, QStringLiteral("ventes"), donnees.value("idm").toString(),
+                                             donnees, v("poste"), {});
+        if (!refus.isEmpty()) return;
+        inscrireVenteEssai(b, donnees);
+        inscrireHistoriqueEssai(b, donnees);
+      });
+      if (!refus.isEmpty())
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refus}, {"deja_fait", true}});
       return ReponseHttp::json(succesCaisse());
     }
     if (action == QLatin1String("delete_ventes_by_status")) {
@@ -200,6 +233,12 @@ void enregistrerCaisse(ServeurEssai& serveur) {
         if (n != QLatin1String("iu")) c << n + QStringLiteral(" DEFAULT ''");
       return c.join(',');
     }() + ')');
+    QStringList presentes;
+    for (const Row& c : b.rawQuery(QStringLiteral("PRAGMA table_info(caisse_ventes)")))
+      presentes << c.value(QStringLiteral("name")).toString();
+    for (const QString& n : colonnesVenteEssai())
+      if (!presentes.contains(n))
+        b.execute(QStringLiteral("ALTER TABLE caisse_ventes ADD COLUMN %1 DEFAULT ''").arg(n));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_clients (iu TEXT, client TEXT, tel TEXT, idm TEXT, "
                        "montant REAL DEFAULT 0, montant_paye REAL DEFAULT 0)"));

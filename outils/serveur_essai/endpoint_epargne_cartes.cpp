@@ -13,6 +13,7 @@
 #include "core/schema/etapes_2_a_10.h"
 #include "core/serveur_http.h"
 #include "secteurs/epargne_cartes/epargne_carte_sql.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -100,7 +101,16 @@ ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString&
       epargneSql::ecrireDepot(b, depot, r.valeur(QStringLiteral("premier")) == QLatin1String("oui"));
     });
   } else if (action == QLatin1String("add_retrait")) {
-    transactionEEC(b, [&] { epargneSql::ecrireRetrait(b, ligneEEC(r)); });
+    // A card another device is paying out, or paid out, is refused; this pay-out is kept as the card's.
+    const Row retrait = ligneEEC(r, {"poste"});
+    QString non;
+    transactionEEC(b, [&] {
+      non = une_fois_essai::tenirEnLigne(b, QString::fromLatin1(epargneSql::kOperations), c.idm,
+                                         QJsonObject::fromVariantMap(retrait),
+                                         r.valeur(QStringLiteral("poste")), {});
+      if (non.isEmpty()) epargneSql::ecrireRetrait(b, retrait);
+    });
+    if (!non.isEmpty()) return reponseEssai::refus(non);
   } else if (action == QLatin1String("delete_operation")) {
     transactionEEC(b, [&] { epargneSql::supprimerOperation(b, c.idm, r.valeur(QStringLiteral("iu"))); });
   } else if (action == QLatin1String("sync_import")) {

@@ -119,6 +119,11 @@ void enregistrerHistorique(ServeurEssai& serveur) {
       if (!colonnes.contains(QString::fromLatin1(c)))
         base.execute(
             QStringLiteral("ALTER TABLE ventes_essai ADD COLUMN %1 TEXT DEFAULT 'no'").arg(QLatin1String(c)));
+    // What the online checkout writes of a line that keeps a reward.
+    for (const char* c : {"iu", "id_produit", "user", "recompense", "iu_recompense"})
+      if (!colonnes.contains(QString::fromLatin1(c)))
+        base.execute(
+            QStringLiteral("ALTER TABLE ventes_essai ADD COLUMN %1 TEXT DEFAULT ''").arg(QLatin1String(c)));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_historique.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return historiqueEssai(b, r); });

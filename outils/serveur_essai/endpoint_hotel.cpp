@@ -13,6 +13,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
@@ -146,6 +147,29 @@ void ecrireHE(ConnexionSqlite& b, const QString& table, const QString& idm, cons
   }
 }
 
+// The once-only event that the row `iu` of `table` records once these fields are written over it (a new
+// row of the branch when `idSuc` is given): the refusal when another occurrence holds its thing, else
+// kept as that thing's occurrence, as a push keeps it.
+QString tenirHE(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
+                const QString& iu, const QJsonObject& champs, const RequeteHttp& r) {
+  const Rows existantes =
+      b.rawQuery(QStringLiteral("SELECT donnees FROM %1 AS d WHERE tbl = ? AND idm = ? AND "
+                                "json_extract(donnees, '$.iu') = ? ORDER BY id DESC LIMIT 1")
+                     .arg(lignes_poussees_essai::sqlDepot()),
+                 {table, idm, iu});
+  QJsonObject o;
+  if (!existantes.isEmpty())
+    o = QJsonDocument::fromJson(existantes.first().value(QStringLiteral("donnees")).toString().toUtf8())
+            .object();
+  else if (idSuc.isEmpty())
+    return {};
+  else
+    o = {{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+  for (auto it = champs.begin(); it != champs.end(); ++it) o.insert(it.key(), it.value());
+  return une_fois_essai::tenirEnLigne(b, table, idm, o, r.valeur(QStringLiteral("poste")),
+                                      r.valeur(QStringLiteral("utilisateur")));
+}
+
 // The names of the branch's live stays and reservations, one per name as it comes first.
 ReponseHttp clientsHE(ConnexionSqlite& b, const QString& idm, const QString& idSuc) {
   QJsonArray data;
@@ -238,9 +262,13 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (sauvegardes.contains(action)) {
     QJsonObject champs;
     for (const auto& [cle, valeur] : r.champs)
-      if (cle != QLatin1String("action") && cle != QLatin1String("idm") && cle != QLatin1String("id_suc"))
+      if (cle != QLatin1String("action") && cle != QLatin1String("idm") && cle != QLatin1String("id_suc") &&
+          cle != QLatin1String("poste") && cle != QLatin1String("utilisateur"))
         champs.insert(cle, valeur);
     champs.insert(QStringLiteral("status"), QStringLiteral("0"));
+    // A stay that takes its room is refused while another one holds it; once kept, it holds it.
+    if (const QString non = tenirHE(b, sauvegardes.value(action), idm, idSuc, iu, champs, r); !non.isEmpty())
+      return refusHE(non);
     ecrireHE(b, sauvegardes.value(action), idm, idSuc, iu, champs, true);
   } else if (suppressions.contains(action)) {
     ecrireHE(b, suppressions.value(action), idm, idSuc, iu, {{QStringLiteral("status"), QStringLiteral("1")}},
@@ -257,6 +285,15 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, iu})
              .isEmpty())
       return refusHE(QStringLiteral("Séjour déjà clôturé sur un autre poste."));
+    // Another device's take of this checkout, or another kept one, says no as well; this one is kept.
+    if (const QString non =
+            tenirHE(b, QStringLiteral("hotel_sejours"), idm, QString(), iu,
+                    {{QStringLiteral("statut"), QStringLiteral("cloture")},
+                     {QStringLiteral("date_sortie_reelle"), r.valeur(QStringLiteral("date_sortie_reelle"))},
+                     {QStringLiteral("montant_paye"), r.valeur(QStringLiteral("montant_paye")).toDouble()}},
+                    r);
+        !non.isEmpty())
+      return refusHE(non);
     if (std::optional<ReponseHttp> refus = checkoutHotelEssai(b, r, [&] {
           ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu,
                    {{QStringLiteral("statut"), QStringLiteral("cloture")},

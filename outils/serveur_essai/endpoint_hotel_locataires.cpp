@@ -14,6 +14,7 @@
 #include "core/serveur_http.h"
 #include "core/types.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 
@@ -116,8 +117,9 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString iu = r.valeur(QStringLiteral("iu"));
   const QString iuLocataire = r.valeur(QStringLiteral("iu_locataire"));
-  // An instalment's month is read, checked and written in one transaction.
-  if (action == QLatin1String("payer_tranche_loyer") && !b.dansTransaction()) {
+  // A month is read, checked and written in one transaction: another device may be opening it.
+  if ((action == QLatin1String("payer_tranche_loyer") || action == QLatin1String("enregistrer_loyer")) &&
+      !b.dansTransaction()) {
     std::optional<ReponseHttp> reponse;
     dansTransaction(b, [&] { reponse = locatairesHotelEssai(b, r, action); });
     return reponse;
@@ -166,6 +168,14 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
                       {{QStringLiteral("iu"), iu}, {QStringLiteral("paiements_json"), QStringLiteral("[]")}}}
             : mois.first();
     QJsonObject& o = ligne.donnees;
+    // Opening the month is what happens once per tenant; an instalment on an open month is not.
+    const auto ouvrir = [&]() -> std::optional<ReponseHttp> {
+      if (!mois.isEmpty()) return std::nullopt;
+      const QString non = une_fois_essai::tenirEnLigne(
+          b, kLoyersEL, idm, o, r.valeur(QStringLiteral("poste")), r.valeur(QStringLiteral("utilisateur")));
+      if (non.isEmpty()) return std::nullopt;
+      return reponseEssai::refus(non);
+    };
     const double du = nombreEL(r.valeur(QStringLiteral("montant_du")));
     const QString devise = r.valeur(QStringLiteral("devise"));
     const QString maintenant = maintenantEL();
@@ -182,6 +192,7 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
       o.insert(QStringLiteral("deduit_garantie"), 0.0);
       o.insert(QStringLiteral("statut"), QStringLiteral("paye"));
       o.insert(QStringLiteral("date_paiement"), centimesEL(paye) > 0 ? maintenant : QString());
+      if (std::optional<ReponseHttp> refus = ouvrir()) return refus;
       ecrireEL(b, kLoyersEL, idm, idSuc, ligne.id, o);
       return reponseEssai::succes();
     }
@@ -208,6 +219,7 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
     o.insert(QStringLiteral("date_paiement"), centimesEL(paye) > 0 ? maintenant : QString());
     o.insert(QStringLiteral("paiements_json"),
              QString::fromUtf8(QJsonDocument(historique).toJson(QJsonDocument::Compact)));
+    if (std::optional<ReponseHttp> refus = ouvrir()) return refus;
     ecrireEL(b, kLoyersEL, idm, idSuc, ligne.id, o);
     return reponseEssai::succes({{QStringLiteral("montant_paye"), paye},
                                  {QStringLiteral("statut"), statut},

@@ -24,6 +24,40 @@ constexpr qint64 kDureePriseSecondes = 300;
 
 QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
+// The row `iu` of `table` as the server keeps it: an online route's own copy (the hotel's store, the
+// savings cards' operations, the sale lines of the online history), else the devices' pushed one.
+std::optional<QJsonObject> ligneGardee(ConnexionSqlite& b, const QString& table, const QString& idm,
+                                       const QString& iu) {
+  if (iu.isEmpty()) return std::nullopt;
+  QList<QPair<QString, QVariantList>> requetes{
+      {QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND "
+                      "json_extract(donnees, '$.iu') = ? ORDER BY id DESC LIMIT 1"),
+       {table, idm, iu}}};
+  // The savings cards' route keeps its rows under the devices' own table.
+  if (table == QLatin1String("operations_epargne_carte"))
+    requetes.append(
+        {QStringLiteral("SELECT json_object('iu', iu, 'iu_carte', iu_carte, 'operation', operation, "
+                        "'status', CAST(status AS TEXT)) AS donnees FROM operations_epargne_carte "
+                        "WHERE idm = ? AND iu = ? LIMIT 1"),
+         {idm, iu}});
+  if (table == QLatin1String("ventes"))
+    requetes.append(
+        {QStringLiteral(
+             "SELECT json_object('iu', iu, 'id_produit', id_produit, 'status', status, 'recompense', "
+             "recompense, 'iu_recompense', iu_recompense) AS donnees FROM ventes_essai WHERE "
+             "idm = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
+         {idm, iu}});
+  requetes.append(
+      {QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"),
+       {table, idm, iu}});
+  for (const auto& [sql, args] : requetes) {
+    const Rows r = b.rawQuery(sql, args);
+    if (!r.isEmpty())
+      return QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object();
+  }
+  return std::nullopt;
+}
+
 // The record that holds a thing, if it still holds it: a fresh take not yet received, or a received
 // one whose row, as the server keeps it, still records that occurrence (a deleted pay-out, a payment
 // taken back, a freed seat give the thing back).
@@ -41,14 +75,11 @@ std::optional<Row> detenteur(ConnexionSqlite& b, const uneFois::Evenement& e, co
     if (moment.isValid() && moment.secsTo(horloge::maintenant()) > kDureePriseSecondes) return std::nullopt;
     return p;
   }
-  const Rows gardee =
-      b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND iu = ? AND idm = ?"),
-                 {QString::fromLatin1(e.table), p.value(QStringLiteral("iu_ligne")), idm});
-  if (gardee.isEmpty()) return p;
-  const QJsonObject ligne =
-      QJsonDocument::fromJson(gardee.first().value(QStringLiteral("donnees")).toString().toUtf8()).object();
-  if (!uneFois::estFait(e, ligne) || serveur::texte(ligne.value(QLatin1String(e.occurrence))) !=
-                                         p.value(QStringLiteral("occurrence")).toString())
+  const std::optional<QJsonObject> ligne =
+      ligneGardee(b, QString::fromLatin1(e.table), idm, p.value(QStringLiteral("iu_ligne")).toString());
+  if (!ligne) return p;
+  if (!uneFois::estFait(e, *ligne) || serveur::texte(ligne->value(QLatin1String(e.occurrence))) !=
+                                          p.value(QStringLiteral("occurrence")).toString())
     return std::nullopt;
   return p;
 }
@@ -87,6 +118,17 @@ void tenir(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm, 
        prise.value(QStringLiteral("devise")), prise.value(QStringLiteral("recue"))});
 }
 
+// Why `occurrence` may not take the thing now (another occurrence holds it), empty when it may. The same
+// device asking again (a retry after a cut) takes its own fresh take over.
+QString refusPrise(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm, const QString& chose,
+                   const QString& occurrence, const QString& poste) {
+  const std::optional<Row> p = detenteur(b, e, idm, chose);
+  if (!p || p->value(QStringLiteral("occurrence")).toString() == occurrence) return {};
+  if (p->value(QStringLiteral("recue")).toInt() == 0 && p->value(QStringLiteral("poste")).toString() == poste)
+    return {};
+  return refus(e, *p, poste);
+}
+
 QStringList choses(const RequeteHttp& r) {
   QStringList l;
   for (const QJsonValue& v : QJsonDocument::fromJson(r.valeur(QStringLiteral("choses")).toUtf8()).array())
@@ -103,14 +145,11 @@ ReponseHttp prendre(ConnexionSqlite& b, const RequeteHttp& r, const uneFois::Eve
   b.commencer();
   try {
     for (const QString& chose : l) {
-      const std::optional<Row> p = detenteur(b, e, idm, chose);
-      // The same device asking again (a retry after a cut) takes its own fresh take over.
-      if (p && p->value(QStringLiteral("occurrence")).toString() != occurrence &&
-          !(p->value(QStringLiteral("recue")).toInt() == 0 &&
-            p->value(QStringLiteral("poste")).toString() == poste)) {
+      const QString non = refusPrise(b, e, idm, chose, occurrence, poste);
+      if (!non.isEmpty()) {
         b.annuler();
         QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")},
-                      {QStringLiteral("message"), refus(e, *p, poste)},
+                      {QStringLiteral("message"), non},
                       {QStringLiteral("deja_fait"), true}};
         return ReponseHttp::json(o);
       }
@@ -280,6 +319,29 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
         e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
        {QStringLiteral("devise"), colonne(ligne, e->devise)},
        {QStringLiteral("recue"), 1}});
+  return {};
+}
+
+QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& idm, const QJsonObject& ligne,
+                     const QString& poste, const QString& utilisateur) {
+  using endpointUneFois::colonne;
+  const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);
+  if (!e) return {};
+  const QString chose = uneFois::chose(*e, ligne);
+  const QString occurrence = colonne(ligne, e->occurrence);
+  if (chose.isEmpty() || occurrence.isEmpty()) return {};
+  const QString non = endpointUneFois::refusPrise(b, *e, idm, chose, occurrence, poste);
+  if (!non.isEmpty()) return non;
+  const QString qui = e->utilisateur ? colonne(ligne, e->utilisateur) : QString();
+  endpointUneFois::tenir(b, *e, idm, chose,
+                         {{QStringLiteral("occurrence"), occurrence},
+                          {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
+                          {QStringLiteral("poste"), poste},
+                          {QStringLiteral("utilisateur"), qui.isEmpty() ? utilisateur : qui},
+                          {QStringLiteral("montant"),
+                           e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
+                          {QStringLiteral("devise"), colonne(ligne, e->devise)},
+                          {QStringLiteral("recue"), 1}});
   return {};
 }
 

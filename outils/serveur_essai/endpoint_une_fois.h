@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QJsonObject>
 #include <QString>
 
 class ConnexionSqlite;
@@ -17,6 +18,12 @@ namespace une_fois_essai {
 // it can. A row that records an event and is kept becomes its thing's holder. Inside the push's
 // transaction.
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView ligne);
+// An online route's own write of `ligne` to `table`, inside the route's transaction: when the row records
+// an event, the refusal in French (where and when) if another occurrence holds its thing, by a take of
+// another device or by its kept row, and the route writes nothing; otherwise the row becomes its thing's
+// kept one, as a pushed row does. `utilisateur` stands in for the row's own column when it has none.
+QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& idm, const QJsonObject& ligne,
+                     const QString& poste, const QString& utilisateur);
 // The firm's open conflicts.
 int conflitsOuverts(ServeurEssai& serveur, const QString& idm);
 }  // namespace une_fois_essai

@@ -14,6 +14,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/une_fois.h"
 
 namespace {
 
@@ -63,11 +64,12 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
   res.cleVente = f.cleVente;
 
   if (m.remise > 0 && etat->factureRemiseEcrite != facture) {
-    auto tache1 =
-        _api(QStringLiteral("add_vente"),
-             {{QStringLiteral("data"),
-               ligneJsonEnLigne(ecritureVente::ligneRemise(ecritureVente::Regles::finalisation(), m, s, p,
-                                                           facture, f.maintenant, f.cleVente))}});
+    ChampsAppercu remise{{QStringLiteral("data"), ligneJsonEnLigne(ecritureVente::ligneRemise(
+                                                      ecritureVente::Regles::finalisation(), m, s, p, facture,
+                                                      f.maintenant, f.cleVente))}};
+    // The server keeps the reward with this line: its refusal to another device says where.
+    if (!s.recompense.isEmpty()) remise.append({QStringLiteral("poste"), uneFois::poste()});
+    auto tache1 = _api(QStringLiteral("add_vente"), std::move(remise));
     co_await std::move(tache1);
     etat->factureRemiseEcrite = facture;
   }

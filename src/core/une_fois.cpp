@@ -192,6 +192,11 @@ QString poste() {
   return id;
 }
 
+void signer(ChampsFormulaire& c) {
+  c.append({QStringLiteral("poste"), poste()});
+  c.append({QStringLiteral("utilisateur"), PreferencesStore::instance().texte(QStringLiteral("nom"))});
+}
+
 QCoro::Task<Issue> prendre(Demande d) {
   ChampsFormulaire c = base(QStringLiteral("prendre"));
   c.append({QStringLiteral("evenement"), d.evenement});

@@ -39,6 +39,9 @@ QString chose(const Evenement& e, const QJsonObject& ligne);
 
 // This device among the firm's: drawn once and kept in the preferences.
 QString poste();
+// This device and its user on an online write whose route decides an event: the route's refusal to
+// another device says where and by whom.
+void signer(QList<QPair<QString, QString>>& champs);  // a ChampsFormulaire
 
 // One take asked of the server: the event, the things (all or none), the occurrence's key and the
 // row that will carry it, and what the conflict list would show.

@@ -191,8 +191,9 @@ TEST_F(PaiementsAbonnesTest, EnLigneLeServeurRepartitCommeLePoste) {
   const RequeteHttp r = serveurEssai().requetesRecues("/meruva/mob/api_abonnes.php").last();
   QStringList champs;
   for (const auto& ch : r.champs) champs << ch.first;
-  EXPECT_EQ(champs, (QStringList{"action", "idm", "id_suc", "iu_client", "nom_client", "tel_client",
-                                 "date_operation", "heure", "user", "id_user", "mode_paiement", "montants"}));
+  EXPECT_EQ(champs,
+            (QStringList{"action", "idm", "id_suc", "iu_client", "nom_client", "tel_client", "date_operation",
+                         "heure", "user", "id_user", "mode_paiement", "montants", "poste"}));
   EXPECT_EQ(r.valeur("montants"), R"({"USD":25.0})");
   EXPECT_EQ(r.valeur("heure"), "10:20");
   Rows apres = enAttente();

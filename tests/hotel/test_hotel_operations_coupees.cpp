@@ -53,6 +53,8 @@ class HotelOperationsCoupees : public HotelTest {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute(QStringLiteral("DELETE FROM import_branche_lignes"));
       b.execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
+      // What the server keeps of the once-only events goes with the rows it kept them by.
+      b.execute(QStringLiteral("DELETE FROM une_fois_prises"));
     });
   }
 

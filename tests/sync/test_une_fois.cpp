@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <tuple>
 
+#include "caisse/api_appercu_ventes.h"
 #include "caisse/fidelite_vente.h"
+#include "caisse/finalisation_en_ligne.h"
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
 #include "core/chemins.h"
@@ -19,6 +21,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/une_fois.h"
+#include "recus/historique_ventes_service.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -338,8 +341,9 @@ class UneFois : public TestServeurEssai {
     posteA();
   }
   // A sale of one soap at the checkout, with the reward's discount when the rule grants one: the
-  // refusal, empty when the sale was written.
-  QString vendreSavon(const QString& client) {
+  // refusal, empty when the sale was written. `enLigne`: written as a 100 % internet device writes it,
+  // by the server's checkout route.
+  QString vendreSavon(const QString& client, bool enLigne = false) {
     auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
     const Row savon = db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '111'")).value(0);
     EXPECT_TRUE(attendre(panier->ajouter(savon, 1)).fait);
@@ -358,12 +362,15 @@ class UneFois : public TestServeurEssai {
     QString message;
     try {
       const ResultatVente r = attendre(fideliteVente::avecRecompense(
-          e, s, [p, ouvertes, totaux](SaisieVente saisie) -> QCoro::Task<ResultatVente> {
-            EtatFinalisation etat;
-            etat.numeroFacture =
+          e, s, [p, ouvertes, totaux, enLigne](SaisieVente saisie) -> QCoro::Task<ResultatVente> {
+            auto etat = std::make_shared<EtatFinalisation>();
+            etat->numeroFacture =
                 QStringLiteral("F%1-%2").arg(p.id).arg(horloge::maintenant().toSecsSinceEpoch());
+            if (enLigne)
+              co_return co_await FinalisationEnLigne(apiAppercu::appel(true))
+                  .enregistrer(p, ouvertes, totaux, saisie, etat);
             co_return FinalisationVente(DatabaseService::instance())
-                .enregistrer(p, ouvertes, totaux, saisie, etat, QStringLiteral("FAC"));
+                .enregistrer(p, ouvertes, totaux, saisie, *etat, QStringLiteral("FAC"));
           }));
       message = r.refus;
     } catch (const ErreurMeruva& x) {
@@ -381,6 +388,28 @@ class UneFois : public TestServeurEssai {
         .value(0)
         .value(QStringLiteral("n"))
         .toInt();
+  }
+
+  // The device in use works 100 % internet: it writes by the sector's server routes.
+  static void toutEnLigne() {
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"), "oui");
+  }
+  // The server's live rows of the table for that month, wherever a route or a push keeps them.
+  int moisServeur(const QString& periode) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(
+              QStringLiteral(
+                  "SELECT COUNT(DISTINCT iu) AS n FROM (SELECT json_extract(donnees, '$.iu') AS iu, "
+                  "donnees FROM import_branche_lignes WHERE tbl = 'hotel_loyers' AND idm = ?1 UNION ALL "
+                  "SELECT iu, donnees FROM auto_sync_lignes WHERE tbl = 'hotel_loyers' AND idm = ?1) "
+                  "WHERE json_extract(donnees, '$.periode') = ?2 AND "
+                  "json_extract(donnees, '$.status') = '0'"),
+              {_idm, periode})
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt();
+    });
   }
 
   QTemporaryDir _dossierB;
@@ -509,6 +538,82 @@ TEST_F(UneFois, UnPaiementSupprimeRendLaCarte) {
   posteB();
   EXPECT_EQ(refus(payerCarte(c)), QString());
   EXPECT_EQ(retraitsLocaux(c), 1);
+}
+
+// A works 100 % internet: its pay-out goes by the card route, which keeps it as the card's. B, before its
+// pull, is refused; once A has deleted that pay-out online, B pays the card out, and A's route, asked
+// again while B's row is not sent yet, is refused.
+TEST_F(UneFois, UneCartePayeeParLaRouteEnLigneNEstPayeeQuUneFois) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  toutEnLigne();
+  EXPECT_EQ(refus(payerCarte(c)), QString());
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(refus(payerCarte(c)),
+            QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(retraitsLocaux(c), 0);
+
+  posteA();
+  const QString iu = serveurEssai().avecBase([this](ConnexionSqlite& b) {
+    return b
+        .rawQuery(QStringLiteral("SELECT iu FROM operations_epargne_carte WHERE idm = ? AND "
+                                 "operation = 'retrait'"),
+                  {_idm})
+        .value(0)
+        .value(QStringLiteral("iu"))
+        .toString();
+  });
+  ASSERT_FALSE(iu.isEmpty()) << "A's pay-out is kept by the card route";
+  attendre(EpargneCarteService::instance().deleteOperation(iu));
+  posteB();
+  EXPECT_EQ(refus(payerCarte(c)), QString());
+  EXPECT_EQ(retraitsLocaux(c), 1);
+  posteA();
+  EXPECT_EQ(refus(payerCarte(c)),
+            QStringLiteral("Carte déjà clôturée sur un autre poste à 12:35 (Caissier 2)."));
+}
+
+// A works 100 % internet: its payment goes by the subscribers' route, which pays the oldest lines first.
+// While B holds the 5,00 USD line (taken, not yet written), A's payment of both lines is refused and
+// nothing is paid; once B gave it back, A's route pays both, and B, before its pull, is refused the
+// 7,00 USD line.
+TEST_F(UneFois, UnePrestationPayeeParLaRouteEnLigneNEstPayeeQuUneFois) {
+  deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
+  abonneAvecPrestations({7, 5});
+  posteB();
+  const QString ligneCinq =
+      db().rawQuery(QStringLiteral("SELECT iu FROM prestation_abonnes WHERE montant = 5"))
+          .value(0)
+          .value(QStringLiteral("iu"))
+          .toString();
+  const uneFois::Demande prise{
+      QStringLiteral("paiement_prestation"), {ligneCinq}, QStringLiteral("PB1"), {}, 5, QStringLiteral("USD"),
+      QStringLiteral("Mwamba Ruth")};
+  attendre(prendreSeulement(prise));
+
+  posteA();
+  toutEnLigne();
+  horloge::avancer(5000);
+  const auto toutPayer = [this] {
+    const paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
+    return refus(payerEnDollars(c, _abonne, attendre(paiementsAbonnes::prestations(c, "AB1", true)), 12));
+  };
+  // The service's online calls show the server's refusal after "Exception: ", as for its other refusals.
+  EXPECT_EQ(toutPayer(),
+            QStringLiteral("Exception: Prestation déjà payée sur un autre poste à 12:35 (Caissier 2)."));
+  EXPECT_EQ(attendre(paiementsAbonnes::prestations(paiementsAbonnes::Contexte::lire(), "AB1", true)).size(),
+            2);
+  posteB();
+  attendre(uneFois::rendre(prise.evenement, prise.choses, prise.occurrence));
+  posteA();
+  EXPECT_EQ(toutPayer(), QString());
+
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(payerPrestation(7),
+            QStringLiteral("Prestation déjà payée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(paiementsPrestations(), 0);
 }
 
 // A subscriber's bill line collected on both devices before B's pull: the second is refused online;
@@ -656,6 +761,91 @@ TEST_F(UneFois, UneChambreNeRecoitQuUnSejour) {
   EXPECT_EQ(arriver("HSE2", "Martin"), QString());
 }
 
+// A works 100 % internet. Room 12, which B gave a guest first (its stay not sent yet), is refused to A's
+// route; room 14, given by A's route, is refused to B before its pull, and free to it again once A's
+// route has checked that stay out.
+TEST_F(UneFois, UneChambreOccupeeParLaRouteEnLigneNeRecoitQuUnSejour) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  const auto arriver = [](const char* iu, const char* chambre) {
+    return refus(arriverSejour({{"iu", iu},
+                                {"chambre_numero", chambre},
+                                {"client_nom", "Dupont"},
+                                {"date_entree", "2025-06-02T12:00:00"},
+                                {"date_sortie_prevue", "2025-06-04T11:00:00"},
+                                {"prix_unitaire", 30.0},
+                                {"devise", "USD"}}));
+  };
+  posteB();
+  EXPECT_EQ(arriver("HSE1", "12"), QString());
+
+  posteA();
+  toutEnLigne();
+  horloge::avancer(5000);
+  EXPECT_EQ(arriver("HSE2", "12"),
+            QStringLiteral("Chambre déjà occupée sur un autre poste à 12:35 (Caissier 2)."));
+  EXPECT_EQ(arriver("HSE3", "14"), QString());
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(arriver("HSE4", "14"),
+            QStringLiteral("Chambre déjà occupée sur un autre poste à 12:35 (Caissier 1)."));
+
+  posteA();
+  HotelService s;
+  attendre(s.checkoutSejour({{"iu", "HSE3"},
+                             {"chambre_numero", "14"},
+                             {"prix_unitaire", 30.0},
+                             {"devise", "USD"},
+                             {"date_entree", "2025-06-02T12:00:00"}},
+                            QString(), 0));
+  posteB();
+  EXPECT_EQ(arriver("HSE4", "14"), QString());
+}
+
+// A works 100 % internet. Stay HSE1, which B checked out first (its row not sent yet), is refused to A's
+// route; HSE2, checked out by A's route, is refused to B before its pull.
+TEST_F(UneFois, UnDepartParLaRouteEnLigneNEstFaitQuUneFois) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  for (const char* iu : {"HSE1", "HSE2"})
+    EXPECT_EQ(refus(arriverSejour({{"iu", iu},
+                                   {"chambre_numero", iu == QLatin1String("HSE1") ? "11" : "12"},
+                                   {"client_nom", "Dupont"},
+                                   {"date_entree", "2025-06-02T12:00:00"},
+                                   {"date_sortie_prevue", "2025-06-04T11:00:00"},
+                                   {"prix_unitaire", 30.0},
+                                   {"devise", "USD"}})),
+              QString());
+  synchroniser();
+  posteB();
+  synchroniser();
+  const auto partir = [](const char* iu) {
+    const Row sejour =
+        db().rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE iu = ?"), {iu}).value(0);
+    return refus([](Row s) -> QCoro::Task<> {
+      HotelService h;
+      co_await h.checkoutSejour(std::move(s), QString(), 0);
+    }(sejour));
+  };
+  const auto clos = [](const char* iu) {
+    return db()
+        .rawQuery(QStringLiteral("SELECT statut FROM hotel_sejours WHERE iu = ?"), {iu})
+        .value(0)
+        .value("statut")
+        .toString();
+  };
+  EXPECT_EQ(partir("HSE1"), QString());
+
+  posteA();
+  toutEnLigne();
+  horloge::avancer(5000);
+  EXPECT_EQ(partir("HSE1"), QStringLiteral("Séjour déjà clôturé sur un autre poste à 12:35 (Caissier 2)."));
+  EXPECT_EQ(partir("HSE2"), QString());
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(partir("HSE2"), QStringLiteral("Séjour déjà clôturé sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(clos("HSE2"), QStringLiteral("en_cours"));
+  EXPECT_EQ(clos("HSE1"), QStringLiteral("cloture"));
+}
+
 // A hotel invoice of 90 USD settled on A, then on B before its pull: B is refused and writes no payment.
 // Both offline on a second invoice: the server keeps the first settlement and lists the second.
 TEST_F(UneFois, UneFactureDHotelNEstRegleeQuUneFois) {
@@ -770,6 +960,53 @@ TEST_F(UneFois, LeLoyerDUnMoisNEstOuvertQuUneFoisParLocataire) {
   EXPECT_EQ(lignesServeur(QStringLiteral("hotel_loyers"),
                           QStringLiteral("json_extract(donnees, '$.periode') = '2025-06'")),
             1);
+}
+
+// A works 100 % internet: the server's route opens its months. July, which B opened first (its row not
+// sent yet), is refused to A; June, opened by A's route, is refused to B before its pull. A's second
+// instalment of June goes on the open month, and A's cancelled month can be opened again.
+TEST_F(UneFois, UnMoisOuvertParLaRouteEnLigneNEstOuvertQuUneFois) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+  synchroniser();
+  posteB();
+  synchroniser();
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-07"), 30)), QString());
+
+  posteA();
+  toutEnLigne();
+  horloge::avancer(5000);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-07"), 50)),
+            QStringLiteral("Loyer du mois déjà ouvert sur un autre poste à 12:35 (Caissier 2)."));
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 40)), QString());
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 60)),
+            QStringLiteral("Loyer du mois déjà ouvert sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_TRUE(
+      db().rawQuery(QStringLiteral("SELECT id FROM hotel_loyers WHERE periode = '2025-06'")).isEmpty());
+  envoyer();
+
+  posteA();
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 60)), QString());
+  EXPECT_EQ(moisServeur(QStringLiteral("2025-06")), 1);
+  EXPECT_EQ(moisServeur(QStringLiteral("2025-07")), 1);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+  HotelService s;
+  const Rows juin = attendre(s.getLoyers(QStringLiteral("HLC1")));
+  double payeJuin = 0;
+  QString iuJuin;
+  for (const Row& l : juin)
+    if (l.value("periode") == QLatin1String("2025-06")) {
+      payeJuin += l.value("montant_paye").toDouble();
+      iuJuin = l.value("iu").toString();
+    }
+  EXPECT_EQ(montants::centimes(payeJuin), 10000);
+
+  // A month cancelled online no longer holds its tenant's month.
+  attendre(s.annulerLoyer(iuJuin));
+  posteB();
+  EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 25)), QString());
 }
 
 // A month or a deposit movement stored before the tenant's key gets it from the local tenant at the
@@ -961,6 +1198,58 @@ TEST_F(UneFois, UneRecompenseUneSeuleFoisNEstDonneeQuUneFois) {
                           QStringLiteral("json_extract(donnees, '$.recompense') = 'Kalala/FC/2'")),
             1);
   EXPECT_EQ(seulConflit(), QStringLiteral("Récompense de fidélité · Kalala · 50000"));
+}
+
+// A's sale that gives Mwamba's reward goes by the checkout route, as a 100 % internet device writes it:
+// the route keeps the reward with its discount line, so that B, six minutes on (past a take's hold), is
+// refused it. Once A has deleted that line from its online history, B grants it; and A's line arriving while
+// B holds it (its own take lapsed during a cut) is refused by the route, which writes nothing.
+TEST_F(UneFois, UneRecompenseVendueEnLigneResteAccordeeJusquASaSuppression) {
+  boutiqueRecompense({QStringLiteral("Mwamba")});
+  EXPECT_EQ(vendreSavon(QStringLiteral("Mwamba"), true), QString());
+  horloge::avancer(6 * 60000);
+
+  posteB();
+  EXPECT_EQ(vendreSavon(QStringLiteral("Mwamba")),
+            QStringLiteral("Récompense déjà accordée sur un autre poste à 12:36 (Caissier 1)."));
+  EXPECT_EQ(recompensesLocales(QStringLiteral("Mwamba")), 0);
+
+  posteA();
+  const QDate jour = horloge::maintenant().date();
+  Row remise;
+  for (const Row& l : attendre(historiqueVentes::chargerEnLigne(_idm, _idSuc, jour, jour)))
+    if (l.value("produit") == QLatin1String("Remise")) remise = l;
+  ASSERT_FALSE(remise.isEmpty()) << "the online history lists the discount line";
+  EXPECT_EQ(remise.value("recompense"), QStringLiteral("Mwamba/FC/2"));
+  attendre(historiqueVentes::supprimerEnLigne(remise, QStringLiteral("Caissier 1"), horloge::maintenant()));
+
+  posteB();
+  EXPECT_EQ(vendreSavon(QStringLiteral("Mwamba")), QString());
+  EXPECT_EQ(recompensesLocales(QStringLiteral("Mwamba")), 1);
+
+  posteA();
+  const QJsonObject ligne{{"iu", "REM_CPERDUE"},
+                          {"produit", "Remise"},
+                          {"id_produit", "R88SIR1"},
+                          {"remise", 500.0},
+                          {"devise", "FC"},
+                          {"status", "0"},
+                          {"idm", _idm},
+                          {"id_suc", _idSuc},
+                          {"client", "Mwamba"},
+                          {"recompense", "Mwamba/FC/2"},
+                          {"iu_recompense", "RECPERDUE"}};
+  const ChampsAppercu champs{
+      {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))},
+      {QStringLiteral("poste"), uneFois::poste()}};
+  EXPECT_EQ(refus([](ChampsAppercu c) -> QCoro::Task<> {
+              co_await apiAppercu::appeler(true, QStringLiteral("add_vente"), std::move(c));
+            }(champs)),
+            QStringLiteral("Exception: Récompense déjà accordée sur un autre poste à 12:44 (Caissier 2)."));
+  EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT iu FROM caisse_ventes WHERE iu = 'REM_CPERDUE'")).size();
+  }),
+            0);
 }
 
 // Invoice HF1 has another local id on each device (B also holds HF0). A's instalment on it, once B

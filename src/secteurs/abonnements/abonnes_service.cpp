@@ -16,6 +16,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/taches.h"
+#include "core/une_fois.h"
 
 namespace abonnesService {
 namespace {
@@ -252,7 +253,9 @@ QCoro::Task<QJsonObject> AbonnesService::payAbonne(abonnes::Contexte c, abonnes:
          << qMakePair(QStringLiteral("heure"), p.heure) << qMakePair(QStringLiteral("user"), p.user)
          << qMakePair(QStringLiteral("id_user"), p.idUser)
          << qMakePair(QStringLiteral("mode_paiement"), p.modePaiement)
-         << qMakePair(QStringLiteral("montants"), QString::fromUtf8(montants.texte()));
+         << qMakePair(QStringLiteral("montants"), QString::fromUtf8(montants.texte()))
+         // The route refuses a bill line another device is paying, saying where.
+         << qMakePair(QStringLiteral("poste"), uneFois::poste());
   co_return co_await strict(abonnes::kApiAbonnes, champs, 20000);
 }
 

@@ -360,7 +360,10 @@ QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QStr
   const Row retrait = ligneOperation(date, devise, iuCarte, iuMembre, membre, mise, montant, 0,
                                      QStringLiteral("retrait"), nowSys());
   if (online()) {
-    co_await _post(QStringLiteral("add_retrait"), retrait);
+    // The route refuses a card another device pays out, saying where.
+    Row champs = retrait;
+    champs.insert(QStringLiteral("poste"), uneFois::poste());
+    co_await _post(QStringLiteral("add_retrait"), champs);
     co_return;
   }
   // Another device may be paying the same card out: the server decides which one does.

@@ -321,6 +321,7 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
     c.append({QStringLiteral("devise"), devise});
     c.append({QStringLiteral("deduit_garantie"), QStringLiteral("0.0")});
     c.append({QStringLiteral("statut"), QStringLiteral("paye")});
+    uneFois::signer(c);
     co_await _post(c);
     co_return;
   }
@@ -398,6 +399,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     c.append({QStringLiteral("deduit_garantie"), enTexte::decimal(deduit)});
     c.append({QStringLiteral("mode"), mode});
     c.append({QStringLiteral("note"), QString()});
+    uneFois::signer(c);
     QList<ChampsFormulaire> etapes;
     {
       RecueilEtapes recueil(*this);

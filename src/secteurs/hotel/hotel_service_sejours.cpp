@@ -173,6 +173,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
     for (const auto& [cle, defaut] : hotelServiceSejours::champsSejour())
       c.append({cle, hotelServiceSejours::form(ligne.value(cle))});
     c.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
+    uneFois::signer(c);
     // The stay, its room, its reservation and its payment are kept together or not at all.
     QList<ChampsFormulaire> etapes;
     {
@@ -843,6 +844,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     c.append({QStringLiteral("remise"), enTexte::decimal(reglement.remiseRestante)});
     c.append({QStringLiteral("montant_paye"), enTexte::decimal(paye)});
     hotelServiceSejours::joindreReglement(c, reglement);
+    uneFois::signer(c);
     // The stay, its room, its money and its consumptions close together or not at all.
     QList<ChampsFormulaire> etapes;
     {
