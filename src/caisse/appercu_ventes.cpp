@@ -407,7 +407,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     marquerTraitement(false);
     co_return true;
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur dans _handleSave: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Vente non enregistrée : ") + texteErreur(e);
     if (self) {
       montrerErreur(QStringLiteral("Erreur: ") + texteErreur(e));
       marquerTraitement(false);

@@ -349,7 +349,7 @@ void ProfileScreen::initData() {
     try {
       f();
     } catch (const std::exception& e) {
-      qDebug().noquote() << QStringLiteral("Profil : chargement incomplet (") + texteErreur(e) +
+      qWarning().noquote() << QStringLiteral("Profil : une section garde ses valeurs par défaut (") + texteErreur(e) +
                                 QStringLiteral(")");
     }
   };

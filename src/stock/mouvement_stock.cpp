@@ -337,7 +337,7 @@ QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, Sai
   try {
     res.nouveauStock = ecrireLocal(ligne, produit).value_or(prevu);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur insertion locale: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Mouvement de stock non écrit : ") + texteErreur(e);
     throw ErreurMeruva(texteErreur(e));
   }
   co_return res;

@@ -119,7 +119,7 @@ QCoro::Task<> RapportCaisseScreenState::_loadPaymentModes() {
     }
     comptes = noms;
   } catch (const std::exception& e) {
-    qDebug().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Comptes de trésorerie non lus, le filtre n'offre que Tous et Cash : ") + texteErreur(e);
     comptes = {QStringLiteral("Tous"), QStringLiteral("Cash")};
   }
   compte = QStringLiteral("Tous");
@@ -269,7 +269,7 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
               r.value(QStringLiteral("devise")), r.value(QStringLiteral("montant")));
     }
   } catch (const std::exception& e) {
-    qDebug().noquote() << QStringLiteral("Encaissements d'hébergement ignorés : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Encaissements d'hébergement absents du rapport : ") + texteErreur(e);
   }
 
   DonneesRapportCaisse d;

@@ -129,7 +129,7 @@ QCoro::Task<> RapportCaisseScreenFinancesState::_loadPaymentModes() {
     }
     comptes = noms;
   } catch (const std::exception& e) {
-    qDebug().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Comptes de trésorerie non lus, le filtre n'offre que Tous et Cash : ") + texteErreur(e);
     comptes = {QStringLiteral("Tous"), QStringLiteral("Cash")};
   }
   modePaiement = QStringLiteral("Tous");
@@ -203,7 +203,7 @@ QMap<QString, double> RapportCaisseScreenFinancesState::_fetchInitialBalances(
     }
   } catch (const std::exception& e) {
     // Balances half read would print wrong opening and closing figures as if complete.
-    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des soldes initiaux: ") +
+    qWarning().noquote() << QStringLiteral("Soldes initiaux non lus : ") +
                              texteErreur(e);
     throw;
   }

@@ -773,7 +773,7 @@ void VentesClientScreen::validerTotal() {
   try {
     VentesClientService::deleteZeroQuantityVentes();
   } catch (const std::exception& e) {
-    qDebug().noquote() << QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Lignes à quantité zéro non supprimées, l'aperçu les montre : ") + texteErreur(e);
   }
   lancerTache(ouvrirApercu(), QStringLiteral("Aperçu des ventes client"));
 }

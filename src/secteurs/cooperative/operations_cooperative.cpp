@@ -107,7 +107,7 @@ void pourChaqueCompte(Executor& ex, const QString& membre, const char* table, co
     qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR %1 ==========").arg(titre);
   } catch (const std::exception& e) {
     const QString cause = QString::fromUtf8(e.what());
-    qInfo().noquote()
+    qWarning().noquote()
         << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes %1: ").arg(genre) + cause;
     throw ErreurMeruva(QStringLiteral("Erreur mise à jour globale comptes %1: ").arg(genre) + cause);
   }

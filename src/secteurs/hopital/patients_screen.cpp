@@ -353,7 +353,7 @@ QCoro::Task<> PatientsScreen::addPatient(Row patient) {
     existant = patientsRegistre::doublon(p.value(QStringLiteral("nom")).toString(),
                                          p.value(QStringLiteral("prenom")).toString());
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Recherche de doublon du patient impossible : ") + texteErreur(e);
     throw;
   }
   if (existant) {

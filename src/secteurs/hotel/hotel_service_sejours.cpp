@@ -315,7 +315,7 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
     });
   } catch (const std::exception& e) {
     // The row goes with its exit: nothing is charged without its stock.
-    qInfo().noquote() << QStringLiteral("hotel consommation stock: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Sortie de stock de la consommation non écrite : ") + texteErreur(e);
     throw;
   }
 }
@@ -348,7 +348,7 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
       StockService::recomputeProduit(ex, barcode, branche, idm);
     });
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("hotel annulation consommation stock: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Retour en stock de la consommation annulée non écrit : ") + texteErreur(e);
     throw;
   }
 }

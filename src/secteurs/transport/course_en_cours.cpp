@@ -142,7 +142,7 @@ QCoro::Task<Row> CourseEnCours::ouvrir(bool enLigne, Row destination, Row chauff
       DatabaseService::instance().insert(QStringLiteral("courses_transport"), ligne, Conflit::Replace);
     }
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("journal de course (ouverture): ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Course non ouverte : ") + texteErreur(e);
     throw;
   }
   PreferencesStore& p = PreferencesStore::instance();
