@@ -37,7 +37,9 @@ int kMouvementsB = 1000000;  // the first argument sets a smaller run (profiling
 constexpr int kLignesTirees = 4000;
 constexpr int kProduitsTouches = 2000;
 constexpr int kProduitsMiroir = 100000;
-constexpr double kLignesParSecondeMin = 4000;
+// The pull against the same rows written bare in the same run, so that the machine's load moves both:
+// an absolute rate missed on a loaded machine whose bare floor rose by the same share.
+constexpr double kRapportPullMax = 2.5;
 constexpr double kMiroirMaxS = 15;
 constexpr double kPauseMaxMs = 100;
 
@@ -176,11 +178,10 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
       "'Produit', 'M1', 'S1', 'ok')");
   co_await db.init();
   std::printf(
-      "Pull : %d lignes en %.2f s (%s), %d stocks recalculés : %.0f lignes/s (but >= %.0f) ; plancher "
-      "sqlite3 nu sans recalcul : %.0f ms (ratio %.2f) ; pause max de l'interface %.0f ms\n",
+      "Pull : %d lignes en %.2f s (%s), %d stocks recalculés : %.0f lignes/s ; plancher sqlite3 nu sans "
+      "recalcul : %.0f ms (ratio %.2f, but <= %.1f) ; pause max de l'interface %.0f ms\n",
       kLignesTirees, sPull, JournalPullService::instance().status().toUtf8().constData(),
-      int(barcodes.size()), parSeconde, kLignesParSecondeMin, plancherPull, sPull * 1000 / plancherPull,
-      pausePull);
+      int(barcodes.size()), parSeconde, plancherPull, sPull * 1000 / plancherPull, kRapportPullMax, pausePull);
 
   // An online-only device of another branch mirrors its 100,000 products.
   auto& p = PreferencesStore::instance();
@@ -225,7 +226,7 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
       sMiroir * 1000 / (plancherPareil + plancherReports), pauseMiroir);
 
   code = 0;
-  if (parSeconde < kLignesParSecondeMin || barcodes.size() != kProduitsTouches) code = 1;
+  if (sPull * 1000 / plancherPull > kRapportPullMax || barcodes.size() != kProduitsTouches) code = 1;
   if (sMiroir >= kMiroirMaxS || copies != kProduitsMiroir) code = 1;
   if (std::max(pausePull, pauseMiroir) > kPauseMaxMs) code = 1;
   std::printf("%s\n", code == 0 ? "Objectifs atteints" : "Objectif manqué");
