@@ -225,8 +225,10 @@ void ecrireRemise(const Vente& v) {
 }
 
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
+  ColonnesFinalisation colonnes = ligneVendue(v.m, v.s, v.p, v.facture, v.quand, a);
+  for (const RegleLigne& r : v.regles.ligne) r(colonnes, v);
   Row l;
-  for (const auto& [nom, valeur] : ligneVendue(v.m, v.s, v.p, v.facture, v.quand, a)) l.insert(nom, valeur);
+  for (const auto& [nom, valeur] : colonnes) l.insert(nom, valeur);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
 }
@@ -522,5 +524,48 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   cumul.insert(commande);
   t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul), ou.ou, ou.args);
 }
+
+void poser(ColonnesFinalisation& ligne, const QString& nom, const QVariant& valeur) {
+  for (auto& [n, v] : ligne)
+    if (n == nom) {
+      v = valeur;
+      return;
+    }
+  ligne << qMakePair(nom, valeur);
+}
+
+void oter(ColonnesFinalisation& ligne, const QStringList& noms) {
+  ligne.removeIf([&](const QPair<QString, QVariant>& c) { return noms.contains(c.first); });
+}
+
+namespace formes {
+
+void cleeParLaVente(ColonnesFinalisation& ligne, const Vente& v) {
+  poser(ligne, QStringLiteral("iu"), v.cleVente);
+}
+
+void sansPrixDAchat(ColonnesFinalisation& ligne, const Vente&) {
+  poser(ligne, QStringLiteral("pa"), 0);
+  poser(ligne, QStringLiteral("tot_pa"), 0);
+}
+
+void sansServeur(ColonnesFinalisation& ligne, const Vente&) {
+  oter(ligne, {QStringLiteral("serveur"), QStringLiteral("tableid")});
+}
+
+RegleLigne codeBarre(const QString& code) {
+  return [code](ColonnesFinalisation& ligne, const Vente&) { poser(ligne, QStringLiteral("barcode"), code); };
+}
+
+QList<RegleLigne> prestationAbonne(const QString& heure, double qteVente) {
+  return {sansPrixDAchat, sansServeur,
+          [heure, qteVente](ColonnesFinalisation& ligne, const Vente&) {
+            oter(ligne, {QStringLiteral("barcode"), QStringLiteral("id_categorie")});
+            poser(ligne, QStringLiteral("heure"), heure);
+            poser(ligne, QStringLiteral("qte_vente"), qteVente);
+          }};
+}
+
+}  // namespace formes
 
 }  // namespace ecritureVente

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "core/executor.h"
@@ -90,6 +91,10 @@ void remettreRecu(const QString& facture, const QString& client, const QString& 
 // the checkout and a sector's own closing write them alike but for the rules below, which each names.
 namespace ecritureVente {
 
+struct Vente;
+// One change a sector makes to its sold line, named where the sector composes its rules.
+using RegleLigne = std::function<void(ColonnesFinalisation& ligne, const Vente& v)>;
+
 struct Regles {
   // The client's record is found by name, else by phone; otherwise by name alone.
   bool clientParTelephone = false;
@@ -139,6 +144,8 @@ struct Regles {
   bool journalierCleeParMoment = false;
   // Lines left on credit are stamped with the sale's hour too.
   bool heureSurCredit = false;
+  // The sold line of a sector's own shape: its changes, applied in turn before it is written.
+  QList<RegleLigne> ligne{};
 
   static Regles caisse();
   static Regles finalisation();
@@ -233,5 +240,24 @@ void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, 
                  bool paiement = true);
 // The table the sale served (`tableIu`) has no waiter again.
 void libererTable(const Vente& v);
+
+// The sold line's column `nom` takes `valeur`, in its place or added at the end.
+void poser(ColonnesFinalisation& ligne, const QString& nom, const QVariant& valeur);
+// The columns left to the table's own default.
+void oter(ColonnesFinalisation& ligne, const QStringList& noms);
+// Rules of the sold line that several sectors' own sales share.
+namespace formes {
+// The line is keyed by the sale (`cleVente`), apart from its invoice.
+void cleeParLaVente(ColonnesFinalisation& ligne, const Vente& v);
+// Nothing was bought to be sold: no purchase price.
+void sansPrixDAchat(ColonnesFinalisation& ligne, const Vente& v);
+// Nobody serves it at a table.
+void sansServeur(ColonnesFinalisation& ligne, const Vente& v);
+// The bar code names what was paid for (a formula, a pupil) rather than the product.
+RegleLigne codeBarre(const QString& code);
+// A service rendered to a subscriber, paid at `heure`: no bar code, category, server or purchase price;
+// `qteVente` as each sector counts it.
+QList<RegleLigne> prestationAbonne(const QString& heure, double qteVente);
+}  // namespace formes
 
 }  // namespace ecritureVente

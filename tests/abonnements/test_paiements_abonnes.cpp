@@ -225,6 +225,10 @@ TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
   };
   EXPECT_EQ(cs::rangees("parts_paiements_abonnes", "1"),
             (QList<cs::Rangee>{part("L1", "10.0", "1"), part("L2", "2.5", "0")}));
+
+  // A subscriber registered without a phone has none on his line, as on every other sale line.
+  attendre(paiementsAbonnes::payer(c, Row{{"iu", "A1"}, {"nom", "Zoé"}}, enAttente(), {{"USD", 1}}, "Cash"));
+  EXPECT_EQ(cs::rangees("ventes", "1").value(1).value("tel_client"), "''");
 }
 
 TEST_F(PaiementsAbonnesTest, UnEchecNEcritRien) {
