@@ -8,6 +8,7 @@
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/notif_paiement_ecole.h"
+#include "secteurs/ecole/registre_local_service.h"
 #include "support/chemins_essai.h"
 #include "support/colonnes_stockees.h"
 #include "support/fixtures.h"
@@ -151,6 +152,33 @@ TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
   inscription.insert("user", "'Directrice'");
   EXPECT_EQ(cs::rangees("inscriptions_ecole", "1").value(0), inscription);
   EXPECT_EQ(cs::rangees("inscriptions_ecole", "1").value(1), inscriptionsAvant.value(1));
+}
+
+// A client post's body that names only some columns leaves the others to the table: a payment sent
+// without an invoice number counts as no invoice.
+TEST_F(PaiementScolaireTest, UnCorpsPartielLaisseLeResteALaTable) {
+  namespace cs = colonnesStockees;
+  ASSERT_TRUE(registreLocal::insererVente({{"iu", "P1"},
+                                           {"pv", 25},
+                                           {"qte", 1},
+                                           {"barcode", "EL1"},
+                                           {"id_categorie", "TEN"},
+                                           {"operation", "2026-2027"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"}},
+                                          "2026-2027"));
+  const auto v = cs::rangees("ventes", "1");
+  ASSERT_EQ(v.size(), 1);
+  cs::attendre(v[0], "ventes",
+               {{"iu", "'P1'"},
+                {"pv", "25.0"},
+                {"qte", "1.0"},
+                {"barcode", "'EL1'"},
+                {"id_categorie", "'TEN'"},
+                {"operation", "'2026-2027'"},
+                {"idm", "'M1'"},
+                {"id_suc", "'S1'"}});
+  EXPECT_TRUE(lignesLocales("SELECT * FROM _meruva_factures WHERE n > 0").isEmpty());
 }
 
 TEST_F(PaiementScolaireTest, ClasseEtSectionSelonLAnneeDuPaiement) {
