@@ -354,6 +354,11 @@ QString ecartPaiement(Executor& ex, const Row& ligne) {
       .arg(montant(g), montant(recu));
 }
 
+void copierVente(const Row& ligne) {
+  DatabaseService::instance().transaction(
+      [&](Executor& ex) { registreLocalService::ecrireLigne(ex, registreLocalService::garder(ligne, clesVente())); });
+}
+
 bool insererVente(const Row& ligne, const QString& anneeCourante) {
   auto& db = DatabaseService::instance();
   if (!db.transaction([&](Executor& ex) { return ecrirePaiement(ex, ligne, anneeCourante); })) return false;
