@@ -385,7 +385,9 @@ TEST_F(RapportsClientsBase, PaiementAbonnementColonneParColonne) {
   const auto clientAvant = cs::rangees("clients", "iu = 'CK'");
   ab::Paiement p{"Kasa", "0810", "CK", "Gym", "F1", "Mois", "2025-03-10", "USD", 12.5, "2025-01-31", "3"};
   const ab::PreferencesPaiement prefs{"Ali", "M1", "S1", "ali@x", "7", false};
-  const auto r = ab::payer(db(), p, prefs, QDateTime(QDate(2025, 4, 2), QTime(8, 30, 5)));
+  const QDateTime quand(QDate(2025, 4, 2), QTime(8, 30, 5));
+  cs::heureDesDeclencheurs(quand);
+  const auto r = ab::payer(db(), p, prefs, quand);
   const auto lignes = cs::rangees("ventes", "1");
   ASSERT_EQ(lignes.size(), 1);
   // Nothing of a basket: no server, no table, no stock unit of its own.
@@ -406,6 +408,7 @@ TEST_F(RapportsClientsBase, PaiementAbonnementColonneParColonne) {
                 {"annee", "'2025'"},
                 {"date_operation", "'2025-04-02'"},
                 {"journee", "'2025-04-02'"},
+                {"heure", "'08:30'"},
                 {"facture", "'FS20250402083005'"},
                 {"iu", cs::texte(r.iu)},
                 {"client", "'Kasa'"},

@@ -96,6 +96,7 @@ TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
 TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
   namespace cs = colonnesStockees;
   horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 4, 5)));
+  cs::heureDesDeclencheurs(horloge::maintenant());
   const auto eleveAvant = cs::rangees("apprenants", "1");
   const auto inscriptionsAvant = cs::rangees("inscriptions_ecole", "1");
   PaiementScolaire::Saisie s = saisie("FRSC", 120.5, "USD");
@@ -131,6 +132,7 @@ TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
                 {"print_rired", "'C1'"},
                 {"date_operation", "'2026-11-20'"},
                 {"journee", "'2026-11-20'"},
+                {"heure", "'10:04'"},
                 {"mois", "'12'"},
                 {"annee", "'2026'"},
                 {"operation", "'2026-2027'"},
@@ -158,6 +160,7 @@ TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
 // without an invoice number counts as no invoice.
 TEST_F(PaiementScolaireTest, UnCorpsPartielLaisseLeResteALaTable) {
   namespace cs = colonnesStockees;
+  cs::heureDesDeclencheurs(QDateTime(QDate(2026, 12, 17), QTime(11, 0)));
   ASSERT_TRUE(registreLocal::insererVente({{"iu", "P1"},
                                            {"pv", 25},
                                            {"qte", 1},
@@ -171,6 +174,7 @@ TEST_F(PaiementScolaireTest, UnCorpsPartielLaisseLeResteALaTable) {
   ASSERT_EQ(v.size(), 1);
   cs::attendre(v[0], "ventes",
                {{"iu", "'P1'"},
+                {"heure", "'11:00'"},
                 {"pv", "25.0"},
                 {"qte", "1.0"},
                 {"barcode", "'EL1'"},

@@ -515,6 +515,7 @@ TEST_F(ClientRegistre, LaCopieDUnPaiementColonneParColonne) {
     return Row{{"facture", PreferencesStore::instance().texte("facture")}};
   };
   horloge::fixer(QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)));
+  cs::heureDesDeclencheurs(horloge::maintenant());
   const Row p = payer("12,5");
   const auto v = cs::rangees("ventes", "1");
   ASSERT_EQ(v.size(), 1);
@@ -537,6 +538,7 @@ TEST_F(ClientRegistre, LaCopieDUnPaiementColonneParColonne) {
                 {"print_rired", "'6A'"},
                 {"date_operation", "'2026-11-30'"},
                 {"journee", "'2026-11-30'"},
+                {"heure", "'07:08'"},
                 {"mois", "'05'"},
                 {"annee", "'2031'"},
                 {"operation", "'2026-2027'"},

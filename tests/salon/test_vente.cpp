@@ -12,6 +12,7 @@
 #include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/salon/vente_service_salon_screen.h"
 #include "support/ecran_essai.h"
+#include "support/colonnes_stockees.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -300,49 +301,6 @@ TEST_F(VenteSalon, MenuEtRetourOuvrentLesEcransParNom) {
 // other one at the table's default.
 class EcritureVenteSalon : public VenteSalon {
  protected:
-  // Each column of the rows of `table` matching `ou`, quoted by SQLite, the key and time stamps left out.
-  static QList<QMap<QString, QString>> rangees(const QString& table, const QString& ou) {
-    auto& db = DatabaseService::instance();
-    QStringList cols;
-    for (const Row& c : db.rawQuery("PRAGMA table_info(" + table + ")")) {
-      const QString n = c.value("name").toString();
-      if (n != "id" && !c.value("dflt_value").toString().contains("CURRENT_TIMESTAMP", Qt::CaseInsensitive))
-        cols << QString("quote(\"%1\") AS \"%1\"").arg(n);
-    }
-    QList<QMap<QString, QString>> l;
-    for (const Row& r :
-         db.rawQuery("SELECT " + cols.join(", ") + " FROM " + table + " WHERE " + ou + " ORDER BY id")) {
-      QMap<QString, QString> m;
-      for (auto it = r.begin(); it != r.end(); ++it) m.insert(it.key(), it.value().toString());
-      l << m;
-    }
-    return l;
-  }
-  // The row a bare insert leaves, thrown away.
-  static QMap<QString, QString> parDefaut(const QString& table) {
-    QMap<QString, QString> r;
-    try {
-      DatabaseService::instance().transaction([&](Executor& t) {
-        const qint64 id = t.rawInsert("INSERT INTO " + table + " DEFAULT VALUES");
-        r = rangees(table, "id = " + QString::number(id)).value(0);
-        throw std::runtime_error("annulée");
-      });
-    } catch (const std::runtime_error&) {
-    }
-    return r;
-  }
-  static void attendre(const QMap<QString, QString>& vu, const QString& table,
-                       const QMap<QString, QString>& ecrit) {
-    QMap<QString, QString> attendu = parDefaut(table);
-    ASSERT_FALSE(attendu.isEmpty());
-    for (auto it = ecrit.begin(); it != ecrit.end(); ++it) {
-      ASSERT_TRUE(attendu.contains(it.key())) << it.key().toStdString();
-      attendu.insert(it.key(), it.value());
-    }
-    for (auto it = attendu.begin(); it != attendu.end(); ++it)
-      EXPECT_EQ(vu.value(it.key()).toStdString(), it.value().toStdString())
-          << table.toStdString() << "." << it.key().toStdString();
-  }
   ligneVenteSalon::Vente vente(const QString& client, const QString& tel) const {
     ligneVenteSalon::Vente v;
     v.service =
@@ -360,6 +318,7 @@ class EcritureVenteSalon : public VenteSalon {
 };
 
 TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
+  namespace cs = colonnesStockees;
   // The same name and telephone live in another branch, and deleted in this one: neither is this
   // branch's client.
   auto& db = DatabaseService::instance();
@@ -368,13 +327,14 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   db.insert("clients",
             {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
   horloge::fixer(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 5)));
+  cs::heureDesDeclencheurs(horloge::maintenant());
   const Row l = ligneVenteSalon::_enregistrerVenteService(vente("  Kabeya ", " 0990 "));
   const QString facture = l.value("facture").toString();
   ASSERT_TRUE(facture.startsWith("F20260314093005")) << facture.toStdString();
   ASSERT_EQ(facture.size(), 19);
-  const auto lignes = rangees("ventes", "1");
+  const auto lignes = cs::rangees("ventes", "1");
   ASSERT_EQ(lignes.size(), 1);
-  const QMap<QString, QString> ligne{{"id_produit", "'SV1'"},
+  const cs::Rangee ligne{{"id_produit", "'SV1'"},
                                      {"barcode", "'SV1'"},
                                      {"produit", "'Coupe homme'"},
                                      {"id_categorie", "'Coupe'"},
@@ -395,6 +355,7 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
                                      {"devise", "'USD'"},
                                      {"date_operation", "'2026-03-14'"},
                                      {"journee", "'2026-03-14'"},  // the table's own, from the date
+                                     {"heure", "'09:30'"},
                                      {"mois", "'03'"},
                                      {"annee", "'2026'"},
                                      {"user", "'Caissier'"},
@@ -405,17 +366,17 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
                                      {"nature", "'Service'"},
                                      {"unite_vente", "'detail'"},
                                      {"operation", "'Sortie'"}};
-  attendre(lignes[0], "ventes", ligne);
+  cs::attendre(lignes[0], "ventes", ligne);
   // What the receipt is handed is the line as written.
   for (const QString& c : ligneVenteSalon::colonnes()) EXPECT_TRUE(l.contains(c)) << c.toStdString();
   EXPECT_EQ(l.value("tot_pv").toDouble(), 30.0);
   EXPECT_EQ(l.value("serveur").toString(), "Jean");
 
-  const auto clients = rangees("clients", "id_suc = 'S1' AND status = '0'");
+  const auto clients = cs::rangees("clients", "id_suc = 'S1' AND status = '0'");
   ASSERT_EQ(clients.size(), 1);
   const QString iu = clients[0].value("iu");
   EXPECT_TRUE(iu.startsWith("'CM120260314093005")) << iu.toStdString();
-  attendre(clients[0], "clients",
+  cs::attendre(clients[0], "clients",
            {{"client", "'Kabeya'"},
             {"tel", "'0990'"},
             {"idm", "'M1'"},
@@ -426,14 +387,14 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   // The same client again, within the second: a line of its own, his record untouched.
   const Row l2 = ligneVenteSalon::_enregistrerVenteService(vente("Kabeya", "0990"));
   EXPECT_NE(l2.value("facture"), l.value("facture"));
-  const auto deux = rangees("ventes", "1");
+  const auto deux = cs::rangees("ventes", "1");
   ASSERT_EQ(deux.size(), 2);
   EXPECT_EQ(deux[0], lignes[0]);
-  QMap<QString, QString> seconde = ligne;
+  cs::Rangee seconde = ligne;
   seconde.insert("facture", "'" + l2.value("facture").toString() + "'");
   seconde.insert("iu", seconde.value("facture"));
-  attendre(deux[1], "ventes", seconde);
-  EXPECT_EQ(rangees("clients", "id_suc = 'S1' AND status = '0'"), clients);
+  cs::attendre(deux[1], "ventes", seconde);
+  EXPECT_EQ(cs::rangees("clients", "id_suc = 'S1' AND status = '0'"), clients);
   EXPECT_EQ(nombre("clients"), 3);
 }
 

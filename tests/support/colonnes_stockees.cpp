@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 
 namespace colonnesStockees {
 namespace {
@@ -55,6 +56,12 @@ void attendre(const Rangee& vu, const QString& table, const Rangee& ecrit) {
   for (auto it = attendu.begin(); it != attendu.end(); ++it)
     EXPECT_EQ(vu.value(it.key()).toStdString(), it.value().toStdString())
         << table.toStdString() << "." << it.key().toStdString();
+}
+
+void heureDesDeclencheurs(const QDateTime& moment) {
+  DatabaseService::instance().execute(
+      QStringLiteral("INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('jc_horloge_test', ?)"),
+      {moment.toString(formatsDate::kMomentStocke)});
 }
 
 QString texte(const QString& t) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -18,6 +19,9 @@ Rangee parDefaut(const QString& table);
 // Expects `vu` to be the table's default row but for the columns of `ecrit`; each column that differs
 // is named.
 void attendre(const Rangee& vu, const QString& table, const Rangee& ecrit);
+// The hour SQLite's own triggers give a line written without one: `moment`'s rather than the wall
+// clock's, so that the minute cannot turn between a write and the row it is compared with.
+void heureDesDeclencheurs(const QDateTime& moment);
 // A text as `quote()` writes it.
 QString texte(const QString& t);
 
