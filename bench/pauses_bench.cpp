@@ -4,20 +4,28 @@
 // fire every 5 ms records the longest gap between two of its ticks: the longest time the UI thread
 // stayed away. Prints, per action, that pause, the action's total time and the bare SQL of its main
 // read measured in the same run. Goals: no pause above 50 ms, and each report's total within twice
-// its bare SQL (the treasury statement's reads as the median of three passes, both sides). Exits
-// non-zero when one is missed.
+// its bare SQL (the treasury statement's reads as the median of the ratios of rounds where service and
+// bare SQL run side by side on one core, each core of the run in turn). Exits non-zero when one is
+// missed.
 //   ./build-bench/bench/bench_pauses
 #include <sqlite3.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "accueil/dashboard.h"
 #include "accueil/dashboard_entry_hook.h"
@@ -31,6 +39,7 @@
 #include "outils_bench.h"
 #include "produits/produits_screen.h"
 #include "recus/historique_ventes.h"
+#include "sql_nu_bench.h"
 #include "stock/historique_entrees.h"
 #include "tresorerie/releve_tresorerie.h"
 #include "tresorerie/tresorerie_service.h"
@@ -232,6 +241,7 @@ struct LigneBP {
   double total = 0;
   double nu = 0;
   bool rapport = false;  // its total is held to twice the bare SQL
+  double surNu = 0;      // the ratio, when taken round by round rather than from the two figures
   bool ok = true;        // the action itself ended as it should
 };
 
@@ -416,25 +426,88 @@ QCoro::Task<bool> relevePdfBP(Navigateur&) {
   co_return !pdf.isEmpty() && gSectionsBP.size() == kComptesBP;
 }
 
-// The statement's two reads for each account, as the service runs them.
-double nuReleveBP(sqlite3* nu) {
-  double total = 0;
-  for (int i = 0; i < kComptesBP; ++i) {
-    const QByteArray compte = compteBP(i);
-    total += nuBP(nu, ("SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
-                       "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde FROM "
-                       "mouvements_tresorerie WHERE status = '0' AND idm = 'M1' AND compte_iu = '" +
-                       compte + "' AND +date_operation < '2026-01-01' GROUP BY devise")
-                          .constData());
-    total += nuBP(nu, ("SELECT devise, sens, montant, type, libelle, contrepartie_nom, date_operation, heure "
-                       "FROM mouvements_tresorerie WHERE status = '0' AND idm = 'M1' AND compte_iu = '" +
-                       compte +
-                       "' AND date_operation >= '2026-01-01' AND date_operation <= '2026-12-31' ORDER BY "
-                       "date_operation, heure, id")
-                          .constData());
+// The statement's reads bare: the service's two statements for each account, prepared once, bound
+// with the same values, every column of every row read, no value converted.
+const char* const kOuvertureNuBP =
+    "SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - COALESCE(SUM(CASE WHEN "
+    "sens = 'sortie' THEN montant END), 0) AS solde FROM mouvements_tresorerie WHERE status = '0' AND "
+    "idm = ? AND compte_iu = ? AND +date_operation < ? GROUP BY devise";
+const char* const kPeriodeNuBP =
+    "SELECT devise, sens, montant, type, libelle, contrepartie_nom, date_operation, heure FROM "
+    "mouvements_tresorerie WHERE status = '0' AND idm = ? AND compte_iu = ? AND date_operation >= ? AND "
+    "date_operation <= ? ORDER BY date_operation, heure, id";
+
+class ReleveNuBP {
+ public:
+  explicit ReleveNuBP(sqlite3* db) {
+    sqlite3_prepare_v2(db, kOuvertureNuBP, -1, &_ouverture, nullptr);
+    sqlite3_prepare_v2(db, kPeriodeNuBP, -1, &_periode, nullptr);
   }
-  return total;
+  ~ReleveNuBP() {
+    sqlite3_finalize(_ouverture);
+    sqlite3_finalize(_periode);
+  }
+  ReleveNuBP(const ReleveNuBP&) = delete;
+  ReleveNuBP& operator=(const ReleveNuBP&) = delete;
+
+  // Milliseconds of one pass over the accounts.
+  double passe() {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kComptesBP; ++i) {
+      const QByteArray compte = compteBP(i);
+      lire(_ouverture, {"M1", compte.constData(), "2026-01-01"});
+      lire(_periode, {"M1", compte.constData(), "2026-01-01", "2026-12-31"});
+    }
+    return msDepuisBench(t0);
+  }
+
+ private:
+  static void lire(sqlite3_stmt* st, std::initializer_list<const char*> valeurs) {
+    int n = 0;
+    for (const char* v : valeurs) sqlite3_bind_text(st, ++n, v, -1, SQLITE_TRANSIENT);
+    const int colonnes = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int c = 0; c < colonnes; ++c) sqlite3_column_value(st, c);
+    sqlite3_reset(st);
+  }
+  sqlite3_stmt* _ouverture = nullptr;
+  sqlite3_stmt* _periode = nullptr;
+};
+
+// The first pass, statements prepared in it, as the service's first call prepares its own.
+double nuReleveBP(sqlite3* nu) {
+  const auto t0 = std::chrono::steady_clock::now();
+  ReleveNuBP premier(nu);
+  premier.passe();
+  return msDepuisBench(t0);
 }
+
+// The cores this run may use, and every thread of the process moved onto some of them. On a shared
+// machine one core can carry the disk's interrupts and run the same work at half speed: the service
+// (on its worker thread) and its bare SQL (on this one) are only compared on one same core.
+#if defined(__linux__)
+std::vector<int> coeursPermisBP() {
+  cpu_set_t masque;
+  CPU_ZERO(&masque);
+  std::vector<int> coeurs;
+  if (sched_getaffinity(0, sizeof masque, &masque) == 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &masque)) coeurs.push_back(c);
+  if (coeurs.empty()) coeurs.push_back(-1);
+  return coeurs;
+}
+void placerFilsBP(const std::vector<int>& coeurs) {
+  cpu_set_t masque;
+  CPU_ZERO(&masque);
+  for (int c : coeurs) CPU_SET(c, &masque);
+  const QStringList fils =
+      QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& f : fils) sched_setaffinity(pid_t(f.toInt()), sizeof masque, &masque);
+}
+#else
+std::vector<int> coeursPermisBP() { return {-1}; }
+void placerFilsBP(const std::vector<int>&) {}
+#endif
 
 QCoro::Task<bool> ventesBP(Navigateur& nav) {
   QElapsedTimer t;
@@ -469,32 +542,63 @@ QCoro::Task<LigneBP> mesurerBP(QString nom, ActionBP action, Navigateur& nav, do
   co_return l;
 }
 
-// The statement's reads, service and bare SQL side by side, median of three passes: one pass of some
-// 25 ms on two loaded cores varies by half from run to run. The first call, which also opens the
-// service's reader connection, is timed on its own line before.
+// The statement's reads, service and bare SQL side by side on one core, the core changed and the order
+// reversed from round to round; the goal holds the median of the rounds' ratios. Per core the medians,
+// which show a core slowed by the machine's other work apart.
 QCoro::Task<LigneBP> medianeTresorerieBP(Navigateur& nav, sqlite3* nu) {
+  constexpr int kToursParCoeur = 5;
   co_await reposBP(300);
+  std::printf("  relevé, plans : %s | %s\n", planSqlBench(nu, kOuvertureNuBP).toUtf8().constData(),
+              planSqlBench(nu, kPeriodeNuBP).toUtf8().constData());
+  const std::vector<int> coeurs = coeursPermisBP();  // {-1}: the threads stay where they are
+  const bool placer = coeurs.front() >= 0;
+  ReleveNuBP plancherNu(nu);
   GuetteurPauseBench sonde;
-  std::vector<double> service, plancher;
+  std::vector<double> rapports;
+  std::vector<std::vector<double>> service(coeurs.size()), plancher(coeurs.size());
   LigneBP l;
-  for (int passe = 0; passe < 3; ++passe) {
-    // The bare SQL runs on this thread too: the probe leaves it out.
-    sonde.arreter();
-    plancher.push_back(nuReleveBP(nu));
-    sonde.reprendre();
-    QElapsedTimer t;
-    t.start();
-    l.ok = co_await tresorerieBP(nav) && l.ok;
-    service.push_back(double(t.nsecsElapsed()) / 1e6);
+  const int tours = kToursParCoeur * int(coeurs.size());
+  for (int tour = 0; tour < tours; ++tour) {
+    const std::size_t k = std::size_t(tour) % coeurs.size();
+    if (placer) placerFilsBP({coeurs[k]});
+    double msNu = 0, msService = 0;
+    for (int cote = 0; cote < 2; ++cote) {
+      if ((cote == 0) == ((tour / int(coeurs.size())) % 2 == 0)) {
+        // The bare SQL runs on this thread too: the probe leaves it out.
+        sonde.arreter();
+        msNu = plancherNu.passe();
+        sonde.reprendre();
+      } else {
+        QElapsedTimer t;
+        t.start();
+        l.ok = co_await tresorerieBP(nav) && l.ok;
+        msService = double(t.nsecsElapsed()) / 1e6;
+      }
+    }
+    service[k].push_back(msService);
+    plancher[k].push_back(msNu);
+    rapports.push_back(msService / msNu);
   }
   sonde.arreter();
-  l.action = QStringLiteral("relevé de trésorerie : lectures, médiane de 3");
+  if (placer) placerFilsBP(coeurs);
+  std::vector<double> tousService, tousPlancher;
+  for (std::size_t k = 0; k < coeurs.size(); ++k) {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < service[k].size(); ++i) r.push_back(service[k][i] / plancher[k][i]);
+    std::printf("  relevé, cœur %d : service %.1f ms, SQL nu %.1f ms, rapport %.2f (médianes de %d)\n",
+                coeurs[k], medianeBench(service[k]), medianeBench(plancher[k]), medianeBench(r),
+                kToursParCoeur);
+    tousService.insert(tousService.end(), service[k].begin(), service[k].end());
+    tousPlancher.insert(tousPlancher.end(), plancher[k].begin(), plancher[k].end());
+  }
+  l.action = QStringLiteral("relevé de trésorerie : lectures, médianes de %1").arg(tours);
   l.pause = sonde.maxMs();
-  l.total = medianeBench(service);
-  l.nu = medianeBench(plancher);
+  l.total = medianeBench(tousService);
+  l.nu = medianeBench(tousPlancher);
+  l.surNu = medianeBench(rapports);
   l.rapport = true;
-  std::printf("%-58s %9.1f %10.1f %9.1f%s\n", l.action.toUtf8().constData(), l.pause, l.total, l.nu,
-              l.ok ? "" : "   (inachevée)");
+  std::printf("%-58s %9.1f %10.1f %9.1f   rapport %.2f%s\n", l.action.toUtf8().constData(), l.pause, l.total,
+              l.nu, l.surNu, l.ok ? "" : "   (inachevée)");
   co_return l;
 }
 
@@ -580,8 +684,9 @@ QCoro::Task<> mesurerPauses(int& code) {
     QStringList manques;
     if (!l.ok) manques << QStringLiteral("inachevée");
     if (l.pause > kPauseMaxBP) manques << QStringLiteral("pause > %1 ms").arg(kPauseMaxBP);
-    if (l.rapport && l.total > kRapportSurNuMaxBP * l.nu)
-      manques << QStringLiteral("%1x le SQL nu").arg(l.total / l.nu, 0, 'f', 1);
+    const double surNu = l.surNu > 0 ? l.surNu : l.total / l.nu;
+    if (l.rapport && surNu > kRapportSurNuMaxBP)
+      manques << QStringLiteral("%1x le SQL nu").arg(surNu, 0, 'f', 2);
     if (!manques.isEmpty()) {
       ok = false;
       std::printf("MANQUÉ : %s (%s)\n", l.action.toUtf8().constData(),

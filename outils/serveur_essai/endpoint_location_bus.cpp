@@ -103,7 +103,8 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
     if (!d.isObject()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
     Row ligne = DatabaseService::filtrerColonnes(b, t.ventes, d.object().toVariantMap());
     ligne.remove(QStringLiteral("id"));
-    s::ajouterOperation(b, t, ligne);
+    // Kept as the device sent it.
+    b.insert(t.ventes, ligne);
     return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Opération enregistrée")}});
   }
   if (action == QLatin1String("search_clients")) {

@@ -1,5 +1,7 @@
 #include "caisse/finalisation_commune.h"
 
+#include <stdexcept>
+
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -206,6 +208,34 @@ ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, c
           c("operation", QStringLiteral("Sortie"))};
 }
 
+ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                 const PreferencesVente& p, const QString& facture, const QString& cle,
+                                 const QDateTime& quand, const Article& a) {
+  ColonnesFinalisation l = ligneVendue(m, s, p, facture, quand, a);
+  const auto poser = [&](const char* nom, const QVariant& v) {
+    for (auto& [n, valeur] : l)
+      if (n == QLatin1String(nom)) valeur = v;
+  };
+  if (a.barcode) poser("barcode", *a.barcode);
+  if (a.jour) poser("date_operation", *a.jour);
+  if (regles.ligneCleeParLaVente) poser("iu", cle);
+  if (regles.ligneAFacturer) poser("status", QStringLiteral("6"));
+  if (regles.ligneSansInconnus) {
+    static const QStringList inconnus{QStringLiteral("barcode"), QStringLiteral("id_categorie"),
+                                      QStringLiteral("tel_client"), QStringLiteral("serveur"),
+                                      QStringLiteral("tableid")};
+    l.removeIf([&](const auto& c) { return inconnus.contains(c.first) && c.second.toString().isEmpty(); });
+  }
+  if (a.heure) l << colonne("heure", *a.heure);
+  for (auto it = a.propres.begin(); it != a.propres.end(); ++it) {
+    // A column of the writer's own given again would be a second writer of it.
+    if (std::any_of(l.begin(), l.end(), [&](const auto& c) { return c.first == it.key(); }))
+      throw std::invalid_argument("colonne propre déjà écrite : " + it.key().toStdString());
+    l << qMakePair(it.key(), it.value());
+  }
+  return l;
+}
+
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,
                                      const QString& cle) {
@@ -224,11 +254,23 @@ void ecrireRemise(const Vente& v) {
             rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente)));
 }
 
+namespace {
+// The sold line's rules for a payment on an account.
+void reglesLigneCompte(const Vente& v, Row& l) {
+  if (v.regles.ligneSansAchat)
+    for (const char* c : {"pa", "tot_pa"}) l.insert(QLatin1String(c), 0);
+  if (v.regles.ligneSansServeur)
+    for (const char* c : {"serveur", "tableid"}) l.insert(QLatin1String(c), QVariant());
+  if (v.regles.ligneSansTelephone) l.insert(QStringLiteral("tel_client"), QVariant());
+}
+}  // namespace
+
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
-  ColonnesFinalisation colonnes = ligneVendue(v.m, v.s, v.p, v.facture, v.quand, a);
-  for (const RegleLigne& r : v.regles.ligne) r(colonnes, v);
   Row l;
-  for (const auto& [nom, valeur] : colonnes) l.insert(nom, valeur);
+  for (const auto& [nom, valeur] : ligneVendue(v.regles, v.m, v.s, v.p, v.facture, v.cleVente, v.quand, a))
+    l.insert(nom, valeur);
+  reglesLigneCompte(v, l);
+  for (const RegleLigne& r : v.regles.ligne) r(l, v);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
 }
@@ -525,47 +567,12 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul), ou.ou, ou.args);
 }
 
-void poser(ColonnesFinalisation& ligne, const QString& nom, const QVariant& valeur) {
-  for (auto& [n, v] : ligne)
-    if (n == nom) {
-      v = valeur;
-      return;
-    }
-  ligne << qMakePair(nom, valeur);
+void prestationAbonne(Regles& r, Article& a, const QString& heure, double qteVente) {
+  r.ligneSansInconnus = true;
+  r.ligneSansAchat = true;
+  a.barcode = QString();
+  a.heure = heure;
+  a.propres.insert(QStringLiteral("qte_vente"), qteVente);
 }
-
-void oter(ColonnesFinalisation& ligne, const QStringList& noms) {
-  ligne.removeIf([&](const QPair<QString, QVariant>& c) { return noms.contains(c.first); });
-}
-
-namespace formes {
-
-void cleeParLaVente(ColonnesFinalisation& ligne, const Vente& v) {
-  poser(ligne, QStringLiteral("iu"), v.cleVente);
-}
-
-void sansPrixDAchat(ColonnesFinalisation& ligne, const Vente&) {
-  poser(ligne, QStringLiteral("pa"), 0);
-  poser(ligne, QStringLiteral("tot_pa"), 0);
-}
-
-void sansServeur(ColonnesFinalisation& ligne, const Vente&) {
-  oter(ligne, {QStringLiteral("serveur"), QStringLiteral("tableid")});
-}
-
-RegleLigne codeBarre(const QString& code) {
-  return [code](ColonnesFinalisation& ligne, const Vente&) { poser(ligne, QStringLiteral("barcode"), code); };
-}
-
-QList<RegleLigne> prestationAbonne(const QString& heure, double qteVente) {
-  return {sansPrixDAchat, sansServeur,
-          [heure, qteVente](ColonnesFinalisation& ligne, const Vente&) {
-            oter(ligne, {QStringLiteral("barcode"), QStringLiteral("id_categorie")});
-            poser(ligne, QStringLiteral("heure"), heure);
-            poser(ligne, QStringLiteral("qte_vente"), qteVente);
-          }};
-}
-
-}  // namespace formes
 
 }  // namespace ecritureVente

@@ -93,7 +93,7 @@ namespace ecritureVente {
 
 struct Vente;
 // One change a sector makes to its sold line, named where the sector composes its rules.
-using RegleLigne = std::function<void(ColonnesFinalisation& ligne, const Vente& v)>;
+using RegleLigne = std::function<void(Row& ligne, const Vente& v)>;
 
 struct Regles {
   // The client's record is found by name, else by phone; otherwise by name alone.
@@ -144,8 +144,25 @@ struct Regles {
   bool journalierCleeParMoment = false;
   // Lines left on credit are stamped with the sale's hour too.
   bool heureSurCredit = false;
-  // The sold line of a sector's own shape: its changes, applied in turn before it is written.
+  // A sector's own changes to its sold line, applied in turn after the rules above, before it is written.
   QList<RegleLigne> ligne{};
+
+  // ---- A line of a sector's own shape, sold outright (a ticket, a hire, a rental's payment, a
+  // patient's stay or consultation).
+  // The line is keyed by the sale's key (the article's key names only what it pays, `id_produit`);
+  // otherwise by its invoice.
+  bool ligneCleeParLaVente = false;
+  // The line is owed until an invoice collects it (status 6); otherwise it is paid at the sale.
+  bool ligneAFacturer = false;
+  // What the sale does not know of the line (its barcode, category, phone, server, table) is left
+  // unwritten, NULL as stored; otherwise written empty.
+  bool ligneSansInconnus = false;
+  // Money received on an account: nothing was bought in, so no purchase price or cost.
+  bool ligneSansAchat = false;
+  // Served by nobody: the line leaves its server and the server's key NULL, whatever the sale holds.
+  bool ligneSansServeur = false;
+  // The line names no phone: NULL, as against one typed empty.
+  bool ligneSansTelephone = false;
 
   static Regles caisse();
   static Regles finalisation();
@@ -201,6 +218,13 @@ struct Article {
   QString unite;
   QString serveur;  // who served it, and his record's key
   QString serveurIu;
+  // Where the line departs from the article's key and the sale's moment: the barcode, the day and the
+  // hour it was typed for. None keeps the key, the sale's day and no hour.
+  std::optional<QString> barcode{};
+  std::optional<QString> jour{};
+  std::optional<QString> heure{};
+  // The sector's own columns, none of those the writer fills (a trip's driver, a bus's model).
+  Row propres{};
   // Its total before the discount: the stored price read as a number, times the quantity.
   double brut() const;
 };
@@ -208,6 +232,10 @@ struct Article {
 // discount beside it and never above it, in the sale's currency.
 ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
                                  const QString& facture, const QDateTime& quand, const Article& a);
+// The same line under the sale's rules, keyed by `cle` where they say so, with the article's departures.
+ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
+                                 const PreferencesVente& p, const QString& facture, const QString& cle,
+                                 const QDateTime& quand, const Article& a);
 // The day-book line of what a sale left on credit received, in the order it is sent.
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,
@@ -241,23 +269,8 @@ void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, 
 // The table the sale served (`tableIu`) has no waiter again.
 void libererTable(const Vente& v);
 
-// The sold line's column `nom` takes `valeur`, in its place or added at the end.
-void poser(ColonnesFinalisation& ligne, const QString& nom, const QVariant& valeur);
-// The columns left to the table's own default.
-void oter(ColonnesFinalisation& ligne, const QStringList& noms);
-// Rules of the sold line that several sectors' own sales share.
-namespace formes {
-// The line is keyed by the sale (`cleVente`), apart from its invoice.
-void cleeParLaVente(ColonnesFinalisation& ligne, const Vente& v);
-// Nothing was bought to be sold: no purchase price.
-void sansPrixDAchat(ColonnesFinalisation& ligne, const Vente& v);
-// Nobody serves it at a table.
-void sansServeur(ColonnesFinalisation& ligne, const Vente& v);
-// The bar code names what was paid for (a formula, a pupil) rather than the product.
-RegleLigne codeBarre(const QString& code);
-// A service rendered to a subscriber, paid at `heure`: no bar code, category, server or purchase price;
-// `qteVente` as each sector counts it.
-QList<RegleLigne> prestationAbonne(const QString& heure, double qteVente);
-}  // namespace formes
+// A service rendered to a subscriber, paid at `heure`, as the subscriptions and the gym sell it: no bar
+// code, category or purchase price, an unknown phone or server NULL, `qteVente` as each counts it.
+void prestationAbonne(Regles& r, Article& a, const QString& heure, double qteVente);
 
 }  // namespace ecritureVente

@@ -181,7 +181,7 @@ TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
   ASSERT_EQ(v.size(), 1);
   const QString facture = v[0].value("facture");
   EXPECT_EQ(facture.size(), 18) << facture.toStdString();
-  // A service of no stock, sold by no one at a table, in no month of its own.
+  // A service of no stock, sold by no one at a table, in the month it was paid as every sale line.
   cs::attendre(v[0], "ventes",
                {{"produit", "'Prestation abonnement - Zoé'"},
                 {"id_produit", "'A1'"},
@@ -195,6 +195,8 @@ TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
                 {"tel_client", "'0812'"},
                 {"date_operation", "'2026-12-18'"},
                 {"journee", "'2026-12-18'"},
+                {"mois", "'12'"},
+                {"annee", "'2026'"},
                 {"heure", "'10:20'"},
                 {"user", "'Awa'"},
                 {"id_user", "'awa@x.cd'"},
@@ -226,9 +228,9 @@ TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
   EXPECT_EQ(cs::rangees("parts_paiements_abonnes", "1"),
             (QList<cs::Rangee>{part("L1", "10.0", "1"), part("L2", "2.5", "0")}));
 
-  // A subscriber registered without a phone has none on his line, as on every other sale line.
+  // A subscriber registered without a phone has none on his line.
   attendre(paiementsAbonnes::payer(c, Row{{"iu", "A1"}, {"nom", "Zoé"}}, enAttente(), {{"USD", 1}}, "Cash"));
-  EXPECT_EQ(cs::rangees("ventes", "1").value(1).value("tel_client"), "''");
+  EXPECT_EQ(cs::rangees("ventes", "1").value(1).value("tel_client"), "NULL");
 }
 
 TEST_F(PaiementsAbonnesTest, UnEchecNEcritRien) {

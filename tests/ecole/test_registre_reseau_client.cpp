@@ -21,8 +21,8 @@
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "succursales/appairage_reseau_local.h"
-#include "support/colonnes_stockees.h"
 #include "succursales/server_api.h"
+#include "support/colonnes_stockees.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -500,8 +500,12 @@ TEST_F(ClientRegistre, LaCopieDUnPaiementColonneParColonne) {
   PreferencesStore::instance().setString("email", "caisse@ecole.cd");
   PreferencesStore::instance().setString("devise", "USD");
   const auto payer = [&](const QString& montant) {
-    auto* d = qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog(
-        {{"code", "C1"}, {"nom", "Zoé"}, {"postnom", "K"}, {"prenom", "A"}, {"classe", "6A"}, {"section", "SB"}})));
+    auto* d = qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog({{"code", "C1"},
+                                                                                   {"nom", "Zoé"},
+                                                                                   {"postnom", "K"},
+                                                                                   {"prenom", "A"},
+                                                                                   {"classe", "6A"},
+                                                                                   {"section", "SB"}})));
     EXPECT_NE(d, nullptr);
     if (!d) return Row();
     d->champ("fraisPaiementReseau")->setText("Uniforme");

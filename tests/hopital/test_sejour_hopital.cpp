@@ -348,6 +348,81 @@ TEST_F(SejourHopitalTest, PaiementDuSejour) {
   EXPECT_EQ(essaiHopital::lignes("ventes").size(), 2);
 }
 
+// What a payment against the stay leaves, as stored: its sale line and the patient's hospital totals,
+// nothing else; a patient without a phone and a session without a name leave '' and "no" as before.
+TEST_F(SejourHopitalTest, LePaiementColonneParColonne) {
+  using essaiHopital::stockees;
+  ligneFacture(15);
+  paiement(30);
+  essaiHopital::heureDesLignes(horloge::maintenant());
+  auto& prefs = PreferencesStore::instance();
+  const struct {
+    const char* cas;
+    QString telephone, user, idUser, devise;
+  } cas[] = {{"inscrit", "'0990'", "'Agent'", "'agent@x.cd'", "'USD'"},
+             {"sans téléphone ni session", "''", "'no'", "'no'", "'FC'"}};
+  double paye = 30;
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.cas);
+    if (k.telephone == "''") {
+      DatabaseService::instance().execute("UPDATE patients SET telephone = '' WHERE iu = 'P1'");
+      for (const char* c : {"nom", "email", "devise"}) prefs.remove(c);
+    }
+    const essaiHopital::Stockee avant = stockees("patients", "iu = 'P1'").value(0);
+    const int ventes = essaiHopital::nombre("ventes");
+    const PaiementSejour r = sejourHopital::payer(lit(), 12.5);
+    paye += 12.5;
+    EXPECT_EQ(essaiHopital::nombre("ventes"), ventes + 1);
+    const auto ligne = stockees("ventes", "iu = '" + r.iu + "'");
+    ASSERT_EQ(ligne.size(), 1);
+    const QString iu = "'" + r.iu + "'";
+    essaiHopital::attendreStockee(ligne[0], "ventes",
+                                  {{"produit", "'Paiement frais hospitalisation'"},
+                                   {"id_produit", "'UH1'"},
+                                   {"qte", "1.0"},
+                                   {"pa", "0.0"},
+                                   {"pv", "12.5"},
+                                   {"mois", "'03'"},
+                                   {"annee", "'2025'"},
+                                   {"id_categorie", "' HOSPITALISATION'"},
+                                   {"facture", "'FS" + r.iu + "'"},
+                                   {"client", "'Kabila Marie'"},
+                                   {"date_operation", "'2025-03-10'"},
+                                   {"journee", "'2025-03-10'"},
+                                   {"heure", "'10:00'"},
+                                   {"remise", "0.0"},
+                                   {"tva", "0.0"},
+                                   {"user", k.user},
+                                   {"status", "'0'"},
+                                   {"idm", "'M1'"},
+                                   {"id_suc", "'S1'"},
+                                   {"tot_pa", "0.0"},
+                                   {"tot_pv", "12.5"},
+                                   {"mode_paiement", "'Cash'"},
+                                   {"tel_client", k.telephone},
+                                   {"operation", "'Sortie'"},
+                                   {"id_user", k.idUser},
+                                   {"iu", iu},
+                                   {"barcode", iu},
+                                   {"nature", "'HOSPITALISATION'"},
+                                   {"devise", k.devise}});
+    essaiHopital::attendreStockee(
+        stockees("patients", "iu = 'P1'").value(0), "patients",
+        {{"total_hospit", "15.0"}, {"total_paye_hospit", QString::number(paye, 'f', 1)}, {"etat", "'no'"}},
+        avant);
+  }
+}
+
+// Cut at its last row, the patient's totals, the payment leaves no sale line behind.
+TEST_F(SejourHopitalTest, UnPaiementCoupeAuxTotauxNeLaisseRien) {
+  auto& db = DatabaseService::instance();
+  const auto avant = essaiHopital::stockees("patients");
+  db.execute("CREATE TRIGGER panne BEFORE UPDATE ON patients BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  EXPECT_THROW(sejourHopital::payer(lit(), 12.5), std::exception);
+  EXPECT_EQ(essaiHopital::nombre("ventes"), 0);
+  EXPECT_EQ(essaiHopital::stockees("patients"), avant);
+}
+
 // The bill's cells: lodging of the day, amounts with two decimals and their unit, payments plain;
 // with conversion every amount is in francs at the rate.
 TEST_F(SejourHopitalTest, CellulesDeLaFacture) {

@@ -461,8 +461,10 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
     QDialog* d = attendreFenetre(c.dialogue);
     ASSERT_TRUE(d) << c.dialogue;
     dans<QPushButton>(d, c.bouton)->click();
+    // The rent asks the server first: its message comes once the write is tried.
+    EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier().contains("disque plein"); }));
     const QString m = BarreMessage::dernier();
-    EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.prefixe)) && m.contains("disque plein")) << m.toStdString();
+    EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.prefixe))) << m.toStdString();
     epuiserEvenements();
     EXPECT_EQ(fenetreOuverte(c.dialogue) != nullptr, c.resteOuvert) << c.dialogue;
     if (auto* ouvert = fenetreOuverte(c.dialogue)) ouvert->reject();

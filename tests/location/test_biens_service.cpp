@@ -319,7 +319,7 @@ TEST_F(BiensServiceTest, UnePanneALaSecondeEcritureNeLaisseRien) {
       {"BEFORE INSERT ON journaliers",
        [](const BiensService& s, const Row& b) { s.louer(b, saisie("2", "10")); }, "Jour"},
       {"BEFORE INSERT ON paiementloyer",
-       [](const BiensService& s, const Row& b) { s.payerLoyer(b, "Mars", "2026", "300"); }, "Mois"},
+       [](const BiensService& s, const Row& b) { attendre(s.payerLoyer(b, "Mars", "2026", "300")); }, "Mois"},
       {"BEFORE UPDATE ON biens", [](const BiensService& s, const Row& b) { s.reglerRetard(b, 3, "60"); },
        "Jour"},
   };
@@ -338,7 +338,7 @@ TEST_F(BiensServiceTest, UnePanneALaSecondeEcritureNeLaisseRien) {
 TEST_F(BiensServiceTest, LoyerMensuel) {
   const Row a = bien("A", "Mois", 300, 16, {{"client", "Tenant A"}});
   const Row b = bien("B", "Mois", 300, 0, {{"client", "Tenant B"}});
-  const QString f = service().payerLoyer(a, "Mars", "2026", "300");
+  const QString f = attendre(service().payerLoyer(a, "Mars", "2026", "300"));
   const Row v = DatabaseService::instance().rawQuery("SELECT * FROM ventes").value(0);
   EXPECT_EQ(v.value("pv").toDouble(), 300);
   EXPECT_EQ(v.value("tot_pv").toDouble(), 300);
@@ -360,16 +360,16 @@ TEST_F(BiensServiceTest, LoyerMensuel) {
   EXPECT_EQ(h.frequence, "Mois");
 
   // The same month of the same good is refused; the other good pays its own March, in the same second.
-  EXPECT_THROW(service().payerLoyer(a, "Mars", "2026", "300"), RefusBiens);
-  const QString fb = service().payerLoyer(b, "Mars", "2026", "1 200,50");
+  EXPECT_THROW(attendre(service().payerLoyer(a, "Mars", "2026", "300")), RefusBiens);
+  const QString fb = attendre(service().payerLoyer(b, "Mars", "2026", "1 200,50"));
   EXPECT_NE(fb, f);
   EXPECT_EQ(valeur("SELECT paye FROM paiementloyer WHERE idbien = 'BB'").toDouble(), 1200.5);
-  EXPECT_THROW(service().payerLoyer(b, "Avril", "2026", "abc"), RefusBiens);
+  EXPECT_THROW(attendre(service().payerLoyer(b, "Avril", "2026", "abc")), RefusBiens);
   EXPECT_EQ(compte("paiementloyer"), 2);
 
   // A deleted invoice frees its month.
   DatabaseService::instance().rawUpdate("UPDATE paiementloyer SET status = 1 WHERE facture = ?", {f});
-  EXPECT_NO_THROW(service().payerLoyer(a, "Mars", "2026", "300"));
+  EXPECT_NO_THROW(attendre(service().payerLoyer(a, "Mars", "2026", "300")));
 }
 
 TEST_F(BiensServiceTest, RetardRegleOuLibereSansFrais) {
@@ -446,8 +446,8 @@ TEST_F(BiensServiceTest, LeRecuRetrouveLaLigneEtLaPeriodeEcrites) {
   EXPECT_EQ(c.produits.first().value("devise").toString(), "FC");
   EXPECT_EQ(c.datedebut1, "2026-03-10");
 
-  const QString f =
-      service().payerLoyer(bien("Villa", "Mois", 300, 0, {{"client", "Tshala"}}), "Mars", "2026", "300");
+  const QString f = attendre(
+      service().payerLoyer(bien("Villa", "Mois", 300, 0, {{"client", "Tshala"}}), "Mars", "2026", "300"));
   c = contexte(f);
   ASSERT_EQ(c.produits.size(), 1);
   EXPECT_EQ(c.mois, "Mars");

@@ -93,13 +93,14 @@ TEST_F(MontantsSaisisLocation, ChampsRefusesNommes) {
   for (const auto& [montant, attendu] : {std::pair{"-45,5", "Montant : un montant ne peut pas être négatif."},
                                          std::pair{"", "Montant : montant requis."},
                                          std::pair{"cent", "Montant : « cent » n'est pas un nombre."}}) {
-    EXPECT_EQ(refus([&] { service().payerLoyer(loue, "Mars", "2026", QString::fromUtf8(montant)); }),
-              QString::fromUtf8(attendu));
+    EXPECT_EQ(
+        refus([&] { attendre(service().payerLoyer(loue, "Mars", "2026", QString::fromUtf8(montant))); }),
+        QString::fromUtf8(attendu));
     EXPECT_EQ(refus([&] { service().reglerRetard(loue, 2, QString::fromUtf8(montant)); }),
               *montant ? QString::fromUtf8(attendu) : QString());
   }
   EXPECT_EQ(compteLignes("paiementloyer") + compteLignes("ventes"), 0);
-  service().payerLoyer(loue, "Mars", "2026", "1 500,50");
+  attendre(service().payerLoyer(loue, "Mars", "2026", "1 500,50"));
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT paye FROM paiementloyer").value(0).value("paye"),
             1500.5);
 }

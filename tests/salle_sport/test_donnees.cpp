@@ -137,7 +137,8 @@ TEST_F(DonneesSalle, LePaiementColonneParColonne) {
   attendre(donnees().enregistrerPaiement(p));
   const auto v = cs::rangees("ventes", "1");
   ASSERT_EQ(v.size(), 1);
-  const QString iu = cs::texte(p.iu), vente = cs::texte(p.iuVente), abonne = cs::texte(a.value("iu").toString());
+  const QString iu = cs::texte(p.iu), vente = cs::texte(p.iuVente),
+                abonne = cs::texte(a.value("iu").toString());
   // A service of no stock, kept under its member rather than a bar code, sold by no one at a table.
   cs::attendre(v[0], "ventes",
                {{"produit", "'Abonnement salle - COACHING - Ali'"},
@@ -164,26 +165,31 @@ TEST_F(DonneesSalle, LePaiementColonneParColonne) {
                 {"devise", "'USD'"},
                 {"nature", "'Service'"}});
   const cs::Rangee abonnement{{"iu_abonne", abonne},
-                                         {"nom_abonne", "'Ali'"},
-                                         {"categorie", "'COACHING'"},
-                                         {"montant", "25.0"},
-                                         {"devise", "'USD'"},
-                                         {"date_debut", "'2025-02-03'"},
-                                         {"date_echeance", "'2025-04-03'"},
-                                         {"date_paiement", "'2025-02-03'"},
-                                         {"heure", "'10:42'"},
-                                         {"mode_paiement", "'Cash'"},
-                                         {"statut", "'actif'"},
-                                         {"iu_vente", vente},
-                                         {"user", "'Caissier'"},
-                                         {"idm", "'M1'"},
-                                         {"id_suc", "'S1'"},
-                                         {"status", "'0'"},
-                                         {"iu", iu},
-                                         {"etat", "'no'"}};
+                              {"nom_abonne", "'Ali'"},
+                              {"categorie", "'COACHING'"},
+                              {"montant", "25.0"},
+                              {"devise", "'USD'"},
+                              {"date_debut", "'2025-02-03'"},
+                              {"date_echeance", "'2025-04-03'"},
+                              {"date_paiement", "'2025-02-03'"},
+                              {"heure", "'10:42'"},
+                              {"mode_paiement", "'Cash'"},
+                              {"statut", "'actif'"},
+                              {"iu_vente", vente},
+                              {"user", "'Caissier'"},
+                              {"idm", "'M1'"},
+                              {"id_suc", "'S1'"},
+                              {"status", "'0'"},
+                              {"iu", iu},
+                              {"etat", "'no'"}};
   const auto ab = cs::rangees("abonnements_salle", "1");
   ASSERT_EQ(ab.size(), 1);
   cs::attendre(ab[0], "abonnements_salle", abonnement);
+
+  // A member without a phone has none on his line, as a subscriber.
+  attendre(donnees().enregistrerPaiement(
+      paiement(Row{{"iu", "M9"}, {"nom", "Zoé"}}, "ACCES", QDate(2025, 2, 4), 1)));
+  EXPECT_EQ(cs::rangees("ventes", "id_produit = 'M9'").value(0).value("tel_client"), "NULL");
 }
 
 TEST_F(DonneesSalle, UneEcritureQuiEchoueLaisseLesDeuxLignes) {

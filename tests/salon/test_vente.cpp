@@ -11,8 +11,8 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/salon/vente_service_salon_screen.h"
-#include "support/ecran_essai.h"
 #include "support/colonnes_stockees.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -335,37 +335,37 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   const auto lignes = cs::rangees("ventes", "1");
   ASSERT_EQ(lignes.size(), 1);
   const cs::Rangee ligne{{"id_produit", "'SV1'"},
-                                     {"barcode", "'SV1'"},
-                                     {"produit", "'Coupe homme'"},
-                                     {"id_categorie", "'Coupe'"},
-                                     {"pa", "15.0"},
-                                     {"pv", "15.0"},
-                                     {"qte", "2.0"},
-                                     {"remise", "5.0"},
-                                     {"tva", "0.0"},
-                                     {"tot_pv", "30.0"},
-                                     {"tot_pa", "30.0"},
-                                     {"facture", "'" + facture + "'"},
-                                     {"iu", "'" + facture + "'"},
-                                     {"client", "'Kabeya'"},
-                                     {"tel_client", "'0990'"},
-                                     {"serveur", "'Jean'"},
-                                     {"tableid", "'CF2'"},
-                                     {"mode_paiement", "'Carte'"},
-                                     {"devise", "'USD'"},
-                                     {"date_operation", "'2026-03-14'"},
-                                     {"journee", "'2026-03-14'"},  // the table's own, from the date
-                                     {"heure", "'09:30'"},
-                                     {"mois", "'03'"},
-                                     {"annee", "'2026'"},
-                                     {"user", "'Caissier'"},
-                                     {"id_user", "'caisse@salon.cd'"},
-                                     {"idm", "'M1'"},
-                                     {"id_suc", "'S1'"},
-                                     {"status", "'0'"},
-                                     {"nature", "'Service'"},
-                                     {"unite_vente", "'detail'"},
-                                     {"operation", "'Sortie'"}};
+                         {"barcode", "'SV1'"},
+                         {"produit", "'Coupe homme'"},
+                         {"id_categorie", "'Coupe'"},
+                         {"pa", "15.0"},
+                         {"pv", "15.0"},
+                         {"qte", "2.0"},
+                         {"remise", "5.0"},
+                         {"tva", "0.0"},
+                         {"tot_pv", "30.0"},
+                         {"tot_pa", "30.0"},
+                         {"facture", "'" + facture + "'"},
+                         {"iu", "'" + facture + "'"},
+                         {"client", "'Kabeya'"},
+                         {"tel_client", "'0990'"},
+                         {"serveur", "'Jean'"},
+                         {"tableid", "'CF2'"},
+                         {"mode_paiement", "'Carte'"},
+                         {"devise", "'USD'"},
+                         {"date_operation", "'2026-03-14'"},
+                         {"journee", "'2026-03-14'"},  // the table's own, from the date
+                         {"heure", "'09:30'"},
+                         {"mois", "'03'"},
+                         {"annee", "'2026'"},
+                         {"user", "'Caissier'"},
+                         {"id_user", "'caisse@salon.cd'"},
+                         {"idm", "'M1'"},
+                         {"id_suc", "'S1'"},
+                         {"status", "'0'"},
+                         {"nature", "'Service'"},
+                         {"unite_vente", "'detail'"},
+                         {"operation", "'Sortie'"}};
   cs::attendre(lignes[0], "ventes", ligne);
   // What the receipt is handed is the line as written.
   for (const QString& c : ligneVenteSalon::colonnes()) EXPECT_TRUE(l.contains(c)) << c.toStdString();
@@ -377,12 +377,12 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   const QString iu = clients[0].value("iu");
   EXPECT_TRUE(iu.startsWith("'CM120260314093005")) << iu.toStdString();
   cs::attendre(clients[0], "clients",
-           {{"client", "'Kabeya'"},
-            {"tel", "'0990'"},
-            {"idm", "'M1'"},
-            {"id_suc", "'S1'"},
-            {"iu", iu},
-            {"status", "'0'"}});
+               {{"client", "'Kabeya'"},
+                {"tel", "'0990'"},
+                {"idm", "'M1'"},
+                {"id_suc", "'S1'"},
+                {"iu", iu},
+                {"status", "'0'"}});
 
   // The same client again, within the second: a line of its own, his record untouched.
   const Row l2 = ligneVenteSalon::_enregistrerVenteService(vente("Kabeya", "0990"));

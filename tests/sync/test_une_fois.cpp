@@ -22,6 +22,7 @@
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/location/biens_service.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_une_fois.h"
@@ -75,6 +76,13 @@ QCoro::Task<> enregistrerLocataire(Row locataire) {
 
 QCoro::Task<> ajouterLocataire(const QString& iu, const QString& nom) {
   return enregistrerLocataire({{"iu", iu}, {"nom", nom}, {"loyer_mensuel", 100.0}, {"devise", "USD"}});
+}
+
+// A movement of tenant `iuLocataire`'s deposit, in dollars.
+QCoro::Task<> mouvementGarantie(QString iuLocataire, QString type, double montant) {
+  HotelService s;
+  co_await s.addGarantie(std::move(iuLocataire), std::move(type), QStringLiteral("USD"),
+                         QStringLiteral("Caution"), montant, {});
 }
 
 class UneFois : public TestServeurEssai {
@@ -764,28 +772,163 @@ TEST_F(UneFois, LeLoyerDUnMoisNEstOuvertQuUneFoisParLocataire) {
             1);
 }
 
-// A month stored before the tenant's key gets it from the local tenant at the next opening.
+// A month or a deposit movement stored before the tenant's key gets it from the local tenant at the
+// next opening.
 TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
   deuxPostes(QStringLiteral("HOTEL"));
   attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
   horsLigne(true);
   EXPECT_EQ(refus(verserLoyer(QStringLiteral("2025-06"), 40)), QString());
   horsLigne(false);
-  // A month not sent yet was written here: it takes its tenant's key. One already sent may have come
+  attendre(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("depot"), 100));
+  // A row not sent yet was written here: it takes its tenant's key. One already sent may have come
   // from another device, whose tenant ids are not ours: it is left as it is.
-  db().rawUpdate(QStringLiteral("UPDATE hotel_loyers SET iu_locataire = '', etat = 'no'"));
-  db().rawUpdate(
-      QStringLiteral("INSERT INTO hotel_loyers (id_locataire, periode, idm, etat) "
-                     "SELECT id_locataire, '2025-05', idm, 'ok' FROM hotel_loyers"));
+  for (const char* table : {"hotel_loyers", "hotel_garanties"}) {
+    const QString t = QString::fromLatin1(table);
+    db().rawUpdate(QStringLiteral("UPDATE %1 SET iu_locataire = '', etat = 'no'").arg(t));
+    db().rawUpdate(QStringLiteral("INSERT INTO %1 (id_locataire, idm, etat) SELECT id_locataire, idm, 'ok' "
+                                  "FROM %1")
+                       .arg(t));
+  }
   posteB();
   posteA();
-  const QList<Row> mois = db().rawQuery(
-      QStringLiteral("SELECT periode, iu_locataire, etat FROM hotel_loyers ORDER BY periode DESC"));
-  ASSERT_EQ(mois.size(), 2);
-  EXPECT_EQ(mois[0].value("iu_locataire"), QStringLiteral("HLC1"));
-  EXPECT_EQ(mois[0].value("etat"), QStringLiteral("no"));
-  EXPECT_EQ(mois[1].value("iu_locataire"), QString());
-  EXPECT_EQ(mois[1].value("etat"), QStringLiteral("ok"));
+  for (const char* table : {"hotel_loyers", "hotel_garanties"}) {
+    const QList<Row> lignes = db().rawQuery(
+        QStringLiteral("SELECT iu_locataire, etat FROM %1 ORDER BY id").arg(QString::fromLatin1(table)));
+    ASSERT_EQ(lignes.size(), 2) << table;
+    EXPECT_EQ(lignes[0].value("iu_locataire"), QStringLiteral("HLC1")) << table;
+    EXPECT_EQ(lignes[0].value("etat"), QStringLiteral("no")) << table;
+    EXPECT_EQ(lignes[1].value("iu_locataire"), QString()) << table;
+    EXPECT_EQ(lignes[1].value("etat"), QStringLiteral("ok")) << table;
+  }
+}
+
+// Villa BV1, rented to Kabila on both devices. A's February fails to write and is given back, so B
+// records it. A records March; B, 11 s later and before its pull, is refused and writes nothing. April
+// recorded offline on both: the server keeps the first and lists the second.
+TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
+  deuxPostes(QStringLiteral("LOCATION DES BIENS"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    db().insert(QStringLiteral("biens"), {{"nom", "Villa"},
+                                          {"iu", "BV1"},
+                                          {"frequence", "Mois"},
+                                          {"prix", 300.0},
+                                          {"devise", "USD"},
+                                          {"client", "Kabila"},
+                                          {"idm", _idm},
+                                          {"id_suc", _idSuc},
+                                          {"status", "0"},
+                                          {"etat", "ok"}});
+  }
+  const auto payer = [](const char* mois) {
+    const Row bien = db().rawQuery(QStringLiteral("SELECT * FROM biens WHERE iu = 'BV1'")).value(0);
+    try {
+      attendre(
+          BiensService(ContexteBiens::lire()).payerLoyer(bien, QString::fromLatin1(mois), "2026", "300"));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return QString();
+  };
+  // The device's rent rows: the months recorded, and the sales they wrote.
+  const auto loyers = [] {
+    return db()
+        .rawQuery(
+            QStringLiteral("SELECT (SELECT group_concat(mois) FROM paiementloyer WHERE status = '0') || "
+                           "' · ' || (SELECT COUNT(*) FROM ventes WHERE nature = 'BIEN') AS n"))
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toString();
+  };
+  const auto prises = [this] {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM une_fois_prises WHERE idm = ? AND evenement = "
+                                   "'loyer_bien'"),
+                    {_idm})
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt();
+    });
+  };
+  // A write that fails gives its month back: the other device records it.
+  posteA();
+  DatabaseService::instance().execute(QStringLiteral(
+      "CREATE TRIGGER panne_loyer BEFORE INSERT ON paiementloyer BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+      "END"));
+  EXPECT_TRUE(payer("Fevrier").contains(QStringLiteral("disque plein")));
+  DatabaseService::instance().execute(QStringLiteral("DROP TRIGGER panne_loyer"));
+  ASSERT_TRUE(attendreQue([&] { return prises() == 0; }));
+  posteB();
+  EXPECT_EQ(payer("Fevrier"), QString());
+
+  posteA();
+  EXPECT_EQ(payer("Mars"), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(payer("Mars"),
+            QStringLiteral("Loyer de ce mois déjà payé sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(loyers(), QStringLiteral("Fevrier · 1")) << "neither the month nor its sale is written";
+
+  horsLigne(true);
+  EXPECT_EQ(payer("Avril"), QString());
+  posteA();
+  EXPECT_EQ(payer("Avril"), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("paiementloyer"),
+                          QStringLiteral("json_extract(donnees, '$.mois') = 'Avril'")),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un bien · Kabila · 30000"));
+  posteA();
+  EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un bien · Kabila · 30000")) << "listed on both devices";
+}
+
+// Tenant HLC1 has another local id on each device, and A's id for it is B's id for HLC0. A's
+// deposit and B's deduction each reach the other device under HLC1: its movements and its balance,
+// alone and in the list's, and none of it under HLC0.
+TEST_F(UneFois, UneGarantieSeLitSurLAutrePosteSousSonLocataire) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  posteB();
+  attendre(ajouterLocataire(QStringLiteral("HLC0"), QStringLiteral("Autre")));
+  envoyer();
+  posteA();
+  attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+  attendre(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("depot"), 100));
+  synchroniser();
+  posteB();
+  synchroniser();
+  const auto idLocal = [] {
+    return db()
+        .rawQuery(QStringLiteral("SELECT id FROM hotel_locataires WHERE iu = 'HLC1'"))
+        .value(0)
+        .value("id");
+  };
+  const QVariant idB = idLocal();
+  posteA();
+  ASSERT_NE(idLocal(), idB) << "the fixture needs two local ids for one tenant";
+  // HLC1's and HLC0's balances in cents, and how many movements HLC1 lists: alone, then in the list's.
+  const auto soldes = [] {
+    HotelService s;
+    const ComptesLocatairesHotel c = attendre(s.comptesLocataires(attendre(s.getLocataires())));
+    return QStringLiteral("%1 %2 %3 · liste %4 %5")
+        .arg(montants::centimes(attendre(s.soldeGarantie(QStringLiteral("HLC1")))))
+        .arg(montants::centimes(attendre(s.soldeGarantie(QStringLiteral("HLC0")))))
+        .arg(attendre(s.getGaranties(QStringLiteral("HLC1"))).size())
+        .arg(montants::centimes(c.soldes.value(QStringLiteral("HLC1"))))
+        .arg(montants::centimes(c.soldes.value(QStringLiteral("HLC0"))));
+  };
+  posteB();
+  EXPECT_EQ(soldes(), QStringLiteral("10000 0 1 · liste 10000 0"));
+  EXPECT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 30)), QString());
+  envoyer();
+  posteA();
+  synchroniser();
+  EXPECT_EQ(soldes(), QStringLiteral("7000 0 2 · liste 7000 0"));
 }
 
 // Mwamba's 2nd purchase is rewarded on A; on B, before its pull, the rule grants it again and the

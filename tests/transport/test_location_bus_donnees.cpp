@@ -396,9 +396,8 @@ TEST_F(LocationBusApiTest, AddOperationEnvoieLaLigneDansLOrdre) {
   PreferencesStore::instance().setString("auto_sync_active", "non");
   auto donnees = LocationBusDonnees::creer("oui", {"M1", "S1"});
   CaptureJournal journal;
-  Row ligne = locationBus::ligne(saisie(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)), "M1", "S1", "", "");
-  ligne.insert("id_categorie", QVariant());  // a value the chosen entry lacked
-  attendre(donnees->ajouterOperation(ligne));
+  attendre(donnees->ajouterOperation(
+      locationBus::ligne(saisie(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)), "M1", "S1", "", "")));
   const RequeteHttp r = serveurEssai().requetesRecues(kChemin).constLast();
   EXPECT_EQ(r.champs.first().first, "action");
   const QString data = r.valeur("data");
@@ -411,7 +410,10 @@ TEST_F(LocationBusApiTest, AddOperationEnvoieLaLigneDansLOrdre) {
   EXPECT_TRUE(data.contains(R"("tot_pv":1500.5,)"));
   EXPECT_TRUE(data.contains(R"("status":"6")"));
   EXPECT_TRUE(data.contains(R"("tel_client":"")"));
-  EXPECT_TRUE(data.contains(R"("id_categorie":"null")"));
+  EXPECT_TRUE(data.contains(R"("id_categorie":"K1")"));
+  // A column the line lacks is sent as the text "null".
+  EXPECT_TRUE(QString::fromUtf8(locationBus::ligneJson({{"produit", "Navette"}}))
+                  .contains(R"("id_categorie":"null")"));
 }
 
 // Every way the call fails gives its own text.

@@ -68,6 +68,7 @@ const char* const kColonnesALaDemande[][4] = {
   {"hotel_factures", "iu_reglement", "TEXT", " DEFAULT ''"},
   // A month's tenant by its merge key: the local id differs from one device to the next.
   {"hotel_loyers", "iu_locataire", "TEXT", " DEFAULT ''"},
+  {"hotel_garanties", "iu_locataire", "TEXT", " DEFAULT ''"},
   // A payment's invoice by its merge key, for the same reason.
   {"hotel_paiements", "iu_facture", "TEXT", " DEFAULT ''"},
   // The loyalty reward a discount line gives (the client's rewarded rank) and the key of that giving.
@@ -82,6 +83,7 @@ const char* const kColonnesALaDemande[][4] = {
 // device's parent (guessing would spread a wrong key to every device).
 const char* const kLiensParCle[][4] = {
     {"hotel_loyers", "iu_locataire", "id_locataire", "hotel_locataires"},
+    {"hotel_garanties", "iu_locataire", "id_locataire", "hotel_locataires"},
     {"hotel_paiements", "iu_facture", "id_facture", "hotel_factures"},
 };
 
@@ -152,6 +154,14 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_ventes_sans_iu", "ventes", "id", "etat = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))"},
     {"idx_entre_sorties_sans_iu", "entre_sorties", "id",
      "etat = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))"},
+    // The hotel's months, deposits and instalments found by their tenant's or invoice's key, as by the
+    // local id.
+    {"idx_hotel_loyers_cle_locataire", "hotel_loyers", "idm, iu_locataire, periode"},
+    {"idx_hotel_paiements_cle_facture", "hotel_paiements", "idm, iu_facture"},
+    {"idx_hotel_garanties_cle_locataire", "hotel_garanties", "idm, iu_locataire"},
+    // A tenant's or invoice's local id from its key, once per tenant on the dashboard.
+    {"idx_hotel_locataires_cle", "hotel_locataires", "idm, iu"},
+    {"idx_hotel_factures_cle", "hotel_factures", "idm, iu"},
     // The administrator's morning alert: only the journal rows of batches with an expiry date.
     {"idx_es_lots_expiration", "entre_sorties", "idm, id_suc, barcode, numero_lot",
      "COALESCE(numero_lot, '') <> '' AND COALESCE(date_expiration, '') <> ''"},

@@ -74,20 +74,6 @@ Rows lignesRecu(const QList<Part>& parts, const Contexte& c, const QString& jour
   return lignes;
 }
 
-// A subscriber's payment is a service sold outright, one line per currency, kept in no month of its
-// own: where it differs from the shop's line.
-void sansMoisNiAnnee(ColonnesFinalisation& ligne, const ecritureVente::Vente&) {
-  ecritureVente::oter(ligne, {QStringLiteral("mois"), QStringLiteral("annee")});
-}
-
-ecritureVente::Regles regles(const QString& heure) {
-  ecritureVente::Regles r;
-  r.remplacer = false;
-  r.ligne = ecritureVente::formes::prestationAbonne(heure, 0);
-  r.ligne << sansMoisNiAnnee;
-  return r;
-}
-
 void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part& p, const QString& mode,
                  const QDateTime& quand) {
   PreferencesVente prefs;
@@ -108,7 +94,10 @@ void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part&
   a.prix = m.total;
   a.nature = QStringLiteral("Service");
   a.unite = QStringLiteral("detail");
-  const ecritureVente::Regles r = regles(quand.toString(formatsDate::kHeure));
+  // One line per currency, a service sold outright; a payment never replaces another.
+  ecritureVente::Regles r;
+  r.remplacer = false;
+  ecritureVente::prestationAbonne(r, a, quand.toString(formatsDate::kHeure), 0);
   ecritureVente::ecrireLigneVendue({.t = ex,
                                     .p = prefs,
                                     .s = s,

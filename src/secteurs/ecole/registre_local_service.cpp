@@ -103,10 +103,11 @@ void mettreAJourPaye(Executor& ex, const QString& code, const QString& idm, cons
 // their own; a column the row does not name (a client post's partial body) is left to the table, so
 // that a payment without an invoice number is counted as no invoice.
 ecritureVente::RegleLigne commeAuGuichet(const Row& ligne) {
-  return [ligne](ColonnesFinalisation& l, const ecritureVente::Vente&) {
-    for (const char* c : {"date_operation", "mois", "annee", "operation", "serveur", "tableid", "print_rired"})
-      ecritureVente::poser(l, QString::fromLatin1(c), ligne.value(QString::fromLatin1(c)));
-    l.removeIf([&](const QPair<QString, QVariant>& c) { return !ligne.contains(c.first); });
+  return [ligne](Row& l, const ecritureVente::Vente&) {
+    for (const char* c :
+         {"date_operation", "mois", "annee", "operation", "serveur", "tableid", "print_rired"})
+      l.insert(QString::fromLatin1(c), ligne.value(QString::fromLatin1(c)));
+    l.removeIf([&](Row::iterator c) { return !ligne.contains(c.key()); });
   };
 }
 
@@ -134,9 +135,11 @@ void ecrireLigne(Executor& ex, const Row& ligne) {
   MontantsVente m;
   m.devise = texte("devise");
   m.total = m.net = m.saisi = m.recu = a.brut();
-  namespace f = ecritureVente::formes;
+  a.barcode = texte("barcode");
   ecritureVente::Regles r;
-  r.ligne = {f::cleeParLaVente, f::sansPrixDAchat, f::codeBarre(texte("barcode")), commeAuGuichet(ligne)};
+  r.ligneCleeParLaVente = true;
+  r.ligneSansAchat = true;
+  r.ligne = {commeAuGuichet(ligne)};
   ecritureVente::ecrireLigneVendue({.t = ex,
                                     .p = p,
                                     .s = s,
@@ -355,8 +358,9 @@ QString ecartPaiement(Executor& ex, const Row& ligne) {
 }
 
 void copierVente(const Row& ligne) {
-  DatabaseService::instance().transaction(
-      [&](Executor& ex) { registreLocalService::ecrireLigne(ex, registreLocalService::garder(ligne, clesVente())); });
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    registreLocalService::ecrireLigne(ex, registreLocalService::garder(ligne, clesVente()));
+  });
 }
 
 bool insererVente(const Row& ligne, const QString& anneeCourante) {

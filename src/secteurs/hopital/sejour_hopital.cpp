@@ -12,6 +12,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "depenses/immobilisation.h"
+#include "secteurs/hopital/ligne_vente_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/tables_hopital.h"
 
@@ -308,55 +309,33 @@ double lireMontantPaiement(const QString& texte) {
   return lecteurNombre::exigerMontant<RefusHopital>(texte, QStringLiteral("Montant"), regles);
 }
 
-Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital, double montant,
-                              const QString& client, const QVariant& telephone, const QString& iu,
-                              const QDateTime& moment) {
-  return {{QStringLiteral("produit"), produit},
-          {QStringLiteral("id_produit"), iuHospital},
-          {QStringLiteral("qte"), 1},
-          {QStringLiteral("pa"), 0},
-          {QStringLiteral("pv"), montant},
-          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
-          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
-          {QStringLiteral("id_categorie"), QStringLiteral(" HOSPITALISATION")},
-          {QStringLiteral("facture"), QStringLiteral("FS") + iu},
-          {QStringLiteral("client"), client},
-          {QStringLiteral("date_operation"), jour(moment.date())},
-          {QStringLiteral("remise"), 0},
-          {QStringLiteral("tva"), 0},
-          {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
-          {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("idm"), idm()},
-          {QStringLiteral("id_suc"), idSuc()},
-          {QStringLiteral("tot_pa"), 0},
-          {QStringLiteral("tot_pv"), montant},
-          {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-          {QStringLiteral("tel_client"), telephone},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"), QStringLiteral("no"))},
-          {QStringLiteral("iu"), iu},
-          {QStringLiteral("barcode"), iu},
-          {QStringLiteral("nature"), QStringLiteral("HOSPITALISATION")},
-          {QStringLiteral("devise"), preference::texte(QStringLiteral("devise"), QStringLiteral("FC"))}};
+ligneVenteHopital::Versement versementSejour(const QString& produit, const QString& iuHospital,
+                                             double montant, const Row& patient, const QString& iu) {
+  ligneVenteHopital::Versement v;
+  v.produit = produit;
+  v.compte = iuHospital;
+  v.categorie = QStringLiteral(" HOSPITALISATION");
+  v.nature = QStringLiteral("HOSPITALISATION");
+  v.montant = montant;
+  v.client = enTexte::champ(patient, "nom") + QLatin1Char(' ') + enTexte::champ(patient, "prenom");
+  v.telephone = enTexte::champ(patient, "telephone");
+  v.iu = iu;
+  return v;
 }
 
 PaiementSejour payer(const LitSejour& lit, double montant) {
   PaiementSejour r;
   r.montant = montant;
   r.iu = identifiantHopital();
-  r.facture = QStringLiteral("FS") + r.iu;
+  r.facture = ligneVenteHopital::facture(r.iu);
   const QDateTime moment = horloge::maintenant();
   DatabaseService::instance().transaction([&](Executor& t) {
     const Rows p = t.rawQuery(QStringLiteral("SELECT nom, prenom, telephone FROM patients WHERE iu = ? AND "
                                              "idm = ? AND id_suc = ? LIMIT 1"),
                               {lit.idPatient, idm(), idSuc()});
     if (p.isEmpty()) throw RefusHopital(patientIntrouvable());
-    const Row& pa = p.first();
-    const QString client = enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom");
-    const Row vente = ligneVenteHospitalisation(kProduitPaiement, lit.iuHospital, montant, client,
-                                                pa.value(QStringLiteral("telephone")), r.iu, moment);
-    t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), vente),
-             Conflit::Replace);
+    ligneVenteHopital::ecrire(t, versementSejour(kProduitPaiement, lit.iuHospital, montant, p.first(), r.iu),
+                              moment);
     if (recalculerTotaux(t, lit.idPatient, lit.iuHospital) < 1) throw ErreurMeruva(patientIntrouvable());
   });
   return r;

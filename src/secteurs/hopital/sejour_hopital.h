@@ -4,12 +4,14 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <optional>
 
 #include "core/types.h"
 
 class Executor;
+namespace ligneVenteHopital {
+struct Versement;
+}
 
 // One occupied bed as the room detail hands it to the inpatient file.
 struct LitSejour {
@@ -108,10 +110,10 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
                  const QString& montant);
 // The payment's amount: empty, 0 or below refused with the reader's reason.
 double lireMontantPaiement(const QString& texte);
-// The paid sale row of money received against a stay; `iu` is the recording's stamp.
-Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital, double montant,
-                              const QString& client, const QVariant& telephone, const QString& iu,
-                              const QDateTime& moment);
+// Money received against the stay `iuHospital` from the patient of the row (nom, prenom, telephone);
+// `iu` is the recording's stamp.
+ligneVenteHopital::Versement versementSejour(const QString& produit, const QString& iuHospital,
+                                             double montant, const Row& patient, const QString& iu);
 // The sale row and the patient's totals, all or nothing.
 PaiementSejour payer(const LitSejour& lit, double montant);
 // total_hospit (bill lines of the stay) and total_paye_hospit (the stay's payments) written again.

@@ -7,54 +7,30 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/preferences_store.h"
 #include "core/reglement_du.h"
 #include "core/transmission_recu.h"
 #include "core/travailleur_base.h"
+#include "secteurs/hopital/ligne_vente_hopital.h"
 #include "secteurs/hopital/tables_hopital.h"
 
 namespace soinsPatient {
 namespace {
 QString jourIso(const QDate& d) { return d.toString(formatsDate::kJourStocke); }
 
-// The shared sale line of a consultation payment.
-Row vente(const QString& consultation, const QString& iu, const QString& facture, double montant,
-          const QString& client, const QString& mode, const QVariant& tel, const QDateTime& moment) {
-  return {{QStringLiteral("produit"), QStringLiteral("Consultation")},
-          {QStringLiteral("id_produit"), consultation},
-          {QStringLiteral("qte"), 1},
-          {QStringLiteral("pa"), 0},
-          {QStringLiteral("pv"), montant},
-          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
-          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
-          {QStringLiteral("id_categorie"), QStringLiteral("CONSULTATION")},
-          {QStringLiteral("facture"), facture},
-          {QStringLiteral("client"), client},
-          {QStringLiteral("date_operation"), jourIso(moment.date())},
-          {QStringLiteral("remise"), 0},
-          {QStringLiteral("tva"), 0},
-          {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
-          {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"), QStringLiteral("no"))},
-          {QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))},
-          {QStringLiteral("tot_pa"), 0},
-          {QStringLiteral("tot_pv"), montant},
-          {QStringLiteral("mode_paiement"), mode},
-          {QStringLiteral("tel_client"), tel},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"), QStringLiteral("no"))},
-          {QStringLiteral("iu"), iu},
-          {QStringLiteral("barcode"), iu},
-          {QStringLiteral("etat"), QStringLiteral("no")},
-          {QStringLiteral("nature"), QStringLiteral("CONSULTATION")},
-          // Without it the line reads as francs in a dollar clinic.
-          {QStringLiteral("devise"),
-           PreferencesStore::instance().texte(QStringLiteral("devise"), QStringLiteral("FC"))}};
-}
-
-void insererVente(Executor& t, const Row& l) {
-  t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), l),
-           Conflit::Replace);
+// Money received on a consultation: its line pays the consultation `consultation`.
+ligneVenteHopital::Versement versement(const QString& consultation, const QString& iu, double montant,
+                                       const QString& client, const QString& mode,
+                                       const std::optional<QString>& telephone) {
+  ligneVenteHopital::Versement v;
+  v.produit = QStringLiteral("Consultation");
+  v.compte = consultation;
+  v.categorie = v.nature = QStringLiteral("CONSULTATION");
+  v.montant = montant;
+  v.client = client;
+  v.telephone = telephone;
+  v.modePaiement = mode;
+  v.iu = iu;
+  return v;
 }
 
 // Fills a free bed; false when it has an occupant or is gone.
@@ -217,7 +193,7 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
   const QString aujourdhui = jourIso(moment.date());
   const QString sortie = jourIso(moment.date().addDays(jours));
   r.iu = identifiantHopital();
-  r.facture = QStringLiteral("FS") + r.iu;
+  r.facture = ligneVenteHopital::facture(r.iu);
   const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
                 idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
   const QString client = s.nom + QLatin1Char(' ') + s.prenom;
@@ -289,8 +265,7 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
     }
     t.update(QStringLiteral("patients"), patient, cle, {s.iuPatient, idm, idSuc});
     if (montants::centimes(r.paye) > 0) {
-      soinsPatient::insererVente(t,
-                                 vente(r.iu, r.iu, r.facture, r.paye, client, s.mode, s.telephone, moment));
+      ligneVenteHopital::ecrire(t, versement(r.iu, r.iu, r.paye, client, s.mode, s.telephone), moment);
       r.venteEcrite = true;
     }
   });
@@ -316,7 +291,7 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
   r.montant = *m;
   const QDateTime moment = horloge::maintenant();
   r.iu = identifiantHopital();
-  r.facture = QStringLiteral("FS") + r.iu;
+  r.facture = ligneVenteHopital::facture(r.iu);
   const QString client = s.nom + QLatin1Char(' ') + s.prenom;
   DatabaseService::instance().transaction([&](Executor& t) {
     const Rows somme = t.rawQuery(
@@ -333,8 +308,9 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
     r.totalPaye = montants::arrondi(avant + r.montant);
     r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")
                                                                              : QStringLiteral("Incomplet");
-    soinsPatient::insererVente(
-        t, vente(s.consultation, r.iu, r.facture, r.montant, client, s.mode, QVariant(), moment));
+    // A further payment names no phone.
+    ligneVenteHopital::ecrire(t, versement(s.consultation, r.iu, r.montant, client, s.mode, std::nullopt),
+                              moment);
     const int patient = t.update(
         QStringLiteral("patients"),
         {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},

@@ -14,6 +14,7 @@
 #include "impression/blocs_pdf.h"
 #include "impression/format_pdf.h"
 #include "impression/impression_routee.h"
+#include "secteurs/hopital/ligne_vente_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/tables_hopital.h"
 
@@ -234,19 +235,19 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
                 sejour = enTexte::champ(litige, "iu_hospital");
   const double montant = litige.value(QStringLiteral("montant")).toDouble();
   const QString iu = identifiantHopital();
-  r.facture = QStringLiteral("FS") + iu;
+  r.facture = ligneVenteHopital::facture(iu);
   const QDateTime moment = horloge::maintenant();
   DatabaseService::instance().transaction([&](Executor& t) {
     const Rows p =
         t.rawQuery(QStringLiteral("SELECT nom, prenom, date_naissance, genre, telephone FROM patients "
                                   "WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
                    {idPatient, sejourHopital::idm(), sejourHopital::idSuc()});
-    const Row pa = p.isEmpty() ? Row{} : p.first();
-    r.client = enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom");
-    const Row vente = sejourHopital::ligneVenteHospitalisation(
-        kProduitLitige, sejour, r.montant, r.client, pa.value(QStringLiteral("telephone")), iu, moment);
-    t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), vente),
-             Conflit::Replace);
+    ligneVenteHopital::Versement v =
+        sejourHopital::versementSejour(kProduitLitige, sejour, r.montant, p.value(0), iu);
+    // No patient record in the branch: no phone of his to name.
+    if (p.isEmpty()) v.telephone.reset();
+    r.client = v.client;
+    ligneVenteHopital::ecrire(t, v, moment);
     r.paye = sommePayee(t, sejour);
     t.update(QStringLiteral("patients"),
              {{QStringLiteral("total_paye_hospit"), r.paye},

@@ -70,9 +70,12 @@ const QString kSql7 = QStringLiteral(
     "status = '0' ORDER BY id DESC");
 // An instalment names its invoice by key (the local id differs between devices); one stored before the
 // key by the local id.
-const QString kSql8 = QStringLiteral(
-    "SELECT * FROM hotel_paiements WHERE idm = ?1 AND (iu_facture = ?2 OR (COALESCE(iu_facture, '') = '' AND "
-    "id_facture = ?3)) AND status = '0' ORDER BY id DESC");
+const QString kSql8 = tablesHotel::parCleOuIdLocal(
+    QStringLiteral("SELECT *"),
+    QStringLiteral("SELECT * FROM hotel_paiements WHERE idm = ?1 AND status = '0'"),
+    QStringLiteral("SELECT * FROM hotel_paiements WHERE idm = ?1 AND status = '0'"),
+    QStringLiteral("iu_facture"), QStringLiteral("= ?2"), QStringLiteral("id_facture"),
+    QStringLiteral("= ?3"), QStringLiteral("ORDER BY id DESC"));
 const QString kSql9 = QStringLiteral(
     "SELECT id, produit, pv, qte, devise FROM produits WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND produit LIKE ? ORDER BY produit COLLATE NOCASE LIMIT 60");

@@ -510,8 +510,8 @@ class HotelService {
   // on a transaction.
   Row _ligneRestitution(const QString& nom, const QString& devise, double montant, const QString& mode,
                         const QString& numBordereau) const;
-  Row _ligneMouvement(qint64 idLocataire, const QString& type, const QString& devise, const QString& motif,
-                      double montant) const;
+  Row _ligneMouvement(qint64 idLocataire, const QString& iuLocataire, const QString& type,
+                      const QString& devise, const QString& motif, double montant) const;
 
   QString _idm = QStringLiteral("0");
   QString _idSuc = QStringLiteral("0");

@@ -39,44 +39,66 @@ QString parBranche(const char* table, const char* suite) {
          QStringLiteral(" WHERE idm = ?1 AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ") +
          QString::fromLatin1(suite);
 }
-// A month names its tenant by key (the local id differs between devices); a row stored before the key
-// by the local id.
-const QString kSqlLoyers = parBranche(
-    "hotel_loyers",
-    "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "status = '0' AND (iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) "
-    "ORDER BY periode DESC");
-const QString kSqlGaranties = parBranche(
-    "hotel_garanties",
-    "SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "status = '0' AND id_locataire = ?2 ORDER BY id DESC");
-// The whole list's balances and months at once: a tenant's rows point to the first local row of its
-// `iu`, and a balance counts only the movements in the tenant's currency, as soldeGarantie does.
+// A month and a deposit movement name their tenant by key, a row stored before the key by the local id.
+const QString kSqlLoyers = tablesHotel::parCleOuIdLocal(
+    parBranche("hotel_loyers", "SELECT *"),
+    QStringLiteral("SELECT * FROM hotel_loyers WHERE idm = ?1 AND +id_suc IS NOT NULL AND status = '0'"),
+    QStringLiteral("SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS "
+                   "NOT NULL) AND status = '0'"),
+    QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
+    QStringLiteral("= ?3"), QStringLiteral("ORDER BY periode DESC"));
+const QString kSqlGaranties = tablesHotel::parCleOuIdLocal(
+    parBranche("hotel_garanties", "SELECT *"),
+    QStringLiteral("SELECT * FROM hotel_garanties WHERE idm = ?1 AND +id_suc IS NOT NULL AND status = '0'"),
+    QStringLiteral("SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s "
+                   "IS NOT NULL) AND status = '0'"),
+    QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
+    QStringLiteral("= ?3"), QStringLiteral("ORDER BY id DESC"));
+// The whole list's balances and months at once: a row without its tenant's key points to the first
+// local row of its `iu`, and a balance counts only the movements in the tenant's currency, as
+// soldeGarantie does.
 const QString kSqlIdsLocaux =
     QStringLiteral("SELECT iu, MIN(id) AS id FROM hotel_locataires WHERE idm = ? GROUP BY iu");
 const QString kSqlSoldes = parBranche(
     "hotel_garanties",
-    "SELECT g.id_locataire AS id, COALESCE(SUM(CASE WHEN g.type = 'depot' THEN COALESCE(g.montant, 0) ELSE "
-    "-COALESCE(g.montant, 0) END), 0) AS solde FROM hotel_garanties g JOIN hotel_locataires l ON l.id = "
-    "g.id_locataire WHERE g.idm = ?1 AND g.id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "g.status = '0' AND UPPER(TRIM(g.devise)) = UPPER(TRIM(l.devise)) GROUP BY g.id_locataire");
+    "SELECT g.iu, COALESCE(SUM(CASE WHEN g.type = 'depot' THEN COALESCE(g.montant, 0) ELSE "
+    "-COALESCE(g.montant, 0) END), 0) AS solde FROM (SELECT COALESCE(NULLIF(m.iu_locataire, ''), (SELECT "
+    "l.iu "
+    "FROM hotel_locataires l WHERE l.id = m.id_locataire)) AS iu, m.type, m.montant, m.devise FROM "
+    "hotel_garanties m WHERE m.idm = ?1 AND m.id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "m.status = '0') g "
+    "WHERE "
+    "UPPER(TRIM(g.devise)) = (SELECT UPPER(TRIM(l.devise)) FROM hotel_locataires l WHERE l.idm = ?1 AND "
+    "l.iu = g.iu ORDER BY l.id LIMIT 1) GROUP BY g.iu");
 const QString kSqlTousLoyers = parBranche(
     "hotel_loyers",
     "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
     "status = '0' ORDER BY id_locataire, periode DESC");
 // A cancelled month starts afresh: only a live row of the month is taken up.
-const QString kSqlMois = QStringLiteral(
-    "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ?1 AND "
-    "(iu_locataire = ?2 OR (COALESCE(iu_locataire, '') = '' AND id_locataire = ?3)) AND periode = ?4 AND "
-    "status = '0' ORDER BY id LIMIT 1");
+const QString kSqlMois = tablesHotel::parCleOuIdLocal(
+    QStringLiteral("SELECT *"),
+    QStringLiteral(
+        "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = "
+        "?1 AND periode = ?4 AND status = '0'"),
+    QStringLiteral(
+        "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = "
+        "?1 AND periode = ?4 AND status = '0'"),
+    QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
+    QStringLiteral("= ?3"), QStringLiteral("ORDER BY id LIMIT 1"));
 // The balance is in the tenant's currency: a movement written before the currency was changed stays out.
-const QString kSqlSolde = parBranche(
-    "hotel_garanties",
-    "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE -COALESCE(montant, 0) END), "
-    "0) "
-    "FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "id_locataire = ?2 AND status = '0' AND UPPER(TRIM(devise)) = (SELECT UPPER(TRIM(devise)) FROM "
-    "hotel_locataires WHERE id = ?2)");
+const QString kSqlSolde = tablesHotel::parCleOuIdLocal(
+    parBranche("hotel_garanties",
+               "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE "
+               "-COALESCE(montant, 0) END), 0)"),
+    QStringLiteral("SELECT type, montant FROM hotel_garanties WHERE idm = ?1 AND +id_suc IS NOT NULL AND "
+                   "status = '0' AND UPPER(TRIM(devise)) = (SELECT UPPER(TRIM(devise)) FROM hotel_locataires "
+                   "WHERE id = ?3)"),
+    QStringLiteral(
+        "SELECT type, montant FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs "
+        "WHERE s IS NOT NULL) AND status = '0' AND UPPER(TRIM(devise)) = (SELECT UPPER(TRIM(devise)) "
+        "FROM hotel_locataires WHERE id = ?3)"),
+    QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
+    QStringLiteral("= ?3"), QString());
 const QString kSqlIdLocataire =
     QStringLiteral("SELECT id FROM hotel_locataires WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
 
@@ -176,11 +198,12 @@ QCoro::Task<Rows> HotelService::getLocataires() {
                {_idm, _idSuc});
 }
 
-Row HotelService::_ligneMouvement(qint64 idLocataire, const QString& type, const QString& devise,
-                                  const QString& motif, double montant) const {
+Row HotelService::_ligneMouvement(qint64 idLocataire, const QString& iuLocataire, const QString& type,
+                                  const QString& devise, const QString& motif, double montant) const {
   const QString maintenant = hotelServiceLocataires::maintenant();
   return _nouvelleLigne({{QStringLiteral("iu"), _iu(QStringLiteral("HGA"))},
                          {QStringLiteral("id_locataire"), idLocataire},
+                         {QStringLiteral("iu_locataire"), iuLocataire},
                          {QStringLiteral("type"), type},
                          {QStringLiteral("montant"), montant},
                          {QStringLiteral("devise"), devise},
@@ -235,7 +258,7 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
       ex.insert(tablesHotel::kLocataires, ligne, Conflit::Replace);
     if (depot)
       ex.insert(tablesHotel::kGaranties,
-                _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iu), QStringLiteral("depot"),
+                _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iu), iu, QStringLiteral("depot"),
                                 devise, QStringLiteral("Garantie initiale"), garantieInitiale),
                 Conflit::Replace);
   });
@@ -458,9 +481,10 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
       ouvert = true;
     }
     if (hotelServiceLocataires::positif(deduit))
-      ex.insert(tablesHotel::kGaranties,
-                _ligneMouvement(idLoc, QStringLiteral("deduction"), devise, motifDeduction, deduit),
-                Conflit::Replace);
+      ex.insert(
+          tablesHotel::kGaranties,
+          _ligneMouvement(idLoc, iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit),
+          Conflit::Replace);
     if (!vente.isEmpty())
       ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
                 Conflit::Replace);
@@ -493,7 +517,8 @@ QCoro::Task<Rows> HotelService::getGaranties(QString iuLocataire) {
   _ensure();
   ChampsFormulaire c = _base(QStringLiteral("get_garanties"));
   c.append({QStringLiteral("iu_locataire"), iuLocataire});
-  return _lire(c, hotelServiceLocataires::kSqlGaranties, {_idm}, tablesHotel::kLocataires, iuLocataire);
+  return _lire(c, hotelServiceLocataires::kSqlGaranties, {_idm, iuLocataire}, tablesHotel::kLocataires,
+               iuLocataire);
 }
 
 Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, double montant,
@@ -575,8 +600,8 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   // The movement and the money it brings in or pays back: all or none.
   DatabaseService::instance().transaction([&](Executor& ex) {
     ex.insert(tablesHotel::kGaranties,
-              _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iuLocataire), type, devise, motif,
-                              montant),
+              _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iuLocataire), iuLocataire, type,
+                              devise, motif, montant),
               Conflit::Replace);
     if (!vente.isEmpty())
       ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
@@ -601,7 +626,7 @@ QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire) {
     co_return lecteurNombre::valeur(r.value(QStringLiteral("solde")).toVariant()).value_or(0);
   }
   co_await DatabaseService::instance().database();
-  const QVariantList args{_idm, _idLocalLocataire(iuLocataire)};
+  const QVariantList args{_idm, iuLocataire, _idLocalLocataire(iuLocataire)};
   const Rows r = DatabaseService::instance().rawQuery(hotelServiceLocataires::kSqlSolde, args);
   co_return r.isEmpty() ? 0.0 : hotelCalculs::nombre(r.first().first());
 }
@@ -624,10 +649,9 @@ QCoro::Task<ComptesLocatairesHotel> HotelService::comptesLocataires(Rows locatai
   QHash<qint64, QString> iuDe;
   for (const Row& r : db.rawQuery(hotelServiceLocataires::kSqlIdsLocaux, firme))
     iuDe.insert(r.value(QStringLiteral("id")).toLongLong(), enTexte::champ(r, "iu"));
-  QHash<qint64, double> soldes;
+  QHash<QString, double> soldes;
   for (const Row& r : db.rawQuery(hotelServiceLocataires::kSqlSoldes, firme))
-    soldes.insert(r.value(QStringLiteral("id")).toLongLong(),
-                  hotelCalculs::nombre(r.value(QStringLiteral("solde"))));
+    soldes.insert(enTexte::champ(r, "iu"), hotelCalculs::nombre(r.value(QStringLiteral("solde"))));
   QHash<QString, Rows> loyers;
   for (const Row& r : db.rawQuery(hotelServiceLocataires::kSqlTousLoyers, firme)) {
     const QString cle = enTexte::champ(r, "iu_locataire");
@@ -638,12 +662,10 @@ QCoro::Task<ComptesLocatairesHotel> HotelService::comptesLocataires(Rows locatai
     const auto iu = iuDe.constFind(r.value(QStringLiteral("id_locataire")).toLongLong());
     if (iu != iuDe.cend()) loyers[*iu].append(r);
   }
-  QHash<QString, qint64> idDe;
-  for (auto it = iuDe.cbegin(); it != iuDe.cend(); ++it) idDe.insert(it.value(), it.key());
   for (const Row& l : locataires) {
     const QString iu = enTexte::champ(l, "iu");
     if (iu.isEmpty()) continue;
-    c.soldes.insert(iu, soldes.value(idDe.value(iu)));
+    c.soldes.insert(iu, soldes.value(iu));
     c.loyers.insert(iu, loyers.value(iu));
   }
   co_return c;

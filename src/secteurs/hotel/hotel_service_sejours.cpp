@@ -525,10 +525,13 @@ const QString kSqlConsosDesSejours = QStringLiteral(
     "SELECT * FROM hotel_consommations WHERE idm = ? AND status = '0' AND id_sejour IN "
     "(SELECT value FROM json_each(?)) ORDER BY id DESC");
 // By the invoices' keys, and by their local ids for instalments stored before the key.
-const QString kSqlPaiementsDesFactures = QStringLiteral(
-    "SELECT * FROM hotel_paiements WHERE idm = ?1 AND status = '0' AND (iu_facture IN (SELECT value FROM "
-    "json_each(?2)) OR (COALESCE(iu_facture, '') = '' AND id_facture IN (SELECT value FROM json_each(?3)))) "
-    "ORDER BY id DESC");
+const QString kSqlPaiementsDesFactures = tablesHotel::parCleOuIdLocal(
+    QStringLiteral("SELECT *"),
+    QStringLiteral("SELECT * FROM hotel_paiements WHERE idm = ?1 AND status = '0'"),
+    QStringLiteral("SELECT * FROM hotel_paiements WHERE idm = ?1 AND status = '0'"),
+    QStringLiteral("iu_facture"), QStringLiteral("IN (SELECT value FROM json_each(?2))"),
+    QStringLiteral("id_facture"), QStringLiteral("IN (SELECT value FROM json_each(?3))"),
+    QStringLiteral("ORDER BY id DESC"));
 
 // The local ids of `lignes` as one JSON list, for a single `IN` however long the list.
 QString listeIds(const Rows& lignes) {

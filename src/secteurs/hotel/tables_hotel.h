@@ -17,4 +17,17 @@ inline const QString kLoyers = QStringLiteral("hotel_loyers");
 inline const QString kGaranties = QStringLiteral("hotel_garanties");
 inline const QString kMouvements = QStringLiteral("entre_sorties");
 inline const QString kDepenses = QStringLiteral("depenses");
+
+// A row names its parent by the parent's key (the local id differs between devices), a row stored before
+// the key by the local id. Two branches rather than an OR: each finds its rows through its own index (an
+// OR over both walked the firm's whole table for every parent). `parCle` and `parId` are each branch's
+// "SELECT … FROM … WHERE …"; `dehors` reads their union, `fin` orders or groups it.
+inline QString parCleOuIdLocal(const QString& dehors, const QString& parCle, const QString& parId,
+                               const QString& cle, const QString& valeurCle, const QString& id,
+                               const QString& valeurId, const QString& fin) {
+  return dehors + QStringLiteral(" FROM (") + parCle + QStringLiteral(" AND ") + cle + QLatin1Char(' ') +
+         valeurCle + QStringLiteral(" AND ") + cle + QStringLiteral(" <> '' UNION ALL ") + parId +
+         QStringLiteral(" AND COALESCE(") + cle + QStringLiteral(", '') = '' AND ") + id + QLatin1Char(' ') +
+         valeurId + QStringLiteral(") ") + fin;
+}
 }  // namespace tablesHotel

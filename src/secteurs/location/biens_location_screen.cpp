@@ -753,19 +753,38 @@ void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
     lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
   });
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
-    try {
-      _service.payerLoyer(bien, mois->currentText(), annee->currentText(), montant->text());
-      d->accept();
-      _ouvrirRecu();
-    } catch (const RefusBiens& r) {
-      _barre(r.message(), theme::kOrangeAvertissement);
-    } catch (const std::exception& e) {
-      _echec(QStringLiteral("Erreur lors de l'insertion : "), e);
-    }
+    lancerTache(_payerLoyer(d, enregistrer, bien, mois->currentText(), annee->currentText(), montant->text()),
+                QStringLiteral("Paiement d'un loyer"));
   });
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, montant);
   _ouvrir(d);
+}
+
+QCoro::Task<> BiensLocationScreen::_payerLoyer(QPointer<QDialog> d, QPointer<QPushButton> bouton, Row bien,
+                                               QString mois, QString annee, QString montant) {
+  QPointer<BiensLocationScreen> self(this);
+  // One payment at a time: a second tap while the server answers would ask for the month again.
+  if (bouton) bouton->setEnabled(false);
+  const BiensService service = _service;
+  std::optional<QString> echec;
+  bool refus = false;
+  try {
+    co_await service.payerLoyer(std::move(bien), std::move(mois), std::move(annee), std::move(montant));
+  } catch (const RefusBiens& r) {
+    echec = r.message();
+    refus = true;
+  } catch (const std::exception& e) {
+    echec = QStringLiteral("Erreur lors de l'insertion : ") + texteErreur(e);
+  }
+  if (bouton) bouton->setEnabled(true);
+  if (!self) co_return;
+  if (echec) {
+    _barre(*echec, refus ? theme::kOrangeAvertissement : theme::kRougeErreur);
+    co_return;
+  }
+  if (d) d->accept();
+  _ouvrirRecu();
 }
 
 void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, double du) {

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -51,6 +52,9 @@ class BiensLocationScreen : public QWidget {
   void _showDetailsDialog(const Row& bien);
   void _showDetailPaieDialog(const Row& bien);
   void _showExpiredDialog(const Row& bien, qint64 unites, double du);
+  // The rent's save: the dialog stays open on a refusal and closes on the receipt.
+  QCoro::Task<> _payerLoyer(QPointer<QDialog> d, QPointer<QPushButton> bouton, Row bien, QString mois,
+                            QString annee, QString montant);
   void showMyModal(const QString& message);
 
  Q_SIGNALS:

@@ -19,6 +19,7 @@
 #include "core/reglement_du.h"
 #include "core/schema/etapes_23_a_25.h"
 #include "core/transmission_recu.h"
+#include "core/une_fois.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/donnees_facture.h"
 
@@ -95,6 +96,16 @@ void reparerDevise(DatabaseService& db, const QString& table) {
     qWarning().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table %1 : ").arg(table) +
                                 texteErreur(e);
   }
+}
+
+// The month of one good, not of the branch: two tenants each pay their own March.
+void exigerMoisLibre(Executor& db, const ContexteBiens& c, const QString& iuBien, const QString& mois,
+                     const QString& annee) {
+  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE mois = ? AND annee = ? AND idm=? AND "
+                                  "id_suc=? AND status=? AND idbien = ? LIMIT 1"),
+                   {mois, annee, c.idm, c.idSuc, 0, iuBien})
+           .isEmpty())
+    throw RefusBiens(QStringLiteral("Un paiement existe déjà pour ce mois et cette année."));
 }
 
 }  // namespace
@@ -546,56 +557,79 @@ Row BiensService::ligneVente(const Row& bien, const QString& facture, const QStr
           {QStringLiteral("nature"), QStringLiteral("BIEN")}};
 }
 
-QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const QString& annee,
-                                 const QString& montant) const {
+QCoro::Task<QString> BiensService::payerLoyer(Row bien, QString moisNom, QString annee,
+                                              QString montant) const {
   const double recu = lecteurNombre::exigerMontant<RefusBiens>(montant, QStringLiteral("Montant"));
   const double prix = lecteurNombre::champ(bien, "prix");
   const double taux = lecteurNombre::champ(bien, "tva");
   const double tva = taux > 0 ? taux * prix / 100 : 0;
-  auto& db = DatabaseService::instance();
-  // The month of one good, not of the branch: two tenants each pay their own March.
-  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE mois = ? AND annee = ? AND idm=? AND "
-                                  "id_suc=? AND status=? AND idbien = ? LIMIT 1"),
-                   {moisNom, annee, _c.idm, _c.idSuc, 0, enTexte::champ(bien, "iu")})
-           .isEmpty())
-    throw RefusBiens(QStringLiteral("Un paiement existe déjà pour ce mois et cette année."));
+  // The board may close while the server answers: the call works on its own copy.
+  const ContexteBiens c = _c;
+  const QString iuBien = enTexte::champ(bien, "iu");
+  const QDateTime t = horloge::maintenant();
+  const QString iu = t.toString(formatsDate::kHorodatage) + queueIu();
+  Row loyer{{QStringLiteral("client"), enTexte::champ(bien, "client")},
+            {QStringLiteral("frequence"), enTexte::champ(bien, "frequence")},
+            {QStringLiteral("solde"), prix + tva - recu},
+            {QStringLiteral("paye"), recu},
+            {QStringLiteral("tva"), tva},
+            {QStringLiteral("prix"), prix},
+            {QStringLiteral("mois"), moisNom},
+            {QStringLiteral("annee"), annee},
+            {QStringLiteral("user"), c.nom},
+            {QStringLiteral("status"), QStringLiteral("0")},
+            {QStringLiteral("idm"), c.idm},
+            {QStringLiteral("id_suc"), c.idSuc},
+            {QStringLiteral("idbien"), iuBien},
+            {QStringLiteral("id_user"), c.email},
+            {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
+            {QStringLiteral("iu"), iu}};
+  // A month this device already holds is refused without asking the server.
+  biensService::exigerMoisLibre(*co_await DatabaseService::instance().database(), c, iuBien, moisNom, annee);
+  // Another device may be recording the same month of the good: the server gives it to one of them.
+  const uneFois::Evenement& e = *uneFois::parNom(QStringLiteral("loyer_bien"));
+  const uneFois::Demande prise{QString::fromLatin1(e.nom),
+                               {uneFois::chose(e, QJsonObject::fromVariantMap(loyer))},
+                               iu,
+                               iu,
+                               recu,
+                               enTexte::champ(bien, "devise"),
+                               enTexte::champ(bien, "client")};
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  QString refus;
+  try {
+    if (!prise.choses.first().isEmpty()) issue = co_await uneFois::prendre(prise);
+  } catch (const ErreurMeruva& x) {
+    refus = x.message();
+  }
+  // The server's no is a refusal like the board's own: shown as it stands, the dialog kept.
+  if (!refus.isEmpty()) throw RefusBiens(refus);
+  uneFois::RenduSiEchec rendu(issue, prise);
+  co_await DatabaseService::instance().database();
   QString facture;
-  db.transaction([&](Executor& tx) {
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    // Re-read here: a pull may have brought the month while the server was asked.
+    biensService::exigerMoisLibre(tx, c, iuBien, moisNom, annee);
     const biensService::Moment m = biensService::moment(tx);
     facture = m.facture;
-    Row v = ligneVente(bien, m.facture, m.iu, m.t);
+    Row v = BiensService(c).ligneVente(bien, m.facture, iu, m.t);
     v.insert(QStringLiteral("qte"), 1);
     v.insert(QStringLiteral("pv"), recu);
     v.insert(QStringLiteral("tot_pv"), recu);
     v.insert(QStringLiteral("tva"), tva);
     v.insert(QStringLiteral("tel_client"), QStringLiteral(" "));
     biensService::ecrire(tx, QStringLiteral("ventes"), v);
-    biensService::ecrire(tx, QStringLiteral("paiementloyer"),
-                         {{QStringLiteral("client"), enTexte::champ(bien, "client")},
-                          {QStringLiteral("frequence"), enTexte::champ(bien, "frequence")},
-                          {QStringLiteral("solde"), prix + tva - recu},
-                          {QStringLiteral("paye"), recu},
-                          {QStringLiteral("tva"), tva},
-                          {QStringLiteral("prix"), prix},
-                          {QStringLiteral("mois"), moisNom},
-                          {QStringLiteral("annee"), annee},
-                          {QStringLiteral("facture"), m.facture},
-                          {QStringLiteral("date_operation"), m.jour},
-                          {QStringLiteral("user"), _c.nom},
-                          {QStringLiteral("status"), QStringLiteral("0")},
-                          {QStringLiteral("idm"), _c.idm},
-                          {QStringLiteral("id_suc"), _c.idSuc},
-                          {QStringLiteral("idbien"), enTexte::champ(bien, "iu")},
-                          {QStringLiteral("id_user"), _c.email},
-                          {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
-                          {QStringLiteral("iu"), m.iu}});
+    loyer.insert(QStringLiteral("facture"), m.facture);
+    loyer.insert(QStringLiteral("date_operation"), m.jour);
+    biensService::ecrire(tx, QStringLiteral("paiementloyer"), loyer);
   });
+  rendu.fait();
   TransmissionRecu h;
   h.facture = facture;
   h.client = enTexte::champ(bien, "client");
   h.frequence = enTexte::champ(bien, "frequence");
   h.ecrire();
-  return facture;
+  co_return facture;
 }
 
 QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString& montant) const {

@@ -133,9 +133,9 @@ class BiensService {
   void cloturer(const Row& bien) const;
   // Frees a monthly or yearly good (by its id).
   void liberer(const Row& bien) const;
-  // Gives the invoice number.
-  QString payerLoyer(const Row& bien, const QString& moisNom, const QString& annee,
-                     const QString& montant) const;
+  // Gives the invoice number. A month of the good is paid once for the firm: the server is asked
+  // first, and one another device took is refused in French.
+  QCoro::Task<QString> payerLoyer(Row bien, QString moisNom, QString annee, QString montant) const;
   // Gives the invoice number when an amount was charged, else empty.
   QString reglerRetard(const Row& bien, qint64 unites, const QString& montant) const;
 

@@ -699,17 +699,6 @@ Row PaiementSalle::ligneAbonnement(const ContexteSalle& c) const {
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-namespace salleDonnees {
-namespace {
-// A member's service is the subscriber's, filed under the gym's own category.
-ecritureVente::RegleLigne categorieDeLaSalle(const QString& categorie) {
-  return [rired = salleSport::categorieVente(categorie)](ColonnesFinalisation& l, const ecritureVente::Vente&) {
-    ecritureVente::poser(l, QStringLiteral("categorie_rired"), rired);
-  };
-}
-}  // namespace
-}  // namespace salleDonnees
-
 void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
   PreferencesVente prefs;
   prefs.nom = user;
@@ -729,9 +718,10 @@ void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
   a.prix = montant;
   a.nature = QStringLiteral("Service");
   a.unite = QStringLiteral("detail");
+  // A member's service is the subscriber's, filed under the gym's own category.
   ecritureVente::Regles r;
-  r.ligne = ecritureVente::formes::prestationAbonne(heure, 1);
-  r.ligne << salleDonnees::categorieDeLaSalle(categorie);
+  ecritureVente::prestationAbonne(r, a, heure, 1);
+  a.propres.insert(QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie));
   ecritureVente::ecrireLigneVendue({.t = t,
                                     .p = prefs,
                                     .s = s,

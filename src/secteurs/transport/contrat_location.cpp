@@ -157,28 +157,15 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                  {QStringLiteral("status"), QStringLiteral("0")}};
   }
   if (montants::centimes(s.payeMaintenant) > 0) {
-    e.vente = Row{{QStringLiteral("produit"), enTexte::champ(item, "designation")},
-                  {QStringLiteral("id_produit"), enTexte::champ(item, "id")},
-                  {QStringLiteral("qte"), 1},
-                  {QStringLiteral("pa"), s.payeMaintenant},
-                  {QStringLiteral("pv"), s.payeMaintenant},
-                  {QStringLiteral("tot_pa"), s.payeMaintenant},
-                  {QStringLiteral("tot_pv"), s.payeMaintenant},
-                  {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
-                  {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
-                  {QStringLiteral("date_operation"), jour},
-                  {QStringLiteral("user"), idUser},
-                  {QStringLiteral("id_user"), idUser},
-                  {QStringLiteral("status"), QStringLiteral("0")},
-                  {QStringLiteral("idm"), idm},
-                  {QStringLiteral("id_suc"), idSuc},
-                  {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-                  {QStringLiteral("operation"), QStringLiteral("Sortie")},
-                  {QStringLiteral("iu"), stamp},
-                  {QStringLiteral("client"), existant ? enTexte::champ(*existant, "nom_client") : s.nom},
-                  {QStringLiteral("facture"), QStringLiteral("F") + stamp},
-                  {QStringLiteral("devise"), enTexte::champ(item, "devise")},
-                  {QStringLiteral("nature"), QStringLiteral("Service")}};
+    ligneVenteTransport::Ligne l = ligneVenteTransport::service(
+        idm, idSuc, idUser, idUser, enTexte::champ(item, "designation"), s.payeMaintenant,
+        enTexte::champ(item, "devise"), QStringLiteral("F") + stamp, stamp, moment);
+    // The renter is named by the contract alone: no phone, barcode, category or server on the line.
+    l.regles.ligneSansInconnus = true;
+    l.saisie.client = existant ? enTexte::champ(*existant, "nom_client") : s.nom;
+    l.article.iu = enTexte::champ(item, "id");
+    l.article.barcode = QString();
+    e.vente = l;
   }
   const Row& source = existant ? *existant : e.contrat;
   e.recu = {{QStringLiteral("numero_contrat"), enTexte::champ(source, "numero_contrat")},
@@ -212,7 +199,7 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
       f.append({QStringLiteral("item_etat"), QStringLiteral("LOUE")});
       f.append({QStringLiteral("occupant"), enTexte::champ(e.contrat, "nom_client")});
     }
-    if (e.vente) f.append({QStringLiteral("vente"), contratLocation::json(*e.vente)});
+    if (e.vente) f.append({QStringLiteral("vente"), contratLocation::json(e.vente->colonnes())});
     co_await TransportApi::post(f);
     co_return;
   }
@@ -236,12 +223,9 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
                 {QStringLiteral("etat_sync"), QStringLiteral("no")}},
                QStringLiteral("id = ?"), {item.value(QStringLiteral("id"))});
     }
-    if (e.vente)
-      x.insert(QStringLiteral("ventes"),
-               DatabaseService::filtrerColonnes(x, QStringLiteral("ventes"), *e.vente), Conflit::Replace);
+    if (e.vente) e.vente->ecrire(x);
   });
-  if (e.vente)
-    co_await venteBillet::envoiVente(e.vente->value(QStringLiteral("iu")).toString(), QStringLiteral("non"));
+  if (e.vente) co_await venteBillet::envoiVente(e.vente->cle, QStringLiteral("non"));
 }
 
 QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant) {

@@ -9,6 +9,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/types.h"
+#include "secteurs/transport/ligne_vente_transport.h"
 
 class Executor;
 
@@ -47,9 +48,9 @@ struct Saisie {
 };
 
 struct Enregistrement {
-  Row contrat;               // the whole row (a new contract) or the changed columns (an existing one)
-  std::optional<Row> vente;  // the paid sale line, when something is paid now
-  QVariantMap recu;          // the rental receipt's data
+  Row contrat;  // the whole row (a new contract) or the changed columns (an existing one)
+  std::optional<ligneVenteTransport::Ligne> vente;  // the paid sale line, when something is paid now
+  QVariantMap recu;                                 // the rental receipt's data
 };
 // Builds the rows of one save at `moment`; a new contract and its line share one unique stamp.
 Enregistrement construire(const Row& item, const std::optional<Row>& existant, const Saisie& s,

@@ -375,7 +375,7 @@ QCoro::Task<> EntreeForm::enregistrer() {
     s.serviceChoisi = _service;
     s.bus = _champBus->text();
     s.busChoisi = _bus;
-    const Row ligne =
+    const ligneVenteTransport::Ligne ligne =
         locationBus::ligne(s, horloge::maintenant(), _idm, _idSuc, preference::texte(QStringLiteral("email")),
                            preference::texte(QStringLiteral("nom")));
     co_await _donnees->ajouterOperation(ligne);

@@ -126,10 +126,9 @@ class LocationBusLocale final : public LocationBusDonnees {
     Executor* db = co_await base();
     locationBusSql::supprimerFacturePayee(*db, _t, _portee, facture);
   }
-  QCoro::Task<> ajouterOperation(Row ligne) override {
+  QCoro::Task<> ajouterOperation(ligneVenteTransport::Ligne ligne) override {
     co_await base();
-    // Through the service: it keeps the table's columns and tells the sending engine.
-    DatabaseService::instance().insert(_t.ventes, ligne);
+    DatabaseService::instance().transaction([&](Executor& t) { ligne.ecrire(t); });
   }
   QCoro::Task<QStringList> chercherClients(QString texte) override {
     Executor* db = co_await base();
@@ -247,8 +246,9 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     auto tache = appel("delete_paid_facture", avant("facture", facture));
     co_await std::move(tache);
   }
-  QCoro::Task<> ajouterOperation(Row ligne) override {
-    const locationBus::ChampsApi c{{cle("data"), QString::fromUtf8(locationBus::ligneJson(ligne))}};
+  QCoro::Task<> ajouterOperation(ligneVenteTransport::Ligne ligne) override {
+    const locationBus::ChampsApi c{
+        {cle("data"), QString::fromUtf8(locationBus::ligneJson(ligne.colonnes()))}};
     auto tache = appel("add_operation", c);
     co_await std::move(tache);
   }
@@ -323,37 +323,23 @@ const QStringList& colonnesLigne() {
   return c;
 }
 
-Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, const QString& idSuc,
-          const QString& email, const QString& nom) {
+ligneVenteTransport::Ligne ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm,
+                                 const QString& idSuc, const QString& email, const QString& nom) {
   const QString iu = iuLigne(moment);
-  return {{QStringLiteral("produit"), s.service},
-          {QStringLiteral("client"), s.client},
-          {QStringLiteral("id_produit"), s.iuClient},
-          {QStringLiteral("qte"), 1.0},
-          {QStringLiteral("devise"), s.devise},
-          {QStringLiteral("tot_pv"), s.montant},
-          {QStringLiteral("pv"), s.montant},
-          {QStringLiteral("tot_pa"), s.montant},
-          {QStringLiteral("pa"), s.montant},
-          {QStringLiteral("date_operation"), s.date},
-          {QStringLiteral("idm"), idm},
-          {QStringLiteral("id_suc"), idSuc},
-          {QStringLiteral("status"), QStringLiteral("6")},
-          {QStringLiteral("barcode"), enTexte::champ(s.serviceChoisi, "barcode").trimmed()},
-          {QStringLiteral("heure"), s.heure},
-          {QStringLiteral("id_categorie"), enTexte::champ(s.serviceChoisi, "id_categorie").trimmed()},
-          {QStringLiteral("mois"), moment.toString(formatsDate::kMois)},
-          {QStringLiteral("annee"), moment.toString(formatsDate::kAnnee)},
-          {QStringLiteral("facture"), iu.mid(2)},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), email},
-          {QStringLiteral("user"), nom},
-          {QStringLiteral("iu"), iu},
-          {QStringLiteral("nature"), QStringLiteral("Service")},
-          {QStringLiteral("tel_client"), QString()},
-          {QStringLiteral("tableid"), s.bus},
-          {QStringLiteral("serveur"), enTexte::champ(s.busChoisi, "marque").trimmed()},
-          {QStringLiteral("print_rired"), enTexte::champ(s.busChoisi, "modele").trimmed()}};
+  ligneVenteTransport::Ligne l = ligneVenteTransport::service(idm, idSuc, nom, email, s.service, s.montant,
+                                                              s.devise, iu.mid(2), iu, moment);
+  // Owed until the client's invoice collects it; dated and timed as typed, filed in the month entered.
+  l.regles.ligneAFacturer = true;
+  l.saisie.client = s.client;
+  l.article.iu = s.iuClient;
+  l.article.barcode = enTexte::champ(s.serviceChoisi, "barcode").trimmed();
+  l.article.categorie = enTexte::champ(s.serviceChoisi, "id_categorie").trimmed();
+  l.article.jour = s.date;
+  l.article.heure = s.heure;
+  l.article.serveurIu = s.bus;
+  l.article.serveur = enTexte::champ(s.busChoisi, "marque").trimmed();
+  l.article.propres = {{QStringLiteral("print_rired"), enTexte::champ(s.busChoisi, "modele").trimmed()}};
+  return l;
 }
 
 QByteArray ligneJson(const Row& l) {

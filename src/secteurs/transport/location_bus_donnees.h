@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/transport/ligne_vente_transport.h"
 #include "secteurs/transport/location_bus_sql.h"
 
 // What the hire entry form holds when it saves.
@@ -43,8 +44,8 @@ QString numeroReleve(const QDateTime& moment);        // "F" + the fourteen digi
 // The 28 columns of a new hire line, in the order the server reads them.
 const QStringList& colonnesLigne();
 // The line recorded at `moment` by the user (`email`, `nom`); its `facture` is its `iu` without "LB".
-Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, const QString& idSuc,
-          const QString& email, const QString& nom);
+ligneVenteTransport::Ligne ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm,
+                                 const QString& idSuc, const QString& email, const QString& nom);
 // The line as JSON text, keys in column order, `qte` and the amounts as reals, the rest as text.
 QByteArray ligneJson(const Row& ligne);
 
@@ -105,7 +106,7 @@ class LocationBusDonnees {
   virtual QCoro::Task<PageFacturesPayees> pageFacturesPayees(QString debut, QString fin, QString recherche,
                                                              int decalage, int taille) = 0;
   virtual QCoro::Task<> supprimerFacturePayee(QString facture) = 0;
-  virtual QCoro::Task<> ajouterOperation(Row ligne) = 0;
+  virtual QCoro::Task<> ajouterOperation(ligneVenteTransport::Ligne ligne) = 0;
   virtual QCoro::Task<QStringList> chercherClients(QString texte) = 0;
   // Empty when no live client has that name.
   virtual QCoro::Task<QString> iuClientParNom(QString nom) = 0;

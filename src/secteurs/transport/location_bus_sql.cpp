@@ -270,10 +270,6 @@ int supprimerFacturePayee(Executor& ex, const TablesLocationBus& t, const Portee
       {facture, p.idm, p.idSuc});
 }
 
-qint64 ajouterOperation(Executor& ex, const TablesLocationBus& t, const Row& ligne) {
-  return ex.insert(t.ventes, ligne);
-}
-
 QStringList chercherClients(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                             const QString& texte) {
   QStringList noms;

@@ -73,7 +73,6 @@ std::optional<Rows> facturesPayeesParNumeros(Executor& ex, const PorteeLocationB
                                              int limite = -1);
 int supprimerFacturePayee(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                           const QString& facture);
-qint64 ajouterOperation(Executor& ex, const TablesLocationBus& t, const Row& ligne);
 QStringList chercherClients(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                             const QString& texte);
 std::optional<QString> iuClientParNom(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,

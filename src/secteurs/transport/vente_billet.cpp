@@ -87,50 +87,33 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                    {QStringLiteral("heure"), horodatage.toString(formatsDate::kHeureSecondes)},
                    {QStringLiteral("date_operation"), date},
                    {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
-  v.ligneBillet = Row{{QStringLiteral("produit"), destination},
-                      {QStringLiteral("id_produit"), destinationIu},
-                      {QStringLiteral("qte"), 1},
-                      {QStringLiteral("pa"), s.montant},
-                      {QStringLiteral("pv"), s.montant},
-                      {QStringLiteral("mois"), horodatage.toString(formatsDate::kMois)},
-                      {QStringLiteral("annee"), horodatage.toString(formatsDate::kAnnee)},
-                      {QStringLiteral("date_operation"), date},
-                      {QStringLiteral("client"), s.nom},
-                      {QStringLiteral("tel_client"), s.telephone},
-                      {QStringLiteral("tot_pv"), s.montant},
-                      {QStringLiteral("tot_pa"), s.montant},
-                      {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-                      {QStringLiteral("operation"), QStringLiteral("Sortie")},
-                      {QStringLiteral("iu"), iu},
-                      {QStringLiteral("id_categorie"), destinationIu},
-                      {QStringLiteral("facture"), facture},
-                      {QStringLiteral("id_user"), lirePreference("email")},
-                      {QStringLiteral("devise"), devise},
-                      {QStringLiteral("idm"), idm},
-                      {QStringLiteral("id_suc"), idSuc},
-                      {QStringLiteral("status"), QStringLiteral("0")},
-                      {QStringLiteral("nature"), QStringLiteral("Service")},
-                      {QStringLiteral("user"), lirePreference("nom")},
-                      {QStringLiteral("tableid"), numero},
-                      {QStringLiteral("barcode"), numero},
-                      {QStringLiteral("serveur"), lirePreference("chauffeur")},
-                      {QStringLiteral("print_rired"), lirePreference("chauffeur_iu")},
-                      {QStringLiteral("date_expiration"), lirePreference("kilometre_depart")}};
+  namespace lvt = ligneVenteTransport;
+  // Every line names the trip (its number, driver and the reading at departure) and the passenger.
+  const auto ligne = [&](const QString& produit, const QString& cle, double montant,
+                         const QString& cleLigne) {
+    lvt::Ligne l = lvt::service(idm, idSuc, lirePreference("nom"), lirePreference("email"), produit, montant,
+                                devise, facture, cleLigne, horodatage);
+    l.saisie.client = s.nom;
+    l.saisie.telephone = s.telephone;
+    l.article.iu = l.article.categorie = cle;
+    l.article.barcode = l.article.serveurIu = numero;
+    l.article.serveur = lirePreference("chauffeur");
+    l.article.propres = {{QStringLiteral("print_rired"), lirePreference("chauffeur_iu")},
+                         {QStringLiteral("date_expiration"), lirePreference("kilometre_depart")}};
+    v.ecritures << l;
+    return l.colonnes();
+  };
+  v.ligneBillet = ligne(destination, destinationIu, s.montant, iu);
   double totalServices = 0;
   QVariantList servicesTicket;
   int rang = 0;
   for (const Row& service : s.services) {
-    Row l = v.ligneBillet;
     const QString libelle = service.value(QStringLiteral("libelle")).isNull()
                                 ? QStringLiteral("Service")
                                 : service.value(QStringLiteral("libelle")).toString();
     const double montant = lecteurNombre::champ(service, "montant");
-    l.insert(QStringLiteral("produit"), libelle);
-    l.insert(QStringLiteral("id_produit"), enTexte::champ(service, "iu"));
-    l.insert(QStringLiteral("id_categorie"), enTexte::champ(service, "iu"));
-    for (const char* c : {"pa", "pv", "tot_pa", "tot_pv"}) l.insert(QString::fromLatin1(c), montant);
-    l.insert(QStringLiteral("iu"), iu + QStringLiteral("S") + QString::number(++rang));
-    v.lignesServices << l;
+    v.lignesServices << ligne(libelle, enTexte::champ(service, "iu"), montant,
+                              iu + QStringLiteral("S") + QString::number(++rang));
     totalServices += montant;
     servicesTicket << QVariantMap{{QStringLiteral("libelle"), libelle}, {QStringLiteral("montant"), montant}};
   }
@@ -169,11 +152,7 @@ void ecrireLocal(const Vente& v, const Row& siege) {
                    {QStringLiteral("etat_sync"), QStringLiteral("no")}};
     e.update(QStringLiteral("sieges_engins"), seat, QStringLiteral("id = ?"),
              {siege.value(QStringLiteral("id"))});
-    const Row billet = DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), v.ligneBillet);
-    e.insert(QStringLiteral("ventes"), billet, Conflit::Replace);
-    for (const Row& l : v.lignesServices)
-      e.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), l),
-               Conflit::Replace);
+    for (const ligneVenteTransport::Ligne& l : v.ecritures) l.ecrire(e);
   });
 }
 }  // namespace
@@ -227,6 +206,11 @@ QCoro::Task<> enregistrerEnLigne(Vente& v, Row siege) {
       v.lignesServices[i].insert(QStringLiteral("iu"),
                                  repris.first() + QStringLiteral("S") + QString::number(i + 1));
       v.lignesServices[i].insert(QStringLiteral("facture"), repris.last());
+    }
+    for (qsizetype i = 0; i < v.ecritures.size(); ++i) {
+      v.ecritures[i].cle =
+          i == 0 ? repris.first() : repris.first() + QStringLiteral("S") + QString::number(i);
+      v.ecritures[i].facture = repris.last();
     }
     v.ticket.insert(QStringLiteral("facture"), repris.last());
   }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/transport/ligne_vente_transport.h"
 
 // A ticket sold on the running trip: the passenger row, the ticket line and one line per ticked
 // service, built from the running-trip keys; its local recording, the immediate push of a line and
@@ -37,6 +38,8 @@ struct Vente {
   Row passager;
   Row ligneBillet;
   Rows lignesServices;
+  // The same lines as the sale writer takes them, the ticket's first: what the device writes.
+  QList<ligneVenteTransport::Ligne> ecritures;
   QVariantMap ticket;  // what the print screen shows
 };
 
