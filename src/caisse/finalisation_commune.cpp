@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/bordereau.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -170,7 +171,9 @@ ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, c
 
 double Article::brut() const { return lecteurNombre::valeur(prix).value_or(0) * qte; }
 
-ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
+namespace {
+// The line of an article served, before the rules below.
+ColonnesFinalisation ligneDeBase(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
                                  const QString& facture, const QDateTime& quand, const Article& a) {
   const auto c = colonne;
   // As the basket's lines: the total before the discount, the discount counted once beside it.
@@ -208,25 +211,55 @@ ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, c
           c("operation", QStringLiteral("Sortie"))};
 }
 
+// Sets a column of the line, or adds it.
+void poser(ColonnesFinalisation& l, const char* nom, const QVariant& v) {
+  for (auto& [n, x] : l)
+    if (n == QLatin1String(nom)) {
+      x = v;
+      return;
+    }
+  l << colonne(nom, v);
+}
+
+void retirer(ColonnesFinalisation& l, std::initializer_list<const char*> noms) {
+  l.removeIf([&](const auto& col) {
+    return std::any_of(noms.begin(), noms.end(),
+                       [&](const char* n) { return col.first == QLatin1String(n); });
+  });
+}
+}  // namespace
+
 ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                  const PreferencesVente& p, const QString& facture, const QString& cle,
                                  const QDateTime& quand, const Article& a) {
-  ColonnesFinalisation l = ligneVendue(m, s, p, facture, quand, a);
-  const auto poser = [&](const char* nom, const QVariant& v) {
-    for (auto& [n, valeur] : l)
-      if (n == QLatin1String(nom)) valeur = v;
-  };
-  if (a.barcode) poser("barcode", *a.barcode);
-  if (a.jour) poser("date_operation", *a.jour);
-  if (regles.ligneCleeParLaVente) poser("iu", cle);
-  if (regles.ligneAFacturer) poser("status", QStringLiteral("6"));
+  ColonnesFinalisation l = ligneDeBase(m, s, p, facture, quand, a);
+  if (a.barcode) poser(l, "barcode", *a.barcode);
+  if (a.jour) poser(l, "date_operation", *a.jour);
+  if (regles.ligneCleeParLaVente) poser(l, "iu", cle);
+  if (regles.ligneAFacturer) poser(l, "status", QStringLiteral("6"));
+  if (regles.ligneALHeure) poser(l, "heure", quand.toString(formatsDate::kHeure));
+  if (a.heure) poser(l, "heure", *a.heure);
+  if (regles.ligneSansAchat) {
+    poser(l, "pa", 0);
+    poser(l, "tot_pa", 0);
+  }
+  if (regles.ligneSansArticle) {
+    retirer(l, {"barcode", "id_categorie", "serveur", "tableid"});
+    poser(l, "qte_vente", 0);
+  }
+  if (regles.ligneSansMois) retirer(l, {"mois", "annee"});
+  if (regles.ligneSansServeur) {
+    poser(l, "serveur", QVariant());
+    poser(l, "tableid", QVariant());
+  }
+  if (regles.ligneSansTelephone) poser(l, "tel_client", QVariant());
   if (regles.ligneSansInconnus) {
     static const QStringList inconnus{QStringLiteral("barcode"), QStringLiteral("id_categorie"),
                                       QStringLiteral("tel_client"), QStringLiteral("serveur"),
                                       QStringLiteral("tableid")};
     l.removeIf([&](const auto& c) { return inconnus.contains(c.first) && c.second.toString().isEmpty(); });
   }
-  if (a.heure) l << colonne("heure", *a.heure);
+  if (const QString n = Bordereau::propre(s.bordereau); !n.isEmpty()) poser(l, "num_bordereau", n);
   for (auto it = a.propres.begin(); it != a.propres.end(); ++it) {
     // A column of the writer's own given again would be a second writer of it.
     if (std::any_of(l.begin(), l.end(), [&](const auto& c) { return c.first == it.key(); }))
@@ -254,22 +287,10 @@ void ecrireRemise(const Vente& v) {
             rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente)));
 }
 
-namespace {
-// The sold line's rules for a payment on an account.
-void reglesLigneCompte(const Vente& v, Row& l) {
-  if (v.regles.ligneSansAchat)
-    for (const char* c : {"pa", "tot_pa"}) l.insert(QLatin1String(c), 0);
-  if (v.regles.ligneSansServeur)
-    for (const char* c : {"serveur", "tableid"}) l.insert(QLatin1String(c), QVariant());
-  if (v.regles.ligneSansTelephone) l.insert(QStringLiteral("tel_client"), QVariant());
-}
-}  // namespace
-
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
   Row l;
   for (const auto& [nom, valeur] : ligneVendue(v.regles, v.m, v.s, v.p, v.facture, v.cleVente, v.quand, a))
     l.insert(nom, valeur);
-  reglesLigneCompte(v, l);
   for (const RegleLigne& r : v.regles.ligne) r(l, v);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
@@ -565,14 +586,6 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   Row cumul{{"montant", montant}, {"montant_paye", paye}, {"montant_restant", garder(montant - paye)}};
   cumul.insert(commande);
   t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul), ou.ou, ou.args);
-}
-
-void prestationAbonne(Regles& r, Article& a, const QString& heure, double qteVente) {
-  r.ligneSansInconnus = true;
-  r.ligneSansAchat = true;
-  a.barcode = QString();
-  a.heure = heure;
-  a.propres.insert(QStringLiteral("qte_vente"), qteVente);
 }
 
 }  // namespace ecritureVente

@@ -147,22 +147,28 @@ struct Regles {
   // A sector's own changes to its sold line, applied in turn after the rules above, before it is written.
   QList<RegleLigne> ligne{};
 
-  // ---- A line of a sector's own shape, sold outright (a ticket, a hire, a rental's payment, a
-  // patient's stay or consultation).
+  // ---- A line of a sector's own shape, sold outright or money received on an account (a ticket, a
+  // hire, a rental's payment, a patient's stay or consultation, a hotel's payment).
   // The line is keyed by the sale's key (the article's key names only what it pays, `id_produit`);
   // otherwise by its invoice.
   bool ligneCleeParLaVente = false;
   // The line is owed until an invoice collects it (status 6); otherwise it is paid at the sale.
   bool ligneAFacturer = false;
-  // What the sale does not know of the line (its barcode, category, phone, server, table) is left
-  // unwritten, NULL as stored; otherwise written empty.
-  bool ligneSansInconnus = false;
+  // The sold line is stamped with the sale's hour.
+  bool ligneALHeure = false;
   // Money received on an account: nothing was bought in, so no purchase price or cost.
   bool ligneSansAchat = false;
+  // No article: the line names no barcode, category, server or table, and moves no stock (`qte_vente` 0).
+  bool ligneSansArticle = false;
+  // The line keeps its day alone: no month and year columns.
+  bool ligneSansMois = false;
   // Served by nobody: the line leaves its server and the server's key NULL, whatever the sale holds.
   bool ligneSansServeur = false;
   // The line names no phone: NULL, as against one typed empty.
   bool ligneSansTelephone = false;
+  // What the sale does not know of the line (its barcode, category, phone, server, table) is left
+  // unwritten, NULL as stored; otherwise written empty.
+  bool ligneSansInconnus = false;
 
   static Regles caisse();
   static Regles finalisation();
@@ -229,10 +235,8 @@ struct Article {
   double brut() const;
 };
 // The paid line of an article sold outright, keyed by its invoice: its total before the discount, the
-// discount beside it and never above it, in the sale's currency.
-ColonnesFinalisation ligneVendue(const MontantsVente& m, const SaisieVente& s, const PreferencesVente& p,
-                                 const QString& facture, const QDateTime& quand, const Article& a);
-// The same line under the sale's rules, keyed by `cle` where they say so, with the article's departures.
+// discount beside it and never above it, in the sale's currency, under the sale's rules (keyed by `cle`
+// where they say so), with the article's departures and the slip number typed with it.
 ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                  const PreferencesVente& p, const QString& facture, const QString& cle,
                                  const QDateTime& quand, const Article& a);
@@ -268,9 +272,5 @@ void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, 
                  bool paiement = true);
 // The table the sale served (`tableIu`) has no waiter again.
 void libererTable(const Vente& v);
-
-// A service rendered to a subscriber, paid at `heure`, as the subscriptions and the gym sell it: no bar
-// code, category or purchase price, an unknown phone or server NULL, `qteVente` as each counts it.
-void prestationAbonne(Regles& r, Article& a, const QString& heure, double qteVente);
 
 }  // namespace ecritureVente

@@ -14,8 +14,8 @@
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "serveur_essai/serveur_essai.h"
-#include "support/colonnes_stockees.h"
 #include "support/fixtures.h"
+#include "support/lignes_stockees.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace paiementsAbonnesTest {
@@ -172,7 +172,7 @@ TEST_F(PaiementsAbonnesTest, SuppressionsSuccessivesRendentChaquePart) {
 // What a payment leaves, column by column as SQLite keeps it: the sale line, the line it settles, the
 // one it pays in part and the shares that let it be undone.
 TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
-  namespace cs = colonnesStockees;
+  namespace cs = lignesStockees;
   lignes({{10, "USD"}, {20, "USD"}});
   const auto avant = cs::rangees("prestation_abonnes", "1");
   ASSERT_EQ(avant.size(), 2);
@@ -181,7 +181,7 @@ TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
   ASSERT_EQ(v.size(), 1);
   const QString facture = v[0].value("facture");
   EXPECT_EQ(facture.size(), 18) << facture.toStdString();
-  // A service of no stock, sold by no one at a table, in the month it was paid as every sale line.
+  // Money received on the subscriber's account: no stock, no server, no month of its own.
   cs::attendre(v[0], "ventes",
                {{"produit", "'Prestation abonnement - Zoé'"},
                 {"id_produit", "'A1'"},
@@ -195,8 +195,6 @@ TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
                 {"tel_client", "'0812'"},
                 {"date_operation", "'2026-12-18'"},
                 {"journee", "'2026-12-18'"},
-                {"mois", "'12'"},
-                {"annee", "'2026'"},
                 {"heure", "'10:20'"},
                 {"user", "'Awa'"},
                 {"id_user", "'awa@x.cd'"},

@@ -18,7 +18,7 @@
 #include "core/taches.h"
 #include "core/taux_change.h"
 #include "serveur_essai/serveur_essai.h"
-#include "support/colonnes_stockees.h"
+#include "support/lignes_stockees.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace rapportsClientsTest {
@@ -374,7 +374,7 @@ TEST_F(RapportsClientsBase, PaiementAbonnement) {
 
 // The paid line column by column as SQLite keeps it, and the client's new due date beside it.
 TEST_F(RapportsClientsBase, PaiementAbonnementColonneParColonne) {
-  namespace cs = colonnesStockees;
+  namespace cs = lignesStockees;
   db().insert("clients", {{"client", "Kasa"},
                           {"iu", "CK"},
                           {"idm", "M1"},

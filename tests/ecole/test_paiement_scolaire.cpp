@@ -10,8 +10,8 @@
 #include "secteurs/ecole/notif_paiement_ecole.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "support/chemins_essai.h"
-#include "support/colonnes_stockees.h"
 #include "support/fixtures.h"
+#include "support/lignes_stockees.h"
 
 namespace paiementScolaireTest {
 
@@ -94,7 +94,7 @@ TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
 // The desk's payment column by column as SQLite keeps it, and the two paid totals it moves; cut at
 // the last of them it leaves nothing.
 TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
-  namespace cs = colonnesStockees;
+  namespace cs = lignesStockees;
   horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 4, 5)));
   cs::heureDesDeclencheurs(horloge::maintenant());
   const auto eleveAvant = cs::rangees("apprenants", "1");
@@ -159,7 +159,7 @@ TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
 // A client post's body that names only some columns leaves the others to the table: a payment sent
 // without an invoice number counts as no invoice.
 TEST_F(PaiementScolaireTest, UnCorpsPartielLaisseLeResteALaTable) {
-  namespace cs = colonnesStockees;
+  namespace cs = lignesStockees;
   cs::heureDesDeclencheurs(QDateTime(QDate(2026, 12, 17), QTime(11, 0)));
   ASSERT_TRUE(registreLocal::insererVente({{"iu", "P1"},
                                            {"pv", 25},

@@ -22,7 +22,7 @@
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
-#include "support/colonnes_stockees.h"
+#include "support/lignes_stockees.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -488,7 +488,7 @@ TEST_F(ClientContreServeur, UnPaiementPasseParLePosteServeurPuisSeCopieIci) {
 // What the serving post took is copied here column by column as the desk wrote it; a copy that cannot
 // be written leaves nothing here and the payment stands.
 TEST_F(ClientRegistre, LaCopieDUnPaiementColonneParColonne) {
-  namespace cs = colonnesStockees;
+  namespace cs = lignesStockees;
   PairRegistre pair;
   pair.repondre([](const RequeteHttp& r, int&) {
     if (r.chemin == "/ventes") return ReponseHttp::texte("Vente insérée");

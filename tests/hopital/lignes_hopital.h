@@ -13,6 +13,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "support/lignes_stockees.h"
 
 // What the hospital tests read back: local rows and refusals.
 namespace essaiHopital {
@@ -26,56 +27,6 @@ inline Rows lignes(const QString& table, const QString& where = "1", const QVari
 inline Row ligne(const QString& table, const QString& where, const QVariantList& args = {}) {
   const Rows r = lignes(table, where, args);
   return r.isEmpty() ? Row{} : r.first();
-}
-
-// Each column of the rows of `table` that match, as SQLite quotes it (NULL, '' and 0 apart), the row
-// id and the time stamps the table stamps itself left out.
-using Stockee = QMap<QString, QString>;
-inline QList<Stockee> stockees(const QString& table, const QString& where = "1") {
-  auto& db = DatabaseService::instance();
-  QStringList cols;
-  for (const Row& c : db.rawQuery("PRAGMA table_info(\"" + table + "\")")) {
-    const QString n = c.value("name").toString();
-    if (n != "id" && !c.value("dflt_value").toString().contains("CURRENT_TIMESTAMP", Qt::CaseInsensitive))
-      cols << QString("quote(\"%1\") AS \"%1\"").arg(n);
-  }
-  QList<Stockee> l;
-  for (const Row& r :
-       db.rawQuery("SELECT " + cols.join(", ") + " FROM \"" + table + "\" WHERE " + where + " ORDER BY id")) {
-    Stockee m;
-    for (auto it = r.begin(); it != r.end(); ++it) m.insert(it.key(), it.value().toString());
-    l << m;
-  }
-  return l;
-}
-
-// The row a bare insert leaves, thrown away.
-inline Stockee parDefaut(const QString& table) {
-  Stockee r;
-  try {
-    DatabaseService::instance().transaction([&](Executor& t) {
-      const qint64 id = t.rawInsert("INSERT INTO \"" + table + "\" DEFAULT VALUES");
-      r = stockees(table, "id = " + QString::number(id)).value(0);
-      throw std::runtime_error("annulée");
-    });
-  } catch (const std::runtime_error&) {
-  }
-  return r;
-}
-
-// `vu` is `avant` with the columns of `ecrit` over it, every column compared; `avant` empty: the
-// table's bare row.
-inline void attendreStockee(const Stockee& vu, const QString& table, const Stockee& ecrit,
-                            Stockee avant = {}) {
-  if (avant.isEmpty()) avant = parDefaut(table);
-  ASSERT_FALSE(avant.isEmpty()) << table.toStdString();
-  for (auto it = ecrit.begin(); it != ecrit.end(); ++it) {
-    ASSERT_TRUE(avant.contains(it.key())) << table.toStdString() << "." << it.key().toStdString();
-    avant.insert(it.key(), it.value());
-  }
-  for (auto it = avant.begin(); it != avant.end(); ++it)
-    EXPECT_EQ(vu.value(it.key()).toStdString(), it.value().toStdString())
-        << table.toStdString() << "." << it.key().toStdString();
 }
 
 // A sale line written without its hour takes the table's own stamp, from the wall clock unless told:

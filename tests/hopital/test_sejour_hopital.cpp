@@ -351,7 +351,7 @@ TEST_F(SejourHopitalTest, PaiementDuSejour) {
 // What a payment against the stay leaves, as stored: its sale line and the patient's hospital totals,
 // nothing else; a patient without a phone and a session without a name leave '' and "no" as before.
 TEST_F(SejourHopitalTest, LePaiementColonneParColonne) {
-  using essaiHopital::stockees;
+  using lignesStockees::rangees;
   ligneFacture(15);
   paiement(30);
   essaiHopital::heureDesLignes(horloge::maintenant());
@@ -368,46 +368,46 @@ TEST_F(SejourHopitalTest, LePaiementColonneParColonne) {
       DatabaseService::instance().execute("UPDATE patients SET telephone = '' WHERE iu = 'P1'");
       for (const char* c : {"nom", "email", "devise"}) prefs.remove(c);
     }
-    const essaiHopital::Stockee avant = stockees("patients", "iu = 'P1'").value(0);
+    const lignesStockees::Rangee avant = rangees("patients", "iu = 'P1'").value(0);
     const int ventes = essaiHopital::nombre("ventes");
     const PaiementSejour r = sejourHopital::payer(lit(), 12.5);
     paye += 12.5;
     EXPECT_EQ(essaiHopital::nombre("ventes"), ventes + 1);
-    const auto ligne = stockees("ventes", "iu = '" + r.iu + "'");
+    const auto ligne = rangees("ventes", "iu = '" + r.iu + "'");
     ASSERT_EQ(ligne.size(), 1);
     const QString iu = "'" + r.iu + "'";
-    essaiHopital::attendreStockee(ligne[0], "ventes",
-                                  {{"produit", "'Paiement frais hospitalisation'"},
-                                   {"id_produit", "'UH1'"},
-                                   {"qte", "1.0"},
-                                   {"pa", "0.0"},
-                                   {"pv", "12.5"},
-                                   {"mois", "'03'"},
-                                   {"annee", "'2025'"},
-                                   {"id_categorie", "' HOSPITALISATION'"},
-                                   {"facture", "'FS" + r.iu + "'"},
-                                   {"client", "'Kabila Marie'"},
-                                   {"date_operation", "'2025-03-10'"},
-                                   {"journee", "'2025-03-10'"},
-                                   {"heure", "'10:00'"},
-                                   {"remise", "0.0"},
-                                   {"tva", "0.0"},
-                                   {"user", k.user},
-                                   {"status", "'0'"},
-                                   {"idm", "'M1'"},
-                                   {"id_suc", "'S1'"},
-                                   {"tot_pa", "0.0"},
-                                   {"tot_pv", "12.5"},
-                                   {"mode_paiement", "'Cash'"},
-                                   {"tel_client", k.telephone},
-                                   {"operation", "'Sortie'"},
-                                   {"id_user", k.idUser},
-                                   {"iu", iu},
-                                   {"barcode", iu},
-                                   {"nature", "'HOSPITALISATION'"},
-                                   {"devise", k.devise}});
-    essaiHopital::attendreStockee(
-        stockees("patients", "iu = 'P1'").value(0), "patients",
+    lignesStockees::attendre(ligne[0], "ventes",
+                             {{"produit", "'Paiement frais hospitalisation'"},
+                              {"id_produit", "'UH1'"},
+                              {"qte", "1.0"},
+                              {"pa", "0.0"},
+                              {"pv", "12.5"},
+                              {"mois", "'03'"},
+                              {"annee", "'2025'"},
+                              {"id_categorie", "' HOSPITALISATION'"},
+                              {"facture", "'FS" + r.iu + "'"},
+                              {"client", "'Kabila Marie'"},
+                              {"date_operation", "'2025-03-10'"},
+                              {"journee", "'2025-03-10'"},
+                              {"heure", "'10:00'"},
+                              {"remise", "0.0"},
+                              {"tva", "0.0"},
+                              {"user", k.user},
+                              {"status", "'0'"},
+                              {"idm", "'M1'"},
+                              {"id_suc", "'S1'"},
+                              {"tot_pa", "0.0"},
+                              {"tot_pv", "12.5"},
+                              {"mode_paiement", "'Cash'"},
+                              {"tel_client", k.telephone},
+                              {"operation", "'Sortie'"},
+                              {"id_user", k.idUser},
+                              {"iu", iu},
+                              {"barcode", iu},
+                              {"nature", "'HOSPITALISATION'"},
+                              {"devise", k.devise}});
+    lignesStockees::attendre(
+        rangees("patients", "iu = 'P1'").value(0), "patients",
         {{"total_hospit", "15.0"}, {"total_paye_hospit", QString::number(paye, 'f', 1)}, {"etat", "'no'"}},
         avant);
   }
@@ -416,11 +416,11 @@ TEST_F(SejourHopitalTest, LePaiementColonneParColonne) {
 // Cut at its last row, the patient's totals, the payment leaves no sale line behind.
 TEST_F(SejourHopitalTest, UnPaiementCoupeAuxTotauxNeLaisseRien) {
   auto& db = DatabaseService::instance();
-  const auto avant = essaiHopital::stockees("patients");
+  const auto avant = lignesStockees::rangees("patients");
   db.execute("CREATE TRIGGER panne BEFORE UPDATE ON patients BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_THROW(sejourHopital::payer(lit(), 12.5), std::exception);
   EXPECT_EQ(essaiHopital::nombre("ventes"), 0);
-  EXPECT_EQ(essaiHopital::stockees("patients"), avant);
+  EXPECT_EQ(lignesStockees::rangees("patients"), avant);
 }
 
 // The bill's cells: lodging of the day, amounts with two decimals and their unit, payments plain;

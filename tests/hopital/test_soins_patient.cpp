@@ -137,8 +137,7 @@ TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
 // the patient's row, the bed he is given and one sale line each; the further payment's line names no
 // phone.
 TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
-  using essaiHopital::attendreStockee;
-  using essaiHopital::stockees;
+  using lignesStockees::rangees;
   essaiHopital::heureDesLignes(horloge::maintenant());
   SaisieConsultation s = saisie("100", "40");
   s.type = soinsPatient::kHospitalise;
@@ -150,128 +149,129 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
   s.idMedecin = "D7";
   s.dateProchaine = "2025-02-06";
   s.heureProchaine = "09:00";
-  const essaiHopital::Stockee patient = stockees("patients", "iu = 'P1'").value(0);
-  const auto lits = stockees("admissionHopital");
+  const lignesStockees::Rangee patient = rangees("patients", "iu = 'P1'").value(0);
+  const auto lits = rangees("admissionHopital");
   const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(s);
   const QString iu = "'" + r.iu + "'";
 
-  const auto consultation = stockees("consultations");
+  const auto consultation = rangees("consultations");
   ASSERT_EQ(consultation.size(), 1);
-  attendreStockee(consultation[0], "consultations",
-                  {{"id_patient", "'P1'"},
-                   {"nom", "'Kabila'"},
-                   {"prenom", "'Marie'"},
-                   {"idm", "'M1'"},
-                   {"id_suc", "'S1'"},
-                   {"iu", iu},
-                   {"id_medecin", "'D7'"},
-                   {"medecin", "'Dr Mbuyi'"},
-                   {"heure_prochain", "'09:00'"},
-                   {"date_consultation", "'2025-01-30'"},
-                   {"motif_consultation", "'Fièvre'"},
-                   {"antecedents", "''"},
-                   {"symptomes", "''"},
-                   {"examens_cliniques", "'GE+'"},
-                   {"examens_physique", "''"},
-                   {"diagnostic", "'Paludisme'"},
-                   {"traitement", "'Coartem'"},
-                   {"examens_complementaires", "''"},
-                   {"type_consultation", "'Hospitalisé'"},
-                   {"cout_consultation", "100.0"},
-                   {"montant_paye", "40.0"},
-                   {"statut_paiement", "'Incomplet'"},
-                   {"mode_paiement", "'Orange Money'"},
-                   {"observations", "'RAS'"},
-                   {"telephone", "'0990'"},
-                   {"user", "'Agent'"},
-                   {"iduser", "'agent@x.cd'"},
-                   {"prochaine_consultation", "'2025-02-06'"},
-                   {"etat", "'no'"}});
-  const essaiHopital::Stockee apres = stockees("patients", "iu = 'P1'").value(0);
+  lignesStockees::attendre(consultation[0], "consultations",
+                           {{"id_patient", "'P1'"},
+                            {"nom", "'Kabila'"},
+                            {"prenom", "'Marie'"},
+                            {"idm", "'M1'"},
+                            {"id_suc", "'S1'"},
+                            {"iu", iu},
+                            {"id_medecin", "'D7'"},
+                            {"medecin", "'Dr Mbuyi'"},
+                            {"heure_prochain", "'09:00'"},
+                            {"date_consultation", "'2025-01-30'"},
+                            {"motif_consultation", "'Fièvre'"},
+                            {"antecedents", "''"},
+                            {"symptomes", "''"},
+                            {"examens_cliniques", "'GE+'"},
+                            {"examens_physique", "''"},
+                            {"diagnostic", "'Paludisme'"},
+                            {"traitement", "'Coartem'"},
+                            {"examens_complementaires", "''"},
+                            {"type_consultation", "'Hospitalisé'"},
+                            {"cout_consultation", "100.0"},
+                            {"montant_paye", "40.0"},
+                            {"statut_paiement", "'Incomplet'"},
+                            {"mode_paiement", "'Orange Money'"},
+                            {"observations", "'RAS'"},
+                            {"telephone", "'0990'"},
+                            {"user", "'Agent'"},
+                            {"iduser", "'agent@x.cd'"},
+                            {"prochaine_consultation", "'2025-02-06'"},
+                            {"etat", "'no'"}});
+  const lignesStockees::Rangee apres = rangees("patients", "iu = 'P1'").value(0);
   const QString sejour = apres.value("iu_hospital");
   EXPECT_TRUE(sejour.startsWith("'UH20250130100000")) << sejour.toStdString();
-  attendreStockee(apres, "patients",
-                  {{"derniere_consultation", iu},
-                   {"type", "'Hospitalisé'"},
-                   {"total_paye", "40.0"},
-                   {"total_facture", "100.0"},
-                   {"historique", "'" + soinsPatient::entreeHistorique(QDate(2025, 1, 30), s, 100) + "'"},
-                   {"etat", "'no'"},
-                   {"date_sortie", "'2025-02-02'"},
-                   {"date_debut", "'2025-01-30'"},
-                   {"nbre_jours", "3"},
-                   {"code_lit", "'L1'"},
-                   {"code_chambre", "'C1'"},
-                   {"iu_hospital", sejour}},
-                  patient);
-  const auto litsApres = stockees("admissionHopital");
+  lignesStockees::attendre(
+      apres, "patients",
+      {{"derniere_consultation", iu},
+       {"type", "'Hospitalisé'"},
+       {"total_paye", "40.0"},
+       {"total_facture", "100.0"},
+       {"historique", "'" + soinsPatient::entreeHistorique(QDate(2025, 1, 30), s, 100) + "'"},
+       {"etat", "'no'"},
+       {"date_sortie", "'2025-02-02'"},
+       {"date_debut", "'2025-01-30'"},
+       {"nbre_jours", "3"},
+       {"code_lit", "'L1'"},
+       {"code_chambre", "'C1'"},
+       {"iu_hospital", sejour}},
+      patient);
+  const auto litsApres = rangees("admissionHopital");
   ASSERT_EQ(litsApres.size(), lits.size());
   for (int i = 0; i < lits.size(); ++i)
     if (lits[i].value("code") == "'L1'")
-      attendreStockee(litsApres[i], "admissionHopital",
-                      {{"codepatient", "'P1'"},
-                       {"nompatient", "'Kabila Marie'"},
-                       {"date_debut", "'2025-01-30'"},
-                       {"nombrejour", "3"},
-                       {"date_sortie", "'2025-02-02'"},
-                       {"iu_hospital", sejour},
-                       {"etat", "'no'"}},
-                      lits[i]);
+      lignesStockees::attendre(litsApres[i], "admissionHopital",
+                               {{"codepatient", "'P1'"},
+                                {"nompatient", "'Kabila Marie'"},
+                                {"date_debut", "'2025-01-30'"},
+                                {"nombrejour", "3"},
+                                {"date_sortie", "'2025-02-02'"},
+                                {"iu_hospital", sejour},
+                                {"etat", "'no'"}},
+                               lits[i]);
     else
       EXPECT_EQ(litsApres[i], lits[i]);
 
   // The sale line of a consultation and of a payment on it, apart from their key, amount, mode and phone.
   const auto ligne = [&](const QString& cle, const QString& facture, const char* pv, const char* mode,
                          const char* telephone) {
-    const auto l = stockees("ventes", "iu = '" + cle + "'");
+    const auto l = rangees("ventes", "iu = '" + cle + "'");
     ASSERT_EQ(l.size(), 1);
-    attendreStockee(l[0], "ventes",
-                    {{"produit", "'Consultation'"},
-                     {"id_produit", iu},
-                     {"qte", "1.0"},
-                     {"pa", "0.0"},
-                     {"pv", pv},
-                     {"mois", "'01'"},
-                     {"annee", "'2025'"},
-                     {"id_categorie", "'CONSULTATION'"},
-                     {"facture", "'" + facture + "'"},
-                     {"client", "'Kabila Marie'"},
-                     {"date_operation", "'2025-01-30'"},
-                     {"journee", "'2025-01-30'"},
-                     {"heure", "'10:00'"},
-                     {"remise", "0.0"},
-                     {"tva", "0.0"},
-                     {"user", "'Agent'"},
-                     {"status", "'0'"},
-                     {"idm", "'M1'"},
-                     {"id_suc", "'S1'"},
-                     {"tot_pa", "0.0"},
-                     {"tot_pv", pv},
-                     {"mode_paiement", mode},
-                     {"tel_client", telephone},
-                     {"operation", "'Sortie'"},
-                     {"id_user", "'agent@x.cd'"},
-                     {"iu", "'" + cle + "'"},
-                     {"barcode", "'" + cle + "'"},
-                     {"etat", "'no'"},
-                     {"nature", "'CONSULTATION'"},
-                     {"devise", "'FC'"}});
+    lignesStockees::attendre(l[0], "ventes",
+                             {{"produit", "'Consultation'"},
+                              {"id_produit", iu},
+                              {"qte", "1.0"},
+                              {"pa", "0.0"},
+                              {"pv", pv},
+                              {"mois", "'01'"},
+                              {"annee", "'2025'"},
+                              {"id_categorie", "'CONSULTATION'"},
+                              {"facture", "'" + facture + "'"},
+                              {"client", "'Kabila Marie'"},
+                              {"date_operation", "'2025-01-30'"},
+                              {"journee", "'2025-01-30'"},
+                              {"heure", "'10:00'"},
+                              {"remise", "0.0"},
+                              {"tva", "0.0"},
+                              {"user", "'Agent'"},
+                              {"status", "'0'"},
+                              {"idm", "'M1'"},
+                              {"id_suc", "'S1'"},
+                              {"tot_pa", "0.0"},
+                              {"tot_pv", pv},
+                              {"mode_paiement", mode},
+                              {"tel_client", telephone},
+                              {"operation", "'Sortie'"},
+                              {"id_user", "'agent@x.cd'"},
+                              {"iu", "'" + cle + "'"},
+                              {"barcode", "'" + cle + "'"},
+                              {"etat", "'no'"},
+                              {"nature", "'CONSULTATION'"},
+                              {"devise", "'FC'"}});
   };
   ligne(r.iu, r.facture, "40.0", "'Orange Money'", "'0990'");
   EXPECT_EQ(essaiHopital::nombre("ventes"), 1);
 
-  const essaiHopital::Stockee consultee = stockees("consultations").value(0);
-  const essaiHopital::Stockee patientAvant = stockees("patients", "iu = 'P1'").value(0);
+  const lignesStockees::Rangee consultee = rangees("consultations").value(0);
+  const lignesStockees::Rangee patientAvant = rangees("patients", "iu = 'P1'").value(0);
   const PaiementEnregistre p =
       soinsPatient::payer({"Kabila", "Marie", r.iu, "P1", 100, "20,5", "Airtel Money"});
   ligne(p.iu, p.facture, "20.5", "'Airtel Money'", "NULL");
   EXPECT_EQ(essaiHopital::nombre("ventes"), 2);
-  attendreStockee(stockees("patients", "iu = 'P1'").value(0), "patients",
-                  {{"total_paye", "60.5"}, {"etat", "'no'"}}, patientAvant);
-  attendreStockee(stockees("consultations").value(0), "consultations",
-                  {{"montant_paye", "60.5"}, {"statut_paiement", "'Incomplet'"}, {"etat", "'no'"}},
-                  consultee);
-  EXPECT_EQ(stockees("admissionHopital"), litsApres);
+  lignesStockees::attendre(rangees("patients", "iu = 'P1'").value(0), "patients",
+                           {{"total_paye", "60.5"}, {"etat", "'no'"}}, patientAvant);
+  lignesStockees::attendre(rangees("consultations").value(0), "consultations",
+                           {{"montant_paye", "60.5"}, {"statut_paiement", "'Incomplet'"}, {"etat", "'no'"}},
+                           consultee);
+  EXPECT_EQ(rangees("admissionHopital"), litsApres);
 }
 
 // Each event cut at its last row leaves every table as it was: the consultation at its sale line, the
@@ -280,9 +280,9 @@ TEST_F(SoinsPatientTest, CoupesALeurDerniereLigneNeLaissentRien) {
   auto& db = DatabaseService::instance();
   const ConsultationEnregistree payee = soinsPatient::enregistrerConsultation(saisie("100", "40"));
   const auto tables = [] {
-    QList<QList<essaiHopital::Stockee>> t;
+    QList<QList<lignesStockees::Rangee>> t;
     for (const char* n : {"consultations", "patients", "admissionHopital", "ventes"})
-      t << essaiHopital::stockees(n);
+      t << lignesStockees::rangees(n);
     return t;
   };
   SaisieConsultation s = saisie("100", "40");

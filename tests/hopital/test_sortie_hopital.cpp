@@ -231,7 +231,7 @@ TEST_F(SortieHopitalTest, PaiementDUnSolde) {
 // balance row's paid total, nothing else. A balance whose patient is not in the branch still takes the
 // payment, on a line naming no one.
 TEST_F(SortieHopitalTest, LePaiementDUnSoldeColonneParColonne) {
-  using essaiHopital::stockees;
+  using lignesStockees::rangees;
   paiement(30);
   essaiHopital::heureDesLignes(horloge::maintenant());
   const struct {
@@ -242,57 +242,57 @@ TEST_F(SortieHopitalTest, LePaiementDUnSoldeColonneParColonne) {
   for (const auto& k : cas) {
     SCOPED_TRACE(k.cas);
     const qint64 id = litige(300, 30, {{"idpatient", k.patient}, {"iu_hospital", k.sejour}});
-    const auto patients = stockees("patients");
-    const essaiHopital::Stockee solde = stockees("litigeHopital", "id = " + QString::number(id)).value(0);
+    const auto patients = rangees("patients");
+    const lignesStockees::Rangee solde = rangees("litigeHopital", "id = " + QString::number(id)).value(0);
     const int ventes = essaiHopital::nombre("ventes");
     const PaiementLitige r =
         sortieHopital::payer(essaiHopital::ligne("litigeHopital", "id = ?", {id}), "10,5");
     EXPECT_EQ(essaiHopital::nombre("ventes"), ventes + 1);
-    const auto ligne = stockees("ventes", "facture = '" + r.facture + "'");
+    const auto ligne = rangees("ventes", "facture = '" + r.facture + "'");
     ASSERT_EQ(ligne.size(), 1);
     const QString iu = "'" + r.facture.mid(2) + "'";
-    essaiHopital::attendreStockee(ligne[0], "ventes",
-                                  {{"produit", "'Paiement Litige hospitalisation'"},
-                                   {"id_produit", "'" + k.sejour + "'"},
-                                   {"qte", "1.0"},
-                                   {"pa", "0.0"},
-                                   {"pv", "10.5"},
-                                   {"mois", "'03'"},
-                                   {"annee", "'2025'"},
-                                   {"id_categorie", "' HOSPITALISATION'"},
-                                   {"facture", "'" + r.facture + "'"},
-                                   {"client", k.client},
-                                   {"date_operation", "'2025-03-10'"},
-                                   {"journee", "'2025-03-10'"},
-                                   {"heure", "'10:00'"},
-                                   {"remise", "0.0"},
-                                   {"tva", "0.0"},
-                                   {"user", "'Agent'"},
-                                   {"status", "'0'"},
-                                   {"idm", "'M1'"},
-                                   {"id_suc", "'S1'"},
-                                   {"tot_pa", "0.0"},
-                                   {"tot_pv", "10.5"},
-                                   {"mode_paiement", "'Cash'"},
-                                   {"tel_client", k.telephone},
-                                   {"operation", "'Sortie'"},
-                                   {"id_user", "'agent@x.cd'"},
-                                   {"iu", iu},
-                                   {"barcode", iu},
-                                   {"nature", "'HOSPITALISATION'"},
-                                   {"devise", "'USD'"}});
-    const auto apres = stockees("patients");
+    lignesStockees::attendre(ligne[0], "ventes",
+                             {{"produit", "'Paiement Litige hospitalisation'"},
+                              {"id_produit", "'" + k.sejour + "'"},
+                              {"qte", "1.0"},
+                              {"pa", "0.0"},
+                              {"pv", "10.5"},
+                              {"mois", "'03'"},
+                              {"annee", "'2025'"},
+                              {"id_categorie", "' HOSPITALISATION'"},
+                              {"facture", "'" + r.facture + "'"},
+                              {"client", k.client},
+                              {"date_operation", "'2025-03-10'"},
+                              {"journee", "'2025-03-10'"},
+                              {"heure", "'10:00'"},
+                              {"remise", "0.0"},
+                              {"tva", "0.0"},
+                              {"user", "'Agent'"},
+                              {"status", "'0'"},
+                              {"idm", "'M1'"},
+                              {"id_suc", "'S1'"},
+                              {"tot_pa", "0.0"},
+                              {"tot_pv", "10.5"},
+                              {"mode_paiement", "'Cash'"},
+                              {"tel_client", k.telephone},
+                              {"operation", "'Sortie'"},
+                              {"id_user", "'agent@x.cd'"},
+                              {"iu", iu},
+                              {"barcode", iu},
+                              {"nature", "'HOSPITALISATION'"},
+                              {"devise", "'USD'"}});
+    const auto apres = rangees("patients");
     ASSERT_EQ(apres.size(), patients.size());
     for (int i = 0; i < apres.size(); ++i)
       if (k.patient == "P1" && patients[i].value("iu") == "'P1'")
-        essaiHopital::attendreStockee(
-            apres[i], "patients",
-            {{"total_paye_hospit", k.paye}, {"total_hospit", "300.0"}, {"etat", "'no'"}}, patients[i]);
+        lignesStockees::attendre(apres[i], "patients",
+                                 {{"total_paye_hospit", k.paye}, {"total_hospit", "300.0"}, {"etat", "'no'"}},
+                                 patients[i]);
       else
         EXPECT_EQ(apres[i], patients[i]);
-    essaiHopital::attendreStockee(stockees("litigeHopital", "id = " + QString::number(id)).value(0),
-                                  "litigeHopital", {{"paye", k.paye}, {"montant", "300.0"}, {"etat", "'no'"}},
-                                  solde);
+    lignesStockees::attendre(rangees("litigeHopital", "id = " + QString::number(id)).value(0),
+                             "litigeHopital", {{"paye", k.paye}, {"montant", "300.0"}, {"etat", "'no'"}},
+                             solde);
   }
 }
 
@@ -300,15 +300,15 @@ TEST_F(SortieHopitalTest, LePaiementDUnSoldeColonneParColonne) {
 TEST_F(SortieHopitalTest, UnPaiementCoupeAuSoldeNeLaisseRien) {
   auto& db = DatabaseService::instance();
   const qint64 id = litige(300, 30);
-  const auto patients = essaiHopital::stockees("patients");
-  const auto soldes = essaiHopital::stockees("litigeHopital");
+  const auto patients = lignesStockees::rangees("patients");
+  const auto soldes = lignesStockees::rangees("litigeHopital");
   db.execute(
       "CREATE TRIGGER panne BEFORE UPDATE ON litigeHopital BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_THROW(sortieHopital::payer(essaiHopital::ligne("litigeHopital", "id = ?", {id}), "10"),
                std::exception);
   EXPECT_EQ(essaiHopital::nombre("ventes"), 0);
-  EXPECT_EQ(essaiHopital::stockees("patients"), patients);
-  EXPECT_EQ(essaiHopital::stockees("litigeHopital"), soldes);
+  EXPECT_EQ(lignesStockees::rangees("patients"), patients);
+  EXPECT_EQ(lignesStockees::rangees("litigeHopital"), soldes);
 }
 
 TEST_F(SortieHopitalTest, SeulUnAdminSupprimeUnSolde) {

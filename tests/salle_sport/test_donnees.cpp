@@ -8,7 +8,7 @@
 #include "salle_support.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "serveur_essai/serveur_essai.h"
-#include "support/colonnes_stockees.h"
+#include "support/lignes_stockees.h"
 
 namespace donneesTest {
 
@@ -130,7 +130,7 @@ TEST_F(DonneesSalle, PaiementLocalDeuxLignesEtSuppressionRendLEcheancePrecedente
 // Both rows of a payment column by column as SQLite keeps them, dated the day picked, stamped with the
 // hour it was taken.
 TEST_F(DonneesSalle, LePaiementColonneParColonne) {
-  namespace cs = colonnesStockees;
+  namespace cs = lignesStockees;
   horloge::fixer(QDateTime(QDate(2025, 3, 1), QTime(10, 42, 9)));
   const Row a = attendre(donnees().ajouterAbonne(fiche("Ali", "0811")));
   const PaiementSalle p = paiement(a, "COACHING", QDate(2025, 2, 3), 2);

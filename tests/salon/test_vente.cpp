@@ -11,9 +11,9 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/salon/vente_service_salon_screen.h"
-#include "support/colonnes_stockees.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/lignes_stockees.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
@@ -301,6 +301,13 @@ TEST_F(VenteSalon, MenuEtRetourOuvrentLesEcransParNom) {
 // other one at the table's default.
 class EcritureVenteSalon : public VenteSalon {
  protected:
+  static QList<lignesStockees::Rangee> rangees(const QString& table, const QString& ou) {
+    return lignesStockees::rangees(table, ou);
+  }
+  static void attendre(const lignesStockees::Rangee& vu, const QString& table,
+                       const lignesStockees::Rangee& ecrit) {
+    lignesStockees::attendre(vu, table, ecrit);
+  }
   ligneVenteSalon::Vente vente(const QString& client, const QString& tel) const {
     ligneVenteSalon::Vente v;
     v.service =
@@ -318,7 +325,6 @@ class EcritureVenteSalon : public VenteSalon {
 };
 
 TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
-  namespace cs = colonnesStockees;
   // The same name and telephone live in another branch, and deleted in this one: neither is this
   // branch's client.
   auto& db = DatabaseService::instance();
@@ -327,74 +333,74 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   db.insert("clients",
             {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
   horloge::fixer(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 5)));
-  cs::heureDesDeclencheurs(horloge::maintenant());
+  lignesStockees::heureDesDeclencheurs(horloge::maintenant());
   const Row l = ligneVenteSalon::_enregistrerVenteService(vente("  Kabeya ", " 0990 "));
   const QString facture = l.value("facture").toString();
   ASSERT_TRUE(facture.startsWith("F20260314093005")) << facture.toStdString();
   ASSERT_EQ(facture.size(), 19);
-  const auto lignes = cs::rangees("ventes", "1");
+  const auto lignes = rangees("ventes", "1");
   ASSERT_EQ(lignes.size(), 1);
-  const cs::Rangee ligne{{"id_produit", "'SV1'"},
-                         {"barcode", "'SV1'"},
-                         {"produit", "'Coupe homme'"},
-                         {"id_categorie", "'Coupe'"},
-                         {"pa", "15.0"},
-                         {"pv", "15.0"},
-                         {"qte", "2.0"},
-                         {"remise", "5.0"},
-                         {"tva", "0.0"},
-                         {"tot_pv", "30.0"},
-                         {"tot_pa", "30.0"},
-                         {"facture", "'" + facture + "'"},
-                         {"iu", "'" + facture + "'"},
-                         {"client", "'Kabeya'"},
-                         {"tel_client", "'0990'"},
-                         {"serveur", "'Jean'"},
-                         {"tableid", "'CF2'"},
-                         {"mode_paiement", "'Carte'"},
-                         {"devise", "'USD'"},
-                         {"date_operation", "'2026-03-14'"},
-                         {"journee", "'2026-03-14'"},  // the table's own, from the date
-                         {"heure", "'09:30'"},
-                         {"mois", "'03'"},
-                         {"annee", "'2026'"},
-                         {"user", "'Caissier'"},
-                         {"id_user", "'caisse@salon.cd'"},
-                         {"idm", "'M1'"},
-                         {"id_suc", "'S1'"},
-                         {"status", "'0'"},
-                         {"nature", "'Service'"},
-                         {"unite_vente", "'detail'"},
-                         {"operation", "'Sortie'"}};
-  cs::attendre(lignes[0], "ventes", ligne);
+  const QMap<QString, QString> ligne{{"id_produit", "'SV1'"},
+                                     {"barcode", "'SV1'"},
+                                     {"produit", "'Coupe homme'"},
+                                     {"id_categorie", "'Coupe'"},
+                                     {"pa", "15.0"},
+                                     {"pv", "15.0"},
+                                     {"qte", "2.0"},
+                                     {"remise", "5.0"},
+                                     {"tva", "0.0"},
+                                     {"tot_pv", "30.0"},
+                                     {"tot_pa", "30.0"},
+                                     {"facture", "'" + facture + "'"},
+                                     {"iu", "'" + facture + "'"},
+                                     {"client", "'Kabeya'"},
+                                     {"tel_client", "'0990'"},
+                                     {"serveur", "'Jean'"},
+                                     {"tableid", "'CF2'"},
+                                     {"mode_paiement", "'Carte'"},
+                                     {"devise", "'USD'"},
+                                     {"date_operation", "'2026-03-14'"},
+                                     {"journee", "'2026-03-14'"},  // the table's own, from the date
+                                     {"heure", "'09:30'"},
+                                     {"mois", "'03'"},
+                                     {"annee", "'2026'"},
+                                     {"user", "'Caissier'"},
+                                     {"id_user", "'caisse@salon.cd'"},
+                                     {"idm", "'M1'"},
+                                     {"id_suc", "'S1'"},
+                                     {"status", "'0'"},
+                                     {"nature", "'Service'"},
+                                     {"unite_vente", "'detail'"},
+                                     {"operation", "'Sortie'"}};
+  attendre(lignes[0], "ventes", ligne);
   // What the receipt is handed is the line as written.
   for (const QString& c : ligneVenteSalon::colonnes()) EXPECT_TRUE(l.contains(c)) << c.toStdString();
   EXPECT_EQ(l.value("tot_pv").toDouble(), 30.0);
   EXPECT_EQ(l.value("serveur").toString(), "Jean");
 
-  const auto clients = cs::rangees("clients", "id_suc = 'S1' AND status = '0'");
+  const auto clients = rangees("clients", "id_suc = 'S1' AND status = '0'");
   ASSERT_EQ(clients.size(), 1);
   const QString iu = clients[0].value("iu");
   EXPECT_TRUE(iu.startsWith("'CM120260314093005")) << iu.toStdString();
-  cs::attendre(clients[0], "clients",
-               {{"client", "'Kabeya'"},
-                {"tel", "'0990'"},
-                {"idm", "'M1'"},
-                {"id_suc", "'S1'"},
-                {"iu", iu},
-                {"status", "'0'"}});
+  attendre(clients[0], "clients",
+           {{"client", "'Kabeya'"},
+            {"tel", "'0990'"},
+            {"idm", "'M1'"},
+            {"id_suc", "'S1'"},
+            {"iu", iu},
+            {"status", "'0'"}});
 
   // The same client again, within the second: a line of its own, his record untouched.
   const Row l2 = ligneVenteSalon::_enregistrerVenteService(vente("Kabeya", "0990"));
   EXPECT_NE(l2.value("facture"), l.value("facture"));
-  const auto deux = cs::rangees("ventes", "1");
+  const auto deux = rangees("ventes", "1");
   ASSERT_EQ(deux.size(), 2);
   EXPECT_EQ(deux[0], lignes[0]);
-  cs::Rangee seconde = ligne;
+  QMap<QString, QString> seconde = ligne;
   seconde.insert("facture", "'" + l2.value("facture").toString() + "'");
   seconde.insert("iu", seconde.value("facture"));
-  cs::attendre(deux[1], "ventes", seconde);
-  EXPECT_EQ(cs::rangees("clients", "id_suc = 'S1' AND status = '0'"), clients);
+  attendre(deux[1], "ventes", seconde);
+  EXPECT_EQ(rangees("clients", "id_suc = 'S1' AND status = '0'"), clients);
   EXPECT_EQ(nombre("clients"), 3);
 }
 

@@ -8,12 +8,12 @@
 #include "secteurs/transport/location_bus_donnees.h"
 #include "secteurs/transport/vente_billet.h"
 #include "support/ecran_essai.h"
-#include "support/rangees_stockees.h"
+#include "support/lignes_stockees.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace ecritureVentesTransportTest {
 
-namespace rs = rangeesStockees;
+namespace rs = lignesStockees;
 using rs::texte;
 
 // What a ticket, a bus hire and a rental payment leave on the device, every column as stored.
@@ -121,7 +121,7 @@ TEST_F(EcritureVenteTransport, BilletEtServicesColonneParColonne) {
   ASSERT_TRUE(iu.startsWith("ZEV20250314081530000")) << iu.toStdString();
   EXPECT_EQ(facture, "F20250314081530007");
 
-  const auto lignes = rs::lire("ventes", "1");
+  const auto lignes = rs::rangees("ventes", "1");
   ASSERT_EQ(lignes.size(), 3);
   const rs::Rangee ticket{{"produit", "'Kananga'"},
                           {"id_produit", "'D1'"},
@@ -167,7 +167,7 @@ TEST_F(EcritureVenteTransport, BilletEtServicesColonneParColonne) {
     rs::attendre(lignes[i + 1], "ventes", l);
   }
 
-  const auto passagers = rs::lire("passagers", "1");
+  const auto passagers = rs::rangees("passagers", "1");
   ASSERT_EQ(passagers.size(), 1);
   rs::attendre(passagers[0], "passagers",
                {{"nom", "'Ilunga'"},
@@ -183,7 +183,7 @@ TEST_F(EcritureVenteTransport, BilletEtServicesColonneParColonne) {
                 {"heure", "'08:15:30'"},
                 {"date_operation", "'2025-03-14'"},
                 {"mode_paiement", "'Cash'"}});
-  const auto sieges = rs::lire("sieges_engins", "1");
+  const auto sieges = rs::rangees("sieges_engins", "1");
   ASSERT_EQ(sieges.size(), 1);
   rs::attendre(sieges[0], "sieges_engins",
                {{"nom", "'A1'"},
@@ -199,12 +199,12 @@ TEST_F(EcritureVenteTransport, BilletEtServicesColonneParColonne) {
 // Cut at its last service line, the sale leaves no line, no passenger and the seat free.
 TEST_F(EcritureVenteTransport, BilletCoupeALaDerniereLigneNeLaisseRien) {
   const Row s = siege();
-  const auto avant = rs::lire("sieges_engins", "1");
+  const auto avant = rs::rangees("sieges_engins", "1");
   panne("ventes", "NEW.iu LIKE '%S2'");
   EXPECT_THROW(attendre(venteBillet::enregistrerLocal(billet(s), s)), std::exception);
   EXPECT_EQ(nombre("ventes"), 0);
   EXPECT_EQ(nombre("passagers"), 0);
-  EXPECT_EQ(rs::lire("sieges_engins", "1"), avant);
+  EXPECT_EQ(rs::rangees("sieges_engins", "1"), avant);
 }
 
 // A new contract paid in part: the contract, the item rented and the paid line.
@@ -216,7 +216,7 @@ TEST_F(EcritureVenteTransport, PaiementDuContratColonneParColonne) {
   const QString stamp = e.contrat.value("iu").toString();
   ASSERT_TRUE(stamp.startsWith("20250314081530")) << stamp.toStdString();
 
-  const auto lignes = rs::lire("ventes", "1");
+  const auto lignes = rs::rangees("ventes", "1");
   ASSERT_EQ(lignes.size(), 1);
   rs::attendre(lignes[0], "ventes",
                {{"produit", "'Camion'"},
@@ -243,7 +243,7 @@ TEST_F(EcritureVenteTransport, PaiementDuContratColonneParColonne) {
                 {"devise", "'USD'"},
                 {"nature", "'Service'"}});
 
-  const auto contrats = rs::lire("loc_contrats", "1");
+  const auto contrats = rs::rangees("loc_contrats", "1");
   ASSERT_EQ(contrats.size(), 1);
   rs::attendre(contrats[0], "loc_contrats",
                {{"numero_contrat", texte("LOC-" + stamp)},
@@ -275,7 +275,7 @@ TEST_F(EcritureVenteTransport, PaiementDuContratColonneParColonne) {
                 {"iu", texte(stamp)},
                 {"etat", "'en_cours'"},
                 {"status", "'0'"}});
-  const auto items = rs::lire("loc_items", "1");
+  const auto items = rs::rangees("loc_items", "1");
   ASSERT_EQ(items.size(), 1);
   rs::attendre(items[0], "loc_items",
                {{"iu", "'I1'"},
@@ -295,14 +295,14 @@ TEST_F(EcritureVenteTransport, PaiementDuContratColonneParColonne) {
 // Cut at its line, the save leaves neither the contract nor the item rented.
 TEST_F(EcritureVenteTransport, ContratCoupeALaLigneNeLaisseRien) {
   const Row i = item();
-  const auto avant = rs::lire("loc_items", "1");
+  const auto avant = rs::rangees("loc_items", "1");
   const contratLocation::Enregistrement e =
       contratLocation::construire(i, std::nullopt, saisieContrat(), "M1", "S1", horloge::maintenant());
   panne("ventes");
   EXPECT_THROW(attendre(contratLocation::enregistrer(false, e, i, std::nullopt, "M1")), std::exception);
   EXPECT_EQ(nombre("loc_contrats"), 0);
   EXPECT_EQ(nombre("ventes"), 0);
-  EXPECT_EQ(rs::lire("loc_items", "1"), avant);
+  EXPECT_EQ(rs::rangees("loc_items", "1"), avant);
 }
 
 // A hire typed for another day: its line waits for its invoice, dated as typed, filed in the month it
@@ -318,7 +318,7 @@ TEST_F(EcritureVenteTransport, LocationDeBusColonneParColonne) {
   sansBus.iuClient.clear();
   attendre(donnees->ajouterOperation(locationBus::ligne(sansBus, horloge::maintenant(), "M1", "S1", "", "")));
 
-  const auto lignes = rs::lire("ventes", "1");
+  const auto lignes = rs::rangees("ventes", "1");
   ASSERT_EQ(lignes.size(), 2);
   const QString iu = lignes[0].value("iu");
   ASSERT_TRUE(iu.startsWith("'LB20250314081530")) << iu.toStdString();

@@ -94,10 +94,15 @@ void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part&
   a.prix = m.total;
   a.nature = QStringLiteral("Service");
   a.unite = QStringLiteral("detail");
-  // One line per currency, a service sold outright; a payment never replaces another.
+  // Money received on the subscriber's account, one line per currency, as a hotel's payment; a payment
+  // never replaces another.
   ecritureVente::Regles r;
   r.remplacer = false;
-  ecritureVente::prestationAbonne(r, a, quand.toString(formatsDate::kHeure), 0);
+  r.ligneSansArticle = true;
+  r.ligneSansAchat = true;
+  r.ligneSansMois = true;
+  r.ligneALHeure = true;
+  r.ligneSansInconnus = true;
   ecritureVente::ecrireLigneVendue({.t = ex,
                                     .p = prefs,
                                     .s = s,

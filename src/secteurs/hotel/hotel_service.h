@@ -15,6 +15,10 @@
 #include "core/serveur_client.h"
 #include "core/types.h"
 
+namespace ligneVenteHotel {
+struct Paiement;
+}
+
 // What a refund may name besides its beneficiary, currency and amount.
 struct OptionsRemboursementHotel {
   QString categorie = QStringLiteral("Remboursement hôtel");
@@ -494,10 +498,11 @@ class HotelService {
   // Sets columns on the firm's rows of that `iu` locally, or posts the action with `iu` and the extra
   // fields online; nothing for an empty `iu`.
   QCoro::Task<> _marquer(QString table, QString action, QString iu, Row valeurs, ChampsFormulaire enLigne);
-  // The money row of `enregistrerVenteHotel`, built for this service's firm, branch and user.
-  Row _ligneVente(const QString& client, const QString& telephone, const QString& devise,
-                  const QString& libelle, const QString& reference, const QString& modePaiement,
-                  double montant, const QString& nature, const QString& numBordereau) const;
+  // The money line of `enregistrerVenteHotel`, taken now by this service's user, firm and branch.
+  ligneVenteHotel::Paiement _paiement(const QString& client, const QString& telephone, const QString& devise,
+                                      const QString& libelle, const QString& reference,
+                                      const QString& modePaiement, double montant, const QString& nature,
+                                      const QString& numBordereau) const;
   QCoro::Task<> _posterVente(Row ligne);
   // The expense row of `enregistrerRemboursement` (and of a returned deposit), and its post.
   Row _ligneRemboursement(const QString& beneficiaire, const QString& devise, double montant,

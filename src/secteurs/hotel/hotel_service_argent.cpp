@@ -16,6 +16,7 @@
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/ligne_vente_hotel.h"
 #include "secteurs/hotel/tables_hotel.h"
 
 namespace hotelServiceArgent {
@@ -118,38 +119,28 @@ QString HotelService::libelleArgent(const QString& debut, const QString& chambre
 
 // ---- money ----------------------------------------------------------------------------------------
 
-Row HotelService::_ligneVente(const QString& client, const QString& telephone, const QString& devise,
-                              const QString& libelle, const QString& reference, const QString& modePaiement,
-                              double montant, const QString& nature, const QString& numBordereau) const {
+ligneVenteHotel::Paiement HotelService::_paiement(const QString& client, const QString& telephone,
+                                                  const QString& devise, const QString& libelle,
+                                                  const QString& reference, const QString& modePaiement,
+                                                  double montant, const QString& nature,
+                                                  const QString& numBordereau) const {
   const PreferencesStore& p = PreferencesStore::instance();
-  const QDateTime maintenant = horloge::maintenant();
-  Row l{{QStringLiteral("produit"), libelle},
-        {QStringLiteral("id_produit"), QString()},
-        {QStringLiteral("qte"), 1},
-        {QStringLiteral("qte_vente"), 0},
-        {QStringLiteral("pa"), 0},
-        {QStringLiteral("pv"), montant},
-        {QStringLiteral("tot_pa"), 0},
-        {QStringLiteral("tot_pv"), montant},
-        {QStringLiteral("remise"), 0},
-        {QStringLiteral("tva"), 0},
-        {QStringLiteral("facture"), reference},
-        {QStringLiteral("client"), client},
-        {QStringLiteral("tel_client"), telephone},
-        {QStringLiteral("date_operation"), maintenant.date().toString(formatsDate::kJourStocke)},
-        {QStringLiteral("heure"), maintenant.time().toString(formatsDate::kHeure)},
-        {QStringLiteral("user"), p.texte(QStringLiteral("nom"))},
-        {QStringLiteral("id_user"), p.texte(QStringLiteral("email"))},
-        {QStringLiteral("status"), QStringLiteral("0")},
-        {QStringLiteral("idm"), _idm},
-        {QStringLiteral("id_suc"), _idSuc},
-        {QStringLiteral("mode_paiement"), modePaiement},
-        {QStringLiteral("operation"), QStringLiteral("Sortie")},
-        {QStringLiteral("devise"), devise},
-        {QStringLiteral("iu"), _iu(QStringLiteral("HAC"))},
-        {QStringLiteral("etat"), QStringLiteral("no")},
-        {QStringLiteral("nature"), nature}};
-  Bordereau::poser(l, numBordereau);
+  ligneVenteHotel::Paiement l;
+  l.iu = _iu(QStringLiteral("HAC"));
+  l.reference = reference;
+  l.libelle = libelle;
+  l.nature = nature;
+  l.client = client;
+  l.telephone = telephone;
+  l.devise = devise;
+  l.modePaiement = modePaiement;
+  l.bordereau = numBordereau;
+  l.montant = montant;
+  l.quand = horloge::maintenant();
+  l.vendeur = p.texte(QStringLiteral("nom"));
+  l.email = p.texte(QStringLiteral("email"));
+  l.idm = _idm;
+  l.idSuc = _idSuc;
   return l;
 }
 
@@ -165,15 +156,15 @@ QCoro::Task<QString> HotelService::enregistrerVenteHotel(QString client, QString
                                                          QString numBordereau) {
   _ensure();
   if (!hotelServiceArgent::positif(montant)) co_return QString();
-  const Row l =
-      _ligneVente(client, telephone, devise, libelle, reference, modePaiement, montant, nature, numBordereau);
+  const ligneVenteHotel::Paiement l =
+      _paiement(client, telephone, devise, libelle, reference, modePaiement, montant, nature, numBordereau);
   if (online()) {
-    co_await _posterVente(l);
-    co_return enTexte::champ(l, "iu");
+    co_await _posterVente(l.ligne());
+    co_return l.iu;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(tablesHotel::kVentes, l, Conflit::Replace);
-  co_return enTexte::champ(l, "iu");
+  DatabaseService::instance().transaction([&](Executor& ex) { l.ecrire(ex); });
+  co_return l.iu;
 }
 
 QCoro::Task<QString> HotelService::enregistrerPaiementSejour(QString chambreNumero, QString client,
@@ -290,10 +281,10 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
   const QString iuChambre = enTexte::champ(reservation, "chambre_iu");
   const bool reserveChambre =
       enTexte::champ(ligne, "statut") == QLatin1String("reservee") && !iuChambre.isEmpty();
-  Row vente;
+  std::optional<ligneVenteHotel::Paiement> vente;
   if (hotelServiceArgent::positif(acompte.montant)) {
     const QString client = enTexte::champ(ligne, "client_nom");
-    vente = _ligneVente(
+    vente = _paiement(
         client, enTexte::champ(ligne, "client_tel"), acompte.devise,
         libelleArgent(QStringLiteral("Acompte réservation"), enTexte::champ(ligne, "chambre_numero"), client),
         iu, acompte.modePaiement, acompte.montant, hotelServiceArgent::kNatureAcompte, acompte.numBordereau);
@@ -305,7 +296,7 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
       RecueilEtapes recueil(*this);
       co_await _posterReservation(ligne);
       if (reserveChambre) co_await setChambreStatut(iuChambre, QStringLiteral("reservee"));
-      if (!vente.isEmpty()) co_await _posterVente(vente);
+      if (vente) co_await _posterVente(vente->ligne());
       etapes = std::move(recueil.etapes);
     }
     co_await _enUnAppel(QStringLiteral("reservation:") + enTexte::champ(ligne, "iu"), std::move(etapes));
@@ -315,12 +306,10 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
     DatabaseService::instance().transaction([&](Executor& ex) {
       hotelServiceArgent::ecrireReservation(ex, ligne, idm);
       if (reserveChambre) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("reservee"));
-      if (!vente.isEmpty())
-        ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
-                  Conflit::Replace);
+      if (vente) vente->ecrire(ex);
     });
   }
-  co_return vente.isEmpty() ? QString() : enTexte::champ(vente, "iu");
+  co_return vente ? vente->iu : QString();
 }
 
 QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambreNumero, QString client,

@@ -18,6 +18,7 @@
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/ligne_vente_hotel.h"
 #include "secteurs/hotel/tables_hotel.h"
 
 namespace hotelServiceLocataires {
@@ -433,11 +434,10 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
   uneFois::RenduSiEchec rendu(issue, prise);
   bool ouvert = false;
-  const Row vente =
-      hotelServiceLocataires::positif(recu)
-          ? _ligneVente(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
-                        iuLocataire, modeVente, recu, hotelServiceLocataires::kNatureLoyer, numBordereau)
-          : Row();
+  std::optional<ligneVenteHotel::Paiement> vente;
+  if (hotelServiceLocataires::positif(recu))
+    vente = _paiement(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
+                      iuLocataire, modeVente, recu, hotelServiceLocataires::kNatureLoyer, numBordereau);
   Row resultat;
   // The month, the deposit it drew on and the money received are one event: all or none.
   DatabaseService::instance().transaction([&](Executor& ex) {
@@ -485,9 +485,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
           tablesHotel::kGaranties,
           _ligneMouvement(idLoc, iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit),
           Conflit::Replace);
-    if (!vente.isEmpty())
-      ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
-                Conflit::Replace);
+    if (vente) vente->ecrire(ex);
     resultat = {{QStringLiteral("montant_paye"), paye},
                 {QStringLiteral("statut"), statut},
                 {QStringLiteral("date_paiement"), maintenant}};
@@ -589,12 +587,12 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   }
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
-  Row vente;
+  std::optional<ligneVenteHotel::Paiement> vente;
   Row depense;
   if (argent && depot)
-    vente = _ligneVente(o.clientNom, o.clientTel, devise,
-                        QStringLiteral("Garantie / caution - ") + o.clientNom, iuLocataire, o.modePaiement,
-                        montant, hotelServiceLocataires::kNatureGarantie, o.numBordereau);
+    vente = _paiement(o.clientNom, o.clientTel, devise, QStringLiteral("Garantie / caution - ") + o.clientNom,
+                      iuLocataire, o.modePaiement, montant, hotelServiceLocataires::kNatureGarantie,
+                      o.numBordereau);
   if (argent && restitution)
     depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
   // The movement and the money it brings in or pays back: all or none.
@@ -603,9 +601,7 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
               _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iuLocataire), iuLocataire, type,
                               devise, motif, montant),
               Conflit::Replace);
-    if (!vente.isEmpty())
-      ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
-                Conflit::Replace);
+    if (vente) vente->ecrire(ex);
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
   });
 }

@@ -18,6 +18,7 @@
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/ligne_vente_hotel.h"
 #include "secteurs/hotel/tables_hotel.h"
 #include "stock/stock_service.h"
 
@@ -156,15 +157,15 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
     if (defaut.typeId() == QMetaType::Double) x = hotelCalculs::nombre(x);
     ligne.insert(cle, x);
   }
-  Row vente;
+  std::optional<ligneVenteHotel::Paiement> vente;
   if (hotelServiceSejours::positif(paiement.montant)) {
     const QString client = enTexte::champ(ligne, "client_nom");
-    vente = _ligneVente(
+    vente = _paiement(
         client, enTexte::champ(ligne, "client_tel"), enTexte::champOu(ligne, "devise", QStringLiteral("FC")),
         libelleArgent(QStringLiteral("Séjour"), enTexte::champ(ligne, "chambre_numero"), client), r.iuSejour,
         paiement.modePaiement, paiement.montant, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
         paiement.numBordereau);
-    r.iuPaiement = enTexte::champ(vente, "iu");
+    r.iuPaiement = vente->iu;
   }
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("save_sejour"));
@@ -180,7 +181,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
       if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("occupee"));
       if (!iuReservation.isEmpty())
         co_await changerStatutReservation(iuReservation, QStringLiteral("honoree"), {});
-      if (!vente.isEmpty()) co_await _posterVente(vente);
+      if (vente) co_await _posterVente(vente->ligne());
       etapes = std::move(recueil.etapes);
     }
     co_await _enUnAppel(QStringLiteral("checkin:") + r.iuSejour, std::move(etapes));
@@ -217,9 +218,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
                 {{QStringLiteral("statut"), QStringLiteral("honoree")},
                  {QStringLiteral("etat"), QStringLiteral("no")}},
                 QStringLiteral("idm = ? AND iu = ?"), {idm, iuReservation});
-    if (!vente.isEmpty())
-      ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
-                Conflit::Replace);
+    if (vente) vente->ecrire(ex);
   });
   rendu.fait();
   co_return r;
@@ -419,12 +418,13 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
     {
       RecueilEtapes recueil(*this);
       for (const auto& [devise, total] : totaux) {
-        Row vente = _ligneVente(client, enTexte::champ(sejour, "client_tel"), devise, libelle, iuSejour,
-                                modePaiement, total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
+        ligneVenteHotel::Paiement vente =
+            _paiement(client, enTexte::champ(sejour, "client_tel"), devise, libelle, iuSejour, modePaiement,
+                      total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
         // The same on a retry: the receipt names the row the server holds.
-        vente.insert(QStringLiteral("iu"), QStringLiteral("HAC") + tirage + devise);
-        const QString ref = enTexte::champ(vente, "iu");
-        co_await _posterVente(vente);
+        vente.iu = QStringLiteral("HAC") + tirage + devise;
+        const QString ref = vente.iu;
+        co_await _posterVente(vente.ligne());
         for (const Row& c : dues) {
           if (enTexte::champOu(c, "devise", devSejour) != devise) continue;
           co_await marquerConsoPayee(enTexte::champ(c, "iu"), ref, quand, lecteurNombre::champ(c, "montant"));
@@ -444,15 +444,15 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
     Rows lignes;
     for (const Row& c : dues)
       if (enTexte::champOu(c, "devise", devSejour) == devise) lignes << c;
-    const Row vente = _ligneVente(client, enTexte::champ(sejour, "client_tel"), devise, libelle, iuSejour,
-                                  modePaiement, total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
-    const QString ref = enTexte::champ(vente, "iu");
+    const ligneVenteHotel::Paiement vente =
+        _paiement(client, enTexte::champ(sejour, "client_tel"), devise, libelle, iuSejour, modePaiement,
+                  total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
+    const QString ref = vente.iu;
     try {
       co_await DatabaseService::instance().database();
       const QString idm = _idm;
       DatabaseService::instance().transaction([&](Executor& ex) {
-        ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, vente),
-                  Conflit::Replace);
+        vente.ecrire(ex);
         for (const Row& c : lignes)
           ex.update(tablesHotel::kConsos,
                     {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
@@ -807,12 +807,12 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
       reglementDepart(factures, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
   encaisse = hotelServiceSejours::valeur(reglement.encaisseRestant, dev);
   // What settles an invoice is its instalment row alone: a sale row beside it would count it twice.
-  Rows ventes;
+  QList<ligneVenteHotel::Paiement> ventes;
   for (const auto& [d, v] : reglement.encaisseRestant)
     if (hotelServiceSejours::positif(v))
-      ventes << _ligneVente(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
-                            argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
-                            argent.numBordereau);
+      ventes << _paiement(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
+                          argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
+                          argent.numBordereau);
   if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
@@ -820,22 +820,21 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   // Consumptions of another currency have no paid figure on the stay: the payment settles their rows.
   QList<QPair<Row, QString>> reglees;
   if (std::any_of(ventes.cbegin(), ventes.cend(),
-                  [&dev](const Row& v) { return enTexte::champ(v, "devise") != dev; })) {
+                  [&dev](const ligneVenteHotel::Paiement& v) { return v.devise != dev; })) {
     const Rows consos = co_await getConsommations(iu);
-    for (const Row& v : ventes) {
-      const QString d = enTexte::champ(v, "devise");
+    for (const ligneVenteHotel::Paiement& v : ventes) {
+      const QString d = v.devise;
       // Money an invoice took has no sale row: the consumptions it bills are settled there.
       if (d == dev) continue;
       for (const Row& c : consos)
-        if (!consoReglee(c) && enTexte::champOu(c, "devise", dev) == d)
-          reglees.append({c, enTexte::champ(v, "iu")});
+        if (!consoReglee(c) && enTexte::champOu(c, "devise", dev) == d) reglees.append({c, v.iu});
     }
   }
   Row r{{QStringLiteral("nb_unites"), unites},
         {QStringLiteral("montant"), montant},
         {QStringLiteral("montant_paye"), paye},
         {QStringLiteral("reference"), iu}};
-  for (const Row& v : ventes) r.insert(QStringLiteral("reference"), v.value(QStringLiteral("iu")));
+  for (const ligneVenteHotel::Paiement& v : ventes) r.insert(QStringLiteral("reference"), v.iu);
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("checkout_sejour"));
     c.append({QStringLiteral("iu"), iu});
@@ -850,7 +849,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
       RecueilEtapes recueil(*this);
       co_await _post(c);
       if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
-      for (const Row& v : ventes) co_await _posterVente(v);
+      for (const ligneVenteHotel::Paiement& v : ventes) co_await _posterVente(v.ligne());
       for (const auto& [conso, ref] : reglees)
         co_await marquerConsoPayee(enTexte::champ(conso, "iu"), ref, sortie,
                                    lecteurNombre::champ(conso, "montant"));
@@ -878,9 +877,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
     if (!iuChambre.isEmpty()) hotelServiceSejours::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
-    for (const Row& v : ventes)
-      ex.insert(tablesHotel::kVentes, DatabaseService::filtrerColonnes(ex, tablesHotel::kVentes, v),
-                Conflit::Replace);
+    for (const ligneVenteHotel::Paiement& v : ventes) v.ecrire(ex);
     for (const auto& [c, ref] : reglees)
       ex.update(tablesHotel::kConsos,
                 {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},

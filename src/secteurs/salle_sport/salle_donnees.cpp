@@ -718,10 +718,15 @@ void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
   a.prix = montant;
   a.nature = QStringLiteral("Service");
   a.unite = QStringLiteral("detail");
-  // A member's service is the subscriber's, filed under the gym's own category.
-  ecritureVente::Regles r;
-  ecritureVente::prestationAbonne(r, a, heure, 1);
+  // A service of no stock, under the member rather than a bar code, paid at the hour it was taken
+  // whatever day it is dated, filed under the gym's own category.
+  a.barcode = QString();
+  a.heure = heure;
+  a.propres.insert(QStringLiteral("qte_vente"), 1);
   a.propres.insert(QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie));
+  ecritureVente::Regles r;
+  r.ligneSansAchat = true;
+  r.ligneSansInconnus = true;
   ecritureVente::ecrireLigneVendue({.t = t,
                                     .p = prefs,
                                     .s = s,
