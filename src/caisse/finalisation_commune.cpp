@@ -291,6 +291,7 @@ Row ecrireLigneVendue(const Vente& v, const Article& a) {
   Row l;
   for (const auto& [nom, valeur] : ligneVendue(v.regles, v.m, v.s, v.p, v.facture, v.cleVente, v.quand, a))
     l.insert(nom, valeur);
+  for (const RegleLigne& r : v.regles.ligne) r(l, v);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "core/executor.h"
@@ -90,6 +91,10 @@ void remettreRecu(const QString& facture, const QString& client, const QString& 
 // the checkout and a sector's own closing write them alike but for the rules below, which each names.
 namespace ecritureVente {
 
+struct Vente;
+// One change a sector makes to its sold line, named where the sector composes its rules.
+using RegleLigne = std::function<void(Row& ligne, const Vente& v)>;
+
 struct Regles {
   // The client's record is found by name, else by phone; otherwise by name alone.
   bool clientParTelephone = false;
@@ -139,6 +144,8 @@ struct Regles {
   bool journalierCleeParMoment = false;
   // Lines left on credit are stamped with the sale's hour too.
   bool heureSurCredit = false;
+  // A sector's own changes to its sold line, applied in turn after the rules above, before it is written.
+  QList<RegleLigne> ligne{};
 
   // ---- A line of a sector's own shape, sold outright or money received on an account (a ticket, a
   // hire, a rental's payment, a patient's stay or consultation, a hotel's payment).

@@ -15,6 +15,7 @@
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/lignes_stockees.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace paiementsAbonnesTest {
@@ -166,6 +167,68 @@ TEST_F(PaiementsAbonnesTest, SuppressionsSuccessivesRendentChaquePart) {
   EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"),
             "30,00\u00a0USD");
   EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT * FROM parts_paiements_abonnes").isEmpty());
+}
+
+// What a payment leaves, column by column as SQLite keeps it: the sale line, the line it settles, the
+// one it pays in part and the shares that let it be undone.
+TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
+  namespace cs = lignesStockees;
+  lignes({{10, "USD"}, {20, "USD"}});
+  const auto avant = cs::rangees("prestation_abonnes", "1");
+  ASSERT_EQ(avant.size(), 2);
+  attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 12.5}}, "Airtel Money"));
+  const auto v = cs::rangees("ventes", "1");
+  ASSERT_EQ(v.size(), 1);
+  const QString facture = v[0].value("facture");
+  EXPECT_EQ(facture.size(), 18) << facture.toStdString();
+  // Money received on the subscriber's account: no stock, no server, no month of its own.
+  cs::attendre(v[0], "ventes",
+               {{"produit", "'Prestation abonnement - Zoé'"},
+                {"id_produit", "'A1'"},
+                {"qte", "1.0"},
+                {"qte_vente", "0.0"},
+                {"pv", "12.5"},
+                {"tot_pv", "12.5"},
+                {"facture", facture},
+                {"iu", facture},
+                {"client", "'Zoé'"},
+                {"tel_client", "'0812'"},
+                {"date_operation", "'2026-12-18'"},
+                {"journee", "'2026-12-18'"},
+                {"heure", "'10:20'"},
+                {"user", "'Awa'"},
+                {"id_user", "'awa@x.cd'"},
+                {"status", "'0'"},
+                {"idm", "'M1'"},
+                {"id_suc", "'S1'"},
+                {"mode_paiement", "'Airtel Money'"},
+                {"devise", "'USD'"},
+                {"nature", "'Service'"}});
+  // L1 settled, L2 paid 2.5 of 20.
+  auto l1 = avant[0], l2 = avant[1];
+  l1.insert("status_paie", "'paid'");
+  l1.insert("montant_reduit", "0.0");
+  l2.insert("montant", "17.5");
+  l2.insert("montant_reduit", "2.5");
+  for (auto* l : {&l1, &l2}) {
+    l->insert("iu_vente", facture);
+    l->insert("etat", "'no'");
+  }
+  EXPECT_EQ(cs::rangees("prestation_abonnes", "1"), (QList<cs::Rangee>{l1, l2}));
+  // Every column of the shares is the payment's own.
+  const auto part = [&](const char* l, const char* montant, const char* solde) {
+    return cs::Rangee{{"idm", "'M1'"},
+                      {"iu_vente", facture},
+                      {"id_ligne", ligne(l).value("id").toString()},
+                      {"montant", montant},
+                      {"solde", solde}};
+  };
+  EXPECT_EQ(cs::rangees("parts_paiements_abonnes", "1"),
+            (QList<cs::Rangee>{part("L1", "10.0", "1"), part("L2", "2.5", "0")}));
+
+  // A subscriber registered without a phone has none on his line.
+  attendre(paiementsAbonnes::payer(c, Row{{"iu", "A1"}, {"nom", "Zoé"}}, enAttente(), {{"USD", 1}}, "Cash"));
+  EXPECT_EQ(cs::rangees("ventes", "1").value(1).value("tel_client"), "NULL");
 }
 
 TEST_F(PaiementsAbonnesTest, UnEchecNEcritRien) {

@@ -18,6 +18,7 @@
 #include "core/taches.h"
 #include "core/taux_change.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/lignes_stockees.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace rapportsClientsTest {
@@ -369,6 +370,62 @@ TEST_F(RapportsClientsBase, PaiementAbonnement) {
             "2025-04-10");
   p.dateDebutActuelle = "pas une date";
   EXPECT_THROW(ab::payer(db(), p, prefs, quand), ErreurMeruva);
+}
+
+// The paid line column by column as SQLite keeps it, and the client's new due date beside it.
+TEST_F(RapportsClientsBase, PaiementAbonnementColonneParColonne) {
+  namespace cs = lignesStockees;
+  db().insert("clients", {{"client", "Kasa"},
+                          {"iu", "CK"},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"status", "0"},
+                          {"date_debut", "2025-03-10"},
+                          {"etat", "oui"}});
+  const auto clientAvant = cs::rangees("clients", "iu = 'CK'");
+  ab::Paiement p{"Kasa", "0810", "CK", "Gym", "F1", "Mois", "2025-03-10", "USD", 12.5, "2025-01-31", "3"};
+  const ab::PreferencesPaiement prefs{"Ali", "M1", "S1", "ali@x", "7", false};
+  const QDateTime quand(QDate(2025, 4, 2), QTime(8, 30, 5));
+  cs::heureDesDeclencheurs(quand);
+  const auto r = ab::payer(db(), p, prefs, quand);
+  const auto lignes = cs::rangees("ventes", "1");
+  ASSERT_EQ(lignes.size(), 1);
+  // Nothing of a basket: no server, no table, no stock unit of its own.
+  cs::attendre(lignes[0], "ventes",
+               {{"produit", "'Gym'"},
+                {"id_produit", "'AB2025AFMMC'"},
+                {"id_categorie", "'IAB2025AFMMC'"},
+                {"barcode", "'F1'"},
+                {"nature", "'Abonnement'"},
+                {"qte", "3.0"},
+                {"pa", "12.5"},
+                {"pv", "12.5"},
+                {"tot_pa", "37.5"},
+                {"tot_pv", "37.5"},
+                {"remise", "0.0"},
+                {"tva", "0.0"},
+                {"mois", "'04'"},
+                {"annee", "'2025'"},
+                {"date_operation", "'2025-04-02'"},
+                {"journee", "'2025-04-02'"},
+                {"heure", "'08:30'"},
+                {"facture", "'FS20250402083005'"},
+                {"iu", cs::texte(r.iu)},
+                {"client", "'Kasa'"},
+                {"tel_client", "'0810'"},
+                {"user", "'Ali'"},
+                {"id_user", "'ali@x'"},
+                {"idm", "'M1'"},
+                {"id_suc", "'S1'"},
+                {"status", "'0'"},
+                {"mode_paiement", "'Cash'"},
+                {"operation", "'Sortie'"},
+                {"devise", "'USD'"}});
+  EXPECT_TRUE(r.iu.startsWith("C720250402083005")) << r.iu.toStdString();
+  auto client = clientAvant.value(0);
+  client.insert("date_debut", cs::texte(r.nouvelleEcheance));
+  client.insert("etat", "'no'");
+  EXPECT_EQ(cs::rangees("clients", "1"), QList<cs::Rangee>{client});
 }
 
 TEST_F(RapportsClientsBase, EnvoiDesVentesLaisseLesLignesACredit) {

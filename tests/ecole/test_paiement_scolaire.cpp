@@ -8,8 +8,10 @@
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/notif_paiement_ecole.h"
+#include "secteurs/ecole/registre_local_service.h"
 #include "support/chemins_essai.h"
 #include "support/fixtures.h"
+#include "support/lignes_stockees.h"
 
 namespace paiementScolaireTest {
 
@@ -87,6 +89,100 @@ TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM produits_attente").value(0).value("n").toInt(), 1);
   // The notice was started and ran on its own.
   EXPECT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kPush).size() >= 2; }));
+}
+
+// The desk's payment column by column as SQLite keeps it, and the two paid totals it moves; cut at
+// the last of them it leaves nothing.
+TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
+  namespace cs = lignesStockees;
+  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 4, 5)));
+  cs::heureDesDeclencheurs(horloge::maintenant());
+  const auto eleveAvant = cs::rangees("apprenants", "1");
+  const auto inscriptionsAvant = cs::rangees("inscriptions_ecole", "1");
+  PaiementScolaire::Saisie s = saisie("FRSC", 120.5, "USD");
+  s.date = "2026-11-20";
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_inscriptions BEFORE UPDATE ON inscriptions_ecole BEGIN "
+      "SELECT RAISE(ABORT, 'disque plein'); END");
+  EXPECT_ANY_THROW(enregistrer(s));
+  EXPECT_TRUE(cs::rangees("ventes", "1").isEmpty());
+  EXPECT_EQ(cs::rangees("apprenants", "1"), eleveAvant);
+  DatabaseService::instance().execute("DROP TRIGGER panne_inscriptions");
+
+  const Row ligne = enregistrer(s);
+  const auto v = cs::rangees("ventes", "1");
+  ASSERT_EQ(v.size(), 1);
+  EXPECT_EQ(v[0].value("facture"), cs::texte(ligne.value("facture").toString()));
+  // Dated as typed, in the month it was taken; the school year stands for the operation, the class,
+  // the section and the payer in columns of their own.
+  cs::attendre(v[0], "ventes",
+               {{"produit", "'Frais Scolaire'"},
+                {"id_produit", "'FRSC'"},
+                {"id_categorie", "'FRSC'"},
+                {"barcode", "'EL1'"},
+                {"qte", "1.0"},
+                {"pv", "120.5"},
+                {"tot_pv", "120.5"},
+                {"facture", v[0].value("facture")},
+                {"iu", cs::texte(ligne.value("iu").toString())},
+                {"client", "'Ilunga Kabeya Marie'"},
+                {"tel_client", "'0812345678'"},
+                {"serveur", "'Mbuyi'"},
+                {"tableid", "'SA'"},
+                {"print_rired", "'C1'"},
+                {"date_operation", "'2026-11-20'"},
+                {"journee", "'2026-11-20'"},
+                {"heure", "'10:04'"},
+                {"mois", "'12'"},
+                {"annee", "'2026'"},
+                {"operation", "'2026-2027'"},
+                {"user", "'Directrice'"},
+                {"id_user", "'caisse@ecole.cd'"},
+                {"idm", "'M1'"},
+                {"id_suc", "'S1'"},
+                {"status", "'0'"},
+                {"devise", "'USD'"},
+                {"nature", "'PAIEMENT FRAIS'"}});
+  auto eleve = eleveAvant.value(0);
+  eleve.insert("paye", "120.5");
+  eleve.insert("etat", "'no'");
+  EXPECT_EQ(cs::rangees("apprenants", "1"), QList<cs::Rangee>{eleve});
+  auto inscription = inscriptionsAvant.value(0);
+  inscription.insert("montant_paye", "120.5");
+  inscription.insert("devise", "'USD'");
+  inscription.insert("source", "'paiement'");
+  inscription.insert("user", "'Directrice'");
+  EXPECT_EQ(cs::rangees("inscriptions_ecole", "1").value(0), inscription);
+  EXPECT_EQ(cs::rangees("inscriptions_ecole", "1").value(1), inscriptionsAvant.value(1));
+}
+
+// A client post's body that names only some columns leaves the others to the table: a payment sent
+// without an invoice number counts as no invoice.
+TEST_F(PaiementScolaireTest, UnCorpsPartielLaisseLeResteALaTable) {
+  namespace cs = lignesStockees;
+  cs::heureDesDeclencheurs(QDateTime(QDate(2026, 12, 17), QTime(11, 0)));
+  ASSERT_TRUE(registreLocal::insererVente({{"iu", "P1"},
+                                           {"pv", 25},
+                                           {"qte", 1},
+                                           {"barcode", "EL1"},
+                                           {"id_categorie", "TEN"},
+                                           {"operation", "2026-2027"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"}},
+                                          "2026-2027"));
+  const auto v = cs::rangees("ventes", "1");
+  ASSERT_EQ(v.size(), 1);
+  cs::attendre(v[0], "ventes",
+               {{"iu", "'P1'"},
+                {"heure", "'11:00'"},
+                {"pv", "25.0"},
+                {"qte", "1.0"},
+                {"barcode", "'EL1'"},
+                {"id_categorie", "'TEN'"},
+                {"operation", "'2026-2027'"},
+                {"idm", "'M1'"},
+                {"id_suc", "'S1'"}});
+  EXPECT_TRUE(lignesLocales("SELECT * FROM _meruva_factures WHERE n > 0").isEmpty());
 }
 
 TEST_F(PaiementScolaireTest, ClasseEtSectionSelonLAnneeDuPaiement) {

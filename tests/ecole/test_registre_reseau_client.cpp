@@ -22,6 +22,7 @@
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
+#include "support/lignes_stockees.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -482,6 +483,84 @@ TEST_F(ClientContreServeur, UnPaiementPasseParLePosteServeurPuisSeCopieIci) {
   EXPECT_EQ(attendre(e->showPaymentDialog(amani)), nullptr);
   d2->reject();
   Pages::retirer("ImprimerScreen");
+}
+
+// What the serving post took is copied here column by column as the desk wrote it; a copy that cannot
+// be written leaves nothing here and the payment stands.
+TEST_F(ClientRegistre, LaCopieDUnPaiementColonneParColonne) {
+  namespace cs = lignesStockees;
+  PairRegistre pair;
+  pair.repondre([](const RequeteHttp& r, int&) {
+    if (r.chemin == "/ventes") return ReponseHttp::texte("Vente insérée");
+    return reponseJson(R"({"apprenants":[]})");
+  });
+  Navigateur nav;
+  auto* e = ouvrir(nav, pair.adresse());
+  PreferencesStore::instance().setString("nom", "Caissière");
+  PreferencesStore::instance().setString("email", "caisse@ecole.cd");
+  PreferencesStore::instance().setString("devise", "USD");
+  const auto payer = [&](const QString& montant) {
+    auto* d = qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog({{"code", "C1"},
+                                                                                   {"nom", "Zoé"},
+                                                                                   {"postnom", "K"},
+                                                                                   {"prenom", "A"},
+                                                                                   {"classe", "6A"},
+                                                                                   {"section", "SB"}})));
+    EXPECT_NE(d, nullptr);
+    if (!d) return Row();
+    d->champ("fraisPaiementReseau")->setText("Uniforme");
+    d->champ("codeFraisPaiementReseau")->setText("UNI");
+    d->champ("montantPaiementReseau")->setText(montant);
+    d->champ("datePaiementReseau")->setText("2026-11-30");
+    d->champ("payeParPaiementReseau")->setText("Maman");
+    d->champ("telephonePaiementReseau")->setText("0990");
+    d->champ("anneePaiementReseau")->setText("2026-2027");
+    attendre(d->enregistrer());
+    return Row{{"facture", PreferencesStore::instance().texte("facture")}};
+  };
+  horloge::fixer(QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)));
+  cs::heureDesDeclencheurs(horloge::maintenant());
+  const Row p = payer("12,5");
+  const auto v = cs::rangees("ventes", "1");
+  ASSERT_EQ(v.size(), 1);
+  const QString facture = cs::texte(p.value("facture").toString());
+  ASSERT_EQ(v[0].value("facture"), facture);
+  cs::attendre(v[0], "ventes",
+               {{"produit", "'Uniforme'"},
+                {"id_produit", "'UNI'"},
+                {"id_categorie", "'UNI'"},
+                {"barcode", "'C1'"},
+                {"qte", "1.0"},
+                {"pv", "12.5"},
+                {"tot_pv", "12.5"},
+                {"facture", facture},
+                {"iu", v[0].value("iu")},
+                {"client", "'Zoé K A'"},
+                {"tel_client", "'0990'"},
+                {"serveur", "'Maman'"},
+                {"tableid", "'SB'"},
+                {"print_rired", "'6A'"},
+                {"date_operation", "'2026-11-30'"},
+                {"journee", "'2026-11-30'"},
+                {"heure", "'07:08'"},
+                {"mois", "'05'"},
+                {"annee", "'2031'"},
+                {"operation", "'2026-2027'"},
+                {"user", "'Caissière'"},
+                {"id_user", "'caisse@ecole.cd'"},
+                {"idm", "'M1'"},
+                {"id_suc", "'S1'"},
+                {"status", "'0'"},
+                {"devise", "'USD'"},
+                {"nature", "'PAIEMENT FRAIS'"}});
+  EXPECT_TRUE(v[0].value("iu").startsWith("'20310506070809")) << v[0].value("iu").toStdString();
+  nav.back();
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  const Row q = payer("3");
+  EXPECT_NE(q.value("facture"), p.value("facture"));
+  EXPECT_EQ(nav.courant()->objectName(), "ImprimerScreen");
+  EXPECT_EQ(cs::rangees("ventes", "1"), v);
 }
 
 TEST_F(ClientRegistre, UnPaiementRefuseNEcritRienEtLAdresseSansSchemaNePartPas) {

@@ -8,6 +8,7 @@
 #include "salle_support.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/lignes_stockees.h"
 
 namespace donneesTest {
 
@@ -124,6 +125,71 @@ TEST_F(DonneesSalle, PaiementLocalDeuxLignesEtSuppressionRendLEcheancePrecedente
   attendre(donnees().supprimerAbonne(iuA));
   EXPECT_EQ(nombre("abonnements_salle"), 2);
   EXPECT_EQ(nombre("ventes"), 2);
+}
+
+// Both rows of a payment column by column as SQLite keeps them, dated the day picked, stamped with the
+// hour it was taken.
+TEST_F(DonneesSalle, LePaiementColonneParColonne) {
+  namespace cs = lignesStockees;
+  horloge::fixer(QDateTime(QDate(2025, 3, 1), QTime(10, 42, 9)));
+  const Row a = attendre(donnees().ajouterAbonne(fiche("Ali", "0811")));
+  const PaiementSalle p = paiement(a, "COACHING", QDate(2025, 2, 3), 2);
+  attendre(donnees().enregistrerPaiement(p));
+  const auto v = cs::rangees("ventes", "1");
+  ASSERT_EQ(v.size(), 1);
+  const QString iu = cs::texte(p.iu), vente = cs::texte(p.iuVente),
+                abonne = cs::texte(a.value("iu").toString());
+  // A service of no stock, kept under its member rather than a bar code, sold by no one at a table.
+  cs::attendre(v[0], "ventes",
+               {{"produit", "'Abonnement salle - COACHING - Ali'"},
+                {"id_produit", abonne},
+                {"categorie_rired", "'SALLE_COACHING'"},
+                {"qte", "1.0"},
+                {"qte_vente", "1.0"},
+                {"pv", "25.0"},
+                {"tot_pv", "25.0"},
+                {"facture", vente},
+                {"iu", vente},
+                {"client", "'Ali'"},
+                {"tel_client", "'0811'"},
+                {"date_operation", "'2025-02-03'"},
+                {"journee", "'2025-02-03'"},
+                {"mois", "'02'"},
+                {"annee", "'2025'"},
+                {"heure", "'10:42'"},
+                {"user", "'Caissier'"},
+                {"id_user", "'caisse@gym.cd'"},
+                {"status", "'0'"},
+                {"idm", "'M1'"},
+                {"id_suc", "'S1'"},
+                {"devise", "'USD'"},
+                {"nature", "'Service'"}});
+  const cs::Rangee abonnement{{"iu_abonne", abonne},
+                              {"nom_abonne", "'Ali'"},
+                              {"categorie", "'COACHING'"},
+                              {"montant", "25.0"},
+                              {"devise", "'USD'"},
+                              {"date_debut", "'2025-02-03'"},
+                              {"date_echeance", "'2025-04-03'"},
+                              {"date_paiement", "'2025-02-03'"},
+                              {"heure", "'10:42'"},
+                              {"mode_paiement", "'Cash'"},
+                              {"statut", "'actif'"},
+                              {"iu_vente", vente},
+                              {"user", "'Caissier'"},
+                              {"idm", "'M1'"},
+                              {"id_suc", "'S1'"},
+                              {"status", "'0'"},
+                              {"iu", iu},
+                              {"etat", "'no'"}};
+  const auto ab = cs::rangees("abonnements_salle", "1");
+  ASSERT_EQ(ab.size(), 1);
+  cs::attendre(ab[0], "abonnements_salle", abonnement);
+
+  // A member without a phone has none on his line, as a subscriber.
+  attendre(donnees().enregistrerPaiement(
+      paiement(Row{{"iu", "M9"}, {"nom", "Zoé"}}, "ACCES", QDate(2025, 2, 4), 1)));
+  EXPECT_EQ(cs::rangees("ventes", "id_produit = 'M9'").value(0).value("tel_client"), "NULL");
 }
 
 TEST_F(DonneesSalle, UneEcritureQuiEchoueLaisseLesDeuxLignes) {

@@ -333,6 +333,7 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   db.insert("clients",
             {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
   horloge::fixer(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 5)));
+  lignesStockees::heureDesDeclencheurs(horloge::maintenant());
   const Row l = ligneVenteSalon::_enregistrerVenteService(vente("  Kabeya ", " 0990 "));
   const QString facture = l.value("facture").toString();
   ASSERT_TRUE(facture.startsWith("F20260314093005")) << facture.toStdString();
@@ -360,6 +361,7 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
                                      {"devise", "'USD'"},
                                      {"date_operation", "'2026-03-14'"},
                                      {"journee", "'2026-03-14'"},  // the table's own, from the date
+                                     {"heure", "'09:30'"},
                                      {"mois", "'03'"},
                                      {"annee", "'2026'"},
                                      {"user", "'Caissier'"},

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/database_service.h"
+#include "core/formats_date.h"
 
 namespace lignesStockees {
 namespace {
@@ -95,6 +96,12 @@ QMap<QString, QList<Rangee>> ecrits(const Image& avant, const Image& apres) {
       if (!t->contains(r.key())) d[t.key() + "-"] << Rangee{{"rowid", QString::number(r.key())}};
   }
   return d;
+}
+
+void heureDesDeclencheurs(const QDateTime& moment) {
+  DatabaseService::instance().execute(
+      QStringLiteral("INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('jc_horloge_test', ?)"),
+      {moment.toString(formatsDate::kMomentStocke)});
 }
 
 }  // namespace lignesStockees

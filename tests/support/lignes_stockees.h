@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -21,6 +22,10 @@ Rangee surDefauts(const QString& table, const Rangee& ecrit);
 // Fails the test unless `vu` is `avant` (the table's defaults when empty) with the columns of `ecrit`
 // over it, every column compared; each column of `ecrit` must be one of the table's.
 void attendre(const Rangee& vu, const QString& table, const Rangee& ecrit, Rangee avant = {});
+
+// The hour SQLite's own triggers give a line written without one: `moment`'s rather than the wall
+// clock's, so that the minute cannot turn between a write and the row it is compared with.
+void heureDesDeclencheurs(const QDateTime& moment);
 
 // A text as quote() gives it.
 inline QString texte(const QString& t) { return "'" + QString(t).replace("'", "''") + "'"; }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "caisse/finalisation_commune.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -73,41 +74,51 @@ Rows lignesRecu(const QList<Part>& parts, const Contexte& c, const QString& jour
   return lignes;
 }
 
-Row ligneVente(const Contexte& c, const Row& abonne, const Part& p, const QString& mode, const QString& jour,
-               const QString& heure) {
-  const double total = double(p.centimesPayes) / 100;
-  const QString nom = enTexte::champ(abonne, "nom");
-  return {{QStringLiteral("produit"), QStringLiteral("Prestation abonnement - ") + nom},
-          {QStringLiteral("id_produit"), abonne.value(QStringLiteral("iu"))},
-          {QStringLiteral("qte"), 1},
-          {QStringLiteral("qte_vente"), 0},
-          {QStringLiteral("pa"), 0},
-          {QStringLiteral("tot_pa"), 0},
-          {QStringLiteral("pv"), total},
-          {QStringLiteral("tot_pv"), total},
-          {QStringLiteral("remise"), 0},
-          {QStringLiteral("tva"), 0},
-          {QStringLiteral("facture"), p.facture},
-          {QStringLiteral("iu"), p.facture},
-          {QStringLiteral("client"), nom},
-          {QStringLiteral("tel_client"), abonne.value(QStringLiteral("telephone"))},
-          {QStringLiteral("date_operation"), jour},
-          {QStringLiteral("heure"), heure},
-          {QStringLiteral("user"), c.nom},
-          {QStringLiteral("id_user"), c.email},
-          {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("idm"), c.idm},
-          {QStringLiteral("id_suc"), c.idSuc},
-          {QStringLiteral("mode_paiement"), mode},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("devise"), p.devise},
-          {QStringLiteral("etat"), QStringLiteral("no")},
-          {QStringLiteral("nature"), QStringLiteral("Service")}};
+void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part& p, const QString& mode,
+                 const QDateTime& quand) {
+  PreferencesVente prefs;
+  prefs.nom = c.nom;
+  prefs.email = c.email;
+  prefs.idm = c.idm;
+  prefs.idSuc = c.idSuc;
+  SaisieVente s;
+  s.client = enTexte::champ(abonne, "nom");
+  s.telephone = enTexte::champ(abonne, "telephone");
+  s.modePaiement = mode;
+  MontantsVente m;
+  m.devise = p.devise;
+  m.total = m.net = m.saisi = m.recu = double(p.centimesPayes) / 100;
+  ecritureVente::Article a;
+  a.iu = enTexte::champ(abonne, "iu");
+  a.produit = QStringLiteral("Prestation abonnement - ") + s.client;
+  a.prix = m.total;
+  a.nature = QStringLiteral("Service");
+  a.unite = QStringLiteral("detail");
+  // Money received on the subscriber's account, one line per currency, as a hotel's payment; a payment
+  // never replaces another.
+  ecritureVente::Regles r;
+  r.remplacer = false;
+  r.ligneSansArticle = true;
+  r.ligneSansAchat = true;
+  r.ligneSansMois = true;
+  r.ligneALHeure = true;
+  r.ligneSansInconnus = true;
+  ecritureVente::ecrireLigneVendue({.t = ex,
+                                    .p = prefs,
+                                    .s = s,
+                                    .m = m,
+                                    .regles = r,
+                                    .quand = quand,
+                                    .facture = p.facture,
+                                    .cleVente = p.facture,
+                                    .idPatient = {},
+                                    .idConsultation = {}},
+                                   a);
 }
 
 // The lines and sale rows of a payment, in one transaction; gives the lines touched.
 QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abonne, const QString& mode,
-                           const QString& jour, const QString& heure) {
+                           const QDateTime& quand) {
   QStringList touchees;
   DatabaseService::instance().transaction([&](Executor& ex) {
     for (Part& p : parts) {
@@ -136,8 +147,7 @@ QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abo
                    {QStringLiteral("solde"), a.full ? 1 : 0}});
         touchees << enTexte::champ(a.p, "iu");
       }
-      if (p.centimesPayes > 0)
-        ex.insert(QStringLiteral("ventes"), ligneVente(c, abonne, p, mode, jour, heure));
+      if (p.centimesPayes > 0) paiementsAbonnes::ecrireVente(ex, c, abonne, p, mode, quand);
     }
   });
   return touchees;
@@ -440,7 +450,7 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
   if (!prises.isEmpty()) issue = co_await uneFois::prendreTout(prises);
   uneFois::RenduSiEchec rendu(issue, prises);
   co_await DatabaseService::instance().database();
-  const QStringList touchees = paiementsAbonnes::ecrirePaiement(parts, c, abonne, modePaiement, jour, heure);
+  const QStringList touchees = paiementsAbonnes::ecrirePaiement(parts, c, abonne, modePaiement, maintenant);
   rendu.fait();
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
   co_return lignes;

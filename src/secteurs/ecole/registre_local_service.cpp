@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "caisse/finalisation_commune.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -95,6 +96,61 @@ void mettreAJourPaye(Executor& ex, const QString& code, const QString& idm, cons
                             {idm, idSuc, annee, code, devise});
   ex.update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), paye}, {QStringLiteral("etat"), "no"}},
             QStringLiteral("code = ? AND idm = ? AND id_suc = ?"), {code, idm, idSuc});
+}
+
+// Where a fee's line differs from the shop's, kept as the desk wrote it: dated as typed in the month
+// it was taken, the school year as its operation, the class, the section and the payer in columns of
+// their own; a column the row does not name (a client post's partial body) is left to the table, so
+// that a payment without an invoice number is counted as no invoice.
+ecritureVente::RegleLigne commeAuGuichet(const Row& ligne) {
+  return [ligne](Row& l, const ecritureVente::Vente&) {
+    for (const char* c :
+         {"date_operation", "mois", "annee", "operation", "serveur", "tableid", "print_rired"})
+      l.insert(QString::fromLatin1(c), ligne.value(QString::fromLatin1(c)));
+    l.removeIf([&](Row::iterator c) { return !ligne.contains(c.key()); });
+  };
+}
+
+// The desk's row through the sale writer: a fee is paid outright, bought from no one, and filed under
+// the pupil it is paid for.
+void ecrireLigne(Executor& ex, const Row& ligne) {
+  const auto texte = [&](const char* c) { return enTexte::champ(ligne, c); };
+  PreferencesVente p;
+  p.nom = texte("user");
+  p.email = texte("id_user");
+  p.idm = texte("idm");
+  p.idSuc = texte("id_suc");
+  SaisieVente s;
+  s.client = texte("client");
+  s.telephone = texte("tel_client");
+  if (ligne.contains(QStringLiteral("mode_paiement"))) s.modePaiement = texte("mode_paiement");
+  ecritureVente::Article a;
+  a.iu = texte("id_produit");
+  a.produit = texte("produit");
+  a.categorie = texte("id_categorie");
+  a.prix = ligne.value(QStringLiteral("pv"), 0.0);
+  a.qte = lecteurNombre::champ(ligne, "qte");
+  a.nature = texte("nature");
+  a.unite = QStringLiteral("detail");
+  MontantsVente m;
+  m.devise = texte("devise");
+  m.total = m.net = m.saisi = m.recu = a.brut();
+  a.barcode = texte("barcode");
+  ecritureVente::Regles r;
+  r.ligneCleeParLaVente = true;
+  r.ligneSansAchat = true;
+  r.ligne = {commeAuGuichet(ligne)};
+  ecritureVente::ecrireLigneVendue({.t = ex,
+                                    .p = p,
+                                    .s = s,
+                                    .m = m,
+                                    .regles = r,
+                                    .quand = {},
+                                    .facture = texte("facture"),
+                                    .cleVente = texte("iu"),
+                                    .idPatient = {},
+                                    .idConsultation = {}},
+                                   a);
 }
 }  // namespace
 }  // namespace registreLocalService
@@ -254,8 +310,7 @@ bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante
                                     {enTexte::champ(r, "idm"), iu})
                             .isEmpty())
     return false;
-  ex.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(ex, QStringLiteral("ventes"), r),
-            Conflit::Replace);
+  registreLocalService::ecrireLigne(ex, r);
   const QString matricule = enTexte::champ(r, "barcode"), devise = enTexte::champ(r, "devise");
   if (enTexte::champ(r, "id_categorie") == QLatin1String("FRSC"))
     registreLocalService::mettreAJourPaye(ex, matricule, enTexte::champ(r, "idm"),
@@ -300,6 +355,12 @@ QString ecartPaiement(Executor& ex, const Row& ligne) {
   return QStringLiteral(
              "Vente déjà enregistrée avec un autre montant : les montants diffèrent (%1 enregistré, %2 reçu)")
       .arg(montant(g), montant(recu));
+}
+
+void copierVente(const Row& ligne) {
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    registreLocalService::ecrireLigne(ex, registreLocalService::garder(ligne, clesVente()));
+  });
 }
 
 bool insererVente(const Row& ligne, const QString& anneeCourante) {

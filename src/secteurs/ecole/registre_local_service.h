@@ -70,6 +70,9 @@ bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante
 QString ecartPaiement(Executor& ex, const Row& ligne);
 // The same in a transaction of its own on the post's database.
 bool insererVente(const Row& ligne, const QString& anneeCourante);
+// A payment the serving post took, copied on this client post as written, without the paid totals
+// the serving post keeps. Throws when it cannot be written.
+void copierVente(const Row& ligne);
 // What the pupil paid of the fee that year, as a receipt counts it: rows of the fee's currency or
 // without one.
 double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,

@@ -832,7 +832,7 @@ QCoro::Task<bool> RegistreReseauScreen::enregistrerPaiement(Row ligne, QString a
   }
   registreReseauScreen::journal(QStringLiteral("✅ Vente insérée: ") + r.texte());
   try {
-    DatabaseService::instance().insert(QStringLiteral("ventes"), ligne, Conflit::Replace);
+    registreLocal::copierVente(ligne);
   } catch (const std::exception& e) {
     // The serving post holds the payment: the receipt still opens.
     registreReseauScreen::journal(texteErreur(e));

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "caisse/finalisation_commune.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
@@ -627,11 +628,11 @@ QCoro::Task<> SalleDonnees::enregistrerPaiement(PaiementSalle p) const {
     co_return;
   }
   co_await DatabaseService::instance().database();
-  const Row abonnement = p.ligneAbonnement(_c), vente = p.ligneVente(_c);
+  const Row abonnement = p.ligneAbonnement(_c);
   // Left to the engine's next pass: the two rows must leave together or not at all.
   DatabaseService::instance().transaction([&](Executor& tx) {
     tx.insert(QStringLiteral("abonnements_salle"), abonnement, Conflit::Replace);
-    tx.insert(QStringLiteral("ventes"), vente, Conflit::Replace);
+    p.ecrireVente(tx, _c);
   });
 }
 
@@ -698,38 +699,45 @@ Row PaiementSalle::ligneAbonnement(const ContexteSalle& c) const {
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-Row PaiementSalle::ligneVente(const ContexteSalle& c) const {
-  const QString nom = texte(abonne.value(QStringLiteral("nom")));
-  return {{QStringLiteral("produit"), salleSport::produitVente(categorie, nom)},
-          {QStringLiteral("id_produit"), texte(abonne.value(QStringLiteral("iu")))},
-          {QStringLiteral("qte"), 1},
-          {QStringLiteral("qte_vente"), 1},
-          {QStringLiteral("pa"), 0},
-          {QStringLiteral("tot_pa"), 0},
-          {QStringLiteral("pv"), montant},
-          {QStringLiteral("tot_pv"), montant},
-          {QStringLiteral("remise"), 0},
-          {QStringLiteral("tva"), 0},
-          {QStringLiteral("facture"), iuVente},
-          {QStringLiteral("client"), nom},
-          {QStringLiteral("tel_client"), texte(abonne.value(QStringLiteral("telephone")))},
-          {QStringLiteral("date_operation"), date},
-          {QStringLiteral("heure"), heure},
-          {QStringLiteral("mois"), moisTexte},
-          {QStringLiteral("annee"), annee},
-          {QStringLiteral("user"), user},
-          {QStringLiteral("id_user"), email},
-          {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("idm"), c.idm},
-          {QStringLiteral("id_suc"), c.idSuc},
-          {QStringLiteral("mode_paiement"), mode},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("devise"), devise},
-          {QStringLiteral("iu"), iuVente},
-          {QStringLiteral("etat"), QStringLiteral("no")},
-          {QStringLiteral("nature"), QStringLiteral("Service")},
-          {QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie)},
-          {QStringLiteral("unite_vente"), QStringLiteral("detail")}};
+void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
+  PreferencesVente prefs;
+  prefs.nom = user;
+  prefs.email = email;
+  prefs.idm = c.idm;
+  prefs.idSuc = c.idSuc;
+  SaisieVente s;
+  s.client = texte(abonne.value(QStringLiteral("nom")));
+  s.telephone = texte(abonne.value(QStringLiteral("telephone")));
+  s.modePaiement = mode;
+  MontantsVente m;
+  m.devise = devise;
+  m.total = m.net = m.saisi = m.recu = montant;
+  ecritureVente::Article a;
+  a.iu = texte(abonne.value(QStringLiteral("iu")));
+  a.produit = salleSport::produitVente(categorie, s.client);
+  a.prix = montant;
+  a.nature = QStringLiteral("Service");
+  a.unite = QStringLiteral("detail");
+  // A service of no stock, under the member rather than a bar code, paid at the hour it was taken
+  // whatever day it is dated, filed under the gym's own category.
+  a.barcode = QString();
+  a.heure = heure;
+  a.propres.insert(QStringLiteral("qte_vente"), 1);
+  a.propres.insert(QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie));
+  ecritureVente::Regles r;
+  r.ligneSansAchat = true;
+  r.ligneSansInconnus = true;
+  ecritureVente::ecrireLigneVendue({.t = t,
+                                    .p = prefs,
+                                    .s = s,
+                                    .m = m,
+                                    .regles = r,
+                                    .quand = moment,
+                                    .facture = iuVente,
+                                    .cleVente = iuVente,
+                                    .idPatient = {},
+                                    .idConsultation = {}},
+                                   a);
 }
 
 ChampsFormulaire PaiementSalle::champsEnLigne(const ContexteSalle& c) const {

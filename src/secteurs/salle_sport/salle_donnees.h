@@ -85,7 +85,8 @@ struct PaiementSalle {
   static PaiementSalle preparer(Row abonne, QString categorie, QDateTime moment, QString devise, QString mode,
                                 double montant, int mois, QString echeanceActuelle, const ContexteSalle& c);
   Row ligneAbonnement(const ContexteSalle& c) const;
-  Row ligneVente(const ContexteSalle& c) const;
+  // The sale line, through the shop's sale writer, inside the caller's transaction.
+  void ecrireVente(Executor& t, const ContexteSalle& c) const;
   ChampsFormulaire champsEnLigne(const ContexteSalle& c) const;
   // What the receipt screen is opened with.
   QVariantMap recu() const;
