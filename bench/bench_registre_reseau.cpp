@@ -227,7 +227,7 @@ QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
   // Its first list, which also warms the connection and the pages.
   while (client->rows().size() < kElevesRR) co_await attendreTantQueVit(client, std::chrono::milliseconds(1));
   const auto t0 = std::chrono::steady_clock::now();
-  co_await client->refreshData();
+  co_await client->rafraichirDonnees();
   client->repaint();
   const double liste = msDepuisBench(t0);
   const int recues = int(client->rows().size());

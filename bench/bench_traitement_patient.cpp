@@ -193,7 +193,7 @@ QCoro::Task<> mesurerBTP(int& code, QString chemin) {
   e->resize(430, 820);
   e->show();
   QCoreApplication::processEvents();
-  QDialog* d = e->_showModal();
+  QDialog* d = e->montrerFenetre();
   QCoreApplication::processEvents();
   auto* champ = d->findChild<QLineEdit*>(QStringLiteral("description"));
   const QStringList frappes = {"p",         "pr",   "pro", "prod", "produit 1", "produit 12",

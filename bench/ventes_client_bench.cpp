@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
           for (int index : visibles) {
             const qint64 id = e->produitA(index).value(QStringLiteral("id")).toLongLong();
             const auto t0 = std::chrono::steady_clock::now();
-            e->_getMontantEtNombreVentes(id);
+            e->lireMontantEtNombreVentes(id);
             tuile.push_back(msDepuisBench(t0));
           }
         const double ml = medianeBench(lecture), mt = medianeBench(touche), mq = medianeBench(tuile);

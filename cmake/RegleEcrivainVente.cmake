@@ -6,7 +6,7 @@
 #     MontantsFinalisation, ResultatTill...),
 #   - a function of the writer's names: ecrireConsultation*, ecrirePatient*, consommerPanier*,
 #     tenirCompteClient*, fichePatient*, ligneConsultation*.
-# And the count a sale screen shows, `_getSalesCount`, is one function (src/core/comptage_ventes.*)
+# And the count a sale screen shows, `lireNombreVentes`, is one function (src/core/comptage_ventes.*)
 # that each screen gives what it counts: no file defines or declares another.
 # Whatever a type or a function is called, the writes themselves stay in the writer: no other file closes
 # a basket (an UPDATE of ventes whose WHERE picks the open lines, status 3), writes a sale's "Remise"
@@ -30,7 +30,7 @@ set(rev_types "(struct|class|using)[ \t]+((Saisie|Preferences|Montants|Resultat)
 set(rev_noms "ecrireConsultation|ecrirePatient|consommerPanier|tenirCompteClient|fichePatient|ligneConsultation")
 # A declaration or a definition: a type, then the name (not reached through a namespace or an object).
 set(rev_fonction "^[ \t]*[A-Za-z_][A-Za-z0-9_:<>, \t*&]*[ \t*&]((${rev_noms})[A-Za-z0-9_]*)[ \t]*\\(")
-set(rev_compte "^[ \t]*[A-Za-z_][A-Za-z0-9_:<>, \t*&]*[ \t*&:](_getSalesCount)[ \t]*\\(")
+set(rev_compte "^[ \t]*[A-Za-z_][A-Za-z0-9_:<>, \t*&]*[ \t*&:](lireNombreVentes)[ \t]*\\(")
 set(rev_pas_un_type "^[ \t]*(return|co_return|co_await|co_yield|else|throw|case|delete|new)[ \t]")
 
 regle_fichiers("${rev_src}" rev_fichiers EXTENSIONS cpp h)
@@ -44,7 +44,7 @@ foreach(fichier IN LISTS rev_fichiers)
   elseif(rel MATCHES "^core/comptage_ventes\\.(h|cpp)$")
     set(compteur TRUE)
   endif()
-  file(STRINGS "${fichier}" touche REGEX "(${rev_noms}|Saisie|Preferences|Montants|Resultat|_getSalesCount)"
+  file(STRINGS "${fichier}" touche REGEX "(${rev_noms}|Saisie|Preferences|Montants|Resultat|lireNombreVentes)"
        LIMIT_COUNT 1)
   if(NOT touche)
     continue()
@@ -57,7 +57,7 @@ foreach(fichier IN LISTS rev_fichiers)
       continue()
     endif()
     if(NOT compteur AND ligne MATCHES "${rev_compte}")
-      list(APPEND rev_fautes "src/${rel}:${numero}: « _getSalesCount » hors de ComptageVentes")
+      list(APPEND rev_fautes "src/${rel}:${numero}: « lireNombreVentes » hors de ComptageVentes")
     elseif(ecrivain)
       continue()
     elseif(ligne MATCHES "${rev_types}")

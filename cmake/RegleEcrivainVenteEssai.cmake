@@ -30,12 +30,12 @@ ResultatVente enregistrer(const PreferencesVente& p, const SaisieVente& s) {
 }
 struct PreferencesSession {};
 struct MontantsFinalisationHotel {};
-ComptageVentes _getSalesCount;
+ComptageVentes lireNombreVentes;
 void Ecran::ouvrir() {
-  lancerTache(_getSalesCount(), QStringLiteral("Comptage"));
-  if (self) co_await _getSalesCount();
-  _getSalesCount();
-  e->_getSalesCount();
+  lancerTache(lireNombreVentes(), QStringLiteral("Comptage"));
+  if (self) co_await lireNombreVentes();
+  lireNombreVentes();
+  e->lireNombreVentes();
 }
 ]=])
 
@@ -49,7 +49,7 @@ function(essai_rev_arbre_sain)
   file(WRITE "${racine}/src/caisse/finalisation_commune.cpp" "${essai_ecrivain}")
   file(WRITE "${racine}/src/caisse/finalisation_commune.h" "struct MontantsVente {}\;\n")
   file(WRITE "${racine}/src/caisse/finalisation_caisse.cpp" "${essai_appelant}")
-  file(WRITE "${racine}/src/core/comptage_ventes.cpp" "QCoro::Task<> ComptageVentes::_getSalesCount() const {}\n")
+  file(WRITE "${racine}/src/core/comptage_ventes.cpp" "QCoro::Task<> ComptageVentes::lireNombreVentes() const {}\n")
   # Updates of sale lines that close no basket, and the writer's own closing.
   file(WRITE "${racine}/src/caisse/panier_caisse.cpp"
        "t.rawUpdate(QStringLiteral(\"UPDATE ventes SET pv = pv * ?1, devise = ?2 WHERE status = 3 AND facture = ?6\"))~\n"
@@ -84,9 +84,9 @@ set(cas
     "src/caisse/d.cpp#static void ecrireConsultation(VenteCaisse& v, const QString& id) {#src/caisse/d.cpp:1: « ecrireConsultation »"
     "src/caisse/e.cpp#  ColonnesFinalisation ligneConsultationFinalisation(const MontantsVente& m,#src/caisse/e.cpp:1: « ligneConsultationFinalisation »"
     "src/f.h#void tenirCompteClient(Vente& v, int parNom, int parTel)~#src/f.h:1: « tenirCompteClient »"
-    "src/secteurs/hotel/g.cpp#\nQCoro::Task<> EcranHotel::_getSalesCount() {#src/secteurs/hotel/g.cpp:2: « _getSalesCount »"
-    "src/vente/h.h#  QCoro::Task<> _getSalesCount()~#src/vente/h.h:1: « _getSalesCount »"
-    "src/caisse/finalisation_commune.cpp#void _getSalesCount() {}#src/caisse/finalisation_commune.cpp:1: « _getSalesCount »"
+    "src/secteurs/hotel/g.cpp#\nQCoro::Task<> EcranHotel::lireNombreVentes() {#src/secteurs/hotel/g.cpp:2: « lireNombreVentes »"
+    "src/vente/h.h#  QCoro::Task<> lireNombreVentes()~#src/vente/h.h:1: « lireNombreVentes »"
+    "src/caisse/finalisation_commune.cpp#void lireNombreVentes() {}#src/caisse/finalisation_commune.cpp:1: « lireNombreVentes »"
     "src/vente/a.cpp#t.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = 0, heure = ? \"\n  \"WHERE idm = ? AND status = ? AND facture = ?\"))~#src/vente/a.cpp:1: clôture du panier"
     "src/vente/b.cpp#\nt.rawUpdate(QStringLiteral(\"update ventes set client = ?, status = 5 \") + QStringLiteral(\"where tableid = ? and status = 3\"))~#src/vente/b.cpp:2: clôture du panier"
     "src/secteurs/c.cpp#const Row r{{\"nature\", QStringLiteral(\"Remise\")}, {\"remise\", x}}~#src/secteurs/c.cpp:1: ligne « Remise »"

@@ -131,7 +131,7 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Dashboard"));
   _construire();
   _refreshStats();
-  _loadBusinessName();
+  chargerNomEntreprise();
   lancerTache(checkAndAccessStorage(), QStringLiteral("Permission de stockage"));
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   lancerTache(inittt(), QStringLiteral("Démarrage du tableau de bord"));
@@ -149,7 +149,7 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent) {
 void Dashboard::_onImportProgress() {
   const auto& p = AutoSyncService::instance().importProgress();
   if (!p || !p->termine) return;
-  _loadBusinessName();
+  chargerNomEntreprise();
   _refreshStats();
 }
 
@@ -267,7 +267,7 @@ void Dashboard::_construire() {
   l->addWidget(defile, 1);
 }
 
-void Dashboard::_loadBusinessName() {
+void Dashboard::chargerNomEntreprise() {
   _reglages.secteur = preference::texte("secteur", QStringLiteral("secteur"));
   _reglages.role = preference::texte("role", QStringLiteral("role"));
   _reglages.caissier = preference::texte("caissier");
@@ -329,7 +329,7 @@ void Dashboard::_dessinerCartes() {
   if (!_enAttente) {
     for (const CarteDashboard& c : cartesDashboard::construire(_reglages, _chiffres)) {
       auto* w = new CarteChiffre(c, _grille);
-      connect(w, &QAbstractButton::clicked, this, [this, c] { _navigateTo(c); });
+      connect(w, &QAbstractButton::clicked, this, [this, c] { naviguerVers(c); });
       _cartes << w;
     }
     if (!_cartes.isEmpty()) clavier::premierFocus(this, _cartes.first());
@@ -491,7 +491,7 @@ QCoro::Task<> Dashboard::showCategoriesAlertDialog() {
   if (auto* nav = Navigateur::de(self)) nav->push(QStringLiteral("CategoriesScreen"));
 }
 
-void Dashboard::_navigateTo(const CarteDashboard& carte) {
+void Dashboard::naviguerVers(const CarteDashboard& carte) {
   auto* nav = Navigateur::de(this);
   if (!nav) return;
   if (carte.dessus)

@@ -51,7 +51,7 @@ class Dashboard : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  void _loadBusinessName();
+  void chargerNomEntreprise();
   void _onImportProgress();
   QCoro::Task<> _chargerChiffres(std::optional<QString> idSuc);
   QCoro::Task<> checkAndAccessStorage();
@@ -59,7 +59,7 @@ class Dashboard : public QWidget {
   void _ajouterColonnesSiDues();
   void _checkNetworkPreferenceAndRedirect();
   QCoro::Task<> showCategoriesAlertDialog();
-  void _navigateTo(const CarteDashboard& carte);
+  void naviguerVers(const CarteDashboard& carte);
   void _onCloud();
   void _onCloudAppuiLong();
   void _construire();

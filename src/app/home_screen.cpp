@@ -30,7 +30,7 @@ void HomeScreen::_route() {
   auto* nav = Navigateur::de(this);
   if (!nav || nav->courant() != this) return;
   auto& prefs = PreferencesService::instance();
-  if (!prefs.getUserEmail().value_or(QString()).isEmpty()) {
+  if (!prefs.lireEmailUtilisateur().value_or(QString()).isEmpty()) {
     _go(QStringLiteral("Dashboard"));
     return;
   }

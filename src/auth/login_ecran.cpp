@@ -251,7 +251,7 @@ RetoursConnexion LoginEcran::retours() {
     lancerTache(ListesReference::synchroniserCategoriesLibelles(l), QStringLiteral("Libellés de caisse"));
   };
   r.son = [self] {
-    if (self) self->_playClickSound();
+    if (self) self->jouerSonClic();
   };
   r.reussite = [self] {
     Avis::succes(QStringLiteral("Connexion réussie"), 3500);
@@ -320,7 +320,7 @@ QCoro::Task<> LoginEcran::capturerPosition() {
   }
 }
 
-void LoginEcran::_playClickSound() {
+void LoginEcran::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kClic);
   } catch (const std::exception& e) {

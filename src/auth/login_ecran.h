@@ -42,7 +42,7 @@ class LoginEcran : public QWidget {
   void _goToRegister();
   void latitudeEtLongitude();
   // Plays the click sound; its failure shows as a red toast "Erreur son : ...".
-  void _playClickSound();
+  void jouerSonClic();
   // Portrait: asks for the camera once at a time, and opens the system settings when it is
   // refused for good.
   void _requestCameraPermission();

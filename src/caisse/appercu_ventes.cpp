@@ -94,7 +94,7 @@ AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   ft.setPixelSize(16);
   _terminer->setFont(ft);
   connect(_terminer, &QPushButton::clicked, this, [this] {
-    if (!_processing) _showModal();
+    if (!_processing) montrerFenetre();
   });
   lt->addWidget(_terminer);
   lp->addWidget(bloc);
@@ -107,7 +107,7 @@ AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
 
   _isLoading = true;
   afficher();
-  lancerTache(_initDatabaseAndData(), QStringLiteral("Ouverture de la caisse"));
+  lancerTache(initialiserBaseEtDonnees(), QStringLiteral("Ouverture de la caisse"));
 }
 
 AppercuVentes::~AppercuVentes() = default;
@@ -132,7 +132,7 @@ QCoro::Task<QJsonValue> AppercuVentes::_callApi(QString action, ChampsAppercu ch
   return apiAppercu::appeler(enLigne(), std::move(action), std::move(champs));
 }
 
-QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
+QCoro::Task<> AppercuVentes::initialiserBaseEtDonnees() {
   QPointer<AppercuVentes> self(this);
   try {
     const auto& prefs = PreferencesStore::instance();
@@ -146,7 +146,7 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
     saisie.deviseMontant = d;
     saisie.deviseRemise = d;
     _chargementsEnCours = 2;
-    lancerTache(_loadPaymentModes(), QStringLiteral("Modes de paiement"));
+    lancerTache(chargerModesPaiement(), QStringLiteral("Modes de paiement"));
     if (enLigne()) {
       co_await _chargerEnLigne();
     } else {
@@ -160,7 +160,7 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
       _etat->numeroFacture = o.numeroFacture;
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur initialiserBaseEtDonnees: ") + texteErreur(e);
     if (self) montrerErreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e));
   }
   if (!self) co_return;
@@ -211,7 +211,7 @@ QCoro::Task<> AppercuVentes::chercherVentesEnLigne() {
       lignes << panierCaisse::ligneAffichee(l.toObject().toVariantMap());
     _ventes = lignes;
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chercherVentes: ") + texteErreur(e);
     if (self) montrerErreur(QStringLiteral("Erreur lors du chargement des ventes : ") + texteErreur(e));
   }
 }
@@ -254,7 +254,7 @@ QCoro::Task<> AppercuVentes::_genererNumeroFactureEnLigne() {
   }
 }
 
-QCoro::Task<> AppercuVentes::_loadPaymentModes() {
+QCoro::Task<> AppercuVentes::chargerModesPaiement() {
   QPointer<AppercuVentes> self(this);
   try {
     const QStringList modes = co_await PaymentModeService::instance().getPaymentModes(enLigne());
@@ -348,7 +348,7 @@ void AppercuVentes::marquerTraitement(bool v) {
   Q_EMIT traitementChange(v);
 }
 
-void AppercuVentes::_playClickSound() {
+void AppercuVentes::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kClic);
   } catch (const std::exception&) {
@@ -370,7 +370,7 @@ std::function<QCoro::Task<ResultatVente>(SaisieVente)> AppercuVentes::_ecrivain(
   };
 }
 
-QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) {
+QCoro::Task<bool> AppercuVentes::traiterEnregistrement(QString client, QString telephone) {
   if (_processing) co_return false;
   marquerTraitement(true);
   QPointer<AppercuVentes> self(this);
@@ -378,7 +378,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     if (fid.fideliteClient) {
       co_await calculerSommePointsVentesOptimise();
       if (!self) co_return false;
-      qInfo().noquote() << QStringLiteral("[FIDELITE] _handleSave: totalpoint (gain vente) = ") +
+      qInfo().noquote() << QStringLiteral("[FIDELITE] traiterEnregistrement: totalpoint (gain vente) = ") +
                                QString::number(fid.totalPoint);
     }
     const PreferencesVente p = preferences();
@@ -402,7 +402,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     if (!self) co_return true;
     fid = issue.etat;
     montrerAvisFidelite(issue.avis);
-    _playClickSound();
+    jouerSonClic();
     VentesServeurCaches::viderCaches();
     marquerTraitement(false);
     co_return true;
@@ -432,7 +432,7 @@ QCoro::Task<> AppercuVentes::traiterIgnorer() {
       FinalisationVente(DatabaseService::instance()).ignorer(p, saisie, *_etat, _prefixe);
     }
     VentesServeurCaches::viderCaches();
-    _playClickSound();
+    jouerSonClic();
     marquerTraitement(false);
     if (_dialogue) _dialogue->close();
     Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
@@ -494,7 +494,7 @@ QCoro::Task<bool> AppercuVentes::calculerSoldeClient(QString client) {
   co_return true;
 }
 
-DialoguePaiement* AppercuVentes::_showModal() {
+DialoguePaiement* AppercuVentes::montrerFenetre() {
   if (!_dialogue) {
     _dialogue = new DialoguePaiement(this);
     connect(this, &AppercuVentes::traitementChange, _dialogue, &DialoguePaiement::setTraitement);

@@ -43,11 +43,11 @@ class AppercuVentes : public QWidget, public PanierPaiement {
 
   // The full finalisation: true when the sale was recorded. Raises the error of a failed step
   // after showing it.
-  QCoro::Task<bool> _handleSave(QString client, QString telephone) override;
+  QCoro::Task<bool> traiterEnregistrement(QString client, QString telephone) override;
   // The quick validation: closes the basket as paid and opens the receipt screen.
   QCoro::Task<> traiterIgnorer() override;
   // The payment dialog, created on first use.
-  DialoguePaiement* _showModal();
+  DialoguePaiement* montrerFenetre();
   DialoguePaiement* dialogue() const { return _dialogue; }
   // The basket's points into `fid`; only the latest request's answer is kept.
   QCoro::Task<> calculerSommePointsVentesOptimise() override;
@@ -62,14 +62,14 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   void traitementChange(bool enCours);
 
  private:
-  QCoro::Task<> _initDatabaseAndData();
+  QCoro::Task<> initialiserBaseEtDonnees();
   QCoro::Task<> _chargerEnLigne();
   QCoro::Task<> chercherVentesEnLigne();
   QCoro::Task<> chargerTotauxEnLigne();
   QCoro::Task<> _genererNumeroFactureEnLigne();
-  QCoro::Task<> _loadPaymentModes();
+  QCoro::Task<> chargerModesPaiement();
   void marquerTraitement(bool v);
-  void _playClickSound();
+  void jouerSonClic();
   void afficher();
   void montrerErreur(const QString& texte);
   void montrerAvisFidelite(const QList<AvisFidelite>& avis);

@@ -414,7 +414,7 @@ QWidget* CaisseScreen::construireDroite() {
     _minuterieClients->demarrer(horloge::delaiMs(300));
   });
   connect(_minuterieClients, &Minuterie::ecoulee, this, [this] {
-    lancerTache(searchClients(_clientController->text()), QStringLiteral("Clients de la caisse"));
+    lancerTache(rechercherClients(_clientController->text()), QStringLiteral("Clients de la caisse"));
   });
   // The customers found come a page at a time: the end of the list asks for the next one.
   connect(_suggestions->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
@@ -422,7 +422,7 @@ QWidget* CaisseScreen::construireDroite() {
       lancerTache(suiteClients(), QStringLiteral("Clients de la caisse"));
   });
   connect(_suggestions, &QListView::clicked, this, [this](const QModelIndex& i) {
-    if (i.isValid()) selectClient(_modeleClients->ligne(i.row()));
+    if (i.isValid()) selectionnerClient(_modeleClients->ligne(i.row()));
   });
   connect(_paiement, &QComboBox::currentTextChanged, this, [this](const QString& t) { _modePaiement = t; });
   connect(_valider, &QPushButton::clicked, this, [this] { valider(); });
@@ -498,9 +498,9 @@ void CaisseScreen::afficherPanier() {
                                  QStringLiteral("modifierLigne_%1").arg(i), "icone");
     connect(crayon, &QToolButton::clicked, this, [this, v] {
       if (_r.conditionnerSuppression == QLatin1String("oui"))
-        handleDismiss(v);
+        traiterFermeture(v);
       else
-        lancerTache(_showModifyModal(v), QStringLiteral("Modification d'une ligne"));
+        lancerTache(montrerFenetreModification(v), QStringLiteral("Modification d'une ligne"));
     });
     _table->setCellWidget(i, 4, crayon);
   }
@@ -562,14 +562,14 @@ bool CaisseScreen::eventFilter(QObject* o, QEvent* e) {
   }
   // Only while the till is the page in front: a screen opened over it keeps its own keys.
   if (!isVisible()) return QWidget::eventFilter(o, e);
-  if (_handleKeyEvent(k)) {
+  if (traiterTouche(k)) {
     k->accept();
     return true;
   }
   return QWidget::eventFilter(o, e);
 }
 
-bool CaisseScreen::_handleKeyEvent(QKeyEvent* e) {
+bool CaisseScreen::traiterTouche(QKeyEvent* e) {
   const Qt::KeyboardModifiers m = e->modifiers();
   const bool shift = m & Qt::ShiftModifier;
   const bool ctrl = (m & Qt::ControlModifier) || (m & Qt::MetaModifier);
@@ -783,12 +783,12 @@ QCoro::Task<> CaisseScreen::_enregistrerVente(Row produit) {
   if (self) _ajoutEnCours = false;
 }
 
-void CaisseScreen::handleDismiss(const Row& ligne) {
-  lancerTache(_showModifyModal(ligne), QStringLiteral("Modification d'une ligne"));
-  _playClickSound10();
+void CaisseScreen::traiterFermeture(const Row& ligne) {
+  lancerTache(montrerFenetreModification(ligne), QStringLiteral("Modification d'une ligne"));
+  jouerSonClic10();
 }
 
-QCoro::Task<> CaisseScreen::_showModifyModal(Row ligne) {
+QCoro::Task<> CaisseScreen::montrerFenetreModification(Row ligne) {
   QPointer<CaisseScreen> self(this);
   const bool autorise = co_await AdminGuard::autoriser(
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
@@ -821,7 +821,7 @@ QCoro::Task<> CaisseScreen::_showModifyModal(Row ligne) {
       e,
       [self, idProduit, stock, qte](double q, double remise, double prix, bool gros) {
         if (!self) return;
-        lancerTache(self->_saveModifiedProduct({idProduit, gros, q, remise, prix, stock, qte}),
+        lancerTache(self->enregistrerProduitModifie({idProduit, gros, q, remise, prix, stock, qte}),
                     QStringLiteral("Modification du panier"));
       },
       {}, this);
@@ -830,7 +830,7 @@ QCoro::Task<> CaisseScreen::_showModifyModal(Row ligne) {
   d->open();
 }
 
-QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
+QCoro::Task<> CaisseScreen::enregistrerProduitModifie(EditionCaisse e) {
   if (_ajoutEnCours) co_return;
   QPointer<CaisseScreen> self(this);
   _ajoutEnCours = true;
@@ -891,7 +891,7 @@ QCoro::Task<Rows> clientsSurFil(QString texte, QString idm, qint64 apresId) {
 }  // namespace
 }  // namespace caisseCaisseScreen
 
-QCoro::Task<> CaisseScreen::searchClients(QString texte) {
+QCoro::Task<> CaisseScreen::rechercherClients(QString texte) {
   QPointer<CaisseScreen> self(this);
   const quint64 numero = ++_numeroClients;
   Rows trouves;
@@ -913,7 +913,7 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
       if (!self) co_return;
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] rechercherClients ERREUR: ") + texteErreur(e);
     co_return;
   }
   // Answers may cross: only the latest keystroke's list is shown.
@@ -938,7 +938,7 @@ QCoro::Task<> CaisseScreen::suiteClients() {
     suite = co_await caisseCaisseScreen::clientsSurFil(
         _texteClients, PreferencesStore::instance().texte(QStringLiteral("idm")), dernier);
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("[CAISSE] rechercherClients ERREUR: ") + texteErreur(e);
   }
   if (!self) co_return;
   _suiteClientsEnCours = false;
@@ -950,7 +950,7 @@ QCoro::Task<> CaisseScreen::suiteClients() {
 
 const Rows& CaisseScreen::suggestionsClients() const { return _modeleClients->lignes(); }
 
-void CaisseScreen::selectClient(const Row& client) {
+void CaisseScreen::selectionnerClient(const Row& client) {
   _selectionEnCours = true;
   ++_numeroClients;  // a search still under way must not bring the list back
   _clientController->setText(client.value(QStringLiteral("client")).toString());
@@ -1092,7 +1092,7 @@ void CaisseScreen::montrerConfirmation() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   _confirmation = d;
   connect(d, &QDialog::accepted, this, [this] {
-    lancerTache(_handleSave(_clientController->text(), _telController->text()),
+    lancerTache(traiterEnregistrement(_clientController->text(), _telController->text()),
                 QStringLiteral("Validation caisse"));
   });
   poserVoile(d);
@@ -1102,11 +1102,11 @@ void CaisseScreen::montrerConfirmation() {
 // ---------------------------------------------------------------------------------------------
 // Finalisation
 
-QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
+QCoro::Task<> CaisseScreen::traiterEnregistrement(QString client, QString telephone) {
   if (_processingNotifier) co_return;
   QPointer<CaisseScreen> self(this);
   setProcessing(true);
-  qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave client=\"") + client +
+  qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement client=\"") + client +
                            QStringLiteral("\" phone=\"") + telephone + QStringLiteral("\" mode=") +
                            _r.mode() + QStringLiteral(" fidelite=") +
                            (_r.fideliteClient ? QStringLiteral("true") : QStringLiteral("false")) +
@@ -1127,7 +1127,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
       fid.totalPoint = pts.totalPoint;
       fid.pointsParRole = pts.roles;
     }
-    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave points=") + QString::number(fid.totalPoint) +
+    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement points=") + QString::number(fid.totalPoint) +
                              QStringLiteral(" solde=") + QString::number(fid.soldePoints) +
                              QStringLiteral(" valeur=") + QString::number(fid.valeurArgent) +
                              QStringLiteral(" remiseParPoints=") +
@@ -1154,11 +1154,11 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
       if (!r.enregistre) {
         erreurRouge(r.refus);
       } else {
-        qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ✅ vente finalisée facture=") +
+        qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement SQLite ✅ vente finalisée facture=") +
                                  r.facture + QStringLiteral(" client=") + client;
       }
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ERREUR: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement SQLite ERREUR: ") + texteErreur(e);
       erreurRouge(QStringLiteral("Erreur: ") + texteErreur(e));
     }
   }
@@ -1168,7 +1168,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
     VenteFidelite v = fideliteVente::venteEnregistree(r, p, client, telephone, quand, _r.enLigne());
     v.totalAPayer = _totalAPayer;
     if (fid.fideliteClient && !client.isEmpty() && !fid.remiseParPoints)
-      qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave fidélité → insertionfidelite points=") +
+      qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement fidélité → insertionfidelite points=") +
                                QString::number(fid.totalPoint);
     const IssueFidelite issue =
         co_await fideliteVente::apresVente(CopiePoints::Caisse, fid, v, pointsPanier::_callApiFidelite);
@@ -1181,7 +1181,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   }
   setProcessing(false);
   if (enregistre) {
-    _playClickSound();
+    jouerSonClic();
     lancerTache(rechargerVentes(), QStringLiteral("Chargement du panier"));
     ouvrirReceipt();
   }
@@ -1194,15 +1194,15 @@ QCoro::Task<ResultatVente> CaisseScreen::finaliserEnLigne(PreferencesVente p, Sa
   const QDateTime quand = horloge::maintenant();
   const QString facture = QStringLiteral("FS") + quand.toString(formatsDate::kHorodatage);
   const QString cle = finalisationCaisse::cleVente(p.id, quand);
-  qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL → POST valider_vente facture=") + facture;
+  qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL → POST valider_vente facture=") + facture;
   const ReponseCaisse r = co_await apiCaisse::poster(
       finalisationCaisse::champsValiderVente(p, s, facture, cle), apiCaisse::kDelaiValidationMs);
   if (!self) co_return res;
-  qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL HTTP ") +
+  qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL HTTP ") +
                            QString::number(r.brute.statutHttp) + QStringLiteral(" body=") +
                            r.brute.texte().left(400);
   if (r.succes()) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ✅ vente validée facture=") + facture;
+    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL ✅ vente validée facture=") + facture;
     TransmissionRecu h;
     h.facture = facture;
     h.client = s.client;
@@ -1215,15 +1215,15 @@ QCoro::Task<ResultatVente> CaisseScreen::finaliserEnLigne(PreferencesVente p, Sa
     res.facture = facture;
     res.cleVente = cle;
   } else if (r.json) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ❌ status=") + r.statut() +
+    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL ❌ status=") + r.statut() +
                              QStringLiteral(" message=") + r.message();
     erreurRouge(r.message().isEmpty() ? QStringLiteral("Erreur serveur") : r.message());
   } else if (r.brute.statutHttp != 0 && r.brute.statutHttp != 200) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL HTTP ") +
+    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL HTTP ") +
                              QString::number(r.brute.statutHttp) + QStringLiteral(" inattendu");
   } else {
     const QString erreur = r.brute.ok() ? QStringLiteral("réponse illisible") : r.brute.texteEchec();
-    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ERREUR: ") + erreur;
+    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL ERREUR: ") + erreur;
     erreurRouge(QStringLiteral("Erreur réseau : ") + erreur);
   }
   co_return res;
@@ -1237,7 +1237,7 @@ void CaisseScreen::ouvrirReceipt() {
 // ---------------------------------------------------------------------------------------------
 // Sounds
 
-void CaisseScreen::_playClickSound() {
+void CaisseScreen::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kClic);
   } catch (const std::exception& e) {
@@ -1245,7 +1245,7 @@ void CaisseScreen::_playClickSound() {
   }
 }
 
-void CaisseScreen::_playClickSound10() {
+void CaisseScreen::jouerSonClic10() {
   try {
     LecteurSon::instance().jouer(sons::kTape);
   } catch (const std::exception& e) {

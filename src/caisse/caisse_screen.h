@@ -49,9 +49,9 @@ class CaisseScreen : public QWidget {
   QCoro::Task<> rechargerVentes();
   QCoro::Task<> _rechercherproduit(QString code);
   QCoro::Task<> _enregistrerVente(Row produit);
-  QCoro::Task<> _saveModifiedProduct(EditionCaisse e);
-  QCoro::Task<> _handleSave(QString client, QString telephone);
-  QCoro::Task<> _showModifyModal(Row ligne);
+  QCoro::Task<> enregistrerProduitModifie(EditionCaisse e);
+  QCoro::Task<> traiterEnregistrement(QString client, QString telephone);
+  QCoro::Task<> montrerFenetreModification(Row ligne);
   void _calculerRendu();
   void valider();
   QCoro::Task<> calculerSoldeClient(QString client);
@@ -75,15 +75,15 @@ class CaisseScreen : public QWidget {
   QWidget* construireDroite();
   QWidget* _signatureCaisse();
   QMenu* construireMenu();
-  bool _handleKeyEvent(QKeyEvent* e);
+  bool traiterTouche(QKeyEvent* e);
   void _onSearchChanged();
   void lancerRecherche();
-  QCoro::Task<> searchClients(QString texte);
+  QCoro::Task<> rechercherClients(QString texte);
   // The next page of the customers found, once the list is scrolled to its end.
   QCoro::Task<> suiteClients();
-  void selectClient(const Row& client);
+  void selectionnerClient(const Row& client);
   void montrerConfirmation();
-  void handleDismiss(const Row& ligne);
+  void traiterFermeture(const Row& ligne);
   void afficherPanier();
   void afficherTitre();
   void afficherDollars();
@@ -91,8 +91,8 @@ class CaisseScreen : public QWidget {
   void setRecherche(bool v);
   void setProcessing(bool v);
   void focusRecherche();
-  void _playClickSound();
-  void _playClickSound10();
+  void jouerSonClic();
+  void jouerSonClic10();
   void erreurRouge(const QString& texte);
   void ouvrirReceipt();
   QCoro::Task<ResultatVente> finaliserEnLigne(PreferencesVente p, SaisieVente s);

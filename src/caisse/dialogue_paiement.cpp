@@ -97,7 +97,7 @@ QCoro::Task<bool> finaliserApresPaiementMobile(QPointer<QWidget> vue, PanierPaie
                                                QString telephone, double montant) {
   if (!vue) co_return false;
   ecran->saisie.montant = QString::number(montant, 'f', 2);
-  co_return co_await ecran->_handleSave(nom, telephone);
+  co_return co_await ecran->traiterEnregistrement(nom, telephone);
 }
 
 }  // namespace
@@ -309,7 +309,7 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
   // Every field writes straight into the checkout's state.
   connect(_client, &QLineEdit::textEdited, this, [this](const QString& t) {
     _ecran->saisie.client = t;
-    lancerTache(searchClients(t), QStringLiteral("Recherche des clients"));
+    lancerTache(rechercherClients(t), QStringLiteral("Recherche des clients"));
     programmerFidelite(t);
     if (_montant->text().trimmed().isEmpty() && _montant->isVisibleTo(this)) {
       _montant->setText(::montants::formatFr(_ecran->montantAPayer()));
@@ -362,7 +362,7 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
     const int i = _listeSuggestions->row(it);
     if (i < 0 || i >= _suggestions.size()) return;
     const Row choisi = _suggestions.at(i);
-    selectClient(choisi);
+    selectionnerClient(choisi);
     lancerTache(chargerFidelite(choisi.value(QStringLiteral("client")).toString()),
                 QStringLiteral("Fidélité du client"));
   });
@@ -371,7 +371,7 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
   connect(_enregistrerSimple, &QPushButton::clicked, this,
           [this] { lancerTache(_ecran->traiterIgnorer(), QStringLiteral("Validation rapide")); });
   connect(_enregistrer, &QPushButton::clicked, this,
-          [this] { lancerTache(validateAndSubmit(), QStringLiteral("Validation de la vente")); });
+          [this] { lancerTache(validerEtEnvoyer(), QStringLiteral("Validation de la vente")); });
 
   clavier::premierFocus(this, _client);
   clavier::actionPrincipale(this, QList<QAbstractButton*>{_enregistrer, _enregistrerSimple});
@@ -530,7 +530,7 @@ void DialoguePaiement::majRendu() {
   _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatMontant(double(rendu) / 100, affichage));
 }
 
-QCoro::Task<> DialoguePaiement::searchClients(QString texte) {
+QCoro::Task<> DialoguePaiement::rechercherClients(QString texte) {
   QPointer<DialoguePaiement> self(this);
   const int n = ++_rechercheCourante;
   Rows lignes;
@@ -541,7 +541,7 @@ QCoro::Task<> DialoguePaiement::searchClients(QString texte) {
       const QJsonValue r = co_await _ecran->_callApi(QStringLiteral("get_clients_by_name"), champs);
       for (const QJsonValue& v : r.toArray()) lignes << v.toObject().toVariantMap();
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("Erreur searchClients online: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur rechercherClients online: ") + texteErreur(e);
     }
     if (!self) co_return;
   } else {
@@ -575,7 +575,7 @@ void DialoguePaiement::montrerSuggestions() {
   _listeSuggestions->setVisible(!_suggestions.isEmpty());
 }
 
-void DialoguePaiement::selectClient(const Row& ligne) {
+void DialoguePaiement::selectionnerClient(const Row& ligne) {
   const QString client = ligne.value(QStringLiteral("client")).toString();
   const QString tel = ligne.value(QStringLiteral("tel")).toString();
   _client->setText(client);
@@ -587,7 +587,7 @@ void DialoguePaiement::selectClient(const Row& ligne) {
   montrerSuggestions();
 }
 
-QCoro::Task<> DialoguePaiement::validateAndSubmit() {
+QCoro::Task<> DialoguePaiement::validerEtEnvoyer() {
   QPointer<DialoguePaiement> self(this);
   QPointer<QWidget> ecran(_ecran->vue());
   const QString nom = _client->text().trimmed();
@@ -628,7 +628,7 @@ QCoro::Task<> DialoguePaiement::validateAndSubmit() {
   }
   bool enregistre = false;
   try {
-    enregistre = co_await _ecran->_handleSave(nom, telephone);
+    enregistre = co_await _ecran->traiterEnregistrement(nom, telephone);
   } catch (const std::exception&) {
     co_return;  // shown by the checkout; the panel keeps its values
   }

@@ -39,10 +39,10 @@ class DialoguePaiement : public QDialog {
   bool montantSuffisant() const { return _montantSuffisant; }
   double _convertirRemisePourAffichage(const QString& devise, double montant) const;
   double totalApresRemise() const { return _totalApresRemise; }
-  QCoro::Task<> validateAndSubmit();
+  QCoro::Task<> validerEtEnvoyer();
   void redirectToMobilePayment();
-  QCoro::Task<> searchClients(QString texte);
-  void selectClient(const Row& ligne);
+  QCoro::Task<> rechercherClients(QString texte);
+  void selectionnerClient(const Row& ligne);
   const Rows& suggestions() const { return _suggestions; }
   QDialog* _ouvrirModalRemise();
   QDialog* ouvrirModes();

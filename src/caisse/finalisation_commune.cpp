@@ -467,7 +467,7 @@ QStringList consommerPanier(const Vente& v) {
     v.inserer(QStringLiteral("entre_sorties"), mouvement);
     if (!barcodes.contains(bc)) barcodes << bc;
   }
-  v.t.deleteRows(ventesT, ou, {p.idm, p.idSuc, 3, p.id});
+  v.t.supprimerLignes(ventesT, ou, {p.idm, p.idSuc, 3, p.id});
   for (const QString& bc : barcodes) StockService::recomputeProduit(v.t, bc, p.idSuc, p.idm);
   return produits;
 }

@@ -29,7 +29,7 @@ class PanierPaiement {
   virtual double montantAPayer() const = 0;
   virtual QString _deviseAffichageTotal() const = 0;
   // True when the sale was recorded; raises the error of a failed step after showing it.
-  virtual QCoro::Task<bool> _handleSave(QString client, QString telephone) = 0;
+  virtual QCoro::Task<bool> traiterEnregistrement(QString client, QString telephone) = 0;
   virtual QCoro::Task<> traiterIgnorer() = 0;
   // False when a later load replaced the answer.
   virtual QCoro::Task<bool> calculerSoldeClient(QString client) = 0;

@@ -247,7 +247,7 @@ GestionClients::GestionClients(QWidget* parent)
   clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this);
 
-  _loadPrefs();
+  chargerPrefs();
   montrerListe();
   lancerTache(_initializeAndFetchData(), QStringLiteral("Clients"));
   suiviReception::suivre(this,
@@ -265,7 +265,7 @@ void GestionClients::resizeEvent(QResizeEvent* e) {
   cadreRegistre::placerAjouter(_ajouter, this);
 }
 
-void GestionClients::_loadPrefs() {
+void GestionClients::chargerPrefs() {
   const auto& p = PreferencesStore::instance();
   for (const char* cle : {"idm", "idsuc", "nomsuccursale", "secteur", "role", "service_abonnement",
                           "fidelite_reseau_active", "fidelite_client"})
@@ -284,7 +284,7 @@ void GestionClients::_showSnack(const QString& texte, const QColor& couleur) {
 
 QCoro::Task<> GestionClients::_initializeAndFetchData() {
   QPointer<GestionClients> self(this);
-  _loadPrefs();
+  chargerPrefs();
   if (self) co_await _fetchClients();
 }
 
@@ -589,7 +589,7 @@ void GestionClients::_handlePopupMenu(const QString& entree, const Row& carte) {
                                 {QStringLiteral("iuClient"), enTexte::champ(r, "iu")},
                                 {QStringLiteral("formule"), enTexte::champ(r, "description_garantie")}});
   } else if (entree == QLatin1String("Supprimer")) {
-    lancerTache(_confirmDelete(r.value(QStringLiteral("id"))), QStringLiteral("Suppression du client"));
+    lancerTache(demanderConfirmationSuppression(r.value(QStringLiteral("id"))), QStringLiteral("Suppression du client"));
   }
 }
 
@@ -738,7 +738,7 @@ QCoro::Task<> GestionClients::_updateClient(QVariant id, ClientsService::Saisie 
   }
 }
 
-QCoro::Task<> GestionClients::_confirmDelete(QVariant id) {
+QCoro::Task<> GestionClients::demanderConfirmationSuppression(QVariant id) {
   QPointer<GestionClients> self(this);
   const bool oui =
       co_await fc::confirmer(this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),

@@ -54,7 +54,7 @@ class GestionClients : public QWidget {
   QCoro::Task<> _addClient();
   void _showEditClientModal(const Row& r);
   QCoro::Task<> _updateClient(QVariant id, ClientsService::Saisie s);
-  QCoro::Task<> _confirmDelete(QVariant id);
+  QCoro::Task<> demanderConfirmationSuppression(QVariant id);
   QCoro::Task<> _deleteClient(QVariant id);
 
   QCoro::Task<> _ouvrirEncaissement(Row r, bool encaissement);
@@ -74,7 +74,7 @@ class GestionClients : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void _loadPrefs();
+  void chargerPrefs();
   void _showSnack(const QString& texte, const QColor& couleur = QColor());
   void montrerListe();
   std::function<void(Rows)> surPremiers(int generation);

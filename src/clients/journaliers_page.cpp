@@ -312,10 +312,10 @@ QCoro::Task<> JournaliersPage::_confirmDeleteVente(Row vente, QString facture, Q
           QStringLiteral(" de cette commande ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
   if (!self || !oui) co_return;
-  co_await _deleteVente(vente, facture, dialogue);
+  co_await supprimerVenteChoisie(vente, facture, dialogue);
 }
 
-QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer<QDialog> dialogue) {
+QCoro::Task<> JournaliersPage::supprimerVenteChoisie(Row vente, QString facture, QPointer<QDialog> dialogue) {
   QPointer<JournaliersPage> self(this);
   if (!_admin) co_return;
   const QString idm = preference::texte("idm"), suc = preference::texte("idsuc");

@@ -39,7 +39,7 @@ class JournaliersPage : public QWidget {
   static Rows fetchVentesData(const QString& facture);
   static double ligneTotal(const Row& vente);
   QCoro::Task<> _confirmDeleteVente(Row vente, QString facture, QPointer<QDialog> dialogue);
-  QCoro::Task<> _deleteVente(Row vente, QString facture, QPointer<QDialog> dialogue);
+  QCoro::Task<> supprimerVenteChoisie(Row vente, QString facture, QPointer<QDialog> dialogue);
   QCoro::Task<> envoiJournaliers();
 
  Q_SIGNALS:

@@ -214,7 +214,7 @@ void RapportsGestionClients::choisirMenuEcran(const QString& entree) {
         } else if (entree == QStringLiteral("Liste des Impayés")) {
           co_await self->_openClientsList1(*suc);
         } else if (entree == QStringLiteral("Clients à Livrer")) {
-          const auto periode = co_await self->_selectDateRange();
+          const auto periode = co_await self->choisirPlageDates();
           if (!self || !periode || !periode->first || !periode->second) co_return;
           co_await self->_openSalesReport(*periode->first, *periode->second, *suc);
         } else if (entree == QLatin1String("Chiffre d'Affaire par Client")) {
@@ -346,7 +346,7 @@ QCoro::Task<> RapportsGestionClients::_openClientsList(QString idSuc) { return l
 QCoro::Task<> RapportsGestionClients::_openClientsList1(QString idSuc) { return listeSimple(idSuc, true); }
 
 QCoro::Task<std::optional<std::pair<std::optional<QDate>, std::optional<QDate>>>>
-RapportsGestionClients::_selectDateRange() {
+RapportsGestionClients::choisirPlageDates() {
   if (!_ecran) co_return std::nullopt;
   QPointer<QDialog> d = new QDialog(_ecran->window());
   QVBoxLayout* l = rapportsGestionClients::dialogue(d, QStringLiteral("selectionPeriode"),
@@ -889,7 +889,7 @@ QCoro::Task<> RapportsGestionClients::_generateRapportFideliteGlobal(QDate debut
 
 // ---- subscriptions ----
 
-void RapportsGestionClients::_playClickSound() {
+void RapportsGestionClients::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kLivechat);
   } catch (const std::exception&) {
@@ -1100,7 +1100,7 @@ QCoro::Task<> RapportsGestionClients::_enregistrerPaiement(QPointer<QDialog> feu
               QStringLiteral("Envoi des ventes"));
   co_await _lien.recharger();
   if (!self || !_ecran) co_return;
-  _playClickSound();
+  jouerSonClic();
   if (_ecran->isVisible())
     if (auto* nav = Navigateur::de(_ecran))
       nav->push(QStringLiteral("ImprimerScreen"),

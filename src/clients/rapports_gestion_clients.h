@@ -47,7 +47,7 @@ class RapportsGestionClients : public QObject {
   Rows _clientsForReport(const QString& idSuc) const;
   QCoro::Task<> _openClientsList(QString idSuc);
   QCoro::Task<> _openClientsList1(QString idSuc);
-  QCoro::Task<std::optional<std::pair<std::optional<QDate>, std::optional<QDate>>>> _selectDateRange();
+  QCoro::Task<std::optional<std::pair<std::optional<QDate>, std::optional<QDate>>>> choisirPlageDates();
   QCoro::Task<> _openSalesReport(QDate debut, QDate fin, QString idSuc);
   // Writes the document and offers to share, show or save it.
   QCoro::Task<> _showPdfOptions(QByteArray pdf, QString nomFichier);
@@ -71,7 +71,7 @@ class RapportsGestionClients : public QObject {
   // Subscriptions.
   void _showSouscrireClientModal(const QString& client, const QString& tel, const QString& iu);
   void _showSouscrireClientModalPaiement(const Row& r);
-  void _playClickSound();
+  void jouerSonClic();
 
  private:
   QString pref(const char* cle) const;

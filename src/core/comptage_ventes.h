@@ -13,7 +13,7 @@ class QJsonValue;
 // The figure a screen shows beside its title: its basket's lines, its tables, its goods, the day's
 // total. Each screen says what it counts and how it shows it; what they all do alike around it is
 // here: the count never outlives its screen, and a failure is logged, never thrown at the caller.
-// Called as `_getSalesCount()`, which every screen names it.
+// Called as `lireNombreVentes()`, which every screen names it.
 class ComptageVentes {
  public:
   // What keeps the count's owner: its screen, checked after every wait, or a shared owner held alive.

@@ -193,8 +193,8 @@ int DatabaseService::update(const QString& table, const Row& values, const QStri
   return c.update(table, filtrerColonnes(c, table, v), where, whereArgs);
 }
 
-int DatabaseService::deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs) {
-  return connexion().deleteRows(table, where, whereArgs);
+int DatabaseService::supprimerLignes(const QString& table, const QString& where, const QVariantList& whereArgs) {
+  return connexion().supprimerLignes(table, where, whereArgs);
 }
 
 Rows DatabaseService::rawQuery(const QString& sql, const QVariantList& args) {
@@ -264,8 +264,8 @@ void Lot::update(const QString& table, const Row& values, const QString& where,
                  const QVariantList& whereArgs) {
   _operations.append([=](Executor& e) { return qint64(e.update(table, values, where, whereArgs)); });
 }
-void Lot::deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs) {
-  _operations.append([=](Executor& e) { return qint64(e.deleteRows(table, where, whereArgs)); });
+void Lot::supprimerLignes(const QString& table, const QString& where, const QVariantList& whereArgs) {
+  _operations.append([=](Executor& e) { return qint64(e.supprimerLignes(table, where, whereArgs)); });
 }
 void Lot::rawInsert(const QString& sql, const QVariantList& args) {
   _operations.append([=](Executor& e) { return e.rawInsert(sql, args); });

@@ -36,7 +36,7 @@ class DatabaseService : public QObject, public ColonnesTables {
   qint64 insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun);
   int update(const QString& table, const Row& values, const QString& where = {},
              const QVariantList& whereArgs = {});
-  int deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs = {});
+  int supprimerLignes(const QString& table, const QString& where, const QVariantList& whereArgs = {});
   Rows rawQuery(const QString& sql, const QVariantList& args = {});
   // The same without a map per row: for long lists that read their rows one at a time.
   LignesBrutes rawQueryListes(const QString& sql, const QVariantList& args = {});
@@ -94,7 +94,7 @@ class Lot {
   void insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun);
   void update(const QString& table, const Row& values, const QString& where = {},
               const QVariantList& whereArgs = {});
-  void deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs = {});
+  void supprimerLignes(const QString& table, const QString& where, const QVariantList& whereArgs = {});
   void rawInsert(const QString& sql, const QVariantList& args = {});
   void rawUpdate(const QString& sql, const QVariantList& args = {});
   void execute(const QString& sql, const QVariantList& args = {});

@@ -155,7 +155,7 @@ int Executor::update(const QString& table, const Row& values, const QString& whe
   return rawUpdate(sql, args);
 }
 
-int Executor::deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs) {
+int Executor::supprimerLignes(const QString& table, const QString& where, const QVariantList& whereArgs) {
   QString sql = QStringLiteral("DELETE FROM ") + verifierIdentifiant(table);
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
   return rawUpdate(sql, whereArgs);

@@ -17,7 +17,7 @@ class PreferencesService {
   bool setString(const QString& key, const QString& value);
   bool isOnboardingDone();
   void setOnboardingDone();
-  std::optional<QString> getUserEmail();
+  std::optional<QString> lireEmailUtilisateur();
 
  private:
   PreferencesService() = default;

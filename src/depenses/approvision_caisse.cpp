@@ -188,7 +188,7 @@ QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire parametres) {
   co_return o;
 }
 
-QCoro::Task<QStringList> _loadPaymentModes(ContexteApprovision ctx) {
+QCoro::Task<QStringList> chargerModesPaiement(ContexteApprovision ctx) {
   QStringList modes;
   try {
     if (ctx.online) {

@@ -44,7 +44,7 @@ void entretenir();
 QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire parametres);
 
 // Never throw: ["Cash"] and the fixed categories stand in on a failure.
-QCoro::Task<QStringList> _loadPaymentModes(ContexteApprovision ctx);
+QCoro::Task<QStringList> chargerModesPaiement(ContexteApprovision ctx);
 QCoro::Task<QStringList> _loadLibelles(ContexteApprovision ctx);
 
 // The branch's live entries, latest day first; throws on a failure.

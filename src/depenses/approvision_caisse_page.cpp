@@ -277,7 +277,7 @@ QCoro::Task<> ApprovisionCaissePage::_initialize() {
   }
   qInfo().noquote() << QStringLiteral("User: ") + _ctx.nom + QStringLiteral(", idm=") + _ctx.idm +
                            QStringLiteral(", idsuc=") + _ctx.idsuc;
-  const QStringList modes = co_await ac::_loadPaymentModes(_ctx);
+  const QStringList modes = co_await ac::chargerModesPaiement(_ctx);
   if (!self) co_return;
   _modes = modes;
   co_await ac::_loadLibelles(_ctx);
@@ -402,7 +402,7 @@ void ApprovisionCaissePage::choisirMenu(const QString& valeur) {
 
 QCoro::Task<> ApprovisionCaissePage::rapport() {
   QPointer<ApprovisionCaissePage> self(this);
-  const auto periode = co_await entreeCaisseDocuments::_selectDateRange(this);
+  const auto periode = co_await entreeCaisseDocuments::choisirPlageDates(this);
   if (!self || !periode) co_return;
   occuper(true);
   co_await entreeCaisseDocuments::_openApprovisionnementReport(this, periode->first, periode->second);

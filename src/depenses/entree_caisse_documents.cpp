@@ -227,7 +227,7 @@ QDialog* dialoguePeriode(QWidget* parent) {
 }
 }  // namespace
 
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QWidget> ecran) {
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPlageDates(QPointer<QWidget> ecran) {
   if (!ecran) co_return std::nullopt;
   QPointer<QDialog> d = dialoguePeriode(ecran->window());
   const int code = co_await dialogueDate::attendre(d);

@@ -29,7 +29,7 @@ QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc
 QByteArray pdfRapport(const EnteteRapportEntrees& entete, const Rows& lignes, int* pages = nullptr);
 
 // "Rapport des entrées Trésorerie": the two days, or nothing unless both were chosen.
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QWidget> ecran);
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPlageDates(QPointer<QWidget> ecran);
 // Builds and offers the report; completes once its dialog is done, with the file written (empty
 // when there was nothing or it failed, which the screen was told of).
 QCoro::Task<QString> _openApprovisionnementReport(QPointer<QWidget> ecran, QDate debut, QDate fin);

@@ -214,7 +214,7 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
   h->addWidget(suppr, 0, Qt::AlignTop);
   const qint64 id = i.id;
   connect(suppr, &QToolButton::clicked, this,
-          [this, id] { lancerTache(_confirmDelete(id), QStringLiteral("Immobilisations")); });
+          [this, id] { lancerTache(demanderConfirmationSuppression(id), QStringLiteral("Immobilisations")); });
   return c;
 }
 
@@ -300,7 +300,7 @@ QCoro::Task<> ImmobilisationPage::_showCategoryDialog(QLineEdit* champ) {
   if (choix && cible) cible->setText(liste.at(*choix));
 }
 
-QCoro::Task<> ImmobilisationPage::_confirmDelete(qint64 id) {
+QCoro::Task<> ImmobilisationPage::demanderConfirmationSuppression(qint64 id) {
   QPointer<ImmobilisationPage> self(this);
   const bool oui =
       co_await ed::confirmer(this, QStringLiteral("Confirmer"),

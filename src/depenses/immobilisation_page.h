@@ -27,7 +27,7 @@ class ImmobilisationPage : public QWidget {
   void _filterImmobilisations();
   // The form, already open; it closes by itself once an asset is saved.
   QDialog* _showImmobilisationForm();
-  QCoro::Task<> _confirmDelete(qint64 id);
+  QCoro::Task<> demanderConfirmationSuppression(qint64 id);
 
  Q_SIGNALS:
   void lu();

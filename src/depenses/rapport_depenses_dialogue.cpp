@@ -222,7 +222,7 @@ void DialoguePeriode::afficher() {
                     _fin.toString(formatsDate::kJour));
 }
 
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QWidget> ecran) {
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPlageDates(QPointer<QWidget> ecran) {
   if (!ecran) co_return std::nullopt;
   QPointer<DialoguePeriode> d = new DialoguePeriode(ecran->window());
   const int code = co_await dialogueDate::attendre(d);
@@ -261,7 +261,7 @@ QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, Q
 }
 
 QCoro::Task<> lancer(QPointer<QWidget> ecran, QString idSuc, QString nomSuc) {
-  const auto periode = co_await _selectDateRange(ecran);
+  const auto periode = co_await choisirPlageDates(ecran);
   if (!periode || !ecran) co_return;
   co_await _openDepensesReport(ecran, periode->first, periode->second, idSuc, nomSuc);
 }

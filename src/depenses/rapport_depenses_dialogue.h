@@ -32,7 +32,7 @@ class DialoguePeriode : public QDialog {
 };
 
 // The period, or nothing when the dialog is cancelled or dismissed.
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QWidget> ecran);
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPlageDates(QPointer<QWidget> ecran);
 // Builds the report of the period and offers it; failures are only logged. Completes once the
 // action dialog is done, with the working copy's path (empty when the report failed).
 QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, QDate fin, QString idSuc,

@@ -513,7 +513,7 @@ RetraitSheet* RetraitScreen::showAddDepenseBottomSheet() {
   return _feuille;
 }
 
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRange() {
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::choisirPlageDates() {
   QPointer<QDialog> d = new QDialog(window());
   d->setObjectName(QStringLiteral("periodeRetraits"));
   d->setWindowTitle(QStringLiteral("Rapport des dépenses"));
@@ -618,7 +618,7 @@ QCoro::Task<QString> RetraitScreen::_openSalesReport(QDate debut, QDate fin) {
 
 QCoro::Task<> RetraitScreen::rapport() {
   QPointer<RetraitScreen> self(this);
-  const auto periode = co_await _selectDateRange();
+  const auto periode = co_await choisirPlageDates();
   if (!self || !periode) co_return;
   co_await _openSalesReport(periode->first, periode->second);
 }

@@ -107,7 +107,7 @@ class RetraitScreen : public QWidget {
   RetraitSheet* showAddDepenseBottomSheet();
   void envoiDepenses();
   // Both dates, or nothing when the dialog is cancelled or a date is missing.
-  QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange();
+  QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPlageDates();
   // Writes the report and offers it; the working copy's path, empty when it failed.
   QCoro::Task<QString> _openSalesReport(QDate debut, QDate fin);
   QCoro::Task<> rapport();

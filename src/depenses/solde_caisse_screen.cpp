@@ -102,7 +102,7 @@ void SoldeCaisseScreen::_updateStatus(qint64 id) {
       QStringLiteral("id = ?"), {id});
 }
 
-QCoro::Task<> SoldeCaisseScreen::_confirmDelete(qint64 id) {
+QCoro::Task<> SoldeCaisseScreen::demanderConfirmationSuppression(qint64 id) {
   QPointer<SoldeCaisseScreen> self(this);
   const bool oui =
       co_await ed::confirmer(this, QStringLiteral("Confirmation"),
@@ -142,7 +142,7 @@ QWidget* SoldeCaisseScreen::carte(const Row& r) {
   g->setColumnStretch(0, 1);
   const qint64 id = r.value(QStringLiteral("id")).toLongLong();
   connect(suppr, &QToolButton::clicked, this,
-          [this, id] { lancerTache(_confirmDelete(id), QStringLiteral("Suppression solde")); });
+          [this, id] { lancerTache(demanderConfirmationSuppression(id), QStringLiteral("Suppression solde")); });
   return c;
 }
 

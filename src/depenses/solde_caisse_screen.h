@@ -18,7 +18,7 @@ class SoldeCaisseScreen : public QWidget {
   const Rows& soldes() const { return _soldes; }
   bool occupe() const { return _occupe; }
   void _fetchSoldes();
-  QCoro::Task<> _confirmDelete(qint64 id);
+  QCoro::Task<> demanderConfirmationSuppression(qint64 id);
   // Marks the balance deleted and to send.
   static void _updateStatus(qint64 id);
 

@@ -85,7 +85,7 @@ QByteArray logoDocuments() {
       return fichier.readAll();
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur loadLogo: ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("Erreur chargerLogoEntreprise: ") + QString::fromUtf8(e.what());
   }
   return {};
 }

@@ -39,6 +39,6 @@ struct BoiteMontantPdf : BlocPdf {
 
 namespace blocsRecu {
 // The firm's logo of the receipts: the first "logo.png", "logo.jpg" or "logo.jpeg" (any case) of the
-// documents' img folder; empty when none or unreadable (logged "Erreur loadLogo: ").
+// documents' img folder; empty when none or unreadable (logged "Erreur chargerLogoEntreprise: ").
 QByteArray logoDocuments();
 }  // namespace blocsRecu

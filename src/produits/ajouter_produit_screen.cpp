@@ -297,7 +297,7 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
       ajouterProduitScreen::champ("champCodeBarres", form, QStringLiteral("Vide : MERUVA en fabrique un"));
   auto* camera =
       vueProduits::boutonChamp("scannerCode", QStringLiteral("📷"), QStringLiteral("Scanner un code"), form);
-  connect(camera, &QToolButton::clicked, this, &AjouterProduitScreen::_openScanner);
+  connect(camera, &QToolButton::clicked, this, &AjouterProduitScreen::ouvrirScanner);
   l->addWidget(vueProduits::bloc(QStringLiteral("Code-barres"), _barcode, form, camera));
   _tva = ajouterProduitScreen::champ("champTva", form);
   l->addWidget(vueProduits::bloc(QStringLiteral("% TVA"), _tva, form));
@@ -769,7 +769,7 @@ void AjouterProduitScreen::reinitialiserFormulaire() {
   _nom->setFocus();
 }
 
-void AjouterProduitScreen::_openScanner() {
+void AjouterProduitScreen::ouvrirScanner() {
   // The scanner page answers the code it read as it leaves.
   auto* page = qobject_cast<PageReponse*>(Navigateur::de(this)->push(QStringLiteral("ScannerScreen")));
   if (page)

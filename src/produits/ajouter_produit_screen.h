@@ -42,7 +42,7 @@ class AjouterProduitScreen : public QWidget {
   void reinitialiserFormulaire();
   // Something typed that leaving would lose.
   bool saisieEnCours() const;
-  void _openScanner();
+  void ouvrirScanner();
   void _composerCoutRevient();
   QCoro::Task<> _creerCategorieRapide();
   QCoro::Task<> _creerFournisseurRapide();

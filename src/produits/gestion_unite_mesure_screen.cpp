@@ -219,7 +219,7 @@ QCoro::Task<> GestionUniteMesureScreen::_loadUnites() {
     _rows = lignes;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    _showError(QStringLiteral("Erreur chargement: ") + texteErreur(e));
+    montrerMessageErreur(QStringLiteral("Erreur chargement: ") + texteErreur(e));
   }
   _loading = false;
   afficher();
@@ -292,7 +292,7 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
     bouton->setText(QStringLiteral("🗑"));
     bouton->setToolTip(QStringLiteral("Supprimer"));
     const qint64 id = u.value(QStringLiteral("id")).toLongLong();
-    connect(bouton, &QToolButton::clicked, this, [this, id, nom] { _confirmDelete(id, nom); });
+    connect(bouton, &QToolButton::clicked, this, [this, id, nom] { demanderConfirmationSuppression(id, nom); });
   }
   l->addWidget(bouton);
   return c;
@@ -319,7 +319,7 @@ void GestionUniteMesureScreen::_showAddUniteDialog() {
   connect(enregistrer, &QPushButton::clicked, this, [this, d, nom, contenant, annuler, enregistrer, attente] {
     const QString n = nom->text().trimmed();
     if (n.isEmpty()) {
-      _showError(QStringLiteral("Veuillez saisir un nom d'unité"));
+      montrerMessageErreur(QStringLiteral("Veuillez saisir un nom d'unité"));
       return;
     }
     nom->setEnabled(false);
@@ -382,14 +382,14 @@ QCoro::Task<> GestionUniteMesureScreen::_operation(std::function<QCoro::Task<>()
     _showSuccess(succes);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    _showError(texteErreur(e));
+    montrerMessageErreur(texteErreur(e));
   }
   if (attente) attente->deleteLater();
   _busy = false;
   Q_EMIT operationTerminee();
 }
 
-void GestionUniteMesureScreen::_confirmDelete(qint64 id, const QString& nom) {
+void GestionUniteMesureScreen::demanderConfirmationSuppression(qint64 id, const QString& nom) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = gestionUniteMesureScreen::dialogue(this, QStringLiteral("Confirmation"), corps);
   corps->addWidget(libelle::enveloppe(
@@ -490,6 +490,6 @@ void GestionUniteMesureScreen::_showSuccess(const QString& message) {
   BarreMessage::montrer(this, message, 2000, theme::kVertSucces);
 }
 
-void GestionUniteMesureScreen::_showError(const QString& message) {
+void GestionUniteMesureScreen::montrerMessageErreur(const QString& message) {
   BarreMessage::montrer(this, message, 3000, theme::kRougeErreur);
 }

@@ -31,7 +31,7 @@ class GestionUniteMesureScreen : public QWidget {
   bool pret() const { return _pret; }
 
   void _showAddUniteDialog();
-  void _confirmDelete(qint64 id, const QString& nom);
+  void demanderConfirmationSuppression(qint64 id, const QString& nom);
   void _showInfoDialog(const QString& nom);
   QCoro::Task<> _exporterUnites();
   QCoro::Task<> _importerUnites();
@@ -60,7 +60,7 @@ class GestionUniteMesureScreen : public QWidget {
   QCoro::Task<> _envoyerUnites();
   QCoro::Task<> _recevoirUnites();
   void _showSuccess(const QString& message);
-  void _showError(const QString& message);
+  void montrerMessageErreur(const QString& message);
 
   void afficher();
   QWidget* carte(const Row& unite);

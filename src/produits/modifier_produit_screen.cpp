@@ -224,7 +224,7 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   clavier::premierFocus(this, _nom);
   clavier::actionPrincipale(this, _modifier);
   clavier::retour(this, revenir);
-  lancerTache(_loadSettingsAndData(), QStringLiteral("Ouverture de la modification d'un produit"));
+  lancerTache(chargerReglagesEtDonnees(), QStringLiteral("Ouverture de la modification d'un produit"));
 }
 
 ModifierProduitScreen::~ModifierProduitScreen() = default;
@@ -323,7 +323,7 @@ QCoro::Task<> ModifierProduitScreen::_quitter() {
   Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen"));
 }
 
-void ModifierProduitScreen::_loadPreferences() {
+void ModifierProduitScreen::chargerPreferences() {
   auto& p = PreferencesStore::instance();
   const auto oui = [&](const char* cle) { return p.texte(QString::fromLatin1(cle)) == QLatin1String("oui"); };
   _idm = p.texte(QStringLiteral("idm"));
@@ -350,10 +350,10 @@ void ModifierProduitScreen::_loadPreferences() {
                        QLatin1Char('.'));
 }
 
-QCoro::Task<> ModifierProduitScreen::_loadSettingsAndData() {
+QCoro::Task<> ModifierProduitScreen::chargerReglagesEtDonnees() {
   QPointer<ModifierProduitScreen> self(this);
   _initControllers();
-  _loadPreferences();
+  chargerPreferences();
   if (!_online) {
     co_await DatabaseService::instance().database();
     if (!self) co_return;

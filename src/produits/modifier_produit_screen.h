@@ -45,12 +45,12 @@ class ModifierProduitScreen : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  QCoro::Task<> _loadSettingsAndData();
+  QCoro::Task<> chargerReglagesEtDonnees();
   QCoro::Task<> _rafraichirStockReel();
   void _initControllers();
   QStringList saisies() const;
   QCoro::Task<> _quitter();
-  void _loadPreferences();
+  void chargerPreferences();
   void _updatePrixGros();
   void choisirDate();
   QCoro::Task<Portee> _demanderPorteePrix();

@@ -257,10 +257,10 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
 
   clavier::premierFocus(this, _recherche);
   rafraichir();
-  lancerTache(_loadSettingsAndData(), QStringLiteral("ouverture du catalogue"));
+  lancerTache(chargerReglagesEtDonnees(), QStringLiteral("ouverture du catalogue"));
   // Products another device added or changed come with the pulls.
   suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("categories")},
-                         [this] { return _loadInitialData(true); });
+                         [this] { return chargerDonneesInitiales(true); });
 }
 
 ProduitsScreen::~ProduitsScreen() {
@@ -292,7 +292,7 @@ QWidget* ProduitsScreen::_buildSearchBar() {
   auto* scanner = bouton::outil(QStringLiteral("📷"), QStringLiteral("Scanner un code-barres"), barre,
                                 QStringLiteral("scanner"), "icone-accent");
   connect(scanner, &QToolButton::clicked, this,
-          [this] { lancerTache(_openScanner(), QStringLiteral("scanner du catalogue")); });
+          [this] { lancerTache(ouvrirScanner(), QStringLiteral("scanner du catalogue")); });
   h->addWidget(scanner);
   return barre;
 }
@@ -303,13 +303,13 @@ void ProduitsScreen::_buildPaginationIndicator() {
   _precedent = bouton::outil(QStringLiteral("‹"), QStringLiteral("Première page"), _pagination,
                              QStringLiteral("pagePrecedente"), "icone-accent");
   // The list holds every page loaded so far: going back starts it again from the first page.
-  connect(_precedent, &QToolButton::clicked, this, [this] { refreshData(); });
+  connect(_precedent, &QToolButton::clicked, this, [this] { rafraichirDonnees(); });
   _numeroPage = libelle::simple(QString(), _pagination);
   _numeroPage->setObjectName(QStringLiteral("numeroPage"));
   _suivant = bouton::outil(QStringLiteral("›"), QStringLiteral("Page suivante"), _pagination,
                            QStringLiteral("pageSuivante"), "icone-accent");
   connect(_suivant, &QToolButton::clicked, this,
-          [this] { lancerTache(_loadMoreData(), QStringLiteral("page suivante du catalogue")); });
+          [this] { lancerTache(chargerPlusDeDonnees(), QStringLiteral("page suivante du catalogue")); });
   _nbAffiches = libelle::simple(QString(), _pagination, "discret");
   _nbAffiches->setObjectName(QStringLiteral("nbAffiches"));
   h->addWidget(_precedent);
@@ -339,7 +339,7 @@ void ProduitsScreen::construireMenu() {
   entree(QStringLiteral("Actualiser les Catégories"), QStringLiteral("Actualiser Categorie"));
 }
 
-QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
+QCoro::Task<> ProduitsScreen::chargerReglagesEtDonnees() {
   QPointer<ProduitsScreen> self(this);
   // The empty screen paints first (a timer comes after the paint posted by the show).
   if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
@@ -365,7 +365,7 @@ QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
   if (!vivant) co_return;
   // The menu and bar repaint before the first page is laid out.
   if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
-  co_await _loadInitialData();
+  co_await chargerDonneesInitiales();
   if (!self) co_return;
   _ouvert = true;
 }
@@ -404,7 +404,7 @@ bool resteACharger(int recues, int chargees, int total) {
 }  // namespace
 }  // namespace produitsProduitsScreen
 
-QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
+QCoro::Task<> ProduitsScreen::chargerDonneesInitiales(bool reset) {
   QPointer<ProduitsScreen> self(this);
   const int demande = ++_demandePage;
   if (reset) {
@@ -476,7 +476,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
   rafraichir();
 }
 
-QCoro::Task<> ProduitsScreen::_loadMoreData() {
+QCoro::Task<> ProduitsScreen::chargerPlusDeDonnees() {
   if (_isLoadingMore || !_hasMore || _isSearching) co_return;
   QPointer<ProduitsScreen> self(this);
   _isLoadingMore = true;
@@ -618,7 +618,7 @@ QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
   rafraichir();
 }
 
-QCoro::Task<> ProduitsScreen::_openScanner() {
+QCoro::Task<> ProduitsScreen::ouvrirScanner() {
   QPointer<ProduitsScreen> self(this);
   const QVariant code =
       co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
@@ -648,7 +648,7 @@ void ProduitsScreen::_scrollListener() {
   _defilementARestaurer = -1;  // the user's own position wins
   QScrollBar* b = _defilement->verticalScrollBar();
   if (b->value() >= b->maximum() - 200 && !_isLoadingMore && _hasMore && !_isSearching)
-    lancerTache(_loadMoreData(), QStringLiteral("page suivante du catalogue"));
+    lancerTache(chargerPlusDeDonnees(), QStringLiteral("page suivante du catalogue"));
 }
 
 void ProduitsScreen::_surSignalStock() {
@@ -658,10 +658,10 @@ void ProduitsScreen::_surSignalStock() {
   const QDateTime maintenant = horloge::maintenant();
   if (_dernierRechargementSignal.secsTo(maintenant) < 10) return;
   _dernierRechargementSignal = maintenant;
-  lancerTache(_loadInitialData(true), QStringLiteral("rechargement du catalogue"));
+  lancerTache(chargerDonneesInitiales(true), QStringLiteral("rechargement du catalogue"));
 }
 
-void ProduitsScreen::refreshData() {
+void ProduitsScreen::rafraichirDonnees() {
   _debounce->stop();
   {
     const QSignalBlocker bloque(_recherche);
@@ -672,7 +672,7 @@ void ProduitsScreen::refreshData() {
   _isSearching = false;
   _page = 0;
   _hasMore = true;
-  lancerTache(_loadInitialData(true), QStringLiteral("rechargement du catalogue"));
+  lancerTache(chargerDonneesInitiales(true), QStringLiteral("rechargement du catalogue"));
 }
 
 void ProduitsScreen::_choixMenu(const QString& valeur) {
@@ -703,7 +703,7 @@ QCoro::Task<> ProduitsScreen::ouvrirEtRecharger(QString page) {
   QPointer<ProduitsScreen> self(this);
   co_await attentePage::pousserEtAttendre(Navigateur::de(this), page);
   if (!self) co_return;
-  co_await _loadInitialData(true);
+  co_await chargerDonneesInitiales(true);
 }
 
 void ProduitsScreen::ouvrirModification(const Row& produit) {
@@ -850,7 +850,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
     }
     co_await _getProductCount();
     if (!self) co_return;
-    refreshData();
+    rafraichirDonnees();
     co_await SuppressionProduit::envoiProduits2(ctx, barcode);
     if (!self) co_return;
     Avis::info(QStringLiteral("Produit supprimé (stock sorti, historique conservé)"), 3000, window());
@@ -897,7 +897,7 @@ void ProduitsScreen::_ajouterActionsLigne(QLayout* rangee, const Row& row, bool 
   }
 }
 
-QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
+QWidget* ProduitsScreen::construireElementProduit(const Row& row) {
   const bool service = produitsProduitsScreen::estService(row);
   QPointer<ProduitsScreen> self(this);
   auto* carte = new produitsProduitsScreen::CarteProduit(
@@ -1066,7 +1066,7 @@ void ProduitsScreen::_buildProductList() {
       _table->hide();
       _modeleTable->remplacer({});
     }
-    for (const Row& r : _produitsAffiches) _contenuLayout->addWidget(_buildProductItem(r));
+    for (const Row& r : _produitsAffiches) _contenuLayout->addWidget(construireElementProduit(r));
   }
   if (indicateur) _contenuLayout->addWidget(_buildLoadingIndicator());
   _contenuLayout->addStretch();

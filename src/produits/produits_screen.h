@@ -24,14 +24,14 @@ class ProduitsScreen : public QWidget {
   // From this width on, the rows show as a table rather than cards.
   static constexpr int kLargeurTable = 820;
 
-  QCoro::Task<> _loadInitialData(bool reset = false);
-  QCoro::Task<> _loadMoreData();
+  QCoro::Task<> chargerDonneesInitiales(bool reset = false);
+  QCoro::Task<> chargerPlusDeDonnees();
   QCoro::Task<> _performSearch(QString texte);
   QCoro::Task<> _supprimerProduit(qint64 id, QString barcode);
   // Opens the stock sheet of a row and starts its first load.
   ReleveStockSheet* _afficherMouvementsStock(const Row& produit);
   void _surSignalStock();
-  void refreshData();
+  void rafraichirDonnees();
 
   // Catalogue tools: branch copy, category repair, stock report.
   void _showCopyProductsDialog();
@@ -65,11 +65,11 @@ class ProduitsScreen : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
-  QCoro::Task<> _loadSettingsAndData();
+  QCoro::Task<> chargerReglagesEtDonnees();
   QCoro::Task<> _getProductCount();
   // The branch's live products, counted off the UI thread; nullopt when a later count superseded it.
   QCoro::Task<std::optional<int>> _compterSurFil();
-  QCoro::Task<> _openScanner();
+  QCoro::Task<> ouvrirScanner();
   QCoro::Task<> ouvrirEtRecharger(QString page);
   Rows _retirerDejaAffiches(Rows lignes) const;
   void _onSearchChanged();
@@ -84,7 +84,7 @@ class ProduitsScreen : public QWidget {
 
   QWidget* _buildSearchBar();
   void _buildProductList();
-  QWidget* _buildProductItem(const Row& row);
+  QWidget* construireElementProduit(const Row& row);
   QTableView* _buildProductsTable();
   // A row's painted action, from a click or the keyboard.
   void _actionTableau(int ligne, const QString& action);

@@ -87,7 +87,7 @@ QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QSt
     }
     if (isVisible()) {
       Avis::succes(CopieProduits::messageFin(r), 5000, window());
-      if (cible == ctx.idSuc) co_await _loadInitialData(true);
+      if (cible == ctx.idSuc) co_await chargerDonneesInitiales(true);
       if (!self) co_return;
     }
   } catch (const std::exception& e) {

@@ -163,11 +163,11 @@ void RestaurerPage::_showSuccess(const QString& texte) {
   BarreMessage::montrer(this, texte, kDureeMessagePurge, theme::couleurs().fondSucces);
 }
 
-void RestaurerPage::_showError(const QString& texte) {
+void RestaurerPage::montrerMessageErreur(const QString& texte) {
   BarreMessage::montrer(this, texte, kDureeMessagePurge, theme::couleurs().fondErreur);
 }
 
-void RestaurerPage::_playClickSound() {
+void RestaurerPage::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kIntro);
   } catch (const std::exception& e) {
@@ -257,7 +257,7 @@ QCoro::Task<> RestaurerPage::executer(ActionPurge action, QString motDePasse) {
   const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
   if (idm.isEmpty()) {
     setOccupe(false);
-    _showError(QStringLiteral("Aucun IDM trouvé"));
+    montrerMessageErreur(QStringLiteral("Aucun IDM trouvé"));
     co_return;
   }
   try {
@@ -265,7 +265,7 @@ QCoro::Task<> RestaurerPage::executer(ActionPurge action, QString motDePasse) {
     if (!self) co_return;
     if (!PurgeDonnees::adminValide(*db, motDePasse)) {
       setOccupe(false);
-      _showError(QStringLiteral("Mot de passe incorrect ou vous n'êtes pas administrateur"));
+      montrerMessageErreur(QStringLiteral("Mot de passe incorrect ou vous n'êtes pas administrateur"));
       co_return;
     }
     if (!def.nonEnvoyes.isEmpty()) {
@@ -280,17 +280,17 @@ QCoro::Task<> RestaurerPage::executer(ActionPurge action, QString motDePasse) {
     if (!self) co_return;
     if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
     if (r.statutHttp != 200) {
-      _showError(def.prefixeErreur + r.texte());
+      montrerMessageErreur(def.prefixeErreur + r.texte());
     } else {
       const std::optional<QString> recalage = co_await PurgeDonnees::effetLocalHorsFil(
           action, idm, PreferencesStore::instance().texte(QStringLiteral("idsuc")));
       if (!self) co_return;
       _showSuccess(def.succes);
-      _playClickSound();
+      jouerSonClic();
       if (recalage) {
         // Shown once the success has been read: the erasure stands, the stock needs a look.
         QTimer::singleShot(horloge::delaiMs(kDureeMessagePurge), this, [this, t = *recalage] {
-          _showError(QStringLiteral("Recalage du stock impossible : ") + t);
+          montrerMessageErreur(QStringLiteral("Recalage du stock impossible : ") + t);
         });
       }
       if (action == ActionPurge::Produits)
@@ -298,7 +298,7 @@ QCoro::Task<> RestaurerPage::executer(ActionPurge action, QString motDePasse) {
     }
   } catch (...) {
     if (!self) co_return;
-    _showError(QStringLiteral("Erreur de connexion: ") + texteErreurCourante(std::current_exception()));
+    montrerMessageErreur(QStringLiteral("Erreur de connexion: ") + texteErreurCourante(std::current_exception()));
   }
   if (self) setOccupe(false);
 }

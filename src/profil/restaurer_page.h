@@ -26,8 +26,8 @@ class RestaurerPage : public QWidget {
   QPushButton* bouton(ActionPurge action) const;
 
   void _showSuccess(const QString& texte);
-  void _showError(const QString& texte);
-  static void _playClickSound();
+  void montrerMessageErreur(const QString& texte);
+  static void jouerSonClic();
 
  private:
   void setOccupe(bool occupe);

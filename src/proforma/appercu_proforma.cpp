@@ -135,11 +135,11 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
   _enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerProforma"), "succes");
 
   connect(_suggestions, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* it) { _ecran->selectClient(it->data(Qt::UserRole).toMap()); });
+          [this](QListWidgetItem* it) { _ecran->selectionnerClient(it->data(Qt::UserRole).toMap()); });
   connect(_enregistrer, &QPushButton::clicked, this, [this, nom, tel, detail] {
     SaisieValidation s{nom->text().trimmed(), tel->text().trimmed(), detail->toPlainText().trimmed(),
                        _numero->text().trimmed(), _devise->currentData().toString()};
-    lancerTache(_ecran->_handleSave(s), QStringLiteral("Validation pro forma"));
+    lancerTache(_ecran->traiterEnregistrement(s), QStringLiteral("Validation pro forma"));
   });
   // The client fields outlive the sheet: they keep their text for the next one.
   connect(this, &FeuilleBon::fermee, ecran, [ecran, champs = QList<QWidget*>{nom, tel, detail}] {
@@ -186,22 +186,22 @@ AppercuProformaVentes::AppercuProformaVentes(QWidget* parent)
   for (QWidget* w :
        {static_cast<QWidget*>(_nom), static_cast<QWidget*>(_tel), static_cast<QWidget*>(_detail)})
     w->hide();
-  connect(_nom, &QLineEdit::textEdited, this, &AppercuProformaVentes::searchClients);
+  connect(_nom, &QLineEdit::textEdited, this, &AppercuProformaVentes::rechercherClients);
   dessiner();
-  lancerTache(_initDatabaseAndData(), QStringLiteral("Pro forma : lignes"));
+  lancerTache(initialiserBaseEtDonnees(), QStringLiteral("Pro forma : lignes"));
 }
 
 AppercuProformaVentes::~AppercuProformaVentes() = default;
 
-QCoro::Task<> AppercuProformaVentes::_initDatabaseAndData() {
+QCoro::Task<> AppercuProformaVentes::initialiserBaseEtDonnees() {
   QPointer<AppercuProformaVentes> self(this);
   if (!_r.idUser.isEmpty()) {
     try {
-      Rows lignes = co_await validationProforma::_fetchVentes(_r);
+      Rows lignes = co_await validationProforma::chercherVentes(_r);
       if (!self) co_return;
       _lignes = std::move(lignes);
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur chercherVentes: ") + texteErreur(e);
       if (!self) co_return;
     }
   }
@@ -235,14 +235,14 @@ void AppercuProformaVentes::dessiner() {
   lp->addLayout(lt);
   auto* terminer =
       bouton::simple(QStringLiteral("Terminer"), pied, "primaire", QStringLiteral("terminerProforma"), 46);
-  connect(terminer, &QPushButton::clicked, this, [this] { _showModal(); });
+  connect(terminer, &QPushButton::clicked, this, [this] { montrerFenetre(); });
   lp->addWidget(terminer);
   _corps->addWidget(pied);
   clavier::actionPrincipale(this, terminer);
   clavier::premierFocus(this, terminer);
 }
 
-FeuilleValidationProforma* AppercuProformaVentes::_showModal() {
+FeuilleValidationProforma* AppercuProformaVentes::montrerFenetre() {
   if (_feuille && _feuille->isVisible()) return _feuille;
   auto* f = new FeuilleValidationProforma(this, _nom, _tel, _detail);
   _feuille = f;
@@ -256,26 +256,26 @@ FeuilleValidationProforma* AppercuProformaVentes::_showModal() {
   return _feuille;
 }
 
-void AppercuProformaVentes::searchClients(const QString& texte) {
+void AppercuProformaVentes::rechercherClients(const QString& texte) {
   lancerTache(rechercher(texte, ++_requete), QStringLiteral("Pro forma : clients"));
 }
 
 QCoro::Task<> AppercuProformaVentes::rechercher(QString texte, quint64 numero) {
   QPointer<AppercuProformaVentes> self(this);
   try {
-    Rows clients = co_await validationProforma::searchClients(_r, texte);
+    Rows clients = co_await validationProforma::rechercherClients(_r, texte);
     // Only the latest keystroke's answer applies.
     if (!self || numero != _requete) co_return;
     _suggestions = std::move(clients);
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur searchClients: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur rechercherClients: ") + texteErreur(e);
     co_return;
   }
   if (_feuille) _feuille->montrerSuggestions(_suggestions);
   Q_EMIT suggestionsChangees();
 }
 
-void AppercuProformaVentes::selectClient(const Row& client) {
+void AppercuProformaVentes::selectionnerClient(const Row& client) {
   _nom->setText(enTexte::champ(client, "client"));
   _tel->setText(enTexte::champ(client, "tel"));
   _detail->setPlainText(enTexte::champ(client, "adresse"));
@@ -284,14 +284,14 @@ void AppercuProformaVentes::selectClient(const Row& client) {
   if (_feuille) _feuille->montrerSuggestions(_suggestions);
 }
 
-QCoro::Task<> AppercuProformaVentes::_handleSave(SaisieValidation s) {
+QCoro::Task<> AppercuProformaVentes::traiterEnregistrement(SaisieValidation s) {
   if (_enCours) co_return;
   QPointer<AppercuProformaVentes> self(this);
   _enCours = true;
   if (_feuille) _feuille->enregistrer()->setEnabled(false);
   std::optional<RefusValidation> refus;
   try {
-    refus = co_await validationProforma::_handleSave(_r, s);
+    refus = co_await validationProforma::traiterEnregistrement(_r, s);
   } catch (const std::exception& e) {
     refus = RefusValidation{QStringLiteral("Enregistrement impossible"),
                             QStringLiteral("Erreur : ") + texteErreur(e)};

@@ -46,10 +46,10 @@ class AppercuProformaVentes : public QWidget {
   QLineEdit* champTel() const { return _tel; }
   QPlainTextEdit* champDetail() const { return _detail; }
 
-  FeuilleValidationProforma* _showModal();
-  void searchClients(const QString& texte);
-  void selectClient(const Row& client);
-  QCoro::Task<> _handleSave(SaisieValidation s);
+  FeuilleValidationProforma* montrerFenetre();
+  void rechercherClients(const QString& texte);
+  void selectionnerClient(const Row& client);
+  QCoro::Task<> traiterEnregistrement(SaisieValidation s);
   bool enregistrementEnCours() const { return _enCours; }
 
  Q_SIGNALS:
@@ -57,7 +57,7 @@ class AppercuProformaVentes : public QWidget {
   void validationTerminee(bool reussie);
 
  private:
-  QCoro::Task<> _initDatabaseAndData();
+  QCoro::Task<> initialiserBaseEtDonnees();
   QCoro::Task<> rechercher(QString texte, quint64 numero);
   void dessiner();
 

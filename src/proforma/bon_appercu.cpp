@@ -80,13 +80,13 @@ FeuilleValidationBon::FeuilleValidationBon(AppercuBonVentes* ecran)
   connect(_nom, &QLineEdit::textChanged, ecran, [ecran](const QString& t) { ecran->_texteNom = t; });
   connect(_tel, &QLineEdit::textChanged, ecran, [ecran](const QString& t) { ecran->_texteTel = t; });
   connect(_email, &QLineEdit::textChanged, ecran, [ecran](const QString& t) { ecran->_texteEmail = t; });
-  connect(_nom, &QLineEdit::textEdited, ecran, &AppercuBonVentes::searchClients);
+  connect(_nom, &QLineEdit::textEdited, ecran, &AppercuBonVentes::rechercherClients);
   for (QLineEdit* c : {_nom, _tel, _email})
     connect(c, &QLineEdit::returnPressed, _enregistrer, &QPushButton::click);
   connect(_suggestions, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* it) { _ecran->selectClient(it->data(Qt::UserRole).toMap()); });
+          [this](QListWidgetItem* it) { _ecran->selectionnerClient(it->data(Qt::UserRole).toMap()); });
   connect(_enregistrer, &QPushButton::clicked, this, [this] {
-    lancerTache(_ecran->_handleSave(_nom->text().trimmed(), _tel->text().trimmed(), _email->text().trimmed()),
+    lancerTache(_ecran->traiterEnregistrement(_nom->text().trimmed(), _tel->text().trimmed(), _email->text().trimmed()),
                 QStringLiteral("Validation du bon de commande"));
   });
 }
@@ -114,12 +114,12 @@ AppercuBonVentes::AppercuBonVentes(QWidget* parent) : QWidget(parent), _r(Reglag
   _contenu = c.contenu;
   _corps = c.corps;
   dessiner();
-  lancerTache(_initDatabaseAndData(), QStringLiteral("Bons : lignes"));
+  lancerTache(initialiserBaseEtDonnees(), QStringLiteral("Bons : lignes"));
 }
 
 AppercuBonVentes::~AppercuBonVentes() = default;
 
-QCoro::Task<> AppercuBonVentes::_initDatabaseAndData() {
+QCoro::Task<> AppercuBonVentes::initialiserBaseEtDonnees() {
   QPointer<AppercuBonVentes> self(this);
   if (!_r.idUser.isEmpty()) {
     try {
@@ -127,7 +127,7 @@ QCoro::Task<> AppercuBonVentes::_initDatabaseAndData() {
       if (!self) co_return;
       _lignes = bonsCommandes::lignesOuvertes(*db, _r);
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("Erreur _fetchVentes : ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur chercherVentes : ") + texteErreur(e);
       if (!self) co_return;
     }
   }
@@ -164,14 +164,14 @@ void AppercuBonVentes::dessiner() {
   auto* enregistrer =
       bouton::simple(QStringLiteral("Enregistrer"), pied, "danger", QStringLiteral("enregistrerBon"), 46);
   enregistrer->setMinimumWidth(160);
-  connect(enregistrer, &QPushButton::clicked, this, [this] { _showModal(); });
+  connect(enregistrer, &QPushButton::clicked, this, [this] { montrerFenetre(); });
   lp->addWidget(enregistrer);
   _corps->addWidget(pied);
   clavier::actionPrincipale(this, enregistrer);
   clavier::premierFocus(this, enregistrer);
 }
 
-FeuilleValidationBon* AppercuBonVentes::_showModal() {
+FeuilleValidationBon* AppercuBonVentes::montrerFenetre() {
   if (_feuille && _feuille->isVisible()) return _feuille;
   auto* f = new FeuilleValidationBon(this);
   _feuille = f;
@@ -182,7 +182,7 @@ FeuilleValidationBon* AppercuBonVentes::_showModal() {
   return f;
 }
 
-void AppercuBonVentes::searchClients(const QString& texte) {
+void AppercuBonVentes::rechercherClients(const QString& texte) {
   lancerTache(rechercher(texte, ++_requete), QStringLiteral("Bons : fournisseurs"));
 }
 
@@ -192,16 +192,16 @@ QCoro::Task<> AppercuBonVentes::rechercher(QString texte, quint64 numero) {
     Executor* db = co_await DatabaseService::instance().database();
     // Only the latest keystroke's answer applies.
     if (!self || numero != _requete) co_return;
-    _suggestions = bonsCommandes::searchClients(*db, _r, texte);
+    _suggestions = bonsCommandes::rechercherClients(*db, _r, texte);
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur searchClients : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur rechercherClients : ") + texteErreur(e);
     co_return;
   }
   if (_feuille) _feuille->montrerSuggestions(_suggestions);
   Q_EMIT suggestionsChangees();
 }
 
-void AppercuBonVentes::selectClient(const Row& fournisseur) {
+void AppercuBonVentes::selectionnerClient(const Row& fournisseur) {
   _texteNom = enTexte::champ(fournisseur, "nom");
   _texteTel = enTexte::champ(fournisseur, "tel");
   _texteEmail = enTexte::champ(fournisseur, "email");
@@ -215,14 +215,14 @@ void AppercuBonVentes::selectClient(const Row& fournisseur) {
   if (_feuille) _feuille->montrerSuggestions(_suggestions);
 }
 
-QCoro::Task<> AppercuBonVentes::_handleSave(QString nom, QString tel, QString email) {
+QCoro::Task<> AppercuBonVentes::traiterEnregistrement(QString nom, QString tel, QString email) {
   if (_enCours) co_return;
   QPointer<AppercuBonVentes> self(this);
   _enCours = true;
   try {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
-    const ResultatValidationBon r = bonsCommandes::_handleSave(_r, nom, tel, email, horloge::maintenant());
+    const ResultatValidationBon r = bonsCommandes::traiterEnregistrement(_r, nom, tel, email, horloge::maintenant());
     if (!r.message.isEmpty()) BarreMessage::montrer(this, r.message, 4000);
   } catch (const std::exception& e) {
     if (!self) co_return;

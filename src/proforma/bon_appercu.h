@@ -51,10 +51,10 @@ class AppercuBonVentes : public QWidget {
   QString texteNom() const { return _texteNom; }
 
   double _calculateTotalGeneral() const { return bonsCommandes::_calculateTotalGeneral(_lignes); }
-  FeuilleValidationBon* _showModal();
-  void searchClients(const QString& texte);
-  void selectClient(const Row& fournisseur);
-  QCoro::Task<> _handleSave(QString nom, QString tel, QString email);
+  FeuilleValidationBon* montrerFenetre();
+  void rechercherClients(const QString& texte);
+  void selectionnerClient(const Row& fournisseur);
+  QCoro::Task<> traiterEnregistrement(QString nom, QString tel, QString email);
 
  Q_SIGNALS:
   void suggestionsChangees();
@@ -62,7 +62,7 @@ class AppercuBonVentes : public QWidget {
 
  private:
   friend class FeuilleValidationBon;
-  QCoro::Task<> _initDatabaseAndData();
+  QCoro::Task<> initialiserBaseEtDonnees();
   QCoro::Task<> rechercher(QString texte, quint64 numero);
   void dessiner();
 

@@ -138,8 +138,8 @@ qint64 ajouterLigne(const ReglagesBon& r, const ProduitBon& produit, const Saisi
       Conflit::Replace);
 }
 
-int deleteZeroQuantityVentes(const ReglagesBon& r) {
-  return DatabaseService::instance().deleteRows(
+int supprimerVentesQuantiteZero(const ReglagesBon& r) {
+  return DatabaseService::instance().supprimerLignes(
       bonCommandes::table(), QStringLiteral("qte = 0 AND ") + bonCommandes::conditionOuverte(),
       {r.idUser, r.idm, r.idSuc});
 }
@@ -160,7 +160,7 @@ double _calculateTotalGeneral(const Rows& lignes) {
   return t;
 }
 
-Rows searchClients(Executor& db, const ReglagesBon& r, const QString& texte) {
+Rows rechercherClients(Executor& db, const ReglagesBon& r, const QString& texte) {
   return db.rawQuery(QStringLiteral("SELECT * FROM fournisseurs WHERE nom LIKE ? AND idm = ? AND id_suc = ? "
                                     "ORDER BY id"),
                      {QLatin1Char('%') + texte + QLatin1Char('%'), r.idm, r.idSuc});
@@ -178,7 +178,7 @@ QString numeroLibre(Executor& db, const ReglagesBon& r, QDateTime moment) {
   }
 }
 
-ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, const QString& tel,
+ResultatValidationBon traiterEnregistrement(const ReglagesBon& r, const QString& nom, const QString& tel,
                                   const QString& email, const QDateTime& moment) {
   auto& db = DatabaseService::instance();
   ResultatValidationBon res;
@@ -280,7 +280,7 @@ QList<EntreeHistoriqueBon> filtrer(const QList<EntreeHistoriqueBon>& entrees, co
 }
 
 int _deleteBon(Executor& db, const QString& num, const QString& idm, const QString& idSuc) {
-  return db.deleteRows(bonCommandes::table(), QStringLiteral("num = ? AND idm = ? AND id_suc = ?"),
+  return db.supprimerLignes(bonCommandes::table(), QStringLiteral("num = ? AND idm = ? AND id_suc = ?"),
                        {num, idm, idSuc});
 }
 

@@ -86,7 +86,7 @@ std::vector<ProduitBon> fetchProduits(Executor& db, const QString& idm, const QS
 qint64 ajouterLigne(const ReglagesBon& r, const ProduitBon& produit, const SaisieBon& s,
                     const QDateTime& moment);
 // This user's open zero-quantity lines; gives how many went.
-int deleteZeroQuantityVentes(const ReglagesBon& r);
+int supprimerVentesQuantiteZero(const ReglagesBon& r);
 
 // The user's open lines in table order, each with its product's currency (`devise`, the firm's when
 // the product has none or is gone): the table keeps none.
@@ -94,12 +94,12 @@ Rows lignesOuvertes(Executor& db, const ReglagesBon& r);
 double totalLigne(const Row& l);
 double _calculateTotalGeneral(const Rows& lignes);
 // Suppliers of the firm and branch whose name contains the text.
-Rows searchClients(Executor& db, const ReglagesBon& r, const QString& texte);
+Rows rechercherClients(Executor& db, const ReglagesBon& r, const QString& texte);
 // The order's number: the moment to the second, moved on while the firm and branch already have it.
 QString numeroLibre(Executor& db, const ReglagesBon& r, QDateTime moment);
 // Turns the open basket into an order in one transaction, then writes the hand-over keys. Throws,
 // leaving nothing written, on failure.
-ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, const QString& tel,
+ResultatValidationBon traiterEnregistrement(const ReglagesBon& r, const QString& nom, const QString& tel,
                                   const QString& email, const QDateTime& moment);
 
 // The order's lines in table order, whatever their status.

@@ -271,7 +271,7 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
       Navigateur::de(this)->replace(QStringLiteral("Dashboard"));
   });
 
-  _getRole();
+  lireRole();
   dessiner();
   lancerTache(ouvrir(), QStringLiteral("Bons : ouverture"));
   suiviReception::suivre(this, {QStringLiteral("bons_commandes"), QStringLiteral("produits")},
@@ -288,7 +288,7 @@ QCoro::Task<> BonEntreesScreen::ouvrir() {
   co_await _initializeDatabase();
 }
 
-void BonEntreesScreen::_getRole() {
+void BonEntreesScreen::lireRole() {
   _devise = devisesEntreprise::deFirme();
   dessiner();
 }
@@ -371,9 +371,9 @@ FeuilleAjoutBon* BonEntreesScreen::_showAddQuantityModal(qint64 idProduit) {
 void BonEntreesScreen::valider() {
   // Only this basket's zero lines, and before the validation screen reads the basket.
   try {
-    bonsCommandes::deleteZeroQuantityVentes(ReglagesBon::depuisPreferences());
+    bonsCommandes::supprimerVentesQuantiteZero(ReglagesBon::depuisPreferences());
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur deleteZeroQuantityVentes : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur supprimerVentesQuantiteZero : ") + texteErreur(e);
   }
   Navigateur::de(this)->push(QStringLiteral("AppercuBonVentes"));
 }

@@ -77,7 +77,7 @@ class BonEntreesScreen : public QWidget {
 
  private:
   QCoro::Task<> ouvrir();
-  void _getRole();
+  void lireRole();
   void dessiner();
 
   std::vector<ProduitBon> _produits;

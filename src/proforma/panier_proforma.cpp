@@ -341,7 +341,7 @@ double PanierProforma::getTotalVentes(Executor& db, const ReglagesProforma& r) {
   return t.isEmpty() ? 0 : lecteurNombre::valeur(t.first().value(QStringLiteral("t"))).value_or(0);
 }
 
-QCoro::Task<> PanierProforma::_loadTotalVentes() {
+QCoro::Task<> PanierProforma::chargerTotalVentes() {
   auto garde = shared_from_this();
   try {
     if (_r.enLigne) {
@@ -361,10 +361,10 @@ QCoro::Task<> PanierProforma::_loadTotalVentes() {
 
 QCoro::Task<> PanierProforma::rafraichirApresEcriture(qint64 idProduit) {
   // Only the written product's figures can have moved: the list itself is never changed here.
-  co_await _getSalesCount();
+  co_await lireNombreVentes();
   const QList<qint64> ids{idProduit};
   co_await _loadProformaStatsForIds(ids);
-  co_await _loadTotalVentes();
+  co_await chargerTotalVentes();
 }
 
 QCoro::Task<> PanierProforma::_enregistrerVente(qint64 idProduit) {
@@ -494,7 +494,7 @@ void PanierProforma::_applyProformaActionResult(qint64 idProduit, const QJsonVal
   _total = lecteurNombre::valeur(o.value(QStringLiteral("total"))).value_or(0);
 }
 
-int PanierProforma::deleteZeroQuantityVentes() {
-  return DatabaseService::instance().deleteRows(
+int PanierProforma::supprimerVentesQuantiteZero() {
+  return DatabaseService::instance().supprimerLignes(
       QStringLiteral("proforma"), conditionPanier() + QStringLiteral(" AND qte = 0"), argsPanier());
 }

@@ -102,10 +102,10 @@ class PanierProforma : public std::enable_shared_from_this<PanierProforma> {
 
   ComptageVentes comptage();
 
-  ComptageVentes _getSalesCount = comptage();
+  ComptageVentes lireNombreVentes = comptage();
   QCoro::Task<> fetchProduits();
   QCoro::Task<> _loadProformaStatsForIds(QList<qint64> ids);
-  QCoro::Task<> _loadTotalVentes();
+  QCoro::Task<> chargerTotalVentes();
   static double getTotalVentes(Executor& db, const ReglagesProforma& r);
 
   // One unit more of the product (a tap).
@@ -114,7 +114,7 @@ class PanierProforma : public std::enable_shared_from_this<PanierProforma> {
   QCoro::Task<> enregistrerVente2(SaisieProforma s);
   void _applyProformaActionResult(qint64 idProduit, const QJsonValue& reponse, const QString& nature);
   // The zero-quantity lines of this basket only; gives how many went.
-  int deleteZeroQuantityVentes();
+  int supprimerVentesQuantiteZero();
 
  private:
   ChampsFormulaire champsBase() const;

@@ -298,11 +298,11 @@ QCoro::Task<> ProformaScreen::_init() {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
     }
-    co_await panier->_getSalesCount();
+    co_await panier->lireNombreVentes();
     if (!self) co_return;
     co_await panier->fetchProduits();
     if (!self) co_return;
-    co_await panier->_loadTotalVentes();
+    co_await panier->chargerTotalVentes();
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
@@ -392,7 +392,7 @@ QCoro::Task<> ProformaScreen::ecrireLigne(qint64 idProduit, std::function<QCoro:
   Q_EMIT ecrit();
 }
 
-ModifierProformaDialog* ProformaScreen::_showModifyModal(qint64 idProduit) {
+ModifierProformaDialog* ProformaScreen::montrerFenetreModification(qint64 idProduit) {
   const ProduitProforma* p = _panier->produit(idProduit);
   if (!p) return nullptr;
   QPointer<ProformaScreen> self(this);
@@ -411,9 +411,9 @@ void ProformaScreen::valider() {
   // This basket's zero lines go first, so that the validation screen never lists them.
   if (!_panier->reglages().enLigne) {
     try {
-      _panier->deleteZeroQuantityVentes();
+      _panier->supprimerVentesQuantiteZero();
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("Erreur deleteZeroQuantityVentes: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("Erreur supprimerVentesQuantiteZero: ") + texteErreur(e);
     }
   }
   Navigateur::de(this)->push(QStringLiteral("AppercuProformaVentes"));
@@ -454,7 +454,7 @@ bool ProformaScreen::eventFilter(QObject* objet, QEvent* evenement) {
     const bool bouton = _modele.figuresA(i.row()).dansPanier() &&
                         proformaScreen::boutonModifier(_liste->visualRect(i)).contains(_appui);
     if (glisse || bouton) {
-      _showModifyModal(id);
+      montrerFenetreModification(id);
       jouer(sons::kTape);
     } else if (!_enregistrement) {
       lancerTache(_enregistrerVente(id), QStringLiteral("Pro forma : ajout"));

@@ -40,7 +40,7 @@ Row nombres(Row l) {
 
 namespace validationProforma {
 
-QCoro::Task<Rows> _fetchVentes(ReglagesProforma r) {
+QCoro::Task<Rows> chercherVentes(ReglagesProforma r) {
   Rows lignes;
   if (r.enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
@@ -59,7 +59,7 @@ QCoro::Task<Rows> _fetchVentes(ReglagesProforma r) {
   co_return lignes;
 }
 
-QCoro::Task<Rows> searchClients(ReglagesProforma r, QString texte) {
+QCoro::Task<Rows> rechercherClients(ReglagesProforma r, QString texte) {
   if (r.enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
                                   {QStringLiteral("id_suc"), r.idSuc},
@@ -88,7 +88,7 @@ TotauxProforma _calculateTotalGeneral(const Rows& lignes, const QString& devise)
   return totauxProforma::calculer(m, devise, devisesEntreprise::deFirme(), tauxChange::preference());
 }
 
-QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, SaisieValidation s) {
+QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProforma r, SaisieValidation s) {
   // An empty number could never be printed again and would block the next empty one.
   if (s.numero.isEmpty()) co_return RefusValidation{QStringLiteral("Numéro de facture"), kNumeroVide};
   if (r.enLigne) {

@@ -30,14 +30,14 @@ inline const QString kNumeroExistant =
 inline const QString kNumeroVide = QStringLiteral("Veuillez saisir le numéro de facture");
 
 // The open lines (numbers as numbers); throws on failure.
-QCoro::Task<Rows> _fetchVentes(ReglagesProforma r);
+QCoro::Task<Rows> chercherVentes(ReglagesProforma r);
 // Up to 5 customers whose name contains the text; throws on failure.
-QCoro::Task<Rows> searchClients(ReglagesProforma r, QString texte);
+QCoro::Task<Rows> rechercherClients(ReglagesProforma r, QString texte);
 // pv × qte − remise + tva over the lines.
 double totalLigne(const Row& l);
 // The general total in `devise` at the firm's rate, or per currency when a line cannot convert or no
 // currency is given: never two currencies added as they stand.
 TotauxProforma _calculateTotalGeneral(const Rows& lignes, const QString& devise = {});
 // Nothing when validated (the hand-over keys then hold the pro-forma), else the dialog to show.
-QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, SaisieValidation s);
+QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProforma r, SaisieValidation s);
 }  // namespace validationProforma

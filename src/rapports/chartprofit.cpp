@@ -247,7 +247,7 @@ void ProfitChart::_construire() {
   connect(barre->findChild<QToolButton*>(QStringLiteral("succursale")), &QToolButton::clicked, this,
           [this] { lancerTache(_chooseSuccursale(), QStringLiteral("ProfitChart::_chooseSuccursale")); });
   connect(barre->findChild<QToolButton*>(QStringLiteral("moisEnCours")), &QToolButton::clicked, this,
-          [this] { _resetToCurrentMonth(); });
+          [this] { revenirAuMoisCourant(); });
   connect(barre->findChild<QToolButton*>(QStringLiteral("rapportPdf")), &QToolButton::clicked, this,
           [this] { lancerTache(_openProfitReport(), QStringLiteral("ProfitChart::_openProfitReport")); });
   auto* logo = new QLabel(barre);
@@ -466,7 +466,7 @@ QCoro::Task<> ProfitChart::_chooseSuccursale() {
   co_await _loadSalesData();
 }
 
-void ProfitChart::_resetToCurrentMonth() {
+void ProfitChart::revenirAuMoisCourant() {
   const QDate auj = QDate::currentDate();
   _startDate = QDate(auj.year(), auj.month(), 1);
   _endDate = auj;

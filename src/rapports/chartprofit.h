@@ -26,7 +26,7 @@ class ProfitChart : public QWidget {
 
   QCoro::Task<> _loadSalesData();
   QCoro::Task<> _chooseSuccursale();
-  void _resetToCurrentMonth();
+  void revenirAuMoisCourant();
   QCoro::Task<> _pickDate(bool isStart);
   // The bound rule of a picked date, then a reload.
   void _appliquerDate(bool isStart, QDate date);

@@ -381,7 +381,7 @@ void FeuilleRapportCategorie::showEvent(QShowEvent* e) {
   if (_demarre) return;
   _demarre = true;
   QTimer::singleShot(0, this,
-                     [this] { lancerTache(refreshData(), QStringLiteral("rapport par catégorie")); });
+                     [this] { lancerTache(rafraichirDonnees(), QStringLiteral("rapport par catégorie")); });
 }
 
 void FeuilleRapportCategorie::afficher() {
@@ -421,27 +421,27 @@ void FeuilleRapportCategorie::applyQuick(const QString& cle, QDate aujourdhui) {
   _rapide = cle;
   _fin = aujourdhui;
   _debut = ReportService::debutRapide(cle, aujourdhui);
-  lancerTache(refreshData(), QStringLiteral("rapport par catégorie"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("rapport par catégorie"));
 }
 
 void FeuilleRapportCategorie::choisirDebut(QDate jour) {
   if (!jour.isValid() || jour == _debut) return;
   _debut = jour;
   if (_debut > _fin) _fin = jour;
-  lancerTache(refreshData(), QStringLiteral("rapport par catégorie"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("rapport par catégorie"));
 }
 
 void FeuilleRapportCategorie::choisirFin(QDate jour) {
   if (!jour.isValid() || jour == _fin) return;
   _fin = jour;
   if (_fin < _debut) _debut = jour;
-  lancerTache(refreshData(), QStringLiteral("rapport par catégorie"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("rapport par catégorie"));
 }
 
 void FeuilleRapportCategorie::choisirSuccursale(const QString& id, const QString& nom) {
   _idsuc = id;
   _nomSuccursale = nom;
-  lancerTache(refreshData(), QStringLiteral("rapport par catégorie"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("rapport par catégorie"));
 }
 
 QCoro::Task<> FeuilleRapportCategorie::choisirDate(bool debut) {
@@ -462,7 +462,7 @@ QCoro::Task<> FeuilleRapportCategorie::chooseSuccursale() {
   if (self && choix) choisirSuccursale(choix->id, choix->nom);
 }
 
-QCoro::Task<> FeuilleRapportCategorie::refreshData() {
+QCoro::Task<> FeuilleRapportCategorie::rafraichirDonnees() {
   QPointer<FeuilleRapportCategorie> self(this);
   const quint64 generation = ++_generation;
   _chargement = true;

@@ -70,7 +70,7 @@ class FeuilleRapportCategorie : public QDialog {
   void choisirDebut(QDate jour);
   void choisirFin(QDate jour);
   void choisirSuccursale(const QString& id, const QString& nom);
-  QCoro::Task<> refreshData();
+  QCoro::Task<> rafraichirDonnees();
   QCoro::Task<> exporter();
 
  Q_SIGNALS:

@@ -65,6 +65,6 @@ std::unique_ptr<BlocPdf> rangeeRecu(const QString& libelle, const QString& valeu
   return std::make_unique<TextePdf>(libelle + QLatin1Char(' ') + valeur, style);
 }
 
-std::unique_ptr<BlocPdf> generateQr(const QString& texte, double cote) {
+std::unique_ptr<BlocPdf> genererQr(const QString& texte, double cote) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, texte, cote, cote, AlignementPdf::centre);
 }

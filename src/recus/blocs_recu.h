@@ -51,4 +51,4 @@ class SansEnteteRepetePdf : public BlocPdf {
 std::unique_ptr<BlocPdf> rangeeRecu(const QString& libelle, const QString& valeur, StylePdf style,
                                     bool serree);
 // A QR code of the text, `cote` points square, centred, no caption.
-std::unique_ptr<BlocPdf> generateQr(const QString& texte, double cote);
+std::unique_ptr<BlocPdf> genererQr(const QString& texte, double cote);

@@ -57,7 +57,7 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
       recusCadreImpression::icone(this, QStringLiteral("⇪"), "iconePartager", QStringLiteral("Partager"));
   droite->addWidget(icImprimer);
   droite->addWidget(icPartager);
-  connect(icImprimer, &QToolButton::clicked, this, &CadreImpression::_showFormatDialog);
+  connect(icImprimer, &QToolButton::clicked, this, &CadreImpression::montrerChoixFormat);
   connect(icPartager, &QToolButton::clicked, this, &CadreImpression::_partagerTicket);
 
   auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16}, 14);
@@ -121,17 +121,17 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   corps->addLayout(boutons);
   corps->addStretch(1);
   racine->addLayout(corps, 1);
-  connect(_reimprimer, &QPushButton::clicked, this, &CadreImpression::_showFormatDialog);
+  connect(_reimprimer, &QPushButton::clicked, this, &CadreImpression::montrerChoixFormat);
   connect(partager, &QPushButton::clicked, this, &CadreImpression::_partagerTicket);
   clavier::premierFocus(this, _reimprimer);
   clavier::retour(this);
 
-  _loadInfos();
+  chargerInfos();
   // Every opening prints one A4 page, whatever was chosen on an earlier ticket.
   _format = QStringLiteral("a4");
 }
 
-void CadreImpression::_loadInfos() { _etat = cadreImpression::lireEtat(); }
+void CadreImpression::chargerInfos() { _etat = cadreImpression::lireEtat(); }
 
 void CadreImpression::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -173,7 +173,7 @@ FormatPdf CadreImpression::formatImpression(bool rouleau) const {
   return rouleau ? cadreImpression::formatRouleau() : cadreImpression::formatA4();
 }
 
-void CadreImpression::_showFormatDialog() {
+void CadreImpression::montrerChoixFormat() {
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("dialogueFormat"));
   d->setWindowTitle(QStringLiteral("Format d'impression"));

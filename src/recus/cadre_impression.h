@@ -23,7 +23,7 @@ class CadreImpression : public QWidget {
   const EtatCadreImpression& etat() const { return _etat; }
 
   QCoro::Task<> _imprimer();
-  void _showFormatDialog();
+  void montrerChoixFormat();
   void _partagerTicket();
 
  protected:
@@ -49,7 +49,7 @@ class CadreImpression : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
-  void _loadInfos();
+  void chargerInfos();
 
   QString _titre, _prefixe;
   EtatCadreImpression _etat;

@@ -85,16 +85,16 @@ ChercherFactureScreen::ChercherFactureScreen(QWidget* parent) : QWidget(parent) 
   centre->addStretch(2);
   racine->addLayout(centre, 1);
   connect(_scanner, &QPushButton::clicked, this,
-          [this] { lancerTache(_openScanner(), QStringLiteral("Chercher une facture")); });
+          [this] { lancerTache(ouvrirScanner(), QStringLiteral("Chercher une facture")); });
 
   clavier::premierFocus(this, _scanner);
   clavier::actionPrincipale(this, _scanner);
   clavier::retour(this);
-  _loadPrefs();
+  chargerPrefs();
   majEtat();
 }
 
-void ChercherFactureScreen::_loadPrefs() {
+void ChercherFactureScreen::chargerPrefs() {
   _internetOnly = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non"));
   _idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
 }
@@ -106,7 +106,7 @@ void ChercherFactureScreen::majEtat() {
   _anneau->setVisible(_occupe);
 }
 
-QCoro::Task<> ChercherFactureScreen::_openScanner() {
+QCoro::Task<> ChercherFactureScreen::ouvrirScanner() {
   QPointer<ChercherFactureScreen> self(this);
   const QVariant lu =
       co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
@@ -135,16 +135,16 @@ QCoro::Task<> ChercherFactureScreen::rechercherFacture(QString scan) {
       const auto trouvee = chercherFacture::chercherLocal(
           numero, _idm, PreferencesStore::instance().texte(QStringLiteral("idsuc")));
       if (!trouvee) {
-        _showError(QStringLiteral("Facture introuvable ou déjà annulée"));
+        montrerMessageErreur(QStringLiteral("Facture introuvable ou déjà annulée"));
         co_return;
       }
       f = *trouvee;
     }
     if (self) montrerResultat(f);
   } catch (const FactureRefusee& e) {
-    if (self) _showError(e.message());
+    if (self) montrerMessageErreur(e.message());
   } catch (const std::exception& e) {
-    if (self) _showError(QStringLiteral("Erreur: ") + texteErreur(e));
+    if (self) montrerMessageErreur(QStringLiteral("Erreur: ") + texteErreur(e));
   }
 }
 
@@ -196,7 +196,7 @@ void ChercherFactureScreen::montrerResultat(const FactureTrouvee& f) {
   d->open();
 }
 
-void ChercherFactureScreen::_showError(const QString& message) {
+void ChercherFactureScreen::montrerMessageErreur(const QString& message) {
   auto* d = new QDialog(this);
   d->setObjectName(QStringLiteral("erreurFacture"));
   d->setWindowTitle(QStringLiteral("Facture introuvable"));

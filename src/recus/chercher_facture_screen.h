@@ -17,13 +17,13 @@ class ChercherFactureScreen : public QWidget {
   explicit ChercherFactureScreen(QWidget* parent = nullptr);
 
   bool occupe() const { return _occupe; }
-  QCoro::Task<> _openScanner();
+  QCoro::Task<> ouvrirScanner();
   QCoro::Task<> rechercherFacture(QString scan);
 
  private:
-  void _loadPrefs();
+  void chargerPrefs();
   void montrerResultat(const FactureTrouvee& f);
-  void _showError(const QString& message);
+  void montrerMessageErreur(const QString& message);
   void majEtat();
 
   bool _occupe = false;

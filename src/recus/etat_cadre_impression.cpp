@@ -57,7 +57,7 @@ namespace cadreImpression {
 
 EtatCadreImpression lireEtat() {
   EtatCadreImpression e;
-  e.logo = loadLogo();
+  e.logo = chargerLogoEntreprise();
   const EnteteEntreprise f =
       EnteteEntreprise::lire({.entreprise = e.entreprise, .adresse = e.adresse, .telephone = e.telephone});
   e.entreprise = f.entreprise;
@@ -69,7 +69,7 @@ EtatCadreImpression lireEtat() {
   return e;
 }
 
-QByteArray loadLogo() { return blocsRecu::logoDocuments(); }
+QByteArray chargerLogoEntreprise() { return blocsRecu::logoDocuments(); }
 
 bool mentionVisible(const QString& mention) { return !mention.isEmpty() && mention != QLatin1String("null"); }
 

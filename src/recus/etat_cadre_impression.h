@@ -35,7 +35,7 @@ inline constexpr double kMargeRouleau = 2;
 EtatCadreImpression lireEtat();
 // The first "logo.png", "logo.jpg" or "logo.jpeg" (any case) of the documents' "img" folder;
 // empty when there is none or it cannot be read (logged).
-QByteArray loadLogo();
+QByteArray chargerLogoEntreprise();
 // A mention stored as the text "null" is no mention.
 bool mentionVisible(const QString& mention);
 

@@ -28,7 +28,7 @@ QCoro::Task<> sauvegarderFactureEcran(QPointer<QWidget> ecran, QString temporair
 }
 }  // namespace
 
-QCoro::Task<> factureEcran::showPrintDialog(QPointer<QWidget> ecran, QByteArray pdf) {
+QCoro::Task<> factureEcran::montrerDialogueImpression(QPointer<QWidget> ecran, QByteArray pdf) {
   const QString temporaire = FactureService::ecrireTemporaire(pdf);
   QList<OptionDialogue> options;
   options.append(OptionDialogue{QStringLiteral("partager"), QStringLiteral("Partager")});

@@ -10,5 +10,5 @@ class QWidget;
 // What the user does with an invoice of FactureService: share, show or keep a copy.
 namespace factureEcran {
 // Ends when the dialog has closed; the action chosen may still be running.
-QCoro::Task<> showPrintDialog(QPointer<QWidget> ecran, QByteArray pdf);
+QCoro::Task<> montrerDialogueImpression(QPointer<QWidget> ecran, QByteArray pdf);
 }  // namespace factureEcran

@@ -120,7 +120,7 @@ QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QS
   return doc.produire();
 }
 
-QCoro::Task<QByteArray> FactureService::generateA4(QString adresseEntreprise, QString adresseClient,
+QCoro::Task<QByteArray> FactureService::genererA4(QString adresseEntreprise, QString adresseClient,
                                                    QString nomClient, QString telClient, QDateTime date,
                                                    QString entreprise, QString numero, QString telEntreprise,
                                                    Rows lignes) {

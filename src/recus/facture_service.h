@@ -16,7 +16,7 @@ class FactureService {
   FactureService() = delete;
 
   // Lines: maps holding produit, tot_pv, devise, date_operation and heure.
-  static QCoro::Task<QByteArray> generateA4(QString adresseEntreprise, QString adresseClient,
+  static QCoro::Task<QByteArray> genererA4(QString adresseEntreprise, QString adresseClient,
                                             QString nomClient, QString telClient, QDateTime date,
                                             QString entreprise, QString numero, QString telEntreprise,
                                             Rows lignes);

@@ -69,7 +69,7 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   connect(_boutonSuccursale, &QToolButton::clicked, this,
           [this] { lancerTache(_chooseSuccursale(), QStringLiteral("Factures: succursale")); });
   connect(periode, &QToolButton::clicked, this,
-          [this] { lancerTache(_selectDateRange(), QStringLiteral("Factures: période")); });
+          [this] { lancerTache(choisirPlageDates(), QStringLiteral("Factures: période")); });
 
   auto* corps = disposition::colonne(nullptr, {12, 10, 12, 0}, 8);
   _recherche = saisie::champ(this, QStringLiteral("recherche"),
@@ -81,7 +81,7 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   _periode->setObjectName(QStringLiteral("barrePeriode"));
   _periode->setProperty("role", "secondaire");
   connect(_periode, &QPushButton::clicked, this,
-          [this] { lancerTache(_selectDateRange(), QStringLiteral("Factures: période")); });
+          [this] { lancerTache(choisirPlageDates(), QStringLiteral("Factures: période")); });
   corps->addWidget(_periode);
   auto* lignePuces = new QHBoxLayout;
   const QStringList libellesPuces = {QStringLiteral("Aujourd'hui"), QStringLiteral("Cette semaine"),
@@ -200,7 +200,7 @@ QCoro::Task<> HistoriqueFactureScreen::appliquerPeriodeRapide(QString cle) {
 
 QString HistoriqueFactureScreen::texteIntervalle() const { return hf::textePeriode(_debut, _fin); }
 
-QCoro::Task<> HistoriqueFactureScreen::_selectDateRange() {
+QCoro::Task<> HistoriqueFactureScreen::choisirPlageDates() {
   QPointer<HistoriqueFactureScreen> self(this);
   const QDate aujourdhui = horloge::maintenant().date();
   const bool defini = _debut.isValid() && _fin.isValid();

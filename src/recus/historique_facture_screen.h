@@ -29,7 +29,7 @@ class HistoriqueFactureScreen : public QWidget {
   QCoro::Task<> _init();
   QCoro::Task<> appliquerPeriodeRapide(QString cle);
   QString texteIntervalle() const;
-  QCoro::Task<> _selectDateRange();
+  QCoro::Task<> choisirPlageDates();
   QCoro::Task<> _chooseSuccursale();
   QCoro::Task<> chargerBonsSurPeriode(QDate debut, QDate fin);
   QCoro::Task<> _reload();

@@ -190,7 +190,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   connect(chercher, &QToolButton::clicked, this,
           [this] { lancerTache(montrerRecherche(), QStringLiteral("Historique: période")); });
   connect(mois_, &QToolButton::clicked, this,
-          [this] { lancerTache(_resetToCurrentMonth(), QStringLiteral("Historique: mois")); });
+          [this] { lancerTache(revenirAuMoisCourant(), QStringLiteral("Historique: mois")); });
 
   auto* corps = disposition::colonne(nullptr, {12, 10, 12, 0}, 8);
   _recherche = saisie::champ(this, QStringLiteral("recherche"),
@@ -205,7 +205,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   const QStringList libellesPuces = {QStringLiteral("Aujourd'hui"), QStringLiteral("Semaine"),
                                      QStringLiteral("Mois"), QStringLiteral("Année")};
   _puces = ph::puces(this, ligneFiltres, libellesPuces, [this](const QString& cle) {
-    lancerTache(_applyQuick(cle), QStringLiteral("Historique: plage"));
+    lancerTache(appliquerRapide(cle), QStringLiteral("Historique: plage"));
   });
   ligneFiltres->addStretch(1);
   _choixDevise = new QComboBox(this);
@@ -240,7 +240,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   clavier::retour(this, [this] { retourArriere(); });
   majListe();
   lancerTache(_initializeData(), QStringLiteral("Historique des ventes"));
-  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _fetchVentes(_debut, _fin); });
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return chercherVentes(_debut, _fin); });
 }
 
 HistoriqueVentes::~HistoriqueVentes() {
@@ -256,18 +256,18 @@ void HistoriqueVentes::resizeEvent(QResizeEvent* e) {
 void HistoriqueVentes::retourArriere() {
   const QString secteur = preference::texte("secteur");
   if (secteur == QLatin1String("RESTAURANT"))
-    _navigateTo(QStringLiteral("RestaurantManagementScreen"));
+    naviguerVers(QStringLiteral("RestaurantManagementScreen"));
   else if (QStringList{"SALLE DE JEUX", "HOTEL", "APPARTEMENTS", "LOCATION DES BIENS"}.contains(secteur))
-    _navigateTo(QStringLiteral("BiensLocationScreen"));
+    naviguerVers(QStringLiteral("BiensLocationScreen"));
   else
-    _navigateTo(QStringLiteral("CaisseScreen"));
+    naviguerVers(QStringLiteral("CaisseScreen"));
 }
 
-void HistoriqueVentes::_navigateTo(const QString& ecran) {
+void HistoriqueVentes::naviguerVers(const QString& ecran) {
   if (auto* nav = Navigateur::de(this)) nav->replace(ecran);
 }
 
-void HistoriqueVentes::_getRole() {
+void HistoriqueVentes::lireRole() {
   _role = preference::texte("role");
   _idsuc = preference::texte("idsuc");
   _idm = preference::texte("idm");
@@ -281,8 +281,8 @@ void HistoriqueVentes::_getRole() {
 
 QCoro::Task<> HistoriqueVentes::_initializeData() {
   QPointer<HistoriqueVentes> self(this);
-  _getRole();
-  co_await _fetchVentes();
+  lireRole();
+  co_await chercherVentes();
   if (!self) co_return;
   // A load that ended showed its cards already: a second page built at once doubled the pause.
   if (!_chargement) co_return;
@@ -305,7 +305,7 @@ QCoro::Task<std::pair<Rows, QStringList>> ventesSurFil(QString idm, QString idSu
 }  // namespace
 }  // namespace recusHistoriqueVentes
 
-QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::optional<QDate> fin) {
+QCoro::Task<> HistoriqueVentes::chercherVentes(std::optional<QDate> debut, std::optional<QDate> fin) {
   QPointer<HistoriqueVentes> self(this);
   const int generation = ++_generation;
   const QString idm = preference::texte("idm");
@@ -350,7 +350,7 @@ QCoro::Task<> HistoriqueVentes::chargerVentesAvecAttente(QDate debut, QDate fin)
   QPointer<HistoriqueVentes> self(this);
   ++_occupe;
   majOccupe();
-  co_await _fetchVentes(debut, fin);
+  co_await chercherVentes(debut, fin);
   if (!self) co_return;
   --_occupe;
   majOccupe();
@@ -361,7 +361,7 @@ void HistoriqueVentes::appliquerFiltres() {
   majListe();
 }
 
-QCoro::Task<> HistoriqueVentes::_applyQuick(QString cle) {
+QCoro::Task<> HistoriqueVentes::appliquerRapide(QString cle) {
   const hv::Periode p = hv::periodeRapide(cle, horloge::maintenant().date());
   _debut = p.debut;
   _fin = p.fin;
@@ -370,7 +370,7 @@ QCoro::Task<> HistoriqueVentes::_applyQuick(QString cle) {
   co_await chargerVentesAvecAttente(_debut, _fin);
 }
 
-QCoro::Task<> HistoriqueVentes::_resetToCurrentMonth() {
+QCoro::Task<> HistoriqueVentes::revenirAuMoisCourant() {
   const hv::Periode p = hv::moisCourant(horloge::maintenant().date());
   _debut = p.debut;
   _fin = p.fin;
@@ -537,7 +537,7 @@ QWidget* HistoriqueVentes::construireElementVente(const Row& l) {
                  {QStringLiteral("succursale"), l.value(QStringLiteral("id_suc")).toString()}});
   });
   connect(supprimer, &QPushButton::clicked, this,
-          [this, l] { lancerTache(_confirmDelete(l), QStringLiteral("Historique: suppression")); });
+          [this, l] { lancerTache(demanderConfirmationSuppression(l), QStringLiteral("Historique: suppression")); });
   carte->installEventFilter(this);
   return carte;
 }
@@ -574,7 +574,7 @@ void HistoriqueVentes::glisser(QWidget* carte) {
     }
     const QVariant id = l.value(QStringLiteral("id"));
     self->_affichees.removeIf([&](const Row& r) { return r.value(QStringLiteral("id")) == id; });
-    co_await self->_deleteVente(l);
+    co_await self->supprimerVenteChoisie(l);
   };
   lancerTache(tache(this, carte, ligne), QStringLiteral("Historique: glissement"));
 }
@@ -649,7 +649,7 @@ bool HistoriqueVentes::autoriseASupprimer() {
   return false;
 }
 
-QCoro::Task<> HistoriqueVentes::_confirmDelete(Row ligne) {
+QCoro::Task<> HistoriqueVentes::demanderConfirmationSuppression(Row ligne) {
   QPointer<HistoriqueVentes> self(this);
   if (!autoriseASupprimer()) co_return;
   const bool oui = co_await eh::confirmer(
@@ -657,7 +657,7 @@ QCoro::Task<> HistoriqueVentes::_confirmDelete(Row ligne) {
       QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ? Cette action est irréversible."),
       QStringLiteral("Annuler"), QStringLiteral("Confirmer"));
   if (!self || !oui) co_return;
-  co_await _deleteVente(ligne);
+  co_await supprimerVenteChoisie(ligne);
 }
 
 QCoro::Task<bool> HistoriqueVentes::confirmerGlissement(Row ligne) {
@@ -668,7 +668,7 @@ QCoro::Task<bool> HistoriqueVentes::confirmerGlissement(Row ligne) {
                                    QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
 }
 
-QCoro::Task<> HistoriqueVentes::_deleteVente(Row ligne) {
+QCoro::Task<> HistoriqueVentes::supprimerVenteChoisie(Row ligne) {
   if (_internetOnly == QLatin1String("oui"))
     co_await supprimerVenteEnLigne(ligne);
   else

@@ -30,30 +30,30 @@ class HistoriqueVentes : public QWidget {
   QString succursale() const { return _idSucChoisie; }
 
   QCoro::Task<> _initializeData();
-  QCoro::Task<> _fetchVentes(std::optional<QDate> debut = {}, std::optional<QDate> fin = {});
+  QCoro::Task<> chercherVentes(std::optional<QDate> debut = {}, std::optional<QDate> fin = {});
   QCoro::Task<> chargerVentesAvecAttente(QDate debut, QDate fin);
   void appliquerFiltres();
-  QCoro::Task<> _applyQuick(QString cle);
-  QCoro::Task<> _resetToCurrentMonth();
+  QCoro::Task<> appliquerRapide(QString cle);
+  QCoro::Task<> revenirAuMoisCourant();
   QCoro::Task<> montrerRecherche();
   QCoro::Task<> _chooseSuccursale();
   void montrerDetailsVente(const Row& ligne);
-  QCoro::Task<> _confirmDelete(Row ligne);
+  QCoro::Task<> demanderConfirmationSuppression(Row ligne);
   // The swipe: the right test and its own confirmation; true when the card may go.
   QCoro::Task<bool> confirmerGlissement(Row ligne);
-  QCoro::Task<> _deleteVente(Row ligne);
+  QCoro::Task<> supprimerVenteChoisie(Row ligne);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  void _getRole();
+  void lireRole();
   QCoro::Task<> supprimerVenteHorsLigne(Row ligne);
   QCoro::Task<> supprimerVenteEnLigne(Row ligne);
   QCoro::Task<> envois(QString barcode);
   bool autoriseASupprimer();
-  void _navigateTo(const QString& ecran);
+  void naviguerVers(const QString& ecran);
   void retourArriere();
   void glisser(QWidget* carte);
   QWidget* construireElementVente(const Row& ligne);

@@ -99,7 +99,7 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(barre);
 
   QVBoxLayout* centre = ei::colonneCentre();
-  loadLogo();
+  chargerLogoEntreprise();
   QPixmap logo;
   if (!_logo.isEmpty()) logo.loadFromData(_logo);
   if (!logo.isNull()) {
@@ -125,7 +125,7 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   _imprimer = ei::boutonBas(new QPushButton(QStringLiteral("Imprimer"), this), QStringLiteral("imprimer"),
                             "primaire");
   connect(_imprimer, &QPushButton::clicked, this,
-          [this] { lancerTache(_showPrintDialog(), QStringLiteral("Imprimer")); });
+          [this] { lancerTache(montrerImpression(), QStringLiteral("Imprimer")); });
   _envoyer = new BoutonOccupe(QStringLiteral("Envoyer"), this);
   ei::boutonBas(_envoyer, QStringLiteral("envoyer"), "secondaire");
   connect(_envoyer, &QPushButton::clicked, this,
@@ -165,7 +165,7 @@ void ImprimerScreen::demarrerEnvois() {
 
 ImprimerScreen::~ImprimerScreen() = default;
 
-void ImprimerScreen::loadLogo() { _logo = blocsRecu::logoDocuments(); }
+void ImprimerScreen::chargerLogoEntreprise() { _logo = blocsRecu::logoDocuments(); }
 
 QCoro::Task<> ImprimerScreen::chargerSecteur() {
   _secteur = TermesSecteur::setSecteur(preference::texte("secteur"));
@@ -202,7 +202,7 @@ void ImprimerScreen::paintEvent(QPaintEvent* e) {
   // The options come once the screen has been drawn, so the dialog opens over it.
   _dialogueOuvert = true;
   QTimer::singleShot(0, this, [this] {
-    lancerTache(_showPrintDialog(), QStringLiteral("Options de Facture"));
+    lancerTache(montrerImpression(), QStringLiteral("Options de Facture"));
     QTimer::singleShot(20, this, [this] { demarrerEnvois(); });
   });
 }
@@ -220,7 +220,7 @@ void ImprimerScreen::majEtat() {
   _envoyer->setOccupe(_travail);
 }
 
-QCoro::Task<> ImprimerScreen::_showPrintDialog() {
+QCoro::Task<> ImprimerScreen::montrerImpression() {
   QPointer<ImprimerScreen> self(this);
   QList<OptionDialogue> options;
   options.append(
@@ -232,9 +232,9 @@ QCoro::Task<> ImprimerScreen::_showPrintDialog() {
       QPointer<QWidget>(this), QStringLiteral("optionsFacture"), QStringLiteral("Options de Facture"),
       QStringLiteral("Choisissez une action pour la facture :"), options);
   if (!self) co_return;
-  if (choix == 0) co_await _printThermal();
+  if (choix == 0) co_await imprimerThermique();
   if (choix == 1) co_await imprimerA4();
-  if (choix == 2) co_await _savePdf();
+  if (choix == 2) co_await enregistrerPdf();
 }
 
 std::optional<TicketAProteger> ImprimerScreen::_ticketAProteger() {
@@ -248,7 +248,7 @@ std::optional<TicketAProteger> ImprimerScreen::_ticketAProteger() {
   }
 }
 
-QCoro::Task<> ImprimerScreen::_printThermal() { co_await imprimer(true); }
+QCoro::Task<> ImprimerScreen::imprimerThermique() { co_await imprimer(true); }
 QCoro::Task<> ImprimerScreen::imprimerA4() { co_await imprimer(false); }
 
 QCoro::Task<> ImprimerScreen::imprimer(bool thermique) {
@@ -283,7 +283,7 @@ QCoro::Task<> ImprimerScreen::imprimer(bool thermique) {
   majEtat();
 }
 
-QCoro::Task<> ImprimerScreen::_savePdf() {
+QCoro::Task<> ImprimerScreen::enregistrerPdf() {
   QPointer<ImprimerScreen> self(this);
   _travail = true;
   majEtat();

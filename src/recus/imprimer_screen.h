@@ -31,11 +31,11 @@ class ImprimerScreen : public QWidget {
   int constructions() const { return _constructions; }
 
   QCoro::Task<> chargerSecteur();
-  void loadLogo();
-  QCoro::Task<> _showPrintDialog();
-  QCoro::Task<> _printThermal();
+  void chargerLogoEntreprise();
+  QCoro::Task<> montrerImpression();
+  QCoro::Task<> imprimerThermique();
   QCoro::Task<> imprimerA4();
-  QCoro::Task<> _savePdf();
+  QCoro::Task<> enregistrerPdf();
   QCoro::Task<> _sharePdf();
   static std::optional<TicketAProteger> _ticketAProteger();
 

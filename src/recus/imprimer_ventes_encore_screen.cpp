@@ -173,14 +173,14 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_initialize() {
   _convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("non"));
   _devise = preference::texte("devise");
   _entrees.taux = tauxChange::preference();
-  co_await _loadProduits();
+  co_await chargerProduits();
   if (!self) co_return;
   calculerTotauxVentes();
   _charge = true;
   majEtat();
 }
 
-QCoro::Task<> ImprimerVentesEncoreScreen::_loadProduits() {
+QCoro::Task<> ImprimerVentesEncoreScreen::chargerProduits() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   const QString idm = preference::texte("idm");
   if (_internetOnly == QLatin1String("oui")) {
@@ -288,7 +288,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::montrerOptionsImpression() {
       co_await genererEtMontrerPdfA4();
       break;
     case 2:
-      co_await _savePdf();
+      co_await enregistrerPdf();
       break;
     case 3:
       co_await _sharePdf();
@@ -340,7 +340,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::montrerVisionneusePdf() {
   }
 }
 
-QCoro::Task<> ImprimerVentesEncoreScreen::_savePdf() {
+QCoro::Task<> ImprimerVentesEncoreScreen::enregistrerPdf() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   try {
     const QByteArray pdf = genererPdfA4();

@@ -37,7 +37,7 @@ class ImprimerVentesEncoreScreen : public QWidget {
   QCoro::Task<> _imprimerThermique();
   QCoro::Task<> genererEtMontrerPdfA4();
   QCoro::Task<> montrerVisionneusePdf();
-  QCoro::Task<> _savePdf();
+  QCoro::Task<> enregistrerPdf();
   QCoro::Task<> _sharePdf();
   QByteArray genererPdfA4() const;
   // One page of its own length when `pageUnique` (the viewer's), else the roll's pages.
@@ -49,7 +49,7 @@ class ImprimerVentesEncoreScreen : public QWidget {
  private:
   static QCoro::Task<QByteArray> duplicataUneFois(std::shared_ptr<std::optional<QByteArray>> fait,
                                                   bool pageUnique, QPointer<ImprimerVentesEncoreScreen> self);
-  QCoro::Task<> _loadProduits();
+  QCoro::Task<> chargerProduits();
   void calculerTotauxVentes();
   void majEtat();
   void erreurRouge(const QString& texte);

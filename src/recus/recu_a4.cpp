@@ -317,7 +317,7 @@ void bloc6Pied(DocumentPdf& doc, const EntreesTicket& e) {
     g.ajouter<TextePdf>(e.contexte.detailsup, styleA4(n - 1, false, Qt::black, AlignementPdf::centre));
   if (e.afficherQrcode == kOuiA4) {
     g.ajouter<EspacePdf>(6);
-    g.ajouterBloc(generateQr(e.remise.facture + QStringLiteral(" -- ") + e.remise.client, 60));
+    g.ajouterBloc(genererQr(e.remise.facture + QStringLiteral(" -- ") + e.remise.client, 60));
   }
 }
 }  // namespace

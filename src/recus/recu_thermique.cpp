@@ -325,7 +325,7 @@ void corpsCommerce(FluxTicket& f, const EntreesTicket& e) {
           f.taille(12, false, AlignementPdf::centre));
   if (e.afficherQrcode == kOui) {
     f.espace(10);
-    f.doc().ajouterBloc(generateQr(e.remise.facture, 80));
+    f.doc().ajouterBloc(genererQr(e.remise.facture, 80));
   }
   f.espace(4);
   if (e.meruva == kOui) piedCommun(f, e, gauche);
@@ -357,7 +357,7 @@ void corpsEcole(FluxTicket& f, const EntreesTicket& e) {
           f.taille(12, false, AlignementPdf::centre));
   if (e.afficherQrcode == kOui) {
     f.espace(15);
-    f.doc().ajouterBloc(generateQr(e.remise.facture, 80));
+    f.doc().ajouterBloc(genererQr(e.remise.facture, 80));
   }
   f.espace(15);
   if (mentionVisible(e)) f.texte(e.mentionFacture, f.normal(false, AlignementPdf::centre));

@@ -397,7 +397,7 @@ QCoro::Task<> EntreesScreen::_resetAndReload() {
   co_await _loadFirstPage();
 }
 
-QCoro::Task<> EntreesScreen::_loadMoreProduits() {
+QCoro::Task<> EntreesScreen::chargerSuiteProduits() {
   QPointer<EntreesScreen> self(this);
   if (_chargementSuite || !_plusDePages) co_return;
   _chargementSuite = true;
@@ -416,7 +416,7 @@ QCoro::Task<> EntreesScreen::_loadMoreProduits() {
       co_await _loadEntreesAujourdhui(ids);
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur _loadMoreProduits : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargerSuiteProduits : ") + texteErreur(e);
     if (self) _chargementSuite = false;
   }
 }
@@ -520,7 +520,7 @@ int EntreesScreen::positionDefilement() const {
 void EntreesScreen::_onScroll() {
   if (!_plusDePages || _chargementSuite) return;
   QScrollBar* b = vueTable() ? _table->verticalScrollBar() : _cartes->verticalScrollBar();
-  if (b->value() >= b->maximum() - 300) lancerTache(_loadMoreProduits(), QStringLiteral("page stock"));
+  if (b->value() >= b->maximum() - 300) lancerTache(chargerSuiteProduits(), QStringLiteral("page stock"));
 }
 
 void EntreesScreen::_surSignalStock() {
@@ -599,7 +599,7 @@ void EntreesScreen::ouvrirMenu(const QString& valeur) {
   } else if (valeur == QLatin1String("Historique")) {
     if (nav) nav->push(QStringLiteral("HistoriqueEntrees"));
   } else if (valeur == QLatin1String("Rapport")) {
-    RapportOperationsDialog::_selectDateRange(_reglages, _portee, this);
+    RapportOperationsDialog::choisirPlageDates(_reglages, _portee, this);
   }
 }
 

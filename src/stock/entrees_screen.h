@@ -44,7 +44,7 @@ class EntreesScreen : public QWidget {
   // The first page of the opening has come.
   bool estCharge() const { return _charge; }
   QCoro::Task<> _loadFirstPage();
-  QCoro::Task<> _loadMoreProduits();
+  QCoro::Task<> chargerSuiteProduits();
   QCoro::Task<> _resetAndReload();
   QCoro::Task<> _loadEntreesAujourdhui(QStringList idsProduits);
   QCoro::Task<> _getProductCount();

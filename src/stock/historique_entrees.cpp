@@ -266,7 +266,7 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   for (const auto& [cle, libelle] : stockHistoriqueEntrees::puces()) {
     auto* b = bouton::simple(libelle, rangee, "puce", QStringLiteral("puce_") + cle);
     b->setCheckable(true);
-    connect(b, &QPushButton::clicked, this, [this, c = cle] { _applyQuick(c); });
+    connect(b, &QPushButton::clicked, this, [this, c = cle] { appliquerRapide(c); });
     rl->addWidget(b);
     _puces.insert(cle, b);
   }
@@ -396,7 +396,7 @@ void HistoriqueEntrees::majDevises() {
   _choixDevise->setVisible(!_devises.isEmpty());
 }
 
-void HistoriqueEntrees::_applyQuick(const QString& cle) {
+void HistoriqueEntrees::appliquerRapide(const QString& cle) {
   const auto [debut, fin] = historiqueEntrees::periodeRapide(cle, horloge::maintenant().date());
   _debut = debut;
   _fin = fin;

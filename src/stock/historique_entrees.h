@@ -32,7 +32,7 @@ class HistoriqueEntrees : public QWidget {
   ~HistoriqueEntrees() override;
 
   QCoro::Task<> _loadEntreesForSelectedPeriod();
-  void _applyQuick(const QString& cle);
+  void appliquerRapide(const QString& cle);
   // A period picked in the calendar: no chip is selected.
   void definirPeriode(const QDate& debut, const QDate& fin);
   void choisirSuccursale(const QString& id, const QString& nom);

@@ -210,7 +210,7 @@ RapportOperationsDialog::RapportOperationsDialog(ReglagesMouvement r,
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
-RapportOperationsDialog* RapportOperationsDialog::_selectDateRange(
+RapportOperationsDialog* RapportOperationsDialog::choisirPlageDates(
     const ReglagesMouvement& r, std::shared_ptr<rapportOperations::Portee> portee, QWidget* ecran) {
   auto* d = new RapportOperationsDialog(r, std::move(portee), ecran);
   poserVoile(d);

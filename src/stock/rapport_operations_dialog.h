@@ -42,7 +42,7 @@ class RapportOperationsDialog : public QDialog {
  public:
   RapportOperationsDialog(ReglagesMouvement r, std::shared_ptr<rapportOperations::Portee> portee,
                           QWidget* ecran);
-  static RapportOperationsDialog* _selectDateRange(const ReglagesMouvement& r,
+  static RapportOperationsDialog* choisirPlageDates(const ReglagesMouvement& r,
                                                    std::shared_ptr<rapportOperations::Portee> portee,
                                                    QWidget* ecran);
   void generer();

@@ -331,7 +331,7 @@ bool DashboardImportService::_upsert(Executor& executor, const QString& table, c
                                              args);
     if (!enAttente.isEmpty()) return false;
   }
-  executor.deleteRows(table, where, args);
+  executor.supprimerLignes(table, where, args);
   executor.insert(table, _filtrerColonnes(executor, table, values), Conflit::Replace);
   return true;
 }
@@ -366,7 +366,7 @@ void ecrireGenerique(const QJsonArray& recues, const QString& idm, const QString
   const QString sauf = etatLocal.isEmpty()
                            ? QString()
                            : QStringLiteral(" AND COALESCE(") + etatLocal + QStringLiteral(", '') <> 'no'");
-  if (cle.isEmpty()) e.deleteRows(table, portee + sauf, porteeArgs);
+  if (cle.isEmpty()) e.supprimerLignes(table, portee + sauf, porteeArgs);
   const QString recherche = QStringLiteral("SELECT id") +
                             (etatLocal.isEmpty() ? QString() : QStringLiteral(", ") + etatLocal) +
                             QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + cle +

@@ -119,7 +119,7 @@ void EchangeVentes::_setLoadingState(QWidget* contexte, bool actif) {
 
 QWidget* EchangeVentes::couche() { return coucheEchange; }
 
-void EchangeVentes::_playClickSound() {
+void EchangeVentes::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kSynchro);
   } catch (const std::exception& e) {
@@ -169,7 +169,7 @@ QCoro::Task<> EchangeVentes::envoyer(QWidget* contexte) {
   if (!periode || !ecran) co_return;
   _showLoadingOverlay(ecran);
   const IssueEchange ventes = co_await SalesImportExportService::envoiVentes(periode->first, periode->second);
-  if (ventes.succes) _playClickSound();
+  if (ventes.succes) jouerSonClic();
   montrerIssueEchange(ecran, ventes);
   // Each step takes the layer down; the second puts up its own.
   _hideLoadingOverlay();

@@ -24,5 +24,5 @@ class EchangeVentes {
   static void _hideLoadingOverlay();
   static void _setLoadingState(QWidget* contexte, bool actif);
   static QWidget* couche();
-  static void _playClickSound();
+  static void jouerSonClic();
 };

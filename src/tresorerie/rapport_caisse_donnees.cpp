@@ -84,7 +84,7 @@ QCoro::Task<> RapportCaisseScreenState::_loadSettings() {
   role = p.texte(QStringLiteral("role"));
   succursale = idsuc;
   nomSuccursale = preference::nomSuccursale();
-  co_await _loadPaymentModes();
+  co_await chargerModesPaiement();
   co_await _loadUsers();
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<> RapportCaisseScreenState::_loadUsers() {
   }
 }
 
-QCoro::Task<> RapportCaisseScreenState::_loadPaymentModes() {
+QCoro::Task<> RapportCaisseScreenState::chargerModesPaiement() {
   try {
     QStringList noms{QStringLiteral("Tous")};
     if (enLigne()) {

@@ -52,7 +52,7 @@ class RapportCaisseScreenState {
 
   QCoro::Task<> _loadSettings();
   QCoro::Task<> _loadUsers();
-  QCoro::Task<> _loadPaymentModes();
+  QCoro::Task<> chargerModesPaiement();
   QCoro::Task<DonneesRapportCaisse> _loadReportData(QString debut, QString fin, QString utilisateur,
                                                     QString compteChoisi, bool tousUtilisateurs);
   QCoro::Task<DonneesRapportCaisse> _loadReportDataLocal(QString debut, QString fin, QString utilisateur,

@@ -86,7 +86,7 @@ Rows avecTousFin(const Rows& recus) {
 QCoro::Task<> RapportCaisseScreenFinancesState::_init() {
   enLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only")) == QLatin1String("oui");
   co_await _loadUsers();
-  co_await _loadPaymentModes();
+  co_await chargerModesPaiement();
 }
 
 QCoro::Task<> RapportCaisseScreenFinancesState::_loadUsers() {
@@ -110,7 +110,7 @@ QCoro::Task<> RapportCaisseScreenFinancesState::_loadUsers() {
   }
 }
 
-QCoro::Task<> RapportCaisseScreenFinancesState::_loadPaymentModes() {
+QCoro::Task<> RapportCaisseScreenFinancesState::chargerModesPaiement() {
   auto& p = PreferencesStore::instance();
   secteur = p.texte(QStringLiteral("secteur"));
   const QString idm = p.texte(QStringLiteral("idm"));

@@ -45,7 +45,7 @@ class RapportCaisseScreenFinancesState {
 
   QCoro::Task<> _init();
   QCoro::Task<> _loadUsers();
-  QCoro::Task<> _loadPaymentModes();
+  QCoro::Task<> chargerModesPaiement();
   // The decoded answer when its status is "success"; throws with the server's reason otherwise.
   QCoro::Task<QJsonObject> _apiEpargnePost(ChampsFormulaire champs);
   static Rows _apiListe(const QJsonValue& valeur);

@@ -94,14 +94,14 @@ DialogueModifierProduit::DialogueModifierProduit(Entrees entrees, OnValider onVa
   racine->addSpacing(6);
   racine->addLayout(boutons);
 
-  _loadPreferences();
+  chargerPreferences();
   connect(_qteController, &QLineEdit::textEdited, this, [this] { verifierQuantite(); });
   clavier::premierFocus(this, _qteController);
   clavier::actionPrincipale(this, valider);
   clavier::retour(this);
 }
 
-void DialogueModifierProduit::_loadPreferences() {
+void DialogueModifierProduit::chargerPreferences() {
   const QString venteGrosDetail = PreferencesStore::instance().texte(QStringLiteral("vente_gros_detail"));
   _gros = venteGrosDetail == QLatin1String("oui") && _e.prixGros != _e.pv;
   _qteController->setText(montants::formatQuantiteFr(quantiteAffichee()));

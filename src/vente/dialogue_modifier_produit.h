@@ -45,7 +45,7 @@ class DialogueModifierProduit : public QDialog {
   void valider();
 
  private:
-  void _loadPreferences();
+  void chargerPreferences();
   void verifierQuantite();
   // The typed number, the fallback when the field is empty, nothing (and a message) otherwise.
   std::optional<double> lire(QLineEdit* champ, double repli);

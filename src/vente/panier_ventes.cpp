@@ -210,7 +210,7 @@ Rows PanierVentes::lignesDelta(Executor& db, const QString& idm, const QString& 
 // ---------------------------------------------------------------------------------------------
 // Figures
 
-void PanierVentes::_applyLocalTotalsDelta(std::optional<bool> ligneEnPlus, const QString& devise,
+void PanierVentes::appliquerEcartTotauxLocaux(std::optional<bool> ligneEnPlus, const QString& devise,
                                           double montant, double remise) {
   _totaux[devise] = _totaux.value(devise, 0.0) + montant - remise;
   if (!ligneEnPlus) return;
@@ -230,7 +230,7 @@ QMap<QString, double> PanierVentes::chercherTotauxParDevise(Executor& db, const 
   return totaux;
 }
 
-QCoro::Task<> PanierVentes::_loadTotalVentes() {
+QCoro::Task<> PanierVentes::chargerTotalVentes() {
   auto garde = shared_from_this();
   try {
     if (_r.enLigne) {
@@ -270,7 +270,7 @@ ComptageVentes PanierVentes::comptage() {
           [this](double n) { _nbLignes = int(n); }, QStringLiteral("Erreur getSalesCount: ")};
 }
 
-QCoro::Task<> PanierVentes::_loadVentesStatsForIds(QList<qint64> ids) {
+QCoro::Task<> PanierVentes::chargerStatsVentesPourIds(QList<qint64> ids) {
   if (ids.isEmpty()) co_return;
   auto garde = shared_from_this();
   try {
@@ -316,15 +316,15 @@ QCoro::Task<> PanierVentes::_loadVentesStatsForIds(QList<qint64> ids) {
     for (qint64 id : ids) _stats.remove(id);
     for (auto it = trouves.cbegin(); it != trouves.cend(); ++it) _stats.insert(it.key(), it.value());
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargerStatsVentesPourIds: ") + texteErreur(e);
   }
 }
 
 QCoro::Task<> PanierVentes::chargerFigures(QList<qint64> ids) {
   auto garde = shared_from_this();
-  co_await _loadVentesStatsForIds(ids);
-  co_await _getSalesCount();
-  co_await _loadTotalVentes();
+  co_await chargerStatsVentesPourIds(ids);
+  co_await lireNombreVentes();
+  co_await chargerTotalVentes();
 }
 
 QCoro::Task<Rows> PanierVentes::lignesPanier() {
@@ -392,7 +392,7 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
   f.totalCount += q;
   f.Remise += remise * q;
   f.totalMontant += pv * q + t * q;
-  _applyLocalTotalsDelta(etaitLa ? std::nullopt : std::optional<bool>(true),
+  appliquerEcartTotauxLocaux(etaitLa ? std::nullopt : std::optional<bool>(true),
                          enTexte::champ(produit, "devise"), pv * q + t * q, remise * q);
   resultat.fait = true;
   co_return resultat;
@@ -521,7 +521,7 @@ QCoro::Task<QList<LotRestant>> PanierVentes::lotsPourEditeur(QString barcode, QS
 // ---------------------------------------------------------------------------------------------
 // Editing and removing
 
-QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
+QCoro::Task<EcritureVente> PanierVentes::enregistrerProduitModifie(EditionLigne e) {
   EcritureVente resultat;
   if (_occupe) co_return resultat;
   auto garde = shared_from_this();
@@ -572,7 +572,7 @@ QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
   std::optional<bool> compte;
   if (!etaitLa && seraLa) compte = true;
   if (etaitLa && !seraLa) compte = false;
-  _applyLocalTotalsDelta(compte, devise, montant - avant.totalMontant, remise - avant.Remise);
+  appliquerEcartTotauxLocaux(compte, devise, montant - avant.totalMontant, remise - avant.Remise);
   resultat.fait = true;
   co_return resultat;
 }
@@ -634,7 +634,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
         QStringLiteral("id_produit = ? AND status = '3' AND idm = ? AND id_suc = ? AND facture = ?");
     if (produit) StockService::ensureReportInitial(tx, barcode, _r.idSuc, _r.idm);
     if (lotsActifs(e.nature) && !barcode.isEmpty()) {
-      tx.deleteRows(QStringLiteral("ventes"), ouLignes, cle);
+      tx.supprimerLignes(QStringLiteral("ventes"), ouLignes, cle);
       if (e.quantite > 0) {
         const double disponible = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm)
                                       .value_or(lecteurNombre::champ(p, "qte"));
@@ -675,7 +675,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
                     DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), l),
                     QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
       } else if (!lignes.isEmpty()) {
-        tx.deleteRows(QStringLiteral("ventes"), QStringLiteral("id = ?"),
+        tx.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"),
                       {lignes.first().value(QStringLiteral("id"))});
       }
     }
@@ -706,7 +706,7 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
       const QString barcode =
           p.isEmpty() ? QString() : StockService::bcStr(p.first().value(QStringLiteral("barcode")));
       if (!p.isEmpty() && produit) StockService::ensureReportInitial(tx, barcode, _r.idSuc, _r.idm);
-      tx.deleteRows(QStringLiteral("ventes"), QStringLiteral("id = ?"), {idLigne});
+      tx.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"), {idLigne});
       if (!p.isEmpty() && produit)
         resultat.nouveauStock = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm);
     });
@@ -714,7 +714,7 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
   bool ok = false;
   const qint64 idProduit = ligne.value(QStringLiteral("id_produit")).toString().trimmed().toLongLong(&ok);
   _stats.remove(ok ? idProduit : -1);
-  _applyLocalTotalsDelta(false, devise,
+  appliquerEcartTotauxLocaux(false, devise,
                          -(lecteurNombre::champ(ligne, "tot_pv") + lecteurNombre::champ(ligne, "tva")),
                          -lecteurNombre::champ(ligne, "remise"));
   resultat.fait = true;

@@ -94,13 +94,13 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   int nbLignesPanier() const { return _nbLignes; }
   void viderStats() { _stats.clear(); }
   FiguresVente _statsFor(qint64 idProduit) const { return _stats.value(idProduit); }
-  void _applyLocalTotalsDelta(std::optional<bool> ligneEnPlus, const QString& devise, double montant,
+  void appliquerEcartTotauxLocaux(std::optional<bool> ligneEnPlus, const QString& devise, double montant,
                               double remise);
-  QCoro::Task<> _loadTotalVentes();
+  QCoro::Task<> chargerTotalVentes();
   // What the basket shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount = comptage();
-  QCoro::Task<> _loadVentesStatsForIds(QList<qint64> ids);
+  ComptageVentes lireNombreVentes = comptage();
+  QCoro::Task<> chargerStatsVentesPourIds(QList<qint64> ids);
   // The three loaders of a first page, one after the other.
   QCoro::Task<> chargerFigures(QList<qint64> ids);
   static QMap<QString, double> chercherTotauxParDevise(Executor& db, const ReglagesVentes& r);
@@ -115,7 +115,7 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   QCoro::Task<QList<LotRestant>> _lotsRestantsEnLigne(QString barcode, double stock);
   // The named lots the editor may offer (empty when lots do not apply or cannot be read).
   QCoro::Task<QList<LotRestant>> lotsPourEditeur(QString barcode, QString nature, double stock);
-  QCoro::Task<EcritureVente> _saveModifiedProduct(EditionLigne e);
+  QCoro::Task<EcritureVente> enregistrerProduitModifie(EditionLigne e);
   QCoro::Task<EcritureVente> _supprimerArticle(Row ligne);
 
   static bool lotsActifs(const QString& nature);

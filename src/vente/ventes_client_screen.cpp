@@ -85,7 +85,7 @@ void journalClient(const QString& ligne) { qInfo().noquote() << ligne; }
 }  // namespace
 
 VentesClientScreen::VentesClientScreen(QWidget* parent) : QWidget(parent) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("VentesClientScreen"));
   setAutoFillBackground(true);
   construire();
@@ -140,7 +140,7 @@ void VentesClientScreen::choixMenu(const QString& valeur) {
   } else if (valeur == QLatin1String("Factures")) {
     nav->push(QStringLiteral("HistoriqueFactureScreen"));
   } else if (valeur == QLatin1String("Configurer Serveur")) {
-    lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du serveur local"));
+    lancerTache(montrerAdresseServeur(), QStringLiteral("Adresse du serveur local"));
   }
 }
 
@@ -172,7 +172,7 @@ void VentesClientScreen::construire() {
   configurer->setObjectName(QStringLiteral("configurerServeurClient"));
   configurer->setProperty("role", "primaire");
   connect(configurer, &QPushButton::clicked, this,
-          [this] { lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du serveur local")); });
+          [this] { lancerTache(montrerAdresseServeur(), QStringLiteral("Adresse du serveur local")); });
 
   QPushButton* actualiser = nullptr;
   _vide = pageMessageClient(_pile, QStringLiteral("videClient"), QStringLiteral("Aucun produit trouvé."),
@@ -218,22 +218,22 @@ void VentesClientScreen::placerBoutonValider() {
 
 QCoro::Task<> VentesClientScreen::demarrer() {
   QPointer<VentesClientScreen> self(this);
-  co_await _loadServerUrl();
+  co_await chargerAdresseServeur();
   if (!self) co_return;
-  _loadBusinessName();
+  chargerNomEntreprise();
   co_await inittt();
 }
 
-QCoro::Task<> VentesClientScreen::_loadServerUrl() {
+QCoro::Task<> VentesClientScreen::chargerAdresseServeur() {
   QPointer<VentesClientScreen> self(this);
   _adresse = preference::texte("server_url");
   _configure = !_adresse.isEmpty();
   dessinerListe();
   if (_configure) co_return;
-  co_await _showServerUrlDialog();
+  co_await montrerAdresseServeur();
 }
 
-void VentesClientScreen::_loadBusinessName() {
+void VentesClientScreen::chargerNomEntreprise() {
   _reglages = elementsVentes::lireReglages();
   elementsVentes::afficherTitres(_barre, _reglages);
   remplirMenu();
@@ -251,9 +251,9 @@ QCoro::Task<> VentesClientScreen::inittt() {
     journalClient(QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e));
   }
   if (!self) co_return;
-  co_await _getSalesCount();
+  co_await lireNombreVentes();
   if (!self) co_return;
-  co_await _loadTotalVentes();
+  co_await chargerTotalVentes();
   if (!self) co_return;
   _initialise = true;
   planifierLecture();
@@ -262,7 +262,7 @@ QCoro::Task<> VentesClientScreen::inittt() {
 // ---------------------------------------------------------------------------------------------
 // Server address
 
-QCoro::Task<> VentesClientScreen::_showServerUrlDialog() {
+QCoro::Task<> VentesClientScreen::montrerAdresseServeur() {
   QPointer<VentesClientScreen> self(this);
   if (_dialogueAdresse) co_return;
   QPointer<QDialog> d = dialogueAdresseServeur::nouveau(
@@ -277,7 +277,7 @@ QCoro::Task<> VentesClientScreen::_showServerUrlDialog() {
              .apres =
                  [self](const QString& adresse) {
                    if (self)
-                     lancerTache(self->checkServer(adresse), QStringLiteral("Vérification du serveur local"));
+                     lancerTache(self->verifierServeur(adresse), QStringLiteral("Vérification du serveur local"));
                  }});
   _dialogueAdresse = d;
   // The wait also ends when the dialog goes with the screen.
@@ -286,7 +286,7 @@ QCoro::Task<> VentesClientScreen::_showServerUrlDialog() {
   if (self) _dialogueAdresse.clear();
 }
 
-QCoro::Task<> VentesClientScreen::checkServer(QString adresse) {
+QCoro::Task<> VentesClientScreen::verifierServeur(QString adresse) {
   QPointer<VentesClientScreen> self(this);
   const ReponseServeur r = co_await rlc::get(adresse, QStringLiteral("/utilisateurs"));
   if (r.ok()) {
@@ -406,7 +406,7 @@ void VentesClientScreen::ajouterTrouve(bool quantite) {
     ouvrirEditeurDepuisTuile(id, true);
     return;
   }
-  lancerTache(_toucherPanier(produit, _getMontantEtNombreVentes(id).totalCount),
+  lancerTache(_toucherPanier(produit, lireMontantEtNombreVentes(id).totalCount),
               QStringLiteral("Ajout au panier client"));
   // Ready for the next code.
   _recherche->clear();
@@ -440,7 +440,7 @@ void VentesClientScreen::ajouterTuiles() {
   // Tiles are built as the list scrolls: a branch can hold thousands of products.
   const int fin = std::min<int>(int(_filtres.size()), _affichees + kTuilesParLot);
   for (int i = _affichees; i < fin; ++i)
-    _zoneListe.lignes->insertWidget(_zoneListe.lignes->count() - 1, _buildProductItem(_filtres[i]));
+    _zoneListe.lignes->insertWidget(_zoneListe.lignes->count() - 1, construireElementProduit(_filtres[i]));
   _affichees = fin;
 }
 
@@ -451,10 +451,10 @@ void VentesClientScreen::dessinerFigures() {
   placerBoutonValider();
 }
 
-QWidget* VentesClientScreen::_buildProductItem(int index) {
+QWidget* VentesClientScreen::construireElementProduit(int index) {
   const Row produit = produitA(index);
   const qint64 id = idClient(produit);
-  const FiguresVente f = _getMontantEtNombreVentes(id);
+  const FiguresVente f = lireMontantEtNombreVentes(id);
   const bool dansPanier = f.totalCount > 0;
   Tuile t{id, index, new QFrame(_zoneListe.tuiles)};
   t.cadre->setObjectName(QStringLiteral("tuile_%1").arg(id));
@@ -470,7 +470,7 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
     // The list may have been replaced since the tile was drawn.
     const int i = index < _ids.size() && _ids[index] == id ? index : indexDe(id);
     if (i < 0) return;
-    lancerTache(_toucherPanier(produitA(i), _getMontantEtNombreVentes(id).totalCount),
+    lancerTache(_toucherPanier(produitA(i), lireMontantEtNombreVentes(id).totalCount),
                 QStringLiteral("Ajout au panier client"));
   });
   l->addWidget(ajouter);
@@ -541,15 +541,15 @@ bool VentesClientScreen::eventFilter(QObject* o, QEvent* e) {
 void VentesClientScreen::ouvrirEditeurDepuisTuile(qint64 id, bool avecPanier) {
   const int i = indexDe(id);
   if (i < 0) return;
-  const FiguresVente f = avecPanier ? _getMontantEtNombreVentes(id) : FiguresVente{};
-  lancerTache(_showModifyModal(produitA(i), f.totalCount, f.Remise),
+  const FiguresVente f = avecPanier ? lireMontantEtNombreVentes(id) : FiguresVente{};
+  lancerTache(montrerFenetreModification(produitA(i), f.totalCount, f.Remise),
               QStringLiteral("Éditeur de ligne client"));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Figures
 
-FiguresVente VentesClientScreen::_getMontantEtNombreVentes(qint64 idProduit) {
+FiguresVente VentesClientScreen::lireMontantEtNombreVentes(qint64 idProduit) {
   try {
     if (!_db) return {};
     return VentesClientService::figuresProduit(*_db, idProduit,
@@ -572,7 +572,7 @@ ComptageVentes VentesClientScreen::comptage() {
           QStringLiteral("Erreur comptage ventes: ")};
 }
 
-QCoro::Task<> VentesClientScreen::_loadTotalVentes() {
+QCoro::Task<> VentesClientScreen::chargerTotalVentes() {
   QPointer<VentesClientScreen> self(this);
   double total = 0;
   int devises = 0;
@@ -591,8 +591,8 @@ QCoro::Task<> VentesClientScreen::_loadTotalVentes() {
 }
 
 void VentesClientScreen::rechargerFigures() {
-  lancerTache(_getSalesCount(), QStringLiteral("Lignes du panier client"));
-  lancerTache(_loadTotalVentes(), QStringLiteral("Total du panier client"));
+  lancerTache(lireNombreVentes(), QStringLiteral("Lignes du panier client"));
+  lancerTache(chargerTotalVentes(), QStringLiteral("Total du panier client"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -672,7 +672,7 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
   Q_EMIT ecritureFinie();
 }
 
-QCoro::Task<> VentesClientScreen::_showModifyModal(Row produit, double quantitePanier, double remisePanier) {
+QCoro::Task<> VentesClientScreen::montrerFenetreModification(Row produit, double quantitePanier, double remisePanier) {
   QPointer<VentesClientScreen> self(this);
   const bool autorise = co_await AdminGuard::autoriser(
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
@@ -771,7 +771,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
 
 void VentesClientScreen::validerTotal() {
   try {
-    VentesClientService::deleteZeroQuantityVentes();
+    VentesClientService::supprimerVentesQuantiteZero();
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Lignes à quantité zéro non supprimées, l'aperçu les montre : ") + texteErreur(e);
   }

@@ -46,19 +46,19 @@ class VentesClientScreen : public QWidget {
   // Indexes in the received list of the rows the search keeps, in the order received.
   const QList<int>& lignesFiltrees() const { return _filtres; }
 
-  QCoro::Task<> _showServerUrlDialog();
-  QCoro::Task<> checkServer(QString adresse);
+  QCoro::Task<> montrerAdresseServeur();
+  QCoro::Task<> verifierServeur(QString adresse);
   QCoro::Task<> chargerProduitsDuServeur();
   void _filterProduits();
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
-  QCoro::Task<> _loadTotalVentes();
-  FiguresVente _getMontantEtNombreVentes(qint64 idProduit);
+  ComptageVentes lireNombreVentes;
+  QCoro::Task<> chargerTotalVentes();
+  FiguresVente lireMontantEtNombreVentes(qint64 idProduit);
 
   QCoro::Task<> _toucherPanier(Row produit, double quantitePanier);
   QCoro::Task<> _enregistrerVente(Row produit);
-  QCoro::Task<> _showModifyModal(Row produit, double quantitePanier, double remisePanier);
+  QCoro::Task<> montrerFenetreModification(Row produit, double quantitePanier, double remisePanier);
   QCoro::Task<> enregistrerVente2(qint64 idProduit, double quantite, double remise, double prix, bool gros,
                                   double stock, double quantitePanier);
   // The preview, never of an empty basket; zero-quantity lines go first.
@@ -84,8 +84,8 @@ class VentesClientScreen : public QWidget {
   void remplirMenu();
   void choixMenu(const QString& valeur);
   QCoro::Task<> demarrer();
-  QCoro::Task<> _loadServerUrl();
-  void _loadBusinessName();
+  QCoro::Task<> chargerAdresseServeur();
+  void chargerNomEntreprise();
   QCoro::Task<> inittt();
   void planifierLecture();
   QCoro::Task<> lectureProgrammee();
@@ -96,7 +96,7 @@ class VentesClientScreen : public QWidget {
   void filtrer();
   void ajouterTuiles();
   void dessinerFigures();
-  QWidget* _buildProductItem(int index);
+  QWidget* construireElementProduit(int index);
   void ouvrirEditeurDepuisTuile(qint64 id, bool avecPanier);
   // Enter in the search: the only product it keeps added, or with `quantite` its editor opened.
   void ajouterTrouve(bool quantite);

@@ -292,7 +292,7 @@ VentesClientService::LigneEcrite VentesClientService::traiterVente(const Row& pr
   });
 }
 
-void VentesClientService::deleteZeroQuantityVentes() {
+void VentesClientService::supprimerVentesQuantiteZero() {
   auto& db = DatabaseService::instance();
   db.transaction([](Executor& tx) {
     tx.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE qte = 0 AND status = ?"), {LigneVente::kPanier});

@@ -82,5 +82,5 @@ class VentesClientService {
   static LigneEcrite traiterVente(const Row& produit, double quantite, double remise, double prix, bool gros,
                                   const QVariant& client);
   // Zero-quantity open lines of every user, then zero-quantity pro-forma rows.
-  static void deleteZeroQuantityVentes();
+  static void supprimerVentesQuantiteZero();
 };

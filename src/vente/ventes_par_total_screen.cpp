@@ -86,7 +86,7 @@ double lireMontant(const QString& texte) { return ventesParTotalScreen::montant(
 }  // namespace
 
 VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent) : QWidget(parent) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("VentesParTotalScreen"));
   setAutoFillBackground(true);
   _p.barcode = a.value(QStringLiteral("barcode")).toString();
@@ -159,8 +159,8 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this);
   calculerQuantite();
-  lancerTache(_getSalesCount(), QStringLiteral("Comptage du panier par montant"));
-  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _getSalesCount(); });
+  lancerTache(lireNombreVentes(), QStringLiteral("Comptage du panier par montant"));
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return lireNombreVentes(); });
 }
 
 QAbstractButton* VentesParTotalScreen::construireBoutonChiffre(const QString& touche) {

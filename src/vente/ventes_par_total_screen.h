@@ -37,7 +37,7 @@ class VentesParTotalScreen : public QWidget {
   QCoro::Task<> surAjouter();
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
+  ComptageVentes lireNombreVentes;
   QCoro::Task<> afficherArticlesVentes();
   QCoro::Task<> _supprimerArticle(Row ligne);
 

@@ -121,10 +121,10 @@ VentesScreen::VentesScreen(QWidget* parent)
   connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200 && !_chargementSuite && _resteAcharger &&
         !_enRecherche)
-      _loadMoreData();
+      chargerPlusDeDonnees();
   });
 
-  lancerTache(_loadSettingsAndData(), QStringLiteral("Ouverture des ventes"));
+  lancerTache(chargerReglagesEtDonnees(), QStringLiteral("Ouverture des ventes"));
   _minuterieDelta = new QTimer(this);
   connect(_minuterieDelta, &QTimer::timeout, this,
           [this] { lancerTache(_appliquerDeltaProduits(false), QStringLiteral("Délai des ventes")); });
@@ -137,7 +137,7 @@ VentesScreen::VentesScreen(QWidget* parent)
   // (the one searched for, when a search is under way).
   suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _relireFigures(); });
   suiviReception::suivre(this, {QStringLiteral("produits")},
-                         [this] { return _enRecherche ? rechercher(_dernierTexte) : _loadInitialData(); });
+                         [this] { return _enRecherche ? rechercher(_dernierTexte) : chargerDonneesInitiales(); });
 }
 
 void VentesScreen::showEvent(QShowEvent* e) {
@@ -298,7 +298,7 @@ void VentesScreen::dessinerListe() {
     }
     return;
   }
-  for (const Row& p : _produitsAffiches) _zoneListe.lignes->addWidget(_buildProductItem(p));
+  for (const Row& p : _produitsAffiches) _zoneListe.lignes->addWidget(construireElementProduit(p));
   if (_resteAcharger && !_enRecherche) {
     auto* fin = new QWidget(_zoneListe.tuiles);
     fin->setObjectName(QStringLiteral("finListeVentes"));
@@ -315,7 +315,7 @@ void VentesScreen::dessinerListe() {
   _pile->setCurrentWidget(_zoneListe.defil);
 }
 
-QWidget* VentesScreen::_buildProductItem(const Row& produit) {
+QWidget* VentesScreen::construireElementProduit(const Row& produit) {
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   const FiguresVente f = _panier->_statsFor(id);
   const bool dansPanier = f.totalCount > 0;
@@ -379,8 +379,8 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   modifier->setEnabled(!occupe);
   connect(modifier, &QPushButton::clicked, this, [this, produit] {
     try {
-      _playClickSound10();
-      lancerTache(_showModifyModal(produit), QStringLiteral("Éditeur de ligne"));
+      jouerSonClic10();
+      lancerTache(montrerFenetreModification(produit), QStringLiteral("Éditeur de ligne"));
     } catch (const std::exception& e) {
       qWarning().noquote() << QStringLiteral("ERREUR lors du clic sur le bouton: ") + texteErreur(e);
       BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 3000, theme::kRougeErreur);
@@ -394,7 +394,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-QCoro::Task<> VentesScreen::_loadSettingsAndData() {
+QCoro::Task<> VentesScreen::chargerReglagesEtDonnees() {
   QPointer<VentesScreen> self(this);
   const QString internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   qInfo().noquote() << QStringLiteral("🌐 VentesScreen - internet_only = ") + internetOnly;
@@ -419,10 +419,10 @@ QCoro::Task<> VentesScreen::_loadSettingsAndData() {
     if (!self) co_return;
     SchemaVentes::verifier(DatabaseService::instance());
   }
-  co_await _loadInitialData();
+  co_await chargerDonneesInitiales();
 }
 
-QCoro::Task<> VentesScreen::_loadInitialData() {
+QCoro::Task<> VentesScreen::chargerDonneesInitiales() {
   QPointer<VentesScreen> self(this);
   const int demande = ++_demandeListe;
   _page = 0;
@@ -467,7 +467,7 @@ QCoro::Task<> VentesScreen::_loadInitialData() {
   emettre();
 }
 
-void VentesScreen::_loadMoreData() {
+void VentesScreen::chargerPlusDeDonnees() {
   if (_chargementSuite || !_resteAcharger || _enRecherche) return;
   lancerTache(chargerSuite(), QStringLiteral("Page suivante des ventes"));
 }
@@ -491,7 +491,7 @@ QCoro::Task<> VentesScreen::chargerSuite() {
         QList<qint64> ids;
         for (const Row& r : lignes) ids << r.value(QStringLiteral("id")).toLongLong();
         emettre();
-        co_await panier->_loadVentesStatsForIds(ids);
+        co_await panier->chargerStatsVentesPourIds(ids);
         if (!self) co_return;
       }
     }
@@ -532,7 +532,7 @@ QCoro::Task<> VentesScreen::rechercher(QString texte) {
     emettre();
     QList<qint64> ids;
     for (const Row& r : lignes) ids << r.value(QStringLiteral("id")).toLongLong();
-    co_await panier->_loadVentesStatsForIds(ids);
+    co_await panier->chargerStatsVentesPourIds(ids);
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
@@ -546,7 +546,7 @@ QCoro::Task<> VentesScreen::rechercher(QString texte) {
   emettre();
 }
 
-void VentesScreen::refreshData() {
+void VentesScreen::rafraichirDonnees() {
   _minuterieRecherche->arreter();
   {
     const QSignalBlocker bloque(_recherche);
@@ -556,7 +556,7 @@ void VentesScreen::refreshData() {
   _enRecherche = false;
   QPointer<VentesScreen> self(this);
   auto tache = [](QPointer<VentesScreen> s) -> QCoro::Task<> {
-    co_await s->_loadInitialData();
+    co_await s->chargerDonneesInitiales();
     if (s) BarreMessage::montrer(s, QStringLiteral("Liste rafraîchie"), 1000);
   };
   lancerTache(tache(self), QStringLiteral("Rafraîchissement des ventes"));
@@ -608,7 +608,7 @@ QCoro::Task<> VentesScreen::rechercherEtAjouter(bool editer) {
   if (!self || demande != _demandeListe || _produitsAffiches.size() != 1) co_return;
   const Row produit = _produitsAffiches.first();
   if (editer) {
-    co_await _showModifyModal(produit);
+    co_await montrerFenetreModification(produit);
     co_return;
   }
   toucherProduit(produit);
@@ -657,10 +657,10 @@ QCoro::Task<> VentesScreen::_enregistrerVente(Row produit, std::optional<double>
     const EcritureVente e = co_await std::move(ecriture);
     if (!self) co_return;
     if (e.nouveauStock) appliquerStock(produit.value(QStringLiteral("id")).toLongLong(), *e.nouveauStock);
-    if (e.fait) _playClickSound();
+    if (e.fait) jouerSonClic();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    _showError(QStringLiteral("Exception: ") + texteErreur(e));
+    montrerMessageErreur(QStringLiteral("Exception: ") + texteErreur(e));
   }
   emettre();
 }
@@ -671,13 +671,13 @@ void VentesScreen::appliquerStock(qint64 idProduit, double stock) {
       if (r.value(QStringLiteral("id")).toLongLong() == idProduit) r.insert(QStringLiteral("qte"), stock);
 }
 
-void VentesScreen::_showError(const QString& message) {
+void VentesScreen::montrerMessageErreur(const QString& message) {
   qInfo().noquote() << QStringLiteral("VENTES ERREUR: ") + message;
   if (isVisible())
     BarreMessage::montrer(this, QStringLiteral("Erreur: ") + message, 5000, theme::kRougeErreur);
 }
 
-void VentesScreen::_playClickSound() {
+void VentesScreen::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kClic);
   } catch (const std::exception&) {
@@ -685,7 +685,7 @@ void VentesScreen::_playClickSound() {
   }
 }
 
-void VentesScreen::_playClickSound10() {
+void VentesScreen::jouerSonClic10() {
   try {
     LecteurSon::instance().jouer(sons::kTape);
   } catch (const std::exception&) {
@@ -723,7 +723,7 @@ void VentesScreen::choixMenu(const QString& valeur) {
   } else if (valeur == QLatin1String("Factures"))
     nav->push(QStringLiteral("HistoriqueFactureScreen"));
   else if (valeur == QLatin1String("refresh"))
-    refreshData();
+    rafraichirDonnees();
   else if (valeur == QLatin1String("category")) {
     if (rapportCategorie()) rapportCategorie()(this);
   } else if (valeur == QLatin1String("toggle_vente_par_total"))
@@ -750,7 +750,7 @@ void VentesScreen::basculerVenteParTotal() {
 // ---------------------------------------------------------------------------------------------
 // Line editor
 
-QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
+QCoro::Task<> VentesScreen::montrerFenetreModification(Row produit) {
   QPointer<VentesScreen> self(this);
   if (_panier->occupe()) co_return;
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
@@ -803,7 +803,7 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
         ed.gros = gros;
         if (!lot.isEmpty()) ed.lotForce = lot;
         ed.lotForceDate = date;
-        lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification du panier"));
+        lancerTache(self->enregistrerProduitModifie(ed), QStringLiteral("Modification du panier"));
       };
   // No lot chosen: the basket's own rule picks it.
   const DialogueModifierProduit::OnValider surValider = [enregistrer](double q, double remise, double prix,
@@ -818,20 +818,20 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
   d->open();
 }
 
-QCoro::Task<> VentesScreen::_saveModifiedProduct(EditionLigne e) {
+QCoro::Task<> VentesScreen::enregistrerProduitModifie(EditionLigne e) {
   QPointer<VentesScreen> self(this);
   std::shared_ptr<PanierVentes> panier = _panier;
   if (panier->occupe()) co_return;
-  auto ecriture = panier->_saveModifiedProduct(e);
+  auto ecriture = panier->enregistrerProduitModifie(e);
   emettre();
   try {
     const EcritureVente r = co_await std::move(ecriture);
     if (!self) co_return;
     if (r.nouveauStock) appliquerStock(e.idProduit, *r.nouveauStock);
-    if (r.fait) _playClickSound();
+    if (r.fait) jouerSonClic();
   } catch (const std::exception& ex) {
     if (!self) co_return;
-    _showError(QStringLiteral("Exception: ") + texteErreur(ex));
+    montrerMessageErreur(QStringLiteral("Exception: ") + texteErreur(ex));
   }
   emettre();
 }
@@ -981,12 +981,12 @@ QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {
       appliquerStock(ligne.value(QStringLiteral("id_produit")).toString().toLongLong(), *r.nouveauStock);
     retire = r.fait;
     if (retire) {
-      _playClickSound();
+      jouerSonClic();
       Avis::info(QStringLiteral("Article supprimé"), 2000, window());
     }
   } catch (const std::exception& e) {
     if (!self) co_return false;
-    _showError(QStringLiteral("Exception: ") + texteErreur(e));
+    montrerMessageErreur(QStringLiteral("Exception: ") + texteErreur(e));
   }
   emettre();
   co_return retire;

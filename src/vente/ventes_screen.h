@@ -44,8 +44,8 @@ class VentesScreen : public QWidget {
   int recherchesLancees() const { return _recherches; }
 
   void _performSearch(const QString& texte);
-  void _loadMoreData();
-  void refreshData();
+  void chargerPlusDeDonnees();
+  void rafraichirDonnees();
   QCoro::Task<> _appliquerDeltaProduits(bool force = false);
   void _patcherListes(const Rows& fraiches);
   void toucherProduit(const Row& produit);
@@ -54,7 +54,7 @@ class VentesScreen : public QWidget {
   QCoro::Task<> rechercherEtAjouter(bool editer);
   // The sale's preview, never on an empty basket.
   void ouvrirApercu();
-  QCoro::Task<> _showModifyModal(Row produit);
+  QCoro::Task<> montrerFenetreModification(Row produit);
   QCoro::Task<> afficherArticlesVentes();
   QCoro::Task<bool> _supprimerArticle(Row ligne);
 
@@ -68,24 +68,24 @@ class VentesScreen : public QWidget {
  private:
   void construire();
   QCoro::Task<> _relireFigures();
-  QCoro::Task<> _loadSettingsAndData();
-  QCoro::Task<> _loadInitialData();
+  QCoro::Task<> chargerReglagesEtDonnees();
+  QCoro::Task<> chargerDonneesInitiales();
   QCoro::Task<> chargerSuite();
   QCoro::Task<> rechercher(QString texte);
   QCoro::Task<> _enregistrerVente(Row produit, std::optional<double> quantite);
-  QCoro::Task<> _saveModifiedProduct(EditionLigne e);
+  QCoro::Task<> enregistrerProduitModifie(EditionLigne e);
   void ouvrirVenteParTotal(const Row& produit);
   void choixMenu(const QString& valeur);
   void basculerVenteParTotal();
-  void _showError(const QString& message);
-  void _playClickSound();
-  void _playClickSound10();
+  void montrerMessageErreur(const QString& message);
+  void jouerSonClic();
+  void jouerSonClic10();
   void animerClicIcone();
   void appliquerStock(qint64 idProduit, double stock);
   void emettre();
   void dessinerListe();
   void dessinerFigures();
-  QWidget* _buildProductItem(const Row& produit);
+  QWidget* construireElementProduit(const Row& produit);
   void _onSearchChanged();
   void placerBoutonTotal();
   void entreeVenteParTotal();

@@ -39,7 +39,7 @@ void VentesServeurCaches::viderCaches() {
   qInfo().noquote() << QStringLiteral("Tous les caches de VentesServeurScreen ont été réinitialisés");
 }
 
-FiguresVente VentesServeurCaches::_getMontantEtNombreVentes(Executor& db, qint64 idProduit) {
+FiguresVente VentesServeurCaches::lireMontantEtNombreVentes(Executor& db, qint64 idProduit) {
   auto& cache = instance()._ventesStatsCache;
   if (const auto it = cache.constFind(idProduit); it != cache.cend()) return *it;
   try {

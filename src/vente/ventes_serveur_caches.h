@@ -20,7 +20,7 @@ struct VentesServeurCaches {
 
   // The signed-in user's figures of one product: the cached entry, else one query whose answer is
   // cached. A failure is logged and answers zeros, not cached.
-  static FiguresVente _getMontantEtNombreVentes(Executor& db, qint64 idProduit);
+  static FiguresVente lireMontantEtNombreVentes(Executor& db, qint64 idProduit);
   // Figures of the products among `ids` that have open lines, in one grouped query; a failure is
   // logged and answers nothing.
   static QHash<qint64, FiguresVente> statsVentesGroupees(Executor& db, const QList<qint64>& ids);

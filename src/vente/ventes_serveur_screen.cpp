@@ -69,7 +69,7 @@ void VentesServeurScreen::setImportExport(Action recevoir, Action envoyer) {
 }
 
 VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("VentesServeurScreen"));
   setAutoFillBackground(true);
   construire();
@@ -89,10 +89,10 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
           [this] { lancerTache(rafraichirStatsEnSilence(), QStringLiteral("Figures des ventes serveur")); });
   connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (!_chargementSuite && _resteAcharger && v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200)
-      lancerTache(_loadMoreProduits(), QStringLiteral("Page suivante des ventes serveur"));
+      lancerTache(chargerSuiteProduits(), QStringLiteral("Page suivante des ventes serveur"));
   });
 
-  _loadBusinessName();
+  chargerNomEntreprise();
   lancerTache(_initializeData(), QStringLiteral("Ouverture des ventes serveur"));
   connect(_recherche, &QLineEdit::textChanged, this, &VentesServeurScreen::_onSearchChanged);
   suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("ventes")}, [this] {
@@ -189,7 +189,7 @@ void VentesServeurScreen::placerBoutonValider() { elementsVentes::placerEnBas(_v
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-void VentesServeurScreen::_loadBusinessName() {
+void VentesServeurScreen::chargerNomEntreprise() {
   _reglages = elementsVentes::lireReglages(QStringLiteral("secteur"));
   elementsVentes::afficherTitres(_barre, _reglages);
   remplirMenu();
@@ -207,9 +207,9 @@ QCoro::Task<> VentesServeurScreen::_initializeData() {
     SchemaVentes::ajouterColonneDevise(DatabaseService::instance());
     co_await chargerProduitsInitiaux();
     if (!self) co_return;
-    co_await _getSalesCount();
+    co_await lireNombreVentes();
     if (!self) co_return;
-    co_await _loadTotalVentes();
+    co_await chargerTotalVentes();
     if (!self) co_return;
     _minuterieListe->demarrer(horloge::delaiMs(kRafraichissementListeMs));
     _minuterieFigures->demarrer(horloge::delaiMs(kRafraichissementFiguresMs));
@@ -294,10 +294,10 @@ QCoro::Task<> VentesServeurScreen::rechercherEtAjouter(bool quantite) {
   if (!self || demande != _demandeListe || _produits.size() != 1) co_return;
   const Row produit = _produits.first();
   if (quantite) {
-    co_await _showModifyModal(produit);
+    co_await montrerFenetreModification(produit);
     co_return;
   }
-  traiterToucheProduit(produit, _getMontantEtNombreVentes(idDe(produit)).totalCount);
+  traiterToucheProduit(produit, lireMontantEtNombreVentes(idDe(produit)).totalCount);
   // Ready for the next code.
   {
     const QSignalBlocker bloque(_recherche);
@@ -316,7 +316,7 @@ QCoro::Task<> VentesServeurScreen::ouvrirApercu() {
   Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
 }
 
-QCoro::Task<> VentesServeurScreen::_loadMoreProduits() {
+QCoro::Task<> VentesServeurScreen::chargerSuiteProduits() {
   QPointer<VentesServeurScreen> self(this);
   if (_chargementSuite || !_resteAcharger) co_return;
   _chargementSuite = true;
@@ -387,9 +387,9 @@ void VentesServeurScreen::appliquerStock(qint64 idProduit, double stock) {
 // ---------------------------------------------------------------------------------------------
 // Figures
 
-FiguresVente VentesServeurScreen::_getMontantEtNombreVentes(qint64 idProduit) {
+FiguresVente VentesServeurScreen::lireMontantEtNombreVentes(qint64 idProduit) {
   if (!_db) return caches()._ventesStatsCache.value(idProduit);
-  return VentesServeurCaches::_getMontantEtNombreVentes(*_db, idProduit);
+  return VentesServeurCaches::lireMontantEtNombreVentes(*_db, idProduit);
 }
 
 ComptageVentes VentesServeurScreen::comptage() {
@@ -400,7 +400,7 @@ ComptageVentes VentesServeurScreen::comptage() {
           [this](double n) { _nombreLignes = int(n); }, QStringLiteral("Erreur comptage ventes: ")};
 }
 
-QCoro::Task<> VentesServeurScreen::_loadTotalVentes() {
+QCoro::Task<> VentesServeurScreen::chargerTotalVentes() {
   QPointer<VentesServeurScreen> self(this);
   Executor* db = co_await DatabaseService::instance().database();
   if (!self) co_return;
@@ -410,9 +410,9 @@ QCoro::Task<> VentesServeurScreen::_loadTotalVentes() {
 QCoro::Task<> VentesServeurScreen::rafraichirStatsEnSilence() {
   QPointer<VentesServeurScreen> self(this);
   try {
-    co_await _getSalesCount();
+    co_await lireNombreVentes();
     if (!self) co_return;
-    co_await _loadTotalVentes();
+    co_await chargerTotalVentes();
     if (!self) co_return;
     QList<qint64> ids;
     ids.reserve(_produits.size());
@@ -451,7 +451,7 @@ void VentesServeurScreen::dessinerListe() {
     }
     return;
   }
-  for (const Row& p : _produits) _zoneListe.lignes->addWidget(_buildProductItem(p));
+  for (const Row& p : _produits) _zoneListe.lignes->addWidget(construireElementProduit(p));
   if (_chargementSuite) {
     _finListe = new QWidget(_zoneListe.tuiles);
     _finListe->setObjectName(QStringLiteral("finListeServeur"));
@@ -481,7 +481,7 @@ void VentesServeurScreen::dessinerFigures() {
   Q_EMIT redessine();
 }
 
-QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
+QWidget* VentesServeurScreen::construireElementProduit(const Row& produit) {
   const qint64 id = idDe(produit);
   Tuile t;
   t.id = id;
@@ -495,7 +495,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   connect(t.ajouter, &QToolButton::clicked, this, [this, id] {
     for (const Row& p : _produits)
       if (idDe(p) == id) {
-        traiterToucheProduit(p, _getMontantEtNombreVentes(id).totalCount);
+        traiterToucheProduit(p, lireMontantEtNombreVentes(id).totalCount);
         return;
       }
   });
@@ -529,7 +529,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   connect(t.modifier, &QPushButton::clicked, this, [this, id] {
     for (const Row& p : _produits)
       if (idDe(p) == id) {
-        lancerTache(_showModifyModal(p), QStringLiteral("Éditeur de ligne serveur"));
+        lancerTache(montrerFenetreModification(p), QStringLiteral("Éditeur de ligne serveur"));
         return;
       }
   });
@@ -541,7 +541,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
 }
 
 void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
-  const FiguresVente f = _getMontantEtNombreVentes(t.id);
+  const FiguresVente f = lireMontantEtNombreVentes(t.id);
   const bool dansPanier = f.totalCount > 0;
   const bool enCours = caches()._loadingProductIds.contains(t.id);
   if (t.cadre->property("dansPanier") != QVariant(dansPanier) || !t.cadre->property("role").isValid()) {
@@ -616,7 +616,7 @@ QCoro::Task<> VentesServeurScreen::_enregistrerVente(Row produit) {
         if (self) dessinerListe();
       }
     } catch (const std::exception& e) {
-      if (self) _showError(QStringLiteral("Exception: ") + texteErreur(e));
+      if (self) montrerMessageErreur(QStringLiteral("Exception: ") + texteErreur(e));
     }
   }
   caches()._loadingProductIds.remove(id);
@@ -626,14 +626,14 @@ QCoro::Task<> VentesServeurScreen::_enregistrerVente(Row produit) {
 // ---------------------------------------------------------------------------------------------
 // Line editor
 
-QCoro::Task<> VentesServeurScreen::_showModifyModal(Row produit) {
+QCoro::Task<> VentesServeurScreen::montrerFenetreModification(Row produit) {
   QPointer<VentesServeurScreen> self(this);
   const qint64 id = idDe(produit);
   if (caches()._loadingProductIds.contains(id)) co_return;
   const bool autorise = co_await AdminGuard::autoriser(
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
   if (!self || !autorise) co_return;
-  const FiguresVente f = _getMontantEtNombreVentes(id);
+  const FiguresVente f = lireMontantEtNombreVentes(id);
   DialogueModifierProduit::Entrees e;
   e.produit = produit.value(QStringLiteral("produit")).toString();
   e.qte = f.totalCount;
@@ -695,7 +695,7 @@ QCoro::Task<> VentesServeurScreen::enregistrerVente2(qint64 idProduit, bool gros
       if (self) dessinerListe();
       if (self && r.trouve) montrerAvis(QStringLiteral("Vente enregistrée avec succès"), true);
     } catch (const std::exception& e) {
-      if (self) _showError(QStringLiteral("Exception: ") + texteErreur(e));
+      if (self) montrerMessageErreur(QStringLiteral("Exception: ") + texteErreur(e));
     }
   }
   caches()._loadingProductIds.remove(idProduit);
@@ -754,7 +754,7 @@ QCoro::Task<> VentesServeurScreen::_supprimerArticle(Row ligne) {
     co_await _silentRefresh();
     if (self) dessinerListe();
   } catch (const std::exception& e) {
-    if (self) _showError(QStringLiteral("Exception: ") + texteErreur(e));
+    if (self) montrerMessageErreur(QStringLiteral("Exception: ") + texteErreur(e));
   }
 }
 
@@ -772,7 +772,7 @@ QCoro::Task<> VentesServeurScreen::_affichermodalScillage(Row produit) {
 // ---------------------------------------------------------------------------------------------
 // Messages and sounds
 
-void VentesServeurScreen::_showError(const QString& texte) {
+void VentesServeurScreen::montrerMessageErreur(const QString& texte) {
   Avis::erreur(QStringLiteral("Erreur: ") + texte, kDureeLongueMs, window());
 }
 

@@ -48,11 +48,11 @@ class VentesServeurScreen : public QWidget {
   QMenu* menu() const { return _barre.menu; }
 
   static bool _areListsEqual(const Rows& a, const Rows& b);
-  FiguresVente _getMontantEtNombreVentes(qint64 idProduit);
+  FiguresVente lireMontantEtNombreVentes(qint64 idProduit);
 
   QCoro::Task<> chargerProduitsInitiaux();
   QCoro::Task<> chercherProduits(QString texte);
-  QCoro::Task<> _loadMoreProduits();
+  QCoro::Task<> chargerSuiteProduits();
   // Enter in the search: the search at once, then the only product found added (or, with `quantite`,
   // its line editor opened on the quantity).
   QCoro::Task<> rechercherEtAjouter(bool quantite);
@@ -62,12 +62,12 @@ class VentesServeurScreen : public QWidget {
   QCoro::Task<> rafraichirStatsEnSilence();
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
-  QCoro::Task<> _loadTotalVentes();
+  ComptageVentes lireNombreVentes;
+  QCoro::Task<> chargerTotalVentes();
 
   void traiterToucheProduit(const Row& produit, double quantitePanier);
   QCoro::Task<> _enregistrerVente(Row produit);
-  QCoro::Task<> _showModifyModal(Row produit);
+  QCoro::Task<> montrerFenetreModification(Row produit);
   // The editor's answer for a product whose basket holds `quantitePanier`.
   void surValiderEditeur(const Row& produit, double quantitePanier, double quantite, double remise,
                          double prix, bool gros);
@@ -78,7 +78,7 @@ class VentesServeurScreen : public QWidget {
   QCoro::Task<> _affichermodalScillage(Row produit);
   static double totalLigne(const Row& ligne);
 
-  void _showError(const QString& texte);
+  void montrerMessageErreur(const QString& texte);
   void montrerAvis(const QString& texte, bool succes);
 
  Q_SIGNALS:
@@ -101,14 +101,14 @@ class VentesServeurScreen : public QWidget {
   void remplirMenu();
   void choixMenu(const QString& valeur);
   QCoro::Task<> _initializeData();
-  void _loadBusinessName();
+  void chargerNomEntreprise();
   void _onSearchChanged();
   void rechercheEchue();
   void publier();
   void dessinerListe();
   void dessinerFigures();
   void majTuile(const Tuile& t, const Row& produit);
-  QWidget* _buildProductItem(const Row& produit);
+  QWidget* construireElementProduit(const Row& produit);
   void appliquerStock(qint64 idProduit, double stock);
   void jouerSon(const QString& nom);
   void placerBoutonValider();

@@ -299,7 +299,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   detail->accept();
   bool fini = false;
   auto t = [](AbonnesServiceScreen* s, Row a, bool* f) -> QCoro::Task<> {
-    co_await s->_confirmDelete(a);
+    co_await s->demanderConfirmationSuppression(a);
     *f = true;
   }(e, ligne("awa"), &fini);
   QDialog* q = nullptr;

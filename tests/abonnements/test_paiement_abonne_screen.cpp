@@ -225,7 +225,7 @@ TEST_F(PaiementAbonneScreenTest, LogoEtMentionLusALOuverture) {
   e = ouvrir();
   laisserPasserTempsReel(100);  // the logo's read, were it to find one, would end meanwhile
   EXPECT_TRUE(e->logo().isEmpty());
-  EXPECT_FALSE(journal.contient("Erreur loadLogo"));
+  EXPECT_FALSE(journal.contient("Erreur chargerLogoEntreprise"));
   chemins::setDossierDocuments({});
 }
 

@@ -265,7 +265,7 @@ TEST_F(RecuPrestation, RouleauImprimeAvecSonQrEtSonEchec) {
   spool->dialogueRepond = SpoolImpression::Dialogue::leve;
   ImprimantesChoisies::choisirRecu({});
   LargeurTicket::choisir(LargeurTicket::de(80));
-  e->_showPrintDialog();
+  e->montrerImpression();
   cliquer(fenetreOuverte("dialogueActions"), "actionThermique");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Erreur impression thermique: "); }));
   EXPECT_FALSE(e->occupe());
@@ -305,7 +305,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
 
   // A second document of the same operation gets another name.
   const auto a4 = [&](const char* choix) {
-    e->_showPrintDialog();
+    e->montrerImpression();
     cliquer(fenetreOuverte("dialogueActions"), "actionA4");
     ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));
     cliquer(fenetreOuverte("dialogueDocument"), choix);
@@ -326,7 +326,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
 
   // Shares of one operation write one stable file.
   for (int i = 0; i < 2; ++i) {
-    e->_showPrintDialog();
+    e->montrerImpression();
     cliquer(fenetreOuverte("dialogueActions"), "actionPartager");
     ASSERT_TRUE(attendreQue([&] { return partages.size() == i + 1 && !e->occupe(); }));
   }

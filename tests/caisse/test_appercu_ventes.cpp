@@ -83,7 +83,7 @@ class EcranCaisse : public EcranCaisseEssai {
     return e;
   }
   DialoguePaiement* dialogue(AppercuVentes* e) {
-    auto* d = e->_showModal();
+    auto* d = e->montrerFenetre();
     epuiserEvenements();
     return d;
   }
@@ -409,9 +409,9 @@ TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
       }
     return std::nullopt;
   });
-  lancerTache(d->searchClients("J"), "lente");
+  lancerTache(d->rechercherClients("J"), "lente");
   ASSERT_TRUE(attendreQue([&] { return porte->recues == 1; }));
-  lancerTache(d->searchClients("Jeanne"), "rapide");
+  lancerTache(d->rechercherClients("Jeanne"), "rapide");
   ASSERT_TRUE(attendreQue([&] { return d->suggestions().size() == 1; }));
   EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);  // the first search still waits
   porte->ouverte = true;
@@ -422,7 +422,7 @@ TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
   EXPECT_EQ(d->suggestions().first().value("client").toString(), "Jeanne");
   EXPECT_TRUE(d->findChild<QListWidget*>("suggestionsClients")->isVisible());
   capturerAvecFeuilles(nav, "suggestions");
-  d->selectClient(d->suggestions().first());
+  d->selectionnerClient(d->suggestions().first());
   EXPECT_EQ(champ(d, "champTelephone")->text(), "0822");
   EXPECT_EQ(e->saisie.client, "Jeanne");
   EXPECT_FALSE(d->findChild<QListWidget*>("suggestionsClients")->isVisible());
@@ -437,9 +437,9 @@ TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
   e = ouvrir();
   d = dialogue(e);
   champ(d, "champTelephone")->setText("0999");
-  attendre(d->searchClients(""));
+  attendre(d->rechercherClients(""));
   ASSERT_EQ(d->suggestions().size(), 1);
-  d->selectClient(d->suggestions().first());
+  d->selectionnerClient(d->suggestions().first());
   EXPECT_EQ(champ(d, "champTelephone")->text(), "");
   EXPECT_EQ(champ(d, "champClient")->text(), "Paul");
 }
@@ -449,7 +449,7 @@ TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
   pref("secteur", "ECOLE");  // no amount field: every sale is short
   auto* e = ouvrir();
   auto* d = dialogue(e);
-  attendre(d->validateAndSubmit());
+  attendre(d->validerEtEnvoyer());
   EXPECT_EQ(Avis::dernier(), "Le numéro de téléphone est obligatoire.");
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
   d->close();
@@ -462,11 +462,11 @@ TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
   e->saisie.client = "Jean";
   e->saisie.telephone = "081";
   d = dialogue(e);
-  attendre(d->validateAndSubmit());
+  attendre(d->validerEtEnvoyer());
   ASSERT_TRUE(erreurChamp::etiquette(champ(d, "champMontant")));
   EXPECT_EQ(erreurChamp::etiquette(champ(d, "champMontant"))->text(), "Montant payé est obligatoire.");
   champ(d, "champMontant")->setText("dix");
-  attendre(d->validateAndSubmit());
+  attendre(d->validerEtEnvoyer());
   EXPECT_EQ(erreurChamp::etiquette(champ(d, "champMontant"))->text(),
             "Montant payé : « dix » n'est pas un nombre.");
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
@@ -478,7 +478,7 @@ TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
   e->saisie = SaisieVente{};
   e->saisie.modePaiement = "MPESA";
   d = dialogue(e);
-  attendre(d->validateAndSubmit());
+  attendre(d->validerEtEnvoyer());
   auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
   ASSERT_TRUE(m);
   EXPECT_EQ(m->findChild<QLineEdit*>("montantMobile")->text(), "10,00");
@@ -527,7 +527,7 @@ TEST_F(EcranCaisse, CliniqueEnFrancsSurLePatientInscrit) {
   EXPECT_EQ(rendu.replace(QChar(0xA0), ' '), "Rendu : 10,00 USD");
   champ(d, "champMontant")->setText("25000");  // 10 USD
   EXPECT_TRUE(d->montantInferieur());
-  attendre(d->validateAndSubmit());
+  attendre(d->validerEtEnvoyer());
   const Rows patients = db->rawQuery("SELECT iu, total_facture, total_paye FROM patients");
   ASSERT_EQ(patients.size(), 1);
   EXPECT_DOUBLE_EQ(patients[0]["total_facture"].toDouble(), 30);
@@ -544,7 +544,7 @@ TEST_F(EcranCaisse, ConsultationFactureeASonPrix) {
   ligne(25);
   auto* e = ouvrir();
   e->saisie.montant = "30";
-  ASSERT_TRUE(attendre(e->_handleSave("Marie", "0820000000")));
+  ASSERT_TRUE(attendre(e->traiterEnregistrement("Marie", "0820000000")));
   const Row l = db->rawQuery("SELECT pv, tot_pv FROM ventes WHERE nature = 'CONSULTATION'").first();
   EXPECT_DOUBLE_EQ(l["pv"].toDouble(), 25);
   EXPECT_DOUBLE_EQ(l["tot_pv"].toDouble(), 25);
@@ -558,7 +558,7 @@ TEST_F(EcranCaisse, IgnorerApresUneVenteMedicaleNeLaissePasDePatient) {
   ligne(10);
   auto* e = ouvrir();
   e->saisie.montant = "10";
-  ASSERT_TRUE(attendre(e->_handleSave("Marie", "0820000000")));
+  ASSERT_TRUE(attendre(e->traiterEnregistrement("Marie", "0820000000")));
   EXPECT_TRUE(PreferencesStore::instance().texte("iup").startsWith("PMRVU120250314093005"));
   nav->replace("AppercuVentes");
   pref("secteur", "PHARMACIE");
@@ -578,14 +578,14 @@ TEST_F(EcranCaisse, ClientRefuseEtErreurAfficheeSansRienEcrire) {
   auto* e = ouvrir();
   e->saisie.montant = "10";
   e->saisie.remise = "1";
-  EXPECT_FALSE(attendre(e->_handleSave("Inconnu", "081")));
+  EXPECT_FALSE(attendre(e->traiterEnregistrement("Inconnu", "081")));
   EXPECT_EQ(BarreMessage::dernier(), "Le client n'existe pas");
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise'"), 0);
   EXPECT_FALSE(e->enTraitement());
 
   e->saisie.montant = "abc";
-  EXPECT_THROW(attendre(e->_handleSave("Inconnu", "081")), std::exception);
+  EXPECT_THROW(attendre(e->traiterEnregistrement("Inconnu", "081")), std::exception);
   EXPECT_EQ(BarreMessage::dernier(), "Erreur: Montant payé : « abc » n'est pas un nombre.");
   EXPECT_FALSE(e->enTraitement());
 }
@@ -622,7 +622,7 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
   e->saisie.remise = "10";
   e->saisie.modePaiement = "Banque";
   e->saisie.bordereau = " BRD 9 ";
-  EXPECT_THROW(attendre(e->_handleSave("Jean", "081")), std::exception);
+  EXPECT_THROW(attendre(e->traiterEnregistrement("Jean", "081")), std::exception);
   EXPECT_EQ(BarreMessage::dernier(), "Erreur: Exception: HTTP 500");
   // The status and the payment line go together; their order of arrival is the network's.
   EXPECT_EQ(actions().mid(0, 2), QStringList({"add_vente", "upsert_client_vente"}));
@@ -641,7 +641,7 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
   EXPECT_EQ(requete("upsert_client_vente").valeur("regle_en_totalite"), "0");
 
   serveurEssai().oublierRequetes();
-  EXPECT_TRUE(attendre(e->_handleSave("Jean", "081")));
+  EXPECT_TRUE(attendre(e->traiterEnregistrement("Jean", "081")));
   // The discount is not sent again; the payment line is.
   const QStringList apres = actions();
   ASSERT_EQ(apres.size(), 4);
@@ -673,7 +673,7 @@ TEST_F(EcranCaisse, EnLigneTableConsultationEtIgnorer) {
   EXPECT_FALSE(requete("get_totals_by_devise").aChamp("facture"));  // the server's rule for tables
   serveurEssai().oublierRequetes();
   e->saisie.montant = "20";
-  ASSERT_TRUE(attendre(e->_handleSave("", "")));
+  ASSERT_TRUE(attendre(e->traiterEnregistrement("", "")));
   QStringList a = actions();
   a.sort();
   EXPECT_EQ(a, QStringList({"update_tbl_serveur", "update_vente_status", "upsert_client_vente"}));
@@ -687,7 +687,7 @@ TEST_F(EcranCaisse, EnLigneTableConsultationEtIgnorer) {
   e = ouvrir();
   serveurEssai().oublierRequetes();
   e->saisie.montant = "15";
-  ASSERT_TRUE(attendre(e->_handleSave("Marie", "082")));
+  ASSERT_TRUE(attendre(e->traiterEnregistrement("Marie", "082")));
   EXPECT_EQ(actions(), QStringList({"get_ventes", "delete_ventes_by_status", "add_vente", "insert_patient"}));
   EXPECT_EQ(requete("delete_ventes_by_status").valeur("compenser_stock"), "oui");
   EXPECT_EQ(requete("insert_patient").valeur("iu"), PreferencesStore::instance().texte("iup"));
@@ -757,7 +757,7 @@ TEST_F(EcranCaisse, PaiementMobileMoneyPuisRecu) {
   e->saisie.modePaiement = "MPESA";
   e->saisie.client = "Jean";
   auto* d = dialogue(e);
-  attendre(d->validateAndSubmit());
+  attendre(d->validerEtEnvoyer());
   auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
   ASSERT_TRUE(m);
   m->findChild<QLineEdit*>("telephoneMobile")->setText("0812345678");
@@ -785,7 +785,7 @@ TEST_F(EcranCaisse, FinalisationRateeApresPaiementPuisReprise) {
   e->saisie.modePaiement = "Airtel Money";
   e->saisie.client = "Nouveau";
   auto* d = dialogue(e);
-  attendre(d->validateAndSubmit());
+  attendre(d->validerEtEnvoyer());
   auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
   ASSERT_TRUE(m);
   m->findChild<QLineEdit*>("telephoneMobile")->setText("0991112223");

@@ -673,14 +673,14 @@ TEST_F(EcranTillServeur, ValiderVente) {
                                               .typeContenu = "application/json",
                                               .fois = 1});
     QSignalSpy fin(c, &CaisseScreen::finalisationTerminee);
-    attendre(c->_handleSave("Ali", "099"));
+    attendre(c->traiterEnregistrement("Ali", "099"));
     EXPECT_FALSE(fin.first().first().toBool()) << k.nom;
     EXPECT_TRUE(BarreMessage::dernier().startsWith(k.message))
         << k.nom << BarreMessage::dernier().toStdString();
     EXPECT_EQ(TransmissionRecu::lire().facture, "ANCIENNE") << k.nom;
   }
   serveurEssai().effacerComportements();
-  attendre(c->_handleSave("Ali", "099"));
+  attendre(c->traiterEnregistrement("Ali", "099"));
   const auto v = requetes("valider_vente");
   ASSERT_FALSE(v.isEmpty());
   EXPECT_EQ(v.last().valeur("panier"), "U1");

@@ -136,7 +136,7 @@ class FidCaisse : public EcranServeurEssai {
   }
   bool enregistrer(AppercuVentes* e, const QString& client, const QString& tel = {}) {
     e->saisie.montant = QString::number(e->montantAPayer(), 'f', 2);
-    return attendre(e->_handleSave(client, tel));
+    return attendre(e->traiterEnregistrement(client, tel));
   }
   int payees() {
     return base()
@@ -156,7 +156,7 @@ TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {
   ligne(40, 80);
   AppercuVentes* e = ouvrir();
   EXPECT_DOUBLE_EQ(e->fid.totalPoint, 80);
-  DialoguePaiement* d = e->_showModal();
+  DialoguePaiement* d = e->montrerFenetre();
   // The buyer's share of the role points (1 of the product's 2 per unit) is what the account gets.
   EXPECT_EQ(d->findChild<QLabel*>("pointsEntete")->text(), "+ 40 pts fidélité");
   nommer(d, "Mado", "0811");
@@ -189,7 +189,7 @@ TEST_F(FidCaisse, RefusDuPaiementEnPoints) {
   pref("fid_seuil_mini", "1500");
   ligne(1, 20);
   AppercuVentes* e = ouvrir();
-  DialoguePaiement* d = e->_showModal();
+  DialoguePaiement* d = e->montrerFenetre();
   nommer(d, "Mado", "0811");
   d->findChild<QPushButton*>("payerPoints")->click();
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Il faut"); }));
@@ -212,7 +212,7 @@ TEST_F(FidCaisse, FideliteSimpleRemiseEtCles) {
     points("X1", "Jo", {}, c.solde);
     ligne(1, c.totalPanier);
     AppercuVentes* e = ouvrir();
-    DialoguePaiement* d = e->_showModal();
+    DialoguePaiement* d = e->montrerFenetre();
     nommer(d, "Jo");
     auto* payer = d->findChild<QPushButton*>("payerPoints");
     ASSERT_TRUE(payer);
@@ -263,7 +263,7 @@ TEST_F(FidCaisse, RemiseEnPointsBorneeALaVenteEnFrancs) {
   points("X1", "Jo", {}, 1);  // worth 10 USD = 28 000 FC
   ligne(1, 1000, "FC");
   AppercuVentes* e = ouvrir();
-  DialoguePaiement* d = e->_showModal();
+  DialoguePaiement* d = e->montrerFenetre();
   nommer(d, "Jo");
   d->findChild<QPushButton*>("payerPoints")->click();
   ASSERT_TRUE(attendreQue([&] { return e->fid.remiseParPoints; }));
@@ -273,7 +273,7 @@ TEST_F(FidCaisse, RemiseEnPointsBorneeALaVenteEnFrancs) {
   EXPECT_EQ(valeurFid(d, "Points de cet achat"), "+ 0 pts");
   EXPECT_EQ(valeurFid(d, "Nouveau solde estimé"), montants::formatQuantiteFr(1 - 1000.0 / 28000) + " pts");
   e->saisie.montant = "0";
-  ASSERT_TRUE(attendre(e->_handleSave("Jo", {})));
+  ASSERT_TRUE(attendre(e->traiterEnregistrement("Jo", {})));
   const Row vente = base()
                         .rawQuery(
                             "SELECT SUM(pv * qte - IFNULL(remise, 0) + IFNULL(tva, 0)) AS net, "
@@ -294,7 +294,7 @@ TEST_F(FidCaisse, ReseauGainsParRoleEtNomAmbigu) {
   base().rawUpdate("UPDATE produits SET point = 0");
   ligne(4, 40);
   AppercuVentes* e = ouvrir();
-  DialoguePaiement* d0 = e->_showModal();
+  DialoguePaiement* d0 = e->montrerFenetre();
   nommer(d0, "Mado", "0811");
   EXPECT_EQ(d0->findChild<QLabel*>("pointsEntete")->text(), "+ 4 pts fidélité");
   EXPECT_EQ(valeurFid(d0, "Points de cet achat"), "+ 4 pts");
@@ -312,7 +312,7 @@ TEST_F(FidCaisse, ReseauGainsParRoleEtNomAmbigu) {
   compte("Mado", "0822");
   ligne(1, 10);
   AppercuVentes* f = ouvrir();
-  DialoguePaiement* d = f->_showModal();
+  DialoguePaiement* d = f->montrerFenetre();
   nommer(d, "Mado");
   EXPECT_TRUE(d->findChild<QLabel*>("nomAmbigu")->isVisibleTo(d));
   ASSERT_TRUE(enregistrer(f, "Mado"));
@@ -330,7 +330,7 @@ TEST_F(FidCaisse, EchecDuGrandLivreApresLaVente) {
   pref("fid_valeur_point", "0.1");
   ligne(1, 20);
   AppercuVentes* e = ouvrir();
-  DialoguePaiement* d = e->_showModal();
+  DialoguePaiement* d = e->montrerFenetre();
   nommer(d, "Mado", "0811");
   d->findChild<QPushButton*>("payerPoints")->click();
   ASSERT_TRUE(attendreQue([&] { return e->fid.remiseParPoints; }));
@@ -361,7 +361,7 @@ TEST_F(FidCaisse, BandeDeRecompense) {
   for (int i = 0; i < 3; ++i) achat(i);
   ligne(3, 30);
   AppercuVentes* e = ouvrir();
-  DialoguePaiement* d = e->_showModal();
+  DialoguePaiement* d = e->montrerFenetre();
   nommer(d, "Jo");
   auto* texte = d->findChild<QLabel*>("texteRecompense");
   ASSERT_TRUE(texte);
@@ -381,7 +381,7 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   const CompteFidelite c = compte("Mado", "0811");
   ligne(1, 20);
   AppercuVentes* e = ouvrir();
-  DialoguePaiement* d = e->_showModal();
+  DialoguePaiement* d = e->montrerFenetre();
   nommer(d, "Mado", "0811");
   auto* montant = d->findChild<QLineEdit*>("champMontant");
   montant->setText("25");
@@ -391,7 +391,7 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   EXPECT_EQ(
       d->findChild<QLabel*>("ligneMonnaie")->text(),
       "5,00\u00a0USD deviennent 0,5 point(s), sans limite de temps, et sans partage avec les parrains.");
-  if (!d->suggestions().isEmpty()) d->selectClient(d->suggestions().first());
+  if (!d->suggestions().isEmpty()) d->selectionnerClient(d->suggestions().first());
   epuiserEvenements();
   for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->ensureWidgetVisible(inter, 20, 160);
   capturerFid(nav, "monnaie");
@@ -401,7 +401,7 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   EXPECT_DOUBLE_EQ(e->fid.montantMonnaieEnPoints, 0);
   montant->setText("23");
   e->saisie.montant = "23";
-  ASSERT_TRUE(attendre(e->_handleSave("Mado", "0811")));
+  ASSERT_TRUE(attendre(e->traiterEnregistrement("Mado", "0811")));
   EXPECT_TRUE(grandLivre().contains("MONNAIE:Entree:0.3"));
   EXPECT_EQ(lu("pointFacture"), "1.3");
 
@@ -409,7 +409,7 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   pref("montant_points", "0");
   ligne(1, 20);
   AppercuVentes* f = ouvrir();
-  DialoguePaiement* g = f->_showModal();
+  DialoguePaiement* g = f->montrerFenetre();
   g->findChild<QLineEdit*>("champMontant")->setText("25");
   EXPECT_FALSE(g->findChild<QCheckBox*>("switchMonnaie")->isVisibleTo(g));
 }
@@ -421,7 +421,7 @@ TEST_F(FidCaisse, ComptesParmiLesSuggestionsEtOuverture) {
   base().insert("clients", {{"client", "Madeleine"}, {"tel", "0812"}, {"idm", "M1"}, {"status", 0}});
   ligne(1, 10);
   AppercuVentes* e = ouvrir();
-  DialoguePaiement* d = e->_showModal();
+  DialoguePaiement* d = e->montrerFenetre();
   nommer(d, "M");
   EXPECT_TRUE(d->compteAOuvrir().isEmpty());
   nommer(d, "Mad");
@@ -511,7 +511,7 @@ TEST_F(FidTill, PaiementEnPointsFrancsContreDollars) {
   t->findChild<QPushButton*>("payerPointsCaisse")->click();
   ASSERT_TRUE(attendreQue([&] { return t->fid.remiseParPoints; }));
   t->findChild<QLineEdit*>("montantCaisse")->setText("2000");
-  attendre(t->_handleSave("Mado", "0811"));
+  attendre(t->traiterEnregistrement("Mado", "0811"));
   EXPECT_EQ(grandLivre(), QStringList({"SOR:Sortie:400"}));
   EXPECT_EQ(lu("pointFacture"), "0");
   EXPECT_EQ(lu("validitePoints"), "");
@@ -532,7 +532,7 @@ TEST_F(FidTill, BlocCacheHorsReseauEtClesSansClient) {
   choisir(t, "Mado", "0811");
   // An earning sale hands the computed balance.
   t->findChild<QLineEdit*>("montantCaisse")->setText("20");
-  attendre(t->_handleSave("Mado", "0811"));
+  attendre(t->traiterEnregistrement("Mado", "0811"));
   EXPECT_EQ(grandLivre(), QStringList({"ACHETEUR:Entree:2", "ENTREPRISE:Entree:1.5"}));
   EXPECT_EQ(lu("soldePointsRestant"), "402");
   EXPECT_EQ(lu("pointFacture"), "2");
@@ -542,7 +542,7 @@ TEST_F(FidTill, BlocCacheHorsReseauEtClesSansClient) {
   attendre(t->rechargerVentes());
   ASSERT_TRUE(attendreQue([&] { return t->totalAPayer() == 10; }));
   t->findChild<QLineEdit*>("montantCaisse")->setText("10");
-  attendre(t->_handleSave("", ""));
+  attendre(t->traiterEnregistrement("", ""));
   EXPECT_EQ(lu("soldePointsRestant"), "0");
   EXPECT_EQ(lu("pointFacture"), "0");
 }

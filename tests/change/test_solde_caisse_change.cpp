@@ -779,7 +779,7 @@ TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
   d->findChild<QPushButton*>(QStringLiteral("enregistrer"))->click();
   ASSERT_TRUE(attendreQue([&] { return !p->dernierRapport().isEmpty(); }));
   ASSERT_TRUE(attendreQue([&] { return feuille(QStringLiteral("rapportSolde")) == nullptr; }));
-  const QString enregistre = p->_savePdf(p->dernierRapport());
+  const QString enregistre = p->enregistrerPdf(p->dernierRapport());
   EXPECT_TRUE(QFile::exists(enregistre));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Enregistré : ") + enregistre);
   if (pdftotextDisponible()) {

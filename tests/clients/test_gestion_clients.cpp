@@ -309,7 +309,7 @@ TEST_F(RegistreClients, FormulairesEtSuppression) {
       "/meruva/mob/connexion_envoisms.php?secteur=&idm=M1&idsuc=S1&categorie=clients"))
       << liens[2].toString().toStdString();
 
-  auto t = e->_confirmDelete(id);
+  auto t = e->demanderConfirmationSuppression(id);
   cliquer("confirmationSuppression", "oui");
   attendre(std::move(t));
   EXPECT_EQ(BarreMessage::dernier(), "Client supprimé.");

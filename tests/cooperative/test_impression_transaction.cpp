@@ -111,7 +111,7 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
 
   // The thermal page, chosen in the dialog.
   LargeurTicket::choisir(LargeurTicket::de(80));
-  e->_showFormatDialog();
+  e->montrerChoixFormat();
   QDialog* d = nullptr;
   ASSERT_TRUE(attendreQue([&] {
     for (QWidget* w : QApplication::topLevelWidgets())

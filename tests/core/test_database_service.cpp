@@ -185,7 +185,7 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   db.update(QStringLiteral("login"), {{QStringLiteral("nom"), QStringLiteral("b")}});
   db.rawUpdate(QStringLiteral("UPDATE ventes SET nom = ?"), {QStringLiteral("c")});
   db.execute(QStringLiteral("INSERT INTO login (nom) VALUES ('x')"));
-  db.deleteRows(QStringLiteral("login"), QStringLiteral("nom = ?"), {QStringLiteral("x")});
+  db.supprimerLignes(QStringLiteral("login"), QStringLiteral("nom = ?"), {QStringLiteral("x")});
   EXPECT_EQ(notices, (QStringList{"ventes", "ventes", "login", "login"}));
 
   // A transaction tells once committed, each table once, in the order first written.

@@ -166,9 +166,9 @@ TEST_F(PreferencesTest, ServiceDePreferences) {
   EXPECT_FALSE(s.isOnboardingDone());
   s.setOnboardingDone();
   EXPECT_TRUE(s.isOnboardingDone());
-  EXPECT_FALSE(s.getUserEmail().has_value());
+  EXPECT_FALSE(s.lireEmailUtilisateur().has_value());
   s.setString(QStringLiteral("email"), QStringLiteral("a@b.cd"));
-  EXPECT_EQ(s.getUserEmail(), QStringLiteral("a@b.cd"));
+  EXPECT_EQ(s.lireEmailUtilisateur(), QStringLiteral("a@b.cd"));
 }
 
 TEST(SyncRegistryTest, EntreesEtSecteurs) {

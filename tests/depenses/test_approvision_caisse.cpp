@@ -166,10 +166,10 @@ TEST_F(ApprovisionCaisseTest, LocalSaveWritesTheRowAndANewCustomerWithItsOwnKeyD
 
   // Local lists fall back to the fixed categories and "Cash".
   EXPECT_EQ(attendre(ac::_loadLibelles(ctx)), ac::categoriesLocales());
-  EXPECT_EQ(attendre(ac::_loadPaymentModes(ctx)), QStringList{QStringLiteral("Cash")});
+  EXPECT_EQ(attendre(ac::chargerModesPaiement(ctx)), QStringList{QStringLiteral("Cash")});
   base().execute(
       QStringLiteral("INSERT INTO compte_tresorerie (compte, idm, status) VALUES ('Banque', 'M1', '0')"));
-  EXPECT_EQ(attendre(ac::_loadPaymentModes(ctx)), QStringList{QStringLiteral("Banque")});
+  EXPECT_EQ(attendre(ac::chargerModesPaiement(ctx)), QStringList{QStringLiteral("Banque")});
 }
 
 TEST_F(ApprovisionCaisseTest, TheEightOnlineActionsGoThroughTheServerAndItsFailuresCarryTheirMessage) {
@@ -191,7 +191,7 @@ TEST_F(ApprovisionCaisseTest, TheEightOnlineActionsGoThroughTheServerAndItsFailu
   EXPECT_EQ(w1.value(QStringLiteral("montant")).typeId(), QMetaType::Double);
   EXPECT_DOUBLE_EQ(w1.value(QStringLiteral("montant")).toDouble(), 1500.5);
   EXPECT_GT(w1.value(QStringLiteral("id")).toLongLong(), 0);
-  EXPECT_EQ(attendre(ac::_loadPaymentModes(ctx)), QStringList{QStringLiteral("Caisse USD")});
+  EXPECT_EQ(attendre(ac::chargerModesPaiement(ctx)), QStringList{QStringLiteral("Caisse USD")});
   EXPECT_EQ(attendre(ac::_loadLibelles(ctx)).size(), 3);
   EXPECT_EQ(attendre(ac::_searchClients(QStringLiteral("bah"))), QStringList{QStringLiteral("Mme Bahati")});
   EXPECT_EQ(attendre(ac::_searchProvenances(QStringLiteral("W2"))),
@@ -222,7 +222,7 @@ TEST_F(ApprovisionCaisseTest, TheEightOnlineActionsGoThroughTheServerAndItsFailu
   EXPECT_EQ(echec(ac::_fetchApprovisionnements(ctx)), QStringLiteral("Erreur API"));
   // The lists fall back, the suggestions offer nothing, on the same failure.
   EXPECT_EQ(attendre(ac::_loadLibelles(ctx)), ac::categoriesLocales());
-  EXPECT_EQ(attendre(ac::_loadPaymentModes(ctx)), QStringList{QStringLiteral("Cash")});
+  EXPECT_EQ(attendre(ac::chargerModesPaiement(ctx)), QStringList{QStringLiteral("Cash")});
   EXPECT_TRUE(attendre(ac::_searchClients(QStringLiteral("bah"))).isEmpty());
 }
 

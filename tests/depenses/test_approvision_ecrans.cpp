@@ -289,7 +289,7 @@ TEST_F(EcransEntreesTest, TheReportSaysWhenThePeriodIsEmptyAndOffersTheFileOther
   capturerPdf(pdf, QStringLiteral("rapport"));
 
   // The period dialog gives nothing until both days are chosen.
-  lancerTache([](QPointer<QWidget> ecran) -> QCoro::Task<> { co_await ecd::_selectDateRange(ecran); }(e),
+  lancerTache([](QPointer<QWidget> ecran) -> QCoro::Task<> { co_await ecd::choisirPlageDates(ecran); }(e),
               QStringLiteral("t"));
   QDialog* p = dialogue(QStringLiteral("periodeEntrees"));
   ASSERT_TRUE(p);
@@ -330,7 +330,7 @@ TEST_F(EcransEntreesTest, OpeningBalancesShowLiveRowsNewestFirstAndDeletionMarks
   capturer(s, QStringLiteral("soldes"));
 
   const qint64 id = valeur(QStringLiteral("SELECT id FROM solde_caisse WHERE iu = 'B2'")).toLongLong();
-  lancerTache(s->_confirmDelete(id), QStringLiteral("test"));
+  lancerTache(s->demanderConfirmationSuppression(id), QStringLiteral("test"));
   QDialog* d = dialogue(QStringLiteral("confirmerDepense"));
   ASSERT_TRUE(d);
   EXPECT_EQ(d->windowTitle(), QStringLiteral("Confirmation"));

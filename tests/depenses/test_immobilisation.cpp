@@ -254,7 +254,7 @@ TEST_F(ImmobilisationTest, FormSavesWithThePickedCategoryAndDeletesAfterConfirmi
 
   const qint64 id = a.value(QStringLiteral("id")).toLongLong();
   for (bool confirme : {false, true}) {
-    lancerTache(page->_confirmDelete(id), QStringLiteral("test"));
+    lancerTache(page->demanderConfirmationSuppression(id), QStringLiteral("test"));
     QDialog* c = dialogue(QStringLiteral("confirmerDepense"));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->windowTitle(), QStringLiteral("Confirmer"));

@@ -464,7 +464,7 @@ TEST_F(RetraitsTest, TheReportMenuAsksBothDatesThenOffersTheFile) {
                                 QStringLiteral("USD")));
   auto* e = ouvrirEcran();
   // One date missing: nothing follows.
-  auto incomplet = demarrer(e->_selectDateRange());
+  auto incomplet = demarrer(e->choisirPlageDates());
   QDialog* d = dialogue(QStringLiteral("periodeRetraits"));
   ASSERT_TRUE(d);
   d->findChild<QLineEdit*>(QStringLiteral("dateDebut"))->setText(QStringLiteral("2024-03-01"));
@@ -472,7 +472,7 @@ TEST_F(RetraitsTest, TheReportMenuAsksBothDatesThenOffersTheFile) {
   ASSERT_TRUE(attendreQue([&] { return incomplet->has_value(); }));
   EXPECT_FALSE(incomplet->value().has_value());
 
-  auto complet = demarrer(e->_selectDateRange());
+  auto complet = demarrer(e->choisirPlageDates());
   d = dialogue(QStringLiteral("periodeRetraits"));
   ASSERT_TRUE(d);
   capturer(d, QStringLiteral("periode"));

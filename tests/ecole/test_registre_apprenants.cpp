@@ -490,7 +490,7 @@ TEST_F(RegistreApprenants, SeuleLaDerniereRechargeCompte) {
   lent.retenue = std::make_shared<std::atomic<bool>>(true);
   lent.fois = 1;
   serveurEssai().setComportement(EcoleDataService::kEndpoint, lent);
-  lancerTache(e->refreshData(), "recharge lente");  // every pupil, slowly
+  lancerTache(e->rafraichirDonnees(), "recharge lente");  // every pupil, slowly
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 1; }));
   // A search typed meanwhile reloads again; it waits for the slow page, whose rows are then dropped.
   e->findChild<QLineEdit*>("rechercheApprenants")->setText("Ama");

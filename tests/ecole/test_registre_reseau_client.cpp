@@ -110,7 +110,7 @@ class ClientRegistre : public TestRegistreReseau {
     EXPECT_NE(e, nullptr);
     return e;
   }
-  static void recharger(RegistreReseauScreen* e) { attendre(e->refreshData()); }
+  static void recharger(RegistreReseauScreen* e) { attendre(e->rafraichirDonnees()); }
   static Row pupille(const QString& nom) {
     return {{"nom", nom},
             {"postnom", "K"},
@@ -145,7 +145,7 @@ TEST_F(ClientRegistre, LesRoutesPortentChaqueValeurDansUnSegmentEtLAdresseTelleQ
   EXPECT_EQ(pair.cibles().value(0), "GET /apprenants/no/S1/");
   PreferencesStore::instance().setString("idm", "M1");
   PreferencesStore::instance().setString("server_url", pair.adresse());
-  e->_loadServerUrl();
+  e->chargerAdresseServeur();
   ASSERT_TRUE(attendreQue([&] { return pair.cibles().size() == 2; }));
   recharger(e);
   e->findChild<QLineEdit*>("rechercheApprenantsReseau")->setText("N'Goy/é ?#");
@@ -230,7 +230,7 @@ TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
       << Avis::dernier().toStdString();
   // The serving post switched off.
   PreferencesStore::instance().setString("server_url", portFerme());
-  e->_loadServerUrl();
+  e->chargerAdresseServeur();
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Pas de connexion au serveur"; }));
   attendre(e->addOrUpdateApprenant(pupille("X"), false));
   EXPECT_EQ(Avis::dernier(), "Pas de connexion au serveur");
@@ -240,7 +240,7 @@ TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
     return reponseJson(r.chemin.startsWith("/existsCode") ? "[]" : R"({"apprenants":[]})");
   });
   PreferencesStore::instance().setString("server_url", pair.adresse());
-  e->_loadServerUrl();
+  e->chargerAdresseServeur();
   Row edite = pupille("X");
   edite.insert("id", 1);
   CaptureJournal j;
@@ -295,7 +295,7 @@ TEST_F(ClientRegistre, SansAdresseLeDialogueSOuvreEtSonEnregistrementVerifieLeSe
   d->findChild<QPushButton*>("enregistrerServeurRegistre")->click();
   EXPECT_EQ(PreferencesStore::instance().texte("server_url"), "   ");
   CaptureJournal j;
-  QDialog* d2 = e->_showServerUrlDialog();
+  QDialog* d2 = e->montrerAdresseServeur();
   EXPECT_EQ(d2->findChild<QLineEdit*>("adresseServeurRegistre")->text(), "   ");
   d2->findChild<QLineEdit*>("adresseServeurRegistre")->setText(pair.adresse());
   d2->findChild<QPushButton*>("enregistrerServeurRegistre")->click();
@@ -304,7 +304,7 @@ TEST_F(ClientRegistre, SansAdresseLeDialogueSOuvreEtSonEnregistrementVerifieLeSe
   EXPECT_EQ(e->serverUrl(), pair.adresse());
   EXPECT_EQ(pair.cibles(), (QStringList{"GET /utilisateurs", "GET /apprenants/M1/S1/"}));
   pair.repondre([](const RequeteHttp&, int&) { return ReponseHttp::texte("non", 503); });
-  attendre(e->checkServer(pair.adresse()));
+  attendre(e->verifierServeur(pair.adresse()));
   EXPECT_TRUE(j.contient("❌ Réponse du serveur non valide : 503"));
 }
 

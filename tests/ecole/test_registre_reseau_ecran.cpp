@@ -179,7 +179,7 @@ TEST_F(EcranRegistreReseau, UneModificationGardeLeCodeEtRefuseUnCodeDejaPris) {
   Navigateur nav;
   auto* e = ouvrir(nav);
   DatabaseService::instance().update("apprenants", {{"photo", "p.jpg"}, {"paye", 30.0}}, "nom = 'Amani'");
-  attendre(e->refreshData());
+  attendre(e->rafraichirDonnees());
   DialogueApprenantReseau* d = e->showApprenantDialog(ligneDe(e, "Amani"));
   EXPECT_EQ(d->windowTitle(), "Modifier");
   EXPECT_EQ(d->champ("code")->text(), "260101000001");
@@ -197,7 +197,7 @@ TEST_F(EcranRegistreReseau, UneModificationGardeLeCodeEtRefuseUnCodeDejaPris) {
   d->reject();
   // Another live pupil holding the code refuses the edit.
   DatabaseService::instance().execute("UPDATE apprenants SET code = '260101000001' WHERE nom = 'Bahati'");
-  attendre(e->refreshData());
+  attendre(e->rafraichirDonnees());
   Row bahati = ligneDe(e, "Bahati");
   attendre(e->addOrUpdateApprenant(bahati, true));
   EXPECT_EQ(BarreMessage::dernier(), "Le code existe déjà.");

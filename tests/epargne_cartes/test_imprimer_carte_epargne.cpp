@@ -237,7 +237,7 @@ TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
   EXPECT_NEAR(taillesPagesPdf(_spool->apercus.back().pdf).front().width(), 164.41, 1);
 
   // A failed print says so and leaves the screen ready for another try.
-  e->_showFormatDialog();
+  e->montrerChoixFormat();
   d = _fenetre->window()->findChild<QDialog*>("formatImpression");
   ASSERT_TRUE(d);
   d->findChild<QRadioButton*>("format_a4")->click();

@@ -144,7 +144,7 @@ TEST_F(EpargneEcrans, SuppressionGardeLesCartes) {
   for (const Row& r : e->membres())
     if (r.value("iu") == m) zola = r;
   QSignalSpy fin(e, &MembresEpargneCarteScreen::chargementTermine);
-  lancerTache(e->_confirmDelete(zola), QStringLiteral("test"));
+  lancerTache(e->demanderConfirmationSuppression(zola), QStringLiteral("test"));
   QDialog* d = attendreDialogue(QStringLiteral("dialogueSupprimerMembre"));
   ASSERT_TRUE(d);
   EXPECT_EQ(enfant<QLabel>(d, "texteSuppression")->text(), "Supprimer Zola Jean ?");

@@ -229,7 +229,7 @@ TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas
 
   EnregistreurSons sons;
   sons.refuser("pas de sortie audio");
-  patientsHopital::_playClickSound(ecran());
+  patientsHopital::jouerSonClic(ecran());
   EXPECT_EQ(Avis::dernier(), "Erreur son : pas de sortie audio");
 }
 

@@ -266,7 +266,7 @@ TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
   essaiHopital::capturer(det, "detail_litige");
   det->accept();
 
-  QDialog* d = e->_confirmDelete(id);
+  QDialog* d = e->demanderConfirmationSuppression(id);
   ASSERT_TRUE(dialogue("dialogueSupprimerLitige"));
   cliquer(d, "supprimer");
   EXPECT_EQ(Avis::dernier(),
@@ -274,14 +274,14 @@ TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
   EXPECT_TRUE(ouvert("dialogueSupprimerLitige"));
   d->reject();
   PreferencesStore::instance().setString("role", "Admin");
-  e->_getSalesCount();
-  d = e->_confirmDelete(id);
+  e->lireNombreVentes();
+  d = e->demanderConfirmationSuppression(id);
   ASSERT_TRUE(dialogue("dialogueSupprimerLitige"));
   cliquer(d, "supprimer");
   EXPECT_TRUE(attendreQue([e] { return e->affiches().size() == 1; }));
   EXPECT_EQ(essaiHopital::lignes("litigeHopital").value(0).value("status").toString(), "1");
   EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "250,00\u00a0USD");
-  d = e->_confirmDelete(e->affiches().value(0).value("id").toLongLong());
+  d = e->demanderConfirmationSuppression(e->affiches().value(0).value("id").toLongLong());
   ASSERT_TRUE(dialogue("dialogueSupprimerLitige"));
   cliquer(d, "supprimer");
   EXPECT_TRUE(attendreQue([e] { return e->affiches().isEmpty(); }));

@@ -175,7 +175,7 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
                                                   {"idm", "M1"},
                                                   {"id_suc", "S1"},
                                                   {"status", "0"}});
-  QDialog* d = _ecran->_showModal();
+  QDialog* d = _ecran->montrerFenetre();
   ASSERT_TRUE(attendreDialogue("dialogueAjoutSoin"));
   auto* suggestions = d->findChild<QListView*>("suggestions");
   EXPECT_FALSE(suggestions->isVisible());
@@ -246,7 +246,7 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
   EXPECT_TRUE(envoye("sync_soins.php"));
 
   // The next opening shows the previous entry.
-  d = _ecran->_showModal();
+  d = _ecran->montrerFenetre();
   ASSERT_TRUE(attendreDialogue("dialogueAjoutSoin"));
   EXPECT_EQ(champ(d, "description"), "Paracétamol");
   EXPECT_EQ(champ(d, "forme"), "Sirop");

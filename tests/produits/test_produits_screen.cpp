@@ -196,7 +196,7 @@ TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
   EXPECT_EQ(e->produitsAffiches().size(), 20);
   EXPECT_EQ(e->totalProduits(), 25);
   EXPECT_EQ(e->productCount(), 25);
-  attendre(e->_loadMoreData());
+  attendre(e->chargerPlusDeDonnees());
   EXPECT_EQ(e->produitsAffiches().size(), 25);
   attendre(e->_performSearch(QStringLiteral("Article 07")));
   ASSERT_EQ(e->produitsAffiches().size(), 1);
@@ -208,7 +208,7 @@ TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
                   .isEmpty());
   // A failing first page: the message, and the list stays empty.
   serveurEssai().setComportement(CatalogueService::kChemin, {0, 500, {}});
-  attendre(e->_loadInitialData(true));
+  attendre(e->chargerDonneesInitiales(true));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Erreur: HTTP 500"));
   EXPECT_TRUE(e->produitsAffiches().isEmpty());
   EXPECT_TRUE(visible(e, "aucunProduit"));

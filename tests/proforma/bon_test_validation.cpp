@@ -39,7 +39,7 @@ class ValidationBons : public BaseBons {
                {{"nom", nom}, {"tel", tel}, {"idm", idm}, {"id_suc", idSuc}, {"iu", "F-" + nom}});
   }
   ResultatValidationBon valider(const QString& nom, const QString& tel, const QDateTime& moment = kMoment) {
-    return bonsCommandes::_handleSave(ReglagesBon::depuisPreferences(), nom, tel, "f@x.cd", moment);
+    return bonsCommandes::traiterEnregistrement(ReglagesBon::depuisPreferences(), nom, tel, "f@x.cd", moment);
   }
 };
 
@@ -122,7 +122,7 @@ TEST_F(ValidationBons, UnePanneNeLaisseRien) {
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   bool fini = false, reussie = true;
   QObject::connect(ap, &AppercuBonVentes::validationTerminee, [&](bool r) { fini = true, reussie = r; });
-  ap->_showModal();
+  ap->montrerFenetre();
   QTest::mouseClick(ap->feuille()->enregistrer(), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_FALSE(reussie);
@@ -157,7 +157,7 @@ TEST_F(ValidationBons, Ecran) {
     if (t->text().startsWith("Prix")) prix << t->text();
   EXPECT_EQ(prix, (QStringList{"Prix : 50,00\u00a0FC", "Prix : 50,00\u00a0USD"}));
 
-  FeuilleValidationBon* f = ap->_showModal();
+  FeuilleValidationBon* f = ap->montrerFenetre();
   // Suggestions: this firm and branch only, whatever the case of the text.
   QTest::keyClicks(f->nom(), "ka");
   ASSERT_TRUE(attendreQue([&] { return f->suggestions()->count() == 2; }));
@@ -172,7 +172,7 @@ TEST_F(ValidationBons, Ecran) {
   // The fields outlive the sheet.
   f->fermer();
   epuiserEvenements();
-  f = ap->_showModal();
+  f = ap->montrerFenetre();
   EXPECT_EQ(f->nom()->text(), "Kalala");
 
   horloge::fixer(kMoment);

@@ -38,7 +38,7 @@ TEST_F(DeuxPostesProforma, UnProformaEnregistreNeRevientPasAuPanierApresLaRecept
       base().rawQuery(QStringLiteral("SELECT iu FROM proforma")).value(0).value("iu").toString();
   ASSERT_EQ(serveurStatus(iu), QStringLiteral("3"));
 
-  ASSERT_FALSE(attendre(validationProforma::_handleSave(ReglagesProforma::depuisPreferences(),
+  ASSERT_FALSE(attendre(validationProforma::traiterEnregistrement(ReglagesProforma::depuisPreferences(),
                                                         {"Mbuyi", "0990", "mbuyi@x.cd", "P-7", "USD"}))
                    .has_value());
   attendre(envoiProformas::envoiProformas());

@@ -140,7 +140,7 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   EXPECT_TRUE(texteDessine(e->liste()->viewport()).contains("Qté:1,5"));
 
   // The dialog shows the discount per unit, so an unchanged save keeps it.
-  d = e->_showModifyModal(a);
+  d = e->montrerFenetreModification(a);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->champRemise()->text(), "1");
   d->reject();

@@ -101,7 +101,7 @@ TEST_F(PanierProformaTest, TapeEtDialogueEnLocal) {
   EXPECT_FALSE(p->_statsFor(b).dansPanier());
   ligne(b, 0, "77");
   ligne(b, 0, "42", "S2");
-  EXPECT_EQ(p->deleteZeroQuantityVentes(), 1);
+  EXPECT_EQ(p->supprimerVentesQuantiteZero(), 1);
   EXPECT_EQ(lignes("qte = 0").size(), 2);
 
   // The other lines were never counted nor touched.
@@ -157,8 +157,8 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
 
   // A fresh load reads the figures and the text total back.
   auto q = panier();
-  attendre(q->_loadTotalVentes());
-  attendre(q->_getSalesCount());
+  attendre(q->chargerTotalVentes());
+  attendre(q->lireNombreVentes());
   EXPECT_DOUBLE_EQ(q->total(), 18);
   EXPECT_EQ(q->nbLignes(), 1);
   EXPECT_DOUBLE_EQ(q->_statsFor(5).totalCount, 2);
@@ -196,7 +196,7 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
     k.corps = R"({"status":"success","total":5,"count":)" + compte + "}";
     serveurEssai().setComportement("/meruva/mob/api_proforma.php", k);
     CaptureJournal journal;
-    attendre(p->_getSalesCount());
+    attendre(p->lireNombreVentes());
     attendre(p->_enregistrerVente(5));
     EXPECT_EQ(p->nbLignes(), 3) << compte.constData();
     EXPECT_DOUBLE_EQ(p->total(), 5);
@@ -206,14 +206,14 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
 
   // A server that hangs: the call gives up after its time-out; a load keeps what it had.
   serveurEssai().effacerComportements();
-  attendre(p->_loadTotalVentes());
+  attendre(p->chargerTotalVentes());
   ASSERT_DOUBLE_EQ(p->total(), 18);
   horloge::setFacteurDelais(0.02);
   ComportementEssai pendu;
   pendu.delaiMs = 3000;
   serveurEssai().setComportement("/meruva/mob/api_proforma.php", pendu);
   EXPECT_THROW(attendre(p->_enregistrerVente(5)), std::exception);
-  attendre(p->_loadTotalVentes());
+  attendre(p->chargerTotalVentes());
   EXPECT_DOUBLE_EQ(p->total(), 18);
   horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();

@@ -12,7 +12,7 @@ namespace {
 class ValidationProformaTest : public BaseProforma {
  protected:
   std::optional<RefusValidation> valider(SaisieValidation s) {
-    return attendre(validationProforma::_handleSave(ReglagesProforma::depuisPreferences(), s));
+    return attendre(validationProforma::traiterEnregistrement(ReglagesProforma::depuisPreferences(), s));
   }
   QString pref(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
 };
@@ -26,7 +26,7 @@ TEST_F(ValidationProformaTest, ValidationLocale) {
   // A line of another pro-forma holds a number: refused, whatever its status.
   db->insert("proforma", {{"facture", "P-1"}, {"status", "1"}, {"idm", "M1"}, {"id_suc", "S1"}});
 
-  const auto lues = attendre(validationProforma::_fetchVentes(ReglagesProforma::depuisPreferences()));
+  const auto lues = attendre(validationProforma::chercherVentes(ReglagesProforma::depuisPreferences()));
   ASSERT_EQ(lues.size(), 1);
   EXPECT_DOUBLE_EQ(validationProforma::_calculateTotalGeneral(lues, "FC").sommes.ttc(), 20);
 
@@ -93,9 +93,9 @@ TEST_F(ValidationProformaTest, ValidationEnLigneEtSuggestions) {
         "('M1', 'S1', '42', '5', 'Tôle', 2, 8, '3'), ('M1', 'S1', 'P-1', '5', 'Tôle', 1, 8, '0')");
   });
   const auto r = ReglagesProforma::depuisPreferences();
-  const Rows s = attendre(validationProforma::searchClients(r, "Kal"));
+  const Rows s = attendre(validationProforma::rechercherClients(r, "Kal"));
   EXPECT_EQ(s.size(), 2);
-  EXPECT_EQ(attendre(validationProforma::_fetchVentes(r)).size(), 1);
+  EXPECT_EQ(attendre(validationProforma::chercherVentes(r)).size(), 1);
 
   auto refus = valider({"Kalala", "081", "", "P-1", "USD"});
   ASSERT_TRUE(refus.has_value());

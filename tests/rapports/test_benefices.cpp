@@ -247,7 +247,7 @@ TEST_F(EcranBenefices, JoursResumeEtReglesDesDates) {
       [](QWidget*, QDate) -> QCoro::Task<std::optional<QDate>> { co_return std::nullopt; });
   attendre(e->_pickDate(true));  // cancelled: nothing changes
   EXPECT_EQ(e->debut(), QDate(2025, 9, 8));
-  e->_resetToCurrentMonth();
+  e->revenirAuMoisCourant();
   EXPECT_EQ(e->debut(), premier);
   ASSERT_TRUE(attendreQue([e] { return !e->enChargement() && !e->chiffres().jours.isEmpty(); }, 30000));
 

@@ -270,7 +270,7 @@ TEST_F(DuplicataTest, ActionsEtOffreDuTicketEnAttente) {
   auto* e = new ImprimerVentesEncoreScreen("F7/../x", "2026-12-10", "Kabila");
   nav.push(e);
   ASSERT_TRUE(attendreQue([&] { return e->charge(); }));
-  attendre(e->_savePdf());
+  attendre(e->enregistrerPdf());
   const QStringList fichiers = QDir(QDir(dossier()).filePath("docs/Quovane")).entryList(QDir::Files);
   ASSERT_EQ(fichiers.size(), 1);
   EXPECT_TRUE(fichiers[0].startsWith("Facture_") && fichiers[0].endsWith("_20261217_100005.pdf"));

@@ -28,7 +28,7 @@ Row venteBus(const QVariant& totPv, const QVariant& devise, const QString& produ
 }
 
 QByteArray facture(const Rows& lignes, const QString& adresseClient = {}, const QString& telClient = {}) {
-  return attendre(FactureService::generateA4("Av. Lumumba 4", adresseClient, "Kabila", telClient,
+  return attendre(FactureService::genererA4("Av. Lumumba 4", adresseClient, "Kabila", telClient,
                                              QDateTime(QDate(2026, 12, 17), QTime(9, 5)), "Kivu Bus", "FB-12",
                                              "0990000000", lignes));
 }
@@ -103,7 +103,7 @@ TEST_F(FactureServiceTest, QuatreActionsDuDialogue) {
   auto choisir = [&](const QString& bouton) {
     bool fini = false;
     auto tache = [](QPointer<QWidget> e, QByteArray p, bool& f) -> QCoro::Task<> {
-      co_await factureEcran::showPrintDialog(e, p);
+      co_await factureEcran::montrerDialogueImpression(e, p);
       f = true;
     }(ecran, pdf, fini);
     ASSERT_TRUE(attendreQue([] { return dialogueFacture() != nullptr; }));

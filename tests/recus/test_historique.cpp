@@ -537,7 +537,7 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   epuiserEvenements();
   EXPECT_NE(h->findChild<QWidget*>(QString("vente_%1").arg(sel)), nullptr);
   // The line vanished meanwhile: the card stays gone and nothing else changes.
-  DatabaseService::instance().deleteRows("ventes", "id = ?", {sel});
+  DatabaseService::instance().supprimerLignes("ventes", "id = ?", {sel});
   QPointer<QWidget> carteSel = h->findChild<QWidget*>(QString("vente_%1").arg(sel));
   glisser(sel);
   ASSERT_TRUE(cliquerDans("confirmerGlissement", "confirmer"));
@@ -593,11 +593,11 @@ TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
   // A refusal keeps the card with the server's message; a success removes it in place.
   const Row f2 = h->lignesAffichees()[0];
   comportement("/meruva/mob/api_historique.php", 200, R"({"status":"error","message":"Journée clôturée"})");
-  attendre(h->_deleteVente(f2));
+  attendre(h->supprimerVenteChoisie(f2));
   EXPECT_EQ(BarreMessage::dernier(), "Erreur lors de la suppression: Journée clôturée");
   EXPECT_EQ(h->lignesAffichees().size(), 2);
   serveurEssai().setComportement("/meruva/mob/api_historique.php", {});
-  attendre(h->_deleteVente(f2));
+  attendre(h->supprimerVenteChoisie(f2));
   EXPECT_EQ(BarreMessage::dernier(), "Vente supprimée avec succès.");
   ASSERT_EQ(h->lignesAffichees().size(), 1);
   EXPECT_EQ(h->lignesAffichees()[0].value("facture"), "F1");
@@ -764,7 +764,7 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   EXPECT_TRUE(h->entreesAffichees().isEmpty());
   capturer(&nav, "historique_factures_vide");
 
-  auto periode = h->_selectDateRange();
+  auto periode = h->choisirPlageDates();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixPeriode") != nullptr; }));
   capturer(fenetreOuverte("choixPeriode"), "historique_factures_periode");
   ASSERT_TRUE(cliquerDans("choixPeriode", "annuler"));

@@ -265,7 +265,7 @@ TEST_F(ImprimerScreenTest, ImpressionsVersLeSpoolEtTicketProtege) {
 
   // A printer that refuses the job: the dialog gets the same receipt, built once.
   spool->refusent << "Ticket 80";
-  lancerTache(ecran->_printThermal(), "test");
+  lancerTache(ecran->imprimerThermique(), "test");
   ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 1 && !ecran->travailEnCours(); }));
   EXPECT_EQ(ecran->constructions(), 3);
 
@@ -273,7 +273,7 @@ TEST_F(ImprimerScreenTest, ImpressionsVersLeSpoolEtTicketProtege) {
   spool->refusent.clear();
   spool->echouent << "Ticket 80";
   spool->dialogueRepond = SpoolImpression::Dialogue::leve;
-  lancerTache(ecran->_printThermal(), "test");
+  lancerTache(ecran->imprimerThermique(), "test");
   ASSERT_TRUE(attendreQue([&] { return !ecran->travailEnCours(); }));
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur impression thermique: "))
       << BarreMessage::dernier().toStdString();
@@ -316,12 +316,12 @@ TEST_F(ImprimerScreenTest, SauvegardePartageEtRetour) {
   const QString quovane = QDir(dossier()).filePath("docs/Quovane");
 
   refuserAutorisations();
-  attendre(ecran->_savePdf());
+  attendre(ecran->enregistrerPdf());
   EXPECT_EQ(BarreMessage::dernier(), "Permission de stockage refusee");
   EXPECT_TRUE(QDir(quovane).isEmpty());
   Autorisations::setPlateforme({});
 
-  attendre(ecran->_savePdf());
+  attendre(ecran->enregistrerPdf());
   const QStringList fichiers = QDir(quovane).entryList(QDir::Files);
   ASSERT_EQ(fichiers.size(), 1);
   EXPECT_TRUE(fichiers[0].startsWith("fac_") && fichiers[0].endsWith(".pdf") && !fichiers[0].contains('/'));

@@ -556,7 +556,7 @@ TEST_F(TerminalRired, TuilesLisentLaTableUneFoisParChangement) {
   EXPECT_EQ(e->lecturesStats(), apresOuverture);  // repaints alone read nothing
   for (const Row& p : produits) {
     const StatsTable attendu = commandesTerminal::statsProduit(*db, "T1", p.value("id").toLongLong());
-    const StatsTable lu = e->_getMontantEtNombreVentes(p.value("id").toLongLong()).value();
+    const StatsTable lu = e->lireMontantEtNombreVentes(p.value("id").toLongLong()).value();
     EXPECT_EQ(lu.totalCount, attendu.totalCount) << p.value("produit").toString().toStdString();
     EXPECT_DOUBLE_EQ(lu.totalMontant, attendu.totalMontant);
   }
@@ -565,7 +565,7 @@ TEST_F(TerminalRired, TuilesLisentLaTableUneFoisParChangement) {
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty() && !e->isLoading(); }));
   e->liste()->viewport()->grab();
   EXPECT_GT(e->lecturesStats(), apresOuverture);
-  EXPECT_EQ(e->_getMontantEtNombreVentes(produits[0].value("id").toLongLong())->totalCount, 1);
+  EXPECT_EQ(e->lireMontantEtNombreVentes(produits[0].value("id").toLongLong())->totalCount, 1);
 }
 
 TEST_F(TerminalRired, MenusSelonLeSecteur) {
@@ -792,7 +792,7 @@ TEST_F(ClientRired, AdresseDemandeeEtVerifiee) {
   EXPECT_EQ(e->lectures(), 0);
   EXPECT_FALSE(e->listeRecue());
   // The menu's entry asks again; a stored address is checked and read.
-  lancerTache(e->_showServerUrlDialog(), "test");
+  lancerTache(e->montrerAdresseServeur(), "test");
   ASSERT_TRUE(attendreQue([&] { return e->dialogueAdresse() != nullptr; }));
   e->dialogueAdresse()->findChild<QLineEdit*>("adresseServeurRiredClient")->setText(_base);
   e->dialogueAdresse()->findChild<QPushButton*>("enregistrerServeurRiredClient")->click();
@@ -811,11 +811,11 @@ TEST_F(ClientRired, QuitterLEcranDialogueOuvertTermineLAttente) {
     std::function<std::function<bool()>(VentesRiredClientScreen*)> ouvrir;
   } cas[] = {{"adresse", "dialogueServeurRiredClient",
               [](VentesRiredClientScreen* e) {
-                auto t = std::make_shared<QCoro::Task<>>(e->_showServerUrlDialog());
+                auto t = std::make_shared<QCoro::Task<>>(e->montrerAdresseServeur());
                 return [t] { return t->isReady(); };
               }},
              {"mot de passe", "verificationRiredClient", [](VentesRiredClientScreen* e) {
-                auto t = std::make_shared<QCoro::Task<bool>>(e->handleDismiss());
+                auto t = std::make_shared<QCoro::Task<bool>>(e->traiterFermeture());
                 return [t] { return t->isReady(); };
               }}};
   for (const auto& c : cas) {
@@ -857,7 +857,7 @@ TEST_F(ClientRired, ListeSuitLePosteEtSesPannes) {
   demarrerPoste();
   pref("server_url", _base);
   // The address changed with the new port: the menu's dialog takes it.
-  lancerTache(e->_showServerUrlDialog(), "test");
+  lancerTache(e->montrerAdresseServeur(), "test");
   ASSERT_TRUE(attendreQue([&] { return e->dialogueAdresse() != nullptr; }));
   e->dialogueAdresse()->findChild<QLineEdit*>("adresseServeurRiredClient")->setText(_base);
   e->dialogueAdresse()->findChild<QPushButton*>("enregistrerServeurRiredClient")->click();

@@ -483,7 +483,7 @@ TEST_F(TableRired, PagesDeVingtEtPiedDeListe) {
 
   produit("Plat 20", "520", 1000, 0);
   e = ouvrir();
-  attendre(e->_loadMoreData());
+  attendre(e->chargerPlusDeDonnees());
   EXPECT_EQ(e->produits().size(), 21);
   EXPECT_EQ(e->currentPage(), 2);
   EXPECT_EQ(e->produits().last().value("produit").toString(), "Plat 20");
@@ -683,7 +683,7 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   const Row fanta = lignes().first();
   EXPECT_EQ(fanta.value("qte").toDouble(), 3);
   EXPECT_EQ(e->totalVentesParDevise().value("FC"), 3 * 1740);
-  attendre(e->_saveModifiedProduct(
+  attendre(e->enregistrerProduitModifie(
       EditionTable{fanta.value("id_produit").toLongLong(), "Produit", false, 0, 0, 1500, 7, 3}));
   EXPECT_TRUE(lignes().isEmpty());
   EXPECT_EQ(e->salesCount(), 0);
@@ -712,7 +712,7 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   entree.idProduit = poulet.value("id").toLongLong();
   bool ouvert = false;
   auto t = [](VentesRiredScreen* s, EntreeEditeurRired en, bool& f) -> QCoro::Task<> {
-    co_await s->_showModifyModal(en);
+    co_await s->montrerFenetreModification(en);
     f = true;
   }(e, entree, ouvert);
   ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
@@ -725,7 +725,7 @@ TEST_F(TableRired, ScannerMenuRetourEtValidation) {
   const Row poulet = produit("Poulet", "111", 5000);
   auto* e = ouvrir();
   codes = {"111", "999", ""};
-  attendre(e->_openScanner());
+  attendre(e->ouvrirScanner());
   EXPECT_EQ(e->_statsFor(poulet.value("id").toLongLong()).totalCount, 1);
   EXPECT_EQ(BarreMessage::dernier(), "Produit non trouvé !");
   EXPECT_EQ(sons->sons().count(sons::kBip), 2);
@@ -907,13 +907,13 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   EXPECT_EQ(e->salesCount(), 1);
   attendre(e->_enregistrerVente(e->produits()[rang(42)]));
   attendre(e->_enregistrerVente(e->produits()[rang(42)]));
-  attendre(e->_getSalesCount());
+  attendre(e->lireNombreVentes());
   EXPECT_EQ(e->salesCount(), 2);
-  attendre(e->_loadVentesStatsForIds({41, 42}));
+  attendre(e->chargerStatsVentesPourIds({41, 42}));
   EXPECT_EQ(e->_statsFor(42).totalCount, 2);
 
   // The edit answers the totals and the stock.
-  attendre(e->_saveModifiedProduct(EditionTable{41, "Produit", false, 3, 0, 5000, 9, 1}));
+  attendre(e->enregistrerProduitModifie(EditionTable{41, "Produit", false, 3, 0, 5000, 9, 1}));
   EXPECT_EQ(e->_statsFor(41).totalCount, 3);
   EXPECT_EQ(e->_statsFor(41).totalMontant, 15000);
   EXPECT_EQ(e->produits()[rang(41)].value("qte").toDouble(), 7);

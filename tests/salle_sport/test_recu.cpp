@@ -85,13 +85,13 @@ TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
   capturerSalle(e, "recu_ecran");
   EXPECT_EQ(e->findChild<QLabel*>("valeur_Montant payé")->text(), "15\u202F000,00\u00a0FC");
 
-  QDialog* d = e->_showFormatDialog();
+  QDialog* d = e->montrerChoixFormat();
   EXPECT_TRUE(d->findChild<QRadioButton*>("format_a4")->isChecked());
   capturerSalle(d, "recu_format");
   d->findChild<QRadioButton*>("format_thermique")->setChecked(true);
   cliquer(d, "annuler");
   EXPECT_EQ(e->format(), "thermique");  // kept although the dialog was cancelled
-  e->_showFormatDialog();
+  e->montrerChoixFormat();
   d = fenetreOuverte("formatImpression");
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->findChild<QRadioButton*>("format_thermique")->isChecked());

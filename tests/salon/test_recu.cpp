@@ -103,7 +103,7 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   for (const QImage& p : rendrePagesPdf(pdf, 60)) capturer(p, "salon_recu_a4");
 
   // A thermal reprint through the format dialog; the next receipt screen prints A4 again.
-  e->_showFormatDialog();
+  e->montrerChoixFormat();
   QDialog* d = fenetreOuverte("dialogueFormat");
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->findChild<QRadioButton*>("formatA4")->isChecked());

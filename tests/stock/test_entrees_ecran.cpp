@@ -76,7 +76,7 @@ TEST_F(EntreesEcran, PagesDeTrenteEtServicesExclus) {
     auto* compte = e->findChild<QLabel*>("compteEntrees");
     ASSERT_TRUE(attendreQue([&] { return compte->text() == QString::number(n) + " Produits"; }))
         << compte->text().toStdString();
-    attendre(e->_loadMoreProduits());
+    attendre(e->chargerSuiteProduits());
     EXPECT_EQ(e->produits().size(), n);
     EXPECT_FALSE(e->plusDePages());
     for (const Row& p : e->produits()) EXPECT_NE(p.value("barcode").toString(), "SERV");

@@ -182,7 +182,7 @@ TEST_F(HistoriqueEcran, ListeRechercheDevisesEtSuccursales) {
     EXPECT_EQ(h->filtreDevise(), "") << "USD is not in July";
     EXPECT_EQ(produits(h->affichees()), QStringList{"Juillet"});
 
-    recharger(h, [h] { h->_applyQuick("month"); });
+    recharger(h, [h] { h->appliquerRapide("month"); });
     recharger(h, [h] { h->choisirSuccursale("", "Toutes les succursales"); });
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Toutes les succursales");
     EXPECT_TRUE(produits(h->affichees()).contains("Ailleurs"));

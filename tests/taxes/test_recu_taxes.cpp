@@ -57,7 +57,7 @@ class RecuTaxes : public FixtureTaxes {
     return e;
   }
   static QDialog* formatDialogue(ImprimerRecuTaxesScreen* e) {
-    e->_showFormatDialog();
+    e->montrerChoixFormat();
     return dialogue("dialogueFormat");
   }
 };

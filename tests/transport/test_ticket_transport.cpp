@@ -124,7 +124,7 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
   ::capturer(pages.at(0), "transport_ticket_a4");
 
   ImprimantesChoisies::choisirRecu("Imprimante");
-  e->_showFormatDialog();
+  e->montrerChoixFormat();
   QDialog* d = dialogue("dialogueFormat");
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->findChild<QRadioButton*>("formatA4")->isChecked());
@@ -213,9 +213,9 @@ TEST_F(TicketTransport, LogoEtPreferencesDeLEntreprise) {
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(Qt::red);
   ASSERT_TRUE(image.save(QDir(img).filePath("logo.gif"), "PNG"));
-  EXPECT_TRUE(cadreImpression::loadLogo().isEmpty());
+  EXPECT_TRUE(cadreImpression::chargerLogoEntreprise().isEmpty());
   ASSERT_TRUE(image.save(QDir(img).filePath("LOGO.JPG"), "JPG"));
-  EXPECT_FALSE(cadreImpression::loadLogo().isEmpty());
+  EXPECT_FALSE(cadreImpression::chargerLogoEntreprise().isEmpty());
   auto& p = PreferencesStore::instance();
   p.setString("adresse", "Bd du 30 Juin");
   p.setString("telephone", "0811");

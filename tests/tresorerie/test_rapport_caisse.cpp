@@ -267,7 +267,7 @@ TEST_F(RapportCaisseTest, ServerFailuresCarryTheirTexts) {
 TEST_F(RapportCaisseTest, ChoiceListsLocalOnlineAndBroken) {
   base().insert("compte_tresorerie", {{"compte", "MPESA"}, {"idm", "M1"}, {"status", 0}});
   base().insert("compte_tresorerie", {{"compte", "Vieux"}, {"idm", "M1"}, {"status", 1}});
-  attendre(st._loadPaymentModes());
+  attendre(st.chargerModesPaiement());
   EXPECT_EQ(st.comptes.first(), "Tous");
   EXPECT_TRUE(st.comptes.contains("MPESA"));
   EXPECT_FALSE(st.comptes.contains("Vieux"));
@@ -279,7 +279,7 @@ TEST_F(RapportCaisseTest, ChoiceListsLocalOnlineAndBroken) {
   st.internetOnly = "oui";
   serveurEssai().setComportement(kCheminCaisse, {.statut = 500});
   CaptureJournal journal;
-  attendre(st._loadPaymentModes());
+  attendre(st.chargerModesPaiement());
   EXPECT_EQ(st.comptes, QStringList({"Tous", "Cash"}));
   EXPECT_EQ(st.compte, "Tous");
   attendre(st._loadUsers());

@@ -292,7 +292,7 @@ TEST_F(RapportFinancesTest, ServerFailuresCarryTheirTexts) {
   attendre(st._loadUsers());
   EXPECT_TRUE(st.utilisateurs.isEmpty());
   EXPECT_EQ(journal.compte("Erreur lors du chargement des utilisateurs: "), 1);
-  attendre(st._loadPaymentModes());
+  attendre(st.chargerModesPaiement());
   EXPECT_EQ(st.comptes, QStringList({"Tous", "Cash"}));
   EXPECT_EQ(st.modePaiement, "Tous");
 }

@@ -74,7 +74,7 @@ TEST_F(PanierEnLigne, UnAppareilEnLigneVendDeBoutEnBout) {
   ed.quantite = 0.5;
   ed.prix = 1200;
   ed.qteParGros = 12;
-  e = attendre(p->_saveModifiedProduct(ed));
+  e = attendre(p->enregistrerProduitModifie(ed));
   ASSERT_TRUE(e.nouveauStock);
   EXPECT_DOUBLE_EQ(*e.nouveauStock, 4);
   EXPECT_DOUBLE_EQ(p->_statsFor(a).totalCount, 6);  // retail units after a wholesale edit

@@ -25,7 +25,7 @@ class PanierLocal : public BasePanier {
     e.stock = pr["qte"].toDouble();
     e.qteParGros = pr["qte_par_gros"].toDouble();
     e.lotForce = lot;
-    return attendre(p._saveModifiedProduct(e));
+    return attendre(p.enregistrerProduitModifie(e));
   }
   void prefs(const QString& cle, const QString& valeur) {
     PreferencesStore::instance().setString(cle, valeur);

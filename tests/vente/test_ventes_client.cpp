@@ -289,7 +289,7 @@ TEST_F(PosteClient, QuitterLEcranDialogueOuvertTermineLAttente) {
   PreferencesStore::instance().setString("server_url", _base);
   Navigateur nav;
   QPointer<VentesClientScreen> e = ouvrirAvecListe(nav);
-  QCoro::Task<> attente = e->_showServerUrlDialog();
+  QCoro::Task<> attente = e->montrerAdresseServeur();
   QPointer<QDialog> d = dialogueAdresse(e);
   ASSERT_FALSE(d.isNull());
   EXPECT_FALSE(attente.isReady());

@@ -88,7 +88,7 @@ TEST_F(EcranVentes, PagesEtPlusDeDonnees) {
   auto* barre = e->findChild<QScrollArea*>("listeVentes")->verticalScrollBar();
   barre->setValue(barre->maximum());
   ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 25 && !e->chargementSuite(); }));
-  e->_loadMoreData();
+  e->chargerPlusDeDonnees();
   ASSERT_TRUE(attendreQue([&] { return !e->resteAcharger(); }));
   EXPECT_EQ(e->produits().size(), 25);  // neither the consumable nor the product without nature
   ASSERT_TRUE(attendreQue([&] { return e->findChild<QWidget*>("finListeVentes") == nullptr; }));

@@ -280,10 +280,10 @@ TEST_F(EcranServeur, PagesDeCinquante) {
   VentesServeurScreen* e = ouvrir(nav);
   ASSERT_EQ(e->produits().size(), 50);
   EXPECT_TRUE(e->resteAcharger());
-  attendre(e->_loadMoreProduits());
+  attendre(e->chargerSuiteProduits());
   EXPECT_EQ(e->produits().size(), 55);
   EXPECT_FALSE(e->resteAcharger());
-  attendre(e->_loadMoreProduits());  // paging ended: nothing read
+  attendre(e->chargerSuiteProduits());  // paging ended: nothing read
   EXPECT_EQ(e->page(), 1);
   // The refresh reads as many rows as are shown: a product of the second page follows its stock too.
   db->execute("UPDATE produits SET qte = 9 WHERE id = ?", {ids[53]});

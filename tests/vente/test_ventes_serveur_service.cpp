@@ -210,7 +210,7 @@ TEST_F(ServiceServeur, FiguresCompteEtTotaux) {
   Executor& x = *db;
   EXPECT_EQ(VentesServeurService::nombreLignesOuvertes(x), 0);
   EXPECT_TRUE(VentesServeurService::chercherTotauxParDevise(x).isEmpty());
-  EXPECT_DOUBLE_EQ(VentesServeurCaches::_getMontantEtNombreVentes(x, a).totalCount, 0);
+  EXPECT_DOUBLE_EQ(VentesServeurCaches::lireMontantEtNombreVentes(x, a).totalCount, 0);
   EXPECT_TRUE(VentesServeurCaches::instance()._ventesStatsCache.contains(a));  // zeros cached
 
   VentesServeurService::ajouterParTape(ligneProduit(a), 1);  // 100 + 16 tax - 2 discount, USD
@@ -224,9 +224,9 @@ TEST_F(ServiceServeur, FiguresCompteEtTotaux) {
   EXPECT_DOUBLE_EQ(t["CDF"], 2898);
 
   // The cached zero stands until the writer drops it.
-  EXPECT_DOUBLE_EQ(VentesServeurCaches::_getMontantEtNombreVentes(x, a).totalCount, 0);
+  EXPECT_DOUBLE_EQ(VentesServeurCaches::lireMontantEtNombreVentes(x, a).totalCount, 0);
   VentesServeurCaches::instance()._ventesStatsCache.remove(a);
-  const FiguresVente f = VentesServeurCaches::_getMontantEtNombreVentes(x, a);
+  const FiguresVente f = VentesServeurCaches::lireMontantEtNombreVentes(x, a);
   EXPECT_DOUBLE_EQ(f.totalCount, 1);
   EXPECT_DOUBLE_EQ(f.totalMontant, 126);  // before discount
   EXPECT_DOUBLE_EQ(f.Remise, 2);

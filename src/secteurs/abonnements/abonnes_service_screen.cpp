@@ -647,7 +647,7 @@ QCoro::Task<> AbonnesServiceScreen::_updateAbonne(Row abonne, Row valeurs) {
   co_await _fetchData();
 }
 
-QCoro::Task<> AbonnesServiceScreen::_confirmDelete(Row abonne) {
+QCoro::Task<> AbonnesServiceScreen::demanderConfirmationSuppression(Row abonne) {
   QPointer<AbonnesServiceScreen> self(this);
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmationSuppressionAbonne"), QStringLiteral("Supprimer"),
@@ -736,7 +736,7 @@ void AbonnesServiceScreen::_onCardMenu(const Row& a, const QString& valeur) {
   if (valeur == QLatin1String("Modifier")) {
     _showAbonneForm(a);
   } else if (valeur == QLatin1String("Supprimer")) {
-    lancerTache(_confirmDelete(a), abonnesServiceScreen::kTache);
+    lancerTache(demanderConfirmationSuppression(a), abonnesServiceScreen::kTache);
   } else if (valeur == QLatin1String("Detail")) {
     _showDetail(a);
   } else if (valeur == QLatin1String("Historique")) {

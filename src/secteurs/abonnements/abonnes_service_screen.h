@@ -48,7 +48,7 @@ class AbonnesServiceScreen : public QWidget {
   QDialog* _showAbonneForm(const Row& abonne = {});
   QCoro::Task<> _addAbonne(Row valeurs);
   QCoro::Task<> _updateAbonne(Row abonne, Row valeurs);
-  QCoro::Task<> _confirmDelete(Row abonne);
+  QCoro::Task<> demanderConfirmationSuppression(Row abonne);
   QCoro::Task<> _deleteAbonne(Row abonne);
   QDialog* _showDetail(const Row& abonne);
   void _genererCartes();

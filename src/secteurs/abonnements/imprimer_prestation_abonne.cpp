@@ -108,7 +108,7 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   _options = bouton::simple(QStringLiteral("🖨  Réimprimer / Options"), this, "primaire",
                             QStringLiteral("boutonOptions"));
   _options->setFixedHeight(50);
-  connect(_options, &QPushButton::clicked, this, &ImprimerPrestationAbonne::_showPrintDialog);
+  connect(_options, &QPushButton::clicked, this, &ImprimerPrestationAbonne::montrerImpression);
   corps->addWidget(_options);
   corps->addStretch(1);
   racine->addLayout(corps, 1);
@@ -135,7 +135,7 @@ void ImprimerPrestationAbonne::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (!_premierAffichage) return;
   _premierAffichage = false;
-  QTimer::singleShot(0, this, &ImprimerPrestationAbonne::_showPrintDialog);
+  QTimer::singleShot(0, this, &ImprimerPrestationAbonne::montrerImpression);
 }
 
 QCoro::Task<> ImprimerPrestationAbonne::_loadHeaderData() {
@@ -177,7 +177,7 @@ void ImprimerPrestationAbonne::_snack(const QString& texte, bool erreur) {
     Avis::succes(texte, 3000, window());
 }
 
-void ImprimerPrestationAbonne::_showPrintDialog() {
+void ImprimerPrestationAbonne::montrerImpression() {
   QPointer<ImprimerPrestationAbonne> self(this);
   const auto action = [self](QCoro::Task<> (ImprimerPrestationAbonne::*m)()) {
     return [self, m] {
@@ -190,7 +190,7 @@ void ImprimerPrestationAbonne::_showPrintDialog() {
   f.texte = QStringLiteral("Choisissez une action :");
   f.actions = {
       {QStringLiteral("🧾  Impression Thermique"), "actionThermique", "attention",
-       action(&ImprimerPrestationAbonne::_printThermal)},
+       action(&ImprimerPrestationAbonne::imprimerThermique)},
       {QStringLiteral("📄  Impression / Aperçu A4"), "actionA4", "primaire",
        action(&ImprimerPrestationAbonne::_openA4)},
       {QStringLiteral("⇪  Partager"), "actionPartager", "succes", action(&ImprimerPrestationAbonne::_share)},
@@ -198,7 +198,7 @@ void ImprimerPrestationAbonne::_showPrintDialog() {
   ouvrirFeuilleActions(this, f);
 }
 
-QCoro::Task<> ImprimerPrestationAbonne::_printThermal() {
+QCoro::Task<> ImprimerPrestationAbonne::imprimerThermique() {
   QPointer<ImprimerPrestationAbonne> self(this);
   _setBusy(true);
   co_await attendreEntete();

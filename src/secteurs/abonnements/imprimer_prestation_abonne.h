@@ -28,8 +28,8 @@ class ImprimerPrestationAbonne : public QWidget {
 
   // The firm's texts and logo, stored in one update once all are read.
   QCoro::Task<> _loadHeaderData();
-  void _showPrintDialog();
-  QCoro::Task<> _printThermal();
+  void montrerImpression();
+  QCoro::Task<> imprimerThermique();
   QCoro::Task<> _openA4();
   QCoro::Task<> _share();
   // "recu_prestation_<iu>.pdf" in the temporary folder: the shares of one operation write one file.

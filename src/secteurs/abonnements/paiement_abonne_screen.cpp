@@ -163,7 +163,7 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
   clavier::actionPrincipale(this, ajouter);
   dessiner();
   lancerTache(initialiser(), paiementAbonneScreen::kTache);
-  lancerTache(loadLogo(), paiementAbonneScreen::kTache);
+  lancerTache(chargerLogoEntreprise(), paiementAbonneScreen::kTache);
 }
 
 QWidget* PaiementAbonneScreen::depuisArguments(const QVariantMap& args) {
@@ -567,7 +567,7 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
   setChargement(false);
 }
 
-QCoro::Task<> PaiementAbonneScreen::loadLogo() {
+QCoro::Task<> PaiementAbonneScreen::chargerLogoEntreprise() {
   QPointer<PaiementAbonneScreen> self(this);
   const QString mention = preference::texte(QStringLiteral("mention_proforma"));
   // Read off the interface thread: the documents folder may sit on slow storage.

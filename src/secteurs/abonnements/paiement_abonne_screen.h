@@ -33,7 +33,7 @@ class PaiementAbonneScreen : public QWidget {
   void setCategorie(const QString& c) { _categorie = c; }
 
   // The firm's pro-forma mention and logo, both read once as the screen opens, for the sheet.
-  QCoro::Task<> loadLogo();
+  QCoro::Task<> chargerLogoEntreprise();
   const QByteArray& logo() const { return _logo; }
   QString mentionProforma() const { return _mentionProforma; }
 

@@ -1127,7 +1127,7 @@ void SoldeCaisseChangePage::_openReportConfig() {
           o.texte = QStringLiteral("Que souhaitez-vous faire ?");
           o.boutons = {rapportGenere::Afficher, rapportGenere::Sauvegarder, rapportGenere::Partager};
           o.sauvegarde = [page, bytes = *pdf](const QString&) {
-            return page ? page->_savePdf(bytes) : QString();
+            return page ? page->enregistrerPdf(bytes) : QString();
           };
           lancerTache(rapportGenere::proposer(QPointer<QWidget>(page.data()), chemin, o),
                       QStringLiteral("Rapport de solde"));
@@ -1136,7 +1136,7 @@ void SoldeCaisseChangePage::_openReportConfig() {
       QStringLiteral("Rapport de solde"));
 }
 
-QString SoldeCaisseChangePage::_savePdf(const QByteArray& pdf) {
+QString SoldeCaisseChangePage::enregistrerPdf(const QByteArray& pdf) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   const QString chemin = dossier + QStringLiteral("/rapport_solde_caisse_") +
                          horloge::maintenant().toString(formatsDate::kFichier) + QStringLiteral(".pdf");

@@ -56,7 +56,7 @@ class SoldeCaisseChangePage : public QWidget {
   void _showHistorySheet();
   QCoro::Task<> _importerDonnees();
   QCoro::Task<> _exporterDonnees();
-  QString _savePdf(const QByteArray& pdf);
+  QString enregistrerPdf(const QByteArray& pdf);
 
   // Tests: the period picker's answer in place of the dialog (nothing = cancelled).
   using ChoixPeriode = std::function<std::optional<std::pair<QDate, QDate>>(const QString& titre)>;

@@ -393,7 +393,7 @@ ImpressionTransaction::ImpressionTransaction(QVariantMap transaction, QWidget* p
   _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, {}, QStringLiteral("imprimerBarre"));
   _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
   _imprimerBarre->setAccessibleName(QStringLiteral("Imprimer"));
-  connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionTransaction::_showFormatDialog);
+  connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionTransaction::montrerChoixFormat);
   droite->addWidget(_imprimerBarre);
   // The bar's arrow goes back to the co-operative's home, not to the counter below.
   if (auto* retour = findChild<QAbstractButton*>(QStringLiteral("retour"))) {
@@ -420,7 +420,7 @@ ImpressionTransaction::ImpressionTransaction(QVariantMap transaction, QWidget* p
   _flottant->setAccessibleName(QStringLiteral("Imprimer"));
   _flottant->setFixedSize(56, 56);
   _flottant->setStyleSheet(QStringLiteral("border-radius: 28px; font-size: 20px;"));
-  connect(_flottant, &QPushButton::clicked, this, &ImpressionTransaction::_showFormatDialog);
+  connect(_flottant, &QPushButton::clicked, this, &ImpressionTransaction::montrerChoixFormat);
   bas->addWidget(_flottant);
   corps->addLayout(bas);
   racine->addLayout(corps, 1);
@@ -472,7 +472,7 @@ QCoro::Task<> ImpressionTransaction::_imprimer() {
       });
 }
 
-void ImpressionTransaction::_showFormatDialog() {
+void ImpressionTransaction::montrerChoixFormat() {
   if (_impressionEnCours) return;
   impressionRecu::dialogueFormat(
       this,

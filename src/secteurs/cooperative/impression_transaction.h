@@ -36,7 +36,7 @@ class ImpressionTransaction : public QWidget {
   explicit ImpressionTransaction(QVariantMap transaction, QWidget* parent = nullptr);
   const QString& format() const { return _format; }
   bool impressionEnCours() const { return _impressionEnCours; }
-  void _showFormatDialog();
+  void montrerChoixFormat();
   QCoro::Task<> _imprimer();
 
  private:

@@ -350,16 +350,16 @@ QCoro::Task<> OperationsScreenState::_initApp() {
   QPointer<OperationsScreenState> self(this);
   _modeEnLigne =
       preference::renseigne(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
-  co_await _loadProduits();
+  co_await chargerProduits();
   if (!self) co_return;
   co_await _chargerComptesMembre();
   if (!self) co_return;
   co_await _chargerStatistiques();
   if (!self) co_return;
-  _loadPaymentModes();
+  chargerModesPaiement();
 }
 
-QCoro::Task<> OperationsScreenState::_loadProduits() {
+QCoro::Task<> OperationsScreenState::chargerProduits() {
   QPointer<OperationsScreenState> self(this);
   try {
     _idmFirme = preference::texte(QStringLiteral("idm"));
@@ -388,7 +388,7 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
   }
 }
 
-void OperationsScreenState::_loadPaymentModes() {
+void OperationsScreenState::chargerModesPaiement() {
   try {
     _idmFirme = preference::texte(QStringLiteral("idm"));
     _role = preference::texte(QStringLiteral("role"));

@@ -125,8 +125,8 @@ class OperationsScreenState : public QObject {
   }
 
   QCoro::Task<> _initApp();
-  QCoro::Task<> _loadProduits();
-  void _loadPaymentModes();
+  QCoro::Task<> chargerProduits();
+  void chargerModesPaiement();
   QCoro::Task<> _chargerComptesMembre();
   QString _genererNumeroCompte() const;
   QCoro::Task<> _chargerStatistiques();

@@ -155,13 +155,13 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   _voile->hide();
 
   lancerTache(_loadDevises(), recouvrementMembresScreen::kContexte);
-  lancerTache(_loadProduits(), recouvrementMembresScreen::kContexte);
+  lancerTache(chargerProduits(), recouvrementMembresScreen::kContexte);
   suiviReception::suivre(
       this,
       {QStringLiteral("operations"), QStringLiteral("produit_credit"), QStringLiteral("produit_epargne")},
       [this] {
         lancerTache(_loadDevises(), recouvrementMembresScreen::kContexte);
-        return _loadProduits();
+        return chargerProduits();
       });
 }
 
@@ -217,7 +217,7 @@ QCoro::Task<> RecouvrementMembresScreen::_loadDevises() {
   }
 }
 
-QCoro::Task<> RecouvrementMembresScreen::_loadProduits() {
+QCoro::Task<> RecouvrementMembresScreen::chargerProduits() {
   QPointer<RecouvrementMembresScreen> moi = this;
   const QString idm = preference::texte(QStringLiteral("idm")),
                 idSuc = preference::texte(QStringLiteral("idsuc"));

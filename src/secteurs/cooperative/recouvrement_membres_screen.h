@@ -21,7 +21,7 @@ class RecouvrementMembresScreen : public QWidget {
   bool occupe() const { return _occupe; }
 
   QCoro::Task<> _loadDevises();
-  QCoro::Task<> _loadProduits();
+  QCoro::Task<> chargerProduits();
   void _showDeviseSelectionModal(const QString& type);
   void _showProduitSelectionModal(const QString& type, const QString& devise);
   QCoro::Task<> _generateReport(QString type, QString devise, QString produit, QString iuProduit);

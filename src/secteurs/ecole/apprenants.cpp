@@ -309,7 +309,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   _minuterie = new Minuterie(this);
   connect(_minuterie, &Minuterie::ecoulee, this, [this] {
     _searchText = _recherche->text();
-    lancerTache(refreshData(), QStringLiteral("Recherche des apprenants"));
+    lancerTache(rafraichirDonnees(), QStringLiteral("Recherche des apprenants"));
   });
 
   auto* col = disposition::colonne(this, {}, 0);
@@ -405,7 +405,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   // Opening steps, none waited for before the next.
   lancerTache(initializeDatabase(), QStringLiteral("Ouverture du registre des apprenants"));
   suiviReception::suivre(this, {QStringLiteral("apprenants"), QStringLiteral("inscriptions_ecole")},
-                         [this] { return refreshData(); });
+                         [this] { return rafraichirDonnees(); });
   _checkNetworkPreferenceAndRedirect();
   lancerTache(_loadTerms(), QStringLiteral("Termes du registre"));
   lancerTache(_inscriptions.backfillTotFraisNet(), QStringLiteral("Frais propres des apprenants"));
@@ -468,7 +468,7 @@ void ApprenantsScreen::appliquerFiltre(const QString& section, const QString& op
   _option = option;
   _classe = classe;
   _reinitialiser->setEnabled(!_section.isEmpty() || !_option.isEmpty() || !_classe.isEmpty());
-  lancerTache(refreshData(), QStringLiteral("Filtre des apprenants"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("Filtre des apprenants"));
 }
 
 void ApprenantsScreen::reinitialiserFiltres() {
@@ -486,7 +486,7 @@ void ApprenantsScreen::reinitialiserFiltres() {
     _colonneFiltres->insertWidget(0, _selecteur);
   }
   _reinitialiser->setEnabled(false);
-  lancerTache(refreshData(), QStringLiteral("Filtre des apprenants"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("Filtre des apprenants"));
 }
 
 bool ApprenantsScreen::modeTable() const { return _vues->width() >= kLargeurTable; }
@@ -524,7 +524,7 @@ void ApprenantsScreen::majFin() { _finTable->setVisible(_moreAvailable && !_rows
 QCoro::Task<> ApprenantsScreen::initializeDatabase() {
   _ecole.refresh();
   _inscriptions.refresh();
-  co_await refreshData();
+  co_await rafraichirDonnees();
 }
 
 void ApprenantsScreen::_checkNetworkPreferenceAndRedirect() {
@@ -551,7 +551,7 @@ QCoro::Task<> ApprenantsScreen::_loadTerms() {
   _table->viewport()->update();
 }
 
-QCoro::Task<> ApprenantsScreen::refreshData() {
+QCoro::Task<> ApprenantsScreen::rafraichirDonnees() {
   QPointer<ApprenantsScreen> self(this);
   const int gen = ++_generation;
   _pagesLoaded = 0;
@@ -637,7 +637,7 @@ void ApprenantsScreen::choisirMenu(const QString& valeur) {
   // A screen after which the list may have changed.
   const auto puisRecharger = [self, nav](QString nom, QVariantMap args) -> QCoro::Task<> {
     co_await attentePage::pousserEtAttendre(nav, nom, args);
-    if (self && nav && nav->courant() == self) co_await self->refreshData();
+    if (self && nav && nav->courant() == self) co_await self->rafraichirDonnees();
   };
   if (valeur == QLatin1String("Imprimer cartes"))
     lancerTache(_imprimerCartesEnMasse(), valeur);
@@ -664,7 +664,7 @@ void ApprenantsScreen::choisirMenu(const QString& valeur) {
   else if (valeur == QLatin1String("Exporter images") || valeur == QLatin1String("Importer images"))
     lancerTache(syncImagesApprenants(this, &_ecole, valeur == QLatin1String("Exporter images"),
                                      [self] {
-                                       if (self) lancerTache(self->refreshData(), QStringLiteral("Images"));
+                                       if (self) lancerTache(self->rafraichirDonnees(), QStringLiteral("Images"));
                                      }),
                 valeur);
 }
@@ -711,7 +711,7 @@ void ApprenantsScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
         marquer(false);
         // Only a payment given up with "Annuler" reloads: a recorded one leads to its receipt.
         if (payer && reponse.toString() == QLatin1String("annuler") && nav && nav->courant() == self)
-          co_await self->refreshData();
+          co_await self->rafraichirDonnees();
       }(self, nav, page, args, nom == QLatin1String("Payer"), marquer),
       page);
 }

@@ -61,7 +61,7 @@ class ApprenantsScreen : public QWidget {
   QCoro::Task<> initializeDatabase();
   void _checkNetworkPreferenceAndRedirect();
   QCoro::Task<> _loadTerms();
-  QCoro::Task<> refreshData();
+  QCoro::Task<> rafraichirDonnees();
   QCoro::Task<> _loadMore();
   void _onScroll();
   void _onSearchChanged(const QString& texte);

@@ -471,7 +471,7 @@ QCoro::Task<> FormulaireApprenant::enregistrer() {
     if (fait) {
       close();
       if (registre) {
-        co_await registre->refreshData();
+        co_await registre->rafraichirDonnees();
         if (registre) Avis::succes(TermesSecteur::etudiant() + QStringLiteral(" enregistré ✔"));
       }
       co_return;
@@ -582,7 +582,7 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
   }
   if (!self) co_return true;
   lancerTache(envoiApprenants1(matricule), QStringLiteral("Envoi d'un apprenant"));
-  lancerTache(refreshData(), QStringLiteral("Registre des apprenants"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("Registre des apprenants"));
   co_return true;
 }
 
@@ -657,5 +657,5 @@ QCoro::Task<> ApprenantsScreen::deleteApprenant(QString id, QString code) {
   } catch (const std::exception& e) {
     if (self) BarreMessage::montrer(this, QStringLiteral("Erreur ") + texteErreur(e) + QLatin1Char(' '));
   }
-  if (self) co_await refreshData();
+  if (self) co_await rafraichirDonnees();
 }

@@ -94,7 +94,7 @@ ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(pare
   ls->addWidget(_badgeCode, 0, Qt::AlignHCenter);
   _scanner = bouton::simple(QStringLiteral("📷  Scanner"), scan, "primaire", QStringLiteral("scanner"));
   connect(_scanner, &QPushButton::clicked, this,
-          [this] { lancerTache(_openScanner(), QStringLiteral("Scanner d'apprenant")); });
+          [this] { lancerTache(ouvrirScanner(), QStringLiteral("Scanner d'apprenant")); });
   ls->addWidget(_scanner, 0, Qt::AlignHCenter);
   l->addWidget(scan);
 
@@ -119,7 +119,7 @@ double ChercherApprenantScreen::nombre(const QVariant& v) {
   return lecteurNombre::lire(v.toString()).value_or(0.0);
 }
 
-QCoro::Task<> ChercherApprenantScreen::_openScanner() {
+QCoro::Task<> ChercherApprenantScreen::ouvrirScanner() {
   QPointer<ChercherApprenantScreen> self(this);
   const QVariant r =
       co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));

@@ -24,7 +24,7 @@ class ChercherApprenantScreen : public QWidget {
   std::optional<Row> resultat() const { return _resultat; }
   std::optional<QString> erreur() const { return _erreur; }
 
-  QCoro::Task<> _openScanner();
+  QCoro::Task<> ouvrirScanner();
   // What a code returned by the scanner starts: the previous outcome cleared, then the lookup.
   QCoro::Task<> rechercher(QString code);
   QCoro::Task<> _search(QString code);

@@ -155,7 +155,7 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
   QWidget* carte =
       cpe::carteLigne(QStringLiteral("🕗"), aNom ? enTexte::champ(profil, "nom") : QStringLiteral("Profil"),
                       ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
-                        lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
+                        lancerTache(demanderConfirmationSuppression(QStringLiteral("Supprimer ce profil d'horaire ?"),
                                                    QStringLiteral("horaires_classe"), iu),
                                     QStringLiteral("Profil"));
                       });

@@ -270,7 +270,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_delete(QString table, QString iu) {
       QStringLiteral("iu=? AND idm=? AND id_suc=?"), {iu, _idm, _idSuc});
 }
 
-QCoro::Task<> ConfigPresenceEcoleScreen::_confirmDelete(QString texte, QString table, QString iu) {
+QCoro::Task<> ConfigPresenceEcoleScreen::demanderConfirmationSuppression(QString texte, QString table, QString iu) {
   QPointer<ConfigPresenceEcoleScreen> self(this);
   const bool oui = co_await questionConfirmation::demander(this, QStringLiteral("confirmerSuppression"),
                                                            QStringLiteral("Confirmer"), texte,
@@ -335,7 +335,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
     const QString iu = enTexte::champ(f, "iu");
     l->addWidget(cpe::carteLigne(QStringLiteral("🎉"), enTexte::champ(f, "date_ferie"), libelle, "carteFerie",
                                  "supprimerFerie", page, [this, iu] {
-                                   lancerTache(_confirmDelete(QStringLiteral("Supprimer ce jour férié ?"),
+                                   lancerTache(demanderConfirmationSuppression(QStringLiteral("Supprimer ce jour férié ?"),
                                                               QStringLiteral("jours_feries"), iu),
                                                QStringLiteral("Jour férié"));
                                  }));
@@ -472,7 +472,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
                                      QStringLiteral(" au ") + enTexte::champ(v, "date_fin"),
                                  "carteVacance", "supprimerVacance", page, [this, iu] {
                                    lancerTache(
-                                       _confirmDelete(QStringLiteral("Supprimer cette période de vacances ?"),
+                                       demanderConfirmationSuppression(QStringLiteral("Supprimer cette période de vacances ?"),
                                                       QStringLiteral("vacances_ecole"), iu),
                                        QStringLiteral("Vacances"));
                                  }));

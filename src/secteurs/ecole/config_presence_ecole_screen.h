@@ -35,7 +35,7 @@ class ConfigPresenceEcoleScreen : public QWidget {
   QCoro::Task<> _upsert(QString table, QString iu, Row row, QString prefix);
   QCoro::Task<> _delete(QString table, QString iu);
   // "Oui" runs the deletion and reloads; a failure says so and reloads nothing.
-  QCoro::Task<> _confirmDelete(QString message, QString table, QString iu);
+  QCoro::Task<> demanderConfirmationSuppression(QString message, QString table, QString iu);
   QCoro::Task<> _majBornes(std::optional<Row> annee, std::optional<QDate> debut, std::optional<QDate> fin);
   QCoro::Task<> _formFerie();
   QCoro::Task<> _formVacance();

@@ -333,9 +333,9 @@ DialoguePaiementReseau::Registre registrePaiement(RegistreReseauScreen* registre
   return {
       [registre](Row ligne, QString annee) { return registre->enregistrerPaiement(std::move(ligne), annee); },
       [registre] {
-        lancerTache(registre->refreshData(), QStringLiteral("Registre après un paiement annulé"));
+        lancerTache(registre->rafraichirDonnees(), QStringLiteral("Registre après un paiement annulé"));
       },
-      [registre] { registre->_playClickSound(); }, [registre] { registre->ouvrirRecu(); }};
+      [registre] { registre->jouerSonClic(); }, [registre] { registre->ouvrirRecu(); }};
 }
 
 // `pdf` as a working copy named after `prefixe`; throws when it cannot be written.
@@ -401,7 +401,7 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
 
   // Opening steps, none waited for.
   if (client())
-    _loadServerUrl();
+    chargerAdresseServeur();
   else
     lancerTache(initializeDatabase(), QStringLiteral("Registre du poste serveur"));
   // The serving post shows its own base; a client post reads the server's.
@@ -456,14 +456,14 @@ void RegistreReseauScreen::toast(const QString& texte) {
 // ---------------------------------------------------------------------------------------------
 // List
 
-QCoro::Task<> RegistreReseauScreen::initializeDatabase() { co_await refreshData(); }
+QCoro::Task<> RegistreReseauScreen::initializeDatabase() { co_await rafraichirDonnees(); }
 
 void RegistreReseauScreen::_onSearchChanged(const QString& texte) {
   _searchText = texte;
-  lancerTache(refreshData(), QStringLiteral("Recherche des apprenants"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("Recherche des apprenants"));
 }
 
-QCoro::Task<> RegistreReseauScreen::refreshData() {
+QCoro::Task<> RegistreReseauScreen::rafraichirDonnees() {
   if (client())
     co_await refreshClient();
   else
@@ -574,7 +574,7 @@ QCoro::Task<> RegistreReseauScreen::deleteApprenant(qint64 id) {
   } catch (const std::exception& e) {
     message(QStringLiteral("Erreur ") + texteErreur(e) + QLatin1Char(' '));
   }
-  co_await refreshData();
+  co_await rafraichirDonnees();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -629,7 +629,7 @@ void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
     registreReseauScreen::journal(texteErreur(e));
     return;
   }
-  lancerTache(refreshData(), QStringLiteral("Registre du poste serveur"));
+  lancerTache(rafraichirDonnees(), QStringLiteral("Registre du poste serveur"));
 }
 
 QCoro::Task<RegistreReseauScreen::Verification> RegistreReseauScreen::verifierLibre(QString adresse,
@@ -699,7 +699,7 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
       }
     }
   }
-  co_await refreshData();
+  co_await rafraichirDonnees();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -840,7 +840,7 @@ QCoro::Task<bool> RegistreReseauScreen::enregistrerPaiement(Row ligne, QString a
   co_return true;
 }
 
-void RegistreReseauScreen::_playClickSound() {
+void RegistreReseauScreen::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kLivechat);
   } catch (const std::exception& e) {
@@ -1103,7 +1103,7 @@ void RegistreReseauScreen::choisirMenu(const QString& entree) {
   if (entree == QLatin1String("Envoyer SMS ou Email aux Parents")) {
     feuillesClients::ouvrirPage(this, QUrl(adresseMessages()));
   } else if (entree == QLatin1String("Configurer Serveur")) {
-    _showServerUrlDialog();
+    montrerAdresseServeur();
   } else if (nav) {
     if (entree == QLatin1String("Liste des Apprenants"))
       showListeDialog();
@@ -1119,7 +1119,7 @@ void RegistreReseauScreen::choisirMenu(const QString& entree) {
 // ---------------------------------------------------------------------------------------------
 // Server address (client post)
 
-void RegistreReseauScreen::_loadServerUrl() {
+void RegistreReseauScreen::chargerAdresseServeur() {
   _serverUrl = PreferencesStore::instance().texte(QStringLiteral("server_url"));
   _serverUrlKnown = !_serverUrl.isEmpty();
   afficher();
@@ -1127,10 +1127,10 @@ void RegistreReseauScreen::_loadServerUrl() {
     lancerTache(initializeDatabase(), QStringLiteral("Registre du poste client"));
   else
     QMetaObject::invokeMethod(
-        this, [this] { _showServerUrlDialog(); }, Qt::QueuedConnection);
+        this, [this] { montrerAdresseServeur(); }, Qt::QueuedConnection);
 }
 
-QDialog* RegistreReseauScreen::_showServerUrlDialog() {
+QDialog* RegistreReseauScreen::montrerAdresseServeur() {
   if (_dialogueAdresse) return _dialogueAdresse;
   QPointer<RegistreReseauScreen> self(this);
   auto* d = dialogueAdresseServeur::nouveau(
@@ -1145,7 +1145,7 @@ QDialog* RegistreReseauScreen::_showServerUrlDialog() {
              .apres =
                  [self](const QString& adresse) {
                    if (self)
-                     lancerTache(self->checkServer(adresse), QStringLiteral("Vérification du serveur local"));
+                     lancerTache(self->verifierServeur(adresse), QStringLiteral("Vérification du serveur local"));
                  }});
   _dialogueAdresse = d;
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -1154,12 +1154,12 @@ QDialog* RegistreReseauScreen::_showServerUrlDialog() {
   return d;
 }
 
-QCoro::Task<> RegistreReseauScreen::checkServer(QString url) {
+QCoro::Task<> RegistreReseauScreen::verifierServeur(QString url) {
   QPointer<RegistreReseauScreen> self(this);
   const ReponseServeur r = co_await registreReseauScreen::rlc::get(url, QStringLiteral("/utilisateurs"));
   if (r.ok()) {
     registreReseauScreen::journal(QStringLiteral("✅ Connexion réussie au serveur."));
-    if (self) co_await self->refreshData();
+    if (self) co_await self->rafraichirDonnees();
   } else if (r.echec == EchecServeur::ErreurHttp && r.statutHttp == 401) {
     // Not paired: the post's own words say what to do.
     const QString texte = registreReseauScreen::rlc::texteEchec(r).mid(QStringLiteral("Exception: ").size());

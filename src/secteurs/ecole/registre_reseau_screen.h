@@ -35,7 +35,7 @@ class RegistreReseauScreen : public QWidget {
   bool loading() const { return _loading; }
 
   QCoro::Task<> initializeDatabase();
-  QCoro::Task<> refreshData();
+  QCoro::Task<> rafraichirDonnees();
   void _onSearchChanged(const QString& texte);
 
   DialogueApprenantReseau* showApprenantDialog(std::optional<Row> apprenant = std::nullopt);
@@ -54,7 +54,7 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<QDialog*> showPaymentDialog(Row apprenant);
   // Writes a payment row where this post keeps them; gives whether it was recorded.
   QCoro::Task<bool> enregistrerPaiement(Row ligne, QString anneeCourante);
-  void _playClickSound();
+  void jouerSonClic();
   void ouvrirRecu();
 
   // The class reports, on the post's own database.
@@ -71,9 +71,9 @@ class RegistreReseauScreen : public QWidget {
   bool echangeEnCours() const { return _echangeEnCours; }
 
   // Client post only.
-  void _loadServerUrl();
-  QDialog* _showServerUrlDialog();
-  QCoro::Task<> checkServer(QString url);
+  void chargerAdresseServeur();
+  QDialog* montrerAdresseServeur();
+  QCoro::Task<> verifierServeur(QString url);
 
   QStringList entreesMenu() const;
   void choisirMenu(const QString& entree);

@@ -253,7 +253,7 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
     return b;
   };
   connect(bouton("imprimerBarre", "🖨", "Imprimer"), &QToolButton::clicked, this,
-          &ImprimerCarteEpargne::_showFormatDialog);
+          &ImprimerCarteEpargne::montrerChoixFormat);
   connect(bouton("partagerBarre", "⤴", "Partager"), &QToolButton::clicked, this,
           &ImprimerCarteEpargne::_partager);
 
@@ -299,7 +299,7 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
   auto* boutons = disposition::ligne(cadreBoutons, {}, 10);
   _reimprimer = bouton::simple(QStringLiteral("🖨  Réimprimer"), cadreBoutons, "primaire",
                                QStringLiteral("reimprimer"), 44);
-  connect(_reimprimer, &QPushButton::clicked, this, &ImprimerCarteEpargne::_showFormatDialog);
+  connect(_reimprimer, &QPushButton::clicked, this, &ImprimerCarteEpargne::montrerChoixFormat);
   auto* partager =
       bouton::simple(QStringLiteral("⤴  Partager"), cadreBoutons, "succes", QStringLiteral("partager"), 44);
   connect(partager, &QPushButton::clicked, this, &ImprimerCarteEpargne::_partager);
@@ -353,7 +353,7 @@ QCoro::Task<> ImprimerCarteEpargne::_imprimer() {
   Q_EMIT impressionTerminee();
 }
 
-void ImprimerCarteEpargne::_showFormatDialog() {
+void ImprimerCarteEpargne::montrerChoixFormat() {
   QPointer<ImprimerCarteEpargne> self(this);
   // A choice stays the current format even when the dialog is then cancelled.
   impressionRecu::dialogueFormat(

@@ -38,7 +38,7 @@ class ImprimerCarteEpargne : public QWidget {
   QByteArray document() const { return document(_format); }
 
   QCoro::Task<> _imprimer();
-  void _showFormatDialog();
+  void montrerChoixFormat();
   void _partager();
 
  Q_SIGNALS:

@@ -304,7 +304,7 @@ void MembresEpargneCarteScreen::_loadLogo() {
     QFile f(dossier.filePath(QString::fromLatin1(nom)));
     if (!f.exists()) continue;
     if (!f.open(QIODevice::ReadOnly)) {
-      qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + f.errorString();
+      qInfo().noquote() << QStringLiteral("Erreur chargerLogoEntreprise: ") + f.errorString();
       return;
     }
     _logo = f.readAll();
@@ -433,7 +433,7 @@ QMenu* MembresEpargneCarteScreen::menuMembre(const Row& membre) {
             [this, membre] { _showMembreForm(membre); });
   if (EpargnePermissions::peutSupprimerMembre())
     connect(m->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this,
-            [this, membre] { lancerTache(_confirmDelete(membre), QStringLiteral("Suppression membre")); });
+            [this, membre] { lancerTache(demanderConfirmationSuppression(membre), QStringLiteral("Suppression membre")); });
   return m;
 }
 
@@ -562,7 +562,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrer(QPointer<QDialog> feuille,
   co_await _fetch();
 }
 
-QCoro::Task<> MembresEpargneCarteScreen::_confirmDelete(Row membre) {
+QCoro::Task<> MembresEpargneCarteScreen::demanderConfirmationSuppression(Row membre) {
   QPointer<MembresEpargneCarteScreen> self(this);
   if (!_autorise(QStringLiteral("ec_supprimer_membre"), QStringLiteral("supprimer un membre"))) co_return;
   QDialog* d = dialogueEpargne::suppression(

@@ -57,7 +57,7 @@ class MembresEpargneCarteScreen : public QWidget {
   QMenu* menuMembre(const Row& membre);
   // The member form (empty row: a new member); null when the gate refuses.
   QDialog* _showMembreForm(const Row& membre = {});
-  QCoro::Task<> _confirmDelete(Row membre);
+  QCoro::Task<> demanderConfirmationSuppression(Row membre);
   // The fields the form saves, texts trimmed.
   static Row champsFormulaire(const QDialog* feuille);
 

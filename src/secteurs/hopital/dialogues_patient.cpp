@@ -334,7 +334,7 @@ QCoro::Task<> FormulaireConsultation::enregistrer() {
   if (!nav) nav = Navigateur::racine();
   if (r.venteEcrite) {
     soinsPatient::remettreRecu(r.facture, client, s.mode, s.iuPatient);
-    patientsHopital::_playClickSound(ecran);
+    patientsHopital::jouerSonClic(ecran);
     if (nav) nav->push(QStringLiteral("ImprimerScreen"));
   } else {
     soinsPatient::remettreFiche(r.iu, client);
@@ -405,7 +405,7 @@ QCoro::Task<> ChampClinique::_chercher(QString texte, int demande) {
 // ---- the register's dialogs ----
 
 namespace patientsHopital {
-void _playClickSound(QWidget* ecran) {
+void jouerSonClic(QWidget* ecran) {
   try {
     LecteurSon::instance().jouer(sons::kLivechat);
   } catch (const std::exception& e) {
@@ -486,7 +486,7 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
     if (cible)
       dialoguesPatient::envoyerTables(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
     soinsPatient::remettreRecu(r.facture, nom + QLatin1Char(' ') + prenom, s.mode, iu);
-    _playClickSound(cible);
+    jouerSonClic(cible);
     Navigateur* nav = cible ? Navigateur::de(cible) : nullptr;
     if (!nav) nav = Navigateur::racine();
     if (nav) nav->push(QStringLiteral("ImprimerScreen"));

@@ -44,7 +44,7 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
 // Admission to a free bed; completes when the dialog closes, true when the patient was admitted.
 QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QString iu);
 // The click sound of a recorded payment; a failure is only shown.
-void _playClickSound(QWidget* ecran);
+void jouerSonClic(QWidget* ecran);
 // An appointment with one of the branch's doctors; completes when the dialog closes.
 QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString prenom, QString iu);
 // The one doctor picker of the hospital forms: the branch's live doctors in a sheet headed `titre`,

@@ -262,7 +262,7 @@ QVariant ModeleConsultations::data(const QModelIndex& index, int role) const {
 // ---- screen ----
 
 HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QWidget(parent) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("HistoriqueConsulationsScreen"));
   auto* racine = disposition::colonne(this, {}, 0);
 
@@ -340,7 +340,7 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QW
   echap->setContext(Qt::WidgetWithChildrenShortcut);
   connect(echap, &QShortcut::activated, retour, &QToolButton::click);
 
-  lancerTache(_getRole(), QStringLiteral("Historique des consultations"));
+  lancerTache(lireRole(), QStringLiteral("Historique des consultations"));
   initDatabase();
   suiviReception::suivre(this, {QStringLiteral("consultations")}, [this] { recharger(); });
 }
@@ -353,7 +353,7 @@ Rows HistoriqueConsulationsScreen::affichees() const {
   return r;
 }
 
-QCoro::Task<> HistoriqueConsulationsScreen::_getRole() {
+QCoro::Task<> HistoriqueConsulationsScreen::lireRole() {
   QPointer<HistoriqueConsulationsScreen> self(this);
   co_await DatabaseService::instance().database();
   if (!self) co_return;
@@ -364,7 +364,7 @@ QCoro::Task<> HistoriqueConsulationsScreen::_getRole() {
 
 void HistoriqueConsulationsScreen::initDatabase() {
   lancerTache(fetchDepenses(), QStringLiteral("Historique des consultations"));
-  lancerTache(_getSalesCount(), QStringLiteral("Historique des consultations"));
+  lancerTache(lireNombreVentes(), QStringLiteral("Historique des consultations"));
 }
 
 void HistoriqueConsulationsScreen::recharger() { initDatabase(); }
@@ -466,7 +466,7 @@ void HistoriqueConsulationsScreen::choisirMenu(const QString& valeur) {
   } else if (valeur == QLatin1String("Rapport des Consulations")) {
     lancerTache(
         [](QPointer<HistoriqueConsulationsScreen> self) -> QCoro::Task<> {
-          const std::optional<QVariantMap> p = co_await self->_selectDateRange();
+          const std::optional<QVariantMap> p = co_await self->choisirPlageDates();
           if (!self || !p) co_return;
           const QDate debut = p->value(QStringLiteral("startDate")).toDate();
           const QDate fin = p->value(QStringLiteral("endDate")).toDate();
@@ -665,7 +665,7 @@ QCoro::Task<> HistoriqueConsulationsScreen::enregistrerEdition(QDialog* dialogue
 
 // ---- reports ----
 
-QCoro::Task<std::optional<QVariantMap>> HistoriqueConsulationsScreen::_selectDateRange() {
+QCoro::Task<std::optional<QVariantMap>> HistoriqueConsulationsScreen::choisirPlageDates() {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
   QDialog* d = dialogueHopital::cadre(this, QStringLiteral("dialoguePeriode"),

@@ -50,7 +50,7 @@ class HistoriqueConsulationsScreen : public QWidget {
   QCoro::Task<> fetchDepenses();
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
+  ComptageVentes lireNombreVentes;
   QCoro::Task<> changeDepenseStatus(qint64 id);
   QDialog* showEditConsultationDialog(QWidget* ecran, const Row& ligne);
   void reimprimer(const Row& ligne);
@@ -61,7 +61,7 @@ class HistoriqueConsulationsScreen : public QWidget {
 
   // The period dialog: "startDate" and "endDate" (a QDate each, invalid when not chosen); nothing
   // when cancelled.
-  QCoro::Task<std::optional<QVariantMap>> _selectDateRange();
+  QCoro::Task<std::optional<QVariantMap>> choisirPlageDates();
   QCoro::Task<> _openSalesReport(QDate debut, QDate fin);
   QDialog* _selectDateRangeRDV();
   QCoro::Task<> _openSalesReportRDV(QDate debut, QDate fin, QString medecin, QString iuMedecin);
@@ -70,7 +70,7 @@ class HistoriqueConsulationsScreen : public QWidget {
   bool eventFilter(QObject* objet, QEvent* evenement) override;
 
  private:
-  QCoro::Task<> _getRole();
+  QCoro::Task<> lireRole();
   void initDatabase();
   void filtrer();
   void recharger();

@@ -177,7 +177,7 @@ class DelegueLitiges : public QStyledItemDelegate {
 };
 
 LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("LitigeHopitalScreen"));
   auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Litiges")));
@@ -227,7 +227,7 @@ QRect LitigeHopitalScreen::rectMenu(int rang) const {
 
 void LitigeHopitalScreen::_initDatabase() {
   _fetchLitiges();
-  _getSalesCount();
+  lireNombreVentes();
 }
 
 void LitigeHopitalScreen::_fetchLitiges() {
@@ -287,7 +287,7 @@ QMenu* LitigeHopitalScreen::menuLigne(int rang) {
   m->addAction(QStringLiteral("Payer"), this, [this, l] { _openPayer(l); });
   m->addAction(QStringLiteral("Afficher détail"), this, [this, l] { _showDetailDialog(l); });
   m->addAction(QStringLiteral("Supprimer"), this,
-               [this, l] { _confirmDelete(l.value(QStringLiteral("id")).toLongLong()); });
+               [this, l] { demanderConfirmationSuppression(l.value(QStringLiteral("id")).toLongLong()); });
   return m;
 }
 
@@ -337,7 +337,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
       Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), litigeHopitalScreen::kDuree, window());
       return;
     }
-    _playClickSound();
+    jouerSonClic();
     _initDatabase();
     soinsPatient::remettreFiche(r.facture, r.client);
     if (pd) pd->accept();
@@ -371,7 +371,7 @@ QCoro::Task<> LitigeHopitalScreen::_openBonsdeSortie(QString idpatient, QString 
   });
 }
 
-QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
+QDialog* LitigeHopitalScreen::demanderConfirmationSuppression(qint64 id) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
   QDialog* d =
@@ -439,4 +439,4 @@ QDialog* LitigeHopitalScreen::_showDetailDialog(const Row& litige) {
   return d;
 }
 
-void LitigeHopitalScreen::_playClickSound() { patientsHopital::_playClickSound(this); }
+void LitigeHopitalScreen::jouerSonClic() { patientsHopital::jouerSonClic(this); }

@@ -27,14 +27,14 @@ class LitigeHopitalScreen : public QWidget {
   void _fetchLitiges();
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
+  ComptageVentes lireNombreVentes;
   void _filterLitiges();
   QMenu* menuLigne(int rang);
   QDialog* _openPayer(const Row& litige);
   QCoro::Task<> _openBonsdeSortie(QString idpatient, QString iuHospital, QString iu);
-  QDialog* _confirmDelete(qint64 id);
+  QDialog* demanderConfirmationSuppression(qint64 id);
   QDialog* _showDetailDialog(const Row& litige);
-  void _playClickSound();
+  void jouerSonClic();
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;

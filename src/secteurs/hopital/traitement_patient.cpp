@@ -275,7 +275,7 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
   racine->addWidget(_liste, 1);
 
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter Traitement"));
-  connect(_ajouter, &QPushButton::clicked, this, [this] { _showModal(); });
+  connect(_ajouter, &QPushButton::clicked, this, [this] { montrerFenetre(); });
   _voile = creerVoileOccupe(this);
   _voile->setObjectName(QStringLiteral("enCours"));
 
@@ -438,7 +438,7 @@ void Traitementpatient::message(const QString& texte, bool erreur) {
     Avis::info(texte, 4000, window());
 }
 
-void Traitementpatient::_playClickSound() { patientsHopital::_playClickSound(this); }
+void Traitementpatient::jouerSonClic() { patientsHopital::jouerSonClic(this); }
 
 QCoro::Task<> Traitementpatient::imprimer(std::function<QCoro::Task<QByteArray>(FormatPdf)> constructeur) {
   QPointer<Traitementpatient> self(this);

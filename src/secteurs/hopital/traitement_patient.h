@@ -41,18 +41,18 @@ class Traitementpatient : public QWidget {
   QMenu* construireMenu();
 
   // Care dialogs; each returns the dialog shown.
-  QDialog* _showModal();
+  QDialog* montrerFenetre();
   QDialog* _showupdateConfirmationDialog(const Row& soin);
   QCoro::Task<> _showDeleteConfirmationDialog(qint64 id);
   void _updateStatusToDeleted(qint64 id);
   QDialog* _selectForme();
-  void searchClients(const QString& texte);
-  void selectClient(const ProduitSoin& produit);
+  void rechercherClients(const QString& texte);
+  void selectionnerClient(const ProduitSoin& produit);
   QDialog* pointer(const Row& soin);
 
   QDialog* _openPayer();
   QCoro::Task<> _openSalesPaiement(double montant);
-  void _playClickSound();
+  void jouerSonClic();
 
   QCoro::Task<> _openSalesReportFacture();
   QCoro::Task<> _openSalesReportRDV10();

@@ -258,7 +258,7 @@ const QList<ProduitSoin>& Traitementpatient::suggestions() const {
   return _suggestions ? _suggestions->lignes() : vide;
 }
 
-void Traitementpatient::searchClients(const QString& texte) {
+void Traitementpatient::rechercherClients(const QString& texte) {
   if (!_suggestions) _suggestions = new ModeleSuggestions(this);
   try {
     _suggestions->remplacer(sejourHopital::rechercherProduits(texte));
@@ -268,7 +268,7 @@ void Traitementpatient::searchClients(const QString& texte) {
   if (_listeSuggestions) _listeSuggestions->setVisible(_suggestions->rowCount() > 0);
 }
 
-void Traitementpatient::selectClient(const ProduitSoin& produit) {
+void Traitementpatient::selectionnerClient(const ProduitSoin& produit) {
   _choixSuggestion = true;
   _ajout.description = produit.produit;
   _ajout.prix = montants::formatFr(produit.pv);
@@ -319,7 +319,7 @@ void Traitementpatient::choisirInfirmier(QPointer<QLineEdit> nom, QPointer<QLine
       });
 }
 
-QDialog* Traitementpatient::_showModal() {
+QDialog* Traitementpatient::montrerFenetre() {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
   QDialog* d =
@@ -340,12 +340,12 @@ QDialog* Traitementpatient::_showModal() {
   _prixAjout = c.prix;
   _formeAjout = c.forme;
   connect(liste, &QListView::clicked, this,
-          [this](const QModelIndex& i) { selectClient(_suggestions->lignes().value(i.row())); });
+          [this](const QModelIndex& i) { selectionnerClient(_suggestions->lignes().value(i.row())); });
   connect(liste, &QListView::activated, this,
-          [this](const QModelIndex& i) { selectClient(_suggestions->lignes().value(i.row())); });
+          [this](const QModelIndex& i) { selectionnerClient(_suggestions->lignes().value(i.row())); });
   connect(c.description, &QLineEdit::textChanged, this, [this](const QString& t) {
     _ajout.description = t;
-    if (!_choixSuggestion) searchClients(t);
+    if (!_choixSuggestion) rechercherClients(t);
   });
   const auto lier = [this](QLineEdit* e, QString SaisieSoin::*champ) {
     connect(e, &QLineEdit::textChanged, this, [this, champ](const QString& t) { _ajout.*champ = t; });
@@ -385,7 +385,7 @@ QDialog* Traitementpatient::_showModal() {
   enregistrer->setDefault(true);
   QPointer<QDialog> pd(d);
   const traitementPatientDialogues::ChampsSoin champs = c;
-  // validateAndSubmit
+  // validerEtEnvoyer
   connect(enregistrer, &QPushButton::clicked, d, [this, pd, champs] {
     if (!traitementPatientDialogues::ecrireSoin(
             window(), [&] { sejourHopital::ajouterSoin(_lit, champs.saisie()); }, champs.prix,
@@ -418,7 +418,7 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   const traitementPatientDialogues::ChampsSoin c =
       traitementPatientDialogues::champsSoin(corps->parentWidget(), corps, s, true, nullptr);
   _formeEdition = c.forme;
-  connect(c.description, &QLineEdit::textChanged, this, [this](const QString& x) { searchClients(x); });
+  connect(c.description, &QLineEdit::textChanged, this, [this](const QString& x) { rechercherClients(x); });
   QPlainTextEdit* heures = c.heures;
   connect(c.horloge, &QToolButton::clicked, this, [d, heures] {
     lancerTache(traitementPatientDialogues::ajouterHeure(d, heures), QStringLiteral("Heures"));
@@ -598,7 +598,7 @@ QCoro::Task<> Traitementpatient::_openSalesPaiement(double montant) {
     dialogueHopital::signalerEchec(window(), e);
     co_return;
   }
-  _playClickSound();
+  jouerSonClic();
   envoyer({&envoisHopital::kPatients});
   infoPatient();
   co_await _openSalesReportFacture();

@@ -165,7 +165,7 @@ class Carte : public DelegueTuile {
 }  // namespace biensLocationScreen
 
 BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _service(ContexteBiens::lire()) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("BiensLocationScreen"));
   setAutoFillBackground(true);
   const QDateTime t = horloge::maintenant();
@@ -256,7 +256,7 @@ QCoro::Task<> BiensLocationScreen::_init() {
     qWarning().noquote() << QStringLiteral("Catégories non rechargées : ") + texteErreur(e);
   }
   if (!self) co_return;
-  co_await _getSalesCount();
+  co_await lireNombreVentes();
   if (self) _ouvert = true;
 }
 
@@ -398,10 +398,10 @@ QCoro::Task<> BiensLocationScreen::_apresChangement() {
   QPointer<BiensLocationScreen> self(this);
   lancerTache(_envoyer(), QStringLiteral("Envoi des biens"));
   co_await _fetchTables();
-  if (self) co_await _getSalesCount();
+  if (self) co_await lireNombreVentes();
 }
 
-void BiensLocationScreen::_playClickSound() {
+void BiensLocationScreen::jouerSonClic() {
   try {
     LecteurSon::instance().jouer(sons::kLivechat);
   } catch (const std::exception& e) {
@@ -410,7 +410,7 @@ void BiensLocationScreen::_playClickSound() {
 }
 
 void BiensLocationScreen::_ouvrirRecu() {
-  _playClickSound();
+  jouerSonClic();
   Navigateur::de(this)->push(QStringLiteral("ImprimerScreen"));
 }
 
@@ -811,7 +811,7 @@ void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, dou
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
     try {
       const QString facture = _service.reglerRetard(bien, unites, montant->text());
-      if (!facture.isEmpty()) _playClickSound();
+      if (!facture.isEmpty()) jouerSonClic();
       lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
       _barre(QStringLiteral("Clôturé avec succès !"), theme::kVertSucces);
     } catch (const RefusBiens& r) {

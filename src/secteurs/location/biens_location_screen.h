@@ -40,7 +40,7 @@ class BiensLocationScreen : public QWidget {
   QCoro::Task<> _fetchTables();
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
+  ComptageVentes lireNombreVentes;
   void _filterTables();
   // A tap on a card, and its swipe (to the right changes the good, to the left deletes it).
   void _ouvrirCarte(const Row& bien);
@@ -69,7 +69,7 @@ class BiensLocationScreen : public QWidget {
   QCoro::Task<> _init();
   QCoro::Task<> _apresChangement();
   QCoro::Task<> _envoyer();
-  void _playClickSound();
+  void jouerSonClic();
   void _montrer();
   void _dimensionner();
   void _barre(const QString& texte, const QColor& fond);

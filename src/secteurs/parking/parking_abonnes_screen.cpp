@@ -167,7 +167,7 @@ QWidget* ParkingAbonnesScreen::_actions(const Row& a, QWidget* parent) {
   connect(modifier, &QPushButton::clicked, this,
           [this, a] { lancerTache(_openForm(a), QString::fromUtf8(parkingAbonnesScreen::kTache)); });
   connect(supprimer, &QPushButton::clicked, this,
-          [this, a] { lancerTache(_confirmDelete(a), QString::fromUtf8(parkingAbonnesScreen::kTache)); });
+          [this, a] { lancerTache(demanderConfirmationSuppression(a), QString::fromUtf8(parkingAbonnesScreen::kTache)); });
   return w;
 }
 
@@ -216,7 +216,7 @@ QWidget* ParkingAbonnesScreen::_card(const Row& a) {
   return carte;
 }
 
-QCoro::Task<> ParkingAbonnesScreen::_confirmDelete(Row a) {
+QCoro::Task<> ParkingAbonnesScreen::demanderConfirmationSuppression(Row a) {
   const qint64 id = lecteurNombre::entierTronque(a.value(QStringLiteral("id"))).value_or(0);
   return supprimerApres(
       QStringLiteral("Supprimer l'abonné « ") + enTexte::lisible(a, "nom") + QStringLiteral(" » ?"),

@@ -34,7 +34,7 @@ class ParkingAbonnesScreen : public EcranParking {
 
   QCoro::Task<> _load();
   QCoro::Task<> _openForm(std::optional<Row> abonne = std::nullopt);
-  QCoro::Task<> _confirmDelete(Row abonne);
+  QCoro::Task<> demanderConfirmationSuppression(Row abonne);
 
  private:
   QCoro::Task<> recharger() override { return _load(); }

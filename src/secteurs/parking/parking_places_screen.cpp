@@ -231,7 +231,7 @@ QCoro::Task<> ParkingPlacesScreen::_tileActions(Row place) {
   if (*choix == QLatin1String("modifier"))
     co_await _openForm(place);
   else if (*choix == QLatin1String("supprimer"))
-    co_await _confirmDelete(place);
+    co_await demanderConfirmationSuppression(place);
   else
     co_await _changerStatut(place, *choix);
 }
@@ -249,7 +249,7 @@ QCoro::Task<> ParkingPlacesScreen::_changerStatut(Row place, QString statut) {
   if (self) co_await _load();
 }
 
-QCoro::Task<> ParkingPlacesScreen::_confirmDelete(Row place) {
+QCoro::Task<> ParkingPlacesScreen::demanderConfirmationSuppression(Row place) {
   const qint64 id = lecteurNombre::entierTronque(place.value(QStringLiteral("id"))).value_or(0);
   return supprimerApres(
       QStringLiteral("Supprimer l'emplacement « ") + enTexte::lisible(place, "code_place") +

@@ -37,7 +37,7 @@ class ParkingPlacesScreen : public EcranParking {
   QCoro::Task<> _openForm(std::optional<Row> place = std::nullopt);
   QCoro::Task<> _tileActions(Row place);
   QCoro::Task<> _changerStatut(Row place, QString statut);
-  QCoro::Task<> _confirmDelete(Row place);
+  QCoro::Task<> demanderConfirmationSuppression(Row place);
 
  private:
   QCoro::Task<> recharger() override { return _load(); }

@@ -166,7 +166,7 @@ void ParkingTarifsScreen::_buildTable() {
     connect(modifier, &QPushButton::clicked, this,
             [this, t] { lancerTache(_openForm(t), QStringLiteral("Grille tarifaire")); });
     connect(supprimer, &QPushButton::clicked, this,
-            [this, t] { lancerTache(_confirmDelete(t), QStringLiteral("Grille tarifaire")); });
+            [this, t] { lancerTache(demanderConfirmationSuppression(t), QStringLiteral("Grille tarifaire")); });
     _tableau->setCellWidget(i, 8, actions);
   }
   _tableau->resizeRowsToContents();
@@ -217,7 +217,7 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   connect(modifier, &QPushButton::clicked, this,
           [this, t] { lancerTache(_openForm(t), QStringLiteral("Grille tarifaire")); });
   connect(supprimer, &QPushButton::clicked, this,
-          [this, t] { lancerTache(_confirmDelete(t), QStringLiteral("Grille tarifaire")); });
+          [this, t] { lancerTache(demanderConfirmationSuppression(t), QStringLiteral("Grille tarifaire")); });
   return carte;
 }
 
@@ -395,7 +395,7 @@ QCoro::Task<> ParkingTarifsScreen::_enregistrer(QPointer<QWidget> feuille, std::
                          [this, row, id] { return _service.saveTarif(row, id); });
 }
 
-QCoro::Task<> ParkingTarifsScreen::_confirmDelete(Row tarif) {
+QCoro::Task<> ParkingTarifsScreen::demanderConfirmationSuppression(Row tarif) {
   const qint64 id = lecteurNombre::entierTronque(tarif.value(QStringLiteral("id"))).value_or(0);
   return supprimerApres(
       QStringLiteral("Supprimer le tarif « ") + enTexte::champ(tarif, "libelle") + QStringLiteral(" » ?"),

@@ -31,7 +31,7 @@ class ParkingTarifsScreen : public EcranParking {
 
   QCoro::Task<> _load();
   QCoro::Task<> _openForm(std::optional<Row> tarif = std::nullopt);
-  QCoro::Task<> _confirmDelete(Row tarif);
+  QCoro::Task<> demanderConfirmationSuppression(Row tarif);
 
  private:
   QCoro::Task<> recharger() override { return _load(); }

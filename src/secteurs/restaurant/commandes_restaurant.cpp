@@ -70,7 +70,7 @@ Rows lignesProduit(Executor& t, const QString& idProduit, const ContexteCommande
 
 void supprimerAutres(Executor& t, const Rows& lignes) {
   for (qsizetype i = 1; i < lignes.size(); ++i)
-    t.deleteRows(QStringLiteral("ventes"), QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
+    t.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
 }
 
 // Who writes the line and when, the same in a new line's form and an edited one's.
@@ -552,7 +552,7 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
       }
     } else {
       for (const Row& x : lignes)
-        t.deleteRows(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
+        t.supprimerLignes(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
                      {x.value(QStringLiteral("id"))});
     }
     if (stocke) {
@@ -577,7 +577,7 @@ void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const Context
                                 ? QString()
                                 : StockService::bcStr(produits.first().value(QStringLiteral("barcode")));
     if (stocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
-    t.deleteRows(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
+    t.supprimerLignes(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
                  {ligne.value(QStringLiteral("id"))});
     if (stocke) StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
   });
@@ -585,7 +585,7 @@ void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const Context
 
 void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QString& idSuc,
                                       const QString& table) {
-  db.deleteRows(
+  db.supprimerLignes(
       QStringLiteral("ventes"),
       QStringLiteral("status = 3 AND tableid = ? AND idm = ? AND id_suc = ? AND (qte IS NULL OR qte <= 0)"),
       {table, idm, idSuc});

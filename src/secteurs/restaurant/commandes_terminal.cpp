@@ -78,12 +78,12 @@ void ecrireLigne(Executor& t, const Rows& lignes, Row l) {
   t.update(kVentes, DatabaseService::filtrerColonnes(t, kVentes, l), QStringLiteral("id = ?"),
            {lignes.first().value(QStringLiteral("id"))});
   for (qsizetype i = 1; i < lignes.size(); ++i)
-    t.deleteRows(kVentes, QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
+    t.supprimerLignes(kVentes, QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
 }
 
 void supprimer(Executor& t, const Rows& lignes) {
   for (const Row& x : lignes)
-    t.deleteRows(kVentes, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
+    t.supprimerLignes(kVentes, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
 }
 
 // The editor's rule for printed lines, shared by both terminals: what was printed stays, the rest
@@ -258,12 +258,12 @@ void retirerLigneServeur(Executor& t, const Row& ligne) {
                            ligne.value(QStringLiteral("nature")).toString() != QLatin1String("Service") &&
                            !barcode.isEmpty();
   if (etapesStock) StockService::ensureReportInitial(t, barcode, idSuc, idm);
-  t.deleteRows(kVentes, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
+  t.supprimerLignes(kVentes, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
   if (etapesStock) StockService::recomputeProduit(t, barcode, idSuc, idm);
 }
 
 int purgerZeroOuNegatif(Executor& db) {
-  const int n = db.deleteRows(kVentes, QStringLiteral("status = 3 AND qte <= 0"));
+  const int n = db.supprimerLignes(kVentes, QStringLiteral("status = 3 AND qte <= 0"));
   qInfo().noquote() << QStringLiteral("vente avec 0 supprimé avec succès");
   return n;
 }

@@ -80,14 +80,14 @@ void EcranTableTerminal::construireListe(const elementsVentes::Corps& corps) {
   _pile = pile.pile;
   _messageListe = pile.message;
   const ListeTuiles tuiles =
-      creerListeTuiles(_pile, this, x, [this](qint64 id) { return _getMontantEtNombreVentes(id); });
+      creerListeTuiles(_pile, this, x, [this](qint64 id) { return lireMontantEtNombreVentes(id); });
   _liste = tuiles.liste;
   _modele = tuiles.modele;
   _gestes = tuiles.gestes;
   connect(_gestes, &GestesTuiles::touche, this,
           [this](const Row& p) { lancerTache(toucherProduit(p), QStringLiteral("Tape sur un produit")); });
   connect(_gestes, &GestesTuiles::edition, this, [this](const Row& p, bool bouton) {
-    const bool commande = _getMontantEtNombreVentes(p.value(QStringLiteral("id")).toLongLong())
+    const bool commande = lireMontantEtNombreVentes(p.value(QStringLiteral("id")).toLongLong())
                               .value_or(StatsTable{})
                               .totalCount > 0;
     if (bouton && commande) boutonModifier(p);
@@ -199,7 +199,7 @@ QCoro::Task<> EcranTableTerminal::tick() {
   if (self) planifier();
 }
 
-std::optional<StatsTable> EcranTableTerminal::_getMontantEtNombreVentes(qint64 idProduit) {
+std::optional<StatsTable> EcranTableTerminal::lireMontantEtNombreVentes(qint64 idProduit) {
   if (!_db) return StatsTable{};
   if (!_statsLues) {
     try {
@@ -236,7 +236,7 @@ QCoro::Task<> EcranTableTerminal::toucherProduit(Row produit) {
   co_await QCoro::sleepFor(std::chrono::milliseconds(horloge::delaiMs(150)));
 }
 
-QCoro::Task<> EcranTableTerminal::_showModifyModal(Row produit, double quantite, double remise) {
+QCoro::Task<> EcranTableTerminal::montrerFenetreModification(Row produit, double quantite, double remise) {
   QPointer<EcranTableTerminal> self(this);
   try {
     DialogueModifierProduit::Entrees e;

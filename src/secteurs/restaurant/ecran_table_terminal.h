@@ -42,12 +42,12 @@ class EcranTableTerminal : public QWidget {
 
   virtual QCoro::Task<> fetchProduits() = 0;
   // A card's open lines on the table, from one read of the whole table made after its last change.
-  std::optional<StatsTable> _getMontantEtNombreVentes(qint64 idProduit);
+  std::optional<StatsTable> lireMontantEtNombreVentes(qint64 idProduit);
 
   QCoro::Task<> toucherProduit(Row produit);
   virtual QCoro::Task<> _enregistrerVente(Row produit) = 0;
   virtual void ouvrirEditeur(const Row& produit, bool avecCommande) = 0;
-  QCoro::Task<> _showModifyModal(Row produit, double quantite, double remise);
+  QCoro::Task<> montrerFenetreModification(Row produit, double quantite, double remise);
   QCoro::Task<> _printCommande(QString categorie);
   QCoro::Task<> _openPrintDialogAddition();
   virtual void choixMenu(const QString& valeur);

@@ -147,7 +147,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   setObjectName(QStringLiteral("RestaurantManagementScreen"));
   setAutoFillBackground(true);
   _produits = new ProduitsRestaurant(this);
-  _loadBusinessName();
+  chargerNomEntreprise();
   _loadRole();
   _devise = preference::texte(QStringLiteral("devise"));
 
@@ -224,7 +224,7 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   co_return;
 }
 
-void RestaurantManagementScreen::_loadBusinessName() {
+void RestaurantManagementScreen::chargerNomEntreprise() {
   _secteur = preference::texte(QStringLiteral("secteur"));
   _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
   _conditionSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
@@ -786,7 +786,7 @@ bool RestaurantManagementScreen::estPageDuDessus() const {
   return !nav || nav->courant() == this;
 }
 
-bool RestaurantManagementScreen::_handleKeyEvent(QKeyEvent* e) {
+bool RestaurantManagementScreen::traiterTouche(QKeyEvent* e) {
   const Qt::KeyboardModifiers m = e->modifiers();
   if (!(m & Qt::ControlModifier) && !(m & Qt::MetaModifier)) return false;
   if (!estPageDuDessus()) return false;
@@ -814,7 +814,7 @@ bool RestaurantManagementScreen::eventFilter(QObject* o, QEvent* e) {
   // One key event reaches the filter once per widget on its way up: only its first stop counts.
   if (e->type() == QEvent::KeyPress && o->isWidgetType() && o == QApplication::focusWidget()) {
     auto* k = static_cast<QKeyEvent*>(e);
-    if (!k->isAutoRepeat()) _handleKeyEvent(k);  // never consumed: the field still gets the key
+    if (!k->isAutoRepeat()) traiterTouche(k);  // never consumed: the field still gets the key
   }
   if (_tableLignes && o == _tableLignes->viewport() && e->type() == QEvent::Resize) _afficherPanier();
   if (_listeProduits && (o == _listeProduits->viewport() || o == _listeProduits) && _filtreLignesProduits(e))
@@ -832,14 +832,14 @@ QCoro::Task<> RestaurantManagementScreen::_initializeRealTimeUpdates() {
   if (!self) co_return;
   _loadRole();
   lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
-  co_await deleteZeroQuantityVentes();
+  co_await supprimerVentesQuantiteZero();
   if (!self) co_return;
   co_await _refreshPanier();
   if (!self) co_return;
   --_rechargements;
 }
 
-QCoro::Task<> RestaurantManagementScreen::deleteZeroQuantityVentes() {
+QCoro::Task<> RestaurantManagementScreen::supprimerVentesQuantiteZero() {
   if (_tableId.isEmpty() || preference::texte(QStringLiteral("idm")).isEmpty()) co_return;
   try {
     if (_estEnLigne()) {
@@ -858,7 +858,7 @@ QCoro::Task<> RestaurantManagementScreen::deleteZeroQuantityVentes() {
 
 QCoro::Task<> RestaurantManagementScreen::_refreshPanier() {
   QPointer<RestaurantManagementScreen> self(this);
-  if (!_estEnLigne()) co_await deleteZeroQuantityVentes();
+  if (!_estEnLigne()) co_await supprimerVentesQuantiteZero();
   if (!self) co_return;
   co_await _fetchSalesRecords();
   if (!self) co_return;
@@ -1057,7 +1057,7 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
                         : QStringLiteral("Vous ne pouvez pas supprimer cette table."));
     co_return;
   }
-  _playClickSound10();
+  jouerSonClic10();
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(d);
@@ -1274,8 +1274,8 @@ void jouer(QWidget* ecran, const QString& son) {
 }  // namespace
 }  // namespace restaurantManagementScreen
 
-void RestaurantManagementScreen::_playClickSound() { restaurantManagementScreen::jouer(this, sons::kClic); }
-void RestaurantManagementScreen::_playClickSound10() { restaurantManagementScreen::jouer(this, sons::kTape); }
+void RestaurantManagementScreen::jouerSonClic() { restaurantManagementScreen::jouer(this, sons::kClic); }
+void RestaurantManagementScreen::jouerSonClic10() { restaurantManagementScreen::jouer(this, sons::kTape); }
 void RestaurantManagementScreen::_playClickSoundvnt() {
   restaurantManagementScreen::jouer(this, sons::kLivechat);
 }

@@ -86,24 +86,24 @@ class RestaurantManagementScreen : public QWidget {
   void _calculerRendu();
   void _valider();
   void _snackErreurConnexion();
-  void _playClickSound();
-  void _playClickSound10();
+  void jouerSonClic();
+  void jouerSonClic10();
   void _playClickSoundvnt();
 
   // Order lines, the closing, loyalty at the desk, the tickets and the bill.
   QCoro::Task<> _handleProductAdd(Row produit);
   QCoro::Task<> _enregistrerVente(Row produit);
-  QCoro::Task<StatsProduit> _getMontantEtNombreVentes(QString idProduit);
+  QCoro::Task<StatsProduit> lireMontantEtNombreVentes(QString idProduit);
   // "Modifier" (with the product's figures on the order) and "Ajouter" (zeros).
-  QCoro::Task<> _showModifyModal(Row produit, bool avecCommande);
+  QCoro::Task<> montrerFenetreModification(Row produit, bool avecCommande);
   QCoro::Task<> enregistrerVente2(EditionLigneTable edition);
   void _appliquerNewStock(const QString& barcode, double qte);
   double _recuFrancs() const;
   double _recuBureau() const;
   double _totalTTCEnFC() const;
-  QCoro::Task<> searchClients(QString texte);
-  void selectClient(const Row& client);
-  QCoro::Task<> _handleSave(QString client, QString telephone);
+  QCoro::Task<> rechercherClients(QString texte);
+  void selectionnerClient(const Row& client);
+  QCoro::Task<> traiterEnregistrement(QString client, QString telephone);
   void _planifierSoldeFidelite(const QString& texte);
   QCoro::Task<> calculerSoldeClient(QString nom);
   QCoro::Task<> _payerTableAvecPoints();
@@ -134,11 +134,11 @@ class RestaurantManagementScreen : public QWidget {
 
  private:
   QCoro::Task<> _demarrer();
-  void _loadBusinessName();
+  void chargerNomEntreprise();
   void _loadRole();
   void _chargerTauxUSD();
-  QCoro::Task<> deleteZeroQuantityVentes();
-  bool _handleKeyEvent(QKeyEvent* e);
+  QCoro::Task<> supprimerVentesQuantiteZero();
+  bool traiterTouche(QKeyEvent* e);
   void _filterTables();
   void _montrerTables();
   void _chargerMontants();
@@ -202,7 +202,7 @@ class RestaurantManagementScreen : public QWidget {
   quint64 _numeroClients = 0;
   quint64 _numeroPoints = 0;
   bool _validationEnCours = false;
-  bool _selectionClient = false;  // selectClient fills the fields without a search
+  bool _selectionClient = false;  // selectionnerClient fills the fields without a search
   Minuterie* _minuterieSolde = nullptr;
   QString _nomSolde;
   QListWidget* _listeSuggestions = nullptr;

@@ -186,11 +186,11 @@ void RestaurantManagementScreen::_brancherCommandes(QWidget* contenu, QLayout* s
   lc->insertWidget(rangFidelite, _listeSuggestions);
   connect(_listeSuggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
     const int i = _listeSuggestions->row(it);
-    if (i >= 0 && i < _suggestions.size()) selectClient(_suggestions[i]);
+    if (i >= 0 && i < _suggestions.size()) selectionnerClient(_suggestions[i]);
   });
   connect(_listeSuggestions, &QListWidget::itemActivated, this, [this](QListWidgetItem* it) {
     const int i = _listeSuggestions->row(it);
-    if (i >= 0 && i < _suggestions.size()) selectClient(_suggestions[i]);
+    if (i >= 0 && i < _suggestions.size()) selectionnerClient(_suggestions[i]);
   });
 
   _blocPoints = new QWidget(contenu);
@@ -225,13 +225,13 @@ void RestaurantManagementScreen::_brancherCommandes(QWidget* contenu, QLayout* s
   connect(_clientController, &QLineEdit::textChanged, this, [this](const QString& t) {
     _surChangementClient();
     if (_selectionClient) return;
-    lancerTache(searchClients(t), QStringLiteral("Clients du bureau"));
+    lancerTache(rechercherClients(t), QStringLiteral("Clients du bureau"));
     _planifierSoldeFidelite(t);
   });
   connect(_telController, &QLineEdit::textChanged, this, [this] { _surChangementClient(); });
   connect(this, &RestaurantManagementScreen::validationDemandee, this,
           [this](const QString& client, const QString& tel) {
-            lancerTache(_handleSave(client, tel), QStringLiteral("Clôture d'une table"));
+            lancerTache(traiterEnregistrement(client, tel), QStringLiteral("Clôture d'une table"));
           });
 
   _listeProduits->setItemDelegate(new restaurantManagementScreenCommandes::LigneProduit(
@@ -275,8 +275,8 @@ bool RestaurantManagementScreen::_filtreLignesProduits(QEvent* e) {
   const bool commande = _statsPanier.value(chiffresRestaurant::cleProduit(produit)).totalCount > 0;
   if (std::abs(d.x()) >= restaurantManagementScreenCommandes::kGlissement &&
       std::abs(d.x()) > std::abs(d.y())) {
-    _playClickSound10();
-    lancerTache(_showModifyModal(produit, true), QStringLiteral("Éditeur de ligne"));
+    jouerSonClic10();
+    lancerTache(montrerFenetreModification(produit, true), QStringLiteral("Éditeur de ligne"));
     return true;
   }
   if (d.manhattanLength() >= restaurantManagementScreenCommandes::kGlissement) return false;
@@ -285,8 +285,8 @@ bool RestaurantManagementScreen::_filtreLignesProduits(QEvent* e) {
     return true;
   }
   if (restaurantManagementScreenCommandes::zoneBouton(r).contains(fin)) {
-    _playClickSound10();
-    lancerTache(_showModifyModal(produit, commande), QStringLiteral("Éditeur de ligne"));
+    jouerSonClic10();
+    lancerTache(montrerFenetreModification(produit, commande), QStringLiteral("Éditeur de ligne"));
     return true;
   }
   return false;
@@ -305,7 +305,7 @@ QCoro::Task<> RestaurantManagementScreen::_handleProductAdd(Row produit) {
   }
   QPointer<RestaurantManagementScreen> self(this);
   co_await _enregistrerVente(produit);
-  if (self) _playClickSound();
+  if (self) jouerSonClic();
 }
 
 // A write's outcome, each kind where the cashier expects it.
@@ -336,7 +336,7 @@ QCoro::Task<> RestaurantManagementScreen::_enregistrerVente(Row produit) {
   }
 }
 
-QCoro::Task<StatsProduit> RestaurantManagementScreen::_getMontantEtNombreVentes(QString idProduit) {
+QCoro::Task<StatsProduit> RestaurantManagementScreen::lireMontantEtNombreVentes(QString idProduit) {
   StatsProduit s;
   try {
     if (_estEnLigne()) {
@@ -368,11 +368,11 @@ QCoro::Task<StatsProduit> RestaurantManagementScreen::_getMontantEtNombreVentes(
   co_return s;
 }
 
-QCoro::Task<> RestaurantManagementScreen::_showModifyModal(Row produit, bool avecCommande) {
+QCoro::Task<> RestaurantManagementScreen::montrerFenetreModification(Row produit, bool avecCommande) {
   QPointer<RestaurantManagementScreen> self(this);
   try {
     StatsProduit s;
-    if (avecCommande) s = co_await _getMontantEtNombreVentes(produit.value(QStringLiteral("id")).toString());
+    if (avecCommande) s = co_await lireMontantEtNombreVentes(produit.value(QStringLiteral("id")).toString());
     if (!self) co_return;
     const bool permis = co_await AdminGuard::autoriser(
         this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne"));
@@ -449,7 +449,7 @@ double RestaurantManagementScreen::_totalTTCEnFC() const {
   return clotureRestaurant::totalEnFrancs(_totaux, _devise, _tauxUSD);
 }
 
-QCoro::Task<> RestaurantManagementScreen::searchClients(QString texte) {
+QCoro::Task<> RestaurantManagementScreen::rechercherClients(QString texte) {
   QPointer<RestaurantManagementScreen> self(this);
   const quint64 numero = ++_numeroClients;
   std::optional<Rows> r;
@@ -480,7 +480,7 @@ QCoro::Task<> RestaurantManagementScreen::searchClients(QString texte) {
   _listeSuggestions->setVisible(!_suggestions.isEmpty());
 }
 
-void RestaurantManagementScreen::selectClient(const Row& client) {
+void RestaurantManagementScreen::selectionnerClient(const Row& client) {
   _selectionClient = true;
   _clientController->setText(client.value(QStringLiteral("client")).toString());
   _telController->setText(client.value(QStringLiteral("tel")).toString());
@@ -498,7 +498,7 @@ void RestaurantManagementScreen::_surChangementClient() {
   _afficherFidelite();
 }
 
-QCoro::Task<> RestaurantManagementScreen::_handleSave(QString client, QString telephone) {
+QCoro::Task<> RestaurantManagementScreen::traiterEnregistrement(QString client, QString telephone) {
   if (_validationEnCours) co_return;
   QPointer<RestaurantManagementScreen> self(this);
   _validationEnCours = true;

@@ -35,7 +35,7 @@
 ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ServeursScreen"));
   setAutoFillBackground(true);
-  _getRole();
+  lireRole();
 
   auto* racine = disposition::colonne(this, {}, 0);
   _menu = new QMenu(this);
@@ -95,7 +95,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   suiviReception::suivre(this, {QStringLiteral("serveurs")}, [this] { return _loadServeurs(); });
 }
 
-void ServeursScreen::_getRole() {
+void ServeursScreen::lireRole() {
   _nomSuccursale = preference::nomSuccursale();
   _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
   if (_sousTitre) _sousTitre->setText(QLatin1Char(' ') + _nomSuccursale);

@@ -40,7 +40,7 @@ class ServeursScreen : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void _getRole();
+  void lireRole();
   void _montrer();
   QDialog* _dialogueNom(const char* nom, const QString& titre, const QString& indication,
                         const QString& libelle, std::function<void(QString)> action);

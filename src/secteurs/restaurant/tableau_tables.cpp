@@ -105,7 +105,7 @@ void TableauTables::setGraineHasard(std::optional<quint32> graine) { tableauTabl
 
 TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
     : QWidget(parent), _options(std::move(options)) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(_options.nomEcran);
   setAutoFillBackground(true);
   if (tableauTables::graine())
@@ -198,7 +198,7 @@ QCoro::Task<> TableauTables::_init() {
   _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
   lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
   _loadRole();
-  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+  lancerTache(lireNombreVentes(), QStringLiteral("Nombre de tables"));
   _startTablesPolling();
   _ouvert = true;
   co_return;
@@ -643,7 +643,7 @@ QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
   if (occupee) {
     co_await _fetchTables();
     if (!self) co_return;
-    co_await _getSalesCount();
+    co_await lireNombreVentes();
     if (!self) co_return;
     showCustomModal();
     co_return;
@@ -668,7 +668,7 @@ QCoro::Task<> TableauTables::_envoyerEnLigne(QString action, ChampsFormulaire ch
   _toast(texte);
   if (!fait) co_return;
   co_await _fetchTables();
-  if (self && recompter) co_await _getSalesCount();
+  if (self && recompter) co_await lireNombreVentes();
 }
 
 QCoro::Task<> TableauTables::_changerLocal(QString id, Row valeurs) {
@@ -683,7 +683,7 @@ QCoro::Task<> TableauTables::_changerLocal(QString id, Row valeurs) {
 
 void TableauTables::_recharger() {
   lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
-  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+  lancerTache(lireNombreVentes(), QStringLiteral("Nombre de tables"));
 }
 
 void TableauTables::showCustomModal() {

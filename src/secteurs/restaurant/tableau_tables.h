@@ -86,7 +86,7 @@ class TableauTables : public QWidget {
   QCoro::Task<> _fetchTables(bool silent = false);
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
+  ComptageVentes lireNombreVentes;
   void _startTablesPolling();
   void _stopTablesPolling();
   QCoro::Task<> _pollTablesVersion();

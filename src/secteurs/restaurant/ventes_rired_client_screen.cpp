@@ -227,7 +227,7 @@ VentesRiredClientScreen::VentesRiredClientScreen(QString idTable, QString nomTab
                           .erreurMarquageRouge = false,
                           .boissonsNonMarquees = true},
                          parent) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("VentesRiredClientScreen"));
   construire();
   QTimer::singleShot(0, this,
@@ -261,12 +261,12 @@ void VentesRiredClientScreen::remplirMenu() {
 
 void VentesRiredClientScreen::choixMenu(const QString& valeur) {
   if (!choisirEntreeCommune(valeur) && valeur == QLatin1String("Configurer Serveur"))
-    lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du poste serveur"));
+    lancerTache(montrerAdresseServeur(), QStringLiteral("Adresse du poste serveur"));
 }
 
 void VentesRiredClientScreen::valider() {
   try {
-    VentesClientService::deleteZeroQuantityVentes();
+    VentesClientService::supprimerVentesQuantiteZero();
   } catch (const std::exception& e) {
     ventesRiredClientScreen::journal(QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e));
   }
@@ -294,32 +294,32 @@ QCoro::Task<> VentesRiredClientScreen::demarrer() {
   _db = db;
   SchemaVentes::ajouterColonneDevise(
       DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
-  co_await _loadServerUrl();
+  co_await chargerAdresseServeur();
   if (!self) co_return;
   try {
     co_await _initializeDatabase();
     if (!self) co_return;
     lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Produits du poste serveur"));
-    lancerTache(_getSalesCount(), QStringLiteral("Lignes de la table"));
+    lancerTache(lireNombreVentes(), QStringLiteral("Lignes de la table"));
     _refreshActif = true;
     planifier();
-    lancerTache(_loadTotalVentes(), QStringLiteral("Total de la table"));
+    lancerTache(chargerTotalVentes(), QStringLiteral("Total de la table"));
   } catch (const std::exception& e) {
     if (self) erreurRouge(QStringLiteral("Erreur : ") + texteErreur(e));
   }
 }
 
-QCoro::Task<> VentesRiredClientScreen::_loadServerUrl() {
+QCoro::Task<> VentesRiredClientScreen::chargerAdresseServeur() {
   _serverUrl = preference::texte(QStringLiteral("server_url"));
   _isServerUrlSet = !_serverUrl.isEmpty();
   publier();
-  if (!_isServerUrlSet) co_await _showServerUrlDialog();
+  if (!_isServerUrlSet) co_await montrerAdresseServeur();
 }
 
 QCoro::Task<> VentesRiredClientScreen::_initializeDatabase() {
   QPointer<VentesRiredClientScreen> self(this);
   try {
-    co_await _getSalesCount();
+    co_await lireNombreVentes();
     if (!self) co_return;
     co_await fetchProduits();
   } catch (const std::exception& e) {
@@ -331,10 +331,10 @@ QCoro::Task<> VentesRiredClientScreen::_initializeDatabase() {
 QCoro::Task<> VentesRiredClientScreen::_initializeRealTimeUpdates() {
   QPointer<VentesRiredClientScreen> self(this);
   co_await fetchProduits();
-  if (self) lancerTache(_getSalesCount(), QStringLiteral("Lignes de la table"));
+  if (self) lancerTache(lireNombreVentes(), QStringLiteral("Lignes de la table"));
 }
 
-QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
+QCoro::Task<> VentesRiredClientScreen::montrerAdresseServeur() {
   QPointer<VentesRiredClientScreen> self(this);
   if (_dialogueAdresse) co_return;
   QPointer<QDialog> d = dialogueAdresseServeur::nouveau(
@@ -349,7 +349,7 @@ QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
              .apres =
                  [self](const QString& url) {
                    if (self)
-                     lancerTache(self->checkServer(url), QStringLiteral("Vérification du poste serveur"));
+                     lancerTache(self->verifierServeur(url), QStringLiteral("Vérification du poste serveur"));
                  }});
   _dialogueAdresse = d;
   // The wait also ends when the dialog goes with the screen.
@@ -358,7 +358,7 @@ QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
   if (self) _dialogueAdresse.clear();
 }
 
-QCoro::Task<> VentesRiredClientScreen::checkServer(QString url) {
+QCoro::Task<> VentesRiredClientScreen::verifierServeur(QString url) {
   QPointer<VentesRiredClientScreen> self(this);
   const ReponseServeur r = co_await reseauLocalClient::get(url, QStringLiteral("/utilisateurs"));
   if (r.ok()) {
@@ -455,7 +455,7 @@ ComptageVentes VentesRiredClientScreen::comptage() {
           QStringLiteral("Erreur lors du comptage des ventes : "), &ventesRiredClientScreen::journal};
 }
 
-QCoro::Task<> VentesRiredClientScreen::_loadTotalVentes() {
+QCoro::Task<> VentesRiredClientScreen::chargerTotalVentes() {
   QPointer<VentesRiredClientScreen> self(this);
   try {
     Executor* db = co_await DatabaseService::instance().database();
@@ -471,9 +471,9 @@ QCoro::Task<> VentesRiredClientScreen::_loadTotalVentes() {
 }
 
 void VentesRiredClientScreen::rechargerFigures() {
-  lancerTache(_getSalesCount(), QStringLiteral("Lignes de la table"));
+  lancerTache(lireNombreVentes(), QStringLiteral("Lignes de la table"));
   lancerTache(fetchProduits(), QStringLiteral("Produits du poste serveur"));
-  lancerTache(_loadTotalVentes(), QStringLiteral("Total de la table"));
+  lancerTache(chargerTotalVentes(), QStringLiteral("Total de la table"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,23 +546,23 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
 void VentesRiredClientScreen::ouvrirEditeur(const Row& produit, bool avecCommande) {
   const StatsTable s =
       avecCommande
-          ? _getMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
+          ? lireMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
           : StatsTable{};
   const bool garde = _conditionnerSuppression == QLatin1String("oui") &&
                      !AdminGuard::mdpDepuis(PreferencesStore::instance()).isEmpty();
   lancerTache(
       [](QPointer<VentesRiredClientScreen> self, Row p, StatsTable st, bool demander) -> QCoro::Task<> {
         if (demander) {
-          const bool ok = co_await self->handleDismiss();
+          const bool ok = co_await self->traiterFermeture();
           if (!self || !ok) co_return;
         }
-        co_await self->_showModifyModal(p, st.totalCount, st.remise);
+        co_await self->montrerFenetreModification(p, st.totalCount, st.remise);
       }(this, produit, s, garde),
       QStringLiteral("Éditeur de la table client"));
   jouer(sons::kTape);
 }
 
-QCoro::Task<bool> VentesRiredClientScreen::handleDismiss() {
+QCoro::Task<bool> VentesRiredClientScreen::traiterFermeture() {
   QPointer<VentesRiredClientScreen> self(this);
   QPointer<QDialog> d = new QDialog(this);
   d->setObjectName(QStringLiteral("verificationRiredClient"));

@@ -27,18 +27,18 @@ class VentesRiredClientScreen : public EcranTableTerminal {
   const QString& adresse() const { return _serverUrl; }
   QDialog* dialogueAdresse() const;
 
-  QCoro::Task<> _showServerUrlDialog();
-  QCoro::Task<> checkServer(QString url);
+  QCoro::Task<> montrerAdresseServeur();
+  QCoro::Task<> verifierServeur(QString url);
   QCoro::Task<> fetchProduits() override;
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
-  QCoro::Task<> _loadTotalVentes();
+  ComptageVentes lireNombreVentes;
+  QCoro::Task<> chargerTotalVentes();
 
   QCoro::Task<> _enregistrerVente(Row produit) override;
   void ouvrirEditeur(const Row& produit, bool avecCommande) override;
   // The admin password asked before the editor; true when it was the firm's.
-  QCoro::Task<bool> handleDismiss();
+  QCoro::Task<bool> traiterFermeture();
   QCoro::Task<> enregistrerVente2(SaisieTerminal s, double stock, double quantiteAvant);
   void choixMenu(const QString& valeur) override;
   void valider() override;
@@ -56,7 +56,7 @@ class VentesRiredClientScreen : public EcranTableTerminal {
   QCoro::Task<> enregistrerSaisie(SaisieTerminal s, double stock, double quantiteAvant) override;
   QCoro::Task<bool> imprimer(ConstructeurPdf constructeur) override;
   QCoro::Task<> demarrer();
-  QCoro::Task<> _loadServerUrl();
+  QCoro::Task<> chargerAdresseServeur();
   QCoro::Task<> _initializeDatabase();
   QCoro::Task<> _initializeRealTimeUpdates();
   void planifier() override;

@@ -224,7 +224,7 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
       _idTable(std::move(idTable)),
       _nomTable(std::move(nomTable)),
       _serveur(std::move(serveur)) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("VentesRiredScreen"));
   setAutoFillBackground(true);
   construire();
@@ -238,7 +238,7 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
   connect(_searchController, &QLineEdit::textChanged, this, &VentesRiredScreen::_onSearchChanged);
   connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (v >= _liste->verticalScrollBar()->maximum() - 200 && !_isLoadingMore && _hasMoreData && !_isSearching)
-      lancerTache(_loadMoreData(), QStringLiteral("Page suivante de la table"));
+      lancerTache(chargerPlusDeDonnees(), QStringLiteral("Page suivante de la table"));
   });
   // After the first frame, as the page is shown.
   QTimer::singleShot(0, this, [this] { lancerTache(_demarrer(), QStringLiteral("Ouverture de la table")); });
@@ -251,9 +251,9 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
   connect(&SignalStock::instance(), &SignalStock::change, this, &VentesRiredScreen::_surSignalStock);
   // What other devices sold changes the totals; products they changed or added change the list.
   suiviReception::suivre(this, {QStringLiteral("journaliers"), QStringLiteral("ventes")},
-                         [this] { return _loadTotalVentes(); });
+                         [this] { return chargerTotalVentes(); });
   suiviReception::suivre(this, {QStringLiteral("produits")}, [this] {
-    return _lastQuery.isEmpty() ? _loadInitialData() : _performSearch(_lastQuery);
+    return _lastQuery.isEmpty() ? chargerDonneesInitiales() : _performSearch(_lastQuery);
   });
 }
 
@@ -288,7 +288,7 @@ void VentesRiredScreen::construire() {
   fs.setPointSizeF(fs.pointSizeF() * 1.8);
   scanner->setFont(fs);
   connect(scanner, &QToolButton::clicked, this,
-          [this] { lancerTache(_openScanner(), QStringLiteral("Scanner de la table")); });
+          [this] { lancerTache(ouvrirScanner(), QStringLiteral("Scanner de la table")); });
   lb->addWidget(scanner);
   corps.lignes->addWidget(bande);
 
@@ -447,10 +447,10 @@ QCoro::Task<> VentesRiredScreen::_demarrer() {
   QPointer<VentesRiredScreen> self(this);
   co_await _loadSettings();
   if (!self) co_return;
-  _loadBusinessName();
+  chargerNomEntreprise();
   co_await _initData();
   if (!self) co_return;
-  co_await _loadInitialData();
+  co_await chargerDonneesInitiales();
   if (!self) co_return;
   _demarre = true;
   Q_EMIT demarrageTermine();
@@ -462,7 +462,7 @@ QCoro::Task<> VentesRiredScreen::_loadSettings() {
   co_await DatabaseService::instance().database();
 }
 
-void VentesRiredScreen::_loadBusinessName() {
+void VentesRiredScreen::chargerNomEntreprise() {
   std::tie(_idm, _secteur, _idSuc, _conditionnerSuppression, _dateDuJour) = tableRired::preferencesEcran();
   _barre.sousTitre->setText(_dateDuJour);
 }
@@ -491,7 +491,7 @@ QCoro::Task<Rows> VentesRiredScreen::chargerPage(int numero) {
   co_return tableRired::page(*db, idm, idSuc, numero);
 }
 
-QCoro::Task<> VentesRiredScreen::_loadInitialData() {
+QCoro::Task<> VentesRiredScreen::chargerDonneesInitiales() {
   QPointer<VentesRiredScreen> self(this);
   const int demande = ++_demandeListe;
   _isLoading = true;
@@ -515,7 +515,7 @@ QCoro::Task<> VentesRiredScreen::_loadInitialData() {
     publier();
     QList<qint64> ids;
     for (const Row& r : _produits) ids << r.value(QStringLiteral("id")).toLongLong();
-    co_await _loadVentesStatsForIds(ids);
+    co_await chargerStatsVentesPourIds(ids);
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
@@ -528,7 +528,7 @@ QCoro::Task<> VentesRiredScreen::_loadInitialData() {
   publier();
 }
 
-QCoro::Task<> VentesRiredScreen::_loadMoreData() {
+QCoro::Task<> VentesRiredScreen::chargerPlusDeDonnees() {
   if (_isLoadingMore || !_hasMoreData || _isSearching) co_return;
   QPointer<VentesRiredScreen> self(this);
   _isLoadingMore = true;
@@ -547,7 +547,7 @@ QCoro::Task<> VentesRiredScreen::_loadMoreData() {
         publier();
         QList<qint64> ids;
         for (const Row& r : page) ids << r.value(QStringLiteral("id")).toLongLong();
-        co_await _loadVentesStatsForIds(ids);
+        co_await chargerStatsVentesPourIds(ids);
         if (!self) co_return;
       }
     }
@@ -593,7 +593,7 @@ QCoro::Task<> VentesRiredScreen::_performSearch(QString texte) {
     publier();
     QList<qint64> ids;
     for (const Row& r : resultat) ids << r.value(QStringLiteral("id")).toLongLong();
-    co_await _loadVentesStatsForIds(ids);
+    co_await chargerStatsVentesPourIds(ids);
     if (!self) co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
@@ -630,7 +630,7 @@ QCoro::Task<> VentesRiredScreen::rechercherEtAjouter(bool quantite) {
 // ---------------------------------------------------------------------------------------------
 // Scanning
 
-QCoro::Task<> VentesRiredScreen::_openScanner() {
+QCoro::Task<> VentesRiredScreen::ouvrirScanner() {
   QPointer<VentesRiredScreen> self(this);
   while (self) {
     const QVariant code =
@@ -694,7 +694,7 @@ void VentesRiredScreen::_patcherListes(const Rows& fraiches) {
 // ---------------------------------------------------------------------------------------------
 // Figures of the order
 
-QCoro::Task<> VentesRiredScreen::_loadVentesStatsForIds(QList<qint64> ids) {
+QCoro::Task<> VentesRiredScreen::chargerStatsVentesPourIds(QList<qint64> ids) {
   QPointer<VentesRiredScreen> self(this);
   QList<qint64> distincts;
   for (const qint64 id : ids)
@@ -728,7 +728,7 @@ QCoro::Task<> VentesRiredScreen::_loadVentesStatsForIds(QList<qint64> ids) {
     _modele->redessiner();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    qWarning().noquote() << QStringLiteral("Erreur _loadVentesStatsForIds: ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Erreur chargerStatsVentesPourIds: ") + texteErreur(e);
   }
 }
 
@@ -766,7 +766,7 @@ ComptageVentes VentesRiredScreen::comptage() {
           QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
-QCoro::Task<> VentesRiredScreen::_loadTotalVentes() {
+QCoro::Task<> VentesRiredScreen::chargerTotalVentes() {
   QPointer<VentesRiredScreen> self(this);
   try {
     QMap<QString, double> totaux;
@@ -792,7 +792,7 @@ QCoro::Task<> VentesRiredScreen::_loadTotalVentes() {
   }
 }
 
-void VentesRiredScreen::_applyLocalTotalsDelta(std::optional<bool> compte, const QString& devise, double plus,
+void VentesRiredScreen::appliquerEcartTotauxLocaux(std::optional<bool> compte, const QString& devise, double plus,
                                                double moins) {
   _totalVentesParDevise[devise] = _totalVentesParDevise.value(devise) + plus - moins;
   if (compte) _salesCount = std::clamp(_salesCount + (*compte ? 1 : -1), 0, 999999);
@@ -829,7 +829,7 @@ QCoro::Task<> VentesRiredScreen::toucherProduit(Row produit) {
   }
   QPointer<VentesRiredScreen> self(this);
   co_await _enregistrerVente(produit);
-  if (self) _playClickSound();
+  if (self) jouerSonClic();
 }
 
 QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
@@ -888,13 +888,13 @@ QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
     s.totalCount += 1;
     s.totalMontant += unite;
     _ventesStats.insert(id, s);
-    _applyLocalTotalsDelta(dejaCommande ? std::nullopt : std::optional<bool>(true), devise, unite, 0);
+    appliquerEcartTotauxLocaux(dejaCommande ? std::nullopt : std::optional<bool>(true), devise, unite, 0);
     _iuEnAttente.remove(id);
     publier();
-    _playClickSound();
+    jouerSonClic();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    _showError(texteErreur(e));
+    montrerMessageErreur(texteErreur(e));
   }
   if (!self) co_return;
   _isSaving = false;
@@ -918,7 +918,7 @@ void VentesRiredScreen::message(const QString& texte, int dureeMs, bool erreur) 
   BarreMessage::montrer(this, texte, dureeMs, erreur ? theme::kRougeErreur : QColor());
 }
 
-void VentesRiredScreen::_showError(const QString& texte) {
+void VentesRiredScreen::montrerMessageErreur(const QString& texte) {
   Avis::toast(QStringLiteral("Erreur : ") + texte, Avis::Longueur::Longue, theme::kRougeErreur, window());
 }
 
@@ -936,8 +936,8 @@ void VentesRiredScreen::jouer(const QString& son) {
   }
 }
 
-void VentesRiredScreen::_playClickSound() { jouer(sons::kClic); }
-void VentesRiredScreen::_playClickSound10() { jouer(sons::kTape); }
+void VentesRiredScreen::jouerSonClic() { jouer(sons::kClic); }
+void VentesRiredScreen::jouerSonClic10() { jouer(sons::kTape); }
 void VentesRiredScreen::_playClickSound10scan() { jouer(sons::kBip); }
 
 // ---------------------------------------------------------------------------------------------
@@ -969,12 +969,12 @@ EntreeEditeurRired VentesRiredScreen::entreeEditeur(const Row& produit) const {
 
 void VentesRiredScreen::ouvrirEditeurProduit(const Row& produit) {
   try {
-    _playClickSound10();
+    jouerSonClic10();
     const EntreeEditeurRired e = entreeEditeur(produit);
     if (_conditionnerSuppression == QLatin1String("oui"))
-      handleDismiss(e);
+      traiterFermeture(e);
     else
-      lancerTache(_showModifyModal(e), QStringLiteral("Éditeur de la table"));
+      lancerTache(montrerFenetreModification(e), QStringLiteral("Éditeur de la table"));
   } catch (const std::exception& ex) {
     qWarning().noquote() << QStringLiteral("ERREUR lors du clic: ") + texteErreur(ex);
     qWarning().noquote() << QStringLiteral("Stack trace: ");

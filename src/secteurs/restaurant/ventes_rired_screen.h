@@ -60,34 +60,34 @@ class VentesRiredScreen : public QWidget {
   QListView* liste() const { return _liste; }
   StatsTable _statsFor(qint64 id) const { return _ventesStats.value(id); }
 
-  QCoro::Task<> _loadInitialData();
-  QCoro::Task<> _loadMoreData();
+  QCoro::Task<> chargerDonneesInitiales();
+  QCoro::Task<> chargerPlusDeDonnees();
   QCoro::Task<> _performSearch(QString texte);
   // Enter in the search: the search at once, then the only product found added (or, with `quantite`,
   // its line editor opened on the quantity).
   QCoro::Task<> rechercherEtAjouter(bool quantite);
-  QCoro::Task<> _openScanner();
+  QCoro::Task<> ouvrirScanner();
   QCoro::Task<std::optional<Row>> _rechercherProduit(QString code);
   QCoro::Task<> _appliquerDeltaProduits(bool force = false);
   void _patcherListes(const Rows& fraiches);
-  QCoro::Task<> _loadVentesStatsForIds(QList<qint64> ids);
+  QCoro::Task<> chargerStatsVentesPourIds(QList<qint64> ids);
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
-  QCoro::Task<> _loadTotalVentes();
+  ComptageVentes lireNombreVentes;
+  QCoro::Task<> chargerTotalVentes();
 
   // A tap on a tile, and its button or swipe.
   QCoro::Task<> toucherProduit(Row produit);
   void ouvrirEditeurProduit(const Row& produit);
   QCoro::Task<> _enregistrerVente(Row produit);
-  void _applyLocalTotalsDelta(std::optional<bool> compte, const QString& devise, double plus, double moins);
-  void _showError(const QString& message);
+  void appliquerEcartTotauxLocaux(std::optional<bool> compte, const QString& devise, double plus, double moins);
+  void montrerMessageErreur(const QString& message);
 
   QCoro::Task<> afficherArticlesVentes();
   QCoro::Task<> _supprimerArticle(QPointer<QDialog> panneau, Row ligne);
-  QCoro::Task<> _showModifyModal(EntreeEditeurRired e);
-  bool handleDismiss(const EntreeEditeurRired& e);
-  QCoro::Task<> _saveModifiedProduct(EditionTable e);
+  QCoro::Task<> montrerFenetreModification(EntreeEditeurRired e);
+  bool traiterFermeture(const EntreeEditeurRired& e);
+  QCoro::Task<> enregistrerProduitModifie(EditionTable e);
   QCoro::Task<> _refreshAfterOperation();
   QCoro::Task<> _relireChiffres();
   QCoro::Task<> deleteZeroOrNegativeQte();
@@ -110,7 +110,7 @@ class VentesRiredScreen : public QWidget {
   void construire();
   QCoro::Task<> _demarrer();
   QCoro::Task<> _loadSettings();
-  void _loadBusinessName();
+  void chargerNomEntreprise();
   QCoro::Task<> _initData();
   QCoro::Task<Rows> chargerPage(int numero);
   void _onSearchChanged();
@@ -127,8 +127,8 @@ class VentesRiredScreen : public QWidget {
   Row produitA(const QModelIndex& index) const;
   void _showStockError();
   void message(const QString& texte, int dureeMs, bool erreur = false);
-  void _playClickSound();
-  void _playClickSound10();
+  void jouerSonClic();
+  void jouerSonClic10();
   void _playClickSound10scan();
   void jouer(const QString& son);
 

@@ -99,9 +99,9 @@ QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Ro
 // The table's count and totals, then its lines at 0 dropped: after a page read or a write.
 QCoro::Task<> VentesRiredScreen::_relireChiffres() {
   QPointer<VentesRiredScreen> self(this);
-  co_await _getSalesCount();
+  co_await lireNombreVentes();
   if (!self) co_return;
-  co_await _loadTotalVentes();
+  co_await chargerTotalVentes();
   if (!self) co_return;
   co_await deleteZeroOrNegativeQte();
 }
@@ -120,7 +120,7 @@ QCoro::Task<> VentesRiredScreen::_refreshAfterOperation() {
   _lastQuery = _searchController->text();
   const QString recherche = _lastQuery;
   _isSearching = false;
-  co_await _loadInitialData();
+  co_await chargerDonneesInitiales();
   if (!self) co_return;
   // A search still typed stays on screen, with the stock it now has.
   if (!recherche.isEmpty()) co_await _performSearch(recherche);
@@ -138,13 +138,13 @@ QCoro::Task<> VentesRiredScreen::deleteZeroOrNegativeQte() {
 // ---------------------------------------------------------------------------------------------
 // Line editor
 
-bool VentesRiredScreen::handleDismiss(const EntreeEditeurRired& e) {
-  lancerTache(_showModifyModal(e), QStringLiteral("Éditeur de la table"));
-  _playClickSound10();
+bool VentesRiredScreen::traiterFermeture(const EntreeEditeurRired& e) {
+  lancerTache(montrerFenetreModification(e), QStringLiteral("Éditeur de la table"));
+  jouerSonClic10();
   return false;
 }
 
-QCoro::Task<> VentesRiredScreen::_showModifyModal(EntreeEditeurRired e) {
+QCoro::Task<> VentesRiredScreen::montrerFenetreModification(EntreeEditeurRired e) {
   QPointer<VentesRiredScreen> self(this);
   const bool autorise = co_await AdminGuard::autoriser(
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne"));
@@ -177,7 +177,7 @@ QCoro::Task<> VentesRiredScreen::_showModifyModal(EntreeEditeurRired e) {
           ed.remise = remise;
           ed.prix = prix;
           ed.gros = gros;
-          lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification de la table"));
+          lancerTache(self->enregistrerProduitModifie(ed), QStringLiteral("Modification de la table"));
         },
         {}, this);
     d->setObjectName(QStringLiteral("editeurRired"));
@@ -191,7 +191,7 @@ QCoro::Task<> VentesRiredScreen::_showModifyModal(EntreeEditeurRired e) {
   }
 }
 
-QCoro::Task<> VentesRiredScreen::_saveModifiedProduct(EditionTable e) {
+QCoro::Task<> VentesRiredScreen::enregistrerProduitModifie(EditionTable e) {
   if (_isSaving) co_return;
   QPointer<VentesRiredScreen> self(this);
   _isSaving = true;
@@ -232,12 +232,12 @@ QCoro::Task<> VentesRiredScreen::_saveModifiedProduct(EditionTable e) {
     std::optional<bool> compte;
     if (avant.totalCount <= 0 && e.quantite > 0) compte = true;
     if (avant.totalCount > 0 && e.quantite <= 0) compte = false;
-    _applyLocalTotalsDelta(compte, devise, r.montant - avant.totalMontant, r.remise - avant.remise);
+    appliquerEcartTotauxLocaux(compte, devise, r.montant - avant.totalMontant, r.remise - avant.remise);
     publier();
-    _playClickSound();
+    jouerSonClic();
   } catch (const std::exception& ex) {
     if (!self) co_return;
-    _showError(texteErreur(ex));
+    montrerMessageErreur(texteErreur(ex));
   }
   if (!self) co_return;
   _isSaving = false;
@@ -353,7 +353,7 @@ QCoro::Task<> VentesRiredScreen::_printCommande(QString categorie, QString titre
     if (!enLigne) {
       QList<qint64> ids;
       for (const Row& p : _produitsFiltres) ids << p.value(QStringLiteral("id")).toLongLong();
-      co_await _loadVentesStatsForIds(ids);
+      co_await chargerStatsVentesPourIds(ids);
     }
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Ticket non imprimé : ") + texteErreur(e);

@@ -83,11 +83,11 @@ VentesRiredServeurScreen::VentesRiredServeurScreen(QString idTable, QString nomT
                          {.suffixe = QStringLiteral("RiredServeur"),
                           .tacheModification = QStringLiteral("Modification de la table")},
                          parent) {
-  _getSalesCount = comptage();
+  lireNombreVentes = comptage();
   setObjectName(QStringLiteral("VentesRiredServeurScreen"));
   construire();
   QTimer::singleShot(0, this, [this] {
-    _loadBusinessName();
+    chargerNomEntreprise();
     lancerTache(initti(), QStringLiteral("Ouverture de la table du poste serveur"));
   });
   suiviReception::suivre(
@@ -158,7 +158,7 @@ void VentesRiredServeurScreen::dessinerFigures() {
 // ---------------------------------------------------------------------------------------------
 // Start-up, refresh and figures
 
-void VentesRiredServeurScreen::_loadBusinessName() {
+void VentesRiredServeurScreen::chargerNomEntreprise() {
   std::tie(_idm, _secteur, _idSuc, _conditionnerSuppression, _dateDuJour) = tableRired::preferencesEcran();
   _barre.sousTitre->setText(_dateDuJour);
 }
@@ -168,9 +168,9 @@ QCoro::Task<> VentesRiredServeurScreen::initti() {
   Executor* db = co_await DatabaseService::instance().database();
   if (!self) co_return;
   _db = db;
-  co_await _loadTotalVentes();
+  co_await chargerTotalVentes();
   if (!self) co_return;
-  co_await _getSalesCount();
+  co_await lireNombreVentes();
   if (!self) co_return;
   SchemaVentes::ajouterColonneDevise(
       DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
@@ -252,7 +252,7 @@ ComptageVentes VentesRiredServeurScreen::comptage() {
           QStringLiteral("Erreur lors du comptage des ventes : ")};
 }
 
-QCoro::Task<> VentesRiredServeurScreen::_loadTotalVentes() {
+QCoro::Task<> VentesRiredServeurScreen::chargerTotalVentes() {
   QPointer<VentesRiredServeurScreen> self(this);
   try {
     Executor* db = co_await DatabaseService::instance().database();
@@ -270,11 +270,11 @@ QCoro::Task<> VentesRiredServeurScreen::_loadTotalVentes() {
 
 QCoro::Task<> VentesRiredServeurScreen::_refreshData() {
   QPointer<VentesRiredServeurScreen> self(this);
-  co_await _getSalesCount();
+  co_await lireNombreVentes();
   if (!self) co_return;
   co_await fetchProduits();
   if (!self) co_return;
-  co_await _loadTotalVentes();
+  co_await chargerTotalVentes();
   if (!self) co_return;
   co_await deleteZeroOrNegativeQte();
   if (!self) co_return;
@@ -336,22 +336,22 @@ QCoro::Task<> VentesRiredServeurScreen::_enregistrerVente(Row produit) {
 void VentesRiredServeurScreen::ouvrirEditeur(const Row& produit, bool avecCommande) {
   const StatsTable s =
       avecCommande
-          ? _getMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
+          ? lireMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
           : StatsTable{};
   if (_conditionnerSuppression == QLatin1String("oui")) {
-    lancerTache(handleDismiss(produit, s.totalCount, s.remise), QStringLiteral("Mot de passe de l'éditeur"));
+    lancerTache(traiterFermeture(produit, s.totalCount, s.remise), QStringLiteral("Mot de passe de l'éditeur"));
   } else {
-    lancerTache(_showModifyModal(produit, s.totalCount, s.remise), QStringLiteral("Éditeur de la table"));
+    lancerTache(montrerFenetreModification(produit, s.totalCount, s.remise), QStringLiteral("Éditeur de la table"));
     jouer(sons::kTape);
   }
 }
 
-QCoro::Task<> VentesRiredServeurScreen::handleDismiss(Row produit, double quantite, double remise) {
+QCoro::Task<> VentesRiredServeurScreen::traiterFermeture(Row produit, double quantite, double remise) {
   QPointer<VentesRiredServeurScreen> self(this);
   const bool ok =
       co_await AdminGuard::verifier(this, QStringLiteral("modifier ou retirer une ligne du panier"));
   if (!self || !ok) co_return;
-  lancerTache(_showModifyModal(produit, quantite, remise), QStringLiteral("Éditeur de la table"));
+  lancerTache(montrerFenetreModification(produit, quantite, remise), QStringLiteral("Éditeur de la table"));
   jouer(sons::kTape);
 }
 

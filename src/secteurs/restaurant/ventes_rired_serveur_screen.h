@@ -22,15 +22,15 @@ class VentesRiredServeurScreen : public EcranTableTerminal {
   QCoro::Task<> fetchProduits() override;
   // What the title shows the count of.
   ComptageVentes comptage();
-  ComptageVentes _getSalesCount;
-  QCoro::Task<> _loadTotalVentes();
+  ComptageVentes lireNombreVentes;
+  QCoro::Task<> chargerTotalVentes();
   QCoro::Task<> deleteZeroOrNegativeQte();
   QCoro::Task<> _refreshData();
   QCoro::Task<> _refreshAfterOperation();
 
   QCoro::Task<> _enregistrerVente(Row produit) override;
   void ouvrirEditeur(const Row& produit, bool avecCommande) override;
-  QCoro::Task<> handleDismiss(Row produit, double quantite, double remise);
+  QCoro::Task<> traiterFermeture(Row produit, double quantite, double remise);
   QCoro::Task<> enregistrerVente2(SaisieTerminal s);
   QCoro::Task<> afficherArticlesVentes();
   QCoro::Task<> _supprimerArticle(QPointer<QDialog> panneau, Row ligne);
@@ -43,7 +43,7 @@ class VentesRiredServeurScreen : public EcranTableTerminal {
   void boutonModifier(const Row& produit) override;
   QCoro::Task<> enregistrerSaisie(SaisieTerminal s, double stock, double quantiteAvant) override;
   QCoro::Task<bool> imprimer(ConstructeurPdf constructeur) override;
-  void _loadBusinessName();
+  void chargerNomEntreprise();
   QCoro::Task<> initti();
   void dessinerFigures() override;
 

@@ -51,7 +51,7 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu d'abonnement"), &droite));
   auto* imprimer = imprimerAbonnementSalle::boutonBarre(this, "imprimerRecu", QStringLiteral("🖨"),
                                                         QStringLiteral("Imprimer"));
-  connect(imprimer, &QToolButton::clicked, this, [this] { _showFormatDialog(); });
+  connect(imprimer, &QToolButton::clicked, this, [this] { montrerChoixFormat(); });
   droite->addWidget(imprimer);
   auto* partager = imprimerAbonnementSalle::boutonBarre(this, "partagerRecu", QStringLiteral("⇪"),
                                                         QStringLiteral("Partager"));
@@ -91,7 +91,7 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
   auto* boutons = new QHBoxLayout;
   _reimprimer = bouton::simple(QStringLiteral("🖨  Réimprimer"), porteur, "primaire",
                                QStringLiteral("reimprimer"), 44);
-  connect(_reimprimer, &QPushButton::clicked, this, [this] { _showFormatDialog(); });
+  connect(_reimprimer, &QPushButton::clicked, this, [this] { montrerChoixFormat(); });
   auto* partage =
       bouton::simple(QStringLiteral("⇪  Partager"), porteur, "succes", QStringLiteral("partager"), 44);
   connect(partage, &QPushButton::clicked, this, &ImprimerAbonnementSalle::_partager);
@@ -129,7 +129,7 @@ void ImprimerAbonnementSalle::_setImpression(bool oui) {
   _reimprimer->setEnabled(!oui);
 }
 
-QDialog* ImprimerAbonnementSalle::_showFormatDialog() {
+QDialog* ImprimerAbonnementSalle::montrerChoixFormat() {
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("formatImpression"));
   d->setWindowTitle(QStringLiteral("Format d'impression"));

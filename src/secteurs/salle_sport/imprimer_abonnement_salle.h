@@ -21,7 +21,7 @@ class ImprimerAbonnementSalle : public QWidget {
   bool occupe() const { return _impression; }
   const EntreesRecuSalle& entrees() const { return _e; }
 
-  QDialog* _showFormatDialog();
+  QDialog* montrerChoixFormat();
   QCoro::Task<> _imprimer();
   void _partager();
 

@@ -129,7 +129,7 @@ QByteArray pdfA4(const EntreesRecuSalle& e) {
   t.styleCorps = recuAbonnementSalle::style(12);
   for (const auto& [libelle, v] : lignes(e.paiement)) t.ajouterLigne({libelle, v});
   doc.ajouter<EspacePdf>(24);
-  doc.ajouterBloc(generateQr(iu, 70));
+  doc.ajouterBloc(genererQr(iu, 70));
   doc.ajouter<EspacePdf>(6);
   doc.ajouter<TextePdf>(QStringLiteral("Scannez pour vérifier"),
                         recuAbonnementSalle::style(9, false, AlignementPdf::centre, Qt::black, true));
@@ -155,7 +155,7 @@ QByteArray pdfThermique(const EntreesRecuSalle& e, double largeur) {
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  doc.ajouterBloc(generateQr(valeur(e.paiement, QStringLiteral("iu")), 50));
+  doc.ajouterBloc(genererQr(valeur(e.paiement, QStringLiteral("iu")), 50));
   if (recuAbonnementSalle::mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);
     doc.ajouter<TextePdf>(e.mention, recuAbonnementSalle::style(8, false, c, Qt::black, true));

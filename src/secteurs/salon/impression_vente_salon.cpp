@@ -82,7 +82,7 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
       impressionVenteSalon::icone(this, QStringLiteral("⇪"), "iconePartager", QStringLiteral("Partager"));
   droite->addWidget(icImprimer);
   droite->addWidget(icPartager);
-  connect(icImprimer, &QToolButton::clicked, this, &ImpressionVenteSalon::_showFormatDialog);
+  connect(icImprimer, &QToolButton::clicked, this, &ImpressionVenteSalon::montrerChoixFormat);
   connect(icPartager, &QToolButton::clicked, this, &ImpressionVenteSalon::_partagerTicket);
 
   auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16});
@@ -123,15 +123,15 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   corps->addLayout(boutons);
   corps->addStretch(1);
   racine->addLayout(corps, 1);
-  connect(_imprimerBouton, &QPushButton::clicked, this, &ImpressionVenteSalon::_showFormatDialog);
+  connect(_imprimerBouton, &QPushButton::clicked, this, &ImpressionVenteSalon::montrerChoixFormat);
   connect(partager, &QPushButton::clicked, this, &ImpressionVenteSalon::_partagerTicket);
 
-  _loadInfos();
+  chargerInfos();
   // The automatic print of the opening is an A4 page.
   _format = QStringLiteral("a4");
 }
 
-void ImpressionVenteSalon::_loadInfos() {
+void ImpressionVenteSalon::chargerInfos() {
   const PreferencesStore& p = PreferencesStore::instance();
   _infos.ligne = _ligne;
   const EnteteEntreprise firme = EnteteEntreprise::lire({.entreprise = QStringLiteral("Salon de coiffure"),
@@ -182,7 +182,7 @@ QCoro::Task<> ImpressionVenteSalon::_imprimer() {
   _imprimerBouton->setEnabled(true);
 }
 
-void ImpressionVenteSalon::_showFormatDialog() {
+void ImpressionVenteSalon::montrerChoixFormat() {
   QVBoxLayout* l = nullptr;
   QDialog* d =
       cadreSalon::dialogue(this, QStringLiteral("dialogueFormat"), QStringLiteral("Format d'impression"), &l);

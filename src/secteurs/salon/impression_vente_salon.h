@@ -21,14 +21,14 @@ class ImpressionVenteSalon : public QWidget {
   EntreesRecuSalon entrees() const;
 
   QCoro::Task<> _imprimer();
-  void _showFormatDialog();
+  void montrerChoixFormat();
   void _partagerTicket();
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
-  void _loadInfos();
+  void chargerInfos();
 
   Row _ligne;
   EntreesRecuSalon _infos;

@@ -27,7 +27,7 @@ PagePeriodeSalon::PagePeriodeSalon(const Forme& forme, QWidget* parent) : QWidge
   _succursale->setText(preference::nomSuccursale());
   const QString tache = forme.tache;
   _menu->addAction(QStringLiteral("Filtrer les données"), this,
-                   [this, tache] { lancerTache(_selectDateRange(), tache); });
+                   [this, tache] { lancerTache(choisirPlageDates(), tache); });
   auto* defile = new QScrollArea(this);
   if (!forme.nomDefile.isEmpty()) defile->setObjectName(forme.nomDefile);
   defile->setWidgetResizable(true);
@@ -40,7 +40,7 @@ PagePeriodeSalon::PagePeriodeSalon(const Forme& forme, QWidget* parent) : QWidge
   _filtre->setToolTip(QStringLiteral("Changer la période"));
   if (forme.flottant) _filtre->setProperty("role", "flottant");
   _filtre->setFixedSize(52, 52);
-  connect(_filtre, &QPushButton::clicked, this, [this, tache] { lancerTache(_selectDateRange(), tache); });
+  connect(_filtre, &QPushButton::clicked, this, [this, tache] { lancerTache(choisirPlageDates(), tache); });
 }
 
 void PagePeriodeSalon::resizeEvent(QResizeEvent* e) {
@@ -54,7 +54,7 @@ void PagePeriodeSalon::setPeriode(const QDate& debut, const QDate& fin) {
   _loadData();
 }
 
-QCoro::Task<> PagePeriodeSalon::_selectDateRange() {
+QCoro::Task<> PagePeriodeSalon::choisirPlageDates() {
   QPointer<PagePeriodeSalon> moi(this);
   const auto choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisir la période"),
                                                            QDate(2020, 1, 1), horloge::maintenant().date(),

@@ -18,7 +18,7 @@ class PagePeriodeSalon : public QWidget {
  public:
   void setPeriode(const QDate& debut, const QDate& fin);
   virtual void _loadData() = 0;
-  QCoro::Task<> _selectDateRange();
+  QCoro::Task<> choisirPlageDates();
 
  protected:
   struct Forme {

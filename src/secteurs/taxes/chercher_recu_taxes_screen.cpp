@@ -108,7 +108,7 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent)
   corps->addWidget(_action);
   corps->addStretch(2);
   racine->addLayout(corps, 1);
-  connect(_scanner, &QPushButton::clicked, this, &ChercherRecuTaxesScreen::_openScanner);
+  connect(_scanner, &QPushButton::clicked, this, &ChercherRecuTaxesScreen::ouvrirScanner);
   clavier::premierFocus(this, _scanner);
   clavier::actionPrincipale(this, _scanner);
   clavier::retour(this);
@@ -120,7 +120,7 @@ void ChercherRecuTaxesScreen::dessiner() {
   _action->setCurrentIndex(_recherche ? 1 : 0);
 }
 
-void ChercherRecuTaxesScreen::_openScanner() {
+void ChercherRecuTaxesScreen::ouvrirScanner() {
   if (_recherche) return;
   Navigateur* nav = Navigateur::de(this);
   auto* page = qobject_cast<PageReponse*>(nav ? nav->push(QStringLiteral("ScannerScreen")) : nullptr);
@@ -165,7 +165,7 @@ QCoro::Task<> ChercherRecuTaxesScreen::_searchRecu(QString code) {
   if (trouve)
     montrerResultat(*trouve);
   else
-    _showError(erreur);
+    montrerMessageErreur(erreur);
 }
 
 void ChercherRecuTaxesScreen::montrerResultat(const Row& op) {
@@ -242,7 +242,7 @@ void ChercherRecuTaxesScreen::montrerResultat(const Row& op) {
   feuillesClients::montrer(f, this);
 }
 
-void ChercherRecuTaxesScreen::_showError(const QString& message) {
+void ChercherRecuTaxesScreen::montrerMessageErreur(const QString& message) {
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("erreurRecu"));
   d->setWindowTitle(QStringLiteral("Reçu introuvable"));

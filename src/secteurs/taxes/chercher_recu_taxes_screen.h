@@ -21,12 +21,12 @@ class ChercherRecuTaxesScreen : public QWidget {
   const std::optional<QString>& dernierScan() const { return _dernierScan; }
 
   // Opens the scanner screen; the code it answers is searched once it has gone.
-  void _openScanner();
+  void ouvrirScanner();
   // Keeps the scan, searches it trimmed, and shows what came of it.
   QCoro::Task<> chercherScan(QString texte);
   QCoro::Task<> _searchRecu(QString code);
   void montrerResultat(const Row& operation);
-  void _showError(const QString& message);
+  void montrerMessageErreur(const QString& message);
 
  private:
   void dessiner();

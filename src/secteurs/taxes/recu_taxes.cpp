@@ -57,7 +57,7 @@ EnteteRecuTaxes EnteteRecuTaxes::lire() {
   e.telephone = firme.telephone;
   e.mention = p.texte(QStringLiteral("mention_facture_personalise"));
   e.meruva = p.texte(QStringLiteral("meruva"));
-  e.logo = ci::loadLogo();
+  e.logo = ci::chargerLogoEntreprise();
   return e;
 }
 

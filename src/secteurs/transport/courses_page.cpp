@@ -154,11 +154,11 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   racine->addWidget(cloturer, 0, Qt::AlignHCenter);
   racine->addSpacing(14);
 
-  lancerTache(_loadInfos(), QStringLiteral("CoursesPage"));
+  lancerTache(chargerInfos(), QStringLiteral("CoursesPage"));
   suiviReception::suivre(this, {QStringLiteral("sieges_engins")}, [this] { return _loadEngins(); });
 }
 
-QCoro::Task<> CoursesPage::_loadInfos() {
+QCoro::Task<> CoursesPage::chargerInfos() {
   _enLigne = preferencesTransport::enLigne();
   if (!_enLigne) {
     QPointer<CoursesPage> self(this);

@@ -38,7 +38,7 @@ class CoursesPage : public QWidget {
   QCoro::Task<> _cloturerCourse(std::optional<QString> reponse = std::nullopt);
 
  private:
-  QCoro::Task<> _loadInfos();
+  QCoro::Task<> chargerInfos();
   void afficher();
   void majTotal();
 

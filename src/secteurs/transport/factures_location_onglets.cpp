@@ -198,12 +198,12 @@ QCoro::Task<bool> OngletFacturesLocation::offrirFacture(QPointer<QWidget> ecran,
   if (lignes.isEmpty()) co_return false;
   const Row client = co_await _getClientInfo(iuClient);
   const PreferencesStore& p = PreferencesStore::instance();
-  const QByteArray pdf = co_await FactureService::generateA4(
+  const QByteArray pdf = co_await FactureService::genererA4(
       p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
       facturesLocationOnglets::deLaFiche(client, lignes.first(), "client", "client"),
       facturesLocationOnglets::deLaFiche(client, lignes.first(), "tel", "tel_client"), moment,
       p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
-  co_await factureEcran::showPrintDialog(ecran, pdf);
+  co_await factureEcran::montrerDialogueImpression(ecran, pdf);
   co_return true;
 }
 
@@ -409,12 +409,12 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
       qWarning().noquote() << QStringLiteral("Erreur API client: ") + texteErreur(e);
     }
     const PreferencesStore& p = PreferencesStore::instance();
-    const QByteArray pdf = co_await FactureService::generateA4(
+    const QByteArray pdf = co_await FactureService::genererA4(
         p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
         facturesLocationOnglets::deLaFiche(client, lignes.first(), "client", "client"),
         facturesLocationOnglets::deLaFiche(client, lignes.first(), "tel", "tel_client"), moment,
         p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
-    co_await factureEcran::showPrintDialog(hote, pdf);
+    co_await factureEcran::montrerDialogueImpression(hote, pdf);
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Erreur facture encaissée: ") + texteErreur(e);
   }

@@ -77,7 +77,7 @@ void finRouleau(DocumentPdf& doc, const EtatCadreImpression& e, const QString& t
   boite.ajouter<EspacePdf>(4);
   boite.ajouterBloc(ci::montantDevise(montant, devise, 14, 12, 4, Qt::black));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(generateQr(qr, 50));
+  doc.ajouterBloc(genererQr(qr, 50));
   if (ci::mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);
     doc.ajouter<TextePdf>(e.mention, ci::style(8, false, c, Qt::black, true));

@@ -97,7 +97,7 @@ QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, cons
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<FiletPdf>(1, kGris, false, 0);
   doc.ajouter<EspacePdf>(4);
-  doc.ajouterBloc(generateQr(qr, 60));
+  doc.ajouterBloc(genererQr(qr, 60));
   doc.ajouter<EspacePdf>(8);
   doc.ajouter<TextePdf>(QStringLiteral("Scannez pour vérifier"),
                         ci::style(9, false, AlignementPdf::centre, Qt::black, true));
