@@ -1,9 +1,9 @@
 // The subscriber workbook import and the hand import of service lines: 1,000 subscribers with 12
 // services each imported locally, three rounds each beside the passwords' hashing alone (goal: median
-// 10 s, or the median of the rounds' ratios 1.15 when the hashing passes 10 s), the longest pause of the interface thread meanwhile
-// (timer probe, goal 100 ms), then how long the queued pushes take against the stand-in server on
-// the loopback; and 20,000 received service lines merged, half of them known (goal 3 s). Floors:
-// the same rows written by bare sqlite3; for the import, also the workbook's passwords hashed by bare
+// 10 s, or the median of the rounds' ratios 1.15 when the hashing passes 10 s), the longest pause of the
+// interface thread meanwhile (timer probe, goal 100 ms), then how long the queued pushes take against the
+// stand-in server on the loopback; and 20,000 received service lines merged, half of them known (goal 3 s).
+// Floors: the same rows written by bare sqlite3; for the import, also the workbook's passwords hashed by bare
 // libsodium on as many threads as the process has cores, its own cost on a loaded machine.
 //   ./build-bench/bench/bench_import_abonnes
 #include <sodium.h>
@@ -211,7 +211,8 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
   std::vector<double> ratios, imports;
   double msEnvois = 0;
   for (int k = 0; k < kToursBIA; ++k) {
-    tours.push_back(co_await tourBIA(rows, motsDePasse, k == 0 ? QStringLiteral("S1") : QStringLiteral("T%1").arg(k)));
+    tours.push_back(
+        co_await tourBIA(rows, motsDePasse, k == 0 ? QStringLiteral("S1") : QStringLiteral("T%1").arg(k)));
     ratios.push_back(tours.back().import / tours.back().hachage);
     imports.push_back(tours.back().import);
     const auto t0 = std::chrono::steady_clock::now();
@@ -259,7 +260,8 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
   const double msImport = medianeBench(imports), ratio = medianeBench(ratios);
   const bool importOk = msImport < 10000 || ratio <= 1.15;
   std::printf(
-      "import local de %d abonnés et %d prestations : médiane de %d tours %.0f ms, %.2fx le hachage seul du même "
+      "import local de %d abonnés et %d prestations : médiane de %d tours %.0f ms, %.2fx le hachage seul du "
+      "même "
       "tour (objectif 10 000 ms, ou 1,15x) %s, plancher sqlite3 nu %.0f ms, plus longue pause du fil de "
       "l'interface %lld ms (objectif 100 ms)\n",
       r.abonnes, r.prestations, kToursBIA, msImport, ratio, importOk ? "OK" : "MANQUÉ", plancher,
@@ -267,8 +269,10 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
   // On a shared machine the two cores are not always ours: the processor time tells the work apart.
   for (const TourBIA& t : tours)
     std::printf(
-        "    tour : hachage seul des %d mots de passe (libsodium nu, %d fils) %.0f ms, import %.0f ms, %.2fx ; "
-        "processeur : import %.0f ms (%.2f cœur en moyenne), hachage seul %.0f ms (%.2f cœur), import %.2fx\n",
+        "    tour : hachage seul des %d mots de passe (libsodium nu, %d fils) %.0f ms, import %.0f ms, %.2fx "
+        "; "
+        "processeur : import %.0f ms (%.2f cœur en moyenne), hachage seul %.0f ms (%.2f cœur), import "
+        "%.2fx\n",
         motsDePasse, QThread::idealThreadCount(), t.hachage, t.import, t.import / t.hachage, t.cpuImport,
         t.cpuImport / t.import, t.cpuHachage, t.cpuHachage / t.hachage, t.cpuImport / t.cpuHachage);
   std::printf("le même classeur sans mot de passe (écritures seules) : %.0f ms\n", msSansMdp);

@@ -111,7 +111,7 @@ struct EcritureCRL {
 };
 
 struct MesureCRL {
-  EcritureCRL ecriture;  // the cashier's longest write net of its wait for a processor
+  EcritureCRL ecriture;   // the cashier's longest write net of its wait for a processor
   double ecritureMs = 0;  // the longest whole
   int ecritures = 0, refusees = 0;
   PausesCharge p;
@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
           std::printf(
               "%-52s écriture de la caisse la plus longue %7.1f ms hors attente d'un processeur (%.1f ms "
               "bloquée sur un verrou ou le disque ; entière %.1f ms, la plus longue entière %.1f ms ; %d "
-              "écritures, %d refusées), pause de l'interface %7.1f ms, %7.1f ms hors attente d'un processeur, "
+              "écritures, %d refusées), pause de l'interface %7.1f ms, %7.1f ms hors attente d'un "
+              "processeur, "
               "objectif < %.0f ms %s ; %d réponses 200, %d autres\n",
               c.nom, m.ecriture.nette(), m.ecriture.bloquee, m.ecriture.ms, m.ecritureMs, m.ecritures,
               m.refusees, m.p.pauseMs, m.p.nettesMs, kObjectifCRL, rate ? "MANQUÉ" : "OK", m.ok, m.autres);
