@@ -211,8 +211,10 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
   std::vector<double> ratios, imports;
   double msEnvois = 0;
   for (int k = 0; k < kToursBIA; ++k) {
-    tours.push_back(
-        co_await tourBIA(rows, motsDePasse, k == 0 ? QStringLiteral("S1") : QStringLiteral("T%1").arg(k)));
+    // (GCC 12 mishandles co_await in an expression holding a conditional.)
+    const QString branche = k == 0 ? QStringLiteral("S1") : QStringLiteral("T%1").arg(k);
+    const TourBIA tour = co_await tourBIA(rows, motsDePasse, branche);
+    tours.push_back(tour);
     ratios.push_back(tours.back().import / tours.back().hachage);
     imports.push_back(tours.back().import);
     const auto t0 = std::chrono::steady_clock::now();
