@@ -1,9 +1,9 @@
 // The subscriber workbook import and the hand import of service lines: 1,000 subscribers with 12
-// services each imported locally (goal 10 s, or 1.15 times the passwords' hashing alone when that
-// passes 10 s), the longest pause of the interface thread meanwhile
-// (timer probe, goal 100 ms), then how long the queued pushes take against the stand-in server on
-// the loopback; and 20,000 received service lines merged, half of them known (goal 3 s). Floors:
-// the same rows written by bare sqlite3; for the import, also the workbook's passwords hashed by bare
+// services each imported locally, three rounds each beside the passwords' hashing alone (goal: median
+// 10 s, or the median of the rounds' ratios 1.15 when the hashing passes 10 s), the longest pause of the
+// interface thread meanwhile (timer probe, goal 100 ms), then how long the queued pushes take against the
+// stand-in server on the loopback; and 20,000 received service lines merged, half of them known (goal 3 s).
+// Floors: the same rows written by bare sqlite3; for the import, also the workbook's passwords hashed by bare
 // libsodium on as many threads as the process has cores, its own cost on a loaded machine.
 //   ./build-bench/bench/bench_import_abonnes
 #include <sodium.h>
@@ -158,42 +158,80 @@ void preparerFusionBIA(ServeurEssai* serveur, const QString& chemin) {
   import_essai::deposer(*serveur, QStringLiteral("prestation_abonnes"), recues);
 }
 
-QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
-  co_await DatabaseService::instance().database();
-  const QString chemin = DatabaseService::instance().cheminFichier();
-  // The probe: the longest wait between two ticks of a 10 ms timer of the interface thread.
-  const QVariantList rows = classeurBIA();
-  int motsDePasse = 0;
-  for (const QVariant& v : rows)
-    motsDePasse += v.toMap().value(QStringLiteral("password")).toString().isEmpty() ? 0 : 1;
-  // Before the import: the pushes it queues run right after it.
-  const int fils = QThread::idealThreadCount();
-  const double cpuPlancher0 = msProcesseurBIA();
-  const double plancherHachage = plancherHachageBIA(motsDePasse, fils);
-  const double cpuPlancher = msProcesseurBIA() - cpuPlancher0;
-  GuetteurPauseBench sonde(10);
-  const double cpu0 = msProcesseurBIA();
-  auto t0 = std::chrono::steady_clock::now();
-  const importAbonnes::Resultat r = co_await importAbonnes::insertAbonnesBulk(rows, QStringLiteral("S1"));
-  const double msImport = msDepuisBench(t0);
-  const double cpuImport = msProcesseurBIA() - cpu0;
-  sonde.arreter();
-  const qint64 pauseImport = sonde.max();
-  // The queued pushes, until every written row is acknowledged.
-  t0 = std::chrono::steady_clock::now();
-  Executor* db = co_await DatabaseService::instance().database();
+// Until every row written is acknowledged by the stand-in (at most 10 minutes).
+QCoro::Task<> attendreEnvoisBIA(Executor& db) {
+  const auto t0 = std::chrono::steady_clock::now();
   for (;;) {
-    const Rows reste = db->rawQuery(QStringLiteral(
+    const Rows reste = db.rawQuery(QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM abonnes_service WHERE etat = 'no') + (SELECT COUNT(*) FROM "
         "prestation_abonnes WHERE etat = 'no') AS n"));
     if (reste.value(0).value(QStringLiteral("n")).toInt() == 0 || msDepuisBench(t0) > 600000) break;
     co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(100));
   }
-  const double msEnvois = msDepuisBench(t0);
+}
+
+// One round: the passwords hashed alone, then the workbook imported into `branche`, back to back so
+// that both see the same machine.
+struct TourBIA {
+  double hachage = 0, cpuHachage = 0, import = 0, cpuImport = 0;
+  qint64 pause = 0;
+  importAbonnes::Resultat r;
+};
+
+QCoro::Task<TourBIA> tourBIA(const QVariantList& rows, int motsDePasse, QString branche) {
+  TourBIA t;
+  double cpu0 = msProcesseurBIA();
+  t.hachage = plancherHachageBIA(motsDePasse, QThread::idealThreadCount());
+  t.cpuHachage = msProcesseurBIA() - cpu0;
+  // The probe: the longest wait between two ticks of a 10 ms timer of the interface thread.
+  GuetteurPauseBench sonde(10);
+  cpu0 = msProcesseurBIA();
+  const auto t0 = std::chrono::steady_clock::now();
+  t.r = co_await importAbonnes::insertAbonnesBulk(rows, branche);
+  t.import = msDepuisBench(t0);
+  t.cpuImport = msProcesseurBIA() - cpu0;
+  sonde.arreter();
+  t.pause = sonde.max();
+  co_return t;
+}
+
+QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
+  co_await DatabaseService::instance().database();
+  const QString chemin = DatabaseService::instance().cheminFichier();
+  const QVariantList rows = classeurBIA();
+  int motsDePasse = 0;
+  for (const QVariant& v : rows)
+    motsDePasse += v.toMap().value(QStringLiteral("password")).toString().isEmpty() ? 0 : 1;
+  Executor* db = co_await DatabaseService::instance().database();
+  // The hashing is most of the import, and a loaded machine gives the process its two cores only part
+  // of the time: a floor timed at another moment than the import would compare two loads. Each round
+  // times both back to back, the pushes of the one before settled; the goal takes the median ratio.
+  constexpr int kToursBIA = 3;
+  std::vector<TourBIA> tours;
+  std::vector<double> ratios, imports;
+  double msEnvois = 0;
+  for (int k = 0; k < kToursBIA; ++k) {
+    // (GCC 12 mishandles co_await in an expression holding a conditional.)
+    const QString branche = k == 0 ? QStringLiteral("S1") : QStringLiteral("T%1").arg(k);
+    const TourBIA tour = co_await tourBIA(rows, motsDePasse, branche);
+    tours.push_back(tour);
+    ratios.push_back(tours.back().import / tours.back().hachage);
+    imports.push_back(tours.back().import);
+    const auto t0 = std::chrono::steady_clock::now();
+    co_await attendreEnvoisBIA(*db);
+    if (k == 0) msEnvois = msDepuisBench(t0);
+  }
+  const importAbonnes::Resultat r = tours.front().r;
+  qint64 pauseImport = 0;
+  bool complets = true;
+  for (const TourBIA& t : tours) {
+    pauseImport = std::max(pauseImport, t.pause);
+    complets = complets && t.r.abonnes == kAbonnesBIA && t.r.prestations == kAbonnesBIA * kServicesBIA;
+  }
   const double plancher = plancherImportBIA(chemin);
 
   preparerFusionBIA(serveur, chemin);
-  t0 = std::chrono::steady_clock::now();
+  auto t0 = std::chrono::steady_clock::now();
   bool fusionOk = true;
   try {
     co_await transfertAbonnes::_importTable(
@@ -221,26 +259,31 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
 
   // Each password is hashed as the login checks it, and that hash is not weakened for an import:
   // where hashing them alone on these cores passes 10 s, the goal is a ratio to it.
-  const double objectifImport = std::max(10000.0, 1.15 * plancherHachage);
+  const double msImport = medianeBench(imports), ratio = medianeBench(ratios);
+  const bool importOk = msImport < 10000 || ratio <= 1.15;
   std::printf(
-      "import local de %d abonnés et %d prestations : %.0f ms (objectif %.0f ms : 10 000 ms, ou 1,15 fois le "
-      "hachage seul), plancher sqlite3 nu %.0f ms, plus longue pause du fil de l'interface %lld ms (objectif "
-      "100 ms)\n",
-      r.abonnes, r.prestations, msImport, objectifImport, plancher, static_cast<long long>(pauseImport));
+      "import local de %d abonnés et %d prestations : médiane de %d tours %.0f ms, %.2fx le hachage seul du "
+      "même "
+      "tour (objectif 10 000 ms, ou 1,15x) %s, plancher sqlite3 nu %.0f ms, plus longue pause du fil de "
+      "l'interface %lld ms (objectif 100 ms)\n",
+      r.abonnes, r.prestations, kToursBIA, msImport, ratio, importOk ? "OK" : "MANQUÉ", plancher,
+      static_cast<long long>(pauseImport));
   // On a shared machine the two cores are not always ours: the processor time tells the work apart.
-  std::printf(
-      "    hachage seul des %d mots de passe (libsodium nu, %d fils) : %.0f ms, import %.2fx ; processeur : "
-      "import %.0f ms (%.2f cœur en moyenne), hachage seul %.0f ms (%.2f cœur), import %.2fx\n",
-      motsDePasse, fils, plancherHachage, msImport / plancherHachage, cpuImport, cpuImport / msImport,
-      cpuPlancher, cpuPlancher / plancherHachage, cpuImport / cpuPlancher);
+  for (const TourBIA& t : tours)
+    std::printf(
+        "    tour : hachage seul des %d mots de passe (libsodium nu, %d fils) %.0f ms, import %.0f ms, %.2fx "
+        "; "
+        "processeur : import %.0f ms (%.2f cœur en moyenne), hachage seul %.0f ms (%.2f cœur), import "
+        "%.2fx\n",
+        motsDePasse, QThread::idealThreadCount(), t.hachage, t.import, t.import / t.hachage, t.cpuImport,
+        t.cpuImport / t.import, t.cpuHachage, t.cpuHachage / t.hachage, t.cpuImport / t.cpuHachage);
   std::printf("le même classeur sans mot de passe (écritures seules) : %.0f ms\n", msSansMdp);
   std::printf("envois en file au serveur d'essai en boucle locale : %.0f ms\n", msEnvois);
   std::printf(
       "fusion de %d lignes reçues dont la moitié connues : %.0f ms (objectif 3 000 ms), %d lignes au poste\n",
       kLignesRecuesBIA, msFusion, fusionnees);
-  code = r.abonnes == kAbonnesBIA && r.prestations == kAbonnesBIA * kServicesBIA &&
-                 msImport < objectifImport && pauseImport < 100 && fusionOk &&
-                 fusionnees == kLignesRecuesBIA && msFusion < 3000
+  code = complets && importOk && pauseImport < 100 && fusionOk && fusionnees == kLignesRecuesBIA &&
+                 msFusion < 3000
              ? 0
              : 1;
 }

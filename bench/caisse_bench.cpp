@@ -45,29 +45,44 @@ const char* const kSqlDeviseCaisse =
 const char* const kSqlPanierCaisse =
     "SELECT * FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND facture = ?";
 
+// A fill statement that fails ends the program with SQLite's reason: a base filled short gives figures
+// that mean nothing, and a failure seen only at the measure points elsewhere.
+sqlite3_stmt* preparerCaisse(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "SQL: %s (%s)\n", sqlite3_errmsg(db), sql);
+    std::exit(2);
+  }
+  return st;
+}
+
+void pasCaisse(sqlite3* db, sqlite3_stmt* st) {
+  if (sqlite3_step(st) != SQLITE_DONE) {
+    std::fprintf(stderr, "SQL: %s (%s)\n", sqlite3_errmsg(db), sqlite3_sql(st));
+    std::exit(2);
+  }
+  sqlite3_reset(st);
+}
+
 void remplirCaisse(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(
+  sqlite3_stmt* st = preparerCaisse(
       db,
       "INSERT INTO produits (produit, barcode, pv, pa, qte, nature, idm, id_suc, devise, etat) "
-      "VALUES (?, ?, 10, 5, 100, 'Produit', 'M1', 'S1', 'USD', 'ok')",
-      -1, &st, nullptr);
+      "VALUES (?, ?, 10, 5, 100, 'Produit', 'M1', 'S1', 'USD', 'ok')");
   for (int i = 0; i < kProduitsCaisse; ++i) {
     const QByteArray nom = "Produit " + QByteArray::number(i), bc = "BC" + QByteArray::number(100000 + i);
     sqlite3_bind_text(st, 1, nom.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
+    pasCaisse(db, st);
   }
   sqlite3_finalize(st);
   std::mt19937 alea(7);
-  sqlite3_prepare_v2(
+  st = preparerCaisse(
       db,
       "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, tva, remise, devise, status, idm, "
       "id_suc, facture, date_operation, etat) VALUES (?, ?, 1, 10, 10, 0, 0, ?, '0', 'M1', 'S1', "
-      "?, '2024-05-01', 'ok')",
-      -1, &st, nullptr);
+      "?, '2024-05-01', 'ok')");
   for (int i = 0; i < kLignesCaisse; ++i) {
     const int p = int(alea() % kProduitsCaisse);
     const QByteArray nom = "Produit " + QByteArray::number(p), bc = "BC" + QByteArray::number(100000 + p);
@@ -76,8 +91,7 @@ void remplirCaisse(const QString& chemin) {
     sqlite3_bind_text(st, 2, bc.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, alea() % 3 ? "USD" : "FC", -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 4, facture.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
+    pasCaisse(db, st);
   }
   sqlite3_finalize(st);
   exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");

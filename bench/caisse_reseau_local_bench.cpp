@@ -2,10 +2,10 @@
 // cashier sells a product every 50 ms (a basket line and its stock, on the UI thread, as the till's
 // screen does) while 50 clients send 4 stock recomputations each (both routes) for a product of
 // 150 000 sale lines, 5 then 50 clients send 40 and 60 basket-line notices each, and 30 clients send
-// 50 school-fee payments each. Prints the cashier's longest write, the UI thread's longest pause
-// (whole and net of its waits for a processor) and the cashier's refused writes, beside the
-// same cashier with no client. Exits non-zero when a write or a net pause reaches 50 ms, or a
-// cashier's write is refused.
+// 50 school-fee payments each. Prints the cashier's longest write and the UI thread's longest pause,
+// both whole and net of the thread's waits for a processor (the part of the write blocked on a lock
+// or the disk apart), and the cashier's refused writes, beside the same cashier with no client.
+// Exits non-zero when a net write or a net pause reaches 50 ms, or a cashier's write is refused.
 #include <sqlite3.h>
 
 #include "appairage_bench.h"
@@ -92,8 +92,27 @@ QByteArray paiementCRL(int c, int i) {
   return QByteArray(corps);
 }
 
+// This thread's time on a processor and waiting for one, in ms (Linux's schedstat; 0 elsewhere).
+struct TempsFilCRL {
+  double processeur = 0, attente = 0;
+};
+TempsFilCRL tempsFilCRL() {
+  QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QList<QByteArray> champs = f.readAll().split(' ');
+  return {champs.value(0).toDouble() / 1e6, champs.value(1).toDouble() / 1e6};
+}
+
+// One cashier's write: whole, its wait for a processor, and the rest of the time it was not running
+// (a lock the terminals hold, the disk).
+struct EcritureCRL {
+  double ms = 0, attenteProcesseur = 0, bloquee = 0;
+  double nette() const { return ms - attenteProcesseur; }
+};
+
 struct MesureCRL {
-  double ecritureMs = 0;  // the cashier's longest write
+  EcritureCRL ecriture;   // the cashier's longest write net of its wait for a processor
+  double ecritureMs = 0;  // the longest whole
   int ecritures = 0, refusees = 0;
   PausesCharge p;
   int ok = 0, autres = 0;
@@ -148,6 +167,7 @@ MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int
   QTimer caisse;
   caisse.setInterval(50);
   QObject::connect(&caisse, &QTimer::timeout, [&] {
+    const TempsFilCRL avant = tempsFilCRL();
     const auto t0 = std::chrono::steady_clock::now();
     try {
       vendreCRL(m.ecritures);
@@ -155,7 +175,13 @@ MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int
       if (m.refusees++ == 0) std::printf("  écriture de la caisse refusée : %s\n", e.what());
     }
     ++m.ecritures;
-    m.ecritureMs = std::max(m.ecritureMs, msDepuisBench(t0));
+    const TempsFilCRL apres = tempsFilCRL();
+    EcritureCRL e;
+    e.ms = msDepuisBench(t0);
+    e.attenteProcesseur = apres.attente - avant.attente;
+    e.bloquee = std::max(0.0, e.ms - e.attenteProcesseur - (apres.processeur - avant.processeur));
+    m.ecritureMs = std::max(m.ecritureMs, e.ms);
+    if (e.nette() > m.ecriture.nette()) m.ecriture = e;
     // The write is the cashier's, not a pause of the screen's own making.
     m.p.depuis.restart();
     m.p.attente = attenteProcesseurMs();
@@ -213,13 +239,16 @@ int main(int argc, char** argv) {
         code = 0;
         for (const auto& c : charges) {
           const MesureCRL m = mesurerCRL(c.clients, c.requetes, c.requete);
-          const bool rate = m.ecritureMs >= kObjectifCRL || m.p.nettesMs >= kObjectifCRL || m.refusees > 0;
+          const bool rate =
+              m.ecriture.nette() >= kObjectifCRL || m.p.nettesMs >= kObjectifCRL || m.refusees > 0;
           std::printf(
-              "%-52s écriture de la caisse la plus longue %7.1f ms (%d écritures, %d refusées), pause de "
-              "l'interface %7.1f ms, %7.1f ms hors attente d'un processeur, objectif < %.0f ms %s ; %d "
-              "réponses 200, %d autres\n",
-              c.nom, m.ecritureMs, m.ecritures, m.refusees, m.p.pauseMs, m.p.nettesMs, kObjectifCRL,
-              rate ? "MANQUÉ" : "OK", m.ok, m.autres);
+              "%-52s écriture de la caisse la plus longue %7.1f ms hors attente d'un processeur (%.1f ms "
+              "bloquée sur un verrou ou le disque ; entière %.1f ms, la plus longue entière %.1f ms ; %d "
+              "écritures, %d refusées), pause de l'interface %7.1f ms, %7.1f ms hors attente d'un "
+              "processeur, "
+              "objectif < %.0f ms %s ; %d réponses 200, %d autres\n",
+              c.nom, m.ecriture.nette(), m.ecriture.bloquee, m.ecriture.ms, m.ecritureMs, m.ecritures,
+              m.refusees, m.p.pauseMs, m.p.nettesMs, kObjectifCRL, rate ? "MANQUÉ" : "OK", m.ok, m.autres);
           if (rate) code = 1;
         }
         serverApi::stopServer();

@@ -87,6 +87,16 @@ qint64 maintenantNsSqlite() {
 
 namespace connexionSqlite {
 namespace {
+// A statement prepared on a schema that another connection changed since (the migration, on its own
+// thread) is normally prepared again by SQLite; one whose triggers reach a virtual table (the invoice
+// search behind the sale lines) fails instead, its own table reported missing. Once the schema is read
+// again it prepares.
+int preparerSurSchemaAJour(sqlite3* db, const QByteArray& utf8, sqlite3_stmt** st) {
+  if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), st, nullptr) == SQLITE_OK) return SQLITE_OK;
+  sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+  return sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), st, nullptr);
+}
+
 // SQLite's lower() folds ASCII only: "É" would never meet a search for "é".
 void minusculeUnicode(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -638,7 +648,7 @@ sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& 
   sqlite3_stmt* st = _cache.value(sql, nullptr);
   if (!st) {
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) echec(sql);
+    if (connexionSqlite::preparerSurSchemaAJour(_db, utf8, &st) != SQLITE_OK) echec(sql);
     if (!st) throw ErreurMeruva(QStringLiteral("Requête vide"));
     if (_cache.size() >= kTailleCacheRequetes) {
       for (auto* ancien : std::as_const(_cache)) sqlite3_finalize(ancien);
@@ -981,8 +991,7 @@ std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString&
         const QString sql = texteInsertColonnes(table, cols, conflit);
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
-          echec(sql);
+        if (connexionSqlite::preparerSurSchemaAJour(_db, utf8, &st) != SQLITE_OK) echec(sql);
         return std::make_unique<InsertionSqlite>(this, _db, st, sql, int(cols.size()));
       });
 }
