@@ -17,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "ecran_hopital_fixture.h"
 #include "core/taches.h"
 #include "impression/format_pdf.h"
 #include "pdf_hopital.h"
@@ -100,6 +101,7 @@ class HistoriqueConsultations : public TestServeurEssai {
     _nav->push(new QWidget);
   }
   void TearDown() override {
+    attendreFinEnvoisHopital();
     fermerDialogues();
     delete _nav;
     _spool.reset();
