@@ -1,9 +1,9 @@
 #include "core/envoi_manuel.h"
 
 #include <QDebug>
-#include <atomic>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 
 #include "core/api_http.h"
 #include "core/database_service.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/horloge.h"
-#include "impression/imprimantes_choisies.h"
 #include "ecran_hopital_fixture.h"
+#include "impression/imprimantes_choisies.h"
 #include "lignes_hopital.h"
 #include "secteurs/hopital/detail_lit.h"
 #include "secteurs/hopital/raccordement_hopital.h"
