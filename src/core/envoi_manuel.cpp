@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 
 #include "core/api_http.h"
 #include "core/database_service.h"
@@ -11,6 +12,21 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/registre_sync.h"
+
+// Held in a coroutine frame: a named namespace, since GCC warns about frames holding types of an
+// anonymous one.
+namespace envoi_manuel_detail {
+std::atomic<int>& enCours() {
+  static std::atomic<int> n{0};
+  return n;
+}
+struct EnvoiEnCours {
+  EnvoiEnCours() { ++enCours(); }
+  ~EnvoiEnCours() { --enCours(); }
+  EnvoiEnCours(const EnvoiEnCours&) = delete;
+  EnvoiEnCours& operator=(const EnvoiEnCours&) = delete;
+};
+}  // namespace envoi_manuel_detail
 
 namespace envoiManuel {
 namespace {
@@ -41,7 +57,10 @@ QByteArray tableauJson(const QStringList& colonnes, const QList<QVariantList>& l
   return e.texte();
 }
 
+int envoisEnCours() { return envoi_manuel_detail::enCours().load(); }
+
 QCoro::Task<ResultatEnvoiManuel> envoyer(EnvoiManuel envoi) {
+  const envoi_manuel_detail::EnvoiEnCours enCours;
   ResultatEnvoiManuel res;
   verifierIdentifiant(envoi.table);
   Executor* db = co_await DatabaseService::instance().database();

@@ -43,6 +43,10 @@ struct ResultatEnvoiManuel {
 
 namespace envoiManuel {
 QCoro::Task<ResultatEnvoiManuel> envoyer(EnvoiManuel envoi);
+// Sends under way, from their start to their end: a screen's send runs on without its screen, so
+// the end of the process waits for these too, not only for their requests (a send between two
+// steps, on the database or before a retry, has none).
+int envoisEnCours();
 // The rows as one JSON array, columns in the table's order, numbers kept as numbers.
 QByteArray tableauJson(const QStringList& colonnes, const QList<QVariantList>& lignes, qsizetype debut,
                        qsizetype fin);

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <vector>
 
+#include "core/envoi_manuel.h"
 #include "core/serveur_client_suivi.h"
 #include "core/travailleur_base.h"
 
@@ -27,7 +28,8 @@ void finProcessus::arreter() {
 void finProcessus::terminer() {
   arreter();
   const auto calme = [] {
-    return serveurClientSuivi::requetesEnCours() == 0 && TravailleurBase::tachesEnAttente() == 0;
+    return serveurClientSuivi::requetesEnCours() == 0 && TravailleurBase::tachesEnAttente() == 0 &&
+           envoiManuel::envoisEnCours() == 0;
   };
   // A task that resumes may send a request in turn: stopped at the next round.
   for (int tour = 0; tour < 20 && !calme(); ++tour) {

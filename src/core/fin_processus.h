@@ -8,8 +8,8 @@
 namespace finProcessus {
 void surArret(std::function<void()> arret);
 void arreter();
-// `arreter`, then the requests under way are stopped and the tasks waiting on them or on a worker's
-// job are run to their end (events processed, a few seconds at most): a program that ends sooner than
-// its work leaves no task suspended (which the leak checker reports).
+// `arreter`, then the requests under way are stopped and the tasks waiting on them, on a worker's
+// job or in a manual send are run to their end (events processed, a few seconds at most): a program
+// that ends sooner than its work leaves no task suspended (which the leak checker reports).
 void terminer();
 }  // namespace finProcessus

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/horloge.h"
+#include "ecran_hopital_fixture.h"
 #include "impression/imprimantes_choisies.h"
 #include "lignes_hopital.h"
 #include "secteurs/hopital/detail_lit.h"
@@ -35,6 +36,7 @@ class DossierLitTest : public TestServeurEssai {
     _sons = std::make_unique<EnregistreurSons>();
   }
   void TearDown() override {
+    attendreFinEnvoisHopital();
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) w->close();
     delete _nav;

@@ -47,6 +47,7 @@ class ChambresLitsHopital : public EcranHopitalTest {
  protected:
   void SetUp() override { ouvrirEcrans({"idm=M1", "idsuc=S1", "role=Admin", "auto_sync_active=non"}); }
   void TearDown() override {
+    attendreFinEnvoisHopital();
     fermer();
     Pages::retirer("Traitementpatient");
     TestServeurEssai::TearDown();

@@ -18,6 +18,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "ecran_hopital_fixture.h"
 #include "lignes_hopital.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
@@ -74,6 +75,7 @@ class DialoguesPatient : public TestServeurEssai {
     _nav->push("PatientsScreen");
   }
   void TearDown() override {
+    attendreFinEnvoisHopital();
     fermerDialogues();
     delete _nav;
     _spool.reset();

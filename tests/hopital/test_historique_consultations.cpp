@@ -18,6 +18,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ecran_hopital_fixture.h"
 #include "impression/format_pdf.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
@@ -100,6 +101,7 @@ class HistoriqueConsultations : public TestServeurEssai {
     _nav->push(new QWidget);
   }
   void TearDown() override {
+    attendreFinEnvoisHopital();
     fermerDialogues();
     delete _nav;
     _spool.reset();
