@@ -1,10 +1,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 #include "core/connexion_sqlite.h"
+#include "core/serveur_client.h"
 #include "serveur_essai/endpoint_courses.h"
 #include "serveur_essai/endpoint_transport.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
@@ -19,6 +22,56 @@ ReponseHttp reponseCE(bool succes, const QString& message, const QJsonArray* dat
                 {QStringLiteral("message"), message}};
   if (data) o.insert(QStringLiteral("data"), *data);
   return ReponseHttp::json(o);
+}
+
+// A sale's line and, with the ticket, its passenger on the seat, the seat held for this occupant.
+ReponseHttp vendreSiegeCE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  const QJsonObject vente = QJsonDocument::fromJson(r.valeur(QStringLiteral("vente")).toUtf8()).object();
+  const QString iu = vente.value(QStringLiteral("iu")).toString();
+  if (iu.isEmpty()) return reponseCE(false, QStringLiteral("Vente sans iu"));
+  // The seat read where it is written: a seat another device sold stays that passenger's.
+  lignes_poussees_essai::reprendre(b, QStringLiteral("tr_sieges_engins"), QStringLiteral("id"),
+                                   r.valeur(QStringLiteral("engin_id")));
+  // A seat another device took or sold is refused, where and when; this sale is kept as the seat's.
+  const Rows siege =
+      b.rawQuery(QStringLiteral("SELECT iu, status FROM tr_sieges_engins WHERE id = ? AND idm = ?"),
+                 {r.valeur(QStringLiteral("engin_id")), idm});
+  if (!siege.isEmpty()) {
+    const QString non = une_fois_essai::tenirEnLigne(
+        b, QStringLiteral("sieges_engins"), idm,
+        {{QStringLiteral("iu"), siege.first().value(QStringLiteral("iu")).toString()},
+         {QStringLiteral("etat"), QStringLiteral("Occupé")},
+         {QStringLiteral("occupant"), r.valeur(QStringLiteral("occupant"))},
+         {QStringLiteral("status"), siege.first().value(QStringLiteral("status")).toString()}},
+        r.valeur(QStringLiteral("poste")), r.valeur(QStringLiteral("utilisateur")));
+    if (!non.isEmpty()) return reponseCE(false, non);
+  }
+  if (!b.rawQuery(
+            QStringLiteral("SELECT 1 FROM tr_sieges_engins WHERE id = ? AND idm = ? AND etat = 'Occupé' "
+                           "AND COALESCE(occupant, '') <> ?"),
+            {r.valeur(QStringLiteral("engin_id")), idm, r.valeur(QStringLiteral("occupant"))})
+           .isEmpty())
+    return reponseCE(false, QStringLiteral("Siège déjà vendu sur un autre poste."));
+  b.rawUpdate(QStringLiteral("INSERT INTO tr_lignes_courses (iu, idm, id_suc, vente) VALUES (?, ?, ?, ?) "
+                             "ON CONFLICT (iu) DO UPDATE SET vente = excluded.vente"),
+              {iu, idm, idSuc, QString::fromUtf8(QJsonDocument(vente).toJson(QJsonDocument::Compact))});
+  const QJsonObject p = QJsonDocument::fromJson(r.valeur(QStringLiteral("passager")).toUtf8()).object();
+  if (!p.isEmpty() && !p.value(QStringLiteral("nom")).toString().isEmpty()) {
+    QVariantList v;
+    for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status",
+                          "siege", "montant", "heure", "mode_paiement", "date_operation"})
+      v << p.value(QString::fromLatin1(c)).toVariant();
+    b.rawInsert(QStringLiteral("INSERT INTO tr_passagers (nom, telephone, adresse, destination, idm, id_suc, "
+                               "iu, status, siege, montant, heure, mode_paiement, date_operation) VALUES (?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                v);
+  }
+  b.rawUpdate(
+      QStringLiteral("UPDATE tr_sieges_engins SET etat = 'Occupé', occupant = ? WHERE id = ? AND idm = ?"),
+      {r.valeur(QStringLiteral("occupant")), r.valeur(QStringLiteral("engin_id")), idm});
+  return reponseCE(true, QStringLiteral("Passager ajouté"));
 }
 
 // `tenue`: the base an operation already holds, its steps answered inside its transaction.
@@ -47,37 +100,18 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r, ConnexionS
       return reponseCE(true, QString(), &a);
     }
     if (action == QLatin1String("add_passager")) {
-      const QJsonObject vente = QJsonDocument::fromJson(r.valeur(QStringLiteral("vente")).toUtf8()).object();
-      const QString iu = vente.value(QStringLiteral("iu")).toString();
-      if (iu.isEmpty()) return reponseCE(false, QStringLiteral("Vente sans iu"));
-      // The seat read where it is written: a seat another device sold stays that passenger's.
-      lignes_poussees_essai::reprendre(b, QStringLiteral("tr_sieges_engins"), QStringLiteral("id"),
-                                       r.valeur(QStringLiteral("engin_id")));
-      if (!b.rawQuery(
-                QStringLiteral("SELECT 1 FROM tr_sieges_engins WHERE id = ? AND idm = ? AND etat = 'Occupé' "
-                               "AND COALESCE(occupant, '') <> ?"),
-                {r.valeur(QStringLiteral("engin_id")), idm, r.valeur(QStringLiteral("occupant"))})
-               .isEmpty())
-        return reponseCE(false, QStringLiteral("Siège déjà vendu sur un autre poste."));
-      b.rawUpdate(QStringLiteral("INSERT INTO tr_lignes_courses (iu, idm, id_suc, vente) VALUES (?, ?, ?, ?) "
-                                 "ON CONFLICT (iu) DO UPDATE SET vente = excluded.vente"),
-                  {iu, idm, idSuc, QString::fromUtf8(QJsonDocument(vente).toJson(QJsonDocument::Compact))});
-      const QJsonObject p = QJsonDocument::fromJson(r.valeur(QStringLiteral("passager")).toUtf8()).object();
-      if (!p.isEmpty() && !p.value(QStringLiteral("nom")).toString().isEmpty()) {
-        QVariantList v;
-        for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status",
-                              "siege", "montant", "heure", "mode_paiement", "date_operation"})
-          v << p.value(QString::fromLatin1(c)).toVariant();
-        b.rawInsert(
-            QStringLiteral("INSERT INTO tr_passagers (nom, telephone, adresse, destination, idm, id_suc, "
-                           "iu, status, siege, montant, heure, mode_paiement, date_operation) VALUES (?, "
-                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            v);
+      if (b.dansTransaction()) return vendreSiegeCE(b, r);
+      // Asked alone, the seat's hold and the sale's rows still stand or fall together.
+      struct RefusCE {};
+      std::optional<ReponseHttp> reponse;
+      try {
+        dansTransaction(b, [&] {
+          reponse = vendreSiegeCE(b, r);
+          if (!serveur::status(QJsonDocument::fromJson(reponse->corps).object())) throw RefusCE{};
+        });
+      } catch (const RefusCE&) {
       }
-      b.rawUpdate(QStringLiteral(
-                      "UPDATE tr_sieges_engins SET etat = 'Occupé', occupant = ? WHERE id = ? AND idm = ?"),
-                  {r.valeur(QStringLiteral("occupant")), r.valeur(QStringLiteral("engin_id")), idm});
-      return reponseCE(true, QStringLiteral("Passager ajouté"));
+      return *reponse;
     }
     if (action == QLatin1String("cloturer_course")) {
       b.rawUpdate(

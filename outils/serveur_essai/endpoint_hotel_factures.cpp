@@ -19,6 +19,7 @@
 #include "core/reglement_du.h"
 #include "core/serveur_http.h"
 #include "core/types.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 
@@ -130,6 +131,24 @@ std::optional<ReponseHttp> excesEncaissementEF(ConnexionSqlite& b, const QString
   return std::nullopt;
 }
 
+// Whether the invoice is paid whole in every currency it bills once this instalment is added, by the
+// server's own payments: what a device reckoned on an older reading does not decide it.
+bool regleeApresEF(ConnexionSqlite& b, const QString& idm, const QString& iuFacture,
+                   const QJsonObject& facture, double montant, QString devise) {
+  const QString principale = facture.value(QStringLiteral("devise")).toString(QStringLiteral("FC"));
+  if (devise.isEmpty()) devise = principale;
+  QHash<QString, qint64> payes;
+  payes[devise] += montants::centimes(montant);
+  for (const auto& [id, p] : lignesEF(b, kPaiementsEF, idm, QStringLiteral("iu_facture"), iuFacture)) {
+    const QString d = p.value(QStringLiteral("devise")).toString();
+    payes[d.isEmpty() ? principale : d] += montants::centimes(p.value(QStringLiteral("montant")).toDouble());
+  }
+  const QHash<QString, qint64> totaux = totauxEF(facture);
+  for (auto it = totaux.cbegin(); it != totaux.cend(); ++it)
+    if (payes.value(it.key()) < it.value()) return false;
+  return true;
+}
+
 struct ReglementEF {
   qint64 id;
   QJsonObject facture;
@@ -174,6 +193,12 @@ std::optional<ReponseHttp> checkoutHotelEssai(ConnexionSqlite& b, const RequeteH
       const std::optional<double> m = montantEF(x);
       if (!m) return reponseEssai::refus(QStringLiteral("Montant de facture invalide"));
       champs.insert(QLatin1String(cle), *m);
+    }
+    // The instalment that settles it, named as a device names it; checked against the new payments below.
+    if (const QString reglement = o.value(QStringLiteral("iu_reglement")).toString(); !reglement.isEmpty()) {
+      if (statut != QLatin1String("payee"))
+        return reponseEssai::refus(QStringLiteral("Règlement de facture invalide"));
+      champs.insert(QStringLiteral("iu_reglement"), reglement);
     }
     if (o.contains(QStringLiteral("lignes_json"))) {
       const QString lignes = o.value(QStringLiteral("lignes_json")).toString();
@@ -223,6 +248,22 @@ std::optional<ReponseHttp> checkoutHotelEssai(ConnexionSqlite& b, const RequeteH
       if (o.contains(QLatin1String(cle)))
         p.insert(QLatin1String(cle), o.value(QLatin1String(cle)).toString());
     paiements << p;
+  }
+  // A settlement another device took or kept refuses the check-out; this one is kept as the invoice's.
+  for (auto it = reglees.cbegin(); it != reglees.cend(); ++it) {
+    const QString reglement = it->champs.value(QStringLiteral("iu_reglement")).toString();
+    if (reglement.isEmpty()) continue;
+    if (std::none_of(paiements.cbegin(), paiements.cend(), [&](const QJsonObject& p) {
+          return p.value(QStringLiteral("iu")).toString() == reglement &&
+                 p.value(QStringLiteral("iu_facture")).toString() == it.key();
+        }))
+      return reponseEssai::refus(QStringLiteral("Règlement de facture invalide"));
+    QJsonObject reglee = it->facture;
+    for (auto c = it->champs.begin(); c != it->champs.end(); ++c) reglee.insert(c.key(), c.value());
+    const QString non =
+        une_fois_essai::tenirEnLigne(b, kFacturesEF, idm, reglee, r.valeur(QStringLiteral("poste")),
+                                     r.valeur(QStringLiteral("utilisateur")));
+    if (!non.isEmpty()) return reponseEssai::refus(non);
   }
   dansTransaction(b, [&] {
     for (const ReglementEF& f : reglees) majEF(b, f.id, f.facture, f.champs);
@@ -279,6 +320,28 @@ std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteH
                                                              nombreEF(r.valeur(QStringLiteral("montant"))),
                                                              r.valeur(QStringLiteral("devise"))))
     return refus;
+  // The instalment that settles the invoice names the settlement, as a device's does; another device's
+  // take or settlement of it refuses this one.
+  const bool reglee =
+      regleeApresEF(b, idm, iuFacture, factures.first().second, nombreEF(r.valeur(QStringLiteral("montant"))),
+                    r.valeur(QStringLiteral("devise")));
+  QString statut = r.valeur(QStringLiteral("statut"));
+  if (reglee)
+    statut = QStringLiteral("payee");
+  else if (statut == QLatin1String("payee"))
+    statut = QStringLiteral("partiel");
+  QJsonObject facture{{QStringLiteral("montant_paye"), nombreEF(r.valeur(QStringLiteral("montant_paye")))},
+                      {QStringLiteral("solde"), nombreEF(r.valeur(QStringLiteral("solde")))},
+                      {QStringLiteral("statut"), statut}};
+  if (reglee) {
+    facture.insert(QStringLiteral("iu_reglement"), iu);
+    QJsonObject reglee = factures.first().second;
+    for (auto it = facture.begin(); it != facture.end(); ++it) reglee.insert(it.key(), it.value());
+    const QString non =
+        une_fois_essai::tenirEnLigne(b, kFacturesEF, idm, reglee, r.valeur(QStringLiteral("poste")),
+                                     r.valeur(QStringLiteral("utilisateur")));
+    if (!non.isEmpty()) return reponseEssai::refus(non);
+  }
   QJsonObject p{{QStringLiteral("iu"), iu},
                 {QStringLiteral("iu_facture"), iuFacture},
                 {QStringLiteral("montant"), nombreEF(r.valeur(QStringLiteral("montant")))},
@@ -290,10 +353,6 @@ std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteH
   if (r.aChamp(QStringLiteral("num_bordereau")))
     p.insert(QStringLiteral("num_bordereau"), r.valeur(QStringLiteral("num_bordereau")));
   insererEF(b, kPaiementsEF, idm, idSuc, p);
-  for (const auto& [id, o] : factures)
-    majEF(b, id, o,
-          {{QStringLiteral("montant_paye"), nombreEF(r.valeur(QStringLiteral("montant_paye")))},
-           {QStringLiteral("solde"), nombreEF(r.valeur(QStringLiteral("solde")))},
-           {QStringLiteral("statut"), r.valeur(QStringLiteral("statut"))}});
+  for (const auto& [id, o] : factures) majEF(b, id, o, facture);
   return succesEF();
 }

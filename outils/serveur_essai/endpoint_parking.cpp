@@ -2,11 +2,15 @@
 // ("essai_parking_*", one per parking table, plus the firm's payment accounts and expenses) and the
 // rows the devices pushed, the dashboard figures computed as the device computes them locally.
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
+#include "core/serveur_client.h"
 #include "core/serveur_http.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
@@ -179,6 +183,34 @@ ReponseHttp periodePK(ConnexionSqlite& b, const RequeteHttp& r, const QString& t
                                       args)));
 }
 
+// A ticket's exit: a ticket another device let out, or is letting out, is refused where and when; this
+// exit is kept as the ticket's.
+ReponseHttp sortieTicketPK(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString id = r.valeur(QStringLiteral("id"));
+  const Rows ticket =
+      b.rawQuery(QStringLiteral("SELECT * FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
+                     QStringLiteral(" WHERE id = ? AND idm = ?"),
+                 {id.toLongLong(), idm});
+  Row champs = champsPK(b, r, QStringLiteral("parking_tickets"));
+  champs.remove(QStringLiteral("idm"));
+  champs.remove(QStringLiteral("id_suc"));
+  if (!ticket.isEmpty()) {
+    QJsonObject sortie = QJsonObject::fromVariantMap(ticket.first());
+    for (auto it = champs.cbegin(); it != champs.cend(); ++it)
+      sortie.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    const QString non = une_fois_essai::tenirEnLigne(b, QStringLiteral("parking_tickets"), idm, sortie,
+                                                     r.valeur(QStringLiteral("poste")),
+                                                     r.valeur(QStringLiteral("utilisateur")));
+    if (!non.isEmpty()) return refusPK(non);
+  }
+  // Read where it is written: a ticket cashed before any device held it is not cashed again.
+  if (!ticket.isEmpty() && ticket.first().value(QStringLiteral("etat")).toString() == QLatin1String("paye"))
+    return refusPK(QStringLiteral("Ticket déjà encaissé sur un autre poste."));
+  majPK(b, QStringLiteral("parking_tickets"), champs, idm, id);
+  return succesPK();
+}
+
 ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
   creerTablesPK(b);
   const QString action = r.valeur(QStringLiteral("action"));
@@ -262,17 +294,18 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
         QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("id"), nouveau}});
   }
   if (action == QLatin1String("cloturer_ticket")) {
-    // Read where it is written: a ticket another device cashed is not cashed again.
-    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM ") + lusPK(b, QStringLiteral("parking_tickets")) +
-                        QStringLiteral(" WHERE id = ? AND idm = ? AND etat = 'paye'"),
-                    {id.toLongLong(), idm})
-             .isEmpty())
-      return refusPK(QStringLiteral("Ticket déjà encaissé sur un autre poste."));
-    Row champs = champsPK(b, r, QStringLiteral("parking_tickets"));
-    champs.remove(QStringLiteral("idm"));
-    champs.remove(QStringLiteral("id_suc"));
-    majPK(b, QStringLiteral("parking_tickets"), champs, idm, id);
-    return succesPK();
+    if (b.dansTransaction()) return sortieTicketPK(b, r);
+    // Asked alone, the exit's hold and the ticket's row still stand or fall together.
+    struct RefusPK {};
+    std::optional<ReponseHttp> reponse;
+    try {
+      dansTransaction(b, [&] {
+        reponse = sortieTicketPK(b, r);
+        if (!serveur::status(QJsonDocument::fromJson(reponse->corps).object())) throw RefusPK{};
+      });
+    } catch (const RefusPK&) {
+    }
+    return *reponse;
   }
   if (action == QLatin1String("get_encaissements"))
     return periodePK(b, r, QStringLiteral("parking_encaissements"), QStringLiteral("date_operation, heure"));

@@ -24,8 +24,23 @@ constexpr qint64 kDureePriseSecondes = 300;
 
 QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
+// The routes that keep a device table's rows in a table of their own, with the columns its events read.
+struct CopieEnLigne {
+  const char* table;
+  const char* propre;
+  const char* colonnes;
+};
+const CopieEnLigne kCopies[] = {
+    {"operations_epargne_carte", "operations_epargne_carte", "iu_carte,operation"},
+    {"ventes", "ventes_essai", "id_produit,recompense,iu_recompense"},
+    {"sieges_engins", "tr_sieges_engins", "etat,occupant"},
+    {"parking_tickets", "essai_parking_tickets", "etat,heure_sortie"},
+};
+
 // The row `iu` of `table` as the server keeps it: an online route's own copy (the hotel's store, the
-// savings cards' operations, the sale lines of the online history), else the devices' pushed one.
+// savings cards' operations, the sale lines of the online history, the trips' seats, the car park's
+// tickets), else the devices' pushed one. A route's copy hides the pushed row of its key, as the
+// online reads do.
 std::optional<QJsonObject> ligneGardee(ConnexionSqlite& b, const QString& table, const QString& idm,
                                        const QString& iu) {
   if (iu.isEmpty()) return std::nullopt;
@@ -33,20 +48,16 @@ std::optional<QJsonObject> ligneGardee(ConnexionSqlite& b, const QString& table,
       {QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND "
                       "json_extract(donnees, '$.iu') = ? ORDER BY id DESC LIMIT 1"),
        {table, idm, iu}}};
-  // The savings cards' route keeps its rows under the devices' own table.
-  if (table == QLatin1String("operations_epargne_carte"))
-    requetes.append(
-        {QStringLiteral("SELECT json_object('iu', iu, 'iu_carte', iu_carte, 'operation', operation, "
-                        "'status', CAST(status AS TEXT)) AS donnees FROM operations_epargne_carte "
-                        "WHERE idm = ? AND iu = ? LIMIT 1"),
-         {idm, iu}});
-  if (table == QLatin1String("ventes"))
-    requetes.append(
-        {QStringLiteral(
-             "SELECT json_object('iu', iu, 'id_produit', id_produit, 'status', status, 'recompense', "
-             "recompense, 'iu_recompense', iu_recompense) AS donnees FROM ventes_essai WHERE "
-             "idm = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
-         {idm, iu}});
+  for (const CopieEnLigne& c : kCopies) {
+    if (table != QLatin1String(c.table)) continue;
+    QString champs;
+    for (const QString& col : QString::fromLatin1(c.colonnes).split(QLatin1Char(',')))
+      champs += QStringLiteral("'%1', %1, ").arg(col);
+    requetes.append({QStringLiteral("SELECT json_object('iu', iu, %1'status', CAST(status AS TEXT)) AS "
+                                    "donnees FROM %2 WHERE idm = ? AND iu = ? ORDER BY rowid DESC LIMIT 1")
+                         .arg(champs, QLatin1String(c.propre)),
+                     {idm, iu}});
+  }
   requetes.append(
       {QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"),
        {table, idm, iu}});

@@ -16,6 +16,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -26,8 +27,10 @@
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/location/biens_service.h"
+#include "secteurs/parking/parking_service.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_courses.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
@@ -1292,6 +1295,240 @@ TEST_F(UneFois, UnPaiementDHotelNommeSaFactureParSaCleSurLAutrePoste) {
     if (l.value("libelle").toString().startsWith(QStringLiteral("Encaissement")))
       encaissements << l.value("libelle").toString() + QStringLiteral(" / ") + l.value("client").toString();
   EXPECT_EQ(encaissements, QStringList{QStringLiteral("Encaissement facture HF1 / Dupont")});
+}
+
+// A works 100 % internet and sells seat A1 by the trip's route; B, before its pull, is refused it. B's
+// own sale of A2 refuses A's route in turn. Once A closed the trip online, A1 is free again for B.
+TEST_F(UneFois, UnSiegeVenduParLaRouteEnLigneNEstVenduQuUneFois) {
+  deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const auto& [cle, valeur] :
+         {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
+      PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
+    for (const char* nom : {"A1", "A2"})
+      db().insert(QStringLiteral("sieges_engins"), {{"nom", nom},
+                                                    {"etat", "Disponible"},
+                                                    {"occupant", ""},
+                                                    {"iu", QStringLiteral("S-") + QLatin1String(nom)},
+                                                    {"idm", _idm},
+                                                    {"id_suc", _idSuc},
+                                                    {"status", "0"},
+                                                    {"etat_sync", surA ? "ok" : "no"}});
+  }
+  posteB();
+  envoyer();
+  const auto vendre = [](const QString& iu, const QString& nom) {
+    const bool enLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only")) == "oui";
+    Row siege;
+    if (enLigne) {
+      for (const Row& s : attendre(venteBillet::chargerSieges(true)))
+        if (s.value(QStringLiteral("iu")).toString() == iu) siege = s;
+    } else {
+      siege = db().rawQuery(QStringLiteral("SELECT * FROM sieges_engins WHERE iu = ?"), {iu}).value(0);
+    }
+    EXPECT_FALSE(siege.isEmpty()) << iu.toStdString();
+    venteBillet::Vente v = venteBillet::construire({nom, "0990", "", 15, siege, {}}, horloge::maintenant(),
+                                                   horloge::maintenant());
+    return refus(enLigne ? venteBillet::enregistrerEnLigne(v, siege)
+                         : venteBillet::enregistrerLocal(v, siege));
+  };
+  posteA();
+  toutEnLigne();
+  EXPECT_EQ(vendre(QStringLiteral("S-A1"), QStringLiteral("Paul")), QString());
+  posteB();
+  horloge::avancer(17000);
+  EXPECT_EQ(vendre(QStringLiteral("S-A1"), QStringLiteral("Marie")),
+            QStringLiteral("Siège déjà vendu sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM passagers")).isEmpty());
+  EXPECT_EQ(vendre(QStringLiteral("S-A2"), QStringLiteral("Jean")), QString());
+
+  posteA();
+  horloge::avancer(5000);
+  EXPECT_EQ(vendre(QStringLiteral("S-A2"), QStringLiteral("Luc")),
+            QStringLiteral("Siège déjà vendu sur un autre poste à 12:35 (Caissier 2)."));
+  EXPECT_EQ(courses_essai::lignes(serveurEssai(), _idm).size(), 1);
+  attendre(venteBillet::cloturer(true, QString()));
+  posteB();
+  EXPECT_EQ(vendre(QStringLiteral("S-A1"), QStringLiteral("Marie")), QString());
+}
+
+// A works 100 % internet and lets ticket 1 out by the car park's route; B, before its pull, is refused
+// the same exit, and its own exit of ticket 2 (taken first) refuses A's route, which leaves it open.
+TEST_F(UneFois, UnTicketSortiParLaRouteEnLigneNEstEncaisseQuUneFois) {
+  deuxPostes(QStringLiteral("PARKING"));
+  toutEnLigne();
+  const auto entrer = [](const char* plaque) {
+    ParkingService s;
+    return attendre(s.creerEntree(QStringLiteral("USD"), QString(), QString(), QString::fromLatin1(plaque),
+                                  QStringLiteral("1"), 0, QStringLiteral("Voiture")));
+  };
+  const Row t1 = entrer("AB123");
+  const Row t2 = entrer("CD456");
+  const auto sortirEnLigne = [](const Row& t) {
+    ParkingService::SortieEnLigne x;
+    x.minutes = 60;
+    x.modePaiement = QStringLiteral("Cash");
+    x.heureSortie = horloge::maintenant().toString(formatsDate::kMomentStocke);
+    x.libelle = QStringLiteral("Stationnement");
+    x.plaque = t.value(QStringLiteral("plaque")).toString();
+    x.codeTicket = t.value(QStringLiteral("code_ticket")).toString();
+    x.devise = QStringLiteral("USD");
+    x.ticketId = t.value(QStringLiteral("id")).toLongLong();
+    x.montant = 2;
+    ParkingService s;
+    return refus(s.sortieEnLigne(x));
+  };
+  // What the exit sheet asks of the server before a device writes the exit itself.
+  const auto prendreSortie = [](const Row& t) {
+    const QString iu = t.value(QStringLiteral("iu")).toString();
+    return refus(prendreSeulement({QStringLiteral("sortie_ticket_parking"),
+                                   {iu},
+                                   horloge::maintenant().toString(formatsDate::kMomentStocke),
+                                   iu,
+                                   2,
+                                   QStringLiteral("USD"),
+                                   t.value(QStringLiteral("plaque")).toString()}));
+  };
+  const auto etatServeur = [this](const Row& t) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral("SELECT etat FROM essai_parking_tickets WHERE idm = ? AND iu = ?"),
+                    {_idm, t.value(QStringLiteral("iu"))})
+          .value(0)
+          .value(QStringLiteral("etat"))
+          .toString();
+    });
+  };
+  EXPECT_EQ(sortirEnLigne(t1), QString());
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(prendreSortie(t1),
+            QStringLiteral("Ticket déjà encaissé sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(prendreSortie(t2), QString());
+  posteA();
+  horloge::avancer(5000);
+  EXPECT_EQ(sortirEnLigne(t2),
+            QStringLiteral("Ticket déjà encaissé sur un autre poste à 12:35 (Caissier 2)."));
+  EXPECT_EQ(etatServeur(t1), QStringLiteral("paye"));
+  EXPECT_EQ(etatServeur(t2), QStringLiteral("en_cours"));
+}
+
+// B settles invoice 1 on its own; A, working 100 % internet, is refused it by the invoices' route before
+// B's push. A's route settles invoice 2 and names its payment as the settlement, which B, before its
+// pull, is refused.
+TEST_F(UneFois, UneFactureRegleeParLaRouteEnLigneNEstRegleeQuUneFois) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const char* iu : {"HF1", "HF2"})
+      db().insert(QStringLiteral("hotel_factures"), {{"iu", iu},
+                                                     {"numero", iu},
+                                                     {"client_nom", "Dupont"},
+                                                     {"montant_total", 90.0},
+                                                     {"solde", 90.0},
+                                                     {"devise", "USD"},
+                                                     {"statut", "emise"},
+                                                     {"idm", _idm},
+                                                     {"id_suc", _idSuc},
+                                                     {"status", "0"},
+                                                     {"etat", surA ? "ok" : "no"}});
+  }
+  posteB();
+  envoyer();
+  const auto regler = [](const char* iu) {
+    const Row f = db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = ?"), {iu}).value(0);
+    return refus(encaisserFacture(f));
+  };
+  // The server's invoice 2: its settlement and the key of its one payment.
+  const auto reglementServeur = [this] {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      const auto valeur = [&](const char* sql) {
+        const Rows r = b.rawQuery(QString::fromLatin1(sql), {_idm});
+        return r.size() == 1 ? r.first().value(QStringLiteral("v")).toString() : QStringLiteral("?");
+      };
+      return std::pair{
+          valeur("SELECT json_extract(donnees, '$.iu_reglement') AS v FROM import_branche_lignes WHERE "
+                 "tbl = 'hotel_factures' AND idm = ? AND json_extract(donnees, '$.iu') = 'HF2'"),
+          valeur("SELECT json_extract(donnees, '$.iu') AS v FROM import_branche_lignes WHERE "
+                 "tbl = 'hotel_paiements' AND idm = ? AND json_extract(donnees, '$.iu_facture') = 'HF2'")};
+    });
+  };
+  EXPECT_EQ(regler("HF1"), QString());
+  posteA();
+  toutEnLigne();
+  horloge::avancer(11000);
+  EXPECT_EQ(regler("HF1"), QStringLiteral("Facture déjà réglée sur un autre poste à 12:35 (Caissier 2)."));
+  EXPECT_EQ(regler("HF2"), QString());
+  const auto [reglement, paiement] = reglementServeur();
+  EXPECT_FALSE(reglement.isEmpty());
+  EXPECT_EQ(reglement, paiement);
+
+  posteB();
+  horloge::avancer(5000);
+  EXPECT_EQ(regler("HF2"), QStringLiteral("Facture déjà réglée sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM hotel_paiements WHERE status = '0'"))
+                .value(0)
+                .value(QStringLiteral("n"))
+                .toInt(),
+            1);
+}
+
+// B settles the stay's invoice on its own; A, working 100 % internet, checks the stay out with money that
+// would settle that invoice too: before B's push, its route refuses the whole check-out.
+TEST_F(UneFois, UnDepartEnLigneNeRegleQuUneFoisLaFactureDuSejour) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  EXPECT_EQ(refus(arriverSejour({{"iu", "HSE1"},
+                                 {"chambre_numero", "11"},
+                                 {"client_nom", "Dupont"},
+                                 {"date_entree", "2025-06-02T12:00:00"},
+                                 {"date_sortie_prevue", "2025-06-04T11:00:00"},
+                                 {"prix_unitaire", 30.0},
+                                 {"devise", "USD"}})),
+            QString());
+  synchroniser();
+  posteB();
+  synchroniser();
+  db().insert(QStringLiteral("hotel_factures"), {{"iu", "HF9"},
+                                                 {"numero", "HF9"},
+                                                 {"sejour_iu", "HSE1"},
+                                                 {"client_nom", "Dupont"},
+                                                 {"montant_total", 90.0},
+                                                 {"solde", 90.0},
+                                                 {"devise", "USD"},
+                                                 {"statut", "emise"},
+                                                 {"idm", _idm},
+                                                 {"id_suc", _idSuc},
+                                                 {"status", "0"},
+                                                 {"etat", "no"}});
+  envoyer();
+  EXPECT_EQ(refus(encaisserFacture(
+                db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HF9'")).value(0))),
+            QString());
+
+  posteA();
+  toutEnLigne();
+  horloge::avancer(11000);
+  ArgentCheckoutHotel argent;
+  argent.paiements = {{QStringLiteral("USD"), 120}};
+  const Row sejour = db().rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE iu = 'HSE1'")).value(0);
+  EXPECT_EQ(refus([](Row s, ArgentCheckoutHotel a) -> QCoro::Task<> {
+              HotelService h;
+              co_await h.cloturerSejour(std::move(s), QString(), 0, std::move(a));
+            }(sejour, argent)),
+            QStringLiteral("Facture déjà réglée sur un autre poste à 12:35 (Caissier 2)."));
+  EXPECT_EQ(serveurEssai().avecBase([this](ConnexionSqlite& b) {
+    return b
+        .rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT donnees FROM import_branche_lignes WHERE "
+                           "idm = ?1 UNION ALL SELECT donnees FROM auto_sync_lignes WHERE idm = ?1) WHERE "
+                           "json_extract(donnees, '$.statut') IN ('cloture', 'payee')"),
+            {_idm})
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  }),
+            0);
 }
 
 // The README's list of what happens once, as the code's list makes it.

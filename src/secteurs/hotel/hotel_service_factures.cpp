@@ -475,6 +475,8 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
                    {QStringLiteral("user"), _user}});
     if (const QString b = Bordereau::propre(numBordereau); !b.isEmpty())
       champs.append({QStringLiteral("num_bordereau"), b});
+    // The route tells another device settling the same invoice where and by whom it was settled.
+    uneFois::signer(champs);
     co_await _post(champs);
     co_return;
   }

@@ -67,7 +67,7 @@ void joindreReglement(ChampsFormulaire& c, const HotelService::ReglementDepartHo
   if (r.factures.isEmpty()) return;
   c.append({QStringLiteral("factures_reglees"),
             tableauJson(r.factures, {u"iu", u"lignes_json", u"remise", u"montant_total", u"montant_paye",
-                                     u"solde", u"statut"})});
+                                     u"solde", u"statut", u"iu_reglement"})});
   c.append({QStringLiteral("paiements_factures"),
             tableauJson(r.paiements, {u"iu", u"iu_facture", u"montant", u"devise", u"mode_paiement", u"note",
                                       u"user", u"num_bordereau"})});

@@ -619,6 +619,8 @@ QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
   ChampsFormulaire ticket{{QStringLiteral("action"), QStringLiteral("cloturer_ticket")},
                           {QStringLiteral("id"), QString::number(s.ticketId)}};
   parkingService::ajouterLigne(ticket, _sortie(s.minutes, s.modePaiement, s.montant, s.heureSortie, s.du));
+  // The exit's route tells another device letting the same ticket out where and by whom it left.
+  uneFois::signer(ticket);
   ChampsFormulaire encaissement{{QStringLiteral("action"), QStringLiteral("add_encaissement")}};
   parkingService::ajouterLigne(
       encaissement, _encaissement(s.libelle, s.modePaiement, s.plaque, s.type, s.montant, s.codeTicket,
@@ -640,6 +642,7 @@ QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, 
     ChampsFormulaire c = _base(QStringLiteral("cloturer_ticket"));
     c.append({QStringLiteral("id"), QString::number(ticketId)});
     parkingService::ajouterLigne(c, valeurs);
+    uneFois::signer(c);
     co_await _poster(std::move(c));
     co_return;
   }

@@ -233,6 +233,8 @@ QCoro::Task<> enregistrerEnLigne(Vente& v, Row siege) {
                                  {QStringLiteral("engin_id"), enginId},
                                  {QStringLiteral("occupant"), occupant},
                                  {QStringLiteral("vente"), venteBillet::json(l)}};
+  // The seat's route tells another device's sale where and by whom it was sold.
+  for (ChampsFormulaire& etape : a.etapes) uneFois::signer(etape);
   co_await operationUnique::envoyer(std::move(a));
 }
 
