@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include "core/colonnes_tables.h"
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
@@ -82,6 +83,26 @@ const CasJournee kCasJournee[] = {
   {"heure de la ligne ignoree", "2024-03-10 07:00:00", "oui", "6", "2024-03-01", "2024-03-10", "05:00", "2024-03-10|05:00|03|2024"},
 };
 // clang-format on
+
+// A file migrated from nothing holds, after that one opening, the columns made on demand and the read
+// indexes over them: a device's first session reads and writes them.
+TEST_F(JourneeBaseTest, UneBaseNeuveALesColonnesALaDemandeEtLeursIndexDesSaPremiereOuverture) {
+  for (const auto& [table, colonne] : {std::pair{"hotel_loyers", "iu_locataire"},
+                                       {"hotel_garanties", "iu_locataire"},
+                                       {"hotel_paiements", "iu_facture"},
+                                       {"ventes", "recompense"},
+                                       {"ventes", "iu_recompense"}}) {
+    const auto cols = ColonnesTables::colonnesDe(conn, QString::fromUtf8(table));
+    ASSERT_TRUE(cols.has_value()) << table;
+    EXPECT_TRUE(cols->contains(QString::fromUtf8(colonne))) << table << "." << colonne;
+  }
+  for (const QString& index : MigrationService::nomsIndexesLecture())
+    EXPECT_FALSE(
+        conn.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                      {index})
+            .isEmpty())
+        << index.toStdString();
+}
 
 TEST_F(JourneeBaseTest, DeclencheursDInsertion) {
   for (const auto& c : kCasJournee) {

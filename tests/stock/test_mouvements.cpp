@@ -340,7 +340,7 @@ TEST_F(MouvementsStock, EcritureLocaleUneTransaction) {
   } catch (const ErreurMeruva& e) {
     EXPECT_TRUE(e.message().contains("panne disque"));
   }
-  EXPECT_TRUE(journal.contient("Erreur insertion locale: "));
+  EXPECT_TRUE(journal.contient("Mouvement de stock non écrit : "));
   EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE barcode = 'B2'"), 0);
   EXPECT_DOUBLE_EQ(ligneProduit("B2").value("pa").toDouble(), 2);
 }

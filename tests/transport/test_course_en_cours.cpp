@@ -223,7 +223,7 @@ TEST_P(CourseTransport, JournalEnEchecAucuneCle) {
     commencer(f);
     EXPECT_TRUE(message(f).texte.startsWith("Erreur: ")) << message(f).texte.toStdString();
     EXPECT_TRUE(message(f).texte.contains("disque plein"));
-    EXPECT_TRUE(journal.contient("journal de course (ouverture): "));
+    EXPECT_TRUE(journal.contient("Course non ouverte : "));
   }
   EXPECT_TRUE(dialogue("nouvelleCourse"));
   EXPECT_EQ(dialogue("nouvelleCourse")->findChild<QLineEdit*>("kilometrage")->text(), "10");

@@ -133,7 +133,7 @@ TEST_F(RapportCaisseTest, MissingHotelTableIsLoggedAndSkipped) {
   CaptureJournal journal;
   const DonneesRapportCaisse d = local();
   EXPECT_EQ(d.lignes.size(), 4);
-  EXPECT_EQ(journal.compte("Encaissements d'hébergement ignorés : "), 1);
+  EXPECT_EQ(journal.compte("Encaissements d'hébergement absents du rapport : "), 1);
 }
 
 TEST_F(RapportCaisseTest, FiltersByUserAccountAndBranch) {

@@ -203,7 +203,7 @@ TEST_F(RapportFinancesTest, FailingBalanceReadFailsTheReport) {
   attendre(e->_generateAndShowPdf());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur lors de la génération du rapport : "))
       << Avis::dernier().toStdString();
-  EXPECT_EQ(journal.compte("Erreur lors de la récupération des soldes initiaux: "), 1);
+  EXPECT_EQ(journal.compte("Soldes initiaux non lus : "), 1);
   EXPECT_FALSE(e->occupe());
 }
 

@@ -347,6 +347,9 @@ void MigrationService::migrate(Executor& db) {
 
   prefs.setInt(QStringLiteral("database_version"), atteinte);
   ecrireVersionBase(db, atteinte);
+  // The columns made on demand, again, once the whole schema stands: the steps have just made tables
+  // that had none at the first pass, and the read indexes below name some of those columns.
+  if (atteinte >= kVersionCible) assurerTablesDifferees(db);
   // Every step ran on this file: what it holds now is the whole schema.
   if (depart == 0 && atteinte >= kVersionCible) noterTablesSchema(_origine, tablesOrdinaires::liste(db));
   if (atteinte >= kVersionCible) {
