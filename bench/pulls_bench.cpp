@@ -181,7 +181,8 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
       "Pull : %d lignes en %.2f s (%s), %d stocks recalculés : %.0f lignes/s ; plancher sqlite3 nu sans "
       "recalcul : %.0f ms (ratio %.2f, but <= %.1f) ; pause max de l'interface %.0f ms\n",
       kLignesTirees, sPull, JournalPullService::instance().status().toUtf8().constData(),
-      int(barcodes.size()), parSeconde, plancherPull, sPull * 1000 / plancherPull, kRapportPullMax, pausePull);
+      int(barcodes.size()), parSeconde, plancherPull, sPull * 1000 / plancherPull, kRapportPullMax,
+      pausePull);
 
   // An online-only device of another branch mirrors its 100,000 products.
   auto& p = PreferencesStore::instance();

@@ -1127,10 +1127,10 @@ QCoro::Task<> CaisseScreen::traiterEnregistrement(QString client, QString teleph
       fid.totalPoint = pts.totalPoint;
       fid.pointsParRole = pts.roles;
     }
-    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement points=") + QString::number(fid.totalPoint) +
-                             QStringLiteral(" solde=") + QString::number(fid.soldePoints) +
-                             QStringLiteral(" valeur=") + QString::number(fid.valeurArgent) +
-                             QStringLiteral(" remiseParPoints=") +
+    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement points=") +
+                             QString::number(fid.totalPoint) + QStringLiteral(" solde=") +
+                             QString::number(fid.soldePoints) + QStringLiteral(" valeur=") +
+                             QString::number(fid.valeurArgent) + QStringLiteral(" remiseParPoints=") +
                              (fid.remiseParPoints ? QStringLiteral("true") : QStringLiteral("false"));
   }
   const PreferencesVente p = PreferencesVente::depuisStore();
@@ -1154,11 +1154,13 @@ QCoro::Task<> CaisseScreen::traiterEnregistrement(QString client, QString teleph
       if (!r.enregistre) {
         erreurRouge(r.refus);
       } else {
-        qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement SQLite ✅ vente finalisée facture=") +
+        qInfo().noquote() << QStringLiteral(
+                                 "[CAISSE] traiterEnregistrement SQLite ✅ vente finalisée facture=") +
                                  r.facture + QStringLiteral(" client=") + client;
       }
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement SQLite ERREUR: ") + texteErreur(e);
+      qWarning().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement SQLite ERREUR: ") +
+                                  texteErreur(e);
       erreurRouge(QStringLiteral("Erreur: ") + texteErreur(e));
     }
   }
@@ -1168,7 +1170,8 @@ QCoro::Task<> CaisseScreen::traiterEnregistrement(QString client, QString teleph
     VenteFidelite v = fideliteVente::venteEnregistree(r, p, client, telephone, quand, _r.enLigne());
     v.totalAPayer = _totalAPayer;
     if (fid.fideliteClient && !client.isEmpty() && !fid.remiseParPoints)
-      qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement fidélité → insertionfidelite points=") +
+      qInfo().noquote() << QStringLiteral(
+                               "[CAISSE] traiterEnregistrement fidélité → insertionfidelite points=") +
                                QString::number(fid.totalPoint);
     const IssueFidelite issue =
         co_await fideliteVente::apresVente(CopiePoints::Caisse, fid, v, pointsPanier::_callApiFidelite);
@@ -1194,7 +1197,8 @@ QCoro::Task<ResultatVente> CaisseScreen::finaliserEnLigne(PreferencesVente p, Sa
   const QDateTime quand = horloge::maintenant();
   const QString facture = QStringLiteral("FS") + quand.toString(formatsDate::kHorodatage);
   const QString cle = finalisationCaisse::cleVente(p.id, quand);
-  qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL → POST valider_vente facture=") + facture;
+  qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL → POST valider_vente facture=") +
+                           facture;
   const ReponseCaisse r = co_await apiCaisse::poster(
       finalisationCaisse::champsValiderVente(p, s, facture, cle), apiCaisse::kDelaiValidationMs);
   if (!self) co_return res;
@@ -1202,7 +1206,8 @@ QCoro::Task<ResultatVente> CaisseScreen::finaliserEnLigne(PreferencesVente p, Sa
                            QString::number(r.brute.statutHttp) + QStringLiteral(" body=") +
                            r.brute.texte().left(400);
   if (r.succes()) {
-    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL ✅ vente validée facture=") + facture;
+    qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL ✅ vente validée facture=") +
+                             facture;
     TransmissionRecu h;
     h.facture = facture;
     h.client = s.client;

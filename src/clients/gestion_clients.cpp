@@ -589,7 +589,8 @@ void GestionClients::_handlePopupMenu(const QString& entree, const Row& carte) {
                                 {QStringLiteral("iuClient"), enTexte::champ(r, "iu")},
                                 {QStringLiteral("formule"), enTexte::champ(r, "description_garantie")}});
   } else if (entree == QLatin1String("Supprimer")) {
-    lancerTache(demanderConfirmationSuppression(r.value(QStringLiteral("id"))), QStringLiteral("Suppression du client"));
+    lancerTache(demanderConfirmationSuppression(r.value(QStringLiteral("id"))),
+                QStringLiteral("Suppression du client"));
   }
 }
 

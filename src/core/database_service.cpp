@@ -193,7 +193,8 @@ int DatabaseService::update(const QString& table, const Row& values, const QStri
   return c.update(table, filtrerColonnes(c, table, v), where, whereArgs);
 }
 
-int DatabaseService::supprimerLignes(const QString& table, const QString& where, const QVariantList& whereArgs) {
+int DatabaseService::supprimerLignes(const QString& table, const QString& where,
+                                     const QVariantList& whereArgs) {
   return connexion().supprimerLignes(table, where, whereArgs);
 }
 

@@ -56,7 +56,8 @@ class Executor {
   virtual qint64 insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun);
   virtual int update(const QString& table, const Row& values, const QString& where = {},
                      const QVariantList& whereArgs = {});
-  virtual int supprimerLignes(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
+  virtual int supprimerLignes(const QString& table, const QString& where = {},
+                              const QVariantList& whereArgs = {});
   // Not filtered against the table's columns, and not reported to the synchronisation engine: the
   // caller does both, as with the other writes on an executor. Lives no longer than the executor.
   virtual std::unique_ptr<InsertionEnBloc> insertionEnBloc(const QString& table, const QStringList& colonnes,

@@ -53,4 +53,6 @@ void PreferencesService::setOnboardingDone() {
   setString(QStringLiteral("onboarding"), QStringLiteral("oui"));
 }
 
-std::optional<QString> PreferencesService::lireEmailUtilisateur() { return getString(QStringLiteral("email")); }
+std::optional<QString> PreferencesService::lireEmailUtilisateur() {
+  return getString(QStringLiteral("email"));
+}

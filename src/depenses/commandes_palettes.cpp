@@ -80,7 +80,9 @@ qint64 inserer(const CommandePalette& c) {
   return DatabaseService::instance().insert(kTable, c.toMap(), Conflit::Replace);
 }
 
-void supprimer(qint64 id) { DatabaseService::instance().supprimerLignes(kTable, QStringLiteral("id = ?"), {id}); }
+void supprimer(qint64 id) {
+  DatabaseService::instance().supprimerLignes(kTable, QStringLiteral("id = ?"), {id});
+}
 
 QString iuDepense(const QString& iuCommande) { return iuCommande + QLatin1Char('-') + newIu(); }
 

@@ -129,6 +129,8 @@ qint64 enregistrer(const Saisie& s) {
       Conflit::Replace);
 }
 
-void supprimer(qint64 id) { DatabaseService::instance().supprimerLignes(kTable, QStringLiteral("id = ?"), {id}); }
+void supprimer(qint64 id) {
+  DatabaseService::instance().supprimerLignes(kTable, QStringLiteral("id = ?"), {id});
+}
 
 }  // namespace immobilisations

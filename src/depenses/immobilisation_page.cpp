@@ -213,8 +213,9 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
   suppr->setAccessibleName(QStringLiteral("Supprimer"));
   h->addWidget(suppr, 0, Qt::AlignTop);
   const qint64 id = i.id;
-  connect(suppr, &QToolButton::clicked, this,
-          [this, id] { lancerTache(demanderConfirmationSuppression(id), QStringLiteral("Immobilisations")); });
+  connect(suppr, &QToolButton::clicked, this, [this, id] {
+    lancerTache(demanderConfirmationSuppression(id), QStringLiteral("Immobilisations"));
+  });
   return c;
 }
 

@@ -141,8 +141,9 @@ QWidget* SoldeCaisseScreen::carte(const Row& r) {
   g->addWidget(suppr, 1, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
   g->setColumnStretch(0, 1);
   const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-  connect(suppr, &QToolButton::clicked, this,
-          [this, id] { lancerTache(demanderConfirmationSuppression(id), QStringLiteral("Suppression solde")); });
+  connect(suppr, &QToolButton::clicked, this, [this, id] {
+    lancerTache(demanderConfirmationSuppression(id), QStringLiteral("Suppression solde"));
+  });
   return c;
 }
 

@@ -292,7 +292,8 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
     bouton->setText(QStringLiteral("🗑"));
     bouton->setToolTip(QStringLiteral("Supprimer"));
     const qint64 id = u.value(QStringLiteral("id")).toLongLong();
-    connect(bouton, &QToolButton::clicked, this, [this, id, nom] { demanderConfirmationSuppression(id, nom); });
+    connect(bouton, &QToolButton::clicked, this,
+            [this, id, nom] { demanderConfirmationSuppression(id, nom); });
   }
   l->addWidget(bouton);
   return c;

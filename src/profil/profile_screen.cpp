@@ -349,8 +349,8 @@ void ProfileScreen::initData() {
     try {
       f();
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("Profil : une section garde ses valeurs par défaut (") + texteErreur(e) +
-                                QStringLiteral(")");
+      qWarning().noquote() << QStringLiteral("Profil : une section garde ses valeurs par défaut (") +
+                                  texteErreur(e) + QStringLiteral(")");
     }
   };
   charger([&] { _role = prefs.texte(QStringLiteral("role")); });

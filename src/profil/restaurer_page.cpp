@@ -298,7 +298,8 @@ QCoro::Task<> RestaurerPage::executer(ActionPurge action, QString motDePasse) {
     }
   } catch (...) {
     if (!self) co_return;
-    montrerMessageErreur(QStringLiteral("Erreur de connexion: ") + texteErreurCourante(std::current_exception()));
+    montrerMessageErreur(QStringLiteral("Erreur de connexion: ") +
+                         texteErreurCourante(std::current_exception()));
   }
   if (self) setOccupe(false);
 }

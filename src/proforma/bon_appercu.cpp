@@ -86,7 +86,8 @@ FeuilleValidationBon::FeuilleValidationBon(AppercuBonVentes* ecran)
   connect(_suggestions, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* it) { _ecran->selectionnerClient(it->data(Qt::UserRole).toMap()); });
   connect(_enregistrer, &QPushButton::clicked, this, [this] {
-    lancerTache(_ecran->traiterEnregistrement(_nom->text().trimmed(), _tel->text().trimmed(), _email->text().trimmed()),
+    lancerTache(_ecran->traiterEnregistrement(_nom->text().trimmed(), _tel->text().trimmed(),
+                                              _email->text().trimmed()),
                 QStringLiteral("Validation du bon de commande"));
   });
 }
@@ -222,7 +223,8 @@ QCoro::Task<> AppercuBonVentes::traiterEnregistrement(QString nom, QString tel, 
   try {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
-    const ResultatValidationBon r = bonsCommandes::traiterEnregistrement(_r, nom, tel, email, horloge::maintenant());
+    const ResultatValidationBon r =
+        bonsCommandes::traiterEnregistrement(_r, nom, tel, email, horloge::maintenant());
     if (!r.message.isEmpty()) BarreMessage::montrer(this, r.message, 4000);
   } catch (const std::exception& e) {
     if (!self) co_return;

@@ -179,7 +179,7 @@ QString numeroLibre(Executor& db, const ReglagesBon& r, QDateTime moment) {
 }
 
 ResultatValidationBon traiterEnregistrement(const ReglagesBon& r, const QString& nom, const QString& tel,
-                                  const QString& email, const QDateTime& moment) {
+                                            const QString& email, const QDateTime& moment) {
   auto& db = DatabaseService::instance();
   ResultatValidationBon res;
   db.transaction([&](Executor& tx) {
@@ -281,7 +281,7 @@ QList<EntreeHistoriqueBon> filtrer(const QList<EntreeHistoriqueBon>& entrees, co
 
 int _deleteBon(Executor& db, const QString& num, const QString& idm, const QString& idSuc) {
   return db.supprimerLignes(bonCommandes::table(), QStringLiteral("num = ? AND idm = ? AND id_suc = ?"),
-                       {num, idm, idSuc});
+                            {num, idm, idSuc});
 }
 
 }  // namespace bonsCommandes

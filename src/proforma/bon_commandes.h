@@ -100,7 +100,7 @@ QString numeroLibre(Executor& db, const ReglagesBon& r, QDateTime moment);
 // Turns the open basket into an order in one transaction, then writes the hand-over keys. Throws,
 // leaving nothing written, on failure.
 ResultatValidationBon traiterEnregistrement(const ReglagesBon& r, const QString& nom, const QString& tel,
-                                  const QString& email, const QDateTime& moment);
+                                            const QString& email, const QDateTime& moment);
 
 // The order's lines in table order, whatever their status.
 QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const QString& idm,

@@ -121,9 +121,9 @@ QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QS
 }
 
 QCoro::Task<QByteArray> FactureService::genererA4(QString adresseEntreprise, QString adresseClient,
-                                                   QString nomClient, QString telClient, QDateTime date,
-                                                   QString entreprise, QString numero, QString telEntreprise,
-                                                   Rows lignes) {
+                                                  QString nomClient, QString telClient, QDateTime date,
+                                                  QString entreprise, QString numero, QString telEntreprise,
+                                                  Rows lignes) {
   co_return miseEnPage(adresseEntreprise, adresseClient, nomClient, telClient, date, entreprise, numero,
                        telEntreprise, lignes);
 }

@@ -17,9 +17,9 @@ class FactureService {
 
   // Lines: maps holding produit, tot_pv, devise, date_operation and heure.
   static QCoro::Task<QByteArray> genererA4(QString adresseEntreprise, QString adresseClient,
-                                            QString nomClient, QString telClient, QDateTime date,
-                                            QString entreprise, QString numero, QString telEntreprise,
-                                            Rows lignes);
+                                           QString nomClient, QString telClient, QDateTime date,
+                                           QString entreprise, QString numero, QString telEntreprise,
+                                           Rows lignes);
   // The PDF in a temporary file of its own, which sharing and showing use; throws when unwritable.
   static QString ecrireTemporaire(const QByteArray& pdf);
   // A dated copy of `temporaire` under Quovane in the documents folder: its path, or nothing when the

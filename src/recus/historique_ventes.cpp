@@ -536,8 +536,9 @@ QWidget* HistoriqueVentes::construireElementVente(const Row& l) {
                  {QStringLiteral("client"), l.value(QStringLiteral("client")).toString()},
                  {QStringLiteral("succursale"), l.value(QStringLiteral("id_suc")).toString()}});
   });
-  connect(supprimer, &QPushButton::clicked, this,
-          [this, l] { lancerTache(demanderConfirmationSuppression(l), QStringLiteral("Historique: suppression")); });
+  connect(supprimer, &QPushButton::clicked, this, [this, l] {
+    lancerTache(demanderConfirmationSuppression(l), QStringLiteral("Historique: suppression"));
+  });
   carte->installEventFilter(this);
   return carte;
 }

@@ -43,8 +43,8 @@ class RapportOperationsDialog : public QDialog {
   RapportOperationsDialog(ReglagesMouvement r, std::shared_ptr<rapportOperations::Portee> portee,
                           QWidget* ecran);
   static RapportOperationsDialog* choisirPlageDates(const ReglagesMouvement& r,
-                                                   std::shared_ptr<rapportOperations::Portee> portee,
-                                                   QWidget* ecran);
+                                                    std::shared_ptr<rapportOperations::Portee> portee,
+                                                    QWidget* ecran);
   void generer();
   // The sheet "Choisir opération"; the chosen label goes into the field.
   void choisirOperation();

@@ -344,7 +344,7 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
     }
     const QVariant id = local.first().value(QStringLiteral("id"));
     e.supprimerLignes(table, QStringLiteral("barcode = ? AND idm = ? AND id_suc = ? AND id <> ?"),
-                 {bc, idm, idSuc, id});
+                      {bc, idm, idSuc, id});
     e.update(table, self->_filtrerColonnes(e, table, p), QStringLiteral("id = ?"), {id});
   }
   StockService::reconstruireBaselineApresImport(e, idSuc, idm);

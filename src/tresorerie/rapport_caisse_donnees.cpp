@@ -119,7 +119,9 @@ QCoro::Task<> RapportCaisseScreenState::chargerModesPaiement() {
     }
     comptes = noms;
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Comptes de trésorerie non lus, le filtre n'offre que Tous et Cash : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral(
+                                "Comptes de trésorerie non lus, le filtre n'offre que Tous et Cash : ") +
+                                texteErreur(e);
     comptes = {QStringLiteral("Tous"), QStringLiteral("Cash")};
   }
   compte = QStringLiteral("Tous");
@@ -269,7 +271,8 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
               r.value(QStringLiteral("devise")), r.value(QStringLiteral("montant")));
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Encaissements d'hébergement absents du rapport : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Encaissements d'hébergement absents du rapport : ") +
+                                texteErreur(e);
   }
 
   DonneesRapportCaisse d;

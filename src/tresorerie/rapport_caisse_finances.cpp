@@ -129,7 +129,9 @@ QCoro::Task<> RapportCaisseScreenFinancesState::chargerModesPaiement() {
     }
     comptes = noms;
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Comptes de trésorerie non lus, le filtre n'offre que Tous et Cash : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral(
+                                "Comptes de trésorerie non lus, le filtre n'offre que Tous et Cash : ") +
+                                texteErreur(e);
     comptes = {QStringLiteral("Tous"), QStringLiteral("Cash")};
   }
   modePaiement = QStringLiteral("Tous");
@@ -203,8 +205,7 @@ QMap<QString, double> RapportCaisseScreenFinancesState::_fetchInitialBalances(
     }
   } catch (const std::exception& e) {
     // Balances half read would print wrong opening and closing figures as if complete.
-    qWarning().noquote() << QStringLiteral("Soldes initiaux non lus : ") +
-                             texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Soldes initiaux non lus : ") + texteErreur(e);
     throw;
   }
   qInfo() << soldes;

@@ -211,7 +211,7 @@ Rows PanierVentes::lignesDelta(Executor& db, const QString& idm, const QString& 
 // Figures
 
 void PanierVentes::appliquerEcartTotauxLocaux(std::optional<bool> ligneEnPlus, const QString& devise,
-                                          double montant, double remise) {
+                                              double montant, double remise) {
   _totaux[devise] = _totaux.value(devise, 0.0) + montant - remise;
   if (!ligneEnPlus) return;
   if (*ligneEnPlus)
@@ -393,7 +393,7 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
   f.Remise += remise * q;
   f.totalMontant += pv * q + t * q;
   appliquerEcartTotauxLocaux(etaitLa ? std::nullopt : std::optional<bool>(true),
-                         enTexte::champ(produit, "devise"), pv * q + t * q, remise * q);
+                             enTexte::champ(produit, "devise"), pv * q + t * q, remise * q);
   resultat.fait = true;
   co_return resultat;
 }
@@ -676,7 +676,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
                     QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
       } else if (!lignes.isEmpty()) {
         tx.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"),
-                      {lignes.first().value(QStringLiteral("id"))});
+                           {lignes.first().value(QStringLiteral("id"))});
       }
     }
     if (produit) nouveau = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm);
@@ -715,8 +715,8 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
   const qint64 idProduit = ligne.value(QStringLiteral("id_produit")).toString().trimmed().toLongLong(&ok);
   _stats.remove(ok ? idProduit : -1);
   appliquerEcartTotauxLocaux(false, devise,
-                         -(lecteurNombre::champ(ligne, "tot_pv") + lecteurNombre::champ(ligne, "tva")),
-                         -lecteurNombre::champ(ligne, "remise"));
+                             -(lecteurNombre::champ(ligne, "tot_pv") + lecteurNombre::champ(ligne, "tva")),
+                             -lecteurNombre::champ(ligne, "remise"));
   resultat.fait = true;
   co_return resultat;
 }

@@ -95,7 +95,7 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   void viderStats() { _stats.clear(); }
   FiguresVente _statsFor(qint64 idProduit) const { return _stats.value(idProduit); }
   void appliquerEcartTotauxLocaux(std::optional<bool> ligneEnPlus, const QString& devise, double montant,
-                              double remise);
+                                  double remise);
   QCoro::Task<> chargerTotalVentes();
   // What the basket shows the count of.
   ComptageVentes comptage();

@@ -277,7 +277,8 @@ QCoro::Task<> VentesClientScreen::montrerAdresseServeur() {
              .apres =
                  [self](const QString& adresse) {
                    if (self)
-                     lancerTache(self->verifierServeur(adresse), QStringLiteral("Vérification du serveur local"));
+                     lancerTache(self->verifierServeur(adresse),
+                                 QStringLiteral("Vérification du serveur local"));
                  }});
   _dialogueAdresse = d;
   // The wait also ends when the dialog goes with the screen.
@@ -672,7 +673,8 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
   Q_EMIT ecritureFinie();
 }
 
-QCoro::Task<> VentesClientScreen::montrerFenetreModification(Row produit, double quantitePanier, double remisePanier) {
+QCoro::Task<> VentesClientScreen::montrerFenetreModification(Row produit, double quantitePanier,
+                                                             double remisePanier) {
   QPointer<VentesClientScreen> self(this);
   const bool autorise = co_await AdminGuard::autoriser(
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
@@ -773,7 +775,8 @@ void VentesClientScreen::validerTotal() {
   try {
     VentesClientService::supprimerVentesQuantiteZero();
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Lignes à quantité zéro non supprimées, l'aperçu les montre : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Lignes à quantité zéro non supprimées, l'aperçu les montre : ") +
+                                texteErreur(e);
   }
   lancerTache(ouvrirApercu(), QStringLiteral("Aperçu des ventes client"));
 }

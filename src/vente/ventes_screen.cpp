@@ -136,8 +136,9 @@ VentesScreen::VentesScreen(QWidget* parent)
   // What other devices sold changes the figures; products they changed or added change the list
   // (the one searched for, when a search is under way).
   suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _relireFigures(); });
-  suiviReception::suivre(this, {QStringLiteral("produits")},
-                         [this] { return _enRecherche ? rechercher(_dernierTexte) : chargerDonneesInitiales(); });
+  suiviReception::suivre(this, {QStringLiteral("produits")}, [this] {
+    return _enRecherche ? rechercher(_dernierTexte) : chargerDonneesInitiales();
+  });
 }
 
 void VentesScreen::showEvent(QShowEvent* e) {

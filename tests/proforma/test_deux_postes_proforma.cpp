@@ -38,9 +38,10 @@ TEST_F(DeuxPostesProforma, UnProformaEnregistreNeRevientPasAuPanierApresLaRecept
       base().rawQuery(QStringLiteral("SELECT iu FROM proforma")).value(0).value("iu").toString();
   ASSERT_EQ(serveurStatus(iu), QStringLiteral("3"));
 
-  ASSERT_FALSE(attendre(validationProforma::traiterEnregistrement(ReglagesProforma::depuisPreferences(),
-                                                        {"Mbuyi", "0990", "mbuyi@x.cd", "P-7", "USD"}))
-                   .has_value());
+  ASSERT_FALSE(
+      attendre(validationProforma::traiterEnregistrement(ReglagesProforma::depuisPreferences(),
+                                                         {"Mbuyi", "0990", "mbuyi@x.cd", "P-7", "USD"}))
+          .has_value());
   attendre(envoiProformas::envoiProformas());
   recevoir();
   ASSERT_EQ(lignes().size(), 1);

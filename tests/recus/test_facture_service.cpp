@@ -29,8 +29,8 @@ Row venteBus(const QVariant& totPv, const QVariant& devise, const QString& produ
 
 QByteArray facture(const Rows& lignes, const QString& adresseClient = {}, const QString& telClient = {}) {
   return attendre(FactureService::genererA4("Av. Lumumba 4", adresseClient, "Kabila", telClient,
-                                             QDateTime(QDate(2026, 12, 17), QTime(9, 5)), "Kivu Bus", "FB-12",
-                                             "0990000000", lignes));
+                                            QDateTime(QDate(2026, 12, 17), QTime(9, 5)), "Kivu Bus", "FB-12",
+                                            "0990000000", lignes));
 }
 
 QDialog* dialogueFacture() {

@@ -664,7 +664,8 @@ void ApprenantsScreen::choisirMenu(const QString& valeur) {
   else if (valeur == QLatin1String("Exporter images") || valeur == QLatin1String("Importer images"))
     lancerTache(syncImagesApprenants(this, &_ecole, valeur == QLatin1String("Exporter images"),
                                      [self] {
-                                       if (self) lancerTache(self->rafraichirDonnees(), QStringLiteral("Images"));
+                                       if (self)
+                                         lancerTache(self->rafraichirDonnees(), QStringLiteral("Images"));
                                      }),
                 valeur);
 }

@@ -152,13 +152,13 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
                         QStringLiteral("  •  Vacation ") + vacation + QStringLiteral("\nJours : ") +
                         (actifs.isEmpty() ? QStringLiteral("—") : actifs.join(QStringLiteral(", ")));
   const QString iu = enTexte::champ(profil, "iu");
-  QWidget* carte =
-      cpe::carteLigne(QStringLiteral("🕗"), aNom ? enTexte::champ(profil, "nom") : QStringLiteral("Profil"),
-                      ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
-                        lancerTache(demanderConfirmationSuppression(QStringLiteral("Supprimer ce profil d'horaire ?"),
-                                                   QStringLiteral("horaires_classe"), iu),
-                                    QStringLiteral("Profil"));
-                      });
+  QWidget* carte = cpe::carteLigne(
+      QStringLiteral("🕗"), aNom ? enTexte::champ(profil, "nom") : QStringLiteral("Profil"), ligne,
+      "carteProfil", "supprimerProfil", parent, [this, iu] {
+        lancerTache(demanderConfirmationSuppression(QStringLiteral("Supprimer ce profil d'horaire ?"),
+                                                    QStringLiteral("horaires_classe"), iu),
+                    QStringLiteral("Profil"));
+      });
   auto* modifier = bouton::simple(QStringLiteral("✎"), carte, {}, QStringLiteral("modifierProfil"));
   modifier->setToolTip(QStringLiteral("Modifier"));
   modifier->setAccessibleName(QStringLiteral("Modifier"));

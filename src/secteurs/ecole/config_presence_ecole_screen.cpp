@@ -270,7 +270,8 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_delete(QString table, QString iu) {
       QStringLiteral("iu=? AND idm=? AND id_suc=?"), {iu, _idm, _idSuc});
 }
 
-QCoro::Task<> ConfigPresenceEcoleScreen::demanderConfirmationSuppression(QString texte, QString table, QString iu) {
+QCoro::Task<> ConfigPresenceEcoleScreen::demanderConfirmationSuppression(QString texte, QString table,
+                                                                         QString iu) {
   QPointer<ConfigPresenceEcoleScreen> self(this);
   const bool oui = co_await questionConfirmation::demander(this, QStringLiteral("confirmerSuppression"),
                                                            QStringLiteral("Confirmer"), texte,
@@ -335,8 +336,9 @@ QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
     const QString iu = enTexte::champ(f, "iu");
     l->addWidget(cpe::carteLigne(QStringLiteral("🎉"), enTexte::champ(f, "date_ferie"), libelle, "carteFerie",
                                  "supprimerFerie", page, [this, iu] {
-                                   lancerTache(demanderConfirmationSuppression(QStringLiteral("Supprimer ce jour férié ?"),
-                                                              QStringLiteral("jours_feries"), iu),
+                                   lancerTache(demanderConfirmationSuppression(
+                                                   QStringLiteral("Supprimer ce jour férié ?"),
+                                                   QStringLiteral("jours_feries"), iu),
                                                QStringLiteral("Jour férié"));
                                  }));
   }
@@ -471,10 +473,10 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
                                  QStringLiteral("Du ") + enTexte::champ(v, "date_debut") +
                                      QStringLiteral(" au ") + enTexte::champ(v, "date_fin"),
                                  "carteVacance", "supprimerVacance", page, [this, iu] {
-                                   lancerTache(
-                                       demanderConfirmationSuppression(QStringLiteral("Supprimer cette période de vacances ?"),
-                                                      QStringLiteral("vacances_ecole"), iu),
-                                       QStringLiteral("Vacances"));
+                                   lancerTache(demanderConfirmationSuppression(
+                                                   QStringLiteral("Supprimer cette période de vacances ?"),
+                                                   QStringLiteral("vacances_ecole"), iu),
+                                               QStringLiteral("Vacances"));
                                  }));
   }
   if (n == 0) l->addWidget(cpe::texteVide(QStringLiteral("Aucune période de vacances."), page));

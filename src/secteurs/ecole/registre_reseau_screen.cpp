@@ -1145,7 +1145,8 @@ QDialog* RegistreReseauScreen::montrerAdresseServeur() {
              .apres =
                  [self](const QString& adresse) {
                    if (self)
-                     lancerTache(self->verifierServeur(adresse), QStringLiteral("Vérification du serveur local"));
+                     lancerTache(self->verifierServeur(adresse),
+                                 QStringLiteral("Vérification du serveur local"));
                  }});
   _dialogueAdresse = d;
   d->setAttribute(Qt::WA_DeleteOnClose);

@@ -432,8 +432,9 @@ QMenu* MembresEpargneCarteScreen::menuMembre(const Row& membre) {
     connect(m->addAction(QStringLiteral("Modifier")), &QAction::triggered, this,
             [this, membre] { _showMembreForm(membre); });
   if (EpargnePermissions::peutSupprimerMembre())
-    connect(m->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this,
-            [this, membre] { lancerTache(demanderConfirmationSuppression(membre), QStringLiteral("Suppression membre")); });
+    connect(m->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this, [this, membre] {
+      lancerTache(demanderConfirmationSuppression(membre), QStringLiteral("Suppression membre"));
+    });
   return m;
 }
 

@@ -315,7 +315,8 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
     });
   } catch (const std::exception& e) {
     // The row goes with its exit: nothing is charged without its stock.
-    qWarning().noquote() << QStringLiteral("Sortie de stock de la consommation non écrite : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Sortie de stock de la consommation non écrite : ") +
+                                texteErreur(e);
     throw;
   }
 }
@@ -348,7 +349,8 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
       StockService::recomputeProduit(ex, barcode, branche, idm);
     });
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Retour en stock de la consommation annulée non écrit : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("Retour en stock de la consommation annulée non écrit : ") +
+                                texteErreur(e);
     throw;
   }
 }

@@ -166,8 +166,9 @@ QWidget* ParkingAbonnesScreen::_actions(const Row& a, QWidget* parent) {
   l->addWidget(supprimer);
   connect(modifier, &QPushButton::clicked, this,
           [this, a] { lancerTache(_openForm(a), QString::fromUtf8(parkingAbonnesScreen::kTache)); });
-  connect(supprimer, &QPushButton::clicked, this,
-          [this, a] { lancerTache(demanderConfirmationSuppression(a), QString::fromUtf8(parkingAbonnesScreen::kTache)); });
+  connect(supprimer, &QPushButton::clicked, this, [this, a] {
+    lancerTache(demanderConfirmationSuppression(a), QString::fromUtf8(parkingAbonnesScreen::kTache));
+  });
   return w;
 }
 

@@ -165,8 +165,9 @@ void ParkingTarifsScreen::_buildTable() {
     la->addWidget(supprimer);
     connect(modifier, &QPushButton::clicked, this,
             [this, t] { lancerTache(_openForm(t), QStringLiteral("Grille tarifaire")); });
-    connect(supprimer, &QPushButton::clicked, this,
-            [this, t] { lancerTache(demanderConfirmationSuppression(t), QStringLiteral("Grille tarifaire")); });
+    connect(supprimer, &QPushButton::clicked, this, [this, t] {
+      lancerTache(demanderConfirmationSuppression(t), QStringLiteral("Grille tarifaire"));
+    });
     _tableau->setCellWidget(i, 8, actions);
   }
   _tableau->resizeRowsToContents();

@@ -70,7 +70,8 @@ Rows lignesProduit(Executor& t, const QString& idProduit, const ContexteCommande
 
 void supprimerAutres(Executor& t, const Rows& lignes) {
   for (qsizetype i = 1; i < lignes.size(); ++i)
-    t.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
+    t.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"),
+                      {lignes[i].value(QStringLiteral("id"))});
 }
 
 // Who writes the line and when, the same in a new line's form and an edited one's.
@@ -553,7 +554,7 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
     } else {
       for (const Row& x : lignes)
         t.supprimerLignes(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
-                     {x.value(QStringLiteral("id"))});
+                          {x.value(QStringLiteral("id"))});
     }
     if (stocke) {
       res.stock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
@@ -578,7 +579,7 @@ void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const Context
                                 : StockService::bcStr(produits.first().value(QStringLiteral("barcode")));
     if (stocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
     t.supprimerLignes(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
-                 {ligne.value(QStringLiteral("id"))});
+                      {ligne.value(QStringLiteral("id"))});
     if (stocke) StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
   });
 }

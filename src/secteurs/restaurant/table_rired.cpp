@@ -193,7 +193,8 @@ int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const
 }
 
 void purger(Executor& db, const QString& table) {
-  db.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("qte <= 0 AND status = 3 AND tableid = ?"), {table});
+  db.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("qte <= 0 AND status = 3 AND tableid = ?"),
+                     {table});
 }
 
 Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {

@@ -792,8 +792,8 @@ QCoro::Task<> VentesRiredScreen::chargerTotalVentes() {
   }
 }
 
-void VentesRiredScreen::appliquerEcartTotauxLocaux(std::optional<bool> compte, const QString& devise, double plus,
-                                               double moins) {
+void VentesRiredScreen::appliquerEcartTotauxLocaux(std::optional<bool> compte, const QString& devise,
+                                                   double plus, double moins) {
   _totalVentesParDevise[devise] = _totalVentesParDevise.value(devise) + plus - moins;
   if (compte) _salesCount = std::clamp(_salesCount + (*compte ? 1 : -1), 0, 999999);
   dessinerTotaux();

@@ -80,7 +80,8 @@ class VentesRiredScreen : public QWidget {
   QCoro::Task<> toucherProduit(Row produit);
   void ouvrirEditeurProduit(const Row& produit);
   QCoro::Task<> _enregistrerVente(Row produit);
-  void appliquerEcartTotauxLocaux(std::optional<bool> compte, const QString& devise, double plus, double moins);
+  void appliquerEcartTotauxLocaux(std::optional<bool> compte, const QString& devise, double plus,
+                                  double moins);
   void montrerMessageErreur(const QString& message);
 
   QCoro::Task<> afficherArticlesVentes();

@@ -339,9 +339,11 @@ void VentesRiredServeurScreen::ouvrirEditeur(const Row& produit, bool avecComman
           ? lireMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
           : StatsTable{};
   if (_conditionnerSuppression == QLatin1String("oui")) {
-    lancerTache(traiterFermeture(produit, s.totalCount, s.remise), QStringLiteral("Mot de passe de l'éditeur"));
+    lancerTache(traiterFermeture(produit, s.totalCount, s.remise),
+                QStringLiteral("Mot de passe de l'éditeur"));
   } else {
-    lancerTache(montrerFenetreModification(produit, s.totalCount, s.remise), QStringLiteral("Éditeur de la table"));
+    lancerTache(montrerFenetreModification(produit, s.totalCount, s.remise),
+                QStringLiteral("Éditeur de la table"));
     jouer(sons::kTape);
   }
 }
