@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "core/api_http.h"
 #include "core/chemins.h"
@@ -172,10 +173,14 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   sondePull.arreter();  // before the floor, which blocks this thread on purpose
   const double pausePull = sondePull.maxMs();
   db.close();
-  const double plancherPull = plancherMs(
-      chemin, kLignesTirees,
-      "INSERT INTO ventes (iu, barcode, qte, status, nature, idm, id_suc, etat) VALUES (?, 'X', 1, '0', "
-      "'Produit', 'M1', 'S1', 'ok')");
+  // The median of five: one bare pass moved by 397 to 665 ms from run to run on the same cores.
+  std::vector<double> planchers;
+  for (int i = 0; i < 5; ++i)
+    planchers.push_back(plancherMs(
+        chemin, kLignesTirees,
+        "INSERT INTO ventes (iu, barcode, qte, status, nature, idm, id_suc, etat) VALUES (?, 'X', 1, '0', "
+        "'Produit', 'M1', 'S1', 'ok')"));
+  const double plancherPull = medianeBench(planchers);
   co_await db.init();
   std::printf(
       "Pull : %d lignes en %.2f s (%s), %d stocks recalculés : %.0f lignes/s ; plancher sqlite3 nu sans "
