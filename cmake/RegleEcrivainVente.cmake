@@ -1,5 +1,5 @@
 # A closed sale's consultation, consumption and client rows are written by one writer
-# (src/caisse/finalisation_commune.*), the till and the checkout telling it their differences as
+# (src/vente/ecriture_vente.*), the till and the checkout telling it their differences as
 # rules: a second copy drifts from it (a consultation priced from the dollar field alone, paid in full
 # read from a double's ==). Elsewhere no file may define
 #   - a struct, class or alias of the sale's inputs, amounts or result per path (SaisieCaisse,
@@ -39,7 +39,7 @@ foreach(fichier IN LISTS rev_fichiers)
   file(RELATIVE_PATH rel "${rev_src}" "${fichier}")
   set(ecrivain FALSE)
   set(compteur FALSE)
-  if(rel MATCHES "^caisse/finalisation_commune\\.(h|cpp)$")
+  if(rel MATCHES "^vente/ecriture_vente\\.(h|cpp)$")
     set(ecrivain TRUE)
   elseif(rel MATCHES "^core/comptage_ventes\\.(h|cpp)$")
     set(compteur TRUE)
@@ -131,7 +131,7 @@ function(rev_ligne_du_panier lignes numero sortie)
     math(EXPR i "${i} + 1")
   endwhile()
 endfunction()
-regle_fichiers("${rev_src}" rev_ecritures EXTENSIONS cpp h SAUF "^caisse/finalisation_commune\\.cpp$"
+regle_fichiers("${rev_src}" rev_ecritures EXTENSIONS cpp h SAUF "^vente/ecriture_vente\\.cpp$"
                TOUCHANT "([Vv][Ee][Nn][Tt][Ee][Ss]|Remise)")
 foreach(fichier IN LISTS rev_ecritures)
   file(RELATIVE_PATH rel "${rev_src}" "${fichier}")
@@ -202,5 +202,5 @@ endforeach()
 
 list(LENGTH rev_fichiers n)
 regle_verdict("${rev_fautes}" "Écriture de vente dédoublée"
-              "Passer par ecritureVente (caisse/finalisation_commune.h), une différence de chemin y devenant une règle."
+              "Passer par ecritureVente (vente/ecriture_vente.h), une différence de chemin y devenant une règle."
               "Lignes de vente écrites par un seul écrivain" ${n})

@@ -46,8 +46,8 @@ endfunction()
 
 function(essai_rev_arbre_sain)
   file(REMOVE_RECURSE "${racine}")
-  file(WRITE "${racine}/src/caisse/finalisation_commune.cpp" "${essai_ecrivain}")
-  file(WRITE "${racine}/src/caisse/finalisation_commune.h" "struct MontantsVente {}\;\n")
+  file(WRITE "${racine}/src/vente/ecriture_vente.cpp" "${essai_ecrivain}")
+  file(WRITE "${racine}/src/vente/ecriture_vente.h" "struct MontantsVente {}\;\n")
   file(WRITE "${racine}/src/caisse/finalisation_caisse.cpp" "${essai_appelant}")
   file(WRITE "${racine}/src/core/comptage_ventes.cpp" "QCoro::Task<> ComptageVentes::lireNombreVentes() const {}\n")
   # Updates of sale lines that close no basket, and the writer's own closing.
@@ -55,7 +55,7 @@ function(essai_rev_arbre_sain)
        "t.rawUpdate(QStringLiteral(\"UPDATE ventes SET pv = pv * ?1, devise = ?2 WHERE status = 3 AND facture = ?6\"))~\n"
        "tx.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = '0', etat = 'no' WHERE client = ? AND status = '5'\"))~\n"
        "db.insert(QStringLiteral(\"clients\"), fiche)~\n")
-  file(WRITE "${racine}/src/caisse/finalisation_commune.cpp"
+  file(WRITE "${racine}/src/vente/ecriture_vente.cpp"
        "${essai_ecrivain}v.t.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = ?, client = ? WHERE status = ? AND facture = ?\"))~\n")
   file(WRITE "${racine}/src/secteurs/x/ancien.cpp" "t.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = 0 WHERE status = 3\"))~\n")
   # An open basket line, another table of the same word, a client screen that sells nothing, and an
@@ -86,7 +86,7 @@ set(cas
     "src/f.h#void tenirCompteClient(Vente& v, int parNom, int parTel)~#src/f.h:1: « tenirCompteClient »"
     "src/secteurs/hotel/g.cpp#\nQCoro::Task<> EcranHotel::lireNombreVentes() {#src/secteurs/hotel/g.cpp:2: « lireNombreVentes »"
     "src/vente/h.h#  QCoro::Task<> lireNombreVentes()~#src/vente/h.h:1: « lireNombreVentes »"
-    "src/caisse/finalisation_commune.cpp#void lireNombreVentes() {}#src/caisse/finalisation_commune.cpp:1: « lireNombreVentes »"
+    "src/vente/ecriture_vente.cpp#void lireNombreVentes() {}#src/vente/ecriture_vente.cpp:1: « lireNombreVentes »"
     "src/vente/a.cpp#t.rawUpdate(QStringLiteral(\"UPDATE ventes SET status = 0, heure = ? \"\n  \"WHERE idm = ? AND status = ? AND facture = ?\"))~#src/vente/a.cpp:1: clôture du panier"
     "src/vente/b.cpp#\nt.rawUpdate(QStringLiteral(\"update ventes set client = ?, status = 5 \") + QStringLiteral(\"where tableid = ? and status = 3\"))~#src/vente/b.cpp:2: clôture du panier"
     "src/secteurs/c.cpp#const Row r{{\"nature\", QStringLiteral(\"Remise\")}, {\"remise\", x}}~#src/secteurs/c.cpp:1: ligne « Remise »"

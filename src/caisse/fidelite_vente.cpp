@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "caisse/panier_caisse.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"

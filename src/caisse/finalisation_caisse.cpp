@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "caisse/panier_caisse.h"
 #include "core/database_service.h"
 #include "core/formats_date.h"

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "caisse/caisse_panier.h"
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/serveur_client.h"
 
 class DatabaseService;

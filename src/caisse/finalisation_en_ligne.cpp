@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/bordereau.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"

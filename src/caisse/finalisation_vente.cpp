@@ -4,7 +4,7 @@
 #include <QSet>
 #include <cmath>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/bordereau.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "caisse/panier_caisse.h"
 #include "core/taux_change.h"
 #include "core/types.h"

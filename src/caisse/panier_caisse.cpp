@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"

@@ -7,6 +7,7 @@
 #include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "vente/ecriture_vente.h"
 
 namespace abonnementsClients {
 
@@ -80,6 +81,46 @@ QString factureUnique(Executor& db, const QString& idm, const QString& idSuc, co
   dernier = n;
   return n;
 }
+
+// The subscription's one paid line, through the sale writer: a service of no stock, keyed apart from its
+// invoice, the formula as its bar code.
+void ecrireLigne(Executor& e, const Paiement& p, const PreferencesPaiement& prefs, const QDateTime& quand,
+                 const ResultatPaiement& r) {
+  PreferencesVente pv;
+  pv.nom = prefs.nom;
+  pv.email = prefs.email;
+  pv.idm = prefs.idm;
+  pv.idSuc = prefs.idsuc;
+  SaisieVente s;
+  s.client = p.client;
+  s.telephone = p.tel;
+  MontantsVente m;
+  m.devise = p.devise;
+  m.total = m.net = m.saisi = m.recu = p.prix * r.n;
+  ecritureVente::Article a;
+  a.iu = QStringLiteral("AB2025AFMMC");
+  a.categorie = QStringLiteral("IAB2025AFMMC");
+  a.barcode = p.iuFormule;
+  a.produit = p.description;
+  a.prix = p.prix;
+  a.qte = r.n;
+  a.nature = QStringLiteral("Abonnement");
+  a.unite = QStringLiteral("detail");
+  ecritureVente::Regles regles;
+  regles.ligneCleeParLaVente = true;
+  regles.ligneSansServeur = true;
+  ecritureVente::ecrireLigneVendue({.t = e,
+                                    .p = pv,
+                                    .s = s,
+                                    .m = m,
+                                    .regles = regles,
+                                    .quand = quand,
+                                    .facture = r.facture,
+                                    .cleVente = r.iu,
+                                    .idPatient = {},
+                                    .idConsultation = {}},
+                                   a);
+}
 }  // namespace
 
 ResultatPaiement payer(DatabaseService& db, const Paiement& p, const PreferencesPaiement& prefs,
@@ -95,36 +136,7 @@ ResultatPaiement payer(DatabaseService& db, const Paiement& p, const Preferences
   db.transaction([&](Executor& e) {
     r.facture = factureUnique(e, prefs.idm, prefs.idsuc, tampon);
     r.iu = QStringLiteral("C") + prefs.id + tampon + queueIu();
-    const Row ligne{{QStringLiteral("produit"), p.description},
-                    {QStringLiteral("id_produit"), QStringLiteral("AB2025AFMMC")},
-                    {QStringLiteral("id_categorie"), QStringLiteral("IAB2025AFMMC")},
-                    {QStringLiteral("barcode"), p.iuFormule},
-                    {QStringLiteral("nature"), QStringLiteral("Abonnement")},
-                    {QStringLiteral("qte"), QString::number(r.n)},
-                    {QStringLiteral("pa"), p.prix},
-                    {QStringLiteral("pv"), p.prix},
-                    {QStringLiteral("tot_pa"), p.prix * r.n},
-                    {QStringLiteral("tot_pv"), p.prix * r.n},
-                    {QStringLiteral("remise"), 0.0},
-                    {QStringLiteral("tva"), 0.0},
-                    {QStringLiteral("mois"), quand.toString(formatsDate::kMois)},
-                    {QStringLiteral("annee"), quand.toString(formatsDate::kAnnee)},
-                    {QStringLiteral("date_operation"), quand.toString(formatsDate::kJourStocke)},
-                    {QStringLiteral("facture"), r.facture},
-                    {QStringLiteral("iu"), r.iu},
-                    {QStringLiteral("client"), p.client},
-                    {QStringLiteral("tel_client"), p.tel},
-                    {QStringLiteral("user"), prefs.nom},
-                    {QStringLiteral("id_user"), prefs.email},
-                    {QStringLiteral("idm"), prefs.idm},
-                    {QStringLiteral("id_suc"), prefs.idsuc},
-                    {QStringLiteral("status"), QStringLiteral("0")},
-                    {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-                    {QStringLiteral("operation"), QStringLiteral("Sortie")},
-                    // Without it every report would count the price in the firm's own currency.
-                    {QStringLiteral("devise"), p.devise}};
-    e.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), ligne),
-             Conflit::Replace);
+    ecrireLigne(e, p, prefs, quand, r);
     e.update(
         QStringLiteral("clients"),
         {{QStringLiteral("date_debut"), r.nouvelleEcheance}, {QStringLiteral("etat"), QStringLiteral("no")}},

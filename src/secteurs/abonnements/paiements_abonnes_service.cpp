@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"

@@ -1,6 +1,6 @@
 #include "secteurs/hopital/ligne_vente_hopital.h"
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/preference.h"
 
 namespace ligneVenteHopital {

@@ -1,6 +1,6 @@
 #include "secteurs/hotel/ligne_vente_hotel.h"
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/executor.h"
 
 namespace ligneVenteHotel {

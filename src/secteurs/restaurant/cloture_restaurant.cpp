@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QJsonObject>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "caisse/points_panier.h"
 #include "core/database_service.h"
 #include "core/erreur.h"

@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"

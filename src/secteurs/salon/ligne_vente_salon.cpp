@@ -1,7 +1,7 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 
 #include "auth/permissions_utilisateur.h"
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/formats_date.h"

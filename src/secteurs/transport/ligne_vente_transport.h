@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 #include "core/types.h"
 
 class Executor;

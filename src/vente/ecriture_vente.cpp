@@ -1,4 +1,4 @@
-#include "caisse/finalisation_commune.h"
+#include "vente/ecriture_vente.h"
 
 #include <stdexcept>
 
