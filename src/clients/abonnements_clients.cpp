@@ -86,40 +86,25 @@ QString factureUnique(Executor& db, const QString& idm, const QString& idSuc, co
 // invoice, the formula as its bar code.
 void ecrireLigne(Executor& e, const Paiement& p, const PreferencesPaiement& prefs, const QDateTime& quand,
                  const ResultatPaiement& r) {
-  PreferencesVente pv;
-  pv.nom = prefs.nom;
-  pv.email = prefs.email;
-  pv.idm = prefs.idm;
-  pv.idSuc = prefs.idsuc;
-  SaisieVente s;
-  s.client = p.client;
-  s.telephone = p.tel;
-  MontantsVente m;
-  m.devise = p.devise;
-  m.total = m.net = m.saisi = m.recu = p.prix * r.n;
-  ecritureVente::Article a;
-  a.iu = QStringLiteral("AB2025AFMMC");
-  a.categorie = QStringLiteral("IAB2025AFMMC");
-  a.barcode = p.iuFormule;
-  a.produit = p.description;
-  a.prix = p.prix;
-  a.qte = r.n;
-  a.nature = QStringLiteral("Abonnement");
-  a.unite = QStringLiteral("detail");
-  ecritureVente::Regles regles;
-  regles.ligneCleeParLaVente = true;
-  regles.ligneSansServeur = true;
-  ecritureVente::ecrireLigneVendue({.t = e,
-                                    .p = pv,
-                                    .s = s,
-                                    .m = m,
-                                    .regles = regles,
-                                    .quand = quand,
-                                    .facture = r.facture,
-                                    .cleVente = r.iu,
-                                    .idPatient = {},
-                                    .idConsultation = {}},
-                                   a);
+  ecritureVente::LigneDirecte l;
+  l.vendeur(prefs.nom, prefs.email, prefs.idm, prefs.idsuc);
+  l.saisie.client = p.client;
+  l.saisie.telephone = p.tel;
+  l.payee(p.devise, p.prix * r.n);
+  l.article.iu = QStringLiteral("AB2025AFMMC");
+  l.article.categorie = QStringLiteral("IAB2025AFMMC");
+  l.article.barcode = p.iuFormule;
+  l.article.produit = p.description;
+  l.article.prix = p.prix;
+  l.article.qte = r.n;
+  l.article.nature = QStringLiteral("Abonnement");
+  l.article.unite = QStringLiteral("detail");
+  l.regles.ligneCleeParLaVente = true;
+  l.regles.ligneSansServeur = true;
+  l.facture = r.facture;
+  l.cle = r.iu;
+  l.quand = quand;
+  l.ecrire(e);
 }
 }  // namespace
 

@@ -296,6 +296,41 @@ Row ecrireLigneVendue(const Vente& v, const Article& a) {
   return l;
 }
 
+void LigneDirecte::vendeur(const QString& nom, const QString& email, const QString& idm,
+                           const QString& idSuc) {
+  preferences.nom = nom;
+  preferences.email = email;
+  preferences.idm = idm;
+  preferences.idSuc = idSuc;
+}
+
+void LigneDirecte::payee(const QString& devise, double montant) {
+  montants.devise = devise;
+  montants.total = montants.net = montants.saisi = montants.recu = montant;
+}
+
+Row LigneDirecte::colonnes() const {
+  Row l;
+  for (const auto& [nom, valeur] :
+       ligneVendue(regles, montants, saisie, preferences, facture, cle, quand, article))
+    l.insert(nom, valeur);
+  return l;
+}
+
+Row LigneDirecte::ecrire(Executor& t) const {
+  return ecrireLigneVendue({.t = t,
+                            .p = preferences,
+                            .s = saisie,
+                            .m = montants,
+                            .regles = regles,
+                            .quand = quand,
+                            .facture = facture,
+                            .cleVente = cle,
+                            .idPatient = {},
+                            .idConsultation = {}},
+                           article);
+}
+
 void ecrireJournalier(const Vente& v) {
   const QString cle =
       v.regles.journalierCleeParMoment

@@ -240,6 +240,27 @@ struct Article {
 ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                  const PreferencesVente& p, const QString& facture, const QString& cle,
                                  const QDateTime& quand, const Article& a);
+// A line sold outright and paid at once (a sector's service, money received on an account), holding all
+// the writer needs: posted as `colonnes()` and written as `ecrire()`, so the two cannot differ.
+struct LigneDirecte {
+  Regles regles;
+  PreferencesVente preferences;  // the firm, the branch and who records it
+  SaisieVente saisie;            // the client, his phone, the payment mode
+  MontantsVente montants;
+  Article article;
+  QString facture;
+  QString cle;
+  QDateTime quand;
+
+  // Recorded by `nom` (`email`) for the firm's branch.
+  void vendeur(const QString& nom, const QString& email, const QString& idm, const QString& idSuc);
+  // `montant` in `devise` is the total, the net and what was received.
+  void payee(const QString& devise, double montant);
+  // As sent, before a sector's own rules (they are applied in the transaction).
+  Row colonnes() const;
+  // Inside the event's transaction; gives the line as written.
+  Row ecrire(Executor& t) const;
+};
 // The day-book line of what a sale left on credit received, in the order it is sent.
 ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& m, const SaisieVente& s,
                                      const PreferencesVente& p, const QString& jour, const QString& facture,

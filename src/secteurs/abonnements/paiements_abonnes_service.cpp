@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "vente/ecriture_vente.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -18,6 +17,7 @@
 #include "core/preferences_store.h"
 #include "core/une_fois.h"
 #include "secteurs/abonnements/abonnes_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace paiementsAbonnes {
 // One currency's share of a payment, ready to write (named: a coroutine frame holds it).
@@ -76,44 +76,28 @@ Rows lignesRecu(const QList<Part>& parts, const Contexte& c, const QString& jour
 
 void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part& p, const QString& mode,
                  const QDateTime& quand) {
-  PreferencesVente prefs;
-  prefs.nom = c.nom;
-  prefs.email = c.email;
-  prefs.idm = c.idm;
-  prefs.idSuc = c.idSuc;
-  SaisieVente s;
-  s.client = enTexte::champ(abonne, "nom");
-  s.telephone = enTexte::champ(abonne, "telephone");
-  s.modePaiement = mode;
-  MontantsVente m;
-  m.devise = p.devise;
-  m.total = m.net = m.saisi = m.recu = double(p.centimesPayes) / 100;
-  ecritureVente::Article a;
-  a.iu = enTexte::champ(abonne, "iu");
-  a.produit = QStringLiteral("Prestation abonnement - ") + s.client;
-  a.prix = m.total;
-  a.nature = QStringLiteral("Service");
-  a.unite = QStringLiteral("detail");
+  ecritureVente::LigneDirecte l;
+  l.vendeur(c.nom, c.email, c.idm, c.idSuc);
+  l.saisie.client = enTexte::champ(abonne, "nom");
+  l.saisie.telephone = enTexte::champ(abonne, "telephone");
+  l.saisie.modePaiement = mode;
+  l.payee(p.devise, double(p.centimesPayes) / 100);
+  l.article.iu = enTexte::champ(abonne, "iu");
+  l.article.produit = QStringLiteral("Prestation abonnement - ") + l.saisie.client;
+  l.article.prix = l.montants.total;
+  l.article.nature = QStringLiteral("Service");
+  l.article.unite = QStringLiteral("detail");
   // Money received on the subscriber's account, one line per currency, as a hotel's payment; a payment
   // never replaces another.
-  ecritureVente::Regles r;
-  r.remplacer = false;
-  r.ligneSansArticle = true;
-  r.ligneSansAchat = true;
-  r.ligneSansMois = true;
-  r.ligneALHeure = true;
-  r.ligneSansInconnus = true;
-  ecritureVente::ecrireLigneVendue({.t = ex,
-                                    .p = prefs,
-                                    .s = s,
-                                    .m = m,
-                                    .regles = r,
-                                    .quand = quand,
-                                    .facture = p.facture,
-                                    .cleVente = p.facture,
-                                    .idPatient = {},
-                                    .idConsultation = {}},
-                                   a);
+  l.regles.remplacer = false;
+  l.regles.ligneSansArticle = true;
+  l.regles.ligneSansAchat = true;
+  l.regles.ligneSansMois = true;
+  l.regles.ligneALHeure = true;
+  l.regles.ligneSansInconnus = true;
+  l.facture = l.cle = p.facture;
+  l.quand = quand;
+  l.ecrire(ex);
 }
 
 // The lines and sale rows of a payment, in one transaction; gives the lines touched.

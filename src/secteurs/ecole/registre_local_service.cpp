@@ -4,7 +4,6 @@
 #include <QHash>
 #include <algorithm>
 
-#include "vente/ecriture_vente.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -18,6 +17,7 @@
 #include "recus/contexte_secteurs.h"
 #include "secteurs/ecole/corps_registre_reseau.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace registreLocalService {
 namespace {
@@ -115,16 +115,12 @@ ecritureVente::RegleLigne commeAuGuichet(const Row& ligne) {
 // the pupil it is paid for.
 void ecrireLigne(Executor& ex, const Row& ligne) {
   const auto texte = [&](const char* c) { return enTexte::champ(ligne, c); };
-  PreferencesVente p;
-  p.nom = texte("user");
-  p.email = texte("id_user");
-  p.idm = texte("idm");
-  p.idSuc = texte("id_suc");
-  SaisieVente s;
-  s.client = texte("client");
-  s.telephone = texte("tel_client");
-  if (ligne.contains(QStringLiteral("mode_paiement"))) s.modePaiement = texte("mode_paiement");
-  ecritureVente::Article a;
+  ecritureVente::LigneDirecte l;
+  l.vendeur(texte("user"), texte("id_user"), texte("idm"), texte("id_suc"));
+  l.saisie.client = texte("client");
+  l.saisie.telephone = texte("tel_client");
+  if (ligne.contains(QStringLiteral("mode_paiement"))) l.saisie.modePaiement = texte("mode_paiement");
+  ecritureVente::Article& a = l.article;
   a.iu = texte("id_produit");
   a.produit = texte("produit");
   a.categorie = texte("id_categorie");
@@ -132,25 +128,14 @@ void ecrireLigne(Executor& ex, const Row& ligne) {
   a.qte = lecteurNombre::champ(ligne, "qte");
   a.nature = texte("nature");
   a.unite = QStringLiteral("detail");
-  MontantsVente m;
-  m.devise = texte("devise");
-  m.total = m.net = m.saisi = m.recu = a.brut();
   a.barcode = texte("barcode");
-  ecritureVente::Regles r;
-  r.ligneCleeParLaVente = true;
-  r.ligneSansAchat = true;
-  r.ligne = {commeAuGuichet(ligne)};
-  ecritureVente::ecrireLigneVendue({.t = ex,
-                                    .p = p,
-                                    .s = s,
-                                    .m = m,
-                                    .regles = r,
-                                    .quand = {},
-                                    .facture = texte("facture"),
-                                    .cleVente = texte("iu"),
-                                    .idPatient = {},
-                                    .idConsultation = {}},
-                                   a);
+  l.payee(texte("devise"), a.brut());
+  l.regles.ligneCleeParLaVente = true;
+  l.regles.ligneSansAchat = true;
+  l.regles.ligne = {commeAuGuichet(ligne)};
+  l.facture = texte("facture");
+  l.cle = texte("iu");
+  l.ecrire(ex);
 }
 }  // namespace
 }  // namespace registreLocalService

@@ -1,7 +1,7 @@
 #include "secteurs/hopital/ligne_vente_hopital.h"
 
-#include "vente/ecriture_vente.h"
 #include "core/preference.h"
+#include "vente/ecriture_vente.h"
 
 namespace ligneVenteHopital {
 namespace {
@@ -31,33 +31,23 @@ PreferencesVente preferences() {
 QString facture(const QString& iu) { return QStringLiteral("FS") + iu; }
 
 Row ecrire(Executor& t, const Versement& v, const QDateTime& moment) {
-  const PreferencesVente p = preferences();
-  SaisieVente s;
-  s.client = v.client;
-  s.telephone = v.telephone.value_or(QString());
-  s.modePaiement = v.modePaiement;
-  MontantsVente m;
-  m.devise = p.devise;
-  m.total = m.net = m.saisi = m.recu = v.montant;
-  ecritureVente::Article a;
-  a.iu = v.compte;
-  a.barcode = v.iu;  // the payment's own key, as the line's
-  a.produit = v.produit;
-  a.categorie = v.categorie;
-  a.prix = v.montant;
-  a.nature = v.nature;
-  a.unite = QStringLiteral("detail");
-  const ecritureVente::Regles r = regles(v.telephone.has_value());
-  const ecritureVente::Vente ev{.t = t,
-                                .p = p,
-                                .s = s,
-                                .m = m,
-                                .regles = r,
-                                .quand = moment,
-                                .facture = facture(v.iu),
-                                .cleVente = v.iu,
-                                .idPatient = {},
-                                .idConsultation = {}};
-  return ecritureVente::ecrireLigneVendue(ev, a);
+  ecritureVente::LigneDirecte l;
+  l.preferences = preferences();
+  l.saisie.client = v.client;
+  l.saisie.telephone = v.telephone.value_or(QString());
+  l.saisie.modePaiement = v.modePaiement;
+  l.payee(l.preferences.devise, v.montant);
+  l.article.iu = v.compte;
+  l.article.barcode = v.iu;  // the payment's own key, as the line's
+  l.article.produit = v.produit;
+  l.article.categorie = v.categorie;
+  l.article.prix = v.montant;
+  l.article.nature = v.nature;
+  l.article.unite = QStringLiteral("detail");
+  l.regles = regles(v.telephone.has_value());
+  l.facture = facture(v.iu);
+  l.cle = v.iu;
+  l.quand = moment;
+  return l.ecrire(t);
 }
 }  // namespace ligneVenteHopital

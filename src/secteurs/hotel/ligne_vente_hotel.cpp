@@ -1,7 +1,7 @@
 #include "secteurs/hotel/ligne_vente_hotel.h"
 
-#include "vente/ecriture_vente.h"
 #include "core/executor.h"
+#include "vente/ecriture_vente.h"
 
 namespace ligneVenteHotel {
 namespace {
@@ -19,55 +19,29 @@ ecritureVente::Regles regles() {
 }
 
 // The payment as the writer takes it: one unit at the amount received, no discount.
-struct Ecriture {
-  PreferencesVente preferences;
-  SaisieVente saisie;
-  MontantsVente montants;
-  ecritureVente::Article article;
-  ecritureVente::Regles regles = ligneVenteHotel::regles();
-
-  explicit Ecriture(const Paiement& p) {
-    preferences.nom = p.vendeur;
-    preferences.email = p.email;
-    preferences.idm = p.idm;
-    preferences.idSuc = p.idSuc;
-    saisie.client = p.client;
-    saisie.telephone = p.telephone;
-    saisie.modePaiement = p.modePaiement;
-    saisie.bordereau = p.bordereau;
-    montants.devise = p.devise;
-    montants.total = montants.net = montants.saisi = montants.recu = p.montant;
-    article.produit = p.libelle;
-    article.prix = p.montant;
-    article.nature = p.nature;
-    article.unite = QStringLiteral("detail");
-  }
-};
-
-}  // namespace
-
-Row Paiement::ligne() const {
-  const Ecriture e(*this);
-  Row l;
-  for (const auto& [nom, valeur] : ecritureVente::ligneVendue(e.regles, e.montants, e.saisie, e.preferences,
-                                                              reference, iu, quand, e.article))
-    l.insert(nom, valeur);
+ecritureVente::LigneDirecte directe(const Paiement& p) {
+  ecritureVente::LigneDirecte l;
+  l.regles = regles();
+  l.vendeur(p.vendeur, p.email, p.idm, p.idSuc);
+  l.saisie.client = p.client;
+  l.saisie.telephone = p.telephone;
+  l.saisie.modePaiement = p.modePaiement;
+  l.saisie.bordereau = p.bordereau;
+  l.payee(p.devise, p.montant);
+  l.article.produit = p.libelle;
+  l.article.prix = p.montant;
+  l.article.nature = p.nature;
+  l.article.unite = QStringLiteral("detail");
+  l.facture = p.reference;
+  l.cle = p.iu;
+  l.quand = p.quand;
   return l;
 }
 
-Row Paiement::ecrire(Executor& t) const {
-  const Ecriture e(*this);
-  const ecritureVente::Vente v{.t = t,
-                               .p = e.preferences,
-                               .s = e.saisie,
-                               .m = e.montants,
-                               .regles = e.regles,
-                               .quand = quand,
-                               .facture = reference,
-                               .cleVente = iu,
-                               .idPatient = {},
-                               .idConsultation = {}};
-  return ecritureVente::ecrireLigneVendue(v, e.article);
-}
+}  // namespace
+
+Row Paiement::ligne() const { return directe(*this).colonnes(); }
+
+Row Paiement::ecrire(Executor& t) const { return directe(*this).ecrire(t); }
 
 }  // namespace ligneVenteHotel

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "vente/ecriture_vente.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
@@ -15,6 +14,7 @@
 #include "core/preferences_store.h"
 #include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
+#include "vente/ecriture_vente.h"
 
 ContexteSalle ContexteSalle::lire() {
   const PreferencesStore& p = PreferencesStore::instance();
@@ -700,21 +700,15 @@ Row PaiementSalle::ligneAbonnement(const ContexteSalle& c) const {
 }
 
 void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
-  PreferencesVente prefs;
-  prefs.nom = user;
-  prefs.email = email;
-  prefs.idm = c.idm;
-  prefs.idSuc = c.idSuc;
-  SaisieVente s;
-  s.client = texte(abonne.value(QStringLiteral("nom")));
-  s.telephone = texte(abonne.value(QStringLiteral("telephone")));
-  s.modePaiement = mode;
-  MontantsVente m;
-  m.devise = devise;
-  m.total = m.net = m.saisi = m.recu = montant;
-  ecritureVente::Article a;
+  ecritureVente::LigneDirecte l;
+  l.vendeur(user, email, c.idm, c.idSuc);
+  l.saisie.client = texte(abonne.value(QStringLiteral("nom")));
+  l.saisie.telephone = texte(abonne.value(QStringLiteral("telephone")));
+  l.saisie.modePaiement = mode;
+  l.payee(devise, montant);
+  ecritureVente::Article& a = l.article;
   a.iu = texte(abonne.value(QStringLiteral("iu")));
-  a.produit = salleSport::produitVente(categorie, s.client);
+  a.produit = salleSport::produitVente(categorie, l.saisie.client);
   a.prix = montant;
   a.nature = QStringLiteral("Service");
   a.unite = QStringLiteral("detail");
@@ -724,20 +718,11 @@ void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
   a.heure = heure;
   a.propres.insert(QStringLiteral("qte_vente"), 1);
   a.propres.insert(QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie));
-  ecritureVente::Regles r;
-  r.ligneSansAchat = true;
-  r.ligneSansInconnus = true;
-  ecritureVente::ecrireLigneVendue({.t = t,
-                                    .p = prefs,
-                                    .s = s,
-                                    .m = m,
-                                    .regles = r,
-                                    .quand = moment,
-                                    .facture = iuVente,
-                                    .cleVente = iuVente,
-                                    .idPatient = {},
-                                    .idConsultation = {}},
-                                   a);
+  l.regles.ligneSansAchat = true;
+  l.regles.ligneSansInconnus = true;
+  l.facture = l.cle = iuVente;
+  l.quand = moment;
+  l.ecrire(t);
 }
 
 ChampsFormulaire PaiementSalle::champsEnLigne(const ContexteSalle& c) const {
