@@ -166,12 +166,12 @@ QCoro::Task<> mesurerVR(int& code) {
   for (int i = 0; i < kRecherchesVR; ++i) {
     const QString texte = QStringLiteral("plat %1").arg(10 + i);
     const auto t0 = std::chrono::steady_clock::now();
-    co_await ecran->_performSearch(texte);
+    co_await ecran->rechercherMaintenant(texte);
     recherches.push_back(msDepuisBench(t0));
     const QByteArray motif = "%" + texte.toUtf8() + "%";
     recherchesNu.push_back(nuSqlBench(brut, kSqlRechercheVR, {"M1", "S1", motif, motif}));
   }
-  co_await ecran->_performSearch(QString());
+  co_await ecran->rechercherMaintenant(QString());
 
   // Taps round the first page, as a waiter goes: one in twenty on the product of 10,000 movements.
   std::vector<double> taps, tapsNu, lourds, lourdsNu;

@@ -117,7 +117,7 @@ QCoro::Task<> mesurerServeur(int& code) {
   bulk += ") AND status = 3 AND idm = 'M1' AND id_suc = 'S1' AND facture = 'U1' GROUP BY id_produit";
   for (int i = 0; i < kTours; ++i) {
     auto t = std::chrono::steady_clock::now();
-    co_await e->_silentRefresh();
+    co_await e->rafraichirEnSilence();
     listes.push_back(msDepuisBench(t));
     // Every tile's figures re-read, as after a checkout.
     VentesServeurCaches::instance()._ventesStatsCache.clear();

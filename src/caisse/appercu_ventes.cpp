@@ -114,7 +114,7 @@ AppercuVentes::~AppercuVentes() = default;
 
 double AppercuVentes::montantAPayer() const { return panierCaisse::montantAPayer(_ventes, _totaux); }
 
-QString AppercuVentes::_deviseAffichageTotal() const {
+QString AppercuVentes::deviseAffichageTotal() const {
   return panierCaisse::deviseAffichage(_totaux, _ctx.devise);
 }
 
@@ -128,7 +128,7 @@ void AppercuVentes::montrerErreur(const QString& texte) {
   BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
 }
 
-QCoro::Task<QJsonValue> AppercuVentes::_callApi(QString action, ChampsAppercu champs) {
+QCoro::Task<QJsonValue> AppercuVentes::appelerLeServeur(QString action, ChampsAppercu champs) {
   return apiAppercu::appeler(enLigne(), std::move(action), std::move(champs));
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<> AppercuVentes::initialiserBaseEtDonnees() {
     if (self) montrerErreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e));
   }
   if (!self) co_return;
-  const QString affichage = _deviseAffichageTotal();
+  const QString affichage = deviseAffichageTotal();
   if (QStringList{"USD", "FC", "FCFA", "EURO"}.contains(affichage)) {
     saisie.deviseMontant = affichage;
     saisie.deviseRemise = affichage;
@@ -183,7 +183,7 @@ QCoro::Task<> AppercuVentes::initialiserBaseEtDonnees() {
 
 QCoro::Task<> AppercuVentes::_chargerEnLigne() {
   QPointer<AppercuVentes> self(this);
-  auto numero = _genererNumeroFactureEnLigne();
+  auto numero = genererNumeroFactureEnLigne();
   if (!_ctx.idUtilisateur.isEmpty()) {
     auto lignes = chercherVentesEnLigne();
     auto totaux = chargerTotauxEnLigne();
@@ -203,7 +203,7 @@ QCoro::Task<> AppercuVentes::chercherVentesEnLigne() {
                                {"idsuc", _ctx.idSuc},
                                parTable ? QPair<QString, QVariant>{"tableid", _ctx.tableIu}
                                         : QPair<QString, QVariant>{"facture", _ctx.idUtilisateur}};
-    const QJsonValue r = co_await _callApi(
+    const QJsonValue r = co_await appelerLeServeur(
         parTable ? QStringLiteral("get_ventes_table") : QStringLiteral("get_ventes"), champs);
     if (!self) co_return;
     Rows lignes;
@@ -225,7 +225,7 @@ QCoro::Task<> AppercuVentes::chargerTotauxEnLigne() {
     // The server totals a table's order by its firm and branch alone.
     if (!_ctx.parTable()) champs.append({QStringLiteral("facture"), _ctx.idUtilisateur});
     const QString deviseTravail = prefs.texte(QStringLiteral("devise"), QStringLiteral("FC"));
-    const QJsonValue r = co_await _callApi(QStringLiteral("get_totals_by_devise"), champs);
+    const QJsonValue r = co_await appelerLeServeur(QStringLiteral("get_totals_by_devise"), champs);
     if (!self) co_return;
     QList<QPair<QString, QVariant>> lignes;
     const QJsonObject totaux = r.toObject().value(QStringLiteral("totals")).toObject();
@@ -237,14 +237,14 @@ QCoro::Task<> AppercuVentes::chargerTotauxEnLigne() {
   }
 }
 
-QCoro::Task<> AppercuVentes::_genererNumeroFactureEnLigne() {
+QCoro::Task<> AppercuVentes::genererNumeroFactureEnLigne() {
   QPointer<AppercuVentes> self(this);
   const QDateTime moment = horloge::maintenant();
   int n = 0;
   try {
     if (!_prefixe.isEmpty()) {
       const ChampsAppercu champs{{"idm", _ctx.idm}, {"idsuc", _ctx.idSuc}};
-      const QJsonValue r = co_await _callApi(QStringLiteral("get_count_factures"), champs);
+      const QJsonValue r = co_await appelerLeServeur(QStringLiteral("get_count_factures"), champs);
       if (!self) co_return;
       n = int(lecteurNombre::entierTronque(r.toObject().value(QStringLiteral("count"))).value_or(0));
     }
@@ -486,7 +486,7 @@ QCoro::Task<bool> AppercuVentes::calculerSoldeClient(QString client) {
   d.client = client;
   d.telephone = saisie.telephone;
   d.fideliteClient = fid.fideliteClient;
-  d.deviseTotal = _deviseAffichageTotal();
+  d.deviseTotal = deviseAffichageTotal();
   d.total = montantAPayer();
   const SoldeCharge s = co_await fideliteVente::calculerSoldeClient(d);
   if (!self || n != _demandeSolde) co_return false;

@@ -39,7 +39,7 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   bool enTraitement() const { return _processing; }
 
   double montantAPayer() const override;
-  QString _deviseAffichageTotal() const override;
+  QString deviseAffichageTotal() const override;
 
   // The full finalisation: true when the sale was recorded. Raises the error of a failed step
   // after showing it.
@@ -55,7 +55,7 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   QCoro::Task<bool> calculerSoldeClient(QString client) override;
   EntreePoints entreePoints() const;
   // The request of the checkout (swapped by tests).
-  QCoro::Task<QJsonValue> _callApi(QString action, ChampsAppercu champs) override;
+  QCoro::Task<QJsonValue> appelerLeServeur(QString action, ChampsAppercu champs) override;
 
  Q_SIGNALS:
   void chargementTermine();
@@ -66,7 +66,7 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   QCoro::Task<> _chargerEnLigne();
   QCoro::Task<> chercherVentesEnLigne();
   QCoro::Task<> chargerTotauxEnLigne();
-  QCoro::Task<> _genererNumeroFactureEnLigne();
+  QCoro::Task<> genererNumeroFactureEnLigne();
   QCoro::Task<> chargerModesPaiement();
   void marquerTraitement(bool v);
   void jouerSonClic();

@@ -172,7 +172,7 @@ CaisseScreen::CaisseScreen(QWidget* parent) : QWidget(parent) {
   afficherDollars();
   fid.fideliteClient = _r.fideliteClient;
   _blocPointsCaisse();
-  _calculerRendu();
+  calculerRendu();
   lancerTache(_demarrer(), QStringLiteral("Ouverture de la caisse"));
   suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return rechargerVentes(); });
 }
@@ -243,7 +243,7 @@ QWidget* CaisseScreen::construireGauche() {
   _rechercheController =
       saisie::champ(champ, QStringLiteral("rechercheCaisse"), QStringLiteral("Rechercher ou scanner..."));
   _rechercheController->setMinimumHeight(46);
-  connect(_rechercheController, &QLineEdit::textChanged, this, [this] { _onSearchChanged(); });
+  connect(_rechercheController, &QLineEdit::textChanged, this, [this] { surRechercheModifiee(); });
   connect(_rechercheController, &QLineEdit::returnPressed, this, [this] { lancerRecherche(); });
   lc->addWidget(_iconeScanner);
   lc->addWidget(_anneauScanner);
@@ -381,8 +381,8 @@ QWidget* CaisseScreen::construireDroite() {
   lp->addWidget(_pointsPayer);
   l->addWidget(_blocPoints);
   connect(_pointsPayer, &QPushButton::clicked, this,
-          [this] { lancerTache(_payerAvecLesPoints(), QStringLiteral("Paiement en points")); });
-  connect(_pointsRetirer, &QPushButton::clicked, this, [this] { _retirerPaiementPoints(); });
+          [this] { lancerTache(payerAvecLesPoints(), QStringLiteral("Paiement en points")); });
+  connect(_pointsRetirer, &QPushButton::clicked, this, [this] { retirerPaiementPoints(); });
 
   l->addWidget(ligneMontant(QStringLiteral("Différence"), "differenceCaisse", _valeurDifference, droite));
   _ligneRenduUsd = ligneMontant(QStringLiteral("Rendu USD"), "renduUsdCaisse", _valeurRenduUsd, droite);
@@ -401,13 +401,13 @@ QWidget* CaisseScreen::construireDroite() {
   for (QLineEdit* e : {_montantController, _montantFcController, _remiseController}) {
     connect(e, &QLineEdit::textChanged, this, [this, e] {
       erreurChamp::effacer(e);
-      _calculerRendu();
+      calculerRendu();
     });
   }
   connect(_usd, &QCheckBox::toggled, this, [this](bool v) {
     _payerEnUSD = v;
     afficherDollars();
-    _calculerRendu();
+    calculerRendu();
   });
   connect(_clientController, &QLineEdit::textChanged, this, [this] {
     if (_selectionEnCours) return;
@@ -597,7 +597,7 @@ bool CaisseScreen::traiterTouche(QKeyEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Barcode search
 
-void CaisseScreen::_onSearchChanged() {
+void CaisseScreen::surRechercheModifiee() {
   _pauseScan->stop();
   if (caissePanier::codeBarreComplet(_rechercheController->text())) _pauseScan->start();
 }
@@ -606,10 +606,10 @@ void CaisseScreen::lancerRecherche() {
   _pauseScan->stop();
   const QString code = _rechercheController->text();
   if (caissePanier::codeBarreComplet(code))
-    lancerTache(_rechercherproduit(code), QStringLiteral("Recherche caisse"));
+    lancerTache(rechercherLeProduit(code), QStringLiteral("Recherche caisse"));
 }
 
-QCoro::Task<> CaisseScreen::_rechercherproduit(QString code) {
+QCoro::Task<> CaisseScreen::rechercherLeProduit(QString code) {
   QPointer<CaisseScreen> self(this);
   const quint64 numero = ++_numeroRecherche;
   setRecherche(true);
@@ -732,7 +732,7 @@ QCoro::Task<> CaisseScreen::rechargerVentes() {
       _totaux = caissePanier::totaux(_ventes, _r);
       _totalAPayer = _totaux.totalTTC;
       afficherPanier();
-      _calculerRendu();
+      calculerRendu();
       if (!_r.enLigne()) focusRecherche();
     }
   } catch (const std::exception& e) {
@@ -868,7 +868,7 @@ QCoro::Task<> CaisseScreen::enregistrerProduitModifie(EditionCaisse e) {
 // ---------------------------------------------------------------------------------------------
 // Payment panel
 
-void CaisseScreen::_calculerRendu() {
+void CaisseScreen::calculerRendu() {
   _rendu = caissePanier::rendu(_totalAPayer, _montantController->text(), _montantFcController->text(),
                                _remiseController->text(), _payerEnUSD, _r);
   _valeurDifference->setText(::montants::formatMontant(_rendu.difference, _r.deviseTotaux()));
@@ -1004,7 +1004,7 @@ void CaisseScreen::_blocPointsCaisse() {
   _pointsPayer->setVisible(!fid.remiseParPoints);
 }
 
-QCoro::Task<> CaisseScreen::_payerAvecLesPoints() {
+QCoro::Task<> CaisseScreen::payerAvecLesPoints() {
   QPointer<CaisseScreen> self(this);
   if (_totalAPayer <= 0) {
     Avis::info(QStringLiteral("Le panier est vide."), 3000, window());
@@ -1025,18 +1025,18 @@ QCoro::Task<> CaisseScreen::_payerAvecLesPoints() {
     _remiseController->setText(::montants::formatFr(p.remise));
   }
   erreurChamp::effacer(_remiseController);
-  _calculerRendu();
+  calculerRendu();
   _blocPointsCaisse();
 }
 
-void CaisseScreen::_retirerPaiementPoints() {
+void CaisseScreen::retirerPaiementPoints() {
   fid.remiseParPoints = false;
   fid.pointsUtilises = 0;
   {
     const QSignalBlocker b(_remiseController);
     _remiseController->clear();
   }
-  _calculerRendu();
+  calculerRendu();
   _blocPointsCaisse();
 }
 
@@ -1121,7 +1121,7 @@ QCoro::Task<> CaisseScreen::traiterEnregistrement(QString client, QString teleph
     e.totalTTC = _totaux.totalTTC;
     e.remise = _remiseController->text();
     e.rolesPrecedents = fid.pointsParRole;
-    const ResultatPoints pts = co_await pointsPanier::calculer(e, pointsPanier::_callApiFidelite);
+    const ResultatPoints pts = co_await pointsPanier::calculer(e, pointsPanier::appelerApiFidelite);
     if (!self) co_return;
     if (n == _numeroPoints) {
       fid.totalPoint = pts.totalPoint;
@@ -1174,13 +1174,13 @@ QCoro::Task<> CaisseScreen::traiterEnregistrement(QString client, QString teleph
                                "[CAISSE] traiterEnregistrement fidélité → insertionfidelite points=") +
                                QString::number(fid.totalPoint);
     const IssueFidelite issue =
-        co_await fideliteVente::apresVente(CopiePoints::Caisse, fid, v, pointsPanier::_callApiFidelite);
+        co_await fideliteVente::apresVente(CopiePoints::Caisse, fid, v, pointsPanier::appelerApiFidelite);
     fideliteVente::ecrireCles(issue);
     if (!self) co_return;
     montrerAvisFidelite(issue.avis);
     fid.pointFacture = issue.etat.pointFacture;
     // The next sale starts without the points payment.
-    _retirerPaiementPoints();
+    retirerPaiementPoints();
   }
   setProcessing(false);
   if (enregistre) {

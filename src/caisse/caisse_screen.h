@@ -47,16 +47,16 @@ class CaisseScreen : public QWidget {
 
   // Steps the tests drive directly.
   QCoro::Task<> rechargerVentes();
-  QCoro::Task<> _rechercherproduit(QString code);
+  QCoro::Task<> rechercherLeProduit(QString code);
   QCoro::Task<> _enregistrerVente(Row produit);
   QCoro::Task<> enregistrerProduitModifie(EditionCaisse e);
   QCoro::Task<> traiterEnregistrement(QString client, QString telephone);
   QCoro::Task<> montrerFenetreModification(Row ligne);
-  void _calculerRendu();
+  void calculerRendu();
   void valider();
   QCoro::Task<> calculerSoldeClient(QString client);
-  QCoro::Task<> _payerAvecLesPoints();
-  void _retirerPaiementPoints();
+  QCoro::Task<> payerAvecLesPoints();
+  void retirerPaiementPoints();
   void _blocPointsCaisse();
 
  Q_SIGNALS:
@@ -76,7 +76,7 @@ class CaisseScreen : public QWidget {
   QWidget* _signatureCaisse();
   QMenu* construireMenu();
   bool traiterTouche(QKeyEvent* e);
-  void _onSearchChanged();
+  void surRechercheModifiee();
   void lancerRecherche();
   QCoro::Task<> rechercherClients(QString texte);
   // The next page of the customers found, once the list is scrolled to its end.

@@ -270,7 +270,7 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
   rr->addWidget(_deviseRemise);
   auto* pourcent = bouton::simple(QStringLiteral("Remise en %"), blocRemise, "secondaire",
                                   QStringLiteral("remisePourcent"));
-  connect(pourcent, &QPushButton::clicked, this, [this] { _ouvrirModalRemise(); });
+  connect(pourcent, &QPushButton::clicked, this, [this] { ouvrirModalRemise(); });
   rr->addWidget(pourcent);
   lr->addLayout(rr);
   l->addWidget(blocRemise);
@@ -431,8 +431,7 @@ void DialoguePaiement::rafraichir() {
   const QString secteur = _ecran->contexte().secteur;
   const bool medical = secteurMedical(secteur);
   const QString etoile = montantInferieur() ? QStringLiteral(" *") : QString();
-  _montantAPayer->setText(
-      ::montants::formatMontant(_ecran->montantAPayer(), _ecran->_deviseAffichageTotal()));
+  _montantAPayer->setText(::montants::formatMontant(_ecran->montantAPayer(), _ecran->deviseAffichageTotal()));
   _libelleClient->setText((medical ? QStringLiteral("Nom du Patient") : QStringLiteral("Nom du client")) +
                           etoile);
   _libelleTelephone->setText(QStringLiteral("Téléphone") + etoile);
@@ -460,7 +459,7 @@ bool DialoguePaiement::eventFilter(QObject* o, QEvent* e) {
 
 bool DialoguePaiement::montantInferieur() const {
   // The amount received counts in the invoice's currency, as the finalisation converts it.
-  const QString affichage = _ecran->_deviseAffichageTotal();
+  const QString affichage = _ecran->deviseAffichageTotal();
   const QString devise =
       deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
   const double recu = convertirVersDeviseTotal(devise, affichage, montantRecu(), _ecran->contexte().taux);
@@ -477,8 +476,8 @@ void DialoguePaiement::verifierMontant() {
   rafraichir();
 }
 
-double DialoguePaiement::_convertirRemisePourAffichage(const QString& devise, double montant) const {
-  return convertirVersDeviseTotal(devise, _ecran->_deviseAffichageTotal(), montant, _ecran->contexte().taux);
+double DialoguePaiement::convertirRemisePourAffichage(const QString& devise, double montant) const {
+  return convertirVersDeviseTotal(devise, _ecran->deviseAffichageTotal(), montant, _ecran->contexte().taux);
 }
 
 void DialoguePaiement::recalculerRemise() {
@@ -488,11 +487,11 @@ void DialoguePaiement::recalculerRemise() {
     _totalApresRemise = 0;
     return;
   }
-  const double c = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise, r);
+  const double c = convertirRemisePourAffichage(_ecran->saisie.deviseRemise, r);
   _totalApresRemise = std::max(_ecran->montantAPayer() - c, 0.0);
   _texteTotalApresRemise->setText(
       QStringLiteral("Total après remise : ") +
-      ::montants::formatMontant(_totalApresRemise, _ecran->_deviseAffichageTotal()));
+      ::montants::formatMontant(_totalApresRemise, _ecran->deviseAffichageTotal()));
 }
 
 void DialoguePaiement::majDifference() {
@@ -505,25 +504,25 @@ void DialoguePaiement::majDifference() {
   if (fc && _ecran->saisie.deviseMontant == QLatin1String("USD")) difference = recu * t - total;
   // The difference is in the invoice's currency, as the amount due.
   _difference->setText(QStringLiteral("Différence : ") +
-                       ::montants::formatMontant(difference, _ecran->_deviseAffichageTotal()));
+                       ::montants::formatMontant(difference, _ecran->deviseAffichageTotal()));
   _equivalent->setVisible(fc);
   _equivalent->setText(QStringLiteral("Équivalent en USD : ") +
                        ::montants::formatMontant(t > 0 ? difference / t : 0, QStringLiteral("USD")));
   _monnaieRendue = difference;
-  _choixMonnaieEnPoints(difference);
+  choixMonnaieEnPoints(difference);
 }
 
 void DialoguePaiement::majRendu() {
   // Received and due in the invoice's currency, net of the discount, as the finalisation keeps them.
-  const QString affichage = _ecran->_deviseAffichageTotal();
+  const QString affichage = _ecran->deviseAffichageTotal();
   const QString devise =
       deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
   // No change is promised for a text the validation will refuse.
   const std::optional<double> lu =
       lecteurNombre::montant(_montant->text(), QStringLiteral("Montant payé")).valeur;
   const double recu = convertirVersDeviseTotal(devise, affichage, lu.value_or(0), _ecran->contexte().taux);
-  const double remise = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
-                                                      lecteurNombre::lire(_remise->text()).value_or(0));
+  const double remise = convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
+                                                     lecteurNombre::lire(_remise->text()).value_or(0));
   const double du = std::max(_ecran->montantAPayer() - remise, 0.0);
   const qint64 rendu = ::montants::centimes(recu) - ::montants::centimes(du);
   _rendu->setVisible(rendu > 0 && _montant->isVisibleTo(this));
@@ -538,7 +537,7 @@ QCoro::Task<> DialoguePaiement::rechercherClients(QString texte) {
     try {
       const ChampsAppercu champs{
           {"query", texte}, {"idm", _ecran->contexte().idm}, {"idsuc", _ecran->contexte().idSuc}};
-      const QJsonValue r = co_await _ecran->_callApi(QStringLiteral("get_clients_by_name"), champs);
+      const QJsonValue r = co_await _ecran->appelerLeServeur(QStringLiteral("get_clients_by_name"), champs);
       for (const QJsonValue& v : r.toArray()) lignes << v.toObject().toVariantMap();
     } catch (const std::exception& e) {
       qWarning().noquote() << QStringLiteral("Erreur rechercherClients online: ") + texteErreur(e);
@@ -559,7 +558,7 @@ QCoro::Task<> DialoguePaiement::rechercherClients(QString texte) {
   if (n != _rechercheCourante) co_return;
   _suggestions = lignes;
   montrerSuggestions();
-  co_await _ajouterComptesAuxSuggestions(texte, n);
+  co_await ajouterComptesAuxSuggestions(texte, n);
 }
 
 void DialoguePaiement::montrerSuggestions() {
@@ -655,7 +654,7 @@ void DialoguePaiement::redirectToMobilePayment() {
                          {"libelle", s.detail.trimmed()},
                          {"dateOperation", date.toString(formatsDate::kJourStocke)},
                          {"remise", s.remise.trimmed()},
-                         {"devise", _ecran->_deviseAffichageTotal()},
+                         {"devise", _ecran->deviseAffichageTotal()},
                          {"ouvrirRecu", true},
                          {"parking", false},
                          {"onFinalize", QVariant::fromValue(action)}};
@@ -663,7 +662,7 @@ void DialoguePaiement::redirectToMobilePayment() {
   Navigateur::de(_ecran->vue())->push(QStringLiteral("PaiementMobileScreen"), args);
 }
 
-QDialog* DialoguePaiement::_ouvrirModalRemise() {
+QDialog* DialoguePaiement::ouvrirModalRemise() {
   QVBoxLayout* l = nullptr;
   QDialog* d = caisseDialoguePaiement::feuille(this, QStringLiteral("dialogueRemisePourcent"), l);
   d->setWindowTitle(QStringLiteral("Remise en %"));
@@ -682,7 +681,7 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
   l->addWidget(remise);
   l->addWidget(total);
   const double base = _ecran->montantAPayer();
-  const QString devise = _ecran->_deviseAffichageTotal();
+  const QString devise = _ecran->deviseAffichageTotal();
   auto valeurs = std::make_shared<std::pair<double, double>>(0.0, base);
   const auto maj = [=] {
     // Read as "Appliquer" reads it: a percentage it would refuse shows no figure, never one of 0 %.
@@ -710,7 +709,7 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
   connect(appliquer, &QPushButton::clicked, this, [this, d, valeurs, champ] {
     // Above 100 % is allowed: the total then stops at zero.
     if (!erreurChamp::lireMontant(champ, QStringLiteral("Pourcentage"))) return;
-    _ecran->saisie.deviseRemise = _ecran->_deviseAffichageTotal();
+    _ecran->saisie.deviseRemise = _ecran->deviseAffichageTotal();
     {
       const QSignalBlocker b(_deviseRemise);
       _deviseRemise->setCurrentText(_ecran->saisie.deviseRemise);

@@ -37,25 +37,25 @@ class DialoguePaiement : public QDialog {
   bool montantInferieur() const;
   void verifierMontant();
   bool montantSuffisant() const { return _montantSuffisant; }
-  double _convertirRemisePourAffichage(const QString& devise, double montant) const;
+  double convertirRemisePourAffichage(const QString& devise, double montant) const;
   double totalApresRemise() const { return _totalApresRemise; }
   QCoro::Task<> validerEtEnvoyer();
   void redirectToMobilePayment();
   QCoro::Task<> rechercherClients(QString texte);
   void selectionnerClient(const Row& ligne);
   const Rows& suggestions() const { return _suggestions; }
-  QDialog* _ouvrirModalRemise();
+  QDialog* ouvrirModalRemise();
   QDialog* ouvrirModes();
   QDialog* ouvrirCalendrier();
 
   // Loyalty: refresh now or 600 ms after the last keystroke, paying with points, the reward, the
   // account opened from the sale.
   QCoro::Task<> chargerFidelite(QString nom);
-  QCoro::Task<> _lireFidelite(QString nom);
+  QCoro::Task<> lireFidelite(QString nom);
   void programmerFidelite(const QString& nom);
   QCoro::Task<> payerAvecPoints();
   void appliquerRecompense();
-  QDialog* _ouvrirCompteDepuisVente(QString nom);
+  QDialog* ouvrirCompteDepuisVente(QString nom);
   QString compteAOuvrir() const { return _compteAOuvrir; }
   QTimer* fideliteTimer() const { return _fideliteTimer; }
   // A loyalty lookup started by the typing pause has not ended yet.
@@ -78,9 +78,9 @@ class DialoguePaiement : public QDialog {
   void rafraichirFidelite();
   QWidget* _ligneFid(const QString& libelle, const QString& valeur, bool bold = false);
   void _bandeRecompense();
-  void _choixMonnaieEnPoints(double difference);
+  void choixMonnaieEnPoints(double difference);
   void appliquerRemisePoints(const QString& texte, const QString& devise);
-  QCoro::Task<> _ajouterComptesAuxSuggestions(QString texte, int numero);
+  QCoro::Task<> ajouterComptesAuxSuggestions(QString texte, int numero);
   QCoro::Task<> ouvrirCompte(QPointer<QDialog> d, QString nom, QString telephone,
                              std::optional<CompteFidelite> parrain);
 

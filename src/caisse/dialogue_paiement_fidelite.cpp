@@ -85,7 +85,7 @@ QWidget* DialoguePaiement::creerAvisClient(QWidget* parent) {
   _ouvrirCompte->setObjectName(QStringLiteral("ouvrirCompteFidelite"));
   _ouvrirCompte->setProperty("role", "lien");
   _ouvrirCompte->hide();
-  connect(_ouvrirCompte, &QPushButton::clicked, this, [this] { _ouvrirCompteDepuisVente(_compteAOuvrir); });
+  connect(_ouvrirCompte, &QPushButton::clicked, this, [this] { ouvrirCompteDepuisVente(_compteAOuvrir); });
   l->addWidget(_ouvrirCompte, 0, Qt::AlignLeft);
   _blocRecompense = new QWidget(w);
   _blocRecompense->setObjectName(QStringLiteral("bandeRecompense"));
@@ -110,7 +110,7 @@ QWidget* DialoguePaiement::creerMonnaie(QWidget* parent) {
   l->addWidget(_monnaieLigne);
   connect(_monnaieSwitch, &QCheckBox::toggled, this, [this](bool oui) {
     _ecran->fid.monnaieEnPoints = oui;
-    _choixMonnaieEnPoints(_monnaieRendue);
+    choixMonnaieEnPoints(_monnaieRendue);
   });
   _blocMonnaie->hide();
   return _blocMonnaie;
@@ -190,7 +190,7 @@ void DialoguePaiement::rafraichirFidelite() {
   _ouvrirCompte->setText(QStringLiteral("Ouvrir un compte de fidélité pour « ") + _compteAOuvrir +
                          QStringLiteral(" »"));
   _bandeRecompense();
-  _choixMonnaieEnPoints(_monnaieRendue);
+  choixMonnaieEnPoints(_monnaieRendue);
 }
 
 void DialoguePaiement::_bandeRecompense() {
@@ -242,7 +242,7 @@ void DialoguePaiement::appliquerRecompense() {
   rafraichir();
 }
 
-void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
+void DialoguePaiement::choixMonnaieEnPoints(double difference) {
   EtatFidelite& f = _ecran->fid;
   const bool visible =
       f.fideliteReseau && ::montants::centimes(difference) > 0 && _blocDevise->isVisibleTo(this);
@@ -263,8 +263,8 @@ void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
   }
   _monnaieLigne->setVisible(points > 0 && f.monnaieEnPoints);
   _monnaieLigne->setText(
-      ::montants::formatMontant(difference, _ecran->_deviseAffichageTotal()) +
-      QStringLiteral(" deviennent ") + ::montants::formatQuantiteFr(points) +
+      ::montants::formatMontant(difference, _ecran->deviseAffichageTotal()) + QStringLiteral(" deviennent ") +
+      ::montants::formatQuantiteFr(points) +
       QStringLiteral(" point(s), sans limite de temps, et sans partage avec les parrains."));
 }
 
@@ -278,7 +278,7 @@ QCoro::Task<> DialoguePaiement::chargerFidelite(QString nom) {
   QPointer<DialoguePaiement> self(this);
   ++_fideliteEnCours;
   try {
-    co_await _lireFidelite(std::move(nom));
+    co_await lireFidelite(std::move(nom));
   } catch (...) {
     if (self) --_fideliteEnCours;
     throw;
@@ -286,7 +286,7 @@ QCoro::Task<> DialoguePaiement::chargerFidelite(QString nom) {
   if (self) --_fideliteEnCours;
 }
 
-QCoro::Task<> DialoguePaiement::_lireFidelite(QString nom) {
+QCoro::Task<> DialoguePaiement::lireFidelite(QString nom) {
   QPointer<DialoguePaiement> self(this);
   QPointer<QWidget> vue(_ecran->vue());
   PanierPaiement* ecran = _ecran;
@@ -318,8 +318,8 @@ QCoro::Task<> DialoguePaiement::payerAvecPoints() {
   if (!self || !autorise) co_return;
   const PaiementPoints p = fideliteVente::payerAppercu(
       _ecran->fid, _ecran->montantAPayer(), PreferencesStore::instance().texte(QStringLiteral("devise")),
-      _ecran->_deviseAffichageTotal(),
-      [this](const QString& d, double m) { return _convertirRemisePourAffichage(d, m); });
+      _ecran->deviseAffichageTotal(),
+      [this](const QString& d, double m) { return convertirRemisePourAffichage(d, m); });
   if (!p.applique) {
     _ecran->fid.remiseParPoints = false;
     Avis::info(p.message, 3000, this);
@@ -331,7 +331,7 @@ QCoro::Task<> DialoguePaiement::payerAvecPoints() {
   rafraichir();
 }
 
-QCoro::Task<> DialoguePaiement::_ajouterComptesAuxSuggestions(QString texte, int numero) {
+QCoro::Task<> DialoguePaiement::ajouterComptesAuxSuggestions(QString texte, int numero) {
   QPointer<DialoguePaiement> self(this);
   texte = texte.trimmed();
   if (texte.size() < 2) {
@@ -340,7 +340,7 @@ QCoro::Task<> DialoguePaiement::_ajouterComptesAuxSuggestions(QString texte, int
     co_return;
   }
   const QList<QVariantMap> comptes =
-      co_await fideliteVente::_comptesFidelite(texte, _ecran->fid.fideliteClient);
+      co_await fideliteVente::comptesFidelite(texte, _ecran->fid.fideliteClient);
   if (!self || numero != _rechercheCourante) co_return;
   if (comptes.isEmpty()) {
     _compteAOuvrir = _ecran->fid.fideliteClient && OptionsTenant::active(QStringLiteral("fidelite_reseau"))
@@ -354,7 +354,7 @@ QCoro::Task<> DialoguePaiement::_ajouterComptesAuxSuggestions(QString texte, int
   rafraichirFidelite();
 }
 
-QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
+QDialog* DialoguePaiement::ouvrirCompteDepuisVente(QString nom) {
   nom = nom.trimmed();
   if (nom.isEmpty()) nom = _client->text().trimmed();
   const QString tel = _telephone->text().trimmed();

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include "vente/ecriture_vente.h"
 #include "caisse/panier_caisse.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
@@ -24,6 +23,7 @@
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace fideliteVente {
 namespace {
@@ -452,7 +452,7 @@ QList<QVariantMap> fusionner(const QList<QVariantMap>& comptes, const QList<QVar
   return r;
 }
 
-QCoro::Task<QList<QVariantMap>> _comptesFidelite(QString texte, bool fideliteClient) {
+QCoro::Task<QList<QVariantMap>> comptesFidelite(QString texte, bool fideliteClient) {
   QList<QVariantMap> r;
   if (!fideliteClient || !fideliteReseau()) co_return r;
   try {

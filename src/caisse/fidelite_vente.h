@@ -164,5 +164,5 @@ QVariantMap suggestionDeCompte(const CompteFidelite& c);
 QString sousTitreSuggestion(const QVariantMap& s);
 // Accounts first, then the rows whose trimmed, lower-case name no account bears.
 QList<QVariantMap> fusionner(const QList<QVariantMap>& comptes, const QList<QVariantMap>& suggestions);
-QCoro::Task<QList<QVariantMap>> _comptesFidelite(QString texte, bool fideliteClient);
+QCoro::Task<QList<QVariantMap>> comptesFidelite(QString texte, bool fideliteClient);
 }  // namespace fideliteVente

@@ -27,7 +27,7 @@ class PanierPaiement {
   virtual bool enLigne() const = 0;
   virtual QString ventesCreditActif() const = 0;
   virtual double montantAPayer() const = 0;
-  virtual QString _deviseAffichageTotal() const = 0;
+  virtual QString deviseAffichageTotal() const = 0;
   // True when the sale was recorded; raises the error of a failed step after showing it.
   virtual QCoro::Task<bool> traiterEnregistrement(QString client, QString telephone) = 0;
   virtual QCoro::Task<> traiterIgnorer() = 0;
@@ -35,7 +35,7 @@ class PanierPaiement {
   virtual QCoro::Task<bool> calculerSoldeClient(QString client) = 0;
   // The basket's points into `fid`; only the latest request's answer is kept.
   virtual QCoro::Task<> calculerSommePointsVentesOptimise() = 0;
-  virtual QCoro::Task<QJsonValue> _callApi(QString action, ChampsAppercu champs) = 0;
+  virtual QCoro::Task<QJsonValue> appelerLeServeur(QString action, ChampsAppercu champs) = 0;
 
  protected:
   ~PanierPaiement() = default;

@@ -225,7 +225,7 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
   co_return res;
 }
 
-QCoro::Task<QJsonValue> _callApiFidelite(QString action, ChampsAppercu champs) {
+QCoro::Task<QJsonValue> appelerApiFidelite(QString action, ChampsAppercu champs) {
   ChampsFormulaire formulaire{{QStringLiteral("action"), action}};
   for (const auto& [nom, valeur] : champs) formulaire.append({nom, apiAppercu::texteChamp(valeur)});
   const ReponseServeur rep =

@@ -72,5 +72,5 @@ QCoro::Task<PointsParRole> rolesDuPanier(EntreePoints e, AppelApiAppercu api);
 
 // The till's own request: one form post, 15 s, no retry; "HTTP n", "Réponse serveur invalide pour
 // '<action>'" and the answer's message or "Erreur API" are its failures.
-QCoro::Task<QJsonValue> _callApiFidelite(QString action, ChampsAppercu champs);
+QCoro::Task<QJsonValue> appelerApiFidelite(QString action, ChampsAppercu champs);
 }  // namespace pointsPanier

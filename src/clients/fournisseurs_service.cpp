@@ -42,7 +42,7 @@ Rows FournisseursService::filtrer(const Rows& rows, const QString& texte) {
   return r;
 }
 
-QCoro::Task<QJsonObject> FournisseursService::_callApi(QString action, ChampsFormulaire champs) {
+QCoro::Task<QJsonObject> FournisseursService::appelerLeServeur(QString action, ChampsFormulaire champs) {
   QStringList noms;
   for (const auto& c : champs) noms << c.first;
   // Field names only: values name people, and the firm id is the endpoint's only credential.
@@ -60,7 +60,7 @@ QCoro::Task<Rows> FournisseursService::charger() {
   if (contexte.enLigne) {
     const ChampsFormulaire champs =
         pairesChamps::champs({QStringLiteral("idm"), contexte.idm, QStringLiteral("id_suc"), contexte.idSuc});
-    const QJsonObject r = co_await _callApi(QStringLiteral("get_list"), champs);
+    const QJsonObject r = co_await appelerLeServeur(QStringLiteral("get_list"), champs);
     Rows rows;
     for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) rows << v.toObject().toVariantMap();
     qInfo().noquote() << QStringLiteral("🌐 Fournisseurs (API): ") + QString::number(rows.size());
@@ -105,7 +105,7 @@ QCoro::Task<FournisseursService::Doublon> FournisseursService::ajouter(Saisie s)
         pairesChamps::champs({QStringLiteral("nom"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"),
                               email, QStringLiteral("adresse"), adresse, QStringLiteral("idm"), contexte.idm,
                               QStringLiteral("id_suc"), contexte.idSuc, QStringLiteral("iu"), iu});
-    co_await _callApi(QStringLiteral("add"), champs);
+    co_await appelerLeServeur(QStringLiteral("add"), champs);
     co_return Doublon::Aucun;
   }
   co_await DatabaseService::instance().database();
@@ -128,7 +128,7 @@ QCoro::Task<FournisseursService::Doublon> FournisseursService::modifier(QVariant
         {QStringLiteral("id"), id.toString(), QStringLiteral("nom"), s.nom, QStringLiteral("tel"), s.tel,
          QStringLiteral("email"), s.email, QStringLiteral("adresse"), s.adresse, QStringLiteral("idm"),
          contexte.idm, QStringLiteral("id_suc"), contexte.idSuc});
-    co_await _callApi(QStringLiteral("update"), champs);
+    co_await appelerLeServeur(QStringLiteral("update"), champs);
     co_return Doublon::Aucun;
   }
   co_await DatabaseService::instance().database();
@@ -148,7 +148,7 @@ QCoro::Task<> FournisseursService::supprimer(QVariant id) {
     const ChampsFormulaire champs =
         pairesChamps::champs({QStringLiteral("id"), id.toString(), QStringLiteral("idm"), contexte.idm,
                               QStringLiteral("id_suc"), contexte.idSuc});
-    co_await _callApi(QStringLiteral("delete"), champs);
+    co_await appelerLeServeur(QStringLiteral("delete"), champs);
     co_return;
   }
   co_await DatabaseService::instance().database();

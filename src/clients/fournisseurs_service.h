@@ -43,5 +43,5 @@ class FournisseursService {
   // Local mode: the first rule that finds another live supplier of the firm.
   Doublon _checkFournisseurExists(const QString& nom, const QString& tel, const QString& email,
                                   const QVariant& excludeId = {});
-  QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire champs);
+  QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire champs);
 };

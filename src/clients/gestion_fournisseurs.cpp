@@ -71,7 +71,7 @@ GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent) {
   clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this);
   montrer();
-  lancerTache(_initialize(), QStringLiteral("Fournisseurs"));
+  lancerTache(initialiserEcran(), QStringLiteral("Fournisseurs"));
   suiviReception::suivre(this, {QStringLiteral("fournisseurs")}, [this] { return _fetchClients(); });
 }
 
@@ -82,7 +82,7 @@ void GestionFournisseurs::resizeEvent(QResizeEvent* e) {
   cadreRegistre::placerAjouter(_ajouter, this);
 }
 
-QCoro::Task<> GestionFournisseurs::_initialize() {
+QCoro::Task<> GestionFournisseurs::initialiserEcran() {
   QPointer<GestionFournisseurs> self(this);
   const auto& p = PreferencesStore::instance();
   const QString mode = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));

@@ -22,7 +22,7 @@ class GestionFournisseurs : public QWidget {
   const Rows& tous() const { return _tous; }
   const Rows& affiches() const { return _affiches; }
 
-  QCoro::Task<> _initialize();
+  QCoro::Task<> initialiserEcran();
   QCoro::Task<> _fetchClients();
   void _filterClients();
   void _showAddClientModal();

@@ -28,6 +28,10 @@ struct EnvoiEnCours {
 };
 }  // namespace envoi_manuel_detail
 
+QString ResultatEnvoiManuel::texteRefus() const {
+  return statutHttp != 200 ? QStringLiteral("Erreur serveur : ") + QString::number(statutHttp) : message;
+}
+
 namespace envoiManuel {
 namespace {
 // The registry's own condition on the rows that may leave the device ("Report initial" rows stay).

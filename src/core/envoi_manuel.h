@@ -39,6 +39,8 @@ struct ResultatEnvoiManuel {
   int statutHttp = 0;
   QString message;  // the server's message, or the failure's text
   bool envoye() const { return issue == Issue::Envoye; }
+  // What a refusal says: the HTTP status when it was not 200, else the server's message.
+  QString texteRefus() const;
 };
 
 namespace envoiManuel {

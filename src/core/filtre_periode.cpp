@@ -115,7 +115,7 @@ bool FiltrePeriode::correspond(const QVariantList& valeurs) const {
   return false;
 }
 
-QString FiltrePeriode::_joli(const BornesPeriode& b) {
+QString FiltrePeriode::joli(const BornesPeriode& b) {
   if (b.borneDebut == b.borneFin) return filtrePeriode::jourLisible(b.borneDebut);
   return QStringLiteral("du ") + filtrePeriode::jourLisible(b.borneDebut) + QStringLiteral(" au ") +
          filtrePeriode::jourLisible(b.borneFin);
@@ -123,7 +123,7 @@ QString FiltrePeriode::_joli(const BornesPeriode& b) {
 
 QString FiltrePeriode::resume() const {
   const BornesPeriode b = bornes();
-  QString t = b.vides() ? QStringLiteral("Toutes les périodes") : _joli(b);
+  QString t = b.vides() ? QStringLiteral("Toutes les périodes") : joli(b);
   const QString q = _recherche.trimmed();
   if (!q.isEmpty()) t += QStringLiteral(" · « ") + q + QStringLiteral(" »");
   return t;

@@ -52,7 +52,7 @@ class FiltrePeriode {
   // A row's value as `correspond` reads it, flattened: an owner that searches many rows on every
   // keystroke flattens them once and matches `_plat(recherche())` against them.
   static QString platValeur(const QVariant& valeur);
-  static QString _joli(const BornesPeriode& b);
+  static QString joli(const BornesPeriode& b);
 
  private:
   Periode _periode = Periode::tout;

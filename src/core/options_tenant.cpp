@@ -184,7 +184,7 @@ QCoro::Task<ResultatOption> OptionsTenant::changer(QString option, bool on, bool
     QString message;
     if (lue.nature == ReponseOptions::Objet && lue.objet.contains(QStringLiteral("message")))
       message = serveur::texte(lue.objet.value(QStringLiteral("message")));
-    co_return _revenirEnArriere(prefs, option, precedente, message);
+    co_return revenirEnArriere(prefs, option, precedente, message);
   } catch (const std::exception& e) {
     qWarning().noquote() << QString::fromUtf8("⚠️ Option %1 non envoyée : ").arg(option) +
                                 texteErreur(e);
@@ -192,8 +192,8 @@ QCoro::Task<ResultatOption> OptionsTenant::changer(QString option, bool on, bool
   }
 }
 
-ResultatOption OptionsTenant::_revenirEnArriere(PreferencesStore& prefs, const QString& option,
-                                                const QVariant& precedente, const QString& message) {
+ResultatOption OptionsTenant::revenirEnArriere(PreferencesStore& prefs, const QString& option,
+                                               const QVariant& precedente, const QString& message) {
   prefs.remove(cleEnAttente(option));
   if (precedente.isValid())
     prefs.setValeur(prefActive(option), precedente);

@@ -62,6 +62,6 @@ class OptionsTenant {
 
  private:
   static QCoro::Task<ResultatOption> changer(QString option, bool on, bool formeDime);
-  static ResultatOption _revenirEnArriere(PreferencesStore& prefs, const QString& option,
-                                          const QVariant& precedente, const QString& message);
+  static ResultatOption revenirEnArriere(PreferencesStore& prefs, const QString& option,
+                                         const QVariant& precedente, const QString& message);
 };

@@ -139,7 +139,7 @@ QCoro::Task<QStringList> suggestions(QString action, QString sql, QString texte,
       const ChampsFormulaire champs{{QStringLiteral("idm"), ctx.idm},
                                     {QStringLiteral("id_suc"), ctx.idsuc},
                                     {QStringLiteral("query"), texte}};
-      const QJsonObject o = co_await _callApi(action, champs);
+      const QJsonObject o = co_await appelerLeServeur(action, champs);
       co_return textes(o.value(QStringLiteral("data")));
     }
     co_await DatabaseService::instance().database();
@@ -171,7 +171,7 @@ void entretenir() {
   }
 }
 
-QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire parametres) {
+QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire parametres) {
   parametres.prepend({QStringLiteral("action"), action});
   ReponseServeur r =
       co_await ServeurClient::instance().postFormulaire(kChemin, parametres, horloge::delaiMs(kDelaiMs));
@@ -192,8 +192,8 @@ QCoro::Task<QStringList> chargerModesPaiement(ContexteApprovision ctx) {
   QStringList modes;
   try {
     if (ctx.online) {
-      const QJsonObject o = co_await _callApi(QStringLiteral("get_payment_modes"),
-                                              approvisionCaisse::champs(QStringLiteral("idm"), ctx.idm));
+      const QJsonObject o = co_await appelerLeServeur(
+          QStringLiteral("get_payment_modes"), approvisionCaisse::champs(QStringLiteral("idm"), ctx.idm));
       for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
         modes << serveur::texte(v.toObject().value(QStringLiteral("compte")));
     } else {
@@ -211,7 +211,7 @@ QCoro::Task<QStringList> chargerModesPaiement(ContexteApprovision ctx) {
 QCoro::Task<QStringList> _loadLibelles(ContexteApprovision ctx) {
   if (!ctx.online) co_return categoriesLocales();
   try {
-    const QJsonObject o = co_await _callApi(QStringLiteral("get_libelles"), ChampsFormulaire());
+    const QJsonObject o = co_await appelerLeServeur(QStringLiteral("get_libelles"), ChampsFormulaire());
     co_return textes(o.value(QStringLiteral("data")));
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Erreur chargement libelles: ") + texteErreur(e);
@@ -223,7 +223,7 @@ QCoro::Task<QList<EntreeCaisse>> _fetchApprovisionnements(ContexteApprovision ct
   if (ctx.online) {
     ChampsFormulaire champs = approvisionCaisse::champs(QStringLiteral("idm"), ctx.idm);
     champs.append({QStringLiteral("id_suc"), ctx.idsuc});
-    const QJsonObject o = co_await _callApi(QStringLiteral("get_approvisionnements"), champs);
+    const QJsonObject o = co_await appelerLeServeur(QStringLiteral("get_approvisionnements"), champs);
     QList<EntreeCaisse> entrees;
     for (const Row& l : lignesEnLigne(o)) entrees << entreeDe(l);
     co_return entrees;
@@ -299,7 +299,7 @@ QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id) {
   if (ctx.online) {
     ChampsFormulaire champs = approvisionCaisse::champs(QStringLiteral("id"), QString::number(id));
     champs.append({QStringLiteral("idm"), ctx.idm});
-    co_await _callApi(QStringLiteral("delete_approvision"), champs);
+    co_await appelerLeServeur(QStringLiteral("delete_approvision"), champs);
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -333,7 +333,7 @@ QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
     // The firm travels as the sender's own field too: the server files the row under its sender.
     ChampsFormulaire champs = approvisionCaisse::champs(QStringLiteral("data"), QString::fromUtf8(json));
     champs.append({QStringLiteral("idm"), ctx.idm});
-    co_await _callApi(QStringLiteral("add_approvision"), champs);
+    co_await appelerLeServeur(QStringLiteral("add_approvision"), champs);
     co_return;
   }
   auto& db = DatabaseService::instance();

@@ -41,7 +41,7 @@ void entretenir();
 
 // One action of the server's endpoint; throws with the answer's message, "Erreur API", or
 // "HTTP <code>".
-QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire parametres);
+QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire parametres);
 
 // Never throw: ["Cash"] and the fixed categories stand in on a failure.
 QCoro::Task<QStringList> chargerModesPaiement(ContexteApprovision ctx);

@@ -247,7 +247,7 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   clavier::premierFocus(this, _champRecherche);
   clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this, retour);
-  lancerTache(_initialize(), QStringLiteral("ApprovisionCaissePage"));
+  lancerTache(initialiserEcran(), QStringLiteral("ApprovisionCaissePage"));
   suiviReception::suivre(this, {QStringLiteral("approvisionner_caisse")},
                          [this] { return _fetchApprovisionnements(); });
 }
@@ -260,7 +260,7 @@ void ApprovisionCaissePage::resizeEvent(QResizeEvent* e) {
   _ajouter->raise();
 }
 
-QCoro::Task<> ApprovisionCaissePage::_initialize() {
+QCoro::Task<> ApprovisionCaissePage::initialiserEcran() {
   QPointer<ApprovisionCaissePage> self(this);
   qInfo().noquote() << QStringLiteral("Initialisation...");
   _ctx = ContexteApprovision::lire();

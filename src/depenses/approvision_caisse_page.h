@@ -73,7 +73,7 @@ class ApprovisionCaissePage : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  QCoro::Task<> _initialize();
+  QCoro::Task<> initialiserEcran();
   QCoro::Task<> charger(quint64 numero);
   QCoro::Task<> envoyer();
   void montrer();

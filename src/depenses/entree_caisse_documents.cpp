@@ -117,8 +117,8 @@ Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc)
 }
 
 QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc) {
-  const QJsonObject o = co_await approvisionCaisse::_callApi(QStringLiteral("get_rapport"),
-                                                             champsRapport(debut, fin, idm, idSuc));
+  const QJsonObject o = co_await approvisionCaisse::appelerLeServeur(QStringLiteral("get_rapport"),
+                                                                     champsRapport(debut, fin, idm, idSuc));
   co_return lignesRapport(o);
 }
 

@@ -37,9 +37,7 @@ EnvoiManuel envoi(const QString& table, const QString& condition, QDate debut, Q
 
 void journaliser(const ResultatEnvoiManuel& r) {
   if (r.issue == ResultatEnvoiManuel::Issue::Refuse)
-    qInfo().noquote() << (r.statutHttp != 200
-                              ? QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)
-                              : r.message);
+    qInfo().noquote() << r.texteRefus();
   else if (r.issue == ResultatEnvoiManuel::Issue::Echec)
     qInfo().noquote() << QStringLiteral("Erreur envoi : ") + r.message;
 }

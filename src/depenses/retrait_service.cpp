@@ -175,9 +175,7 @@ QCoro::Task<ResultatEnvoiManuel> envoiDepenses(QString idm, QString idSuc) {
       qInfo().noquote() << QStringLiteral("Aucune donnée à synchroniser !");
       break;
     case ResultatEnvoiManuel::Issue::Refuse:
-      qInfo().noquote() << (r.statutHttp != 200
-                                ? QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)
-                                : r.message);
+      qInfo().noquote() << r.texteRefus();
       break;
     case ResultatEnvoiManuel::Issue::Echec:
       qInfo().noquote() << QStringLiteral("Erreur envoi retraits : ") + r.message;

@@ -241,7 +241,7 @@ QWidget* SaasNotificationsScreen::_filtersBar() {
   effacer->setVisible(false);
   connect(_searchCtrl, &QLineEdit::textChanged, effacer,
           [effacer](const QString& t) { effacer->setVisible(!t.isEmpty()); });
-  connect(_searchCtrl, &QLineEdit::textEdited, this, &SaasNotificationsScreen::_onSearchChanged);
+  connect(_searchCtrl, &QLineEdit::textEdited, this, &SaasNotificationsScreen::surRechercheModifiee);
   connect(effacer, &QAction::triggered, this, [this] {
     _searchCtrl->clear();
     _onFilterChanged();
@@ -369,7 +369,9 @@ void SaasNotificationsScreen::_onFilterChanged() {
   lancerTache(_refreshCount(), QStringLiteral("Console SaaS : cibles"));
 }
 
-void SaasNotificationsScreen::_onSearchChanged() { _debounce->demarrer(horloge::delaiMs(kDelaiRechercheMs)); }
+void SaasNotificationsScreen::surRechercheModifiee() {
+  _debounce->demarrer(horloge::delaiMs(kDelaiRechercheMs));
+}
 
 void SaasNotificationsScreen::_appliquerPresetSys(const QString& preset) {
   const auto [debut, fin] = saasConsole::bornesPreset(preset, horloge::maintenant().date());

@@ -42,7 +42,7 @@ class SaasNotificationsScreen : public QWidget {
   bool enTable() const { return _enTable; }
 
   void _onFilterChanged();
-  void _onSearchChanged();
+  void surRechercheModifiee();
   void _appliquerPresetSys(const QString& preset);
   void _loadMore();
   void _detail(const QVariantMap& row);

@@ -933,7 +933,7 @@ QCoro::Task<QString> AjouterProduitScreen::_ajouterCategorie(QString nom) {
   const QString iu = _nouvelIu();
   QString choisi = nom;
   if (_online) {
-    co_await CreationProduit::_callApi(
+    co_await CreationProduit::appelerLeServeur(
         QStringLiteral("add_categorie"),
         champAP2("idm", idm) + champAP2("categorie", nom) + champAP2("iu", iu));
     if (!self) co_return choisi;
@@ -1014,7 +1014,7 @@ QCoro::Task<> AjouterProduitScreen::fetchCategories() {
     Rows lignes;
     if (_online) {
       const QJsonObject rep =
-          co_await CreationProduit::_callApi(QStringLiteral("get_categories"), champAP2("idm", _idm));
+          co_await CreationProduit::appelerLeServeur(QStringLiteral("get_categories"), champAP2("idm", _idm));
       if (!self) co_return;
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         lignes.append(v.toObject().toVariantMap());
@@ -1039,8 +1039,8 @@ QCoro::Task<> AjouterProduitScreen::fetchFournisseur() {
   try {
     QStringList noms;
     if (_online) {
-      const QJsonObject rep =
-          co_await CreationProduit::_callApi(QStringLiteral("get_fournisseurs"), champAP2("idm", _idm));
+      const QJsonObject rep = co_await CreationProduit::appelerLeServeur(QStringLiteral("get_fournisseurs"),
+                                                                         champAP2("idm", _idm));
       if (!self) co_return;
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray()) noms << serveur::texte(v);
     } else {
@@ -1063,7 +1063,7 @@ QCoro::Task<> AjouterProduitScreen::fetchEmplacement() {
   try {
     QStringList codes;
     if (_online) {
-      const QJsonObject rep = co_await CreationProduit::_callApi(
+      const QJsonObject rep = co_await CreationProduit::appelerLeServeur(
           QStringLiteral("get_emplacements"), champAP2("idm", _idm) + champAP2("id_suc", _idsuc));
       if (!self) co_return;
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray()) codes << serveur::texte(v);

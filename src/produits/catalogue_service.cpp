@@ -38,8 +38,8 @@ ContexteCatalogue ContexteCatalogue::lire() {
 
 bool ContexteCatalogue::secteurSante() const { return secteurMedical(secteur); }
 
-QCoro::Task<QJsonObject> CatalogueService::_callApi(QString internetOnly, QString action,
-                                                    ChampsFormulaire champs) {
+QCoro::Task<QJsonObject> CatalogueService::appelerLeServeur(QString internetOnly, QString action,
+                                                            ChampsFormulaire champs) {
   if (internetOnly != QLatin1String("oui")) throw ErreurMeruva(QStringLiteral("Mode hors ligne"));
   champs.prepend(qMakePair(QStringLiteral("action"), action));
   ReponseServeur rep =
@@ -50,7 +50,8 @@ QCoro::Task<QJsonObject> CatalogueService::_callApi(QString internetOnly, QStrin
 QCoro::Task<Rows> CatalogueService::_loadSuccursals(ContexteCatalogue c) {
   if (c.enLigne()) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), c.idm}};
-    const QJsonObject rep = co_await _callApi(c.internetOnly, QStringLiteral("get_succursales"), champs);
+    const QJsonObject rep =
+        co_await appelerLeServeur(c.internetOnly, QStringLiteral("get_succursales"), champs);
     Rows liste = lignesJson(rep.value(QStringLiteral("data")));
     for (Row& r : liste)
       if (!r.contains(QStringLiteral("id_suc")) && r.contains(QStringLiteral("id")))

@@ -38,7 +38,8 @@ class CatalogueService {
   // One form post to the catalogue endpoint; the whole answer when its status is "success".
   // Throws "Mode hors ligne" (nothing sent) unless internetOnly is "oui", "HTTP <code>" for a status
   // other than 200, the answer's message (or "Erreur API") for a refusal.
-  static QCoro::Task<QJsonObject> _callApi(QString internetOnly, QString action, ChampsFormulaire champs);
+  static QCoro::Task<QJsonObject> appelerLeServeur(QString internetOnly, QString action,
+                                                   ChampsFormulaire champs);
 
   // The firm's branches; a server row with `id` and no `id_suc` gets it as `id_suc`.
   static QCoro::Task<Rows> _loadSuccursals(ContexteCatalogue c);

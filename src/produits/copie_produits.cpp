@@ -67,7 +67,7 @@ QCoro::Task<ResultatCopie> CopieProduits::copierEnLigne(ContexteCatalogue c, QSt
   champs.append({QStringLiteral("id_suc_source"), source});
   champs.append({QStringLiteral("id_suc_cible"), cible});
   const QJsonObject rep =
-      co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("copier_produits"), champs);
+      co_await CatalogueService::appelerLeServeur(c.internetOnly, QStringLiteral("copier_produits"), champs);
   ResultatCopie r;
   r.copies = produitsCopieProduits::entier(rep.value(QStringLiteral("copies")));
   r.ignores = produitsCopieProduits::entier(rep.value(QStringLiteral("ignores")));

@@ -341,7 +341,7 @@ void CreationProduit::restaurerLocal(qint64 id, const Row& ligne, const Contexte
   });
 }
 
-QCoro::Task<QJsonObject> CreationProduit::_callApi(QString action, ChampsFormulaire champs) {
+QCoro::Task<QJsonObject> CreationProduit::appelerLeServeur(QString action, ChampsFormulaire champs) {
   QStringList noms;
   for (const auto& c : champs) noms << c.first;
   // Field names only: the firm id is these endpoints' only credential.
@@ -359,7 +359,7 @@ QCoro::Task<std::optional<ProduitSupprime>> CreationProduit::supprimeEnLigne(Row
   std::optional<ProduitSupprime> resultat;
   try {
     const QJsonObject rep =
-        co_await _callApi(QStringLiteral("check_product_exists"), champsVerification(ligne, c));
+        co_await appelerLeServeur(QStringLiteral("check_product_exists"), champsVerification(ligne, c));
     const QJsonValue s = rep.value(QStringLiteral("supprime"));
     if (s.isObject()) {
       const QJsonObject o = s.toObject();
@@ -374,16 +374,18 @@ QCoro::Task<std::optional<ProduitSupprime>> CreationProduit::supprimeEnLigne(Row
 
 QCoro::Task<> CreationProduit::restaurerEnLigne(qint64 id, Row ligne, ContexteCreation c,
                                                 IdentifiantsEntree ids, QList<ChargeRevient> charges) {
-  co_await _callApi(QStringLiteral("restore_product"), champsRestauration(id, c));
+  co_await appelerLeServeur(QStringLiteral("restore_product"), champsRestauration(id, c));
   if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
-    co_await _callApi(QStringLiteral("add_mouvement"), champsMouvement(ligne, QString::number(id), c, ids));
+    co_await appelerLeServeur(QStringLiteral("add_mouvement"),
+                              champsMouvement(ligne, QString::number(id), c, ids));
   if (!charges.isEmpty())
     co_await CoutRevientService::enregistrer(ligne.value(QStringLiteral("barcode")), charges);
 }
 
 QCoro::Task<QString> CreationProduit::creerEnLigne(Row ligne, ContexteCreation c, IdentifiantsEntree ids,
                                                    QList<ChargeRevient> charges) {
-  const QJsonObject rep = co_await _callApi(QStringLiteral("add_product"), champsAjout(ligne, c, ids));
+  const QJsonObject rep =
+      co_await appelerLeServeur(QStringLiteral("add_product"), champsAjout(ligne, c, ids));
   const QString id = serveur::texte(rep.value(QStringLiteral("id")));
   creationProduit::journal(QStringLiteral("✅ Produit ajouté en ligne, ID = ") + id);
   // The product exists from here on: the cost lines follow it even when the entry fails.
@@ -391,7 +393,7 @@ QCoro::Task<QString> CreationProduit::creerEnLigne(Row ligne, ContexteCreation c
     co_await CoutRevientService::enregistrer(ligne.value(QStringLiteral("barcode")), charges);
   const QString mouvement = serveur::texte(rep.value(QStringLiteral("mouvement")));
   if (ligne.value(QStringLiteral("qte")).toDouble() > 0 && mouvement != QLatin1String("1")) {
-    co_await _callApi(QStringLiteral("add_mouvement"), champsMouvement(ligne, id, c, ids));
+    co_await appelerLeServeur(QStringLiteral("add_mouvement"), champsMouvement(ligne, id, c, ids));
     creationProduit::journal(QStringLiteral("✅ Mouvement initial ajouté en ligne"));
   }
   co_return id;

@@ -80,7 +80,7 @@ class CreationProduit {
                              const IdentifiantsEntree& ids, const QList<ChargeRevient>& charges);
 
   // Online-only mode.
-  static QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire champs);
+  static QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire champs);
   // A failed call counts as none.
   static QCoro::Task<std::optional<ProduitSupprime>> supprimeEnLigne(Row ligne, ContexteCreation c);
   static QCoro::Task<> restaurerEnLigne(qint64 id, Row ligne, ContexteCreation c, IdentifiantsEntree ids,

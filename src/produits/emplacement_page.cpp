@@ -164,7 +164,7 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
   clavier::actionPrincipale(this, plus);
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   afficher();
-  lancerTache(_initialize(), QStringLiteral("Ouverture des emplacements"));
+  lancerTache(initialiserEcran(), QStringLiteral("Ouverture des emplacements"));
 }
 
 EmplacementPage::~EmplacementPage() {
@@ -177,7 +177,7 @@ void EmplacementPage::resizeEvent(QResizeEvent* e) {
   afficher();
 }
 
-QCoro::Task<> EmplacementPage::_initialize() {
+QCoro::Task<> EmplacementPage::initialiserEcran() {
   QPointer<EmplacementPage> self(this);
   _loadSettings();
   _loadUserData();
@@ -202,7 +202,7 @@ void EmplacementPage::_loadUserData() {
   _idsuc = p.getString(QStringLiteral("idsuc"));
 }
 
-QCoro::Task<QJsonObject> EmplacementPage::_callApi(QString action, ChampsFormulaire champs) {
+QCoro::Task<QJsonObject> EmplacementPage::appelerLeServeur(QString action, ChampsFormulaire champs) {
   champs.prepend({QStringLiteral("action"), action});
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QStringLiteral("/meruva/mob/api_emplacement.php"), champs, horloge::delaiMs(kDelaiApiMs));
@@ -225,8 +225,8 @@ QCoro::Task<> EmplacementPage::_refreshEmplacements() {
   try {
     Rows lignes;
     if (_online) {
-      const QJsonObject rep =
-          co_await _callApi(QStringLiteral("get_list"), champEmp("idm", *_idm) + champEmp("id_suc", *_idsuc));
+      const QJsonObject rep = co_await appelerLeServeur(QStringLiteral("get_list"),
+                                                        champEmp("idm", *_idm) + champEmp("id_suc", *_idsuc));
       if (!self) co_return;
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         lignes.append(v.toObject().toVariantMap());
@@ -361,8 +361,8 @@ QCoro::Task<> EmplacementPage::_addEmplacement() {
   try {
     const QString iu = nouvelIu();
     if (_online) {
-      co_await _callApi(QStringLiteral("add"), champEmp("code", code) + champEmp("idm", *_idm) +
-                                                   champEmp("id_suc", *_idsuc) + champEmp("iu", iu));
+      co_await appelerLeServeur(QStringLiteral("add"), champEmp("code", code) + champEmp("idm", *_idm) +
+                                                           champEmp("id_suc", *_idsuc) + champEmp("iu", iu));
       if (!self) co_return;
       co_await _refreshEmplacements();
       if (!self) co_return;
@@ -399,10 +399,10 @@ QCoro::Task<> EmplacementPage::_deleteEmplacement(qint64 id, QString code) {
   _busy = true;
   try {
     if (_online) {
-      co_await _callApi(QStringLiteral("delete"), champEmp("id", QString::number(id)) +
-                                                      champEmp("code", code) +
-                                                      champEmp("idm", _idm.value_or(QString())) +
-                                                      champEmp("id_suc", _idsuc.value_or(QString())));
+      co_await appelerLeServeur(QStringLiteral("delete"), champEmp("id", QString::number(id)) +
+                                                              champEmp("code", code) +
+                                                              champEmp("idm", _idm.value_or(QString())) +
+                                                              champEmp("id_suc", _idsuc.value_or(QString())));
       if (!self) co_return;
     } else {
       DatabaseService::instance().update(kTableEmp, statutEmp("1"), QStringLiteral("id = ?"), {id});

@@ -51,11 +51,11 @@ class EmplacementPage : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  QCoro::Task<> _initialize();
+  QCoro::Task<> initialiserEcran();
   void _loadSettings();
   void _loadUserData();
   QCoro::Task<> _refreshEmplacements();
-  QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire champs);
+  QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire champs);
   QString nouvelIu() const;
   void setLoading(bool loading);
   void afficher();

@@ -190,7 +190,7 @@ void GestionUniteMesureScreen::_insertDefaultUnitesIfNeeded() {
               Conflit::Ignore);
 }
 
-QCoro::Task<QJsonObject> GestionUniteMesureScreen::_callApi(QString action, ChampsFormulaire champs) {
+QCoro::Task<QJsonObject> GestionUniteMesureScreen::appelerLeServeur(QString action, ChampsFormulaire champs) {
   champs.prepend({QStringLiteral("action"), action});
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QStringLiteral("/meruva/mob/api_unites.php"), champs, kDelaiApiMs);
@@ -205,7 +205,7 @@ QCoro::Task<> GestionUniteMesureScreen::_loadUnites() {
     Rows lignes;
     if (_online) {
       const QJsonObject rep =
-          co_await _callApi(QStringLiteral("get"), gestionUniteMesureScreen::champ("idm", _idm));
+          co_await appelerLeServeur(QStringLiteral("get"), gestionUniteMesureScreen::champ("idm", _idm));
       if (!self) co_return;
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         lignes.append(v.toObject().toVariantMap());
@@ -231,7 +231,7 @@ QCoro::Task<> GestionUniteMesureScreen::_getUniteCount() {
     int n = 0;
     if (_online) {
       const QJsonObject rep =
-          co_await _callApi(QStringLiteral("count"), gestionUniteMesureScreen::champ("idm", _idm));
+          co_await appelerLeServeur(QStringLiteral("count"), gestionUniteMesureScreen::champ("idm", _idm));
       if (!self) co_return;
       n = rep.value(QStringLiteral("count")).toVariant().toInt();
     } else {
@@ -351,7 +351,7 @@ QCoro::Task<> GestionUniteMesureScreen::_ecrireUnite(QString nom, QString conten
     const ChampsFormulaire champs = gestionUniteMesureScreen::champ("idm", _idm) +
                                     gestionUniteMesureScreen::champ("unite", nom) +
                                     gestionUniteMesureScreen::champ("contenant", contenant);
-    co_await _callApi(QStringLiteral("add"), champs);
+    co_await appelerLeServeur(QStringLiteral("add"), champs);
     co_return;
   }
   auto& db = DatabaseService::instance();
@@ -412,7 +412,8 @@ QCoro::Task<> GestionUniteMesureScreen::_deleteUnite(qint64 id) {
 
 QCoro::Task<> GestionUniteMesureScreen::_retirerUnite(qint64 id) {
   if (_online) {
-    co_await _callApi(QStringLiteral("delete"), gestionUniteMesureScreen::champ("id", QString::number(id)));
+    co_await appelerLeServeur(QStringLiteral("delete"),
+                              gestionUniteMesureScreen::champ("id", QString::number(id)));
     co_return;
   }
   DatabaseService::instance().update(gestionUniteMesureScreen::kTable, {{QStringLiteral("status"), 1}},
@@ -449,7 +450,7 @@ QCoro::Task<> GestionUniteMesureScreen::_envoyerUnites() {
         gestionUniteMesureScreen::champ("idm", _idm) +
         gestionUniteMesureScreen::champ("unite", l.value(QStringLiteral("unite")).toString()) +
         gestionUniteMesureScreen::champ("contenant", l.value(QStringLiteral("contenant")).toString());
-    co_await _callApi(QStringLiteral("add"), champs);
+    co_await appelerLeServeur(QStringLiteral("add"), champs);
     if (!self) co_return;
   }
 }
@@ -462,7 +463,7 @@ QCoro::Task<> GestionUniteMesureScreen::_importerUnites() {
 QCoro::Task<> GestionUniteMesureScreen::_recevoirUnites() {
   QPointer<GestionUniteMesureScreen> self(this);
   const QJsonObject rep =
-      co_await _callApi(QStringLiteral("sync"), gestionUniteMesureScreen::champ("idm", _idm));
+      co_await appelerLeServeur(QStringLiteral("sync"), gestionUniteMesureScreen::champ("idm", _idm));
   if (!self) co_return;
   auto& db = DatabaseService::instance();
   const QJsonArray donnees = rep.value(QStringLiteral("data")).toArray();

@@ -48,7 +48,7 @@ class GestionUniteMesureScreen : public QWidget {
   void _insertDefaultUnitesIfNeeded();
   QCoro::Task<> _loadUnites();
   QCoro::Task<> _getUniteCount();
-  QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire champs);
+  QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire champs);
   QCoro::Task<> _addUnite(QString nom, QString contenant);
   QCoro::Task<> _deleteUnite(qint64 id);
   // One change of the list at a time: `changement` runs, the list and its count are read again when

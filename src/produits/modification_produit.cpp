@@ -64,7 +64,8 @@ QByteArray ModificationProduit::json(const ValeursOrdonnees& valeurs) {
   return w.texte();
 }
 
-QCoro::Task<QJsonObject> ModificationProduit::_callApi(QString action, ChampsFormulaire champs, int delaiMs) {
+QCoro::Task<QJsonObject> ModificationProduit::appelerLeServeur(QString action, ChampsFormulaire champs,
+                                                               int delaiMs) {
   QStringList noms;
   for (const auto& c : champs) noms << c.first;
   // Field names only: the firm id is these endpoints' only credential.
@@ -182,7 +183,7 @@ QCoro::Task<QString> ModificationProduit::enregistrerEnLigne(DemandeModification
       {QStringLiteral("id_suc"), d.idsuc},
       {QStringLiteral("data"), QString::fromUtf8(json(d.data))},
       {QStringLiteral("champs_toutes"), QString::fromUtf8(json(d.champsToutes))}};
-  const QJsonObject rep = co_await _callApi(QStringLiteral("update_produit_v2"), champs);
+  const QJsonObject rep = co_await appelerLeServeur(QStringLiteral("update_produit_v2"), champs);
   const QString action = serveur::texte(rep.value(QStringLiteral("action")));
   modificationProduit::journal(QStringLiteral("✅ Modification en ligne réussie (") + action +
                                QLatin1Char(')'));
@@ -205,11 +206,12 @@ QCoro::Task<ListesModification> ModificationProduit::chargerListes(bool enLigne,
     if (enLigne) {
       const ChampsFormulaire firme{{QStringLiteral("idm"), idm}};
       const ChampsFormulaire branche{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
-      l.categories = modificationProduit::textes(co_await _callApi(QStringLiteral("get_categories"), firme));
+      l.categories =
+          modificationProduit::textes(co_await appelerLeServeur(QStringLiteral("get_categories"), firme));
       l.fournisseurs =
-          modificationProduit::textes(co_await _callApi(QStringLiteral("get_fournisseurs"), firme));
+          modificationProduit::textes(co_await appelerLeServeur(QStringLiteral("get_fournisseurs"), firme));
       l.emplacements =
-          modificationProduit::textes(co_await _callApi(QStringLiteral("get_emplacements"), branche));
+          modificationProduit::textes(co_await appelerLeServeur(QStringLiteral("get_emplacements"), branche));
     } else {
       auto& db = DatabaseService::instance();
       l.categories = categoriesProduits::noms(idm);
@@ -259,7 +261,7 @@ QCoro::Task<std::optional<double>> ModificationProduit::stockReel(bool enLigne, 
           [&](Executor& t) { return StockService::recomputeProduit(t, bc, idsuc, idm); });
     const ChampsFormulaire champs{
         {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}, {QStringLiteral("barcode"), bc}};
-    const QJsonObject rep = co_await _callApi(QStringLiteral("stock_produit"), champs, kDelaiStockMs);
+    const QJsonObject rep = co_await appelerLeServeur(QStringLiteral("stock_produit"), champs, kDelaiStockMs);
     const QJsonValue q = rep.value(QStringLiteral("qte"));
     if (q.isUndefined() || q.isNull()) co_return std::nullopt;
     co_return lecteurNombre::valeur(q);

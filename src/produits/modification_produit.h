@@ -43,8 +43,8 @@ class ModificationProduit {
   static constexpr int kDelaiStockMs = 20000;
 
   // Online-only requests of the form; the answer when its status is "success", else throws.
-  static QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire champs,
-                                           int delaiMs = kDelaiApiMs);
+  static QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire champs,
+                                                   int delaiMs = kDelaiApiMs);
 
   // Throws with the reason the server gave, or why it could not be asked.
   static QCoro::Task<> _changerBarcodeServeur(QString idm, QString ancien, QString nouveau);

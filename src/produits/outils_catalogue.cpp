@@ -1,9 +1,7 @@
 #include "produits/outils_catalogue.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +15,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/taches.h"
-#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -100,28 +98,8 @@ QCoro::Task<int> attendreDialogue(QPointer<QDialog> d) {
 
 QCoro::Task<std::optional<QDate>> choisirDate(QPointer<QWidget> ecran) {
   if (!ecran) co_return std::nullopt;
-  QPointer<QDialog> d = new QDialog(ecran->window());
-  d->setObjectName(QStringLiteral("choixDate"));
-  d->setWindowTitle(QStringLiteral("Choisir une date"));
-  auto* l = new QVBoxLayout(d);
-  auto* cal = new QCalendarWidget(d);
-  cal->setObjectName(QStringLiteral("calendrier"));
-  cal->setLocale(QLocale(QLocale::French, QLocale::France));
   const QDate aujourdhui = horloge::maintenant().date();
-  cal->setDateRange(QDate(2000, 1, 1), aujourdhui);
-  cal->setSelectedDate(aujourdhui);
-  l->addWidget(cal);
-  auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-  boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
-  QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
-  l->addWidget(boutons);
-  clavier::premierFocus(d, cal);
-  QPointer<QCalendarWidget> calendrier = cal;
-  const int r = co_await attendreDialogue(d);
-  if (r != QDialog::Accepted || !calendrier) co_return std::nullopt;
-  co_return calendrier->selectedDate();
+  co_return co_await dialogueDate::calendrierSimple(ecran, aujourdhui, QDate(2000, 1, 1), aujourdhui);
 }
 
 QLineEdit* champDate(const QString& nom, const QString& libelle, QWidget* parent,

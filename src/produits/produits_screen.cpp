@@ -251,7 +251,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
     const QString texte = _recherche->text();
     if (texte == _derniereRecherche) return;
     _derniereRecherche = texte;
-    lancerTache(_performSearch(texte), QStringLiteral("recherche produits"));
+    lancerTache(rechercherMaintenant(texte), QStringLiteral("recherche produits"));
   });
   connect(&SignalStock::instance(), &SignalStock::change, this, &ProduitsScreen::_surSignalStock);
 
@@ -274,7 +274,7 @@ QWidget* ProduitsScreen::_buildSearchBar() {
   _recherche = saisie::champ(barre, QStringLiteral("recherche"), QStringLiteral("Rechercher un produit..."));
   _recherche->setClearButtonEnabled(false);
   _recherche->setMinimumHeight(40);
-  connect(_recherche, &QLineEdit::textChanged, this, &ProduitsScreen::_onSearchChanged);
+  connect(_recherche, &QLineEdit::textChanged, this, &ProduitsScreen::surRechercheModifiee);
   h->addWidget(libelle::simple(QStringLiteral("🔍"), barre, "discret"));
   h->addWidget(_recherche, 1);
   _effacer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Effacer"), barre, QStringLiteral("effacer"),
@@ -286,7 +286,7 @@ QWidget* ProduitsScreen::_buildSearchBar() {
     _recherche->clear();
     _effacer->hide();
     _derniereRecherche.clear();
-    lancerTache(_performSearch(QString()), QStringLiteral("recherche produits"));
+    lancerTache(rechercherMaintenant(QString()), QStringLiteral("recherche produits"));
   });
   h->addWidget(_effacer);
   auto* scanner = bouton::outil(QStringLiteral("📷"), QStringLiteral("Scanner un code-barres"), barre,
@@ -425,8 +425,8 @@ QCoro::Task<> ProduitsScreen::chargerDonneesInitiales(bool reset) {
     int total = 0;
     if (_ctx.enLigne()) {
       const ChampsFormulaire champs = produitsProduitsScreen::champsPage(_ctx, page, _pageSize);
-      const QJsonObject rep =
-          co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
+      const QJsonObject rep = co_await CatalogueService::appelerLeServeur(
+          _ctx.internetOnly, QStringLiteral("get_produits"), champs);
       if (!self) co_return;
       total = rep.value(QStringLiteral("total")).toInt();
       lignes = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
@@ -487,8 +487,8 @@ QCoro::Task<> ProduitsScreen::chargerPlusDeDonnees() {
     Rows lignes;
     if (_ctx.enLigne()) {
       const ChampsFormulaire champs = produitsProduitsScreen::champsPage(_ctx, page, _pageSize);
-      const QJsonObject rep =
-          co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
+      const QJsonObject rep = co_await CatalogueService::appelerLeServeur(
+          _ctx.internetOnly, QStringLiteral("get_produits"), champs);
       if (!self) co_return;
       lignes = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
     } else {
@@ -522,8 +522,8 @@ QCoro::Task<> ProduitsScreen::_getProductCount() {
     int n = 0;
     if (_ctx.enLigne()) {
       const ChampsFormulaire champs = produitsProduitsScreen::champsPage(_ctx, 0, 1);
-      const QJsonObject rep =
-          co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
+      const QJsonObject rep = co_await CatalogueService::appelerLeServeur(
+          _ctx.internetOnly, QStringLiteral("get_produits"), champs);
       n = rep.value(QStringLiteral("total")).toInt();
     } else {
       const std::optional<int> compte = co_await _compterSurFil();
@@ -564,7 +564,7 @@ QCoro::Task<std::optional<int>> ProduitsScreen::_compterSurFil() {
   co_return n;
 }
 
-void ProduitsScreen::_onSearchChanged() {
+void ProduitsScreen::surRechercheModifiee() {
   _effacer->setVisible(!_recherche->text().isEmpty());
   _debounce->stop();
   _debounce->start(horloge::delaiMs(500));
@@ -581,7 +581,7 @@ QCoro::Task<Rows> rechercheSurFil(QString idm, QString idSuc, QString texte) {
 }  // namespace
 }  // namespace produitsProduitsScreen
 
-QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
+QCoro::Task<> ProduitsScreen::rechercherMaintenant(QString texte) {
   QPointer<ProduitsScreen> self(this);
   const int demande = ++_demandeRecherche;
   if (texte.isEmpty()) {
@@ -600,8 +600,8 @@ QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
       const ChampsFormulaire champs{{QStringLiteral("idm"), _ctx.idm},
                                     {QStringLiteral("id_suc"), _ctx.idSuc},
                                     {QStringLiteral("query"), texte}};
-      const QJsonObject rep =
-          co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("search_produits"), champs);
+      const QJsonObject rep = co_await CatalogueService::appelerLeServeur(
+          _ctx.internetOnly, QStringLiteral("search_produits"), champs);
       lignes = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
     } else {
       co_await DatabaseService::instance().database();
@@ -633,7 +633,7 @@ QCoro::Task<> ProduitsScreen::ouvrirScanner() {
   _debounce->stop();
   _derniereRecherche = texte;
   _playClickSound10scan();
-  co_await _performSearch(texte);
+  co_await rechercherMaintenant(texte);
 }
 
 void ProduitsScreen::_playClickSound10scan() {

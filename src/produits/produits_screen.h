@@ -26,7 +26,7 @@ class ProduitsScreen : public QWidget {
 
   QCoro::Task<> chargerDonneesInitiales(bool reset = false);
   QCoro::Task<> chargerPlusDeDonnees();
-  QCoro::Task<> _performSearch(QString texte);
+  QCoro::Task<> rechercherMaintenant(QString texte);
   QCoro::Task<> _supprimerProduit(qint64 id, QString barcode);
   // Opens the stock sheet of a row and starts its first load.
   ReleveStockSheet* _afficherMouvementsStock(const Row& produit);
@@ -72,7 +72,7 @@ class ProduitsScreen : public QWidget {
   QCoro::Task<> ouvrirScanner();
   QCoro::Task<> ouvrirEtRecharger(QString page);
   Rows _retirerDejaAffiches(Rows lignes) const;
-  void _onSearchChanged();
+  void surRechercheModifiee();
   void _scrollListener();
   void _playClickSound10scan();
   void construireMenu();

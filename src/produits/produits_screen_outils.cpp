@@ -224,8 +224,8 @@ QCoro::Task<> ProduitsScreen::_generateReport() {
       champs.append({QStringLiteral("id_suc"), idSuc});
       champs.append({QStringLiteral("only_stock"), stock ? QStringLiteral("1") : QStringLiteral("0")});
       if (import) champs.append({QStringLiteral("format"), QStringLiteral("import")});
-      const QJsonObject rep =
-          co_await CatalogueService::_callApi(ctx.internetOnly, QStringLiteral("export_produits"), champs);
+      const QJsonObject rep = co_await CatalogueService::appelerLeServeur(
+          ctx.internetOnly, QStringLiteral("export_produits"), champs);
       if (!rep.value(QStringLiteral("data")).isArray())
         throw ErreurMeruva(QStringLiteral("Réponse du serveur illisible"));
       rows = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));

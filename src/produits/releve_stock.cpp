@@ -166,7 +166,7 @@ QCoro::Task<QList<LigneReleve>> ReleveStock::charger(ContexteCatalogue c, QStrin
                                   {QStringLiteral("startDate"), debut},
                                   {QStringLiteral("endDate"), fin}};
     const QJsonObject rep =
-        co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("get_mouvements"), champs);
+        co_await CatalogueService::appelerLeServeur(c.internetOnly, QStringLiteral("get_mouvements"), champs);
     const double report =
         lecteurNombre::lire(serveur::texte(rep.value(QStringLiteral("report")))).value_or(0);
     Rows rows = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));

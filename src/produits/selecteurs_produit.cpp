@@ -160,7 +160,8 @@ QCoro::Task<Rows> unitesFirme(Formulaire f, bool enLigne, QString idm) {
   Rows unites;
   if (enLigne) {
     try {
-      const QJsonObject rep = co_await CreationProduit::_callApi(QStringLiteral("get_unites"), champIdm(idm));
+      const QJsonObject rep =
+          co_await CreationProduit::appelerLeServeur(QStringLiteral("get_unites"), champIdm(idm));
       for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
         unites.append(v.toObject().toVariantMap());
     } catch (const std::exception& e) {

@@ -81,8 +81,8 @@ QCoro::Task<InfosSuppression> SuppressionProduit::infos(ContexteCatalogue c, qin
     const ChampsFormulaire champs{{QStringLiteral("id"), QString::number(id)},
                                   {QStringLiteral("idm"), c.idm},
                                   {QStringLiteral("id_suc"), c.idSuc}};
-    const QJsonObject rep =
-        co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("infos_suppression"), champs);
+    const QJsonObject rep = co_await CatalogueService::appelerLeServeur(
+        c.internetOnly, QStringLiteral("infos_suppression"), champs);
     co_return InfosSuppression::depuisJson(rep.value(QStringLiteral("infos")).toObject());
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -175,7 +175,7 @@ QCoro::Task<> SuppressionProduit::supprimerEnLigne(ContexteCatalogue c, qint64 i
                                 {QStringLiteral("idm"), c.idm},
                                 {QStringLiteral("id_suc"), c.idSuc},
                                 {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))}};
-  co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("delete_produit"), champs);
+  co_await CatalogueService::appelerLeServeur(c.internetOnly, QStringLiteral("delete_produit"), champs);
 }
 
 QCoro::Task<> SuppressionProduit::envoiProduits2(ContexteCatalogue c, QString barcode) {
@@ -191,7 +191,7 @@ QCoro::Task<> SuppressionProduit::envoiProduits2(ContexteCatalogue c, QString ba
     w.valeur(r.first());
     const ChampsFormulaire champs{{QStringLiteral("id"), r.first().value(QStringLiteral("id")).toString()},
                                   {QStringLiteral("data"), QString::fromUtf8(w.texte())}};
-    co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("update_produit"), champs);
+    co_await CatalogueService::appelerLeServeur(c.internetOnly, QStringLiteral("update_produit"), champs);
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("envoiProduits2 échec (") + barcode + QStringLiteral("): ") +
                                 texteErreur(e);

@@ -276,7 +276,7 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   lancerTache(ouvrir(), QStringLiteral("Bons : ouverture"));
   suiviReception::suivre(this, {QStringLiteral("bons_commandes"), QStringLiteral("produits")},
                          [this] { return ouvrir(); });
-  connect(_recherche, &QLineEdit::textChanged, this, &BonEntreesScreen::_filterProduits);
+  connect(_recherche, &QLineEdit::textChanged, this, &BonEntreesScreen::filtrerLesProduits);
 }
 
 BonEntreesScreen::~BonEntreesScreen() = default;
@@ -328,7 +328,7 @@ QCoro::Task<> BonEntreesScreen::_initializeDatabase() {
   Q_EMIT charge();
 }
 
-void BonEntreesScreen::_filterProduits() {
+void BonEntreesScreen::filtrerLesProduits() {
   _modele.filtrer(_recherche->text());
   dessiner();
 }

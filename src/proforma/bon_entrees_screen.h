@@ -68,7 +68,7 @@ class BonEntreesScreen : public QWidget {
   FeuilleAjoutBon* feuille() const { return _feuille && _feuille->isVisible() ? _feuille.data() : nullptr; }
 
   QCoro::Task<> _initializeDatabase();
-  void _filterProduits();
+  void filtrerLesProduits();
   FeuilleAjoutBon* _showAddQuantityModal(qint64 idProduit);
   void valider();
 

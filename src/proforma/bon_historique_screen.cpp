@@ -169,7 +169,7 @@ HistoriqueBonScreen::HistoriqueBonScreen(QWidget* parent) : QWidget(parent), _mo
   _pile->addWidget(_liste);
   l->addWidget(_pile, 1);
 
-  connect(_recherche, &QLineEdit::textChanged, this, &HistoriqueBonScreen::_filterBons);
+  connect(_recherche, &QLineEdit::textChanged, this, &HistoriqueBonScreen::filtrerBons);
   clavier::premierFocus(this, _recherche);
   clavier::retour(this, [this] { Navigateur::de(this)->back(); });
   afficher({});
@@ -204,7 +204,7 @@ QCoro::Task<> HistoriqueBonScreen::_loadBons() {
   if (self) Q_EMIT charge();
 }
 
-void HistoriqueBonScreen::_filterBons() { afficher(bonsCommandes::filtrer(_entrees, _recherche->text())); }
+void HistoriqueBonScreen::filtrerBons() { afficher(bonsCommandes::filtrer(_entrees, _recherche->text())); }
 
 QCoro::Task<> HistoriqueBonScreen::_deleteBon(QString num) {
   QPointer<HistoriqueBonScreen> self(this);
@@ -221,7 +221,7 @@ QCoro::Task<> HistoriqueBonScreen::_deleteBon(QString num) {
   co_await _loadBons();
 }
 
-void HistoriqueBonScreen::_redirectToPrintScreen(const QString& num, const QString& fournisseur) {
+void HistoriqueBonScreen::ouvrirImpression(const QString& num, const QString& fournisseur) {
   if (num.isEmpty()) {
     Avis::erreur(QStringLiteral("Le numéro de facture est vide."), Avis::kDureeLongueMs, window());
     return;
@@ -249,7 +249,7 @@ bool HistoriqueBonScreen::eventFilter(QObject* objet, QEvent* evenement) {
     if (zoneSupprimer(i.row()).adjusted(-4, -2, 4, 2).contains(pos))
       lancerTache(_deleteBon(copie.num), QStringLiteral("Bons : suppression"));
     else if (zoneImprimer(i.row()).adjusted(-4, -2, 4, 2).contains(pos))
-      _redirectToPrintScreen(copie.num, copie.fournisseur);
+      ouvrirImpression(copie.num, copie.fournisseur);
     return true;
   }
   return QWidget::eventFilter(objet, evenement);

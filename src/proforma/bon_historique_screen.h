@@ -37,9 +37,9 @@ class HistoriqueBonScreen : public QWidget {
   QRect zoneImprimer(int rang) const;
 
   QCoro::Task<> _loadBons();
-  void _filterBons();
+  void filtrerBons();
   QCoro::Task<> _deleteBon(QString num);
-  void _redirectToPrintScreen(const QString& num, const QString& fournisseur);
+  void ouvrirImpression(const QString& num, const QString& fournisseur);
 
  Q_SIGNALS:
   void charge();  // a load has ended

@@ -17,7 +17,8 @@ QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, Q
   if (enLigne) {
     const ChampsFormulaire champs{
         {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}, {QStringLiteral("facture"), numero}};
-    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_facture"), champs);
+    const QJsonValue v =
+        co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_facture"), champs);
     const QJsonObject o = v.toObject();
     for (const QJsonValue& e : o.value(QStringLiteral("data")).toArray()) {
       const QJsonObject l = e.toObject();

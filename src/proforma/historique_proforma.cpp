@@ -172,7 +172,7 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
   l->addWidget(_pile, 1);
 
   connect(b.retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterBons(); });
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { filtrerBons(); });
   clavier::premierFocus(this, _recherche);
   clavier::retour(this);
 
@@ -239,7 +239,7 @@ QCoro::Task<> HistoriqueProformaScreen::_loadBons() {
   Q_EMIT etatChange();
 }
 
-void HistoriqueProformaScreen::_filterBons() {
+void HistoriqueProformaScreen::filtrerBons() {
   montrer(historiqueProforma::filtrer(_entrees, _recherche->text()));
 }
 
@@ -279,7 +279,7 @@ QCoro::Task<> HistoriqueProformaScreen::envoiProformas() {
   Q_EMIT etatChange();
 }
 
-void HistoriqueProformaScreen::_redirectToPrintScreen(const EntreeHistoriqueProforma& entree) {
+void HistoriqueProformaScreen::ouvrirImpression(const EntreeHistoriqueProforma& entree) {
   if (entree.facture.isEmpty()) {
     Avis::erreur(QStringLiteral("Le numéro de facture est vide."), Avis::kDureeLongueMs, this);
     return;
@@ -303,7 +303,7 @@ bool HistoriqueProformaScreen::eventFilter(QObject* objet, QEvent* evenement) {
         return true;
       }
       if (zoneImpression(cellule).adjusted(-4, -4, 4, 4).contains(pos)) {
-        _redirectToPrintScreen(copie);
+        ouvrirImpression(copie);
         return true;
       }
     }
@@ -317,7 +317,7 @@ bool HistoriqueProformaScreen::eventFilter(QObject* objet, QEvent* evenement) {
       return true;
     }
     if (e && (touche == Qt::Key_Return || touche == Qt::Key_Enter)) {
-      _redirectToPrintScreen(EntreeHistoriqueProforma(*e));
+      ouvrirImpression(EntreeHistoriqueProforma(*e));
       return true;
     }
   }

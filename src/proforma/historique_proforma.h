@@ -33,10 +33,10 @@ class HistoriqueProformaScreen : public QWidget {
   QListView* liste() const { return _liste; }
 
   QCoro::Task<> _loadBons();
-  void _filterBons();
+  void filtrerBons();
   QCoro::Task<> _deleteBon(QString facture);
   QCoro::Task<> envoiProformas();
-  void _redirectToPrintScreen(const EntreeHistoriqueProforma& entree);
+  void ouvrirImpression(const EntreeHistoriqueProforma& entree);
 
   // Where a card's two icons are, for a card drawn in `cellule`.
   static QRect zoneSuppression(const QRect& cellule);

@@ -74,7 +74,8 @@ QCoro::Task<QList<EntreeHistoriqueProforma>> _loadBons(bool enLigne, QString idm
     co_return lireLocal(*db, idm, idSuc);
   }
   const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
-  const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_historique"), champs);
+  const QJsonValue v =
+      co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_historique"), champs);
   QList<EntreeHistoriqueProforma> entrees;
   for (const QJsonValue& e : v.toObject().value(QStringLiteral("data")).toArray()) {
     const QJsonObject o = e.toObject();
@@ -114,7 +115,7 @@ QCoro::Task<int> supprimerLocal(QString facture, QString idm, QString idSuc) {
 QCoro::Task<> supprimerEnLigne(QString facture, QString idm, QString idSuc) {
   const ChampsFormulaire champs{
       {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}, {QStringLiteral("facture"), facture}};
-  co_await proformaApi::_callApi(QStringLiteral("delete_proforma_bon"), champs);
+  co_await proformaApi::appelerLeServeur(QStringLiteral("delete_proforma_bon"), champs);
 }
 
 }  // namespace historiqueProforma

@@ -76,7 +76,7 @@ ImprimerProformaScreen::ImprimerProformaScreen(QWidget* parent) : QWidget(parent
   connect(_imprimer, &QPushButton::clicked, this,
           [this] { lancerTache(_openPrintDialog(), QStringLiteral("Pro forma : impression")); });
   connect(_envoyer, &QPushButton::clicked, this,
-          [this] { lancerTache(_sharePdf(), QStringLiteral("Pro forma : partage")); });
+          [this] { lancerTache(partagerLePdf(), QStringLiteral("Pro forma : partage")); });
   connect(_retour, &QPushButton::clicked, this,
           [this] { Navigateur::de(this)->replaceAll(QStringLiteral("ProformaScreen")); });
   clavier::premierFocus(this, _imprimer);
@@ -138,7 +138,7 @@ QString ImprimerProformaScreen::_savePdfToFile(const QByteArray& pdf) {
   return chemin;
 }
 
-QCoro::Task<> ImprimerProformaScreen::_sharePdf() {
+QCoro::Task<> ImprimerProformaScreen::partagerLePdf() {
   if (_partage || _occupe) co_return;
   QPointer<ImprimerProformaScreen> self(this);
   _partage = true;

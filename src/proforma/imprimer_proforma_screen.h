@@ -21,7 +21,7 @@ class ImprimerProformaScreen : public QWidget {
   int envoisTermines() const { return _envois; }
 
   QCoro::Task<> _openPrintDialog();
-  QCoro::Task<> _sharePdf();
+  QCoro::Task<> partagerLePdf();
   QCoro::Task<> envoiProformas();
   // The document's bytes on an A4 page, as shared.
   static QCoro::Task<QByteArray> _generatePdf();

@@ -121,7 +121,7 @@ Rows lignesReponse(const QJsonValue& reponse) {
   return rows;
 }
 
-QCoro::Task<QJsonValue> _callApi(QString action, ChampsFormulaire champs) {
+QCoro::Task<QJsonValue> appelerLeServeur(QString action, ChampsFormulaire champs) {
   ChampsFormulaire envoi{{QStringLiteral("action"), action}};
   envoi += champs;
   const ReponseServeur r = co_await ApiHttp::post(chemin(), envoi, horloge::delaiMs(kDelaiMs));
@@ -194,7 +194,7 @@ ComptageVentes PanierProforma::comptage() {
           [this]() -> QCoro::Task<std::optional<double>> {
             if (_r.enLigne) {
               const QJsonValue v =
-                  co_await proformaApi::_callApi(QStringLiteral("get_proforma_count"), champsBase());
+                  co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_count"), champsBase());
               co_return double(ComptageVentes::compteRecu(v.toObject().value(QStringLiteral("count"))));
             }
             if (_r.idUser.isEmpty()) {
@@ -223,7 +223,7 @@ QCoro::Task<> PanierProforma::fetchProduits() {
       ChampsFormulaire champs = champsBase();
       champs << qMakePair(QStringLiteral("page"), QStringLiteral("0"))
              << qMakePair(QStringLiteral("pageSize"), QStringLiteral("100000"));
-      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_produits"), champs);
+      const QJsonValue v = co_await proformaApi::appelerLeServeur(QStringLiteral("get_produits"), champs);
       const Rows rows = proformaApi::lignesReponse(v);
       liste.reserve(rows.size());
       for (const Row& r : rows) liste.push_back(ProduitProforma::depuis(r));
@@ -283,7 +283,8 @@ QCoro::Task<> PanierProforma::_loadProformaStatsForIds(QList<qint64> ids) {
       for (qint64 id : ids) t << QString::number(id);
       ChampsFormulaire champs = champsBase();
       champs << qMakePair(QStringLiteral("ids"), t.join(QLatin1Char(',')));
-      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_stats_batch"), champs);
+      const QJsonValue v =
+          co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_stats_batch"), champs);
       for (const QJsonValue& e : v.toObject().value(QStringLiteral("data")).toArray()) {
         const QJsonObject o = e.toObject();
         bool ok = false;
@@ -345,7 +346,8 @@ QCoro::Task<> PanierProforma::chargerTotalVentes() {
   auto garde = shared_from_this();
   try {
     if (_r.enLigne) {
-      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_total"), champsBase());
+      const QJsonValue v =
+          co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_total"), champsBase());
       _total = lecteurNombre::valeur(v.toObject().value(QStringLiteral("total"))).value_or(0);
       co_return;
     }
@@ -380,7 +382,7 @@ QCoro::Task<> PanierProforma::_enregistrerVente(qint64 idProduit) {
            << qMakePair(QStringLiteral("qte_delta"), QStringLiteral("1"));
     champs += champsAuteur();
     champs << qMakePair(QStringLiteral("iu"), iu);
-    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("add_proforma"), champs);
+    const QJsonValue v = co_await proformaApi::appelerLeServeur(QStringLiteral("add_proforma"), champs);
     _applyProformaActionResult(p.id, v, p.nature);
     co_return;
   }
@@ -431,7 +433,7 @@ QCoro::Task<> PanierProforma::enregistrerVente2(SaisieProforma s) {
            << qMakePair(QStringLiteral("produit"), s.produit)
            << qMakePair(QStringLiteral("nature"), s.nature);
     champs += champsAuteur();
-    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("update_proforma"), champs);
+    const QJsonValue v = co_await proformaApi::appelerLeServeur(QStringLiteral("update_proforma"), champs);
     _applyProformaActionResult(s.idProduit, v, s.nature);
     co_return;
   }

@@ -68,7 +68,7 @@ inline constexpr int kDelaiMs = 15000;
 const QString& chemin();  // "/meruva/mob/api_proforma.php"
 // One call: a JSON object whose status is "success", or a JSON list. Throws ErreurMeruva with
 // "HTTP <code>", the answer's message, "Erreur API", or the transport's failure.
-QCoro::Task<QJsonValue> _callApi(QString action, ChampsFormulaire champs);
+QCoro::Task<QJsonValue> appelerLeServeur(QString action, ChampsFormulaire champs);
 // The peer's text form of a value: a whole real with one decimal (2.0), nothing as "null".
 QString texte(const QVariant& v);
 // The records of an answer: its `data`, or the answer itself when it is a bare list.
@@ -90,7 +90,7 @@ class PanierProforma : public std::enable_shared_from_this<PanierProforma> {
 
   const std::vector<ProduitProforma>& produits() const { return _produits; }
   const QHash<qint64, FiguresProforma>& figures() const { return _figures; }
-  FiguresProforma _statsFor(qint64 idProduit) const { return _figures.value(idProduit); }
+  FiguresProforma chiffresPour(qint64 idProduit) const { return _figures.value(idProduit); }
   int nbLignes() const { return _nbLignes; }
   double total() const { return _total; }
   // The basket's total per currency of its products, by currency name: two are never added. One

@@ -193,7 +193,7 @@ const ProduitProforma* ModeleProduitsProforma::produitA(int rang) const {
 
 const FiguresProforma ModeleProduitsProforma::figuresA(int rang) const {
   const ProduitProforma* p = produitA(rang);
-  return p ? _panier->_statsFor(p->id) : FiguresProforma{};
+  return p ? _panier->chiffresPour(p->id) : FiguresProforma{};
 }
 
 int ModeleProduitsProforma::rowCount(const QModelIndex& parent) const {
@@ -270,7 +270,7 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   lp->addWidget(_valider);
   l->addWidget(pied);
 
-  connect(_recherche, &QLineEdit::textChanged, this, &ProformaScreen::_filterProduits);
+  connect(_recherche, &QLineEdit::textChanged, this, &ProformaScreen::filtrerLesProduits);
   connect(_liste, &QListView::activated, this, [this](const QModelIndex& i) {
     if (const ProduitProforma* p = _modele.produitA(i.row()))
       lancerTache(_enregistrerVente(p->id), QStringLiteral("Pro forma : ajout"));
@@ -314,7 +314,7 @@ QCoro::Task<> ProformaScreen::_init() {
   dessiner();
 }
 
-void ProformaScreen::_filterProduits() {
+void ProformaScreen::filtrerLesProduits() {
   _modele.filtrer(_recherche->text());
   dessiner();
 }
@@ -397,7 +397,7 @@ ModifierProformaDialog* ProformaScreen::montrerFenetreModification(qint64 idProd
   if (!p) return nullptr;
   QPointer<ProformaScreen> self(this);
   auto* d = new ModifierProformaDialog(
-      *p, _panier->_statsFor(idProduit),
+      *p, _panier->chiffresPour(idProduit),
       [self](SaisieProforma s) -> QCoro::Task<> {
         if (self) co_await self->enregistrerVente2(s);
       },

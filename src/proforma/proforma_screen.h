@@ -53,7 +53,7 @@ class ProformaScreen : public QWidget {
   QCoro::Task<> _enregistrerVente(qint64 idProduit);
   // Opens the modify dialog of a product; gives it for tests.
   class ModifierProformaDialog* montrerFenetreModification(qint64 idProduit);
-  void _filterProduits();
+  void filtrerLesProduits();
   void valider();
 
  Q_SIGNALS:

@@ -46,7 +46,7 @@ QCoro::Task<Rows> chercherVentes(ReglagesProforma r) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
                                   {QStringLiteral("id_suc"), r.idSuc},
                                   {QStringLiteral("facture"), r.idUser}};
-    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_list"), champs);
+    const QJsonValue v = co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_list"), champs);
     lignes = proformaApi::lignesReponse(v);
   } else {
     Executor* db = co_await DatabaseService::instance().database();
@@ -64,7 +64,7 @@ QCoro::Task<Rows> rechercherClients(ReglagesProforma r, QString texte) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
                                   {QStringLiteral("id_suc"), r.idSuc},
                                   {QStringLiteral("query"), texte}};
-    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("search_clients"), champs);
+    const QJsonValue v = co_await proformaApi::appelerLeServeur(QStringLiteral("search_clients"), champs);
     co_return proformaApi::lignesReponse(v);
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -97,7 +97,7 @@ QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProfor
                                   {QStringLiteral("detail"), s.detail}, {QStringLiteral("facture"), s.numero},
                                   {QStringLiteral("devise"), s.devise}};
     try {
-      co_await proformaApi::_callApi(QStringLiteral("validate_proforma"), champs);
+      co_await proformaApi::appelerLeServeur(QStringLiteral("validate_proforma"), champs);
     } catch (const std::exception& e) {
       const QString t = texteErreur(e);
       co_return RefusValidation{

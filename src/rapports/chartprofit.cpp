@@ -1,10 +1,8 @@
 #include "rapports/chartprofit.h"
 
-#include <QCalendarWidget>
 #include <QDateTime>
 #include <QDebug>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QJsonArray>
@@ -67,24 +65,7 @@ QStringList devisesTotauxProfit(const ChiffresBenefices& c) {
 
 // A bounded calendar in a dialog; nothing when it is cancelled.
 QCoro::Task<std::optional<QDate>> calendrierProfit(QWidget* ecran, QDate courante) {
-  QPointer<QDialog> d = new QDialog(ecran->window());
-  d->setObjectName(QStringLiteral("choixDate"));
-  d->setWindowTitle(QStringLiteral("Choisir une date"));
-  auto* l = new QVBoxLayout(d);
-  auto* cal = new QCalendarWidget(d);
-  cal->setLocale(QLocale(QLocale::French, QLocale::France));
-  cal->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
-  cal->setSelectedDate(courante);
-  l->addWidget(cal);
-  auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-  boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
-  QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
-  l->addWidget(boutons);
-  clavier::premierFocus(d, cal);
-  if (co_await dialogueDate::attendre(d) != QDialog::Accepted) co_return std::nullopt;
-  co_return cal->selectedDate();
+  return dialogueDate::calendrierSimple(ecran, courante, QDate(2020, 1, 1), QDate(2100, 1, 1));
 }
 
 // A date field: a calendar glyph, a small label above the date in bold.

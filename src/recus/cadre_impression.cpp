@@ -58,7 +58,7 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   droite->addWidget(icImprimer);
   droite->addWidget(icPartager);
   connect(icImprimer, &QToolButton::clicked, this, &CadreImpression::montrerChoixFormat);
-  connect(icPartager, &QToolButton::clicked, this, &CadreImpression::_partagerTicket);
+  connect(icPartager, &QToolButton::clicked, this, &CadreImpression::partagerTicket);
 
   auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16}, 14);
   auto* carte = carte::cadre(this, QStringLiteral("recapitulatif"));
@@ -122,7 +122,7 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   corps->addStretch(1);
   racine->addLayout(corps, 1);
   connect(_reimprimer, &QPushButton::clicked, this, &CadreImpression::montrerChoixFormat);
-  connect(partager, &QPushButton::clicked, this, &CadreImpression::_partagerTicket);
+  connect(partager, &QPushButton::clicked, this, &CadreImpression::partagerTicket);
   clavier::premierFocus(this, _reimprimer);
   clavier::retour(this);
 
@@ -218,7 +218,7 @@ void CadreImpression::montrerChoixFormat() {
   d->open();
 }
 
-void CadreImpression::_partagerTicket() {
+void CadreImpression::partagerTicket() {
   const QString texte = textePartage(horloge::maintenant());
   if (partage::partagerTexte(Partage{QString(), _titre, texte}))
     Avis::info(QStringLiteral("Ticket copié : collez-le dans le message de votre choix."), 3000, window());

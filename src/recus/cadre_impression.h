@@ -24,7 +24,7 @@ class CadreImpression : public QWidget {
 
   QCoro::Task<> _imprimer();
   void montrerChoixFormat();
-  void _partagerTicket();
+  void partagerTicket();
 
  protected:
   CadreImpression(const QString& nomObjet, QString titre, QString prefixe, QWidget* parent);

@@ -75,7 +75,7 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   _recherche = saisie::champ(this, QStringLiteral("recherche"),
                              QStringLiteral("Rechercher par numéro, client ou date"));
   _recherche->setClearButtonEnabled(true);
-  connect(_recherche, &QLineEdit::textChanged, this, &HistoriqueFactureScreen::_filterBons);
+  connect(_recherche, &QLineEdit::textChanged, this, &HistoriqueFactureScreen::filtrerBons);
   corps->addWidget(_recherche);
   _periode = new QPushButton(this);
   _periode->setObjectName(QStringLiteral("barrePeriode"));
@@ -225,7 +225,7 @@ QCoro::Task<> HistoriqueFactureScreen::_chooseSuccursale() {
   co_await _reload();
 }
 
-void HistoriqueFactureScreen::_filterBons() {
+void HistoriqueFactureScreen::filtrerBons() {
   _affichees = hf::filtrer(_entrees, _recherche->text());
   majListe();
 }
@@ -282,20 +282,20 @@ QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {
   auto* boutons = new QVBoxLayout;
   auto* imprimer = bouton::simple(QStringLiteral("Imprimer"), c, "primaire", QStringLiteral("imprimer"));
   boutons->addWidget(imprimer);
-  connect(imprimer, &QPushButton::clicked, this, [this, e] { _redirectToPrintScreen(e); });
+  connect(imprimer, &QPushButton::clicked, this, [this, e] { ouvrirImpression(e); });
   if (_peutRedater) {
     auto* date = bouton::simple(QStringLiteral("Date"), c, "secondaire", QStringLiteral("redater"));
     date->setToolTip(QStringLiteral("Modifier la date de la facture"));
     boutons->addWidget(date);
     connect(date, &QPushButton::clicked, this,
-            [this, e] { lancerTache(_modifierDateFacture(e), QStringLiteral("Factures: date")); });
+            [this, e] { lancerTache(modifierDateFacture(e), QStringLiteral("Factures: date")); });
   }
   boutons->addStretch(1);
   ligne->addLayout(boutons);
   return c;
 }
 
-void HistoriqueFactureScreen::_redirectToPrintScreen(const EntreeFacture& e) {
+void HistoriqueFactureScreen::ouvrirImpression(const EntreeFacture& e) {
   if (e.facture.isEmpty()) {
     message(QStringLiteral("Le numéro de facture est vide."), true);
     return;
@@ -308,7 +308,7 @@ void HistoriqueFactureScreen::_redirectToPrintScreen(const EntreeFacture& e) {
                {QStringLiteral("succursale"), e.idSuc}});
 }
 
-QCoro::Task<> HistoriqueFactureScreen::_modifierDateFacture(EntreeFacture e) {
+QCoro::Task<> HistoriqueFactureScreen::modifierDateFacture(EntreeFacture e) {
   QPointer<HistoriqueFactureScreen> self(this);
   if (e.facture.isEmpty()) co_return;
   QDate actuelle = hf::lireDate(e.dateOperation);

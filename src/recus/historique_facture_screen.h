@@ -33,9 +33,9 @@ class HistoriqueFactureScreen : public QWidget {
   QCoro::Task<> _chooseSuccursale();
   QCoro::Task<> chargerBonsSurPeriode(QDate debut, QDate fin);
   QCoro::Task<> _reload();
-  void _filterBons();
-  QCoro::Task<> _modifierDateFacture(EntreeFacture entree);
-  void _redirectToPrintScreen(const EntreeFacture& entree);
+  void filtrerBons();
+  QCoro::Task<> modifierDateFacture(EntreeFacture entree);
+  void ouvrirImpression(const EntreeFacture& entree);
 
  private:
   void majEntete();

@@ -239,7 +239,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   clavier::premierFocus(this, _recherche);
   clavier::retour(this, [this] { retourArriere(); });
   majListe();
-  lancerTache(_initializeData(), QStringLiteral("Historique des ventes"));
+  lancerTache(initialiserDonnees(), QStringLiteral("Historique des ventes"));
   suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return chercherVentes(_debut, _fin); });
 }
 
@@ -279,7 +279,7 @@ void HistoriqueVentes::lireRole() {
   majEntete();
 }
 
-QCoro::Task<> HistoriqueVentes::_initializeData() {
+QCoro::Task<> HistoriqueVentes::initialiserDonnees() {
   QPointer<HistoriqueVentes> self(this);
   lireRole();
   co_await chercherVentes();
@@ -688,7 +688,7 @@ QCoro::Task<> HistoriqueVentes::supprimerVenteHorsLigne(Row ligne) {
   }
   message(hv::message(r.issue), r.issue == hv::IssueSuppression::Introuvable);
   if (r.issue == hv::IssueSuppression::Introuvable) co_return;
-  lancerTache(_initializeData(), QStringLiteral("Historique des ventes"));
+  lancerTache(initialiserDonnees(), QStringLiteral("Historique des ventes"));
   co_await envois(r.barcode);
 }
 

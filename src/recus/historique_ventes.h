@@ -29,7 +29,7 @@ class HistoriqueVentes : public QWidget {
   QString devise() const { return _devise; }
   QString succursale() const { return _idSucChoisie; }
 
-  QCoro::Task<> _initializeData();
+  QCoro::Task<> initialiserDonnees();
   QCoro::Task<> chercherVentes(std::optional<QDate> debut = {}, std::optional<QDate> fin = {});
   QCoro::Task<> chargerVentesAvecAttente(QDate debut, QDate fin);
   void appliquerFiltres();

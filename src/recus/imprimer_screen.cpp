@@ -129,7 +129,7 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   _envoyer = new BoutonOccupe(QStringLiteral("Envoyer"), this);
   ei::boutonBas(_envoyer, QStringLiteral("envoyer"), "secondaire");
   connect(_envoyer, &QPushButton::clicked, this,
-          [this] { lancerTache(_sharePdf(), QStringLiteral("Envoyer")); });
+          [this] { lancerTache(partagerLePdf(), QStringLiteral("Envoyer")); });
   _retour =
       ei::boutonBas(new QPushButton(QStringLiteral("Retour"), this), QStringLiteral("retour"), "secondaire");
   connect(_retour, &QPushButton::clicked, this, [this] { retourSecteur(); });
@@ -237,7 +237,7 @@ QCoro::Task<> ImprimerScreen::montrerImpression() {
   if (choix == 2) co_await enregistrerPdf();
 }
 
-std::optional<TicketAProteger> ImprimerScreen::_ticketAProteger() {
+std::optional<TicketAProteger> ImprimerScreen::ticketAProteger() {
   try {
     TicketAProteger t{preference::texte("idm"), preference::texte("facture"), preference::texte("client"),
                       horloge::maintenant().toString(formatsDate::kMomentStockeMinute)};
@@ -263,7 +263,7 @@ QCoro::Task<> ImprimerScreen::imprimer(bool thermique) {
     return recuUneFois(fait, logo, thermique, thermique && f.hauteurOuverte(), self);
   };
   OptionsImpression options;
-  options.proteger = _ticketAProteger();
+  options.proteger = ticketAProteger();
   if (thermique) options.format = RecuThermique::formatRouleau();
   QString erreur;
   try {
@@ -317,7 +317,7 @@ QCoro::Task<> ImprimerScreen::enregistrerPdf() {
   majEtat();
 }
 
-QCoro::Task<> ImprimerScreen::_sharePdf() {
+QCoro::Task<> ImprimerScreen::partagerLePdf() {
   if (_travail) co_return;
   QPointer<ImprimerScreen> self(this);
   const QString entreprise = preference::texte("entreprise");

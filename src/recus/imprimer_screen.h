@@ -36,8 +36,8 @@ class ImprimerScreen : public QWidget {
   QCoro::Task<> imprimerThermique();
   QCoro::Task<> imprimerA4();
   QCoro::Task<> enregistrerPdf();
-  QCoro::Task<> _sharePdf();
-  static std::optional<TicketAProteger> _ticketAProteger();
+  QCoro::Task<> partagerLePdf();
+  static std::optional<TicketAProteger> ticketAProteger();
 
  Q_SIGNALS:
   void envoisTermines();

@@ -148,7 +148,7 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   QPointer<ImprimerVentesEncoreScreen> self(this);
   lancerTache(
       [](QPointer<ImprimerVentesEncoreScreen> ecran) -> QCoro::Task<> {
-        if (ecran) co_await ecran->_initialize();
+        if (ecran) co_await ecran->initialiserEcran();
       }(self),
       QStringLiteral("Chargement du duplicata"));
 }
@@ -166,7 +166,7 @@ void ImprimerVentesEncoreScreen::erreurRouge(const QString& texte) {
   BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
 }
 
-QCoro::Task<> ImprimerVentesEncoreScreen::_initialize() {
+QCoro::Task<> ImprimerVentesEncoreScreen::initialiserEcran() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   _entrees.secteur = TermesSecteur::setSecteur(preference::texte("secteur"));
   _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
@@ -291,7 +291,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::montrerOptionsImpression() {
       co_await enregistrerPdf();
       break;
     case 3:
-      co_await _sharePdf();
+      co_await partagerLePdf();
       break;
     default:
       co_await montrerVisionneusePdf();
@@ -366,7 +366,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::enregistrerPdf() {
   }
 }
 
-QCoro::Task<> ImprimerVentesEncoreScreen::_sharePdf() {
+QCoro::Task<> ImprimerVentesEncoreScreen::partagerLePdf() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   try {
     const QByteArray pdf = genererPdfA4();

@@ -32,13 +32,13 @@ class ImprimerVentesEncoreScreen : public QWidget {
   // How many roll duplicates the thermal prints have built.
   int constructions() const { return _constructions; }
 
-  QCoro::Task<> _initialize();
+  QCoro::Task<> initialiserEcran();
   QCoro::Task<> montrerOptionsImpression();
   QCoro::Task<> _imprimerThermique();
   QCoro::Task<> genererEtMontrerPdfA4();
   QCoro::Task<> montrerVisionneusePdf();
   QCoro::Task<> enregistrerPdf();
-  QCoro::Task<> _sharePdf();
+  QCoro::Task<> partagerLePdf();
   QByteArray genererPdfA4() const;
   // One page of its own length when `pageUnique` (the viewer's), else the roll's pages.
   QByteArray genererPdfThermique(bool pageUnique = false) const;

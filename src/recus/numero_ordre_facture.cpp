@@ -27,8 +27,8 @@ QCoro::Task<int> NumeroOrdreFacture::rang(QString facture) {
   const QString idSuc = prefs.texte(QStringLiteral("idsuc")).trimmed();
   if (idm.isEmpty()) co_return 0;
   if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui"))
-    co_return co_await _rangEnLigne(facture, idSuc, idm);
-  co_return co_await _rangLocal(facture, idSuc, idm);
+    co_return co_await rangEnLigne(facture, idSuc, idm);
+  co_return co_await rangLocal(facture, idSuc, idm);
 }
 
 QCoro::Task<QString> NumeroOrdreFacture::libelle(QString facture) {
@@ -61,12 +61,12 @@ int rangCompte(Executor* db, const QString& facture, const QString& idSuc, const
 }
 }  // namespace
 
-QCoro::Task<int> NumeroOrdreFacture::_rangLocal(QString facture, QString idSuc, QString idm) {
+QCoro::Task<int> NumeroOrdreFacture::rangLocal(QString facture, QString idSuc, QString idm) {
   try {
     Executor* db = co_await DatabaseService::instance().database();
     co_return rangCompte(db, facture, idSuc, idm);
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("NumeroOrdreFacture._rangLocal : ") + QString::fromUtf8(e.what());
+    qWarning().noquote() << QStringLiteral("NumeroOrdreFacture.rangLocal : ") + QString::fromUtf8(e.what());
     co_return 0;
   }
 }
@@ -83,12 +83,12 @@ ChampsFormulaire champsOrdre(const QString& facture, const QString& idSuc, const
 }
 }  // namespace
 
-QCoro::Task<int> NumeroOrdreFacture::_rangEnLigne(QString facture, QString idSuc, QString idm) {
+QCoro::Task<int> NumeroOrdreFacture::rangEnLigne(QString facture, QString idSuc, QString idm) {
   ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       kCheminImprimerOrdre, champsOrdre(facture, idSuc, idm), kDelaiEnLigneMs);
   if (r.statutHttp != 0 && r.statutHttp != 200) co_return 0;
   if (!r.lireJson()) {
-    qInfo().noquote() << QStringLiteral("NumeroOrdreFacture._rangEnLigne : ") +
+    qInfo().noquote() << QStringLiteral("NumeroOrdreFacture.rangEnLigne : ") +
                              (r.detail.isEmpty() ? r.texteEchec() : r.detail);
     co_return 0;
   }

@@ -15,6 +15,6 @@ class NumeroOrdreFacture {
   static QCoro::Task<int> rang(QString facture);
   // "N° Ord : " and the rank, or empty.
   static QCoro::Task<QString> libelle(QString facture);
-  static QCoro::Task<int> _rangLocal(QString facture, QString idSuc, QString idm);
-  static QCoro::Task<int> _rangEnLigne(QString facture, QString idSuc, QString idm);
+  static QCoro::Task<int> rangLocal(QString facture, QString idSuc, QString idm);
+  static QCoro::Task<int> rangEnLigne(QString facture, QString idSuc, QString idm);
 };

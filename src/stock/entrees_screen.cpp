@@ -199,7 +199,7 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   racine->addLayout(bandeau);
   _minuterieRecherche = new QTimer(this);
   _minuterieRecherche->setSingleShot(true);
-  connect(_champRecherche, &QLineEdit::textChanged, this, &EntreesScreen::_onSearchChanged);
+  connect(_champRecherche, &QLineEdit::textChanged, this, &EntreesScreen::surRechercheModifiee);
   connect(_minuterieRecherche, &QTimer::timeout, this, [this] {
     const QString t = _champRecherche->text().trimmed().toLower();
     if (t == _recherche) return;
@@ -508,7 +508,7 @@ QCoro::Task<> EntreesScreen::_fetchSuccursales() {
   }
 }
 
-void EntreesScreen::_onSearchChanged() {
+void EntreesScreen::surRechercheModifiee() {
   _minuterieRecherche->stop();
   _minuterieRecherche->start(horloge::delaiMs(400));
 }

@@ -74,7 +74,7 @@ class EntreesScreen : public QWidget {
   QCoro::Task<Rows> _fetchProduitsPage(int offset);
   QCoro::Task<> fetchFournisseur();
   QCoro::Task<> _fetchSuccursales();
-  void _onSearchChanged();
+  void surRechercheModifiee();
   void _onScroll();
   void rafraichir();
   void ajusterLargeurTable();

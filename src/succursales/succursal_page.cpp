@@ -278,7 +278,7 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   // A branch made on another device arrives with the pulls.
   suiviReception::suivre(this, {QStringLiteral("succursal")}, [this] { return _loadSuccursals(); });
   // Once built, so that whoever opens it can listen to its opening.
-  QTimer::singleShot(0, this, [this] { lancerTache(_initializeData(), QStringLiteral("Succursales")); });
+  QTimer::singleShot(0, this, [this] { lancerTache(initialiserDonnees(), QStringLiteral("Succursales")); });
 }
 
 SuccursalPage::~SuccursalPage() = default;
@@ -294,7 +294,7 @@ void SuccursalPage::resizeEvent(QResizeEvent* e) {
   _voile->setGeometry(_corps->rect());
 }
 
-QCoro::Task<> SuccursalPage::_initializeData() {
+QCoro::Task<> SuccursalPage::initialiserDonnees() {
   QPointer<SuccursalPage> self(this);
   co_await DatabaseService::instance().database();
   if (!self) co_return;

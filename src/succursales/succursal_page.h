@@ -28,7 +28,7 @@ class SuccursalPage : public QWidget {
   bool occupe() const { return _occupe || _copie; }
   QString courant() const { return _idsuc; }
 
-  QCoro::Task<> _initializeData();
+  QCoro::Task<> initialiserDonnees();
   QCoro::Task<> _loadSuccursals();
   // Give whether the server took the change.
   QCoro::Task<bool> _addSuccursal(QString nom, QString secteur);

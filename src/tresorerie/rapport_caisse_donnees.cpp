@@ -92,7 +92,7 @@ QCoro::Task<> RapportCaisseScreenState::_loadUsers() {
   try {
     Rows recus;
     if (enLigne()) {
-      const QJsonObject r = co_await _callApi(QStringLiteral("get_users"), champsIdmRc(idm));
+      const QJsonObject r = co_await appelerLeServeur(QStringLiteral("get_users"), champsIdmRc(idm));
       for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray())
         recus.append(v.toObject().toVariantMap());
     } else {
@@ -109,7 +109,7 @@ QCoro::Task<> RapportCaisseScreenState::chargerModesPaiement() {
   try {
     QStringList noms{QStringLiteral("Tous")};
     if (enLigne()) {
-      const QJsonObject r = co_await _callApi(QStringLiteral("get_comptes"), champsIdmRc(idm));
+      const QJsonObject r = co_await appelerLeServeur(QStringLiteral("get_comptes"), champsIdmRc(idm));
       for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray())
         noms << serveur::texte(v.toObject().value(QStringLiteral("compte")));
     } else {
@@ -127,7 +127,7 @@ QCoro::Task<> RapportCaisseScreenState::chargerModesPaiement() {
   compte = QStringLiteral("Tous");
 }
 
-QCoro::Task<QJsonObject> RapportCaisseScreenState::_callApi(QString action, ChampsFormulaire champs) {
+QCoro::Task<QJsonObject> RapportCaisseScreenState::appelerLeServeur(QString action, ChampsFormulaire champs) {
   if (!enLigne()) throw ErreurMeruva(QStringLiteral("Mode hors ligne"));
   champs.prepend({QStringLiteral("action"), action});
   ReponseServeur r =
@@ -141,9 +141,9 @@ QCoro::Task<DonneesRapportCaisse> RapportCaisseScreenState::_loadReportData(QStr
                                                                             bool tousUtilisateurs) {
   if (!enLigne())
     co_return co_await _loadReportDataLocal(debut, fin, utilisateur, compteChoisi, tousUtilisateurs);
-  const QJsonObject r =
-      co_await _callApi(QStringLiteral("get_full_report"),
-                        champsRapportRc(*this, debut, fin, utilisateur, compteChoisi, tousUtilisateurs));
+  const QJsonObject r = co_await appelerLeServeur(
+      QStringLiteral("get_full_report"),
+      champsRapportRc(*this, debut, fin, utilisateur, compteChoisi, tousUtilisateurs));
   DonneesRapportCaisse d;
   if (r.contains(QStringLiteral("devises"))) {
     for (const QJsonValue& v : r.value(QStringLiteral("devises")).toArray()) d.devises << serveur::texte(v);

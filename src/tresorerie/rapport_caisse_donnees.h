@@ -61,7 +61,7 @@ class RapportCaisseScreenState {
   DonneesRapportCaisse lireLocal(const QString& debut, const QString& fin, const QString& utilisateur,
                                  const QString& compteChoisi, bool tousUtilisateurs) const;
   // The decoded answer when its status is "success"; throws with the French reason otherwise.
-  QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire champs);
+  QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire champs);
 
   Rows _formatOperations(const Rows& sources, const QStringList& devises) const;
   static TotauxRapport _calculateTotals(const Rows& lignes, const QStringList& devises);

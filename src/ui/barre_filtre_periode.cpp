@@ -53,7 +53,7 @@ BarreFiltrePeriode::BarreFiltrePeriode(QString indication, SurChangement surChan
       // The chip shows the owner's filter, never a click of its own.
       b->setChecked(_filtre.periode() == p);
       if (p == Periode::intervalle)
-        lancerTache(_choisirIntervalle(), QStringLiteral("Choix de la période"));
+        lancerTache(choisirIntervalle(), QStringLiteral("Choix de la période"));
       else
         _surChangement(_filtre.copie(p));
     });
@@ -141,7 +141,7 @@ void BarreFiltrePeriode::afficher(const FiltrePeriode& filtre, std::optional<int
   _resume->setText(resume);
 }
 
-QCoro::Task<> BarreFiltrePeriode::_choisirIntervalle() {
+QCoro::Task<> BarreFiltrePeriode::choisirIntervalle() {
   const QDate aujourdhui = horloge::maintenant().date();
   const std::pair<QDate, QDate> initiale =
       _filtre.debut() && _filtre.fin()

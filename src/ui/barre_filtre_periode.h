@@ -24,7 +24,7 @@ class BarreFiltrePeriode : public QWidget {
   BarreFiltrePeriode(QString indication, SurChangement surChangement, QWidget* parent = nullptr);
 
   void afficher(const FiltrePeriode& filtre, std::optional<int> nombreLignes = {});
-  QCoro::Task<> _choisirIntervalle();
+  QCoro::Task<> choisirIntervalle();
 
   // Tests: the range picker's answer in place of the dialog (nothing = dismissed).
   using Choix = std::function<std::optional<std::pair<QDate, QDate>>(std::pair<QDate, QDate> initiale)>;

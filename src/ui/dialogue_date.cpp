@@ -3,10 +3,12 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -200,6 +202,29 @@ QCoro::Task<int> attendre(QDialog* dialogue) {
   // Only a dialog that closed is still whole: one going with its window is not touched.
   if (code) dialogue->deleteLater();
   co_return code.value_or(QDialog::Rejected);
+}
+
+QCoro::Task<std::optional<QDate>> calendrierSimple(QWidget* ecran, QDate choisie, QDate min, QDate max) {
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("choixDate"));
+  d->setWindowTitle(QStringLiteral("Choisir une date"));
+  auto* l = new QVBoxLayout(d);
+  QPointer<QCalendarWidget> cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrier"));
+  cal->setLocale(QLocale(QLocale::French, QLocale::France));
+  cal->setDateRange(min, max);
+  cal->setSelectedDate(choisie);
+  l->addWidget(cal);
+  auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+  boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+  QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
+  l->addWidget(boutons);
+  clavier::premierFocus(d, cal);
+  const int code = co_await attendre(d);
+  if (code != QDialog::Accepted || !cal) co_return std::nullopt;
+  co_return cal->selectedDate();
 }
 
 QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,

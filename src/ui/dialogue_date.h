@@ -30,6 +30,10 @@ enum class Ouverture { Jours, Annees };
 QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,
                                           QDate max, Ouverture ouverture = Ouverture::Jours);
 
+// A plain calendar in a dialog titled "Choisir une date", opened on `choisie` and limited to [min, max],
+// with "OK" and "Annuler" below it; a day clicked twice chooses too.
+QCoro::Task<std::optional<QDate>> calendrierSimple(QWidget* ecran, QDate choisie, QDate min, QDate max);
+
 // "Annuler" then "OK" at the right of a row, named annulerDate and okDate; the caller connects them.
 struct Boutons {
   QHBoxLayout* rangee;

@@ -39,12 +39,12 @@ int GrilleTuiles::decalage(const QModelIndex& index) const {
 }
 
 bool GrilleTuiles::eventFilter(QObject* o, QEvent* e) {
-  if (o == viewport() && _surViewport(e)) return true;
-  if (o == this && _surGrille(e)) return true;
+  if (o == viewport() && surViewport(e)) return true;
+  if (o == this && surGrille(e)) return true;
   return QListView::eventFilter(o, e);
 }
 
-bool GrilleTuiles::_surViewport(QEvent* e) {
+bool GrilleTuiles::surViewport(QEvent* e) {
   switch (e->type()) {
     case QEvent::Resize:
       dimensionner();
@@ -82,7 +82,7 @@ bool GrilleTuiles::_surViewport(QEvent* e) {
   }
 }
 
-bool GrilleTuiles::_surGrille(QEvent* e) {
+bool GrilleTuiles::surGrille(QEvent* e) {
   const QModelIndex i = currentIndex();
   if (e->type() == QEvent::KeyPress && i.isValid()) {
     const int k = static_cast<QKeyEvent*>(e)->key();

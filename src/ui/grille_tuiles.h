@@ -34,8 +34,8 @@ class GrilleTuiles : public QListView {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  bool _surViewport(QEvent* e);
-  bool _surGrille(QEvent* e);
+  bool surViewport(QEvent* e);
+  bool surGrille(QEvent* e);
 
   Options _options;
   QPoint _depart;

@@ -136,7 +136,7 @@ void FeuilleVenteParTotal::_banner(const QString& texte, const QString& genre) {
   _banniere->setProperty("genreBanniere", genre);
 }
 
-double FeuilleVenteParTotal::_prixNet() const {
+double FeuilleVenteParTotal::prixNet() const {
   return _p.prixUnitaire * (1 + _p.tva / 100.0) - _p.remiseUnitaire;
 }
 
@@ -155,12 +155,12 @@ double FeuilleVenteParTotal::_montantLu() const {
   return feuilleVenteParTotal::montant(_montant).valeur.value_or(0);
 }
 
-double FeuilleVenteParTotal::_quantite() const { return _prixNet() > 0 ? _montantLu() / _prixNet() : 0; }
+double FeuilleVenteParTotal::_quantite() const { return prixNet() > 0 ? _montantLu() / prixNet() : 0; }
 bool FeuilleVenteParTotal::estService() const { return _p.nature != QLatin1String("Produit"); }
-bool FeuilleVenteParTotal::_gereStock() const { return !estService() && !_p.manquePermis; }
-bool FeuilleVenteParTotal::_stockInsuffisant() const { return _gereStock() && _quantite() > _p.stock; }
-bool FeuilleVenteParTotal::_peutAjouter() const {
-  return _prixNet() > 0 && _montantLu() > 0 && _quantite() > 0 && !_stockInsuffisant();
+bool FeuilleVenteParTotal::gereStock() const { return !estService() && !_p.manquePermis; }
+bool FeuilleVenteParTotal::stockInsuffisant() const { return gereStock() && _quantite() > _p.stock; }
+bool FeuilleVenteParTotal::peutAjouter() const {
+  return prixNet() > 0 && _montantLu() > 0 && _quantite() > 0 && !stockInsuffisant();
 }
 
 void FeuilleVenteParTotal::_tape(const QString& touche) {
@@ -180,18 +180,18 @@ void FeuilleVenteParTotal::_efface() {
 }
 
 void FeuilleVenteParTotal::_valider() {
-  if (!_peutAjouter()) return;
+  if (!peutAjouter()) return;
   _resultat = _quantite();
   accept();
 }
 
 void FeuilleVenteParTotal::redessiner() {
   _affichage->setText(_montant);
-  if (!_prixValide())
+  if (!prixValide())
     _banner(QStringLiteral("Prix unitaire invalide : vente impossible."), QStringLiteral("erreur"));
   else if (const lecteurNombre::MontantSaisi lu = feuilleVenteParTotal::montant(_montant); !lu)
     _banner(lu.refus, QStringLiteral("erreur"));
-  else if (_stockInsuffisant())
+  else if (stockInsuffisant())
     _banner(QStringLiteral("Stock insuffisant : ") + montants::formatQuantiteFr(_p.stock) +
                 QStringLiteral(" disponible(s)."),
             QStringLiteral("erreur"));
@@ -201,7 +201,7 @@ void FeuilleVenteParTotal::redessiner() {
             QStringLiteral("succes"));
   else
     _banner(QStringLiteral("Saisissez le montant demandé par le client."), QStringLiteral("info"));
-  _ajouter->setEnabled(_peutAjouter());
+  _ajouter->setEnabled(peutAjouter());
 }
 
 void FeuilleVenteParTotal::dimensionnerTouches() {

@@ -30,14 +30,14 @@ class FeuilleVenteParTotal : public QDialog {
   std::optional<double> quantite() const { return _resultat; }
   const QString& montantTexte() const { return _montant; }
 
-  double _prixNet() const;
-  bool _prixValide() const { return _prixNet() > 0; }
+  double prixNet() const;
+  bool prixValide() const { return prixNet() > 0; }
   double _montantLu() const;
   double _quantite() const;
   bool estService() const;
-  bool _gereStock() const;
-  bool _stockInsuffisant() const;
-  bool _peutAjouter() const;
+  bool gereStock() const;
+  bool stockInsuffisant() const;
+  bool peutAjouter() const;
 
   void _tape(const QString& touche);
   void _efface();

@@ -99,7 +99,8 @@ ChampsFormulaire PanierVentes::champsBasket() const {
 // ---------------------------------------------------------------------------------------------
 // Gateway
 
-QCoro::Task<QJsonValue> PanierVentes::_callApi(QString action, ChampsFormulaire champs, bool idempotent) {
+QCoro::Task<QJsonValue> PanierVentes::appelerLeServeur(QString action, ChampsFormulaire champs,
+                                                       bool idempotent) {
   if (!_r.enLigne) throw ErreurMeruva(QStringLiteral("Mode hors ligne"));
   auto garde = shared_from_this();
   const QString prefixe = QStringLiteral("[API ventes] ") + action;
@@ -112,7 +113,7 @@ QCoro::Task<QJsonValue> PanierVentes::_callApi(QString action, ChampsFormulaire 
     qInfo().noquote() << prefixe + QStringLiteral(" -> TIMEOUT");
     if (!idempotent) throw ErreurMeruva(kTexteDelai);
     qInfo().noquote() << prefixe + QStringLiteral(" -> second essai, même identifiant");
-    co_return co_await _callApi(action, champs, false);
+    co_return co_await appelerLeServeur(action, champs, false);
   }
   qInfo().noquote() << prefixe +
                            QStringLiteral(" -> status %1 (%2 ms)").arg(r.statutHttp).arg(chrono.elapsed());
@@ -145,7 +146,7 @@ QCoro::Task<PanierVentes::Page> PanierVentes::premierePage() {
                                   {QStringLiteral("id_suc"), _r.idSuc},
                                   {QStringLiteral("page"), QStringLiteral("0")},
                                   {QStringLiteral("pageSize"), QString::number(kTaillePage)}};
-    const QJsonValue v = co_await _callApi(QStringLiteral("get_produits"), champs);
+    const QJsonValue v = co_await appelerLeServeur(QStringLiteral("get_produits"), champs);
     p.lignes = rowsDe(v.toObject().value(QStringLiteral("data")));
     p.resteAcharger = p.lignes.size() == kTaillePage;
     co_return p;
@@ -167,7 +168,7 @@ QCoro::Task<Rows> PanierVentes::page(int numero) {
                                   {QStringLiteral("id_suc"), _r.idSuc},
                                   {QStringLiteral("page"), QString::number(numero)},
                                   {QStringLiteral("pageSize"), QString::number(kTaillePage)}};
-    const QJsonValue v = co_await _callApi(QStringLiteral("get_produits"), champs);
+    const QJsonValue v = co_await appelerLeServeur(QStringLiteral("get_produits"), champs);
     co_return rowsDe(v.toObject().value(QStringLiteral("data")));
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -183,7 +184,7 @@ QCoro::Task<Rows> PanierVentes::rechercher(QString texte) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), _r.idm},
                                   {QStringLiteral("id_suc"), _r.idSuc},
                                   {QStringLiteral("query"), texte}};
-    const QJsonValue v = co_await _callApi(QStringLiteral("search_produits"), champs);
+    const QJsonValue v = co_await appelerLeServeur(QStringLiteral("search_produits"), champs);
     co_return rowsDe(v.toObject().value(QStringLiteral("data")));
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -234,7 +235,7 @@ QCoro::Task<> PanierVentes::chargerTotalVentes() {
   auto garde = shared_from_this();
   try {
     if (_r.enLigne) {
-      const QJsonValue v = co_await _callApi(QStringLiteral("get_totals_by_devise"), champsBasket());
+      const QJsonValue v = co_await appelerLeServeur(QStringLiteral("get_totals_by_devise"), champsBasket());
       QMap<QString, double> totaux;
       const QJsonValue t = v.toObject().value(QStringLiteral("totals"));
       if (t.isObject()) {
@@ -258,7 +259,8 @@ ComptageVentes PanierVentes::comptage() {
           },
           [this]() -> QCoro::Task<std::optional<double>> {
             if (_r.enLigne) {
-              const QJsonValue v = co_await _callApi(QStringLiteral("get_ventes_count"), champsBasket());
+              const QJsonValue v =
+                  co_await appelerLeServeur(QStringLiteral("get_ventes_count"), champsBasket());
               co_return double(ComptageVentes::compteRecu(v.toObject().value(QStringLiteral("count"))));
             }
             Executor* db = co_await DatabaseService::instance().database();
@@ -282,7 +284,7 @@ QCoro::Task<> PanierVentes::chargerStatsVentesPourIds(QList<qint64> ids) {
                                     {QStringLiteral("id_suc"), _r.idSuc},
                                     {QStringLiteral("ids"), textes.join(QLatin1Char(','))},
                                     {QStringLiteral("facture"), _r.idUser}};
-      const QJsonValue v = co_await _callApi(QStringLiteral("get_ventes_stats_batch"), champs);
+      const QJsonValue v = co_await appelerLeServeur(QStringLiteral("get_ventes_stats_batch"), champs);
       for (const QJsonValue& e : v.toObject().value(QStringLiteral("data")).toArray()) {
         const QJsonObject o = e.toObject();
         bool ok = false;
@@ -331,7 +333,7 @@ QCoro::Task<Rows> PanierVentes::lignesPanier() {
   auto garde = shared_from_this();
   Rows lignes;
   if (_r.enLigne) {
-    const QJsonValue v = co_await _callApi(QStringLiteral("get_ventes_list"), champsBasket());
+    const QJsonValue v = co_await appelerLeServeur(QStringLiteral("get_ventes_list"), champsBasket());
     lignes = rowsDe(v.toObject().value(QStringLiteral("data")));
   } else {
     Executor* db = co_await DatabaseService::instance().database();
@@ -380,7 +382,7 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
   const double t = lecteurNombre::champ(produit, "tva") * pv / 100.0;
   const double remise = lecteurNombre::champ(produit, "remise");
   const Row ligne = LigneVente::nouvelleLignePanier(produit, q, ContexteVente::depuisPreferences());
-  const bool etaitLa = _statsFor(id).totalCount > 0;
+  const bool etaitLa = chiffresPour(id).totalCount > 0;
   const bool lots = lotsActifs(nature);
   if (_r.enLigne) {
     resultat.nouveauStock = co_await ajouterEnLigne(produit, ligne, q, lots);
@@ -405,7 +407,7 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
   if (lots && !barcode.isEmpty()) {
     try {
       const QList<LotRestant> restants =
-          co_await _lotsRestantsEnLigne(barcode, lecteurNombre::champ(produit, "qte"));
+          co_await lotsRestantsEnLigne(barcode, lecteurNombre::champ(produit, "qte"));
       if (!restants.isEmpty())
         parts = LotService::allouer(restants,
                                     preference::texte("ordre_lots_vente", QStringLiteral("croissant")), q);
@@ -430,7 +432,7 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
     l.insert(QStringLiteral("numero_lot"), a.numeroLot);
     l.insert(QStringLiteral("date_expiration"), a.dateExpiration);
     const ChampsFormulaire champs{{QStringLiteral("data"), serveur::texte(LigneVente::formeEnLigne(l))}};
-    derniere = (co_await _callApi(QStringLiteral("add_vente"), champs, true)).toObject();
+    derniere = (co_await appelerLeServeur(QStringLiteral("add_vente"), champs, true)).toObject();
   }
   if (derniere.contains(QStringLiteral("new_stock")))
     co_return toDouble(derniere.value(QStringLiteral("new_stock")).toVariant());
@@ -480,7 +482,7 @@ std::optional<double> PanierVentes::ajouterLocal(const Row& produit, const Row& 
   return nouveau;
 }
 
-QCoro::Task<QList<LotRestant>> PanierVentes::_lotsRestantsEnLigne(QString barcode, double stock) {
+QCoro::Task<QList<LotRestant>> PanierVentes::lotsRestantsEnLigne(QString barcode, double stock) {
   auto garde = shared_from_this();
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_lots")},
                                 {QStringLiteral("idm"), _r.idm},
@@ -526,7 +528,7 @@ QCoro::Task<EcritureVente> PanierVentes::enregistrerProduitModifie(EditionLigne 
   if (_occupe) co_return resultat;
   auto garde = shared_from_this();
   const Occupation occupation(_occupe);
-  const FiguresVente avant = _statsFor(e.idProduit);
+  const FiguresVente avant = chiffresPour(e.idProduit);
   const bool etaitLa = avant.totalCount > 0;
   const bool seraLa = e.quantite > 0;
   double montant = 0, remise = 0, retail = e.quantite;
@@ -548,7 +550,7 @@ QCoro::Task<EcritureVente> PanierVentes::enregistrerProduitModifie(EditionLigne 
         {QStringLiteral("vendre_sans_stock"), venteSansStock},
         {QStringLiteral("vente_stock_insuffisant"),
          preference::texte("vente_stock_insuffisant", QStringLiteral("non"))}};
-    const QJsonObject o = (co_await _callApi(QStringLiteral("update_vente"), champs)).toObject();
+    const QJsonObject o = (co_await appelerLeServeur(QStringLiteral("update_vente"), champs)).toObject();
     devise = serveur::texte(o.value(QStringLiteral("devise")));
     montant = toDouble(o.value(QStringLiteral("new_total_montant")).toVariant());
     remise = toDouble(o.value(QStringLiteral("new_total_remise")).toVariant());
@@ -684,7 +686,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
   return nouveau;
 }
 
-QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
+QCoro::Task<EcritureVente> PanierVentes::supprimerArticle(Row ligne) {
   EcritureVente resultat;
   if (_occupe) co_return resultat;
   auto garde = shared_from_this();
@@ -695,7 +697,7 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
     const ChampsFormulaire champs{{QStringLiteral("vente_id"), idLigne.toString()},
                                   {QStringLiteral("idm"), _r.idm},
                                   {QStringLiteral("id_suc"), _r.idSuc}};
-    const QJsonObject o = (co_await _callApi(QStringLiteral("delete_vente"), champs)).toObject();
+    const QJsonObject o = (co_await appelerLeServeur(QStringLiteral("delete_vente"), champs)).toObject();
     if (o.contains(QStringLiteral("new_stock")))
       resultat.nouveauStock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
   } else {

@@ -74,7 +74,7 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
 
   // The one road to the server: a JSON object whose status is "success", or a JSON array.
   // An idempotent call that times out goes once more with the same fields.
-  QCoro::Task<QJsonValue> _callApi(QString action, ChampsFormulaire champs, bool idempotent = false);
+  QCoro::Task<QJsonValue> appelerLeServeur(QString action, ChampsFormulaire champs, bool idempotent = false);
 
   // Product list.
   struct Page {
@@ -93,7 +93,7 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   const QMap<QString, double>& totauxParDevise() const { return _totaux; }
   int nbLignesPanier() const { return _nbLignes; }
   void viderStats() { _stats.clear(); }
-  FiguresVente _statsFor(qint64 idProduit) const { return _stats.value(idProduit); }
+  FiguresVente chiffresPour(qint64 idProduit) const { return _stats.value(idProduit); }
   void appliquerEcartTotauxLocaux(std::optional<bool> ligneEnPlus, const QString& devise, double montant,
                                   double remise);
   QCoro::Task<> chargerTotalVentes();
@@ -112,11 +112,11 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   // Empty when the tap may add the product, else the reason shown to the cashier.
   static QString refusTape(const Row& produit);
   QCoro::Task<EcritureVente> ajouter(Row produit, std::optional<double> quantite = std::nullopt);
-  QCoro::Task<QList<LotRestant>> _lotsRestantsEnLigne(QString barcode, double stock);
+  QCoro::Task<QList<LotRestant>> lotsRestantsEnLigne(QString barcode, double stock);
   // The named lots the editor may offer (empty when lots do not apply or cannot be read).
   QCoro::Task<QList<LotRestant>> lotsPourEditeur(QString barcode, QString nature, double stock);
   QCoro::Task<EcritureVente> enregistrerProduitModifie(EditionLigne e);
-  QCoro::Task<EcritureVente> _supprimerArticle(Row ligne);
+  QCoro::Task<EcritureVente> supprimerArticle(Row ligne);
 
   static bool lotsActifs(const QString& nature);
   static double quantiteDuPas();

@@ -94,7 +94,7 @@ VentesClientScreen::VentesClientScreen(QWidget* parent) : QWidget(parent) {
   _minuterie->setSingleShot(true);
   connect(_minuterie, &QTimer::timeout, this,
           [this] { lancerTache(lectureProgrammee(), QStringLiteral("Produits du serveur local")); });
-  connect(_recherche, &QLineEdit::textChanged, this, &VentesClientScreen::_filterProduits);
+  connect(_recherche, &QLineEdit::textChanged, this, &VentesClientScreen::filtrerLesProduits);
   connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (_affichees < _filtres.size() && v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200)
       ajouterTuiles();
@@ -377,7 +377,7 @@ void VentesClientScreen::recevoir(QJsonArray liste) {
   Q_EMIT publie();
 }
 
-void VentesClientScreen::_filterProduits() {
+void VentesClientScreen::filtrerLesProduits() {
   filtrer();
   dessinerListe();
 }
@@ -407,7 +407,7 @@ void VentesClientScreen::ajouterTrouve(bool quantite) {
     ouvrirEditeurDepuisTuile(id, true);
     return;
   }
-  lancerTache(_toucherPanier(produit, lireMontantEtNombreVentes(id).totalCount),
+  lancerTache(toucherPanier(produit, lireMontantEtNombreVentes(id).totalCount),
               QStringLiteral("Ajout au panier client"));
   // Ready for the next code.
   _recherche->clear();
@@ -471,7 +471,7 @@ QWidget* VentesClientScreen::construireElementProduit(int index) {
     // The list may have been replaced since the tile was drawn.
     const int i = index < _ids.size() && _ids[index] == id ? index : indexDe(id);
     if (i < 0) return;
-    lancerTache(_toucherPanier(produitA(i), lireMontantEtNombreVentes(id).totalCount),
+    lancerTache(toucherPanier(produitA(i), lireMontantEtNombreVentes(id).totalCount),
                 QStringLiteral("Ajout au panier client"));
   });
   l->addWidget(ajouter);
@@ -599,7 +599,7 @@ void VentesClientScreen::rechargerFigures() {
 // ---------------------------------------------------------------------------------------------
 // Writes
 
-QCoro::Task<> VentesClientScreen::_toucherPanier(Row produit, double quantitePanier) {
+QCoro::Task<> VentesClientScreen::toucherPanier(Row produit, double quantitePanier) {
   QPointer<VentesClientScreen> self(this);
   if (_chargement) co_return;
   if (preference::estOui("vente_par_total")) {

@@ -49,14 +49,14 @@ class VentesClientScreen : public QWidget {
   QCoro::Task<> montrerAdresseServeur();
   QCoro::Task<> verifierServeur(QString adresse);
   QCoro::Task<> chargerProduitsDuServeur();
-  void _filterProduits();
+  void filtrerLesProduits();
   // What the title shows the count of.
   ComptageVentes comptage();
   ComptageVentes lireNombreVentes;
   QCoro::Task<> chargerTotalVentes();
   FiguresVente lireMontantEtNombreVentes(qint64 idProduit);
 
-  QCoro::Task<> _toucherPanier(Row produit, double quantitePanier);
+  QCoro::Task<> toucherPanier(Row produit, double quantitePanier);
   QCoro::Task<> _enregistrerVente(Row produit);
   QCoro::Task<> montrerFenetreModification(Row produit, double quantitePanier, double remisePanier);
   QCoro::Task<> enregistrerVente2(qint64 idProduit, double quantite, double remise, double prix, bool gros,

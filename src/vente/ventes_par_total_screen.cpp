@@ -346,7 +346,7 @@ QCoro::Task<> VentesParTotalScreen::afficherArticlesVentes() {
     return toDouble(l.value(QStringLiteral("qte"))) * toDouble(l.value(QStringLiteral("pv")));
   };
   o.supprimer = [self](const Row& ligne) {
-    if (self) lancerTache(self->_supprimerArticle(ligne), QStringLiteral("Retrait du panier par montant"));
+    if (self) lancerTache(self->supprimerArticle(ligne), QStringLiteral("Retrait du panier par montant"));
   };
   o.toucherArticle = [self](const Row& ligne) {
     if (!self) return;
@@ -358,7 +358,7 @@ QCoro::Task<> VentesParTotalScreen::afficherArticlesVentes() {
   _feuille = feuilleArticles::ouvrir(this, lignes, o);
 }
 
-QCoro::Task<> VentesParTotalScreen::_supprimerArticle(Row ligne) {
+QCoro::Task<> VentesParTotalScreen::supprimerArticle(Row ligne) {
   QPointer<VentesParTotalScreen> self(this);
   const bool oui = co_await feuilleArticles::accordSuppression(this, ligne);
   if (!self || !oui) co_return;

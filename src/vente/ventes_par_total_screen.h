@@ -39,7 +39,7 @@ class VentesParTotalScreen : public QWidget {
   ComptageVentes comptage();
   ComptageVentes lireNombreVentes;
   QCoro::Task<> afficherArticlesVentes();
-  QCoro::Task<> _supprimerArticle(Row ligne);
+  QCoro::Task<> supprimerArticle(Row ligne);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -115,9 +115,9 @@ VentesScreen::VentesScreen(QWidget* parent)
   connect(_minuterieRecherche, &Minuterie::ecoulee, this, [this] {
     if (_recherche->text() == _dernierTexte) return;
     _dernierTexte = _recherche->text();
-    _performSearch(_dernierTexte);
+    rechercherMaintenant(_dernierTexte);
   });
-  connect(_recherche, &QLineEdit::textChanged, this, &VentesScreen::_onSearchChanged);
+  connect(_recherche, &QLineEdit::textChanged, this, &VentesScreen::surRechercheModifiee);
   connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200 && !_chargementSuite && _resteAcharger &&
         !_enRecherche)
@@ -127,15 +127,15 @@ VentesScreen::VentesScreen(QWidget* parent)
   lancerTache(chargerReglagesEtDonnees(), QStringLiteral("Ouverture des ventes"));
   _minuterieDelta = new QTimer(this);
   connect(_minuterieDelta, &QTimer::timeout, this,
-          [this] { lancerTache(_appliquerDeltaProduits(false), QStringLiteral("Délai des ventes")); });
+          [this] { lancerTache(appliquerDeltaProduits(false), QStringLiteral("Délai des ventes")); });
   _minuterieDelta->start(horloge::delaiMs(45000));
   connect(&SignalStock::instance(), &SignalStock::change, this, [this] {
-    lancerTache(_appliquerDeltaProduits(true), QStringLiteral("Signal de stock des ventes"));
-    lancerTache(_relireFigures(), QStringLiteral("Figures du panier"));
+    lancerTache(appliquerDeltaProduits(true), QStringLiteral("Signal de stock des ventes"));
+    lancerTache(relireFigures(), QStringLiteral("Figures du panier"));
   });
   // What other devices sold changes the figures; products they changed or added change the list
   // (the one searched for, when a search is under way).
-  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return _relireFigures(); });
+  suiviReception::suivre(this, {QStringLiteral("ventes")}, [this] { return relireFigures(); });
   suiviReception::suivre(this, {QStringLiteral("produits")}, [this] {
     return _enRecherche ? rechercher(_dernierTexte) : chargerDonneesInitiales();
   });
@@ -144,11 +144,11 @@ VentesScreen::VentesScreen(QWidget* parent)
 void VentesScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   // Back from a screen opened over this one (the preview, the till), which may have saved the basket.
-  if (!_chargement) lancerTache(_relireFigures(), QStringLiteral("Figures du panier"));
+  if (!_chargement) lancerTache(relireFigures(), QStringLiteral("Figures du panier"));
 }
 
 // The basket's figures as stored, for every product listed.
-QCoro::Task<> VentesScreen::_relireFigures() {
+QCoro::Task<> VentesScreen::relireFigures() {
   // A write under way moves the figures itself.
   if (_panier->occupe()) co_return;
   QPointer<VentesScreen> self(this);
@@ -223,7 +223,7 @@ void VentesScreen::construire() {
     const QSignalBlocker bloque(_recherche);
     _recherche->clear();
     _dernierTexte.clear();
-    _performSearch(QString());
+    rechercherMaintenant(QString());
   });
   ligneRecherche->addWidget(effacer);
   ligneRecherche->addWidget(elementsVentes::boutonCamera(this, corps.widget, QStringLiteral("cameraVentes"),
@@ -318,7 +318,7 @@ void VentesScreen::dessinerListe() {
 
 QWidget* VentesScreen::construireElementProduit(const Row& produit) {
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
-  const FiguresVente f = _panier->_statsFor(id);
+  const FiguresVente f = _panier->chiffresPour(id);
   const bool dansPanier = f.totalCount > 0;
   const bool occupe = _panier->occupe();
   auto* tuile = new QFrame(_zoneListe.tuiles);
@@ -504,9 +504,9 @@ QCoro::Task<> VentesScreen::chargerSuite() {
   emettre();
 }
 
-void VentesScreen::_onSearchChanged() { _minuterieRecherche->demarrer(horloge::delaiMs(500)); }
+void VentesScreen::surRechercheModifiee() { _minuterieRecherche->demarrer(horloge::delaiMs(500)); }
 
-void VentesScreen::_performSearch(const QString& texte) {
+void VentesScreen::rechercherMaintenant(const QString& texte) {
   if (texte.isEmpty()) {
     ++_demandeListe;
     _enRecherche = false;
@@ -563,13 +563,13 @@ void VentesScreen::rafraichirDonnees() {
   lancerTache(tache(self), QStringLiteral("Rafraîchissement des ventes"));
 }
 
-QCoro::Task<> VentesScreen::_appliquerDeltaProduits(bool force) {
+QCoro::Task<> VentesScreen::appliquerDeltaProduits(bool force) {
   return deltaProduits::tirer(this, _panier->reglages().enLigne, force, _panier->reglages().idm,
                               _panier->reglages().idSuc, &PanierVentes::lignesDelta, QStringLiteral("ventes"),
-                              [this](const Rows& fraiches) { _patcherListes(fraiches); });
+                              [this](const Rows& fraiches) { patcherListes(fraiches); });
 }
 
-void VentesScreen::_patcherListes(const Rows& fraiches) {
+void VentesScreen::patcherListes(const Rows& fraiches) {
   if (deltaProduits::patcher(fraiches, {&_produits, &_produitsAffiches},
                              {[](const QVariant& v) { return StockService::bcStr(v); }, false, false}))
     emettre();
@@ -619,7 +619,7 @@ QCoro::Task<> VentesScreen::rechercherEtAjouter(bool editer) {
     _recherche->clear();
   }
   _dernierTexte.clear();
-  _performSearch(QString());
+  rechercherMaintenant(QString());
 }
 
 void VentesScreen::ouvrirApercu() {
@@ -771,7 +771,7 @@ QCoro::Task<> VentesScreen::montrerFenetreModification(Row produit) {
   const QList<LotRestant> lots = co_await panier->lotsPourEditeur(barcode, nature, stock);
   if (!self) co_return;
 
-  const FiguresVente f = panier->_statsFor(id);
+  const FiguresVente f = panier->chiffresPour(id);
   DialogueModifierProduit::Entrees e;
   const QString nom = produit.value(QStringLiteral("produit")).toString();
   e.produit = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
@@ -947,7 +947,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
           auto tache = [](QPointer<VentesScreen> s, Row ligne, std::shared_ptr<Rows> liste,
                           std::weak_ptr<std::function<void()>> faible) -> QCoro::Task<> {
             if (!s) co_return;
-            const bool retire = co_await s->_supprimerArticle(ligne);
+            const bool retire = co_await s->supprimerArticle(ligne);
             if (!retire) co_return;
             const QVariant id = ligne.value(QStringLiteral("id"));
             liste->removeIf([&](const Row& r) { return r.value(QStringLiteral("id")) == id; });
@@ -966,13 +966,13 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   feuilleArticles::lever(feuille, 720);
 }
 
-QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {
+QCoro::Task<bool> VentesScreen::supprimerArticle(Row ligne) {
   QPointer<VentesScreen> self(this);
   const bool confirme = co_await feuilleArticles::accordSuppression(this, ligne, {}, false);
   if (!self || !confirme || _panier->occupe()) co_return false;
 
   std::shared_ptr<PanierVentes> panier = _panier;
-  auto ecriture = panier->_supprimerArticle(ligne);
+  auto ecriture = panier->supprimerArticle(ligne);
   emettre();
   bool retire = false;
   try {

@@ -43,11 +43,11 @@ class VentesScreen : public QWidget {
   QMenu* menu() const { return _barre.menu; }
   int recherchesLancees() const { return _recherches; }
 
-  void _performSearch(const QString& texte);
+  void rechercherMaintenant(const QString& texte);
   void chargerPlusDeDonnees();
   void rafraichirDonnees();
-  QCoro::Task<> _appliquerDeltaProduits(bool force = false);
-  void _patcherListes(const Rows& fraiches);
+  QCoro::Task<> appliquerDeltaProduits(bool force = false);
+  void patcherListes(const Rows& fraiches);
   void toucherProduit(const Row& produit);
   // Enter in the search: the search at once, then the only product found added (or, with `editer`, its
   // line editor opened on the quantity).
@@ -56,7 +56,7 @@ class VentesScreen : public QWidget {
   void ouvrirApercu();
   QCoro::Task<> montrerFenetreModification(Row produit);
   QCoro::Task<> afficherArticlesVentes();
-  QCoro::Task<bool> _supprimerArticle(Row ligne);
+  QCoro::Task<bool> supprimerArticle(Row ligne);
 
  Q_SIGNALS:
   void redessine();
@@ -67,7 +67,7 @@ class VentesScreen : public QWidget {
 
  private:
   void construire();
-  QCoro::Task<> _relireFigures();
+  QCoro::Task<> relireFigures();
   QCoro::Task<> chargerReglagesEtDonnees();
   QCoro::Task<> chargerDonneesInitiales();
   QCoro::Task<> chargerSuite();
@@ -86,7 +86,7 @@ class VentesScreen : public QWidget {
   void dessinerListe();
   void dessinerFigures();
   QWidget* construireElementProduit(const Row& produit);
-  void _onSearchChanged();
+  void surRechercheModifiee();
   void placerBoutonTotal();
   void entreeVenteParTotal();
 

@@ -81,7 +81,7 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
   _minuterieListe->setObjectName(QStringLiteral("minuterieListe"));
   _minuterieListe->setRepetee(true);
   connect(_minuterieListe, &Minuterie::ecoulee, this,
-          [this] { lancerTache(_silentRefresh(), QStringLiteral("Liste des ventes serveur")); });
+          [this] { lancerTache(rafraichirEnSilence(), QStringLiteral("Liste des ventes serveur")); });
   _minuterieFigures = new Minuterie(this);
   _minuterieFigures->setObjectName(QStringLiteral("minuterieFigures"));
   _minuterieFigures->setRepetee(true);
@@ -93,11 +93,11 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
   });
 
   chargerNomEntreprise();
-  lancerTache(_initializeData(), QStringLiteral("Ouverture des ventes serveur"));
-  connect(_recherche, &QLineEdit::textChanged, this, &VentesServeurScreen::_onSearchChanged);
+  lancerTache(initialiserDonnees(), QStringLiteral("Ouverture des ventes serveur"));
+  connect(_recherche, &QLineEdit::textChanged, this, &VentesServeurScreen::surRechercheModifiee);
   suiviReception::suivre(this, {QStringLiteral("produits"), QStringLiteral("ventes")}, [this] {
     lancerTache(rafraichirStatsEnSilence(), QStringLiteral("Figures des ventes serveur"));
-    return _silentRefresh();
+    return rafraichirEnSilence();
   });
 }
 
@@ -195,7 +195,7 @@ void VentesServeurScreen::chargerNomEntreprise() {
   remplirMenu();
 }
 
-QCoro::Task<> VentesServeurScreen::_initializeData() {
+QCoro::Task<> VentesServeurScreen::initialiserDonnees() {
   QPointer<VentesServeurScreen> self(this);
   if (_initialise) co_return;
   _chargement = true;
@@ -246,7 +246,7 @@ QCoro::Task<> VentesServeurScreen::chargerProduitsInitiaux() {
   publier();
 }
 
-void VentesServeurScreen::_onSearchChanged() {
+void VentesServeurScreen::surRechercheModifiee() {
   _minuterieRecherche->demarrer(horloge::delaiMs(kDelaiRechercheMs));
 }
 
@@ -345,7 +345,7 @@ QCoro::Task<> VentesServeurScreen::chargerSuiteProduits() {
   publier();
 }
 
-bool VentesServeurScreen::_areListsEqual(const Rows& a, const Rows& b) {
+bool VentesServeurScreen::listesEgales(const Rows& a, const Rows& b) {
   if (a.size() != b.size()) return false;
   for (qsizetype i = 0; i < a.size(); ++i)
     if (a[i].value(QStringLiteral("id")) != b[i].value(QStringLiteral("id")) ||
@@ -354,7 +354,7 @@ bool VentesServeurScreen::_areListsEqual(const Rows& a, const Rows& b) {
   return true;
 }
 
-QCoro::Task<> VentesServeurScreen::_silentRefresh() {
+QCoro::Task<> VentesServeurScreen::rafraichirEnSilence() {
   QPointer<VentesServeurScreen> self(this);
   if (!_rechercheAppliquee.isEmpty()) co_return;
   try {
@@ -363,7 +363,7 @@ QCoro::Task<> VentesServeurScreen::_silentRefresh() {
     const int demande = _demandeListe;
     const std::optional<Rows> rows = co_await lirePage(std::nullopt, limite, 0);
     if (!self || !rows || demande != _demandeListe || !_rechercheAppliquee.isEmpty()) co_return;
-    if (!rows->isEmpty() && !_areListsEqual(*rows, _produits)) {
+    if (!rows->isEmpty() && !listesEgales(*rows, _produits)) {
       _produits = *rows;
       publier();
     }
@@ -586,7 +586,7 @@ void VentesServeurScreen::traiterToucheProduit(const Row& produit, double quanti
     lancerTache(_enregistrerVente(produit), QStringLiteral("Ajout au panier serveur"));
   } else if (_reglages.scillageBois == QLatin1String("oui")) {
     // The calculator plays the click once it closes.
-    lancerTache(_affichermodalScillage(produit), QStringLiteral("Calculateur de sciage"));
+    lancerTache(afficherModalSciage(produit), QStringLiteral("Calculateur de sciage"));
     return;
   } else {
     lancerTache(_enregistrerVente(produit), QStringLiteral("Ajout au panier serveur"));
@@ -691,7 +691,7 @@ QCoro::Task<> VentesServeurScreen::enregistrerVente2(qint64 idProduit, bool gros
       if (r.stock) appliquerStock(idProduit, *r.stock);
       caches()._ventesStatsCache.remove(idProduit);
       co_await rafraichirStatsEnSilence();
-      if (self) co_await _silentRefresh();
+      if (self) co_await rafraichirEnSilence();
       if (self) dessinerListe();
       if (self && r.trouve) montrerAvis(QStringLiteral("Vente enregistrée avec succès"), true);
     } catch (const std::exception& e) {
@@ -730,7 +730,7 @@ QCoro::Task<> VentesServeurScreen::afficherArticlesVentes() {
   o.titreTotal = QStringLiteral("TOTAL");
   o.totalLigne = &VentesServeurScreen::totalLigne;
   o.supprimer = [self](const Row& ligne) {
-    if (self) lancerTache(self->_supprimerArticle(ligne), QStringLiteral("Retrait du panier serveur"));
+    if (self) lancerTache(self->supprimerArticle(ligne), QStringLiteral("Retrait du panier serveur"));
   };
   o.toucherArticle = [self](const Row& ligne) {
     if (!self) return;
@@ -740,7 +740,7 @@ QCoro::Task<> VentesServeurScreen::afficherArticlesVentes() {
   _feuille = feuilleArticles::ouvrir(this, lignes, o);
 }
 
-QCoro::Task<> VentesServeurScreen::_supprimerArticle(Row ligne) {
+QCoro::Task<> VentesServeurScreen::supprimerArticle(Row ligne) {
   QPointer<VentesServeurScreen> self(this);
   const bool oui = co_await feuilleArticles::accordSuppression(this, ligne);
   if (!self || !oui) co_return;
@@ -751,7 +751,7 @@ QCoro::Task<> VentesServeurScreen::_supprimerArticle(Row ligne) {
     BarreMessage::montrer(this, QStringLiteral("Article supprimé"), 4000);
     if (_feuille) _feuille->close();
     caches()._ventesStatsCache.remove(idProduit);
-    co_await _silentRefresh();
+    co_await rafraichirEnSilence();
     if (self) dessinerListe();
   } catch (const std::exception& e) {
     if (self) montrerMessageErreur(QStringLiteral("Exception: ") + texteErreur(e));
@@ -761,7 +761,7 @@ QCoro::Task<> VentesServeurScreen::_supprimerArticle(Row ligne) {
 // ---------------------------------------------------------------------------------------------
 // Sawing calculator
 
-QCoro::Task<> VentesServeurScreen::_affichermodalScillage(Row produit) {
+QCoro::Task<> VentesServeurScreen::afficherModalSciage(Row produit) {
   QPointer<VentesServeurScreen> self(this);
   QPointer<CalculateurSciage> d = new CalculateurSciage(produit.value(QStringLiteral("produit")).toString(),
                                                         toDouble(produit.value(QStringLiteral("pv"))), this);

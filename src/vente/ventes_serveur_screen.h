@@ -47,7 +47,7 @@ class VentesServeurScreen : public QWidget {
   int page() const { return _page; }
   QMenu* menu() const { return _barre.menu; }
 
-  static bool _areListsEqual(const Rows& a, const Rows& b);
+  static bool listesEgales(const Rows& a, const Rows& b);
   FiguresVente lireMontantEtNombreVentes(qint64 idProduit);
 
   QCoro::Task<> chargerProduitsInitiaux();
@@ -58,7 +58,7 @@ class VentesServeurScreen : public QWidget {
   QCoro::Task<> rechercherEtAjouter(bool quantite);
   // The preview, never of an empty basket.
   QCoro::Task<> ouvrirApercu();
-  QCoro::Task<> _silentRefresh();
+  QCoro::Task<> rafraichirEnSilence();
   QCoro::Task<> rafraichirStatsEnSilence();
   // What the title shows the count of.
   ComptageVentes comptage();
@@ -74,8 +74,8 @@ class VentesServeurScreen : public QWidget {
   QCoro::Task<> enregistrerVente2(qint64 idProduit, bool gros, double quantite, double remise, double prix,
                                   double quantitePanier);
   QCoro::Task<> afficherArticlesVentes();
-  QCoro::Task<> _supprimerArticle(Row ligne);
-  QCoro::Task<> _affichermodalScillage(Row produit);
+  QCoro::Task<> supprimerArticle(Row ligne);
+  QCoro::Task<> afficherModalSciage(Row produit);
   static double totalLigne(const Row& ligne);
 
   void montrerMessageErreur(const QString& texte);
@@ -100,9 +100,9 @@ class VentesServeurScreen : public QWidget {
   void construire();
   void remplirMenu();
   void choixMenu(const QString& valeur);
-  QCoro::Task<> _initializeData();
+  QCoro::Task<> initialiserDonnees();
   void chargerNomEntreprise();
-  void _onSearchChanged();
+  void surRechercheModifiee();
   void rechercheEchue();
   void publier();
   void dessinerListe();

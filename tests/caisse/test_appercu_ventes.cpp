@@ -136,7 +136,7 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
     EXPECT_EQ(prix, QStringList({"Prix: 10,00\u00a0USD", QStringLiteral("Prix: 5\u202F000,00\u00a0FC")}));
     EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14,50\u00a0USD"));
     EXPECT_DOUBLE_EQ(e->montantAPayer(), 5000 + 12.5 * 2500);
-    EXPECT_EQ(e->_deviseAffichageTotal(), "FC");
+    EXPECT_EQ(e->deviseAffichageTotal(), "FC");
     EXPECT_EQ(e->numeroFacture(), "F20250314093005");
     capturerCaisse(e, "panier");
     nav->back();
@@ -192,7 +192,7 @@ TEST_F(EcranCaisse, DispositionsDuDialogue) {
         QDialog* modes = d->ouvrirModes();
         capturerAvecFeuilles(nav, "feuille_modes");
         modes->close();
-        QDialog* pourcent = d->_ouvrirModalRemise();
+        QDialog* pourcent = d->ouvrirModalRemise();
         capturerAvecFeuilles(nav, "remise_pourcent");
         pourcent->close();
       }
@@ -317,7 +317,7 @@ TEST_F(EcranCaisse, RemiseEnPourcent) {
   ligne(25000, "FC");
   auto* e = ouvrir();
   auto* d = dialogue(e);
-  QDialog* p = d->_ouvrirModalRemise();
+  QDialog* p = d->ouvrirModalRemise();
   epuiserEvenements();
   // What "Appliquer" would refuse shows no figure, never the total at 0 %.
   for (const char* refuse : {"abc", "-10", "0,001"}) {
@@ -337,7 +337,7 @@ TEST_F(EcranCaisse, RemiseEnPourcent) {
   EXPECT_TRUE(t.startsWith("Total après remise : 22") && t.endsWith("500,00\u00a0FC")) << t.toStdString();
 
   // Above 100 %: negative in the small panel, nothing below 0 once applied.
-  p = d->_ouvrirModalRemise();
+  p = d->ouvrirModalRemise();
   p->findChild<QLineEdit*>("champPourcentage")->setText("120");
   EXPECT_TRUE(p->findChild<QLabel*>("totalCalcule")->text().contains("-5"));
   p->findChild<QPushButton*>("appliquerRemise")->click();

@@ -437,7 +437,7 @@ TEST_F(FidCaisse, ComptesParmiLesSuggestionsEtOuverture) {
   ASSERT_TRUE(attendreQue([&] { return d->compteAOuvrir() == "Zoe Kasa"; }));
   auto* lien = d->findChild<QPushButton*>("ouvrirCompteFidelite");
   EXPECT_EQ(lien->text(), "Ouvrir un compte de fidélité pour « Zoe Kasa »");
-  QDialog* o = d->_ouvrirCompteDepuisVente("Zoe Kasa");
+  QDialog* o = d->ouvrirCompteDepuisVente("Zoe Kasa");
   ASSERT_TRUE(o);
   capturerFid(nav, "ouvrir_compte");
   o->findChild<QPushButton*>("confirmerCompte")->click();
@@ -447,7 +447,7 @@ TEST_F(FidCaisse, ComptesParmiLesSuggestionsEtOuverture) {
 
   o->reject();
   d->findChild<QLineEdit*>("champTelephone")->setText("0899");
-  o = d->_ouvrirCompteDepuisVente(d->compteAOuvrir());
+  o = d->ouvrirCompteDepuisVente(d->compteAOuvrir());
   ASSERT_TRUE(o);
   o->findChild<QPushButton*>("confirmerCompte")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Compte ouvert"); }));

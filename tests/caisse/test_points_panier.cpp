@@ -257,7 +257,7 @@ TEST_F(PointsEnLigne, QuatreActionsAvecEtSansAcheteur) {
 TEST_F(PointsEnLigne, TotalpointEnTexteEtPannes) {
   repondre(R"({"totalpoint": "12.5"})");
   EXPECT_DOUBLE_EQ(calculer(enLigne(CopiePoints::Appercu)).totalPoint, 12.5);
-  const ResultatPoints refuse = calculer(enLigne(CopiePoints::Caisse), pointsPanier::_callApiFidelite);
+  const ResultatPoints refuse = calculer(enLigne(CopiePoints::Caisse), pointsPanier::appelerApiFidelite);
   EXPECT_DOUBLE_EQ(refuse.totalPoint, 0);
   EXPECT_DOUBLE_EQ(refuse.roles.acheteur, 0);
   serveurEssai().effacerComportements();
@@ -275,7 +275,7 @@ TEST_F(PointsEnLigne, TotalpointEnTexteEtPannes) {
     serveurEssai().setComportement(kChemin, p.c);
     for (const CopiePoints c : {CopiePoints::Appercu, CopiePoints::Caisse}) {
       const ResultatPoints r = calculer(
-          enLigne(c), c == CopiePoints::Caisse ? AppelApiAppercu(pointsPanier::_callApiFidelite) : nullptr);
+          enLigne(c), c == CopiePoints::Caisse ? AppelApiAppercu(pointsPanier::appelerApiFidelite) : nullptr);
       EXPECT_DOUBLE_EQ(r.totalPoint, 0);
       EXPECT_DOUBLE_EQ(r.roles.acheteur, 0);
     }
@@ -283,7 +283,7 @@ TEST_F(PointsEnLigne, TotalpointEnTexteEtPannes) {
     pref("ne_pas_considerer_point_par_produit", "oui");
     EntreePoints e = enLigne(CopiePoints::Caisse);
     e.totalTTC = 50;
-    EXPECT_DOUBLE_EQ(calculer(e, pointsPanier::_callApiFidelite).totalPoint, 5);
+    EXPECT_DOUBLE_EQ(calculer(e, pointsPanier::appelerApiFidelite).totalPoint, 5);
     pref("ne_pas_considerer_point_par_produit", "non");
     serveurEssai().effacerComportements();
   }
@@ -304,7 +304,7 @@ TEST_F(PointsEnLigne, AppelDeLaCaisse) {
     serveurEssai().setComportement(kChemin, c.c);
     QString erreur;
     try {
-      attendre(pointsPanier::_callApiFidelite("get_points_panier", {}));
+      attendre(pointsPanier::appelerApiFidelite("get_points_panier", {}));
     } catch (const std::exception& e) {
       erreur = QString::fromUtf8(e.what());
     }
@@ -312,7 +312,7 @@ TEST_F(PointsEnLigne, AppelDeLaCaisse) {
   }
   serveurEssai().effacerComportements();
   const QJsonValue ok =
-      attendre(pointsPanier::_callApiFidelite("get_points_panier", {{"idm", "M1"}, {"id_suc", "S1"}}));
+      attendre(pointsPanier::appelerApiFidelite("get_points_panier", {{"idm", "M1"}, {"id_suc", "S1"}}));
   EXPECT_DOUBLE_EQ(ok.toObject().value("totalpoint").toDouble(), 6);
 }
 
@@ -325,7 +325,7 @@ TEST_F(PointsEnLigne, LigneSimpleEnvoyeeAuServeur) {
   e.totalPoint = 6;
   serveurEssai().oublierRequetes();
   const IssueFidelite caisse =
-      attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::_callApiFidelite));
+      attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::appelerApiFidelite));
   const QList<RequeteHttp> q = serveurEssai().requetesRecues(kChemin);
   ASSERT_EQ(q.size(), 1);
   EXPECT_EQ(q.first().valeur("action"), "insert_gestion_fidelite");
@@ -353,7 +353,7 @@ TEST_F(PointsPanier, LigneDePointsReecriteSansDoublon) {
   auto [e, v] = venteDeJo("CL1", false);
   for (const double points : {6.0, 9.0}) {
     e.totalPoint = points;
-    attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::_callApiFidelite));
+    attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::appelerApiFidelite));
   }
   const Rows r = DatabaseService::instance().rawQuery(
       "SELECT point, etat FROM gestion_fidelite WHERE iu = 'FID_CL1_ENT' AND idm = 'M1'");

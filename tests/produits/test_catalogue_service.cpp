@@ -35,7 +35,7 @@ class AppelCatalogue : public TestServeurEssai {
 
 TEST_F(AppelCatalogue, ModeLocalRefuseSansToucherLeReseau) {
   for (const QString& mode : {QStringLiteral("non"), QString(), QStringLiteral("OUI")})
-    EXPECT_EQ(erreurDe(CatalogueService::_callApi(mode, QStringLiteral("get_produits"), {})),
+    EXPECT_EQ(erreurDe(CatalogueService::appelerLeServeur(mode, QStringLiteral("get_produits"), {})),
               QStringLiteral("Mode hors ligne"));
   EXPECT_TRUE(serveurEssai().requetesRecues(kCheminCat).isEmpty());
 }
@@ -57,8 +57,8 @@ TEST_F(AppelCatalogue, EchecsDuServeur) {
   for (const Cas& c : cas) {
     serveurEssai().setComportement(kCheminCat, c.comportement);
     const QString e =
-        erreurDe(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"),
-                                            {{QStringLiteral("idm"), QStringLiteral("7")}}));
+        erreurDe(CatalogueService::appelerLeServeur(QStringLiteral("oui"), QStringLiteral("get_produits"),
+                                                    {{QStringLiteral("idm"), QStringLiteral("7")}}));
     if (c.attendu.isEmpty()) {
       EXPECT_FALSE(e.isEmpty()) << c.nom;
       EXPECT_NE(e, QStringLiteral("(aucune erreur)")) << c.nom;
@@ -69,8 +69,9 @@ TEST_F(AppelCatalogue, EchecsDuServeur) {
   // A server that never answers: the 15 s limit (shortened here) ends the call.
   limiteCourte();
   serveurEssai().setComportement(kCheminCat, {60000, 0, {}});
-  EXPECT_TRUE(erreurDe(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"), {}))
-                  .contains(QStringLiteral("Délai")));
+  EXPECT_TRUE(
+      erreurDe(CatalogueService::appelerLeServeur(QStringLiteral("oui"), QStringLiteral("get_produits"), {}))
+          .contains(QStringLiteral("Délai")));
 }
 
 TEST_F(AppelCatalogue, SuccesRendLaReponseEntiereEtLesChampsEnTexte) {
@@ -80,11 +81,11 @@ TEST_F(AppelCatalogue, SuccesRendLaReponseEntiereEtLesChampsEnTexte) {
         "('7', 'S1', 'Riz', 'R1', 4), ('7', 'S1', 'Sel', 'S1', 2), ('7', 'S2', 'Thé', 'T', 1)"));
   });
   const QJsonObject rep =
-      attendre(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"),
-                                          {{QStringLiteral("idm"), QStringLiteral("7")},
-                                           {QStringLiteral("id_suc"), QStringLiteral("S1")},
-                                           {QStringLiteral("page"), QStringLiteral("0")},
-                                           {QStringLiteral("pageSize"), QStringLiteral("1")}}));
+      attendre(CatalogueService::appelerLeServeur(QStringLiteral("oui"), QStringLiteral("get_produits"),
+                                                  {{QStringLiteral("idm"), QStringLiteral("7")},
+                                                   {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                                   {QStringLiteral("page"), QStringLiteral("0")},
+                                                   {QStringLiteral("pageSize"), QStringLiteral("1")}}));
   EXPECT_EQ(rep.value(QStringLiteral("total")).toInt(), 2);
   EXPECT_EQ(CatalogueService::lignesJson(rep.value(QStringLiteral("data"))).size(), 1);
   const RequeteHttp r = serveurEssai().requetesRecues(kCheminCat).last();

@@ -198,7 +198,7 @@ TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
   EXPECT_EQ(e->productCount(), 25);
   attendre(e->chargerPlusDeDonnees());
   EXPECT_EQ(e->produitsAffiches().size(), 25);
-  attendre(e->_performSearch(QStringLiteral("Article 07")));
+  attendre(e->rechercherMaintenant(QStringLiteral("Article 07")));
   ASSERT_EQ(e->produitsAffiches().size(), 1);
   EXPECT_EQ(serveurEssai().requetesRecues(CatalogueService::kChemin).last().valeur(QStringLiteral("query")),
             QStringLiteral("Article 07"));

@@ -108,7 +108,8 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   // A refused sound shows its message and the tap still counts.
   sons.refuser("Pas de sortie audio");
   QTest::mouseClick(e->liste()->viewport(), Qt::LeftButton, {}, centre(e, 0));
-  ASSERT_TRUE(attendreQue([&] { return e->panier()._statsFor(a).totalCount == 2 && !e->enregistrement(); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->panier().chiffresPour(a).totalCount == 2 && !e->enregistrement(); }));
   sons.refuser({});
   capturerEcran(&nav, "panier");
 
@@ -134,8 +135,8 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   d->champRemise()->setText("1");
   QTest::mouseClick(d->boutonModifier(), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return e->findChild<ModifierProformaDialog*>() == nullptr; }));
-  EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).totalCount, 1.5);
-  EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).Remise, 1.5);
+  EXPECT_DOUBLE_EQ(e->panier().chiffresPour(a).totalCount, 1.5);
+  EXPECT_DOUBLE_EQ(e->panier().chiffresPour(a).Remise, 1.5);
   EXPECT_EQ(valider->text(), "Valider Total : 15,00\u00a0USD");
   EXPECT_TRUE(texteDessine(e->liste()->viewport()).contains("Qté:1,5"));
 

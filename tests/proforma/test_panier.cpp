@@ -53,7 +53,7 @@ TEST_F(PanierProformaTest, TapeEtDialogueEnLocal) {
   ligne(a, 6, "42", "S2");
   auto p = panier();
   EXPECT_EQ(p->produits().size(), 2u);
-  EXPECT_FALSE(p->_statsFor(a).dansPanier());
+  EXPECT_FALSE(p->chiffresPour(a).dansPanier());
 
   attendre(p->_enregistrerVente(a));
   Rows l = lignes("facture = '42' AND id_suc = 'S1'");
@@ -87,8 +87,8 @@ TEST_F(PanierProformaTest, TapeEtDialogueEnLocal) {
   EXPECT_DOUBLE_EQ(l[0]["tot_pv"].toDouble(), 36);
   EXPECT_DOUBLE_EQ(l[0]["tva"].toDouble(), 3 * 12 * 0.16);
   EXPECT_EQ(l[0]["nature"], "Sac");
-  EXPECT_DOUBLE_EQ(p->_statsFor(a).totalCount, 3);
-  EXPECT_DOUBLE_EQ(p->_statsFor(a).totalMontant, 36 + 5.76);
+  EXPECT_DOUBLE_EQ(p->chiffresPour(a).totalCount, 3);
+  EXPECT_DOUBLE_EQ(p->chiffresPour(a).totalMontant, 36 + 5.76);
   EXPECT_DOUBLE_EQ(p->total(), 36 + 5.76);
 
   // The count is of lines: two products at 3 each give 2.
@@ -98,7 +98,7 @@ TEST_F(PanierProformaTest, TapeEtDialogueEnLocal) {
   // A zero quantity keeps the line, unselects the card; "Valider" removes this basket's zero lines only.
   attendre(p->enregistrerVente2({b, "Fer", "", 0, 0, 4}));
   EXPECT_EQ(p->nbLignes(), 2);
-  EXPECT_FALSE(p->_statsFor(b).dansPanier());
+  EXPECT_FALSE(p->chiffresPour(b).dansPanier());
   ligne(b, 0, "77");
   ligne(b, 0, "42", "S2");
   EXPECT_EQ(p->supprimerVentesQuantiteZero(), 1);
@@ -108,7 +108,7 @@ TEST_F(PanierProformaTest, TapeEtDialogueEnLocal) {
   EXPECT_EQ(lignes("facture = '77'")[0]["qte"].toDouble(), 5);
   EXPECT_EQ(lignes("id_suc = 'S2' AND qte > 0")[0]["qte"].toDouble(), 6);
   auto autre = panier();
-  EXPECT_DOUBLE_EQ(autre->_statsFor(a).totalCount, 3);
+  EXPECT_DOUBLE_EQ(autre->chiffresPour(a).totalCount, 3);
 
   // A product gone from the table.
   db->execute("DELETE FROM produits WHERE id = ?", {b});
@@ -136,8 +136,8 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
   ASSERT_EQ(p->produits().size(), 1u);
   attendre(p->_enregistrerVente(5));
   attendre(p->_enregistrerVente(5));
-  EXPECT_DOUBLE_EQ(p->_statsFor(5).totalCount, 2);
-  EXPECT_EQ(p->_statsFor(5).nature, "Pièce");
+  EXPECT_DOUBLE_EQ(p->chiffresPour(5).totalCount, 2);
+  EXPECT_EQ(p->chiffresPour(5).nature, "Pièce");
   EXPECT_EQ(p->nbLignes(), 1);
   EXPECT_DOUBLE_EQ(p->total(), 16);
   const auto add = serveurEssai().requetesRecues("/meruva/mob/api_proforma.php");
@@ -152,8 +152,8 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
   EXPECT_EQ(u.valeur("new_qte"), "2.0");
   EXPECT_EQ(u.valeur("new_remise"), "0.5");
   EXPECT_EQ(u.valeur("new_pv"), "9.0");
-  EXPECT_DOUBLE_EQ(p->_statsFor(5).Remise, 1);
-  EXPECT_EQ(p->_statsFor(5).nature, "Bleue");
+  EXPECT_DOUBLE_EQ(p->chiffresPour(5).Remise, 1);
+  EXPECT_EQ(p->chiffresPour(5).nature, "Bleue");
 
   // A fresh load reads the figures and the text total back.
   auto q = panier();
@@ -161,7 +161,7 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
   attendre(q->lireNombreVentes());
   EXPECT_DOUBLE_EQ(q->total(), 18);
   EXPECT_EQ(q->nbLignes(), 1);
-  EXPECT_DOUBLE_EQ(q->_statsFor(5).totalCount, 2);
+  EXPECT_DOUBLE_EQ(q->chiffresPour(5).totalCount, 2);
 
   // Failures reach the caller with their text; an answer without total gives 0.
   struct Cas {

@@ -276,7 +276,7 @@ TEST_F(DuplicataTest, ActionsEtOffreDuTicketEnAttente) {
   EXPECT_TRUE(fichiers[0].startsWith("Facture_") && fichiers[0].endsWith("_20261217_100005.pdf"));
   EXPECT_EQ(nav.courant()->objectName(), "LirePDF");
   nav.back();
-  attendre(e->_sharePdf());
+  attendre(e->partagerLePdf());
   ASSERT_EQ(partages.size(), 1);
   EXPECT_EQ(partages[0].sujet, "Facture F7/../x - Duplicata");
   EXPECT_EQ(partages[0].texte, "Facture F7/../x du 2026-12-10\nClient: Kabila");

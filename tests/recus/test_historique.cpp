@@ -512,14 +512,14 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   // A User without the right: refused by the button and by the swipe.
   PreferencesStore::instance().setString("role", "User");
   PreferencesStore::instance().setString("supprimer_vente", "non");
-  attendre(h->_initializeData());
+  attendre(h->initialiserDonnees());
   h->findChild<QWidget*>(QString("vente_%1").arg(id))->findChild<QPushButton*>("supprimer")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Action non autorisée pour ce rôle.");
   EXPECT_FALSE(attendre(h->confirmerGlissement(h->lignes().value(0))));
   EXPECT_EQ(fenetreOuverte("confirmerSuppression"), nullptr);
 
   PreferencesStore::instance().setString("supprimer_vente", "oui");
-  attendre(h->_initializeData());
+  attendre(h->initialiserDonnees());
   // A card dragged sideways asks first; "Annuler" keeps it.
   auto glisser = [&](qint64 vente) {
     QWidget* c = h->findChild<QWidget*>(QString("vente_%1").arg(vente));
@@ -703,21 +703,21 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   // The reprint names the card's branch.
   const EntreeFacture s2 = h->entrees()[0].idSuc == "S2" ? h->entrees()[0] : h->entrees()[1];
   const EntreeFacture s1 = h->entrees()[0].idSuc == "S1" ? h->entrees()[0] : h->entrees()[1];
-  h->_redirectToPrintScreen(s2);
+  h->ouvrirImpression(s2);
   EXPECT_EQ(nav.courant()->property("args").toMap().value("succursale"), "S2");
   EXPECT_EQ(nav.courant()->property("args").toMap().value("client"), "Limete");
   nav.back();
-  h->_redirectToPrintScreen(EntreeFacture{});
+  h->ouvrirImpression(EntreeFacture{});
   EXPECT_EQ(BarreMessage::dernier(), "Le numéro de facture est vide.");
 
   // Redating to the same day does nothing.
-  auto memeJour = h->_modifierDateFacture(s1);
+  auto memeJour = h->modifierDateFacture(s1);
   ASSERT_TRUE(cliquerDans("nouvelleDate", "confirmer"));
   attendre(std::move(memeJour));
   EXPECT_EQ(fenetreOuverte("confirmerDate"), nullptr);
 
   notices.clear();
-  auto redate = h->_modifierDateFacture(s1);
+  auto redate = h->modifierDateFacture(s1);
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("nouvelleDate") != nullptr; }));
   capturer(fenetreOuverte("nouvelleDate"), "historique_factures_calendrier");
   fenetreOuverte("nouvelleDate")
@@ -816,7 +816,7 @@ TEST_F(HistoriqueTest, FacturesEnLigne) {
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/api_factures.php").value(0).valeur("id_suc"), "S1");
 
   notices.clear();
-  auto redate = h->_modifierDateFacture(h->entrees()[0]);
+  auto redate = h->modifierDateFacture(h->entrees()[0]);
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("nouvelleDate") != nullptr; }));
   fenetreOuverte("nouvelleDate")
       ->findChild<QCalendarWidget*>("calendrier")

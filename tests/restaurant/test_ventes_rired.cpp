@@ -531,7 +531,7 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   cliquer(e, "Poulet", false);
   attendreLibre(e);
   const qint64 id = poulet.value("id").toLongLong();
-  EXPECT_EQ(e->_statsFor(id).totalCount, 1);
+  EXPECT_EQ(e->chiffresPour(id).totalCount, 1);
   EXPECT_EQ(e->salesCount(), 1);
   EXPECT_EQ(e->totalVentesParDevise().value("FC"), 5800);
   EXPECT_EQ(e->produits().first().value("qte").toDouble(), 9);
@@ -539,7 +539,7 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   cliquer(e, "Poulet", false);
   attendreLibre(e);
   EXPECT_EQ(e->salesCount(), 1);
-  EXPECT_EQ(e->_statsFor(id).totalCount, 2);
+  EXPECT_EQ(e->chiffresPour(id).totalCount, 2);
   EXPECT_TRUE(e->findChild<QPushButton*>("validerTotalRired")
                   ->text()
                   .contains(montants::formatFr(11600) + "\u00a0FC"))
@@ -551,11 +551,11 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   ASSERT_TRUE(attendreQue(
       [] { return BarreMessage::dernier() == "Quantité insuffisante dans le stock pour ce produit"; }));
   EXPECT_EQ(BarreMessage::dernier(), "Quantité insuffisante dans le stock pour ce produit");
-  EXPECT_EQ(e->_statsFor(vide.value("id").toLongLong()).totalCount, 0);
+  EXPECT_EQ(e->chiffresPour(vide.value("id").toLongLong()).totalCount, 0);
   pref("vendre_sans_stock", "oui");
   cliquer(e, "Vide", false);
   attendreLibre(e);
-  EXPECT_EQ(e->_statsFor(vide.value("id").toLongLong()).totalCount, 1);
+  EXPECT_EQ(e->chiffresPour(vide.value("id").toLongLong()).totalCount, 1);
   // Selling below stock at the recorder: the stock message, nothing written.
   pref("vendre_sans_stock", "non");
   pref("vente_stock_insuffisant", "non");
@@ -569,7 +569,7 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   attendre(e->_enregistrerVente(
       tableRired::normaliser(db->rawQuery("SELECT * FROM produits WHERE id = ?", {poulet.value("id")}))
           .first()));
-  EXPECT_EQ(e->_statsFor(id).totalCount, 3);
+  EXPECT_EQ(e->chiffresPour(id).totalCount, 3);
 
   // A failed recording leaves nothing, and the next tap reuses the same iu.
   const Row frites = produit("Frites", "333", 2000);
@@ -654,7 +654,7 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(BarreMessage::dernier(), "Article supprimé avec succès");
   EXPECT_EQ(stock(poulet), 10);
-  EXPECT_EQ(e->_statsFor(poulet.value("id").toLongLong()).totalCount, 0);
+  EXPECT_EQ(e->chiffresPour(poulet.value("id").toLongLong()).totalCount, 0);
   EXPECT_EQ(e->salesCount(), 1);
   // The search the name started stays on screen, with the stock given back.
   EXPECT_TRUE(e->isSearching());
@@ -726,7 +726,7 @@ TEST_F(TableRired, ScannerMenuRetourEtValidation) {
   auto* e = ouvrir();
   codes = {"111", "999", ""};
   attendre(e->ouvrirScanner());
-  EXPECT_EQ(e->_statsFor(poulet.value("id").toLongLong()).totalCount, 1);
+  EXPECT_EQ(e->chiffresPour(poulet.value("id").toLongLong()).totalCount, 1);
   EXPECT_EQ(BarreMessage::dernier(), "Produit non trouvé !");
   EXPECT_EQ(sons->sons().count(sons::kBip), 2);
   EXPECT_TRUE(codes.isEmpty());
@@ -835,7 +835,7 @@ TEST_F(TableRired, RafraichissementPatcheEtSignalDeStock) {
   const Row poulet = produit("Poulet", "111", 5000);
   produit("Fanta", "222", 1500);
   auto* e = ouvrir();
-  e->_patcherListes(
+  e->patcherListes(
       {Row{{"barcode", "111"}, {"qte", "7,5"}, {"pv", 5500}, {"pa", 2000}, {"produit", ""}, {"status", "0"}},
        Row{{"barcode", "222"}, {"status", "1"}}, Row{{"barcode", "NEUF"}, {"qte", 3}}});
   ASSERT_EQ(e->produits().size(), 1);
@@ -910,12 +910,12 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   attendre(e->lireNombreVentes());
   EXPECT_EQ(e->salesCount(), 2);
   attendre(e->chargerStatsVentesPourIds({41, 42}));
-  EXPECT_EQ(e->_statsFor(42).totalCount, 2);
+  EXPECT_EQ(e->chiffresPour(42).totalCount, 2);
 
   // The edit answers the totals and the stock.
   attendre(e->enregistrerProduitModifie(EditionTable{41, "Produit", false, 3, 0, 5000, 9, 1}));
-  EXPECT_EQ(e->_statsFor(41).totalCount, 3);
-  EXPECT_EQ(e->_statsFor(41).totalMontant, 15000);
+  EXPECT_EQ(e->chiffresPour(41).totalCount, 3);
+  EXPECT_EQ(e->chiffresPour(41).totalMontant, 15000);
   EXPECT_EQ(e->produits()[rang(41)].value("qte").toDouble(), 7);
   EXPECT_EQ(s.requetesRecues(cheminsEssai::kVentesRired).last().valeur("apply_gros"), "0");
 

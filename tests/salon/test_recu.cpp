@@ -154,7 +154,7 @@ TEST_F(RecuSalon, TicketThermiqueLargeurRemiseMentionEtCredits) {
 TEST_F(RecuSalon, TexteParatageEnQuatorzeLignes) {
   auto* e = new ImpressionVenteSalon(ligne());
   _nav->push(e);
-  e->_partagerTicket();
+  e->partagerTicket();
   ASSERT_EQ(partages.size(), 1);
   const QString t = partages[0].texte;
   EXPECT_TRUE(t.endsWith('\n'));

@@ -168,11 +168,11 @@ class DeuxPostes : public TestServeurEssai {
   // The branch's stock as an all-online device's product list shows it, "barcode=qte" sorted.
   QStringList stocksEnLigne(const QString& suc) const {
     const QJsonObject page =
-        attendre(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"),
-                                            {{QStringLiteral("idm"), _idm},
-                                             {QStringLiteral("id_suc"), suc},
-                                             {QStringLiteral("page"), "0"},
-                                             {QStringLiteral("pageSize"), "20"}}));
+        attendre(CatalogueService::appelerLeServeur(QStringLiteral("oui"), QStringLiteral("get_produits"),
+                                                    {{QStringLiteral("idm"), _idm},
+                                                     {QStringLiteral("id_suc"), suc},
+                                                     {QStringLiteral("page"), "0"},
+                                                     {QStringLiteral("pageSize"), "20"}}));
     QStringList s;
     for (const Row& p : CatalogueService::lignesJson(page.value(QStringLiteral("data"))))
       s << p.value(QStringLiteral("barcode")).toString() + QLatin1Char('=') +

@@ -415,6 +415,25 @@ class UneFois : public TestServeurEssai {
     });
   }
 
+  // Hotel invoices HF1 and HF2 of 90 USD, the same on both devices; B's still to send when `aEnvoyerSurB`.
+  void deuxFacturesHotel(bool aEnvoyerSurB = false) {
+    for (const bool surA : {false, true}) {
+      surA ? posteA() : posteB();
+      for (const char* iu : {"HF1", "HF2"})
+        db().insert(QStringLiteral("hotel_factures"), {{"iu", iu},
+                                                       {"numero", iu},
+                                                       {"client_nom", "Dupont"},
+                                                       {"montant_total", 90.0},
+                                                       {"solde", 90.0},
+                                                       {"devise", "USD"},
+                                                       {"statut", "emise"},
+                                                       {"idm", _idm},
+                                                       {"id_suc", _idSuc},
+                                                       {"status", "0"},
+                                                       {"etat", !surA && aEnvoyerSurB ? "no" : "ok"}});
+    }
+  }
+
   QTemporaryDir _dossierB;
   QString _idm, _idSuc;
   QByteArray _adresse;
@@ -853,21 +872,7 @@ TEST_F(UneFois, UnDepartParLaRouteEnLigneNEstFaitQuUneFois) {
 // Both offline on a second invoice: the server keeps the first settlement and lists the second.
 TEST_F(UneFois, UneFactureDHotelNEstRegleeQuUneFois) {
   deuxPostes(QStringLiteral("HOTEL"));
-  for (const bool surA : {false, true}) {
-    surA ? posteA() : posteB();
-    for (const char* iu : {"HF1", "HF2"})
-      db().insert(QStringLiteral("hotel_factures"), {{"iu", iu},
-                                                     {"numero", iu},
-                                                     {"client_nom", "Dupont"},
-                                                     {"montant_total", 90.0},
-                                                     {"solde", 90.0},
-                                                     {"devise", "USD"},
-                                                     {"statut", "emise"},
-                                                     {"idm", _idm},
-                                                     {"id_suc", _idSuc},
-                                                     {"status", "0"},
-                                                     {"etat", "ok"}});
-  }
+  deuxFacturesHotel();
   const auto regler = [this](const char* iu) {
     const Row f = db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = ?"), {iu}).value(0);
     return refus(encaisserFacture(f));
@@ -1419,21 +1424,7 @@ TEST_F(UneFois, UnTicketSortiParLaRouteEnLigneNEstEncaisseQuUneFois) {
 // pull, is refused.
 TEST_F(UneFois, UneFactureRegleeParLaRouteEnLigneNEstRegleeQuUneFois) {
   deuxPostes(QStringLiteral("HOTEL"));
-  for (const bool surA : {false, true}) {
-    surA ? posteA() : posteB();
-    for (const char* iu : {"HF1", "HF2"})
-      db().insert(QStringLiteral("hotel_factures"), {{"iu", iu},
-                                                     {"numero", iu},
-                                                     {"client_nom", "Dupont"},
-                                                     {"montant_total", 90.0},
-                                                     {"solde", 90.0},
-                                                     {"devise", "USD"},
-                                                     {"statut", "emise"},
-                                                     {"idm", _idm},
-                                                     {"id_suc", _idSuc},
-                                                     {"status", "0"},
-                                                     {"etat", surA ? "ok" : "no"}});
-  }
+  deuxFacturesHotel(true);
   posteB();
   envoyer();
   const auto regler = [](const char* iu) {

@@ -172,7 +172,7 @@ TEST_F(RecuTaxes, CarteEtTexteDuPartage) {
   auto* e = ouvrir(op, 1);
   EXPECT_EQ(e->findChild<QLabel*>("valeur_2")->text(), "—");
   EXPECT_EQ(e->findChild<QLabel*>("total")->text(), "17\u202F000,00\u00a0FC");
-  e->_partagerTicket();
+  e->partagerTicket();
   ASSERT_EQ(partages.size(), 1);
   const QStringList lignes = partages[0].texte.split('\n');
   ASSERT_EQ(lignes.size(), 14);  // 13 lines, each ending in a line feed

@@ -177,7 +177,7 @@ TEST_F(TicketTransport, ContenuDuRouleau) {
 
 TEST_F(TicketTransport, TexteDuPartage) {
   auto* e = ouvrir(ticketCourse(true, QVariant()), 1);
-  e->_partagerTicket();
+  e->partagerTicket();
   ASSERT_EQ(partages.size(), 1);
   const QString tirets(19, '-');
   EXPECT_EQ(partages[0].texte, "TICKET DE TRANSPORT\n" + tirets +

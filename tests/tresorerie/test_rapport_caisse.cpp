@@ -254,13 +254,13 @@ TEST_F(RapportCaisseTest, ServerFailuresCarryTheirTexts) {
   st.internetOnly = "oui";
   for (const Cas& c : cas) {
     serveurEssai().setComportement(kCheminCaisse, c.c);
-    EXPECT_EQ(refus(st._callApi("get_users", {{"idm", "M1"}})), c.attendu);
+    EXPECT_EQ(refus(st.appelerLeServeur("get_users", {{"idm", "M1"}})), c.attendu);
   }
   serveurEssai().setComportement(kCheminCaisse, {.statut = 200, .corps = "pas du json"});
-  EXPECT_FALSE(refus(st._callApi("get_users", {})).isEmpty());
+  EXPECT_FALSE(refus(st.appelerLeServeur("get_users", {})).isEmpty());
   st.internetOnly = "non";
   serveurEssai().oublierRequetes();
-  EXPECT_EQ(refus(st._callApi("get_users", {})), "Mode hors ligne");
+  EXPECT_EQ(refus(st.appelerLeServeur("get_users", {})), "Mode hors ligne");
   EXPECT_TRUE(serveurEssai().requetesRecues(kCheminCaisse).isEmpty());
 }
 

@@ -61,7 +61,7 @@ TEST_F(FiltrePeriodeTest, BoundsSummaryAndClausePerPeriod) {
       EXPECT_EQ(args, (QVariantList{b.borneDebut, b.borneFin}));
     }
   }
-  EXPECT_EQ(FiltrePeriode::_joli({QStringLiteral("x"), QStringLiteral("2026-03-02")}),
+  EXPECT_EQ(FiltrePeriode::joli({QStringLiteral("x"), QStringLiteral("2026-03-02")}),
             QStringLiteral("du x au 02/03/2026"));
 }
 

@@ -248,7 +248,7 @@ void taper(FeuilleVenteParTotal& f, const QString& touches) {
 
 TEST(VenteParTotal, QuantiteDuMontant) {
   FeuilleVenteParTotal f(produitTotal(300, 16, 20));
-  EXPECT_DOUBLE_EQ(f._prixNet(), 328.0);
+  EXPECT_DOUBLE_EQ(f.prixNet(), 328.0);
   EXPECT_EQ(banniere(f), "Saisissez le montant demandé par le client.");
   EXPECT_FALSE(ajoutPossible(f));
   taper(f, "1000");

@@ -77,19 +77,19 @@ TEST_F(PanierEnLigne, UnAppareilEnLigneVendDeBoutEnBout) {
   e = attendre(p->enregistrerProduitModifie(ed));
   ASSERT_TRUE(e.nouveauStock);
   EXPECT_DOUBLE_EQ(*e.nouveauStock, 4);
-  EXPECT_DOUBLE_EQ(p->_statsFor(a).totalCount, 6);  // retail units after a wholesale edit
+  EXPECT_DOUBLE_EQ(p->chiffresPour(a).totalCount, 6);  // retail units after a wholesale edit
 
   auto frais = panier();
   attendre(frais->chargerFigures({a, b}));
   EXPECT_EQ(frais->nbLignesPanier(), p->nbLignesPanier());
   EXPECT_NEAR(frais->totauxParDevise().value("USD"), p->totauxParDevise().value("USD"), 1e-6);
-  EXPECT_NEAR(frais->_statsFor(a).totalMontant, p->_statsFor(a).totalMontant, 1e-6);
-  EXPECT_NEAR(frais->_statsFor(b).totalCount, 2, 1e-9);
+  EXPECT_NEAR(frais->chiffresPour(a).totalMontant, p->chiffresPour(a).totalMontant, 1e-6);
+  EXPECT_NEAR(frais->chiffresPour(b).totalCount, 2, 1e-9);
 
   const Rows lignes = attendre(p->lignesPanier());
   ASSERT_EQ(lignes.size(), 2);
   const Row ligneA = lignes[0]["id_produit"].toLongLong() == a ? lignes[0] : lignes[1];
-  e = attendre(p->_supprimerArticle(ligneA));
+  e = attendre(p->supprimerArticle(ligneA));
   EXPECT_TRUE(e.fait);
   EXPECT_DOUBLE_EQ(*e.nouveauStock, 10);
   EXPECT_EQ(p->nbLignesPanier(), 1);
@@ -140,7 +140,7 @@ TEST_F(PanierEnLigne, UneTapePendantUnAjoutEstIgnoree) {
   EXPECT_TRUE(p->occupe());
   EXPECT_FALSE(attendre(p->ajouter(produitLocal(a))).fait);
   EXPECT_TRUE(attendre(std::move(premiere)).fait);
-  EXPECT_DOUBLE_EQ(p->_statsFor(a).totalCount, 1);
+  EXPECT_DOUBLE_EQ(p->chiffresPour(a).totalCount, 1);
   EXPECT_EQ(serveurEssai().requetesRecues(kVentes).size(), 1);
 }
 
@@ -163,7 +163,8 @@ TEST_F(PanierEnLigne, EchecsDeLaPasserelle) {
     k.corps = c.corps;
     k.typeContenu = c.type;
     serveurEssai().setComportement(kVentes, k);
-    EXPECT_EQ(echec([&] { attendre(p->_callApi("get_produits", {})); }), c.texte) << c.corps.constData();
+    EXPECT_EQ(echec([&] { attendre(p->appelerLeServeur("get_produits", {})); }), c.texte)
+        << c.corps.constData();
   }
 }
 
@@ -171,7 +172,7 @@ TEST_F(PanierEnLigne, ModeLocalRefuseSansAppelReseau) {
   PreferencesStore::instance().setString("internet_only", "non");
   auto p = panier();
   serveurEssai().oublierRequetes();
-  EXPECT_EQ(echec([&] { attendre(p->_callApi("get_ventes_count", {})); }), "Mode hors ligne");
+  EXPECT_EQ(echec([&] { attendre(p->appelerLeServeur("get_ventes_count", {})); }), "Mode hors ligne");
   EXPECT_TRUE(serveurEssai().requetesRecues().isEmpty());
 }
 
@@ -185,7 +186,7 @@ TEST_F(PanierEnLigne, LotsDuServeurPourL_AjoutEtL_Editeur) {
   });
   auto p = panier();
   EXPECT_TRUE(attendre(p->lotsPourEditeur("BLait", "Produit", 8)).isEmpty());  // no lot field to send
-  const QList<LotRestant> lots = attendre(p->_lotsRestantsEnLigne("BLait", 8));
+  const QList<LotRestant> lots = attendre(p->lotsRestantsEnLigne("BLait", 8));
   ASSERT_EQ(lots.size(), 2);
   EXPECT_EQ(lots[0].numeroLot, "A");
   EXPECT_DOUBLE_EQ(lots[1].quantite, 5);

@@ -48,7 +48,7 @@ TEST_F(PanierLocal, QuatreQuartsFontUneLigneDeUn) {
   EXPECT_EQ(l[0]["facture"].toString(), "42");
   // The business-day trigger stamps the line as it is born.
   EXPECT_FALSE(l[0]["heure"].toString().isEmpty());
-  EXPECT_DOUBLE_EQ(p->_statsFor(id).totalCount, 1);
+  EXPECT_DOUBLE_EQ(p->chiffresPour(id).totalCount, 1);
   EXPECT_EQ(p->nbLignesPanier(), 1);
   EXPECT_DOUBLE_EQ(p->totauxParDevise().value("USD"), 114);
   EXPECT_DOUBLE_EQ(ligneProduit(id)["qte"].toDouble(), 9);
@@ -118,7 +118,7 @@ TEST_F(PanierLocal, LotsPrisDansL_OrdreEtFusionDansLeSecond) {
   ASSERT_EQ(l.size(), 2);
   EXPECT_DOUBLE_EQ(l[1]["qte"].toDouble(), 2);
   EXPECT_DOUBLE_EQ(l[1]["tot_pv"].toDouble(), 200);
-  EXPECT_DOUBLE_EQ(p->_statsFor(id).totalCount, 5);
+  EXPECT_DOUBLE_EQ(p->chiffresPour(id).totalCount, 5);
   EXPECT_EQ(p->nbLignesPanier(), 1);  // the badge counts the first addition of a product only
   EXPECT_DOUBLE_EQ(ligneProduit(id)["qte"].toDouble(), 3);
 }
@@ -179,14 +179,14 @@ TEST_F(PanierLocal, EditionsEtRetraits) {
   EXPECT_DOUBLE_EQ(l[0]["qte_vente"].toDouble(), 2);
   EXPECT_DOUBLE_EQ(l[0]["pa"].toDouble(), 60 * 12);
   EXPECT_EQ(l[0]["unite_vente"].toString(), "gros");
-  EXPECT_DOUBLE_EQ(p->_statsFor(id).totalCount, 24);  // figures stay in retail units
+  EXPECT_DOUBLE_EQ(p->chiffresPour(id).totalCount, 24);  // figures stay in retail units
   EXPECT_DOUBLE_EQ(ligneProduit(id)["qte"].toDouble(), 76);
 
   // Quantity 0 removes the line and lowers the count.
   editer(*p, id, 0, 0, 100);
   EXPECT_EQ(lignes(id).size(), 0u);
   EXPECT_EQ(p->nbLignesPanier(), 0);
-  EXPECT_DOUBLE_EQ(p->_statsFor(id).totalCount, 0);
+  EXPECT_DOUBLE_EQ(p->chiffresPour(id).totalCount, 0);
   EXPECT_NEAR(p->totauxParDevise().value("USD"), 0, 1e-9);
   EXPECT_DOUBLE_EQ(ligneProduit(id)["qte"].toDouble(), 100);
 
@@ -258,7 +258,7 @@ TEST_F(PanierLocal, EditionSousLots) {
   // Removing one lot line drops the product's whole figures until the next load.
   Rows panierLignes = attendre(p->lignesPanier());
   const int avant = p->nbLignesPanier();
-  EXPECT_TRUE(attendre(p->_supprimerArticle(panierLignes.first())).fait);
+  EXPECT_TRUE(attendre(p->supprimerArticle(panierLignes.first())).fait);
   EXPECT_FALSE(p->statsVentes().contains(id));
   EXPECT_EQ(p->nbLignesPanier(), std::max(0, avant - 1));
 }
@@ -275,11 +275,11 @@ TEST_F(PanierLocal, EditionD_UnProduitDisparuEchoue) {
     EXPECT_EQ(e.message(), "Produit non trouvé");
   }
   EXPECT_DOUBLE_EQ(lignes(id).first()["qte"].toDouble(), 1);
-  EXPECT_DOUBLE_EQ(p->_statsFor(id).totalCount, 1);
+  EXPECT_DOUBLE_EQ(p->chiffresPour(id).totalCount, 1);
   // Its line is still removed.
   const Rows l = attendre(p->lignesPanier());
   ASSERT_EQ(l.size(), 1);
-  EXPECT_TRUE(attendre(p->_supprimerArticle(l.first())).fait);
+  EXPECT_TRUE(attendre(p->supprimerArticle(l.first())).fait);
   EXPECT_EQ(lignes(id).size(), 0u);
   EXPECT_EQ(p->nbLignesPanier(), 0);
 }
@@ -314,7 +314,7 @@ TEST_F(PanierLocal, FiguresEnMemoireEgalesAUnNouveauChargement) {
       }
       default: {
         const Rows l = attendre(p->lignesPanier());
-        if (!l.isEmpty()) attendre(p->_supprimerArticle(l[alea.bounded(int(l.size()))]));
+        if (!l.isEmpty()) attendre(p->supprimerArticle(l[alea.bounded(int(l.size()))]));
       }
     }
   }
@@ -327,7 +327,7 @@ TEST_F(PanierLocal, FiguresEnMemoireEgalesAUnNouveauChargement) {
   for (const QString& d : devisesVues)
     EXPECT_NEAR(p->totauxParDevise().value(d), frais->totauxParDevise().value(d), 1e-6) << d.toStdString();
   for (qint64 id : ids) {
-    const FiguresVente a = p->_statsFor(id), b = frais->_statsFor(id);
+    const FiguresVente a = p->chiffresPour(id), b = frais->chiffresPour(id);
     EXPECT_NEAR(a.totalCount, b.totalCount, 1e-9) << id;
     EXPECT_NEAR(a.Remise, b.Remise, 1e-6) << id;
     EXPECT_NEAR(a.totalMontant, b.totalMontant, 1e-6) << id;

@@ -137,7 +137,7 @@ TEST_F(EcranVentes, DeltaRetireUnProduitSupprime) {
   ASSERT_NE(e->findChild<QWidget*>(QStringLiteral("tuile_%1").arg(a)), nullptr);
   db->execute("UPDATE produits SET status = '1' WHERE id = ?", {a});
   db->execute("UPDATE produits SET qte = 42, pv = 7 WHERE barcode = 'D2'");
-  e->_patcherListes(PanierVentes::lignesDelta(*db, "M1", "S1", {"D1", "D2", "AUTRE"}));
+  e->patcherListes(PanierVentes::lignesDelta(*db, "M1", "S1", {"D1", "D2", "AUTRE"}));
   ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 1; }));
   ASSERT_EQ(e->produits().size(), 1);
   EXPECT_DOUBLE_EQ(e->produitsAffiches().first()["qte"].toDouble(), 42);
@@ -226,7 +226,7 @@ TEST_F(EcranVentes, VenduSuitLePanierEnregistreAuRetour) {
   db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?",
                 {riz});
   ASSERT_TRUE(nav.back());
-  ASSERT_TRUE(attendreQue([&] { return e->panier()._statsFor(riz).totalCount == 0; }));
+  ASSERT_TRUE(attendreQue([&] { return e->panier().chiffresPour(riz).totalCount == 0; }));
   epuiserEvenements();
   const auto vendu = [&](qint64 id) {
     QStringList textes;
@@ -293,7 +293,7 @@ TEST_F(EcranVentes, GardeRefuseeN_EcritRien) {
   const Rows l = attendre(e->panier().lignesPanier());
   bool fini = false, retire = true;
   auto suppression = [&]() -> QCoro::Task<> {
-    retire = co_await e->_supprimerArticle(l.first());
+    retire = co_await e->supprimerArticle(l.first());
     fini = true;
   };
   auto t = suppression();
@@ -413,11 +413,11 @@ TEST_F(EcranVentesEnLigne, UneReponseDeRechercheDepasseeEstIgnoree) {
   lent.fois = 1;
   serveurEssai().setComportement("/meruva/mob/api_ventes.php", lent);
   const qsizetype recuesLent = serveurEssai().requetesRecues("/meruva/mob/api_ventes.php").size();
-  e->_performSearch("riz");
+  e->rechercherMaintenant("riz");
   ASSERT_TRUE(attendreQue([&] {
     return serveurEssai().requetesRecues("/meruva/mob/api_ventes.php").size() > recuesLent;
   }));  // held
-  e->_performSearch("sav");
+  e->rechercherMaintenant("sav");
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
   lent.retenue->store(false);  // the slow answer comes back now, after the later one
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));

@@ -287,7 +287,7 @@ TEST_F(EcranServeur, PagesDeCinquante) {
   EXPECT_EQ(e->page(), 1);
   // The refresh reads as many rows as are shown: a product of the second page follows its stock too.
   db->execute("UPDATE produits SET qte = 9 WHERE id = ?", {ids[53]});
-  attendre(e->_silentRefresh());
+  attendre(e->rafraichirEnSilence());
   ASSERT_EQ(e->produits().size(), 55);
   EXPECT_DOUBLE_EQ(e->produits()[53]["qte"].toDouble(), 9);
   EXPECT_EQ(e->page(), 1);

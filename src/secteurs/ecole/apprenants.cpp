@@ -434,7 +434,7 @@ QWidget* ApprenantsScreen::_buildAppBar() {
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un ") + TermesSecteur::etudiant() +
                                  QStringLiteral("..."));
   _recherche->setClearButtonEnabled(true);
-  connect(_recherche, &QLineEdit::textChanged, this, &ApprenantsScreen::_onSearchChanged);
+  connect(_recherche, &QLineEdit::textChanged, this, &ApprenantsScreen::surRechercheModifiee);
   return barre;
 }
 
@@ -608,7 +608,7 @@ void ApprenantsScreen::_onScroll() {
   }
 }
 
-void ApprenantsScreen::_onSearchChanged(const QString&) { _minuterie->demarrer(kDelaiRechercheMs); }
+void ApprenantsScreen::surRechercheModifiee(const QString&) { _minuterie->demarrer(kDelaiRechercheMs); }
 
 QList<QPair<QString, QString>> ApprenantsScreen::entreesMenu() const {
   QList<QPair<QString, QString>> m{

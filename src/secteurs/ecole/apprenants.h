@@ -64,7 +64,7 @@ class ApprenantsScreen : public QWidget {
   QCoro::Task<> rafraichirDonnees();
   QCoro::Task<> _loadMore();
   void _onScroll();
-  void _onSearchChanged(const QString& texte);
+  void surRechercheModifiee(const QString& texte);
   void basculerFiltres();
   void appliquerFiltre(const QString& section, const QString& option, const QString& classe);
   void reinitialiserFiltres();

@@ -420,7 +420,7 @@ QWidget* RegistreReseauScreen::_buildAppBar() {
   clavier::retour(this, [retour] { retour->click(); });
   _recherche->setObjectName(QStringLiteral("rechercheApprenantsReseau"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un Apprenant..."));
-  connect(_recherche, &QLineEdit::textChanged, this, &RegistreReseauScreen::_onSearchChanged);
+  connect(_recherche, &QLineEdit::textChanged, this, &RegistreReseauScreen::surRechercheModifiee);
   return barre;
 }
 
@@ -458,7 +458,7 @@ void RegistreReseauScreen::toast(const QString& texte) {
 
 QCoro::Task<> RegistreReseauScreen::initializeDatabase() { co_await rafraichirDonnees(); }
 
-void RegistreReseauScreen::_onSearchChanged(const QString& texte) {
+void RegistreReseauScreen::surRechercheModifiee(const QString& texte) {
   _searchText = texte;
   lancerTache(rafraichirDonnees(), QStringLiteral("Recherche des apprenants"));
 }

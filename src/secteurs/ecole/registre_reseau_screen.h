@@ -36,7 +36,7 @@ class RegistreReseauScreen : public QWidget {
 
   QCoro::Task<> initializeDatabase();
   QCoro::Task<> rafraichirDonnees();
-  void _onSearchChanged(const QString& texte);
+  void surRechercheModifiee(const QString& texte);
 
   DialogueApprenantReseau* showApprenantDialog(std::optional<Row> apprenant = std::nullopt);
   QCoro::Task<> addOrUpdateApprenant(Row apprenant, bool isUpdate = false);

@@ -96,9 +96,7 @@ QCoro::Task<bool> pousser(QString table, QString chemin, QString champ) {
         qInfo().noquote() << kAucuneDonnee;
         break;
       case ResultatEnvoiManuel::Issue::Refuse:
-        qInfo().noquote() << (r.statutHttp != 200
-                                  ? QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)
-                                  : r.message);
+        qInfo().noquote() << r.texteRefus();
         break;
       case ResultatEnvoiManuel::Issue::Echec:
         qInfo().noquote() << r.message;

@@ -189,7 +189,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   _afficherEntete();
   // The rate only reads a preference: in place before the first totals are made with it.
   _chargerTauxUSD();
-  _calculerRendu();
+  calculerRendu();
   lancerTache(_demarrer(), QStringLiteral("Ouverture du bureau restaurant"));
   // Tables, lines and products other devices changed: the board and the open table follow.
   suiviReception::suivre(this, {QStringLiteral("tbl")}, [this] { return _fetchTables(); });
@@ -591,12 +591,12 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   for (QLineEdit* e : {_montantController, _montantFcController})
     connect(e, &QLineEdit::textChanged, this, [this, e] {
       erreurChamp::effacer(e);
-      _calculerRendu();
+      calculerRendu();
     });
   connect(_usd, &QCheckBox::toggled, this, [this](bool v) {
     _payerEnUSD = v;
     _afficherDollars();
-    _calculerRendu();
+    calculerRendu();
   });
   connect(_clientController, &QLineEdit::textChanged, this, [this] { _afficherPanier(); });
   connect(_paiement, &QComboBox::currentTextChanged, this, [this](const QString& t) { _modePaiement = t; });
@@ -692,7 +692,7 @@ void RestaurantManagementScreen::_afficherPanier() {
   _afficherFidelite();
 }
 
-void RestaurantManagementScreen::_calculerRendu() {
+void RestaurantManagementScreen::calculerRendu() {
   // Text that is no number is no sum received: no change is figured from it as if nothing came in.
   const auto illisible = [](const QLineEdit* e) {
     return !e->text().trimmed().isEmpty() && !lecteurNombre::lire(e->text());
@@ -862,7 +862,7 @@ QCoro::Task<> RestaurantManagementScreen::_refreshPanier() {
   if (!self) co_return;
   co_await _fetchSalesRecords();
   if (!self) co_return;
-  _calculerRendu();
+  calculerRendu();
   lancerTache(_produits->fetchProduits(false), QStringLiteral("Produits du bureau"));
   Q_EMIT panierCharge();
 }
@@ -892,7 +892,7 @@ QCoro::Task<> RestaurantManagementScreen::_fetchSalesRecords() {
   _lignesTable = lignes;
   _totaux = chiffresRestaurant::calculerTotaux(lignes, _devise, _tauxUSD);
   _afficherPanier();
-  _calculerRendu();
+  calculerRendu();
   lancerTache(_chargerStatsPanier(), QStringLiteral("Chiffres des produits"));
   if (_fideliteActive) {
     const quint64 numeroPoints = ++_numeroPoints;

@@ -83,7 +83,7 @@ class RestaurantManagementScreen : public QWidget {
   QCoro::Task<> _glisserTable(Row table, bool versLaDroite);
   void _ouvrirAjout();
   double _versDevisePrincipale(const QString& devise, double montant) const;
-  void _calculerRendu();
+  void calculerRendu();
   void _valider();
   void _snackErreurConnexion();
   void jouerSonClic();

@@ -571,7 +571,7 @@ void RestaurantManagementScreen::_afficherFidelite() {
   _blocPoints->setVisible(nomme && (bouton || _fidelite.payeEnPoints));
   _boutonPoints->setVisible(bouton && !_fidelite.payeEnPoints);
   _reglePoints->setVisible(_fidelite.payeEnPoints);
-  if (_renduLabel) _calculerRendu();
+  if (_renduLabel) calculerRendu();
   if (_fidelite.payeEnPoints)
     _texteReglePoints->setText(fideliteRestaurant::texteRegle(_fidelite.montantPoints, _devise));
 }

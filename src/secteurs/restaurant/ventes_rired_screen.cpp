@@ -233,9 +233,9 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
   connect(_debounce, &Minuterie::ecoulee, this, [this] {
     if (_searchController->text() == _lastQuery) return;
     _lastQuery = _searchController->text();
-    lancerTache(_performSearch(_lastQuery), QStringLiteral("Recherche de la table"));
+    lancerTache(rechercherMaintenant(_lastQuery), QStringLiteral("Recherche de la table"));
   });
-  connect(_searchController, &QLineEdit::textChanged, this, &VentesRiredScreen::_onSearchChanged);
+  connect(_searchController, &QLineEdit::textChanged, this, &VentesRiredScreen::surRechercheModifiee);
   connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (v >= _liste->verticalScrollBar()->maximum() - 200 && !_isLoadingMore && _hasMoreData && !_isSearching)
       lancerTache(chargerPlusDeDonnees(), QStringLiteral("Page suivante de la table"));
@@ -245,7 +245,7 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
   _refreshTimer = new Minuterie(this);
   _refreshTimer->setRepetee(true);
   connect(_refreshTimer, &Minuterie::ecoulee, this, [this] {
-    lancerTache(_appliquerDeltaProduits(false), QStringLiteral("Rafraîchissement de la table"));
+    lancerTache(appliquerDeltaProduits(false), QStringLiteral("Rafraîchissement de la table"));
   });
   _refreshTimer->demarrer(horloge::delaiMs(45000));
   connect(&SignalStock::instance(), &SignalStock::change, this, &VentesRiredScreen::_surSignalStock);
@@ -253,7 +253,7 @@ VentesRiredScreen::VentesRiredScreen(QString idTable, QString nomTable, QString 
   suiviReception::suivre(this, {QStringLiteral("journaliers"), QStringLiteral("ventes")},
                          [this] { return chargerTotalVentes(); });
   suiviReception::suivre(this, {QStringLiteral("produits")}, [this] {
-    return _lastQuery.isEmpty() ? chargerDonneesInitiales() : _performSearch(_lastQuery);
+    return _lastQuery.isEmpty() ? chargerDonneesInitiales() : rechercherMaintenant(_lastQuery);
   });
 }
 
@@ -317,7 +317,7 @@ void VentesRiredScreen::construire() {
       this);
   _liste->setModel(_modele);
   _liste->setItemDelegate(new ventesRiredScreen::Tuile(
-      [this](qint64 id) { return _statsFor(id); }, [this] { return _isLoadingMore; },
+      [this](qint64 id) { return chiffresPour(id); }, [this] { return _isLoadingMore; },
       [this](int rang) { return _glissement.decalageDe(rang); }, _liste));
   _liste->viewport()->installEventFilter(this);
   _liste->installEventFilter(this);
@@ -559,9 +559,9 @@ QCoro::Task<> VentesRiredScreen::chargerPlusDeDonnees() {
   publier();
 }
 
-void VentesRiredScreen::_onSearchChanged() { _debounce->demarrer(horloge::delaiMs(500)); }
+void VentesRiredScreen::surRechercheModifiee() { _debounce->demarrer(horloge::delaiMs(500)); }
 
-QCoro::Task<> VentesRiredScreen::_performSearch(QString texte) {
+QCoro::Task<> VentesRiredScreen::rechercherMaintenant(QString texte) {
   QPointer<VentesRiredScreen> self(this);
   const int demande = ++_demandeListe;
   if (texte.isEmpty()) {
@@ -611,7 +611,7 @@ QCoro::Task<> VentesRiredScreen::rechercherEtAjouter(bool quantite) {
   _debounce->arreter();
   _lastQuery = _searchController->text();
   const int demande = _demandeListe + 1;
-  co_await _performSearch(_lastQuery);
+  co_await rechercherMaintenant(_lastQuery);
   if (!self || demande != _demandeListe || _produitsFiltres.size() != 1) co_return;
   const Row produit = _produitsFiltres.first();
   if (quantite) {
@@ -624,7 +624,7 @@ QCoro::Task<> VentesRiredScreen::rechercherEtAjouter(bool quantite) {
   _searchController->clear();
   _debounce->arreter();
   _lastQuery.clear();
-  co_await _performSearch(QString());
+  co_await rechercherMaintenant(QString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,17 +675,17 @@ QCoro::Task<std::optional<Row>> VentesRiredScreen::_rechercherProduit(QString co
 // Refresh
 
 void VentesRiredScreen::_surSignalStock() {
-  lancerTache(_appliquerDeltaProduits(true), QStringLiteral("Signal de stock de la table"));
+  lancerTache(appliquerDeltaProduits(true), QStringLiteral("Signal de stock de la table"));
 }
 
-QCoro::Task<> VentesRiredScreen::_appliquerDeltaProduits(bool force) {
+QCoro::Task<> VentesRiredScreen::appliquerDeltaProduits(bool force) {
   return deltaProduits::tirer(
       this, _internetOnly == QLatin1String("oui"), force, preference::texte(QStringLiteral("idm")),
       preference::texte(QStringLiteral("idsuc")), &tableRired::lignesDelta, QStringLiteral("rired"),
-      [this](const Rows& fraiches) { _patcherListes(fraiches); });
+      [this](const Rows& fraiches) { patcherListes(fraiches); });
 }
 
-void VentesRiredScreen::_patcherListes(const Rows& fraiches) {
+void VentesRiredScreen::patcherListes(const Rows& fraiches) {
   if (deltaProduits::patcher(fraiches, {&_produits, &_produitsFiltres},
                              {[](const QVariant& v) { return v.toString(); }, true, true}))
     publier();
@@ -858,7 +858,7 @@ QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
       _modele->redessiner();
       co_return;
     }
-    const bool dejaCommande = _statsFor(id).totalCount > 0;
+    const bool dejaCommande = chiffresPour(id).totalCount > 0;
     if (c.enLigne) {
       const QString categorie = produit.value(QStringLiteral("id_categorie")).toString();
       const Row ligne = CommandesRestaurant::ligneTable(
@@ -884,7 +884,7 @@ QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
       if (!self) co_return;
     }
     const double unite = pv + pv * taux / 100;
-    StatsTable s = _statsFor(id);
+    StatsTable s = chiffresPour(id);
     s.totalCount += 1;
     s.totalMontant += unite;
     _ventesStats.insert(id, s);
@@ -952,7 +952,7 @@ EntreeEditeurRired VentesRiredScreen::entreeEditeur(const Row& produit) const {
   const auto n = [&](const char* cle) { return lecteurNombre::champ(produit, cle); };
   EntreeEditeurRired e;
   e.idProduit = lecteurNombre::entier(produit.value(QStringLiteral("id"))).value_or(0);
-  const StatsTable s = _statsFor(e.idProduit);
+  const StatsTable s = chiffresPour(e.idProduit);
   e.nom = produit.value(QStringLiteral("produit")).toString();
   if (e.nom.isEmpty()) e.nom = QStringLiteral("Sans nom");
   e.nature = produit.value(QStringLiteral("nature")).toString();

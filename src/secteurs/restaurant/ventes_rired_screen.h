@@ -58,18 +58,18 @@ class VentesRiredScreen : public QWidget {
   QString iuEnAttente(qint64 id) const { return _iuEnAttente.value(id); }
   QMenu* menu() const { return _barre.menu; }
   QListView* liste() const { return _liste; }
-  StatsTable _statsFor(qint64 id) const { return _ventesStats.value(id); }
+  StatsTable chiffresPour(qint64 id) const { return _ventesStats.value(id); }
 
   QCoro::Task<> chargerDonneesInitiales();
   QCoro::Task<> chargerPlusDeDonnees();
-  QCoro::Task<> _performSearch(QString texte);
+  QCoro::Task<> rechercherMaintenant(QString texte);
   // Enter in the search: the search at once, then the only product found added (or, with `quantite`,
   // its line editor opened on the quantity).
   QCoro::Task<> rechercherEtAjouter(bool quantite);
   QCoro::Task<> ouvrirScanner();
   QCoro::Task<std::optional<Row>> _rechercherProduit(QString code);
-  QCoro::Task<> _appliquerDeltaProduits(bool force = false);
-  void _patcherListes(const Rows& fraiches);
+  QCoro::Task<> appliquerDeltaProduits(bool force = false);
+  void patcherListes(const Rows& fraiches);
   QCoro::Task<> chargerStatsVentesPourIds(QList<qint64> ids);
   // What the title shows the count of.
   ComptageVentes comptage();
@@ -85,7 +85,7 @@ class VentesRiredScreen : public QWidget {
   void montrerMessageErreur(const QString& message);
 
   QCoro::Task<> afficherArticlesVentes();
-  QCoro::Task<> _supprimerArticle(QPointer<QDialog> panneau, Row ligne);
+  QCoro::Task<> supprimerArticle(QPointer<QDialog> panneau, Row ligne);
   QCoro::Task<> montrerFenetreModification(EntreeEditeurRired e);
   bool traiterFermeture(const EntreeEditeurRired& e);
   QCoro::Task<> enregistrerProduitModifie(EditionTable e);
@@ -114,7 +114,7 @@ class VentesRiredScreen : public QWidget {
   void chargerNomEntreprise();
   QCoro::Task<> _initData();
   QCoro::Task<Rows> chargerPage(int numero);
-  void _onSearchChanged();
+  void surRechercheModifiee();
   void _surSignalStock();
   void publier();
   void dessinerTotaux();

@@ -59,7 +59,7 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   PanneauTerminal::Options o = PanneauTerminal::optionsTable(
       QStringLiteral("Rired"), _conditionnerSuppression, _searchController,
       [this](QPointer<QDialog> p, const Row& ligne) {
-        lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
+        lancerTache(supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
       });
   o.titreGras = true;
   o.tailleTotal = 1.3;
@@ -67,7 +67,7 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   Q_EMIT panneauOuvert(panneau);
 }
 
-QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Row ligne) {
+QCoro::Task<> VentesRiredScreen::supprimerArticle(QPointer<QDialog> panneau, Row ligne) {
   QPointer<VentesRiredScreen> self(this);
   const bool autorise =
       co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article de la commande"));
@@ -123,7 +123,7 @@ QCoro::Task<> VentesRiredScreen::_refreshAfterOperation() {
   co_await chargerDonneesInitiales();
   if (!self) co_return;
   // A search still typed stays on screen, with the stock it now has.
-  if (!recherche.isEmpty()) co_await _performSearch(recherche);
+  if (!recherche.isEmpty()) co_await rechercherMaintenant(recherche);
   if (!self) co_return;
   publier();
   Q_EMIT operationTerminee();
@@ -198,7 +198,7 @@ QCoro::Task<> VentesRiredScreen::enregistrerProduitModifie(EditionTable e) {
   try {
     const ContexteCommande c = contexte();
     const QString iu = newIu(c.userId);
-    const StatsTable avant = _statsFor(e.idProduit);
+    const StatsTable avant = chiffresPour(e.idProduit);
     ResultatEditionTable r;
     if (c.enLigne) {
       const tableRired::Champs champs3{

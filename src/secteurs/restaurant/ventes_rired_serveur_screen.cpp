@@ -404,13 +404,13 @@ QCoro::Task<> VentesRiredServeurScreen::afficherArticlesVentes() {
   const PanneauTerminal::Options o = PanneauTerminal::optionsTable(
       QStringLiteral("RiredServeur"), _conditionnerSuppression, _searchController,
       [this](QPointer<QDialog> p, const Row& l) {
-        lancerTache(_supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
+        lancerTache(supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
       });
   QDialog* p = PanneauTerminal::ouvrir(this, lignes, o);
   Q_EMIT panneauOuvert(p);
 }
 
-QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> panneau, Row ligne) {
+QCoro::Task<> VentesRiredServeurScreen::supprimerArticle(QPointer<QDialog> panneau, Row ligne) {
   QPointer<VentesRiredServeurScreen> self(this);
   const bool confirme =
       co_await PanneauTerminal::confirmerSuppression(panneau, ligne, QStringLiteral("Terminal"));

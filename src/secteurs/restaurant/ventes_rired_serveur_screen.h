@@ -33,7 +33,7 @@ class VentesRiredServeurScreen : public EcranTableTerminal {
   QCoro::Task<> traiterFermeture(Row produit, double quantite, double remise);
   QCoro::Task<> enregistrerVente2(SaisieTerminal s);
   QCoro::Task<> afficherArticlesVentes();
-  QCoro::Task<> _supprimerArticle(QPointer<QDialog> panneau, Row ligne);
+  QCoro::Task<> supprimerArticle(QPointer<QDialog> panneau, Row ligne);
 
  Q_SIGNALS:
   void panneauOuvert(QDialog* panneau);

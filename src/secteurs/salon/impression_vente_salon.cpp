@@ -83,7 +83,7 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   droite->addWidget(icImprimer);
   droite->addWidget(icPartager);
   connect(icImprimer, &QToolButton::clicked, this, &ImpressionVenteSalon::montrerChoixFormat);
-  connect(icPartager, &QToolButton::clicked, this, &ImpressionVenteSalon::_partagerTicket);
+  connect(icPartager, &QToolButton::clicked, this, &ImpressionVenteSalon::partagerTicket);
 
   auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16});
   auto* carte = carte::cadre(this);
@@ -124,7 +124,7 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   corps->addStretch(1);
   racine->addLayout(corps, 1);
   connect(_imprimerBouton, &QPushButton::clicked, this, &ImpressionVenteSalon::montrerChoixFormat);
-  connect(partager, &QPushButton::clicked, this, &ImpressionVenteSalon::_partagerTicket);
+  connect(partager, &QPushButton::clicked, this, &ImpressionVenteSalon::partagerTicket);
 
   chargerInfos();
   // The automatic print of the opening is an A4 page.
@@ -208,7 +208,7 @@ void ImpressionVenteSalon::montrerChoixFormat() {
   d->open();
 }
 
-void ImpressionVenteSalon::_partagerTicket() {
+void ImpressionVenteSalon::partagerTicket() {
   const QString texte = recuSalon::messageTicket(_ligne, horloge::maintenant());
   const QString chemin = copieTravail::ecrireSous(texte.toUtf8(), QStringLiteral("ticket_service.txt"));
   if (chemin.isEmpty()) {

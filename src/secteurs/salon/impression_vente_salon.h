@@ -22,7 +22,7 @@ class ImpressionVenteSalon : public QWidget {
 
   QCoro::Task<> _imprimer();
   void montrerChoixFormat();
-  void _partagerTicket();
+  void partagerTicket();
 
  protected:
   void showEvent(QShowEvent* e) override;
