@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -217,6 +219,64 @@ inline double plancherRequetesBench(sqlite3* db, const RequetesNuesBench& requet
   const auto t0 = std::chrono::steady_clock::now();
   for (const auto& [sql, args] : requetes) parcourirNuBench(db, sql, args);
   return msDepuisBench(t0);
+}
+
+// Each thread of the process (Linux's schedstat; empty elsewhere): its time on a processor, its wait
+// for one while ready to run, and how many times it was put on one (each wake-up after a wait counts).
+struct FilBench {
+  long tid = 0;
+  std::string nom;
+  double processeurMs = 0, attenteMs = 0;
+  long passages = 0;
+};
+inline std::vector<FilBench> filsBench() {
+  std::vector<FilBench> fils;
+  std::error_code erreur;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task", erreur)) {
+    FilBench f;
+    f.tid = std::atol(e.path().filename().c_str());
+    std::getline(std::ifstream(e.path() / "comm"), f.nom);
+    double processeurNs = 0, attenteNs = 0;
+    if (!(std::ifstream(e.path() / "schedstat") >> processeurNs >> attenteNs >> f.passages)) continue;
+    f.processeurMs = processeurNs / 1e6;
+    f.attenteMs = attenteNs / 1e6;
+    fils.push_back(std::move(f));
+  }
+  return fils;
+}
+
+// What each thread did between two readings; a thread born in between counts from zero.
+inline std::vector<FilBench> ecartFilsBench(const std::vector<FilBench>& avant,
+                                            const std::vector<FilBench>& apres) {
+  std::vector<FilBench> ecarts;
+  for (const FilBench& f : apres) {
+    FilBench d = f;
+    for (const FilBench& a : avant)
+      if (a.tid == f.tid) {
+        d.processeurMs -= a.processeurMs;
+        d.attenteMs -= a.attenteMs;
+        d.passages -= a.passages;
+      }
+    ecarts.push_back(std::move(d));
+  }
+  return ecarts;
+}
+
+// Those that ran at least `seuilMs` in between, one line each.
+inline void imprimerFilsBench(const std::vector<FilBench>& avant, const std::vector<FilBench>& apres,
+                              double seuilMs = 5) {
+  for (const FilBench& d : ecartFilsBench(avant, apres))
+    if (d.processeurMs >= seuilMs)
+      std::printf("  fil %ld %-16s processeur %7.1f ms, attente d'un processeur %6.1f ms, %ld passages\n",
+                  d.tid, d.nom.c_str(), d.processeurMs, d.attenteMs, d.passages);
+}
+
+// The thread that ran longest in between.
+inline FilBench filLePlusOccupeBench(const std::vector<FilBench>& avant, const std::vector<FilBench>& apres) {
+  FilBench plus;
+  for (FilBench& d : ecartFilsBench(avant, apres))
+    if (d.processeurMs > plus.processeurMs) plus = std::move(d);
+  return plus;
 }
 
 // A goal missed (`hors`) is said, and leaves its failure in `code`.

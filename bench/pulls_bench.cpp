@@ -1,9 +1,10 @@
 // Pulls on a large branch through the stand-in server on loopback. Device B (20,000 products,
-// 1,000,000 movements) pulls 8 pages of 500 sale lines touching 2,000 products, with their stock
-// recomputed; then an online-only device mirrors 100,000 products in full. A 10 ms timer on the UI
-// thread measures the longest stall. Each figure is printed beside its floor (the same rows written
-// by bare sqlite3 in one transaction) and the program exits non-zero when a goal is missed:
-// 4,000 rows/s for the pull, 15 s for the mirror, no stall over 100 ms.
+// 1,000,000 movements) pulls, in each of five rounds, a fresh deposit of 8 pages of 500 sale lines
+// touching 2,000 products (a set of its own each round), with their stock recomputed; then an
+// online-only device mirrors 100,000 products in full. A 10 ms timer on the UI thread measures the
+// longest stall. Each figure is printed beside its floor (the same rows written by bare sqlite3 in one
+// transaction) and the program exits non-zero when a goal is missed: the median of the rounds' pull
+// at most 2.5 times its floor, 15 s for the mirror, no stall over 100 ms.
 #include <sqlite3.h>
 
 #include "outils_bench.h"
@@ -11,10 +12,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/api_http.h"
@@ -37,9 +41,13 @@ constexpr int kProduitsB = 20000;
 int kMouvementsB = 1000000;  // the first argument sets a smaller run (profiling)
 constexpr int kLignesTirees = 4000;
 constexpr int kProduitsTouches = 2000;
+// At most ten: each round touches every tenth product from its own offset.
+constexpr int kTours = 5;
 constexpr int kProduitsMiroir = 100000;
-// The pull against the same rows written bare in the same run, so that the machine's load moves both:
-// an absolute rate missed on a loaded machine whose bare floor rose by the same share.
+// The pull against the same rows written bare, in the same round, so that the machine's load moves
+// both: an absolute rate missed on a loaded machine whose bare floor rose by the same share. The
+// median of the rounds: a single pull moved by a third from run to run with the load the other cores
+// put on the shared cache.
 constexpr double kRapportPullMax = 2.5;
 constexpr double kMiroirMaxS = 15;
 constexpr double kPauseMaxMs = 100;
@@ -90,9 +98,10 @@ void remplirB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-QJsonObject venteServeur(int i) {
-  return {{"iu", QStringLiteral("VB%1").arg(i)},
-          {"barcode", codePull(i % kProduitsTouches * 10)},
+// Line i of round `tour`: its own keys and invoices, a product of the round's own set.
+QJsonObject venteServeur(int tour, int i) {
+  return {{"iu", QStringLiteral("VB%1_%2").arg(tour).arg(i)},
+          {"barcode", codePull(i % kProduitsTouches * 10 + tour)},
           {"produit", "Article"},
           {"qte", 1 + i % 3},
           {"pv", 150},
@@ -103,7 +112,7 @@ QJsonObject venteServeur(int i) {
           {"id_suc", "S1"},
           {"etat", "no"},
           {"date_operation", "2024-06-02 10:00:00"},
-          {"facture", QStringLiteral("F%1").arg(i / 3)},
+          {"facture", QStringLiteral("F%1_%2").arg(tour).arg(i / 3)},
           {"user", "caisse2"}};
 }
 
@@ -119,11 +128,28 @@ QJsonObject produitServeur(int i) {
           {"devise", "FC"}};
 }
 
-// The floor: the same rows written by bare sqlite3, one prepared statement, one transaction.
-double plancherMs(const QString& chemin, int lignes, const char* sql) {
+// A bare connection as a plain writer would open it. The statement journal each insert into a table
+// with triggers keeps stays in memory: spilled to a file, as SQLite's default does past 64 KB, it
+// doubled the cost of a row on a table of forty indexes, more than the pull pays with its grouped
+// inserts, and the floor was no floor.
+sqlite3* ouvrirNu(const QString& chemin) {
   sqlite3* db = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  exec(db, "PRAGMA temp_store = MEMORY; BEGIN");
+  return db;
+}
+
+double finirNu(sqlite3* db, sqlite3_stmt* st, std::chrono::steady_clock::time_point t0) {
+  const double ms = msDepuisBench(t0);
+  sqlite3_finalize(st);
+  exec(db, "ROLLBACK");
+  sqlite3_close(db);
+  return ms;
+}
+
+// The floor: the same rows written by bare sqlite3, one prepared statement, one transaction.
+double plancherMs(const QString& chemin, int lignes, const char* sql) {
+  sqlite3* db = ouvrirNu(chemin);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
   const auto t0 = std::chrono::steady_clock::now();
@@ -133,12 +159,64 @@ double plancherMs(const QString& chemin, int lignes, const char* sql) {
     sqlite3_step(st);
     sqlite3_reset(st);
   }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return ms;
+  return finirNu(db, st, t0);
 }
+
+// The pull's floor: its lines as it stores them (every column it writes, state "ok"), under keys and
+// invoices of their own so that they meet the table as the pull's met it.
+double plancherVentesMs(const QString& chemin, const QList<QJsonObject>& lignes) {
+  static const char* const colonnes[] = {"barcode", "produit",        "qte",    "pv",
+                                         "tot_pv",  "status",         "nature", "idm",
+                                         "id_suc",  "date_operation", "user"};
+  sqlite3* db = ouvrirNu(chemin);
+  sqlite3_stmt* st = nullptr;
+  std::string sql = "INSERT INTO ventes (iu, facture, etat";
+  for (const char* c : colonnes) sql += std::string(", ") + c;
+  sql += ") VALUES (?, ?, 'ok'";
+  for (std::size_t i = 0; i < std::size(colonnes); ++i) sql += ", ?";
+  sql += ')';
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "SQL: %s (%s)\n", sqlite3_errmsg(db), sql.c_str());
+    std::exit(2);
+  }
+  // Read out of the JSON before the clock starts: the pull's own parsing is not on the bare side.
+  struct Valeur {
+    QByteArray texte;
+    double nombre = 0;
+    bool estNombre = false;
+  };
+  std::vector<std::vector<Valeur>> valeurs;
+  for (const QJsonObject& l : lignes) {
+    std::vector<Valeur> v{{"PL" + l.value(QLatin1String("iu")).toString().toUtf8()},
+                          {"PL" + l.value(QLatin1String("facture")).toString().toUtf8()}};
+    for (const char* c : colonnes) {
+      const QJsonValue j = l.value(QLatin1String(c));
+      v.push_back(j.isDouble() ? Valeur{{}, j.toDouble(), true} : Valeur{j.toString().toUtf8()});
+    }
+    valeurs.push_back(std::move(v));
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const std::vector<Valeur>& ligne : valeurs) {
+    for (std::size_t i = 0; i < ligne.size(); ++i)
+      if (ligne[i].estNombre)
+        sqlite3_bind_double(st, int(i) + 1, ligne[i].nombre);
+      else
+        sqlite3_bind_text(st, int(i) + 1, ligne[i].texte.constData(), -1, SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+      std::fprintf(stderr, "SQL: %s\n", sqlite3_errmsg(db));
+      std::exit(2);
+    }
+    sqlite3_reset(st);
+  }
+  return finirNu(db, st, t0);
+}
+
+struct TourPull {
+  double pullMs = 0, plancherMs = 0;
+  int stocks = 0;
+  FilBench travail;  // the busiest thread during the pull: its worker
+  double rapport() const { return pullMs / plancherMs; }
+};
 
 QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   auto& db = DatabaseService::instance();
@@ -156,37 +234,66 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   }
   std::printf("Base B générée en %.1f s : %d produits, %d mouvements\n", t.elapsed() / 1000.0, kProduitsB,
               kMouvementsB);
-  QList<QJsonObject> ventes;
-  for (int i = 0; i < kLignesTirees; ++i) ventes << venteServeur(i);
-  pulls_essai::deposer(serveur, QStringLiteral("ventes"), ventes);
   pulls_essai::setTaillePage(serveur, 500);
   co_await db.init();
   // The network stack starts on its first request, once per process: not part of a pull.
   co_await ApiHttp::post(QStringLiteral("/meruva/mob/ping.php"), {});
 
-  // The probe: the longest gap between two ticks of a 10 ms timer on the UI thread, less the 10 ms.
+  // The probe: the longest gap between two ticks of a 10 ms timer on the UI thread, less the 10 ms;
+  // stopped while a floor blocks this thread on purpose.
   GuetteurPauseBench sondePull(10, GuetteurPauseBench::Ecart::Net);
-  t.restart();
-  const QStringList barcodes = co_await JournalPullService::instance().pullDelta(true);
-  const double sPull = t.elapsed() / 1000.0;
-  const double parSeconde = kLignesTirees / sPull;
-  sondePull.arreter();  // before the floor, which blocks this thread on purpose
+  sondePull.arreter();
+  std::vector<TourPull> tours;
+  for (int tour = 0; tour < kTours; ++tour) {
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < kLignesTirees; ++i) ventes << venteServeur(tour, i);
+    pulls_essai::deposer(serveur, QStringLiteral("ventes"), ventes);
+    TourPull r;
+    // Each side goes first in turn: neither always finds the other's pages in the caches.
+    for (int cote = 0; cote < 2; ++cote) {
+      if ((cote == 0) == (tour % 2 == 1)) {
+        db.close();
+        // The median of three: one bare pass moved by 397 to 665 ms from run to run on the same cores.
+        std::vector<double> planchers;
+        for (int i = 0; i < 3; ++i) planchers.push_back(plancherVentesMs(chemin, ventes));
+        r.plancherMs = medianeBench(planchers);
+        co_await db.init();
+        continue;
+      }
+      const std::vector<FilBench> avant = filsBench();
+      sondePull.reprendre();
+      t.restart();
+      r.stocks = int((co_await JournalPullService::instance().pullDelta(true)).size());
+      r.pullMs = double(t.nsecsElapsed()) / 1e6;
+      sondePull.arreter();
+      const std::vector<FilBench> apres = filsBench();
+      r.travail = filLePlusOccupeBench(avant, apres);
+      // Which threads the pull kept busy, and how long each waited for a processor.
+      if (tour == 0) imprimerFilsBench(avant, apres, 1);
+    }
+    std::printf(
+        "Pull, tour %d : %d lignes en %.0f ms, %d stocks recalculés ; fil de travail : processeur %.0f ms, "
+        "attente d'un processeur %.0f ms ; plancher sqlite3 nu sans recalcul : %.0f ms ; ratio %.2f\n",
+        tour + 1, kLignesTirees, r.pullMs, r.stocks, r.travail.processeurMs, r.travail.attenteMs,
+        r.plancherMs, r.rapport());
+    tours.push_back(r);
+  }
+  std::vector<double> durees, planchers, rapports;
+  bool stocksJustes = true;
+  for (const TourPull& r : tours) {
+    durees.push_back(r.pullMs);
+    planchers.push_back(r.plancherMs);
+    rapports.push_back(r.rapport());
+    stocksJustes = stocksJustes && r.stocks == kProduitsTouches;
+  }
+  const double rapportPull = medianeBench(rapports);
   const double pausePull = sondePull.maxMs();
-  db.close();
-  // The median of five: one bare pass moved by 397 to 665 ms from run to run on the same cores.
-  std::vector<double> planchers;
-  for (int i = 0; i < 5; ++i)
-    planchers.push_back(plancherMs(
-        chemin, kLignesTirees,
-        "INSERT INTO ventes (iu, barcode, qte, status, nature, idm, id_suc, etat) VALUES (?, 'X', 1, '0', "
-        "'Produit', 'M1', 'S1', 'ok')"));
-  const double plancherPull = medianeBench(planchers);
-  co_await db.init();
   std::printf(
-      "Pull : %d lignes en %.2f s (%s), %d stocks recalculés : %.0f lignes/s ; plancher sqlite3 nu sans "
-      "recalcul : %.0f ms (ratio %.2f, but <= %.1f) ; pause max de l'interface %.0f ms\n",
-      kLignesTirees, sPull, JournalPullService::instance().status().toUtf8().constData(),
-      int(barcodes.size()), parSeconde, plancherPull, sPull * 1000 / plancherPull, kRapportPullMax,
+      "Pull : %d lignes en %.2f s (médiane de %d tours ; %s) : %.0f lignes/s ; plancher sqlite3 nu sans "
+      "recalcul : %.0f ms ; ratio %.2f (médiane des tours, but <= %.1f) ; pause max de l'interface %.0f ms\n",
+      kLignesTirees, medianeBench(durees) / 1000, kTours,
+      JournalPullService::instance().status().toUtf8().constData(),
+      kLignesTirees * 1000 / medianeBench(durees), medianeBench(planchers), rapportPull, kRapportPullMax,
       pausePull);
 
   // An online-only device of another branch mirrors its 100,000 products.
@@ -232,7 +339,7 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
       sMiroir * 1000 / (plancherPareil + plancherReports), pauseMiroir);
 
   code = 0;
-  if (sPull * 1000 / plancherPull > kRapportPullMax || barcodes.size() != kProduitsTouches) code = 1;
+  if (rapportPull > kRapportPullMax || !stocksJustes) code = 1;
   if (sMiroir >= kMiroirMaxS || copies != kProduitsMiroir) code = 1;
   if (std::max(pausePull, pauseMiroir) > kPauseMaxMs) code = 1;
   std::printf("%s\n", code == 0 ? "Objectifs atteints" : "Objectif manqué");

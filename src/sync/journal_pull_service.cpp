@@ -200,12 +200,15 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
     ajouterDistincts(page.barcodes, vus,
                      JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc,
                                                            &page.rejets, depuis));
-    ajouterDistincts(page.barcodes, vus,
-                     JournalPullService::_appliquerJournal(c, QStringLiteral("entre_sorties"), entrees, idm,
-                                                           idsuc, &page.rejets, depuis));
+    const QStringList mouvements = JournalPullService::_appliquerJournal(
+        c, QStringLiteral("entre_sorties"), entrees, idm, idsuc, &page.rejets, depuis);
+    ajouterDistincts(page.barcodes, vus, mouvements);
     const QStringList nouveaux =
         JournalPullService::_appliquerProduits(c, produits, idm, idsuc, false, &page.rejets, depuis);
-    pull::rattacherMouvements(c, idm, idsuc, page.barcodes + nouveaux);
+    // Only a movement received now or a product new here can leave a movement to point at its product.
+    // A sale's barcode would make this walk its product's whole journal: on a large branch, most of
+    // the page's time.
+    pull::rattacherMouvements(c, idm, idsuc, mouvements + nouveaux);
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     const QSet<QString> nouveauxSet(nouveaux.cbegin(), nouveaux.cend());

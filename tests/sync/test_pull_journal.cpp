@@ -313,6 +313,33 @@ TEST_F(JournalPull, ProduitsNouveauxEtExistants) {
   EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("501")), 35);
 }
 
+// A received movement names its product by the sender's id: it is pointed at this device's product of
+// its barcode as soon as that product is here, whether it already was or comes in a later pull.
+TEST_F(JournalPull, UnMouvementRecuPointeLeProduitDeCePoste) {
+  produitLocal(QStringLiteral("111"), 10);
+  deposer(QStringLiteral("entre_sorties"), {mouvementA("E1", "111", "Entree", 5, {{"id_produit", 7}}),
+                                            mouvementA("E2", "222", "Entree", 3, {{"id_produit", 8}})});
+  pull(true);
+  const auto produitDe = [](const char* iu) {
+    return base()
+        .rawQuery(QStringLiteral("SELECT id_produit FROM entre_sorties WHERE iu = ?"),
+                  {QString::fromLatin1(iu)})
+        .value(0)
+        .value(QStringLiteral("id_produit"))
+        .toString();
+  };
+  const auto idLocal = [](const char* bc) {
+    return QString::number(entier(QStringLiteral("SELECT id FROM produits WHERE barcode = ?"), {bc}));
+  };
+  EXPECT_EQ(produitDe("E1"), idLocal("111"));
+  EXPECT_EQ(produitDe("E2"), QStringLiteral("No8")) << "its product is not on this device yet";
+  deposer(QStringLiteral("produits"), {produitA("222", 3)});
+  deposer(QStringLiteral("ventes"), {venteA("V1", "111", 1, {{"id_produit", 9}})});
+  pull(true);
+  EXPECT_EQ(produitDe("E2"), idLocal("222"));
+  EXPECT_EQ(produitDe("E1"), idLocal("111"));
+}
+
 TEST_F(JournalPull, CodeBarreChangeSurAGardeUneSeuleLigne) {
   produitLocal(QStringLiteral("111"), 10);
   produitLocal(QStringLiteral("222"), 10);
