@@ -4,9 +4,15 @@
 // 150 000 sale lines, 5 then 50 clients send 40 and 60 basket-line notices each, and 30 clients send
 // 50 school-fee payments each. Prints the cashier's longest write and the UI thread's longest pause,
 // both whole and net of the thread's waits for a processor (the part of the write blocked on a lock
-// or the disk apart), and the cashier's refused writes, beside the same cashier with no client.
+// or the disk apart), the disk syncs made on the UI thread, and the cashier's refused writes, beside
+// the same cashier with no client.
 // Exits non-zero when a net write or a net pause reaches 50 ms, or a cashier's write is refused.
 #include <sqlite3.h>
+#ifdef __linux__
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "appairage_bench.h"
 #include "charge_serveur_bench.h"
@@ -19,7 +25,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -29,6 +38,59 @@
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "stock/ecriture_stock.h"
 #include "succursales/server_api.h"
+
+namespace {
+// The disk syncs SQLite made on the UI thread (the thread that runs main): how many, the longest, and
+// how many went to the journal rather than the database file.
+struct SyncsCRL {
+  std::atomic<int> n{0}, journal{0};
+  std::atomic<long long> plusLongueNs{0};
+  void remettre() {
+    n = 0;
+    journal = 0;
+    plusLongueNs = 0;
+  }
+};
+SyncsCRL& syncsCRL() {
+  static SyncsCRL s;
+  return s;
+}
+}  // namespace
+
+#ifdef __linux__
+namespace {
+using SyncCRL = int (*)(int);
+SyncCRL syncReelleCRL(const char* nom) { return reinterpret_cast<SyncCRL>(dlsym(RTLD_NEXT, nom)); }
+
+int syncCompteCRL(SyncCRL reelle, int fd) {
+  if (syscall(SYS_gettid) != getpid()) return reelle(fd);
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = reelle(fd);
+  const long long ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+  SyncsCRL& s = syncsCRL();
+  ++s.n;
+  char lien[64], cible[512];
+  std::snprintf(lien, sizeof lien, "/proc/self/fd/%d", fd);
+  const ssize_t l = readlink(lien, cible, sizeof cible - 1);
+  if (l > 4 && std::string_view(cible, size_t(l)).ends_with("-wal")) ++s.journal;
+  long long avant = s.plusLongueNs;
+  while (ns > avant && !s.plusLongueNs.compare_exchange_weak(avant, ns)) {
+  }
+  return rc;
+}
+}  // namespace
+
+// SQLite's calls reach these before the C library's: the benchmark sees every sync it asks for.
+extern "C" int fdatasync(int fd) {
+  static const SyncCRL reelle = syncReelleCRL("fdatasync");
+  return syncCompteCRL(reelle, fd);
+}
+extern "C" int fsync(int fd) {
+  static const SyncCRL reelle = syncReelleCRL("fsync");
+  return syncCompteCRL(reelle, fd);
+}
+#endif
 
 namespace {
 constexpr int kLignesLourdCRL = 150000;
@@ -116,6 +178,8 @@ struct MesureCRL {
   int ecritures = 0, refusees = 0;
   PausesCharge p;
   int ok = 0, autres = 0;
+  int syncs = 0, syncsJournal = 0;
+  double syncPlusLongueMs = 0;
 };
 
 // The cashier's sale: one basket line of product 2 and its stock, in one transaction.
@@ -158,6 +222,7 @@ MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int
   QElapsedTimer total;
   total.start();
   m.p.debut();
+  syncsCRL().remettre();
   QTimer tic;
   tic.setInterval(1);
   QObject::connect(&tic, &QTimer::timeout, [&] {
@@ -190,6 +255,9 @@ MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int
   caisse.start();
   boucle.exec();
   for (std::thread& f : fils) f.join();
+  m.syncs = syncsCRL().n;
+  m.syncsJournal = syncsCRL().journal;
+  m.syncPlusLongueMs = double(syncsCRL().plusLongueNs) / 1e6;
   m.ok = ok;
   m.autres = autres;
   return m;
@@ -246,9 +314,11 @@ int main(int argc, char** argv) {
               "bloquée sur un verrou ou le disque ; entière %.1f ms, la plus longue entière %.1f ms ; %d "
               "écritures, %d refusées), pause de l'interface %7.1f ms, %7.1f ms hors attente d'un "
               "processeur, "
-              "objectif < %.0f ms %s ; %d réponses 200, %d autres\n",
+              "objectif < %.0f ms %s ; %d réponses 200, %d autres ; synchronisations du disque sur le fil de "
+              "l'interface : %d (%d du journal), la plus longue %.1f ms\n",
               c.nom, m.ecriture.nette(), m.ecriture.bloquee, m.ecriture.ms, m.ecritureMs, m.ecritures,
-              m.refusees, m.p.pauseMs, m.p.nettesMs, kObjectifCRL, rate ? "MANQUÉ" : "OK", m.ok, m.autres);
+              m.refusees, m.p.pauseMs, m.p.nettesMs, kObjectifCRL, rate ? "MANQUÉ" : "OK", m.ok, m.autres,
+              m.syncs, m.syncsJournal, m.syncPlusLongueMs);
           if (rate) code = 1;
         }
         serverApi::stopServer();
