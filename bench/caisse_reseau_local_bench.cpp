@@ -4,9 +4,15 @@
 // 150 000 sale lines, 5 then 50 clients send 40 and 60 basket-line notices each, and 30 clients send
 // 50 school-fee payments each. Prints the cashier's longest write and the UI thread's longest pause,
 // both whole and net of the thread's waits for a processor (the part of the write blocked on a lock
-// or the disk apart), and the cashier's refused writes, beside the same cashier with no client.
-// Exits non-zero when a net write or a net pause reaches 50 ms, or a cashier's write is refused.
+// or the disk apart, with its time in the disk's calls), the disk syncs made on the UI thread, and the
+// cashier's refused writes, beside the same cashier with no client. Exits non-zero when a net write or a net
+// pause reaches 50 ms, or a cashier's write is refused.
 #include <sqlite3.h>
+#ifdef __linux__
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "appairage_bench.h"
 #include "charge_serveur_bench.h"
@@ -19,7 +25,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -29,6 +38,85 @@
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "stock/ecriture_stock.h"
 #include "succursales/server_api.h"
+
+namespace {
+// The disk syncs SQLite made on the UI thread (the thread that runs main): how many, the longest, and
+// how many went to the journal rather than the database file; and the UI thread's time in the disk's
+// calls (touched by that thread only), to tell what held its longest write.
+struct SyncsCRL {
+  std::atomic<int> n{0}, journal{0};
+  std::atomic<long long> plusLongueNs{0};
+  long long syncNs = 0, lectureNs = 0, ecritureNs = 0;
+  void remettre() {
+    n = 0;
+    journal = 0;
+    plusLongueNs = 0;
+  }
+};
+SyncsCRL& syncsCRL() {
+  static SyncsCRL s;
+  return s;
+}
+}  // namespace
+
+#ifdef __linux__
+namespace {
+using SyncCRL = int (*)(int);
+SyncCRL syncReelleCRL(const char* nom) { return reinterpret_cast<SyncCRL>(dlsym(RTLD_NEXT, nom)); }
+
+bool filInterfaceCRL() { return syscall(SYS_gettid) == getpid(); }
+
+long long nsDepuisCRL(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+}
+
+int syncCompteCRL(SyncCRL reelle, int fd) {
+  if (!filInterfaceCRL()) return reelle(fd);
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = reelle(fd);
+  const long long ns = nsDepuisCRL(t0);
+  SyncsCRL& s = syncsCRL();
+  s.syncNs += ns;
+  ++s.n;
+  char lien[64], cible[512];
+  std::snprintf(lien, sizeof lien, "/proc/self/fd/%d", fd);
+  const ssize_t l = readlink(lien, cible, sizeof cible - 1);
+  if (l > 4 && std::string_view(cible, size_t(l)).ends_with("-wal")) ++s.journal;
+  long long avant = s.plusLongueNs;
+  while (ns > avant && !s.plusLongueNs.compare_exchange_weak(avant, ns)) {
+  }
+  return rc;
+}
+}  // namespace
+
+// SQLite's calls reach these before the C library's: the benchmark sees every sync it asks for.
+extern "C" int fdatasync(int fd) {
+  static const SyncCRL reelle = syncReelleCRL("fdatasync");
+  return syncCompteCRL(reelle, fd);
+}
+extern "C" int fsync(int fd) {
+  static const SyncCRL reelle = syncReelleCRL("fsync");
+  return syncCompteCRL(reelle, fd);
+}
+extern "C" ssize_t pread64(int fd, void* tampon, size_t n, off64_t position) {
+  using Lire = ssize_t (*)(int, void*, size_t, off64_t);
+  static const auto reelle = reinterpret_cast<Lire>(dlsym(RTLD_NEXT, "pread64"));
+  if (!filInterfaceCRL()) return reelle(fd, tampon, n, position);
+  const auto t0 = std::chrono::steady_clock::now();
+  const ssize_t rc = reelle(fd, tampon, n, position);
+  syncsCRL().lectureNs += nsDepuisCRL(t0);
+  return rc;
+}
+extern "C" ssize_t pwrite64(int fd, const void* tampon, size_t n, off64_t position) {
+  using Ecrire = ssize_t (*)(int, const void*, size_t, off64_t);
+  static const auto reelle = reinterpret_cast<Ecrire>(dlsym(RTLD_NEXT, "pwrite64"));
+  if (!filInterfaceCRL()) return reelle(fd, tampon, n, position);
+  const auto t0 = std::chrono::steady_clock::now();
+  const ssize_t rc = reelle(fd, tampon, n, position);
+  syncsCRL().ecritureNs += nsDepuisCRL(t0);
+  return rc;
+}
+#endif
 
 namespace {
 constexpr int kLignesLourdCRL = 150000;
@@ -107,6 +195,7 @@ TempsFilCRL tempsFilCRL() {
 // (a lock the terminals hold, the disk).
 struct EcritureCRL {
   double ms = 0, attenteProcesseur = 0, bloquee = 0;
+  double syncMs = 0, lectureMs = 0, ecritureMs = 0;  // in the disk's calls
   double nette() const { return ms - attenteProcesseur; }
 };
 
@@ -116,6 +205,8 @@ struct MesureCRL {
   int ecritures = 0, refusees = 0;
   PausesCharge p;
   int ok = 0, autres = 0;
+  int syncs = 0, syncsJournal = 0;
+  double syncPlusLongueMs = 0;
 };
 
 // The cashier's sale: one basket line of product 2 and its stock, in one transaction.
@@ -158,6 +249,7 @@ MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int
   QElapsedTimer total;
   total.start();
   m.p.debut();
+  syncsCRL().remettre();
   QTimer tic;
   tic.setInterval(1);
   QObject::connect(&tic, &QTimer::timeout, [&] {
@@ -168,6 +260,9 @@ MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int
   caisse.setInterval(50);
   QObject::connect(&caisse, &QTimer::timeout, [&] {
     const TempsFilCRL avant = tempsFilCRL();
+    const SyncsCRL& disque = syncsCRL();
+    const long long syncAvant = disque.syncNs, lectureAvant = disque.lectureNs,
+                    ecritureAvant = disque.ecritureNs;
     const auto t0 = std::chrono::steady_clock::now();
     try {
       vendreCRL(m.ecritures);
@@ -180,6 +275,9 @@ MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int
     e.ms = msDepuisBench(t0);
     e.attenteProcesseur = apres.attente - avant.attente;
     e.bloquee = std::max(0.0, e.ms - e.attenteProcesseur - (apres.processeur - avant.processeur));
+    e.syncMs = double(disque.syncNs - syncAvant) / 1e6;
+    e.lectureMs = double(disque.lectureNs - lectureAvant) / 1e6;
+    e.ecritureMs = double(disque.ecritureNs - ecritureAvant) / 1e6;
     m.ecritureMs = std::max(m.ecritureMs, e.ms);
     if (e.nette() > m.ecriture.nette()) m.ecriture = e;
     // The write is the cashier's, not a pause of the screen's own making.
@@ -190,6 +288,9 @@ MesureCRL mesurerCRL(int clients, int requetes, const std::function<int(int, int
   caisse.start();
   boucle.exec();
   for (std::thread& f : fils) f.join();
+  m.syncs = syncsCRL().n;
+  m.syncsJournal = syncsCRL().journal;
+  m.syncPlusLongueMs = double(syncsCRL().plusLongueNs) / 1e6;
   m.ok = ok;
   m.autres = autres;
   return m;
@@ -243,12 +344,16 @@ int main(int argc, char** argv) {
               m.ecriture.nette() >= kObjectifCRL || m.p.nettesMs >= kObjectifCRL || m.refusees > 0;
           std::printf(
               "%-52s écriture de la caisse la plus longue %7.1f ms hors attente d'un processeur (%.1f ms "
-              "bloquée sur un verrou ou le disque ; entière %.1f ms, la plus longue entière %.1f ms ; %d "
+              "bloquée sur un verrou ou le disque, dont %.1f ms de synchronisation, %.1f ms de lecture et "
+              "%.1f ms d'écriture du disque ; entière %.1f ms, la plus longue entière %.1f ms ; %d "
               "écritures, %d refusées), pause de l'interface %7.1f ms, %7.1f ms hors attente d'un "
               "processeur, "
-              "objectif < %.0f ms %s ; %d réponses 200, %d autres\n",
-              c.nom, m.ecriture.nette(), m.ecriture.bloquee, m.ecriture.ms, m.ecritureMs, m.ecritures,
-              m.refusees, m.p.pauseMs, m.p.nettesMs, kObjectifCRL, rate ? "MANQUÉ" : "OK", m.ok, m.autres);
+              "objectif < %.0f ms %s ; %d réponses 200, %d autres ; synchronisations du disque sur le fil de "
+              "l'interface : %d (%d du journal), la plus longue %.1f ms\n",
+              c.nom, m.ecriture.nette(), m.ecriture.bloquee, m.ecriture.syncMs, m.ecriture.lectureMs,
+              m.ecriture.ecritureMs, m.ecriture.ms, m.ecritureMs, m.ecritures, m.refusees, m.p.pauseMs,
+              m.p.nettesMs, kObjectifCRL, rate ? "MANQUÉ" : "OK", m.ok, m.autres, m.syncs, m.syncsJournal,
+              m.syncPlusLongueMs);
           if (rate) code = 1;
         }
         serverApi::stopServer();

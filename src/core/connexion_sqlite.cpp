@@ -16,6 +16,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/cle_ligne.h"
@@ -30,6 +31,7 @@
 namespace {
 constexpr int kTailleCacheRequetes = 256;
 constexpr qint64 kDelaiVerrouNs = 10'000'000'000LL;
+constexpr int kPagesPointDeControle = 1000;  // SQLite's own threshold
 
 // The process's writers take turns at SQLite's one write lock. The interface's come first: while the
 // UI thread waits for the lock, no connection of another thread starts a write transaction, and each
@@ -310,7 +312,119 @@ class InsertionSqlite final : public InsertionEnBloc {
 };
 }  // namespace
 
+// SQLite checkpoints in the commit that leaves the journal at its threshold, whichever connection
+// made it: the cashier's sale then paid for the disk syncs of the terminals' writes (tens of ms each
+// on a busy disk). The interface's commits hand the checkpoint to this thread, which makes it through
+// a connection of its own; requests that come while one is pending make one checkpoint.
+struct ConnexionSqlite::PointDeControle {
+  explicit PointDeControle(QString c) : chemin(std::move(c)) {}
+  ~PointDeControle() { arreter(); }
+  PointDeControle(const PointDeControle&) = delete;
+  PointDeControle& operator=(const PointDeControle&) = delete;
+
+  void demander() {
+    {
+      const std::lock_guard verrou(mutex);
+      demande = true;
+      if (!fil.joinable()) fil = std::thread([this] { tourner(); });
+    }
+    reveil.notify_one();
+  }
+
+  // After the checkpoint under way; a pending one is left to the next commit.
+  void arreter() {
+    {
+      const std::lock_guard verrou(mutex);
+      fin = true;
+    }
+    reveil.notify_one();
+    if (fil.joinable()) fil.join();
+    const std::lock_guard verrou(mutex);
+    fin = demande = false;
+  }
+
+  void tourner() {
+    std::optional<ConnexionSqlite> c;
+    QString dernierEchec;
+    for (;;) {
+      {
+        std::unique_lock verrou(mutex);
+        reveil.wait(verrou, [this] { return demande || fin; });
+        if (fin) break;
+        demande = false;
+      }
+      QString echec;
+      try {
+        if (!c || !c->estOuverte()) {
+          c.reset();
+          c.emplace();
+          c->ouvrir(chemin);
+        }
+        // Another file under the path gets nothing of the old one's journal.
+        c->verifierFichier();
+        // Passive: never waits for the interface's writes, nor holds them up.
+        const int rc = sqlite3_wal_checkpoint_v2(c->_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) echec = QString::fromUtf8(sqlite3_errmsg(c->_db));
+      } catch (const std::exception& e) {
+        echec = QString::fromUtf8(e.what());
+        c.reset();
+      }
+      if (!echec.isEmpty() && echec != dernierEchec)
+        qWarning().noquote() << QStringLiteral("⚠️ [DB] point de contrôle du journal non fait : ") +
+                                    echec;
+      dernierEchec = echec;
+    }
+  }
+
+  const QString chemin;
+  std::mutex mutex;
+  std::condition_variable reveil;
+  bool demande = false, fin = false;
+  std::thread fil;
+};
+
+ConnexionSqlite::ConnexionSqlite() = default;
 ConnexionSqlite::~ConnexionSqlite() { fermer(); }
+
+int ConnexionSqlite::apresCommitWal(void* soi, sqlite3* db, const char* base, int pages) {
+  if (pages < kPagesPointDeControle) return SQLITE_OK;
+  auto* c = static_cast<ConnexionSqlite*>(soi);
+  if (std::strcmp(base, "main") == 0) {
+    try {
+      if (!c->_pointDeControle) {
+        // Stopped with the application, before the static destructors: none works past them.
+        static const bool inscrit = (qAddPostRoutine(&ConnexionSqlite::arreterPointsDeControle), true);
+        Q_UNUSED(inscrit);
+        c->_pointDeControle = std::make_unique<PointDeControle>(c->_chemin);
+      }
+      c->_pointDeControle->demander();
+      return SQLITE_OK;
+    } catch (const std::exception&) {
+    }
+  }
+  // No thread to be had: here, as SQLite would.
+  sqlite3_wal_checkpoint(db, base);
+  return SQLITE_OK;
+}
+
+void ConnexionSqlite::arreterPointDeControle() {
+  // Only the UI thread's connections have one: the others never write the pointer, which
+  // arreterPointsDeControle reads.
+  if (_pointDeControle) _pointDeControle.reset();
+}
+
+void ConnexionSqlite::arreterPointsDeControle() {
+  // Called on the UI thread, the one that makes and ends them.
+  std::vector<PointDeControle*> points;
+  {
+    RegistreConnexionsSqlite& r = registreConnexionsSqlite();
+    std::lock_guard verrou(r.mutex);
+    for (const QList<ConnexionSqlite*>& l : std::as_const(r.parChemin))
+      for (ConnexionSqlite* c : l)
+        if (c->_pointDeControle) points.push_back(c->_pointDeControle.get());
+  }
+  for (PointDeControle* p : points) p->arreter();
+}
 
 QString texteErreurSqlite(int code, const QString& chemin) {
   switch (code & 0xff) {
@@ -391,6 +505,8 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
     execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     rawQuery(QStringLiteral("PRAGMA journal_mode = WAL"));
     rawQuery(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (const char* f = sqlite3_db_filename(_db, "main"); _interface && f && *f)
+      sqlite3_wal_hook(_db, &ConnexionSqlite::apresCommitWal, this);
     // The shop's reports walk large journals through their indexes: with SQLite's 2 MB default
     // cache each row visited costs a read from the file.
     rawQuery(QStringLiteral("PRAGMA cache_size = -65536"));
@@ -457,6 +573,7 @@ void ConnexionSqlite::verifierFichier() {
 }
 
 void ConnexionSqlite::fermerSansPointDeControle() {
+  arreterPointDeControle();
   for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
   _cache.clear();
   if (!_db) return;
@@ -570,6 +687,9 @@ void ConnexionSqlite::verifierAvantEcriture(sqlite3_stmt* st) {
 
 void ConnexionSqlite::fermer() {
   verifierLache();
+  // Its connection closes first: as before, this one's close folds the journal into the file when it is
+  // the last.
+  arreterPointDeControle();
   if (_db && !_remplace && _surveille && fichierChange()) {
     _remplace = true;
     remplacementVu();

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +42,13 @@ void dansTransaction(Executor& e, const std::function<void()>& f);
 // connection knows minuscule_unicode(x), the lower case of a text beyond ASCII.
 class ConnexionSqlite : public Executor {
  public:
-  ConnexionSqlite() = default;
+  ConnexionSqlite();
   ~ConnexionSqlite() override;
   ConnexionSqlite(const ConnexionSqlite&) = delete;
   ConnexionSqlite& operator=(const ConnexionSqlite&) = delete;
 
-  // Opens the file with the connection settings (foreign keys, WAL, synchronous NORMAL).
+  // Opens the file with the connection settings (foreign keys, WAL, synchronous NORMAL). On the UI
+  // thread, the checkpoints its commits call for are made on a thread of its own.
   // Throws ErreurMeruva when the file cannot be opened, or only for reading.
   void ouvrir(const QString& chemin);
   void fermer();
@@ -104,7 +106,12 @@ class ConnexionSqlite : public Executor {
   // screen reads, and when.
   static void observerLectures(std::function<void(const QStringList& tables)> f);
 
+  // Stops the threads that take the interface's checkpoints, each after the one under way (the
+  // process ends). One starts again at the next commit that asks.
+  static void arreterPointsDeControle();
+
  private:
+  struct PointDeControle;
   void signalerLectures(const QString& sql);
   sqlite3_stmt* preparer(const QString& sql, const QVariantList& args);
   void lier(sqlite3_stmt* st, const QVariantList& args);
@@ -126,6 +133,8 @@ class ConnexionSqlite : public Executor {
   [[noreturn]] void leverFermee() const;
   static void noterEcriture(void* soi, int operation, const char* base, const char* table, long long ligne);
   static int attendreVerrou(void* soi, int essais);
+  static int apresCommitWal(void* soi, sqlite3* db, const char* base, int pages);
+  void arreterPointDeControle();
   void cederALInterface() const;
   void signalerFinEcriture() const;
 
@@ -147,4 +156,6 @@ class ConnexionSqlite : public Executor {
   // Opened on the UI thread: its writes go first (see attendreVerrou).
   bool _interface = false;
   qint64 _attenteDebutNs = 0;
+  // Where the interface's commits send their checkpoints; made at the first one.
+  std::unique_ptr<PointDeControle> _pointDeControle;
 };

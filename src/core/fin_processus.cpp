@@ -5,6 +5,7 @@
 #include <QThread>
 #include <vector>
 
+#include "core/connexion_sqlite.h"
 #include "core/envoi_manuel.h"
 #include "core/serveur_client_suivi.h"
 #include "core/travailleur_base.h"
@@ -42,4 +43,5 @@ void finProcessus::terminer() {
     }
   }
   QCoreApplication::processEvents();
+  ConnexionSqlite::arreterPointsDeControle();
 }

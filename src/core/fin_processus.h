@@ -10,6 +10,7 @@ void surArret(std::function<void()> arret);
 void arreter();
 // `arreter`, then the requests under way are stopped and the tasks waiting on them, on a worker's
 // job or in a manual send are run to their end (events processed, a few seconds at most): a program
-// that ends sooner than its work leaves no task suspended (which the leak checker reports).
+// that ends sooner than its work leaves no task suspended (which the leak checker reports); last, the
+// threads that checkpoint the interface's journal stop.
 void terminer();
 }  // namespace finProcessus
