@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vente/ecriture_vente.h"
 #include "caisse/panier_caisse.h"
 #include "core/database_service.h"
 #include "core/formats_date.h"
@@ -16,6 +15,7 @@
 #include "core/preferences_store.h"
 #include "core/termes_secteur.h"
 #include "stock/stock_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace secteursTill {
 bool listeT(const QString& s) { return clientele(s) || medical(s); }

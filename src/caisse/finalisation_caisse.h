@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "caisse/caisse_panier.h"
-#include "vente/ecriture_vente.h"
 #include "core/serveur_client.h"
+#include "vente/ecriture_vente.h"
 
 class DatabaseService;
 

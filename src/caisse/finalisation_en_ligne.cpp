@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "vente/ecriture_vente.h"
 #include "core/bordereau.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -15,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/une_fois.h"
+#include "vente/ecriture_vente.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <QSet>
 #include <cmath>
 
-#include "vente/ecriture_vente.h"
 #include "core/bordereau.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
@@ -21,6 +20,7 @@
 #include "core/taux_change.h"
 #include "core/termes_secteur.h"
 #include "stock/stock_service.h"
+#include "vente/ecriture_vente.h"
 #include "vente/service_produit_en_attente.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "vente/ecriture_vente.h"
 #include "caisse/panier_caisse.h"
 #include "core/taux_change.h"
 #include "core/types.h"
+#include "vente/ecriture_vente.h"
 
 class DatabaseService;
 class Executor;

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QRegularExpression>
 
-#include "vente/ecriture_vente.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -12,6 +11,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
+#include "vente/ecriture_vente.h"
 
 namespace {
 const QString kUsdPanier = QStringLiteral("USD");

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QJsonObject>
 
-#include "vente/ecriture_vente.h"
 #include "caisse/points_panier.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -15,6 +14,7 @@
 #include "core/transmission_recu.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/tables_restaurant.h"
+#include "vente/ecriture_vente.h"
 
 namespace clotureRestaurant {
 namespace {

@@ -1,7 +1,6 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 
 #include "auth/permissions_utilisateur.h"
-#include "vente/ecriture_vente.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
@@ -10,6 +9,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "secteurs/salon/salon_donnees.h"
+#include "vente/ecriture_vente.h"
 
 namespace ligneVenteSalon {
 namespace {
