@@ -209,6 +209,17 @@ class UneFois : public TestServeurEssai {
     }
     return {};
   }
+  // A guest in `chambre` from 2 June noon to 4 June, 30 USD a night: the refusal, empty when checked in.
+  static QString arriverDeuxNuits(const QString& iu, const QString& chambre,
+                                  const QString& client = QStringLiteral("Dupont")) {
+    return refus(arriverSejour({{"iu", iu},
+                                {"chambre_numero", chambre},
+                                {"client_nom", client},
+                                {"date_entree", "2025-06-02T12:00:00"},
+                                {"date_sortie_prevue", "2025-06-04T11:00:00"},
+                                {"prix_unitaire", 30.0},
+                                {"devise", "USD"}}));
+  }
 
   // A member's card with four stakes of 500 FC (the first one the fee), on both devices.
   struct Carte {
@@ -757,14 +768,7 @@ TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
 TEST_F(UneFois, UneChambreNeRecoitQuUnSejour) {
   deuxPostes(QStringLiteral("HOTEL"));
   const auto arriver = [](const QString& iu, const QString& client) {
-    const Row v{{"iu", iu},
-                {"chambre_numero", "12"},
-                {"client_nom", client},
-                {"date_entree", "2025-06-02T12:00:00"},
-                {"date_sortie_prevue", "2025-06-04T11:00:00"},
-                {"prix_unitaire", 30.0},
-                {"devise", "USD"}};
-    return refus(arriverSejour(v));
+    return arriverDeuxNuits(iu, QStringLiteral("12"), client);
   };
   posteA();
   EXPECT_EQ(arriver("HSE1", "Dupont"), QString());
@@ -788,15 +792,7 @@ TEST_F(UneFois, UneChambreNeRecoitQuUnSejour) {
 // route has checked that stay out.
 TEST_F(UneFois, UneChambreOccupeeParLaRouteEnLigneNeRecoitQuUnSejour) {
   deuxPostes(QStringLiteral("HOTEL"));
-  const auto arriver = [](const char* iu, const char* chambre) {
-    return refus(arriverSejour({{"iu", iu},
-                                {"chambre_numero", chambre},
-                                {"client_nom", "Dupont"},
-                                {"date_entree", "2025-06-02T12:00:00"},
-                                {"date_sortie_prevue", "2025-06-04T11:00:00"},
-                                {"prix_unitaire", 30.0},
-                                {"devise", "USD"}}));
-  };
+  const auto arriver = [](const char* iu, const char* chambre) { return arriverDeuxNuits(iu, chambre); };
   posteB();
   EXPECT_EQ(arriver("HSE1", "12"), QString());
 
@@ -828,14 +824,7 @@ TEST_F(UneFois, UneChambreOccupeeParLaRouteEnLigneNeRecoitQuUnSejour) {
 TEST_F(UneFois, UnDepartParLaRouteEnLigneNEstFaitQuUneFois) {
   deuxPostes(QStringLiteral("HOTEL"));
   for (const char* iu : {"HSE1", "HSE2"})
-    EXPECT_EQ(refus(arriverSejour({{"iu", iu},
-                                   {"chambre_numero", iu == QLatin1String("HSE1") ? "11" : "12"},
-                                   {"client_nom", "Dupont"},
-                                   {"date_entree", "2025-06-02T12:00:00"},
-                                   {"date_sortie_prevue", "2025-06-04T11:00:00"},
-                                   {"prix_unitaire", 30.0},
-                                   {"devise", "USD"}})),
-              QString());
+    EXPECT_EQ(arriverDeuxNuits(iu, iu == QLatin1String("HSE1") ? "11" : "12"), QString());
   synchroniser();
   posteB();
   synchroniser();
@@ -1469,14 +1458,7 @@ TEST_F(UneFois, UneFactureRegleeParLaRouteEnLigneNEstRegleeQuUneFois) {
 // would settle that invoice too: before B's push, its route refuses the whole check-out.
 TEST_F(UneFois, UnDepartEnLigneNeRegleQuUneFoisLaFactureDuSejour) {
   deuxPostes(QStringLiteral("HOTEL"));
-  EXPECT_EQ(refus(arriverSejour({{"iu", "HSE1"},
-                                 {"chambre_numero", "11"},
-                                 {"client_nom", "Dupont"},
-                                 {"date_entree", "2025-06-02T12:00:00"},
-                                 {"date_sortie_prevue", "2025-06-04T11:00:00"},
-                                 {"prix_unitaire", 30.0},
-                                 {"devise", "USD"}})),
-            QString());
+  EXPECT_EQ(arriverDeuxNuits("HSE1", "11"), QString());
   synchroniser();
   posteB();
   synchroniser();
