@@ -153,12 +153,15 @@ QString refusCle(const QString& iu) { return cleLigne::reelle(iu) ? QString() : 
 
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees) {
-  return b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
-                                    "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
-                                    "id_suc = excluded.id_suc, lid = excluded.lid, "
-                                    "donnees = excluded.donnees, receptions = receptions + 1 "
-                                    "WHERE auto_sync_lignes.idm IS excluded.idm"),
-                     {table, iu, idm, idSuc, lid, donnees}) > 0;
+  if (b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
+                                 "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
+                                 "id_suc = excluded.id_suc, lid = excluded.lid, "
+                                 "donnees = excluded.donnees, receptions = receptions + 1 "
+                                 "WHERE auto_sync_lignes.idm IS excluded.idm"),
+                  {table, iu, idm, idSuc, lid, donnees}) == 0)
+    return false;
+  lignes_poussees_essai::suivre(b, table, idm, iu);
+  return true;
 }
 
 void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,

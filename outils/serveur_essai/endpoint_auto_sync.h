@@ -17,8 +17,9 @@ class ServeurEssai;
 // time-out); the helpers below script refusals and read what the server holds.
 namespace auto_sync_essai {
 // The firm's one copy of a row, whichever route brought it (the engine's push or an upload by
-// hand): what the pulls serve. A copy received again replaces the former one. A line never changes
-// firm: false, and nothing written, when the key is another firm's line.
+// hand): what the pulls serve. A copy received again replaces the former one, and a route's own copy
+// of the key follows it (lignes_poussees_essai::suivre). A line never changes firm: false, and nothing
+// written, when the key is another firm's line.
 inline const QString kAutreEntreprise = QStringLiteral("Ligne d'une autre entreprise");
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees);

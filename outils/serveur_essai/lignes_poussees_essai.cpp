@@ -402,8 +402,8 @@ void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, co
 }
 
 namespace {
-// The store's columns of the sender's pushed rows that meet `filtre` (on auto_sync_lignes l).
-QString sqlPousseesDepot(const QString& filtre) {
+// A pushed row (auto_sync_lignes l) as the store keeps one: its links mapped, its firm and branch in it.
+const QString& sqlDonneesDepot() {
   static const QString donnees = [] {
     QString cas;
     for (const LienEnLigne& k : kLiens)
@@ -414,10 +414,15 @@ QString sqlPousseesDepot(const QString& filtre) {
                "COALESCE(l.id_suc, ''))")
         .arg(cas);
   }();
+  return donnees;
+}
+
+// The store's columns of the sender's pushed rows that meet `filtre` (on auto_sync_lignes l).
+QString sqlPousseesDepot(const QString& filtre) {
   return QStringLiteral(
              "SELECT -l.rowid AS id, l.tbl AS tbl, l.idm AS idm, COALESCE(l.id_suc, '') AS id_suc, "
              "'' AS jour, %1 AS donnees FROM main.auto_sync_lignes l WHERE l.idm = %2 AND %3")
-      .arg(donnees, kExpediteur, filtre);
+      .arg(sqlDonneesDepot(), kExpediteur, filtre);
 }
 
 qint64 copierDansDepot(ConnexionSqlite& b, const QString& filtre, const QVariantList& args) {
@@ -457,5 +462,52 @@ qint64 reprendreDansDepot(ConnexionSqlite& b, const QString& table, const QStrin
                                         "main.import_branche_lignes i WHERE i.tbl = l.tbl AND "
                                         "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)"),
                          {table, iu});
+}
+
+void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
+  if (iu.isEmpty()) return;
+  // The JSON store: the pushed members over its own (a member pushed as null leaves it), its id kept.
+  const Rows depot = b.rawQuery(QStringLiteral("SELECT id FROM main.import_branche_lignes WHERE tbl = ? AND "
+                                               "json_extract(donnees, '$.iu') = ? AND idm = ?"),
+                                {table, iu, idm});
+  if (!depot.isEmpty()) {
+    const Rows poussee =
+        b.rawQuery(QStringLiteral("SELECT json_remove(%1, '$.id', '$._lid', '$._base') AS donnees FROM "
+                                  "main.auto_sync_lignes l WHERE l.tbl = ? AND l.iu = ? AND l.idm = ?")
+                       .arg(sqlDonneesDepot()),
+                   {table, iu, idm});
+    if (!poussee.isEmpty())
+      for (const Row& d : depot)
+        b.rawUpdate(QStringLiteral("UPDATE main.import_branche_lignes SET donnees = json_patch(donnees, ?) "
+                                   "WHERE id = ?"),
+                    {poussee.first().value(QStringLiteral("donnees")), d.value(QStringLiteral("id"))});
+  }
+  // A sector's own table: each column the device sent, but the keys and the links to other rows,
+  // which hold the route's ids.
+  for (const TableEnLigne& t : kEnLigne) {
+    if (table != QLatin1String(t.table)) continue;
+    const QString propre = QString::fromLatin1(t.propre);
+    QStringList champs;
+    bool cle = false;
+    for (const Row& c : b.rawQuery(
+             QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"),
+             {propre})) {
+      const QString nom = c.value(QStringLiteral("name")).toString();
+      cle = cle || nom == QLatin1String("iu");
+      if (!identifiantPousse(nom) || nom == QLatin1String("id") || nom == QLatin1String("idm") ||
+          nom == QLatin1String("id_suc") || nom == QLatin1String("iu") || lienDe(table, nom))
+        continue;
+      champs << QStringLiteral(
+                    "\"%1\" = CASE WHEN json_type(l.donnees, '$.\"%1\"') IS NULL THEN e.\"%1\" "
+                    "ELSE %2 END")
+                    .arg(nom, valeurPoussee(table, nom, c.value(QStringLiteral("type")).toString(),
+                                            c.value(QStringLiteral("dflt_value"))));
+    }
+    if (!cle || champs.isEmpty()) continue;
+    b.rawUpdate(QStringLiteral("UPDATE main.\"%1\" AS e SET %2 FROM main.auto_sync_lignes l WHERE l.tbl = ? "
+                               "AND l.iu = ? AND l.idm = ? AND e.iu = l.iu AND e.idm = l.idm")
+                    .arg(propre, champs.join(QStringLiteral(", "))),
+                {table, iu, idm});
+  }
 }
 }  // namespace lignes_poussees_essai

@@ -74,4 +74,9 @@ qint64 idDansDepot(ConnexionSqlite& b, qint64 id);
 // The pushed row `iu` of `table` copied into the store, for a route that found none of its own; its
 // new id, 0 when the devices pushed no such row.
 qint64 reprendreDansDepot(ConnexionSqlite& b, const QString& table, const QString& iu);
+// A device's row the push has just kept: where an online route keeps its own copy of that key (the
+// JSON store, a sector's table), that copy takes the pushed values. Else the route's older copy, which
+// hides the pushed row from the online reads, would show a line paid offline as still due, and the
+// once-only checks that read it would let a second device collect it.
+void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu);
 }  // namespace lignes_poussees_essai

@@ -726,6 +726,35 @@ TEST_F(UneFois, UnPaiementPerduPuisAnnuleLaissePayeeLaPrestationDuGagnant) {
   EXPECT_EQ(libre(), QString());
 }
 
+// The line was first sent by its own route, so that route keeps a copy of it; paid offline on A, it
+// reaches the server by A's push. B, working online, finds it paid: the route's older copy no longer
+// hides A's payment from the online reads nor from the once-only check.
+TEST_F(UneFois, UnePrestationPayeeHorsLigneNeSEncaissePasEnLigne) {
+  deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
+  abonneAvecPrestations({7});
+  horsLigne(true);
+  EXPECT_EQ(payerPrestation(7), QString());
+  posteB();
+  posteA();
+  horsLigne(false);
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("prestation_abonnes"),
+                          QStringLiteral("json_extract(donnees, '$.status_paie') = 'paid'")),
+            1);
+
+  posteB();
+  toutEnLigne();
+  horloge::avancer(5000);
+  const paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
+  EXPECT_TRUE(attendre(paiementsAbonnes::prestations(c, "AB1", true)).isEmpty());
+  // As a list shown before A's push would still offer it.
+  const Rows vue =
+      db().rawQuery(QStringLiteral("SELECT * FROM prestation_abonnes WHERE iu = ?"), {_ligneSept});
+  EXPECT_TRUE(refus(payerEnDollars(c, _abonne, vue, 7))
+                  .startsWith(QStringLiteral("Exception: Prestation déjà payée sur un autre poste")));
+  EXPECT_EQ(paiementsPrestations(), 0);
+}
+
 // Seat A1 of the running trip sold by A, then by B before its pull: B is refused and keeps nothing.
 TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
   deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
