@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <optional>
 
 #include "core/cle_ligne.h"
@@ -69,9 +70,30 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
   if (!lignes) return reponseEssai::refus(QStringLiteral("data invalide"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
 
+  // The sending device and its send's number: a row that device has since sent again from a later
+  // send is not taken back to this older copy.
+  auto_sync_essai::Provenance provenance{r.valeur(QStringLiteral("poste")), {}};
+  bool numero = false;
+  if (const qint64 n = r.valeur(QStringLiteral("envoi")).toLongLong(&numero);
+      numero && !provenance.poste.isEmpty())
+    provenance.envoi = n;
+
   QJsonArray acquittes;
   QJsonArray rejetes;
   serveur.avecBase([&](ConnexionSqlite& b) {
+    QSet<QString> plusRecentes;
+    if (!provenance.envoi.isNull()) {
+      QJsonArray cles;
+      for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) cles.append(cleAutoSyncEssai(ligne.iu));
+      for (const QVariantList& l :
+           b.rawQueryListes(
+                QStringLiteral("SELECT l.iu FROM json_each(?) j JOIN auto_sync_lignes l ON l.tbl = ? AND "
+                               "l.iu = j.value WHERE l.idm IS ? AND l.poste = ? AND l.envoi > ?"),
+                {QString::fromUtf8(QJsonDocument(cles).toJson(QJsonDocument::Compact)), table, idm,
+                 provenance.poste, provenance.envoi})
+               .lignes)
+        plusRecentes.insert(l.value(0).toString());
+    }
     QHash<QString, QString> refus;  // local id -> reason
     for (const Row& rf :
          b.rawQuery(QStringLiteral("SELECT lid, raison FROM auto_sync_refus WHERE tbl = ?"), {table}))
@@ -94,6 +116,11 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
           continue;
         }
         clesDuLot.insert(iu, lid);
+        // Received already in its newer state: this copy is acknowledged, and nothing is taken back.
+        if (plusRecentes.contains(iu)) {
+          acquittes.append(ligne.lid);
+          continue;
+        }
         if (!refus.isEmpty()) {
           const auto refusee = refus.constFind(lid);
           if (refusee != refus.cend()) {
@@ -106,7 +133,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
         if (motif.isEmpty()) motif = refusFirmeDeLaLigne(b, idm, ligne, branchesJugees);
         if (motif.isEmpty()) motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
         if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
-                                                        QString::fromUtf8(ligne.texte)))
+                                                        QString::fromUtf8(ligne.texte), provenance))
           motif = auto_sync_essai::kAutreEntreprise;
         if (!motif.isEmpty()) {
           rejetes.append(QJsonObject{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), motif}});
@@ -138,7 +165,13 @@ void enregistrerAutoSync(ServeurEssai& serveur) {
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS auto_sync_lignes (tbl TEXT NOT NULL, iu TEXT NOT NULL, "
         "idm TEXT, id_suc TEXT, lid INTEGER, donnees TEXT, receptions INTEGER NOT NULL DEFAULT 1, "
-        "PRIMARY KEY (tbl, iu))"));
+        "poste TEXT, envoi INTEGER, PRIMARY KEY (tbl, iu))"));
+    // A server file of an earlier build.
+    for (const char* colonne : {"poste TEXT", "envoi INTEGER"})
+      if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('auto_sync_lignes') WHERE name = ?"),
+                     {QString::fromLatin1(colonne).section(QLatin1Char(' '), 0, 0)})
+              .isEmpty())
+        b.execute(QStringLiteral("ALTER TABLE auto_sync_lignes ADD COLUMN ") + QLatin1String(colonne));
     lignes_poussees_essai::indexerParents(b);
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS auto_sync_refus (tbl TEXT NOT NULL, lid INTEGER NOT NULL, "
@@ -152,13 +185,16 @@ namespace auto_sync_essai {
 QString refusCle(const QString& iu) { return cleLigne::reelle(iu) ? QString() : kSansIdentifiant; }
 
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
-            const QString& idSuc, const QVariant& lid, const QString& donnees) {
-  if (b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
-                                 "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
+            const QString& idSuc, const QVariant& lid, const QString& donnees, const Provenance& provenance) {
+  if (b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees, poste, "
+                                 "envoi) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
                                  "id_suc = excluded.id_suc, lid = excluded.lid, "
-                                 "donnees = excluded.donnees, receptions = receptions + 1 "
+                                 "donnees = excluded.donnees, receptions = receptions + 1, "
+                                 "poste = excluded.poste, envoi = excluded.envoi "
                                  "WHERE auto_sync_lignes.idm IS excluded.idm"),
-                  {table, iu, idm, idSuc, lid, donnees}) == 0)
+                  {table, iu, idm, idSuc, lid, donnees,
+                   provenance.poste.isEmpty() ? QVariant() : QVariant(provenance.poste), provenance.envoi}) ==
+      0)
     return false;
   lignes_poussees_essai::suivre(b, table, idm, iu);
   return true;

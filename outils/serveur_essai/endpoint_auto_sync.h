@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class ConnexionSqlite;
@@ -21,8 +22,14 @@ namespace auto_sync_essai {
 // of the key follows it (lignes_poussees_essai::suivre). A line never changes firm: false, and nothing
 // written, when the key is another firm's line.
 inline const QString kAutreEntreprise = QStringLiteral("Ligne d'une autre entreprise");
+// The device that sent a row and its send's number (none for a row of an upload or of the stand-in).
+struct Provenance {
+  QString poste;
+  QVariant envoi;
+};
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
-            const QString& idSuc, const QVariant& lid, const QString& donnees);
+            const QString& idSuc, const QVariant& lid, const QString& donnees,
+            const Provenance& provenance = {});
 // The same for a row the stand-in writes itself (an online action), taken as a JSON object: the
 // other firm's line is refused by a throw, so that the caller's transaction leaves nothing.
 void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,

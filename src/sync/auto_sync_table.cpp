@@ -14,6 +14,7 @@
 #include "core/preparation_envoi.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
+#include "core/une_fois.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/lot_json.h"
@@ -64,6 +65,17 @@ constexpr int kLotsEnVolMax = 6;
 constexpr int kReponseRapideMs = 2000;
 constexpr int kDelaiPushMs = 90000;
 constexpr int kRefusAvantQuarantaine = 5;
+
+// This send's number among the device's, above every earlier one: the server keeps the copy of a row
+// from the later send when the batch of an abandoned one (killed, timed out) reaches it after. The
+// clock's milliseconds where they are higher, so that a number lost with the file still stays below.
+qint64 numeroEnvoi() {
+  PreferencesStore& prefs = PreferencesStore::instance();
+  const qint64 n = std::max(prefs.getInt(QStringLiteral("auto_sync_envoi")).value_or(0) + 1,
+                            horloge::maintenant().toMSecsSinceEpoch());
+  prefs.setInt(QStringLiteral("auto_sync_envoi"), n);
+  return n;
+}
 
 QString cleRejet(const QString& table, qint64 id) {
   return QStringLiteral("sync_rejet_") + table + QLatin1Char('_') + QString::number(id);
@@ -264,6 +276,7 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
   std::deque<auto_sync_detail::Marquage> marquages;
   std::optional<QCoro::Task<auto_sync_detail::LotPrepare>> preparation = _lecteur->executer(lecture);
   int lots = 0;
+  QByteArray suffixeEnvoi;  // this device and this send's number, drawn at the first batch
   std::exception_ptr premierEchec;
   for (;;) {
     if (preparation && enVol.size() < std::size_t(_lotsEnVolPermis)) {
@@ -275,6 +288,11 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
         lecture.curseur = lot.dernierId;
         preparation = _lecteur->executer(lecture);
       }
+      if (suffixeEnvoi.isEmpty())
+        suffixeEnvoi =
+            serveur::encoderFormulaire({{QStringLiteral("poste"), uneFois::poste()},
+                                        {QStringLiteral("envoi"), QString::number(numeroEnvoi())}});
+      lot.corps += '&' + suffixeEnvoi;
       QCoro::Task<ReponseServeur> reponse = ServeurClient::instance().postFormulaireEncode(
           QStringLiteral("/meruva/mob/api_auto_sync.php"), std::exchange(lot.corps, {}),
           horloge::delaiMs(kDelaiPushMs));

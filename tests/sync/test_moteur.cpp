@@ -190,6 +190,42 @@ TEST_F(Moteur, UnePasseDemandeePendantUneAutreEnvoieCeQuiAEteEcritAvant) {
   finirPasse();
 }
 
+// The batch of a send the device gave up on (timed out, or the device killed) is stored by the server
+// only after the row was changed and sent again: the server keeps the later copy.
+TEST_F(Moteur, UnLotAbandonneQuiArriveApresLaCopieSuivanteNeLaRemplacePas) {
+  simulerTemps();
+  const qint64 id = vente();
+  const QString iu = base()
+                         .rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {id})
+                         .value(0)
+                         .value(QStringLiteral("iu"))
+                         .toString();
+  const auto qteServeur = [&] {
+    return auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), iu)
+        .value_or(QJsonObject())
+        .value(QStringLiteral("qte"))
+        .toDouble();
+  };
+  auto retenue = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setComportement(kCheminPushEssai, {.fois = 1, .retenue = retenue});
+  lancer();
+  ASSERT_TRUE(attendreQue([this] { return !lots().isEmpty(); }));
+  avancerMs(90000);
+  finirPasse();
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("no"));
+
+  sansAvis([&](Executor& e) {
+    return e.rawUpdate(QStringLiteral("UPDATE ventes SET qte = 5 WHERE id = ?"), {id});
+  });
+  attendre(moteur().syncNow({.force = true}));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("ok"));
+  EXPECT_EQ(qteServeur(), 5);
+  *retenue = false;
+  ASSERT_TRUE(attendreQue([this] { return serveurEssai().retenuesEnCours() == 0; }));
+  EXPECT_EQ(qteServeur(), 5);
+  finirPasse();
+}
+
 TEST_F(Moteur, PauseNAttendPasPlusDUneMinute) {
   simulerTemps();
   // A pass held in its closing work until the test lets it go.
