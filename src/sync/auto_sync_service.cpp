@@ -62,7 +62,8 @@ AutoSyncService::AutoSyncService()
           [this] { lancerTache(syncNow(), QStringLiteral("[AutoSync] syncNow")); });
   _timerDemarrage = new Minuterie(this);
   connect(_timerDemarrage, &Minuterie::ecoulee, this, [this] {
-    lancerTache(refreshCounts(), QStringLiteral("[AutoSync] refreshCounts"));
+    lancerTache(_crochets.demarrage ? _crochets.demarrage() : refreshCounts(),
+                QStringLiteral("[AutoSync] refreshCounts"));
     lancerTick();
   });
   _timerFinImport = new Minuterie(this);

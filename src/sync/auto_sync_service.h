@@ -109,6 +109,8 @@ class AutoSyncService : public QObject {
   struct Crochets {
     // The engine tick (push pass, pulls, online-only mode); unset: a push pass.
     std::function<QCoro::Task<>()> tick;
+    // The start-up work 10 s after start, before the first tick; unset: the counts of rows to send.
+    std::function<QCoro::Task<>()> demarrage;
     // The start-up repair of stock and loyalty data, 14 s after start.
     std::function<QCoro::Task<>()> reparationDemarrage;
     // The pulls of what the firm's other devices sent, every 30 s besides the tick's.

@@ -24,6 +24,7 @@
 #include "secteurs/cooperative/dashboard_cooperative.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -129,6 +130,12 @@ class SuiviPages : public TestDonnees {
     // The home's start-up work (network, prompts) reads nothing a reception brings.
     DashboardEntryHook::setEtapes(
         {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
+    // The engine's timed work, once a page has kicked it (counts, passes, pulls, repairs), reads synced
+    // tables on no page's behalf, whichever page is open when its time comes.
+    AutoSyncService::Crochets& moteur = AutoSyncService::instance().crochets();
+    _crochetsMoteur = moteur;
+    moteur.demarrage = moteur.tick = moteur.reparationDemarrage =
+        moteur.reception = []() -> QCoro::Task<> { co_return; };
     // A page that asks something when it opens must not hold the walk.
     QObject::connect(&_fermeDialogues, &QTimer::timeout, [] {
       rejeterDialogues();
@@ -140,6 +147,7 @@ class SuiviPages : public TestDonnees {
   void TearDown() override {
     _fermeDialogues.stop();
     DashboardEntryHook::setEtapes({});
+    AutoSyncService::instance().crochets() = _crochetsMoteur;
     TestDonnees::TearDown();
   }
 
@@ -173,6 +181,7 @@ class SuiviPages : public TestDonnees {
   }
 
   QTimer _fermeDialogues;
+  AutoSyncService::Crochets _crochetsMoteur;
 };
 
 // The pages that read synced tables and rightly do not read them again on a reception, by reason.
