@@ -352,6 +352,37 @@ TEST_F(ServicesEnLigne, UneLignePousseeSupprimeeEnLigneDisparaitDeLaListe) {
   }
 }
 
+// A route keeps its own copy of a row it changed; the device's later change, pushed, is what the online
+// list shows after, as the other devices' pulls get it: the route's copy does not keep the older state.
+TEST_F(ServicesEnLigne, UneLigneQueLaRouteAChangeeSuitLaModificationPousseeEnsuite) {
+  secteur(QStringLiteral("SALLE DE SPORT"));
+  Row r = ligneSansCle(QStringLiteral("abonnes_salle"), QStringLiteral("etat"), 1);
+  r.insert(QStringLiteral("nom"), QStringLiteral("Amani"));
+  const qint64 id = base().insert(QStringLiteral("abonnes_salle"),
+                                  DatabaseService::filtrerColonnes(ex(), "abonnes_salle", r));
+  const QString iu = base()
+                         .rawQuery(QStringLiteral("SELECT iu FROM abonnes_salle WHERE id = ?"), {id})
+                         .value(0)
+                         .value(QStringLiteral("iu"))
+                         .toString();
+  synchroniser();
+  const auto nomEnLigne = [&] {
+    return serveur::texte(ligneDe(lireEnLigne(kSalle, "get_abonnes", ""), iu).value(QStringLiteral("nom")));
+  };
+  lireEnLigne(kSalle, "update_abonne", "", {{QStringLiteral("iu"), iu}, {QStringLiteral("nom"), "Amani B"}});
+  ASSERT_EQ(nomEnLigne(), QStringLiteral("Amani B"));
+
+  base().rawUpdate(QStringLiteral("UPDATE abonnes_salle SET nom = 'Amani C', etat = 'no' WHERE id = ?"),
+                   {id});
+  synchroniser();
+  EXPECT_EQ(nomEnLigne(), QStringLiteral("Amani C"));
+  EXPECT_EQ(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("abonnes_salle"), iu)
+                .value_or(QJsonObject())
+                .value(QStringLiteral("nom"))
+                .toString(),
+            QStringLiteral("Amani C"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Secteurs, LignesEnLigne, ::testing::ValuesIn(lectures().keys()),
                          [](const ::testing::TestParamInfo<QString>& i) {
                            QString n = i.param;
