@@ -85,10 +85,13 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
     if (!provenance.envoi.isNull()) {
       QJsonArray cles;
       for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) cles.append(cleAutoSyncEssai(ligne.iu));
+      // The batch's keys first, each looked up by the primary key: left to itself, SQLite walks every
+      // row of the table and seeks each one in the list.
       for (const QVariantList& l :
            b.rawQueryListes(
-                QStringLiteral("SELECT l.iu FROM json_each(?) j JOIN auto_sync_lignes l ON l.tbl = ? AND "
-                               "l.iu = j.value WHERE l.idm IS ? AND l.poste = ? AND l.envoi > ?"),
+                QStringLiteral(
+                    "SELECT l.iu FROM json_each(?) j CROSS JOIN auto_sync_lignes l ON l.tbl = ? AND "
+                    "l.iu = j.value WHERE l.idm IS ? AND l.poste = ? AND l.envoi > ?"),
                 {QString::fromUtf8(QJsonDocument(cles).toJson(QJsonDocument::Compact)), table, idm,
                  provenance.poste, provenance.envoi})
                .lignes)

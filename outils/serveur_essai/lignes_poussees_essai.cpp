@@ -1,7 +1,9 @@
 #include "serveur_essai/lignes_poussees_essai.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -487,6 +489,27 @@ void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const 
   for (const TableEnLigne& t : kEnLigne) {
     if (table != QLatin1String(t.table)) continue;
     const QString propre = QString::fromLatin1(t.propre);
+    // Most pushed rows have no copy there: the key is looked up first, through an index of its own
+    // (made once per file), and the update is built only for a row that has one.
+    {
+      static QMutex verrou;
+      static QSet<QString> indexees;
+      const QMutexLocker v(&verrou);
+      const QString cle = b.chemin() + QLatin1Char('|') + propre;
+      if (!indexees.contains(cle)) {
+        if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info(?, 'main') WHERE name = 'iu'"),
+                       {propre})
+                .isEmpty())
+          continue;
+        b.execute(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_suivi_%1\" ON \"%1\" (iu, idm)").arg(propre));
+        indexees.insert(cle);
+      }
+    }
+    if (b.rawQuery(QStringLiteral("SELECT 1 FROM main.\"%1\" WHERE iu = ? AND idm = ? LIMIT 1").arg(propre),
+                   {iu, idm})
+            .isEmpty())
+      continue;
     QStringList champs;
     bool cle = false;
     for (const Row& c : b.rawQuery(
