@@ -1350,7 +1350,7 @@ void ServeurHttp::Etat::servir(RequeteHttp& r, httplib::Response& res) {
 }
 
 void ServeurHttp::Etat::repondre(const RequeteHttp& r, const ReponseHttp& rep, httplib::Response& res) const {
-  if (journal) {
+  if (journal && rep.journal) {
     qInfo().noquote() << QStringLiteral("[%1] %2 %3 -> %4 (%5 ms)")
                              .arg(nom, r.methode, r.chemin)
                              .arg(rep.statut)

@@ -50,6 +50,9 @@ struct ReponseHttp {
   QByteArray corps;
   QList<QPair<QByteArray, QByteArray>> entetes;
   bool sansLongueur = false;  // sent in chunks, without Content-Length
+  // False when the handler accounts for the request in log lines of its own (a flood of refused
+  // tries summed up): the server's line for it is left out.
+  bool journal = true;
 
   static ReponseHttp texte(const QString& texte, int statut = 200);
   static ReponseHttp json(const QJsonValue& valeur, int statut = 200);  // object or list

@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "core/erreur.h"
 #include "core/serveur_http.h"
 
 namespace requeteReseauLocal {
@@ -11,16 +10,14 @@ namespace requeteReseauLocal {
 qint64 entier(const QString& segment) {
   bool ok = false;
   const qint64 n = segment.toLongLong(&ok);
-  if (!ok)
-    throw ErreurMeruva(QStringLiteral("FormatException: nombre entier invalide : ") + segment.left(40));
+  if (!ok) throw RefusRequete(QStringLiteral("Nombre entier invalide : ") + segment.left(40));
   return n;
 }
 
 double reel(const QString& segment) {
   bool ok = false;
   const double x = segment.toDouble(&ok);
-  if (!ok || !std::isfinite(x))
-    throw ErreurMeruva(QStringLiteral("FormatException: nombre invalide : ") + segment.left(40));
+  if (!ok || !std::isfinite(x)) throw RefusRequete(QStringLiteral("Nombre invalide : ") + segment.left(40));
   return x;
 }
 
@@ -30,12 +27,12 @@ std::optional<LigneTerminal> ligne(const RequeteHttp& r) {
   if (iu.isEmpty() && qte.isEmpty()) return std::nullopt;
   static const QRegularExpression cle(QStringLiteral("^[A-Za-z0-9_.:-]{1,80}$"));
   if (!cle.match(iu).hasMatch())
-    throw ErreurMeruva(QStringLiteral("Identifiant de ligne invalide : ") + iu.left(80));
+    throw RefusRequete(QStringLiteral("Identifiant de ligne invalide : ") + iu.left(80));
   bool ok = false;
   const double q = qte.toDouble(&ok);
   if (!ok || !std::isfinite(q) || q < 0 || q > kQteLigneMax)
-    throw ErreurMeruva(QStringLiteral("Quantité de ligne invalide : ") + qte.left(40));
-  return LigneTerminal{iu, q, r.parametre(QStringLiteral("sansStock")) == QLatin1String("oui")};
+    throw RefusRequete(QStringLiteral("Quantité de ligne invalide : ") + qte.left(40));
+  return LigneTerminal{iu, q};
 }
 
 Notice notice(const RequeteHttp& r, const char* const (&cles)[4]) {

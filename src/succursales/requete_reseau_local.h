@@ -3,11 +3,24 @@
 #include <QString>
 #include <optional>
 
+#include "core/erreur.h"
+
 struct RequeteHttp;
 
 // What the post's local-network routes read from a request's path and query, before any database
-// work. Every reader throws ErreurMeruva with a French message on what it cannot take.
+// work. Every reader throws RefusRequete with a French message on what it cannot take.
 namespace requeteReseauLocal {
+
+// A request refused for what it says (the client's fault, not the post's): answered with its
+// status, 4xx, and its message.
+class RefusRequete : public ErreurMeruva {
+ public:
+  explicit RefusRequete(const QString& message, int statut = 400) : ErreurMeruva(message), _statut(statut) {}
+  int statut() const { return _statut; }
+
+ private:
+  int _statut;
+};
 
 // A basket line holds at most this many retail units, whatever the stock.
 inline constexpr double kQteLigneMax = 1e6;
@@ -22,11 +35,11 @@ qint64 entier(const QString& segment);
 double reel(const QString& segment);
 
 // A client terminal's stock notice may name its basket line (query "iu" and "ligne", the line's
-// quantity in retail units after the change).
+// quantity in retail units after the change). Whether it may go beyond the stock is the post's own
+// setting: what the terminal says of it ("sansStock") is not read.
 struct LigneTerminal {
   QString iu;
   double qte = 0;
-  bool sansStock = false;  // the device's user may sell without stock ("sansStock=oui")
 };
 std::optional<LigneTerminal> ligne(const RequeteHttp& r);
 

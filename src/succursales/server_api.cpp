@@ -19,6 +19,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/serveur_http.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
@@ -291,12 +292,23 @@ ReponseHttp nombreVenteReseauLocal(const RequeteHttp& r) {
   return jsonBrutReseauLocal(j.texte());
 }
 
+using requeteReseauLocal::RefusRequete;
+
 // A basket line the post refuses to hold (beyond its stock, or beyond a device's share): told to the
 // terminal, nothing written.
-class RefusLigneReseauLocal : public ErreurMeruva {
- public:
-  using ErreurMeruva::ErreurMeruva;
-};
+RefusRequete refusLigneReseauLocal(const QString& texte) { return RefusRequete(texte, 409); }
+
+// Every shop route answers a request it refuses (unreadable, or a line the post will not hold) with
+// its 4xx and French reason: only a failure of the post itself is a 500.
+GestionnaireHttp refusableReseauLocal(ReponseHttp (*route)(const RequeteHttp&)) {
+  return [route](const RequeteHttp& r) {
+    try {
+      return route(r);
+    } catch (const RefusRequete& e) {
+      return ReponseHttp::texte(e.message(), e.statut());
+    }
+  };
+}
 
 // The stock notices, then the recomputation on the post's writing connection, under the device that
 // sent them. Nothing when too many writes wait (503).
@@ -307,8 +319,8 @@ std::optional<ReponseHttp> noticeReseauLocal(const RequeteHttp& r, const char* c
   try {
     n = serverApi::_recalculerDepuisJournal(notice.id, notice.ligne, poste ? poste->id : QString());
     if (!n) return occupeReseauLocal();
-  } catch (const RefusLigneReseauLocal& e) {
-    return ReponseHttp::texte(e.message(), 409);
+  } catch (const RefusRequete&) {
+    throw;
   } catch (const std::exception& e) {
     return erreurSqlReseauLocal(e);
   }
@@ -376,10 +388,11 @@ void routesReseauLocal(ServeurHttp& s) {
   s.route(QStringLiteral("GET"), QStringLiteral("/produits/nombreVente/:id"), nombreVenteReseauLocal);
   s.route(QStringLiteral("GET"), QStringLiteral("/produits/:idm/:idsuc"), produitsReseauLocal);
   s.route(QStringLiteral("POST"), QString::fromLatin1(requeteReseauLocal::kRouteUpdateStock),
-          updateStockReseauLocal);
-  s.route(QStringLiteral("GET"), QStringLiteral("/searchProduits/:id"), rechercheReseauLocal);
+          refusableReseauLocal(updateStockReseauLocal));
+  s.route(QStringLiteral("GET"), QStringLiteral("/searchProduits/:id"),
+          refusableReseauLocal(rechercheReseauLocal));
   s.route(QStringLiteral("POST"), QString::fromLatin1(requeteReseauLocal::kRouteActualiserStock),
-          actualiserReseauLocal);
+          refusableReseauLocal(actualiserReseauLocal));
   for (const char* motif : {requeteReseauLocal::kRouteUpdateStock, requeteReseauLocal::kRouteActualiserStock})
     s.route(QStringLiteral("*"), QString::fromLatin1(motif), enPostSeulementReseauLocal);
   s.route(QStringLiteral("PUT"), QStringLiteral("/utilisateur/:id"),
@@ -420,7 +433,7 @@ std::optional<double> tenirLigneTerminalReseauLocal(Executor& t, const Row& p, c
             "SELECT COUNT(*) AS n FROM ventes WHERE status = ? AND id_user = ? AND idm = ? AND id_suc = ?"),
         {QString::fromLatin1(serverApi::kStatutLigneTerminal), tenant, idm, idSuc});
     if (!n.isEmpty() && n.first().value(QStringLiteral("n")).toLongLong() >= serverApi::kLignesParPoste)
-      throw RefusLigneReseauLocal(
+      throw refusLigneReseauLocal(
           QStringLiteral("Trop de lignes de panier ouvertes pour ce poste : %1 au plus. Encaissez ou videz "
                          "le panier, puis réessayez.")
               .arg(serverApi::kLignesParPoste));
@@ -525,6 +538,8 @@ std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<Ligne
                                             const QString& poste) {
   int n = 0;
   const QString iu = ligne ? ligne->iu : QString();
+  // The post's own setting, never the terminal's word: a paired device does not choose the stock.
+  const bool sansStock = preference::estOui(QStringLiteral("vendre_sans_stock"));
   Row p;
   QString barcode, idm, idSuc;
   std::optional<StockService::Sommes> sommes;
@@ -551,8 +566,8 @@ std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<Ligne
             });
         // A line that grows takes only what is left, as the post's own basket does; thrown, the
         // transaction is undone.
-        if (avant && apres && ligne->qte > *avant && *apres < 0 && !ligne->sansStock)
-          throw RefusLigneReseauLocal(
+        if (avant && apres && ligne->qte > *avant && *apres < 0 && !sansStock)
+          throw refusLigneReseauLocal(
               QStringLiteral("Stock insuffisant pour cette vente : %1 disponible(s).")
                   .arg(montants::formatQuantiteFr(std::max(0.0, *apres + ligne->qte - *avant))));
         n = 1;

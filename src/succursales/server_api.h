@@ -56,8 +56,9 @@ inline constexpr char kStatutLigneTerminal[] = "7";
 // one is given, in one transaction on the post's writing connection (see ecrireSurFilServeur): 1
 // when done, 0 when there was nothing to recompute (unknown id, empty barcode, a service), nothing
 // when too many writes already wait. Only while the service runs.
-// A line beyond the stock left (unless its user may sell without stock) or beyond the device's share is
-// refused (ErreurMeruva), nothing written. `poste`: the paired device's id.
+// A line beyond the stock left (unless this post's own "vendre_sans_stock" says "oui") or beyond the
+// device's share is refused (requeteReseauLocal::RefusRequete, 409), nothing written. `poste`: the
+// paired device's id.
 std::optional<int> _recalculerDepuisJournal(qint64 id,
                                             const std::optional<LigneTerminal>& ligne = std::nullopt,
                                             const QString& poste = {});

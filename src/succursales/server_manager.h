@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
+class Minuterie;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // Starts and stops the local-network product service from the device settings. It shows what
 // the service really does: running only once the address is bound; while it runs, the code a device
-// types to pair with it and how many are paired.
+// types to pair with it, the paired devices by name (each one removable) and the tries refused.
 class ServerManager : public QWidget {
   Q_OBJECT
  public:
@@ -31,6 +34,13 @@ class ServerManager : public QWidget {
   QLabel* _statut;
   QLabel* _note;
   QLabel* _code;
+  QLabel* _validite;
+  QPushButton* _nouveauCode;
   QLabel* _postes;
+  QWidget* _liste;
+  QVBoxLayout* _lignes;
+  QStringList _postesMontres;  // what the rows show: rebuilt only when it changes
   QPushButton* _oublier;
+  QLabel* _refusees;
+  Minuterie* _finCode;
 };

@@ -410,8 +410,21 @@ TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
     const char* nom;
     Row changes;
     QStringList dit;
+    QStringList taitPas = {};
   } autres[] = {
-      {"un autre montant", {{"pv", 30}, {"tot_pv", 30}}, {"les montants diffèrent", "25,00", "30,00"}},
+      {"un autre montant",
+       {{"pv", 30}, {"tot_pv", 30}},
+       {"le prix diffère (25,00", "le montant diffère (25,00", "30,00"},
+       {"quantité", "devise"}},
+      // Only what differs is named: the same amounts are not said to differ.
+      {"une autre quantité",
+       {{"qte", 2}},
+       {"la quantité diffère (1 enregistrée, 2 reçue)"},
+       {"montant", "prix"}},
+      {"une autre devise",
+       {{"devise", "CDF"}},
+       {"la devise diffère (aucune enregistrée, CDF reçue)"},
+       {"montant"}},
       {"un autre apprenant", {{"barcode", "260101000002"}}, {"pour un autre apprenant", "260101000002"}},
       {"un autre frais", {{"id_categorie", "FRAIS-BUS"}}, {"pour un autre frais"}},
       {"une autre année", {{"operation", "2025-2026"}}, {"pour un autre frais"}},
@@ -424,6 +437,7 @@ TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
         attendre(reseauLocalClient::post(_base, "/ventes", rc::corpsVente(autre), 10000));
     EXPECT_EQ(r3.statutHttp, 409);
     for (const QString& d : c.dit) EXPECT_TRUE(r3.texte().contains(d)) << r3.texte().toStdString();
+    for (const QString& d : c.taitPas) EXPECT_FALSE(r3.texte().contains(d)) << r3.texte().toStdString();
   }
   EXPECT_EQ(sql("SELECT tot_pv, barcode FROM ventes WHERE iu = 'rejoue1'").value(0),
             (Row{{"tot_pv", 25.0}, {"barcode", "260101000001"}}));

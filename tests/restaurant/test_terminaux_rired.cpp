@@ -640,7 +640,8 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
 
 // The serving terminal: four products of firm M1, branch S1, then the service until killed. A file
 // "casser" in its data folder takes its product table away, so that its routes answer 500;
-// "produit" adds a product; "capturer" grabs its own order screen.
+// "produit" adds a product; "capturer" grabs its own order screen; "vendre_sans_stock_oui" (or
+// "_non") sets its own setting, the one that decides whether a line goes beyond its stock.
 class PosteServeurRired : public TerminalRired {};
 
 TEST_F(PosteServeurRired, Sert) {
@@ -676,6 +677,11 @@ TEST_F(PosteServeurRired, Sert) {
       db->execute(QStringLiteral("ALTER TABLE produits_casse RENAME TO produits"));
       QFile::remove(dossier() + "/reparer");
     }
+    for (const char* oui : {"oui", "non"})
+      if (QFile::exists(dossier() + "/vendre_sans_stock_" + oui)) {
+        pref("vendre_sans_stock", oui);
+        QFile::remove(dossier() + "/vendre_sans_stock_" + oui);
+      }
   }
 }
 
@@ -921,6 +927,9 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   EXPECT_EQ(BarreMessage::dernier(), "Quantité insuffisante dans le stock pour ce produit");
   EXPECT_TRUE(lignesClient(_cola).isEmpty());
   pref("vendre_sans_stock", "oui");
+  // The serving terminal holds the line beyond its stock by its own setting, not the client's.
+  QFile(_dossierPoste() + "/vendre_sans_stock_oui").open(QIODevice::WriteOnly);
+  ASSERT_TRUE(attendreQue([&] { return !QFile::exists(_dossierPoste() + "/vendre_sans_stock_oui"); }));
   taperClient(e, "Cola");
   EXPECT_EQ(lignesClient(_cola).size(), 1);
   // The serving terminal's log of the notice it received.
@@ -928,6 +937,8 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   EXPECT_TRUE(attendreQue([&] { return _journal.filter(notice).size() == 1; }))
       << _journal.join('\n').toStdString();
   pref("vendre_sans_stock", "non");
+  QFile(_dossierPoste() + "/vendre_sans_stock_non").open(QIODevice::WriteOnly);
+  ASSERT_TRUE(attendreQue([&] { return !QFile::exists(_dossierPoste() + "/vendre_sans_stock_non"); }));
 
   // A refused stock notice writes nothing.
   QFile(_dossierPoste() + "/casser").open(QIODevice::WriteOnly);

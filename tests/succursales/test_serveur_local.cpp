@@ -185,10 +185,22 @@ TEST_F(ServeurLocal, ChaqueRouteRepondCommeSesClientsLAttendent) {
        "Mise à jour : 0 ligne(s)"},
       {"POST", "/actualiserStock/424242/1.0/1.0/1.0", 200, "Mise à jour : 0 ligne(s)"},
       {"GET", "/searchProduits/424242", 200, "[]"},
-      {"GET", "/searchProduits/abc", 500, ""},
-      {"POST", "/actualiserStock/abc/1.0/1.0/1.0", 500, ""},
-      {"POST", "/produits/updateStock/1/x/1.0/1.0", 500, ""},
-      {"POST", "/actualiserStock/" + QString::number(_service) + "/inf/1.0/1.0", 500, ""},
+      // A request refused for what it says answers 4xx with its reason, before any database work.
+      {"GET", "/searchProduits/abc", 400, "Nombre entier invalide : abc"},
+      {"POST", "/actualiserStock/abc/1.0/1.0/1.0", 400, "Nombre entier invalide : abc"},
+      {"POST", "/produits/updateStock/1/x/1.0/1.0", 400, "Nombre invalide : x"},
+      {"POST", "/actualiserStock/" + QString::number(_service) + "/inf/1.0/1.0", 400,
+       "Nombre invalide : inf"},
+      {"POST", "/actualiserStock/" + s + "/1.0/1.0/1.0?iu=T1&ligne=-1", 400,
+       "Quantité de ligne invalide : -1"},
+      {"POST", "/produits/updateStock/" + s + "/1.0/1.0/1.0?iu=T1&ligne=nan", 400,
+       "Quantité de ligne invalide : nan"},
+      {"POST", "/actualiserStock/" + s + "/1.0/1.0/1.0?iu=T1&ligne=abc", 400,
+       "Quantité de ligne invalide : abc"},
+      {"POST", "/actualiserStock/" + s + "/1.0/1.0/1.0?iu=T1", 400, "Quantité de ligne invalide : "},
+      {"POST", "/actualiserStock/" + s + "/1.0/1.0/1.0?iu=T%201&ligne=1", 400,
+       "Identifiant de ligne invalide : T 1"},
+      {"POST", "/actualiserStock/" + s + "/1.0/1.0/1.0?ligne=1", 400, "Identifiant de ligne invalide : "},
       // Routes that write answer only a POST: a web page's image address cannot move the stock.
       {"GET", "/actualiserStock/" + s + "/1.0/1.0/1.0?iu=T1&ligne=1", 405,
        "Méthode non permise : cette route modifie le stock et ne s'appelle qu'en POST."},
@@ -246,22 +258,28 @@ TEST_F(ServeurLocal, SeulUnPosteAppaireEstServi) {
   EXPECT_TRUE(
       DatabaseService::instance().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = 'T1'")).isEmpty());
 
-  // A wrong code is refused, and the code shown changes before a stranger could try them all; a good
-  // one pairs once.
+  // Wrong codes are refused; after a few the address waits, even with the right code, and the code
+  // shown never changes under a guesser's feet. The log sums the refusals up.
+  CaptureJournal journal;
+  horloge::fixer(horloge::maintenant());
   const QString code = appairageReseauLocal::code();
   const auto essayer = [&](const QString& c) {
     return attendre(appelLocal(_nam, "POST", QUrl(_base + "/appairer"), {},
                                QJsonDocument(QJsonObject{{"code", c}}).toJson()));
   };
   const QString faux = code == "000000" ? "000001" : "000000";
-  for (int i = 1; i < appairageReseauLocal::kEssaisMax; ++i) {
-    EXPECT_EQ(essayer(faux).statut, 403);
-    EXPECT_EQ(appairageReseauLocal::code(), code);
-  }
-  EXPECT_EQ(essayer(faux).statut, 403);
-  EXPECT_NE(appairageReseauLocal::code(), code);
-  EXPECT_EQ(essayer(code).statut, 403);
+  for (int i = 0; i < appairageReseauLocal::kEssaisLibres; ++i) EXPECT_EQ(essayer(faux).statut, 403);
+  EXPECT_EQ(appairageReseauLocal::code(), code);
+  const ReponseLocale attente = essayer(code);
+  EXPECT_EQ(attente.statut, 429);
+  EXPECT_TRUE(QString::fromUtf8(attente.corps).startsWith("Trop de codes d'appairage faux depuis ce poste"));
+  EXPECT_EQ(appairageReseauLocal::code(), code);
+  EXPECT_EQ(journal.compte("POST /appairer"), 0) << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(journal.compte("Appairage refusé : 1 essai(s) depuis 127.0.0.1"), 1);
+  EXPECT_EQ(journal.compte("Appairage refusé : "), 1);
+  horloge::avancer(appairageReseauLocal::kAttenteMinMs);
   const QString nouveau = appairageReseauLocal::code();
+  EXPECT_EQ(nouveau, code);
   const ReponseLocale ok = essayer(nouveau);
   ASSERT_EQ(ok.statut, 200);
   const QByteArray jeton = QJsonDocument::fromJson(ok.corps).object().value("jeton").toString().toLatin1();
@@ -295,10 +313,23 @@ TEST_F(ServeurLocal, UneLigneDeTerminalTientAuPlusCeQuUnPanierPeut) {
   EXPECT_EQ(ligne("A", "12").statut, 200);  // a line may grow into what is left
   EXPECT_EQ(ligne("A", "13").statut, 409);
   EXPECT_EQ(ligne("A", "1").statut, 200);  // and always shrink
-  EXPECT_EQ(ligne("A", "1000000000").statut, 500);
+  const ReponseLocale horsBorne = ligne("A", "1000000000");
+  EXPECT_EQ(horsBorne.statut, 400);
+  EXPECT_EQ(QString::fromUtf8(horsBorne.corps), "Quantité de ligne invalide : 1000000000");
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 11);
-  // For a user who may sell without stock, the line's own bound is left.
-  EXPECT_EQ(ligne("A", "40&sansStock=oui").statut, 200);
+  // Beyond the stock only when the post itself sells without stock: the terminal's word is not read.
+  for (const char* q : {"40&sansStock=oui", "1000000&sansStock=oui"}) {
+    SCOPED_TRACE(q);
+    const ReponseLocale dit = ligne("A", q);
+    EXPECT_EQ(dit.statut, 409);
+    EXPECT_EQ(QString::fromUtf8(dit.corps),
+              QStringLiteral("Stock insuffisant pour cette vente : 11 disponible(s)."));
+  }
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 11);
+  PreferencesStore::instance().setString("vendre_sans_stock", "oui");
+  EXPECT_EQ(ligne("A", "40").statut, 200);
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 12 - 40);
+  PreferencesStore::instance().setString("vendre_sans_stock", "non");
   EXPECT_EQ(ligne("A", "1").statut, 200);
 
   // One device's lines are bounded; another device still holds its own.
@@ -419,11 +450,11 @@ TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
       {"/actualiserStock/%1/95.0/190.0/285.0?iu=T1-a&ligne=4", 200, 8},        // edited to 4
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T2-b&ligne=2.5", 200, 5.5},         // another line
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T1-a&ligne=0", 200, 9.5},           // set to nought
-      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=deux", 500, 9.5},
-      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=-1", 500, 9.5},
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=deux", 400, 9.5},
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=-1", 400, 9.5},
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=10", 409, 9.5},  // beyond the stock left
-      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3%27--&ligne=1", 500, 9.5},
-      {"/actualiserStock/%1/1.0/1.0/1.0?ligne=1", 500, 9.5},
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3%27--&ligne=1", 400, 9.5},
+      {"/actualiserStock/%1/1.0/1.0/1.0?ligne=1", 400, 9.5},
   };
   for (const auto& c : cas) {
     const ReponseLocale r = appel("POST", QString::fromLatin1(c.chemin).arg(id));
@@ -575,10 +606,39 @@ TEST_F(ServeurLocal, LeControleSuitLeServiceVivant) {
     QCoreApplication::processEvents();
     EXPECT_EQ(m.findChild<QLabel*>("postesAppairesServeur")->text(), "Postes appairés : 2");
     EXPECT_EQ(code->text().remove(' '), "Coded'appairage:" + appairageReseauLocal::code());
+    // Each paired device by name, removable alone.
+    const QList<appairageReseauLocal::Poste> postes = appairageReseauLocal::vue().postes;
+    ASSERT_EQ(postes.size(), 2);
+    QStringList noms;
+    for (const auto& p : postes) noms << m.findChild<QLabel*>("nomPoste_" + p.id)->text();
+    EXPECT_EQ(noms, QStringList({"Caisse 2", "Caisse 3"}));
+    // The tries refused are shown, by source; the clock held, so that the wait outlasts them.
+    EXPECT_FALSE(m.findChild<QLabel*>("essaisRefusesServeur")->isVisible());
+    horloge::fixer(horloge::maintenant());
+    const QString faux = appairageReseauLocal::code() == "000000" ? "000001" : "000000";
+    for (int i = 0; i < 12; ++i)
+      attendre(appelLocal(_nam, "POST", QUrl(url + "/appairer"), {},
+                          QJsonDocument(QJsonObject{{"code", faux}}).toJson()));
+    QCoreApplication::processEvents();
+    auto* refusees = m.findChild<QLabel*>("essaisRefusesServeur");
+    EXPECT_TRUE(refusees->isVisible());
+    EXPECT_TRUE(refusees->text().startsWith("12 essais refusés depuis 127.0.0.1, en attente jusqu'à "))
+        << refusees->text().toStdString();
+    const QString avant = appairageReseauLocal::code();
+    m.findChild<QPushButton*>("nouveauCodeServeur")->click();
+    QCoreApplication::processEvents();
+    EXPECT_NE(appairageReseauLocal::code(), avant);
+    EXPECT_EQ(code->text().remove(' '), "Coded'appairage:" + appairageReseauLocal::code());
     capturerSuccursales(QStringLiteral("server_manager_en_marche"), &m);
-    m.findChild<QPushButton*>("oublierPostesServeur")->click();
+    m.findChild<QPushButton*>("retirerPoste_" + postes[1].id)->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"), jeton)).statut, 401);
+    EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"), _jeton)).statut, 200);
+    EXPECT_EQ(m.findChild<QLabel*>("postesAppairesServeur")->text(), "Postes appairés : 1");
+    EXPECT_FALSE(m.findChild<QLabel*>("nomPoste_" + postes[1].id));
+    m.findChild<QPushButton*>("oublierPostesServeur")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"), _jeton)).statut, 401);
     m.findChild<QPushButton*>("boutonServeurLocal")->click();
     EXPECT_FALSE(serverApi::enMarche());
     EXPECT_EQ(m._statusText(), "Serveur arrêté");

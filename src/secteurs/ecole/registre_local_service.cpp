@@ -326,20 +326,38 @@ QString ecartPaiement(Executor& ex, const Row& ligne) {
     return QStringLiteral("Vente déjà enregistrée pour un autre frais (%1 %2 enregistré, %3 %4 reçu)")
         .arg(enTexte::champ(g, "id_categorie"), enTexte::champ(g, "operation"),
              enTexte::champ(recu, "id_categorie"), enTexte::champ(recu, "operation"));
-  // The same payment sent again carries the same figures; a body that does not is another payment.
-  bool differe =
-      enTexte::champ(g, "devise").trimmed().toUpper() != enTexte::champ(recu, "devise").trimmed().toUpper();
-  for (const char* c : {"qte", "pv", "tot_pv"})
-    differe = differe || montants::centimes(lecteurNombre::champ(g, c)) !=
-                             montants::centimes(lecteurNombre::champ(recu, c));
-  if (!differe) return {};
-  const auto montant = [](const Row& r) {
-    return montants::formatMontant(lecteurNombre::champ(r, "tot_pv"),
+  // The same payment sent again carries the same figures; a body that does not is another payment,
+  // told by what differs.
+  const auto devise = [](const Row& r) {
+    const QString d = enTexte::champ(r, "devise").trimmed().toUpper();
+    return d.isEmpty() ? QStringLiteral("aucune") : d;
+  };
+  const auto montant = [](const Row& r, const char* c) {
+    return montants::formatMontant(lecteurNombre::champ(r, c),
                                    montants::suffixeDevise(enTexte::champ(r, "devise")));
   };
-  return QStringLiteral(
-             "Vente déjà enregistrée avec un autre montant : les montants diffèrent (%1 enregistré, %2 reçu)")
-      .arg(montant(g), montant(recu));
+  const auto quantite = [](const Row& r) {
+    return montants::formatQuantiteFr(lecteurNombre::champ(r, "qte"));
+  };
+  const auto differe = [&](const char* c) {
+    return montants::centimes(lecteurNombre::champ(g, c)) !=
+           montants::centimes(lecteurNombre::champ(recu, c));
+  };
+  QStringList ecarts;
+  if (devise(g) != devise(recu))
+    ecarts << QStringLiteral("la devise diffère (%1 enregistrée, %2 reçue)").arg(devise(g), devise(recu));
+  if (differe("qte"))
+    ecarts
+        << QStringLiteral("la quantité diffère (%1 enregistrée, %2 reçue)").arg(quantite(g), quantite(recu));
+  if (differe("pv"))
+    ecarts << QStringLiteral("le prix diffère (%1 enregistré, %2 reçu)")
+                  .arg(montant(g, "pv"), montant(recu, "pv"));
+  if (differe("tot_pv"))
+    ecarts << QStringLiteral("le montant diffère (%1 enregistré, %2 reçu)")
+                  .arg(montant(g, "tot_pv"), montant(recu, "tot_pv"));
+  if (ecarts.isEmpty()) return {};
+  return QStringLiteral("Vente déjà enregistrée avec d'autres chiffres : ") +
+         ecarts.join(QStringLiteral(" ; "));
 }
 
 void copierVente(const Row& ligne) {
