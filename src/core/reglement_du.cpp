@@ -27,4 +27,23 @@ QString question(const Issue& issue, const QString& devise) {
          QStringLiteral("). Enregistrer l'excédent ?");
 }
 
+QString questionReste(const Issue& issue, double du, const QString& devise) {
+  return QStringLiteral("Le montant reçu (") + montants::formatMontant(issue.recu, devise) +
+         QStringLiteral(") est inférieur au montant dû (") + montants::formatMontant(du, devise) +
+         QStringLiteral(") : il reste ") + montants::formatMontant(issue.reste, devise) +
+         QStringLiteral(" à payer. Enregistrer ce reste dû ?");
+}
+
+QString refusRemise(double remise, double base, const QString& devise, const QString& champ) {
+  const qint64 b = std::max<qint64>(0, montants::centimes(base));
+  if (montants::centimes(remise) <= b) return {};
+  return champ + QStringLiteral(" : elle ne peut pas dépasser ") +
+         montants::formatMontant(double(b) / 100.0, devise) + QStringLiteral(".");
+}
+
+void exigerRemise(double remise, double base, const QString& devise, const QString& champ) {
+  const QString refus = refusRemise(remise, base, devise, champ);
+  if (!refus.isEmpty()) throw ErreurMeruva(refus);
+}
+
 }  // namespace reglementDu

@@ -20,4 +20,15 @@ Issue verifier(double recu, double du, const QString& devise, Exces regle,
                const QString& champ = QStringLiteral("Montant reçu"));
 // The question asked before an excess is recorded.
 QString question(const Issue& issue, const QString& devise);
+// The question asked before a payment below what is owed is recorded, its rest left owed.
+QString questionReste(const Issue& issue, double du, const QString& devise);
+
+// A discount takes no more than what it applies to (a stay's balance, an invoice, a line, a sale),
+// compared in cents. The refusal, empty when none, names the bound:
+// "Remise accordée : elle ne peut pas dépasser 100 000,00 FC."
+QString refusRemise(double remise, double base, const QString& devise,
+                    const QString& champ = QStringLiteral("Remise"));
+// The same, thrown as ErreurMeruva.
+void exigerRemise(double remise, double base, const QString& devise,
+                  const QString& champ = QStringLiteral("Remise"));
 }  // namespace reglementDu

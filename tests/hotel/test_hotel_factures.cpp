@@ -136,14 +136,17 @@ TEST_F(HotelFactures, RemiseEtAcompteBornentLeTotal) {
     const char* statut;
     qint64 totalCentimes;
     QStringList libelles;
+    const char* refus = nullptr;  // a discount above what the invoice bills: no invoice
   };
   // The room: 60 closed, and 60 for an open stay of two nights so far (from the 5th, 14:00). A closed
   // stay left with nothing to bill gets no invoice: the bounds are an open stay's.
   const QList<Cas> cas{
-      {"remise au-delà", 0, 500, "en_cours", 0, {"Chambre 12 · 2 nuitee", "Remise"}},
-      {"acompte au-delà",
-       100,
-       10,
+      {"remise au-delà", 0, 500, "en_cours", 0, {}, "Remise : elle ne peut pas dépasser 60,00\u00a0FC."},
+      {"acompte au-delà", 100, 10, "en_cours", 0, {}, "Remise : elle ne peut pas dépasser 0,00\u00a0FC."},
+      {"remise entière", 0, 60, "en_cours", 0, {"Chambre 12 · 2 nuitee", "Remise"}},
+      {"acompte et remise",
+       40,
+       20,
        "en_cours",
        0,
        {"Chambre 12 · 2 nuitee", "Acompte déjà versé (réservation)", "Remise"}},
@@ -155,6 +158,17 @@ TEST_F(HotelFactures, RemiseEtAcompteBornentLeTotal) {
     SCOPED_TRACE(c.nom);
     const QString iuS = "HSEC" + QString::number(n++);
     sejour(iuS, {{"acompte", c.acompte}, {"statut", c.statut}});
+    if (c.refus) {
+      const int avant = valeur("SELECT COUNT(*) FROM hotel_factures").toInt();
+      try {
+        attendre(s.genererFactureSejour(ligneSejour(iuS), c.remise));
+        ADD_FAILURE() << "invoiced";
+      } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.refus));
+      }
+      EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), avant);
+      continue;
+    }
     const Row f = facture(attendre(s.genererFactureSejour(ligneSejour(iuS), c.remise)));
     EXPECT_EQ(montants::centimes(f.value("montant_total").toDouble()), c.totalCentimes);
     EXPECT_EQ(f.value("remise").toDouble(), std::max(0.0, c.remise));
@@ -164,12 +178,6 @@ TEST_F(HotelFactures, RemiseEtAcompteBornentLeTotal) {
       libelles << l.toMap().value("libelle").toString();
     EXPECT_EQ(libelles, c.libelles);
   }
-  // The whole discount shows even where the total stops at 0.
-  sejour("HSEC9", {{"statut", "en_cours"}});
-  EXPECT_TRUE(facture(attendre(s.genererFactureSejour(ligneSejour("HSEC9"), 500)))
-                  .value("lignes_json")
-                  .toString()
-                  .contains(R"J("libelle":"Remise","montant":-500.0)J"));
 }
 
 TEST_F(HotelFactures, FactureSocieteRassembleParNomEtPeriode) {
@@ -200,6 +208,14 @@ TEST_F(HotelFactures, FactureSocieteRassembleParNomEtPeriode) {
   sejour("HSF", {{"societe", "Acme"}, {"date_entree", "hier"}});
   sejour("HSG", {{"societe", "Acme Ltd"}, {"date_entree", "2025-03-02T09:00:00.000000"}});
 
+  // The discount takes off the 79 FC billed in the invoice's currency, never more.
+  try {
+    attendre(s.genererFactureSociete(debut, fin, "acme ", 79.01));
+    ADD_FAILURE() << "invoiced";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Remise : elle ne peut pas dépasser 79,00\u00a0FC.");
+  }
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 0);
   const std::optional<QString> iu = attendre(s.genererFactureSociete(debut, fin, "acme ", 20));
   ASSERT_TRUE(iu);
   const Row f = facture(*iu);

@@ -442,6 +442,44 @@ TEST_F(HotelSejours, RemiseAuDepartSelonLeDroit) {
   EXPECT_EQ(cHSJ(valeur("SELECT remise FROM hotel_sejours WHERE iu = 'HSE1'")), 0);
 }
 
+// 150 000 FC of room, 50 000 paid: a discount takes off at most the 100 000 still owed, at the
+// check-out as on the stay's invoice. Above it nothing is written and the room stays taken.
+TEST_F(HotelSejours, UneRemiseNeDepassePasCeQuElleReduit) {
+  chambre("12", "occupee");
+  sejour("FC");
+  base().execute("UPDATE hotel_sejours SET prix_unitaire = 50000, montant_paye = 50000 WHERE iu = 'HSE1'");
+  HotelService s;
+  const auto refus = [](QCoro::Task<Row>&& t) {
+    try {
+      attendre(std::move(t));
+    } catch (const std::exception& e) {
+      return QString::fromUtf8(e.what());
+    }
+    return QString();
+  };
+  EXPECT_EQ(refus(s.cloturerSejour(ligne("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 200000, {})),
+            QStringLiteral("Remise accordée : elle ne peut pas dépasser 100\u202f000,00\u00a0FC."));
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_sejours WHERE iu = 'HSE1'"), "en_cours");
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "occupee");
+  try {
+    attendre(s.genererFactureSejour(ligne("hotel_sejours", "iu = 'HSE1'"), 100000.01));
+    ADD_FAILURE() << "invoice discount above its bill";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Remise : elle ne peut pas dépasser 100\u202f000,00\u00a0FC.");
+  }
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 0);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
+
+  const Row r = attendre(s.cloturerSejour(ligne("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 100000, {}));
+  EXPECT_EQ(cHSJ(r.value("montant")), 5000000);
+  EXPECT_EQ(cHSJ(valeur("SELECT remise FROM hotel_sejours WHERE iu = 'HSE1'")), 10000000);
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_sejours WHERE iu = 'HSE1'"), "cloture");
+  const ActiviteSejourHotel a = attendre(s.activiteSejour(ligne("hotel_sejours", "iu = 'HSE1'")));
+  EXPECT_TRUE(a.resteParDevise.isEmpty());
+  EXPECT_EQ(montants::centimes(a.montantChambre), 5000000) << "the room less its discount, all paid";
+  EXPECT_EQ(montants::centimes(a.dejaPaye), 5000000);
+}
+
 TEST_F(HotelSejours, DepartEnLigneDansLOrdre) {
   enLigne(true);
   HotelService s;

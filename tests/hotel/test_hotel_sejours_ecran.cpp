@@ -395,8 +395,8 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
     nav->back();
     epuiserEvenements();
   }
-  // Without the consumption, a discount beyond what is due leaves "Libérer" alone, and is stored whole,
-  // from a user allowed to grant it.
+  // Without the consumption, a discount beyond the 60 FC due is refused under its field and releases
+  // nothing; the whole 60 leaves "Libérer" alone and is stored, from a user allowed to grant it.
   pref("tva", "oui");
   base().execute("DELETE FROM hotel_consommations");
   HotelSejoursScreen* e = ecran();
@@ -405,11 +405,19 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
   ASSERT_TRUE(d);
   saisir(d, "champRemise", "100,5");
   epuiserEvenements();
+  EXPECT_EQ(texte(d, "erreurRemise"), "Remise accordée : elle ne peut pas dépasser 60,00\u00a0FC.");
+  EXPECT_EQ(texte(d, "texteReste_FC"), "60,00\u00a0FC");
+  cliquer(d, "boutonEncaisser");
+  epuiserEvenements();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "occupee");
+  saisir(d, "champRemise", "60");
+  epuiserEvenements();
   EXPECT_EQ(boutons(d), QStringList({"Fermer", "Libérer"}));
-  EXPECT_EQ(texte(d, "texteRemise"), "- 100,50\u00a0FC");
+  EXPECT_EQ(texte(d, "texteRemise"), "- 60,00\u00a0FC");
   cliquer(d, "boutonLiberer");
   ASSERT_TRUE(attendreQue([&] { return e->clotures().size() == 1; }));
-  EXPECT_EQ(montants::centimes(valeur("SELECT remise FROM hotel_sejours").toDouble()), 10050);
+  EXPECT_EQ(montants::centimes(valeur("SELECT remise FROM hotel_sejours").toDouble()), 6000);
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
   EXPECT_EQ(Avis::dernier(), "Chambre libérée.");
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);

@@ -282,13 +282,16 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
       "CREATE TRIGGER panne_essai BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   dans<QLineEdit>(d, "telLocation")->setText("0991112233");
   dans<QPushButton>(d, "enregistrerLocation")->click();
-  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier().startsWith("Erreur : "); }))
+      << BarreMessage::dernier().toStdString();
   EXPECT_TRUE(BarreMessage::dernier().contains("disque plein"));
   EXPECT_EQ(compte("clients"), 5);
   DatabaseService::instance().execute("DROP TRIGGER panne_essai");
   dans<QLineEdit>(d, "nombreLocation")->setText("2.5");
   dans<QPushButton>(d, "enregistrerLocation")->click();
-  EXPECT_EQ(BarreMessage::dernier(), "Erreur : Le nombre doit être un nombre entier");
+  EXPECT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() == QStringLiteral("Erreur : Le nombre doit être un nombre entier");
+  })) << BarreMessage::dernier().toStdString();
   EXPECT_EQ(compte("clients"), 5);
 
   dans<QLineEdit>(d, "nombreLocation")->setText("3");
@@ -328,9 +331,86 @@ TEST_F(BiensLocationEcran, LocationSansNombreFermeLeFormulaire) {
   dans<QLineEdit>(d, "telLocation")->setText("0991112233");
   dans<QLineEdit>(d, "nombreLocation")->setText("0");
   dans<QPushButton>(d, "enregistrerLocation")->click();
-  EXPECT_EQ(BarreMessage::dernier(), "Enregistrement effectué avec succès.");
+  EXPECT_TRUE(attendreQue(
+      [] { return BarreMessage::dernier() == QStringLiteral("Enregistrement effectué avec succès."); }));
   EXPECT_TRUE(attendreQue([&] { return !garde || !garde->isVisible(); }));
   EXPECT_EQ(bienEnBase("Salle A").value("client").toString(), "Kasongo");
+}
+
+// Salle A for 3 days, 174 FC, 100 received: closing it says the 74 FC it still owes, before and
+// after, and leaves them on the client's credit.
+TEST_F(BiensLocationEcran, LaClotureDUneLocationPayeeEnPartieDitLeReste) {
+  BiensLocationScreen* e = ouvrir();
+  e->_ouvrirCarte(affiche(e, "Salle A"));
+  QDialog* d = attendreFenetre("locationBien");
+  ASSERT_TRUE(d);
+  dans<QLineEdit>(d, "clientLocation")->setText("Kasongo");
+  dans<QLineEdit>(d, "telLocation")->setText("0991112233");
+  dans<QLineEdit>(d, "nombreLocation")->setText("3");
+  dans<QLineEdit>(d, "montantLocation")->setText("100");
+  dans<QPushButton>(d, "enregistrerLocation")->click();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
+  _nav->back();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant() == e; }));
+  attendre(e->_fetchTables());
+  e->_ouvrirCarte(affiche(e, "Salle A"));
+  d = attendreFenetre("bienLoue");
+  ASSERT_TRUE(d);
+  auto* reste = dans<QLabel>(d, "resteLocation");
+  ASSERT_TRUE(reste);
+  EXPECT_EQ(reste->text(), QStringLiteral("Reste à payer : 74,00\u00a0FC (laissé au crédit du client)"));
+  capturer("bien_loue_reste");
+  dans<QPushButton>(d, "cloturerBienLoue")->click();
+  EXPECT_EQ(BarreMessage::dernier(),
+            QStringLiteral("Clôturé avec succès ! Reste dû au crédit du client : 74,00\u00a0FC."));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Salle A")) == BiensLocationScreen::EtatCarte::Libre; }));
+  const Row c =
+      DatabaseService::instance()
+          .rawQuery("SELECT montant, montant_paye, montant_restant FROM clients WHERE client = 'Kasongo'")
+          .value(0);
+  EXPECT_DOUBLE_EQ(c.value("montant").toDouble(), 174);
+  EXPECT_DOUBLE_EQ(c.value("montant_restant").toDouble(), 74);
+  EXPECT_EQ(compte("ventes"), 0);
+  EXPECT_EQ(compte("journaliers"), 1);
+}
+
+// An apartment rented from today for two months at 200 FC, 200 received: the rent sheet opens on
+// March, which the rental paid, and refuses it; it says the 200 FC April still owes before "Libérer".
+TEST_F(BiensLocationEcran, LeMoisPayeAvecLaLocationNEstPasRepayeSurLaFeuille) {
+  semer("Appart", "Mois", 200, 0, "no");
+  BiensLocationScreen* e = ouvrir();
+  e->_ouvrirCarte(affiche(e, "Appart"));
+  QDialog* d = attendreFenetre("locationBien");
+  ASSERT_TRUE(d);
+  dans<QLineEdit>(d, "clientLocation")->setText("Kasongo");
+  dans<QLineEdit>(d, "telLocation")->setText("0991112233");
+  dans<QLineEdit>(d, "nombreLocation")->setText("2");
+  dans<QLineEdit>(d, "montantLocation")->setText("200");
+  dans<QPushButton>(d, "enregistrerLocation")->click();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
+  _nav->back();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant() == e; }));
+  attendre(e->_fetchTables());
+  e->_ouvrirCarte(affiche(e, "Appart"));
+  d = attendreFenetre("paiementLoyer");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(dans<QComboBox>(d, "moisLoyer")->currentText(), "Mars");
+  auto* reste = dans<QLabel>(d, "resteLocation");
+  ASSERT_TRUE(reste);
+  EXPECT_EQ(reste->text(), QStringLiteral("Reste à payer : 200,00\u00a0FC (laissé au crédit du client)"));
+  dans<QPushButton>(d, "enregistrerLoyer")->click();
+  EXPECT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() == QStringLiteral("Un paiement existe déjà pour ce mois et cette année.");
+  })) << BarreMessage::dernier().toStdString();
+  EXPECT_EQ(compte("ventes"), 0);
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT group_concat(mois || ':' || paye, ' ') AS m FROM paiementloyer "
+                          "WHERE idbien = 'BAppart' AND status = '0'")
+                .value(0)
+                .value("m")
+                .toString(),
+            "Mars:200.0 Avril:0.0");
 }
 
 TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {

@@ -42,6 +42,9 @@ class BiensServiceTest : public TestDonnees {
     TestDonnees::TearDown();
   }
   BiensService service() const { return BiensService(ContexteBiens::lire()); }
+  ResultatLocation louer(const Row& b, const SaisieLocation& s) const {
+    return attendre(service().louer(b, s));
+  }
   // A good of the branch, read back as the board holds it.
   Row bien(const QString& nom, const QString& frequence, double prix, double tva = 0, Row extra = {}) {
     Row r{{"nom", nom},   {"idm", "M1"}, {"id_suc", "S1"}, {"categorie", "Salles"}, {"frequence", frequence},
@@ -173,7 +176,7 @@ TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
   EXPECT_DOUBLE_EQ(a.total, 174);
   EXPECT_DOUBLE_EQ(a.tva, 24);
 
-  const ResultatLocation r = service().louer(b, saisie("3", "174"));
+  const ResultatLocation r = louer(b, saisie("3", "174"));
   EXPECT_TRUE(r.complete);
   EXPECT_TRUE(r.payeEnEntier);
   EXPECT_TRUE(r.facture.startsWith("FS20260310100000"));
@@ -215,7 +218,7 @@ TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
 
   // Paid in part: a payment line in the good's currency, the rest on the rental row.
   const Row b2 = bien("Studio", "Jour", 50, 16);
-  const ResultatLocation r2 = service().louer(b2, saisie("3", "100"));
+  const ResultatLocation r2 = louer(b2, saisie("3", "100"));
   EXPECT_FALSE(r2.payeEnEntier);
   EXPECT_NE(r2.facture, r.facture);
   EXPECT_EQ(compte("ventes"), 1);
@@ -231,7 +234,7 @@ TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
 }
 
 TEST_F(BiensServiceTest, LocationHoraireMensuelleEtCentimes) {
-  const ResultatLocation h = service().louer(bien("Poste", "Heure", 2), [] {
+  const ResultatLocation h = louer(bien("Poste", "Heure", 2), [] {
     SaisieLocation s = saisie("3", "6");
     s.dateDebut = QDate(2025, 3, 1);
     s.heureDebut = "22:30";
@@ -245,10 +248,10 @@ TEST_F(BiensServiceTest, LocationHoraireMensuelleEtCentimes) {
   m.dateDebut = QDate(2026, 1, 31);
   m.garantie = true;
   m.valeurGarantie = "cent";
-  EXPECT_THROW(service().louer(bien("Villa", "Mois", 100), m), RefusBiens);
+  EXPECT_THROW(louer(bien("Villa", "Mois", 100), m), RefusBiens);
   m.valeurGarantie = "100,50";
   m.natureGarantie = "Bien";
-  const ResultatLocation r = service().louer(bien("Maison", "Mois", 100), m);
+  const ResultatLocation r = louer(bien("Maison", "Mois", 100), m);
   EXPECT_EQ(r.fin.date, "2026-02-28");
   const Row c =
       DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BMaison'").value(0);
@@ -256,7 +259,7 @@ TEST_F(BiensServiceTest, LocationHoraireMensuelleEtCentimes) {
   EXPECT_EQ(c.value("nature_garantie").toString(), "Bien");
 
   // The proposed 1.11 of a 1.114 total is paid in full.
-  const ResultatLocation p = service().louer(bien("Console", "Jour", 1.114), saisie("1", "1.11"));
+  const ResultatLocation p = louer(bien("Console", "Jour", 1.114), saisie("1", "1.11"));
   EXPECT_TRUE(p.payeEnEntier);
 }
 
@@ -283,7 +286,7 @@ TEST_F(BiensServiceTest, SaisiesRefuseesNEcriventRien) {
     SaisieLocation s = saisie(c.nombre, c.montant);
     s.client = c.client;
     try {
-      service().louer(b, s);
+      louer(b, s);
       ADD_FAILURE() << c.nombre << " / " << c.montant << " recorded";
     } catch (const RefusBiens& r) {
       EXPECT_TRUE(c.refus) << c.nombre;
@@ -297,7 +300,7 @@ TEST_F(BiensServiceTest, SaisiesRefuseesNEcriventRien) {
   EXPECT_EQ(relire(b.value("id").toLongLong()).value("client").toString(), "no");
 
   // A count of 0 holds the good from its start only, without a line.
-  const ResultatLocation r = service().louer(b, saisie("0", "0"));
+  const ResultatLocation r = louer(b, saisie("0", "0"));
   EXPECT_FALSE(r.complete);
   EXPECT_EQ(compte("clients"), 1);
   EXPECT_EQ(compte("ventes") + compte("journaliers"), 0);
@@ -314,12 +317,15 @@ TEST_F(BiensServiceTest, UnePanneALaSecondeEcritureNeLaisseRien) {
     const char* frequence;
   };
   const Cas cas[] = {
-      {"BEFORE INSERT ON ventes", [](const BiensService& s, const Row& b) { s.louer(b, saisie("2", "100")); },
-       "Jour"},
+      {"BEFORE INSERT ON ventes",
+       [](const BiensService& s, const Row& b) { attendre(s.louer(b, saisie("2", "100"))); }, "Jour"},
       {"BEFORE INSERT ON journaliers",
-       [](const BiensService& s, const Row& b) { s.louer(b, saisie("2", "10")); }, "Jour"},
+       [](const BiensService& s, const Row& b) { attendre(s.louer(b, saisie("2", "10"))); }, "Jour"},
       {"BEFORE INSERT ON paiementloyer",
        [](const BiensService& s, const Row& b) { attendre(s.payerLoyer(b, "Mars", "2026", "300")); }, "Mois"},
+      // The rental's first months are written with it: cut at them, nothing of the rental stays.
+      {"BEFORE INSERT ON paiementloyer",
+       [](const BiensService& s, const Row& b) { attendre(s.louer(b, saisie("2", "100"))); }, "Mois"},
       {"BEFORE UPDATE ON biens", [](const BiensService& s, const Row& b) { s.reglerRetard(b, 3, "60"); },
        "Jour"},
   };
@@ -370,6 +376,81 @@ TEST_F(BiensServiceTest, LoyerMensuel) {
   // A deleted invoice frees its month.
   DatabaseService::instance().rawUpdate("UPDATE paiementloyer SET status = 1 WHERE facture = ?", {f});
   EXPECT_NO_THROW(attendre(service().payerLoyer(a, "Mars", "2026", "300")));
+}
+
+// A rental by the month or the year pays its first periods with its contract: they are paid months
+// for the rent sheet, the receipt names the first, and the money goes to the periods in order, the
+// rest of a part payment being the client's credit.
+TEST_F(BiensServiceTest, LesPeriodesPayeesAvecLaLocationSontDesMoisPayes) {
+  const struct {
+    const char* nom;
+    const char* frequence;
+    const char* nombre;
+    const char* montant;
+    const char* lignes;  // mois:annee:paye:solde of its rent rows
+    QList<std::pair<const char*, const char*>> refuses, acceptes;
+    int ventes;  // the rental's sale line when paid in full, and the rent taken after it
+  } cas[] = {
+      {"Studio", "Mois", "1", "200", "Mars:2026:200:0", {{"Mars", "2026"}}, {{"Avril", "2026"}}, 2},
+      {"Duplex",
+       "Mois",
+       "3",
+       "300",
+       "Mars:2026:200:0|Avril:2026:100:100|Mai:2026:0:200",
+       {{"Mars", "2026"}, {"Mai", "2026"}},
+       {{"Juin", "2026"}},
+       1},
+      {"Villa",
+       "Année",
+       "1",
+       "200",
+       "Mars:2026:200:0",
+       {{"Mars", "2026"}, {"Fevrier", "2027"}},
+       {{"Mars", "2027"}},
+       2},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const Row b = bien(c.nom, c.frequence, 200);
+    const ResultatLocation r = louer(b, saisie(c.nombre, c.montant));
+    QStringList lignes;
+    for (const Row& l : DatabaseService::instance().rawQuery(
+             "SELECT * FROM paiementloyer WHERE idbien = ? ORDER BY id", {"B" + QString(c.nom)})) {
+      lignes << QStringList{l.value("mois").toString(), l.value("annee").toString(),
+                            QString::number(l.value("paye").toDouble()),
+                            QString::number(l.value("solde").toDouble())}
+                    .join(':');
+      EXPECT_EQ(l.value("facture").toString(), r.facture);
+      EXPECT_EQ(l.value("client").toString(), "Kabila");
+      EXPECT_EQ(l.value("devise").toString(), "FC");
+      EXPECT_EQ(l.value("status").toString(), "0");
+    }
+    EXPECT_EQ(lignes.join('|'), QString::fromUtf8(c.lignes));
+    const DonneesFacture recu = attendre(DonneesFacture::chargerDonneesFactureLocal(
+        "Kabila", r.facture, "M1", "", "S1", "LOCATION DES BIENS", "non"));
+    EXPECT_EQ(recu.mois + ' ' + recu.annee, "Mars 2026");
+    const Row loue = relire(b.value("id").toLongLong());
+    for (const auto& [mois, annee] : c.refuses) {
+      try {
+        attendre(service().payerLoyer(loue, mois, annee, "200"));
+        ADD_FAILURE() << mois << ' ' << annee << " taken again";
+      } catch (const RefusBiens& e) {
+        EXPECT_EQ(e.message(), "Un paiement existe déjà pour ce mois et cette année.");
+      }
+    }
+    for (const auto& [mois, annee] : c.acceptes)
+      EXPECT_NO_THROW(attendre(service().payerLoyer(loue, mois, annee, "200"))) << mois;
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE barcode = ?", {"B" + QString(c.nom)}).toInt(),
+              c.ventes);
+  }
+  // Freed, the studio rented again from a month already paid is refused whole: no rental row, no rent
+  // row, no sale.
+  const Row studio =
+      DatabaseService::instance().rawQuery("SELECT * FROM biens WHERE iu = 'BStudio'").value(0);
+  service().liberer(studio);
+  const int avant = compte("clients") + compte("paiementloyer") + compte("ventes");
+  EXPECT_THROW(louer(relire(studio.value("id").toLongLong()), saisie("1", "200")), RefusBiens);
+  EXPECT_EQ(compte("clients") + compte("paiementloyer") + compte("ventes"), avant);
 }
 
 TEST_F(BiensServiceTest, RetardRegleOuLibereSansFrais) {
@@ -440,7 +521,7 @@ TEST_F(BiensServiceTest, LeRecuRetrouveLaLigneEtLaPeriodeEcrites) {
     return attendre(DonneesFacture::chargerDonneesFactureLocal(h.client, facture, "M1", "", "S1",
                                                                "LOCATION DES BIENS", "non"));
   };
-  const ResultatLocation r = service().louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
+  const ResultatLocation r = louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
   DonneesFacture c = contexte(r.facture);
   ASSERT_EQ(c.produits.size(), 1);
   EXPECT_EQ(c.produits.first().value("devise").toString(), "FC");
@@ -468,7 +549,7 @@ TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput());
   };
-  const ResultatLocation partielle = service().louer(bien("Studio", "Jour", 50, 16), saisie("3", "100"));
+  const ResultatLocation partielle = louer(bien("Studio", "Jour", 50, 16), saisie("3", "100"));
   const Row c =
       DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BStudio'").value(0);
   EXPECT_EQ(c.value("devise").toString(), "FC");
@@ -484,7 +565,7 @@ TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
   EXPECT_DOUBLE_EQ(l->value("qte").toDouble(), 3);
   EXPECT_DOUBLE_EQ(l->value("pv").toDouble(), 50);
   EXPECT_DOUBLE_EQ(l->value("tva").toDouble(), 24);
-  const ResultatLocation payee = service().louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
+  const ResultatLocation payee = louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
   const QString a4 = texte(attendre(RecuA4::genererPdfA4({})));
   EXPECT_FALSE(a4.contains("inconnu")) << a4.toStdString();
   EXPECT_TRUE(a4.contains("Salle")) << a4.toStdString();

@@ -84,7 +84,8 @@ TEST_F(MontantsSaisisLocation, ChampsRefusesNommes) {
     s.montant = QString::fromUtf8(montant);
     s.garantie = *garantie != 0;
     s.valeurGarantie = QString::fromUtf8(garantie);
-    EXPECT_EQ(refus([&] { service().louer(bien, s); }), QString::fromUtf8(attendu)) << montant << garantie;
+    EXPECT_EQ(refus([&] { attendre(service().louer(bien, s)); }), QString::fromUtf8(attendu))
+        << montant << garantie;
   }
   EXPECT_EQ(compteLignes("ventes") + compteLignes("clients"), 0);
 

@@ -370,6 +370,11 @@ TEST_F(ParkingBureau, SortiesSelonLeTicket) {
       EXPECT_TRUE(textes.join('|').contains("dépasse de 500,00\u00a0FC")) << textes.join('|').toStdString();
       q->findChild<QPushButton*>("oui")->click();
     }
+    if (c.montant > 0 && c.montant < c.du) {
+      QDialog* q = nullptr;
+      ASSERT_TRUE(attendreQue([&] { return (q = fenetreOuverte("dialogueReste")) != nullptr; }));
+      q->findChild<QPushButton*>("oui")->click();
+    }
     if (c.encaissement) {
       EXPECT_TRUE(feuilleDocument());
     }
@@ -786,6 +791,61 @@ TEST_F(ParkingBureau, LaSortieGardeLInstantDeSonPrix) {
   // The receipt's own date is when it was printed; its exit is the priced one.
   EXPECT_TRUE(texte.contains(QRegularExpression("Sortie\\s+2025-03-07 11:00:00"))) << texte.toStdString();
   EXPECT_TRUE(texte.contains("2h 00")) << texte.toStdString();
+  chemins::setDossierDocuments({});
+}
+
+// 100 FC typed for the 1 500 due: the cashier is told what stays owed before anything is written,
+// may correct it, and once confirmed the ticket keeps the fee and the receipt prints the rest.
+TEST_F(ParkingBureau, UneSortiePayeeEnPartieDitEtImprimeLeReste) {
+  QTemporaryDir documents;
+  chemins::setDossierDocuments(documents.path());
+  tarif("Heure", {{"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}, {"tranche_minutes", 60}});
+  ticket("MOINS", {{"tarif_id", tarifEnBaseId("Heure")}, {"heure_entree", "2025-03-07 08:00:00"}});
+  auto* e = montrer(new ParkingLiveScreen);
+  QDialog* d = sortie(e, "MOINS");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(enfant<QLineEdit>(d, "champMontantSortie")->text(), "1500.00");
+  enfant<QLineEdit>(d, "champMontantSortie")->setText("100");
+  const auto question = [&] {
+    enfant<QPushButton>(d, "validerSortie")->click();
+    QDialog* q = nullptr;
+    EXPECT_TRUE(attendreQue([&] { return (q = fenetreOuverte("dialogueReste")) != nullptr; }));
+    return q;
+  };
+  QDialog* q = question();
+  ASSERT_TRUE(q);
+  QStringList textes;
+  for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
+  EXPECT_TRUE(textes.join('|').contains(
+      QStringLiteral("Le montant reçu (100,00\u00a0FC) est inférieur au montant dû (1\u202f500,00\u00a0FC) : "
+                     "il reste 1\u202f400,00\u00a0FC à payer.")))
+      << textes.join('|').toStdString();
+  q->findChild<QPushButton*>("non")->click();
+  epuiserEvenements();
+  EXPECT_EQ(ticketEnBase("MOINS").value("etat"), "en_cours") << "corrected: nothing written";
+  EXPECT_TRUE(encaissements().isEmpty());
+  ASSERT_TRUE(d && d->isVisible());
+
+  q = question();
+  ASSERT_TRUE(q);
+  q->findChild<QPushButton*>("oui")->click();
+  QDialog* f = attendreDialogue(QStringLiteral("feuilleDocumentParking"));
+  ASSERT_TRUE(f);
+  enfant<QPushButton>(f, "sauvegarder")->click();
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Enregistré : "); }));
+  const Row t = ticketEnBase("MOINS");
+  EXPECT_EQ(t.value("etat"), "paye");
+  EXPECT_DOUBLE_EQ(t.value("montant_du").toDouble(), 1500);
+  EXPECT_DOUBLE_EQ(t.value("montant_paye").toDouble(), 100);
+  ASSERT_EQ(encaissements().size(), 1);
+  EXPECT_DOUBLE_EQ(encaissements()[0].value("montant").toDouble(), 100);
+  QFile recu(QDir::fromNativeSeparators(Avis::dernier().mid(13)));
+  ASSERT_TRUE(recu.open(QIODevice::ReadOnly));
+  const QString texte =
+      lirePdfParking(recu.readAll()).texte().replace(QChar(0x202f), u' ').replace(QChar(0xa0), u' ');
+  for (const char* attendu : {"TOTAL\\s+100,00 FC", "Montant dû\\s+1 500,00 FC", "Reste dû\\s+1 400,00 FC"})
+    EXPECT_TRUE(texte.contains(QRegularExpression(QString::fromUtf8(attendu))))
+        << attendu << texte.toStdString();
   chemins::setDossierDocuments({});
 }
 

@@ -1151,6 +1151,89 @@ TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
   EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un bien · Kabila · 30000")) << "listed on both devices";
 }
 
+// Villas BV2 and BV3, free on both devices. A rents BV2 from 2 June for one month: that pays June, so
+// B, 11 s later and before its pull, is refused June by the server and, once it has pulled, by itself.
+// Offline, A rents BV3 for July while B takes BV3's July on its rent sheet: the server keeps the
+// first that arrives and lists the other.
+TEST_F(UneFois, LeMoisPayeParUneLocationNEstPasRepaye) {
+  deuxPostes(QStringLiteral("LOCATION DES BIENS"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const char* iu : {"BV2", "BV3"})
+      db().insert(QStringLiteral("biens"), {{"nom", QString::fromLatin1(iu)},
+                                            {"iu", QString::fromLatin1(iu)},
+                                            {"frequence", "Mois"},
+                                            {"prix", 300.0},
+                                            {"devise", "USD"},
+                                            {"client", surA ? "no" : "Kabila"},
+                                            {"idm", _idm},
+                                            {"id_suc", _idSuc},
+                                            {"status", "0"},
+                                            {"etat", "ok"}});
+  }
+  const auto bien = [](const char* iu) {
+    return db()
+        .rawQuery(QStringLiteral("SELECT * FROM biens WHERE iu = ?"), {QString::fromLatin1(iu)})
+        .value(0);
+  };
+  const auto louer = [&](const char* iu, QDate debut) {
+    SaisieLocation s;
+    s.client = QStringLiteral("Kabila");
+    s.tel = QStringLiteral("0990000000");
+    s.nombre = QStringLiteral("1");
+    s.dateDebut = debut;
+    s.montant = QStringLiteral("300");
+    try {
+      attendre(BiensService(ContexteBiens::lire()).louer(bien(iu), s));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return QString();
+  };
+  const auto payer = [&](const char* iu, const char* mois) {
+    return refus([](Row b, QString m) -> QCoro::Task<> {
+      co_await BiensService(ContexteBiens::lire()).payerLoyer(b, m, QStringLiteral("2025"), "300");
+    }(bien(iu), QString::fromLatin1(mois)));
+  };
+  const auto loyers = [] {
+    return db()
+        .rawQuery(
+            QStringLiteral("SELECT (SELECT COALESCE(group_concat(idbien || ':' || mois || ':' || paye), '') "
+                           "FROM paiementloyer WHERE status = '0') || ' · ' || (SELECT COUNT(*) FROM ventes "
+                           "WHERE nature = 'BIEN') AS n"))
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toString();
+  };
+
+  EXPECT_EQ(louer("BV2", QDate(2025, 6, 2)), QString());
+  EXPECT_EQ(loyers(), QStringLiteral("BV2:Juin:300.0 · 1")) << "the rental's month is a paid month";
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  EXPECT_EQ(payer("BV2", "Juin"),
+            QStringLiteral("Loyer de ce mois déjà payé sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(loyers(), QStringLiteral(" · 0")) << "neither the month nor its sale is written";
+  synchroniser();
+  EXPECT_EQ(payer("BV2", "Juin"), QStringLiteral("Un paiement existe déjà pour ce mois et cette année."));
+  EXPECT_EQ(payer("BV2", "Juillet"), QString());
+
+  horsLigne(true);
+  posteA();
+  EXPECT_EQ(louer("BV3", QDate(2025, 7, 1)), QString());
+  posteB();
+  EXPECT_EQ(payer("BV3", "Juillet"), QString());
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("paiementloyer"),
+                          QStringLiteral("json_extract(donnees, '$.idbien') = 'BV3'")),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un bien · Kabila · 30000"));
+}
+
 // Tenant HLC1 has another local id on each device, and A's id for it is B's id for HLC0. A's
 // deposit and B's deduction each reach the other device under HLC1: its movements and its balance,
 // alone and in the list's, and none of it under HLC0.

@@ -13,6 +13,7 @@
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/reglement_du.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/recus_hotel.h"
@@ -171,6 +172,13 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
           lecteurNombre::montant(t, QStringLiteral("Remise accordée"), regles);
       _remise = m ? *m : 0;
       _refusRemise = m.refus;
+      if (_refusRemise.isEmpty()) {
+        double du = 0;
+        for (const auto& [d, v] : _mapDev(_info.value(QStringLiteral("reste_par_devise"))))
+          if (d == _devise) du = v;
+        _refusRemise = reglementDu::refusRemise(_remise, du, _devise, QStringLiteral("Remise accordée"));
+        if (!_refusRemise.isEmpty()) _remise = 0;
+      }
       maj();
     });
   }

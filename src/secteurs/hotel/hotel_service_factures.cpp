@@ -218,7 +218,7 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
       if (dl == devise) dejaFacture += couvert;
     }
   }
-  double total = hotelServiceFactures::auMoinsZero(chambre + k - d - dejaFacture);
+  double total = hotelServiceFactures::auMoinsZero(chambre + k - dejaFacture);
   const double acompte = lecteurNombre::champ(s, "acompte");
   if (hotelServiceFactures::positif(acompte)) {
     lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
@@ -242,8 +242,11 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
   if (cloture && hotelServiceFactures::positif(acompte) && hotelServiceFactures::positif(rendu)) {
     const double r = std::min(rendu, acompte);
     lignes.append({QStringLiteral("Remboursé au départ"), r, devise});
-    total = hotelServiceFactures::auMoinsZero(chambre + k - d - dejaFacture - acompte + r);
+    total = hotelServiceFactures::auMoinsZero(chambre + k - dejaFacture - acompte + r);
   }
+  // The discount takes off what this invoice bills in its currency, never more.
+  reglementDu::exigerRemise(d, total, devise);
+  total = hotelServiceFactures::auMoinsZero(montants::arrondi(total - d));
   if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
   // A settled stay gets no invoice of nothing: once closed, something must be left to bill.
   if (cloture || !anterieures.factures.isEmpty()) {
@@ -329,9 +332,11 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
   for (const auto& [da, a] : acomptes)
     if (hotelServiceFactures::positif(a))
       lignes.append({QStringLiteral("Acomptes déjà versés (réservations)"), -a, da});
+  const double facture = hotelServiceFactures::auMoinsZero(
+      k - hotelServiceFactures::auMoinsZero(hotelServiceFactures::valeur(acomptes, devise)));
+  reglementDu::exigerRemise(d, facture, devise);
   if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
-  const double total = hotelServiceFactures::auMoinsZero(
-      k - d - hotelServiceFactures::auMoinsZero(hotelServiceFactures::valeur(acomptes, devise)));
+  const double total = hotelServiceFactures::auMoinsZero(montants::arrondi(facture - d));
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();
   const Row f{{QStringLiteral("iu"), iu},

@@ -14,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/reglement_du.h"
 #include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -786,10 +787,16 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const QString tel = enTexte::champ(sejour, "client_tel");
   const QString chambre = enTexte::champ(sejour, "chambre_numero");
   const QString dev = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
+  Row info;
+  if (hotelServiceSejours::positif(remise) || hotelServiceSejours::positif(argent.remboursement))
+    info = co_await checkoutInfo(sejour);
+  // A discount takes off what the stay still owes in its currency, never more: the rest would be a
+  // room released for nothing, or money handed back that nobody paid.
+  reglementDu::exigerRemise(remise, lecteurNombre::champ(info, "reste"), dev,
+                            QStringLiteral("Remise accordée"));
   Row depense;
   if (hotelServiceSejours::positif(argent.remboursement)) {
     // What goes back never exceeds what came in, now included.
-    const Row info = co_await checkoutInfo(sejour);
     double recu = lecteurNombre::champ(info, "recu");
     for (const auto& [d, v] : argent.paiements)
       if (d == dev && hotelServiceSejours::positif(v)) recu += v;

@@ -670,22 +670,7 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
     s.valeurGarantie = valeur->text();
     s.natureGarantie = nature->currentText();
     s.descriptionGarantie = description->text();
-    try {
-      const ResultatLocation r = _service.louer(bien, s);
-      lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
-      if (!r.complete) {
-        // Recorded: the form has done its work, as the rental that opens its receipt.
-        _barre(QStringLiteral("Enregistrement effectué avec succès."), theme::kVertSucces);
-        d->accept();
-        return;
-      }
-      d->accept();
-      _ouvrirRecu();
-    } catch (const RefusBiens& r) {
-      _barre(r.message(), theme::kOrangeAvertissement);
-    } catch (const std::exception& e) {
-      _echec(QStringLiteral("Erreur : "), e);
-    }
+    lancerTache(_louer(garde, enregistrer, bien, s), QStringLiteral("Location d'un bien"));
   });
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, client);
@@ -702,12 +687,13 @@ void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
   auto* texte = libelle::enveloppe(lignes.join(QLatin1Char('\n')), d);
   texte->setObjectName(QStringLiteral("detailsBienLoue"));
   l->addWidget(texte);
+  const QString reste = _avisReste(bien, d, l);
   auto* cloturer = biensLocationScreen::rangee(d, l, "annulerBienLoue", QStringLiteral("Clôturer"),
                                                "cloturerBienLoue", "danger");
   connect(cloturer, &QPushButton::clicked, this, [=, this] {
     try {
       _service.cloturer(bien);
-      _barre(QStringLiteral("Clôturé avec succès !"), theme::kVertSucces);
+      _barre(QStringLiteral("Clôturé avec succès !") + reste, theme::kVertSucces);
       lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
       d->accept();
     } catch (const std::exception& e) {
@@ -718,11 +704,31 @@ void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
   _ouvrir(d);
 }
 
+QString BiensLocationScreen::_avisReste(const Row& bien, QDialog* d, QVBoxLayout* l) {
+  double reste = 0;
+  try {
+    reste = BiensService::resteDu(bien);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Reste dû d'une location non lu : ") + texteErreur(e);
+  }
+  if (montants::centimes(reste) <= 0) return {};
+  // Closing does not settle it: the rest stays on the client's credit, and the closing says so.
+  const QString montant = montants::formatMontant(reste, enTexte::champ(bien, "devise"));
+  auto* avis = libelle::enveloppe(
+      QStringLiteral("Reste à payer : ") + montant + QStringLiteral(" (laissé au crédit du client)"), d,
+      "erreur");
+  avis->setObjectName(QStringLiteral("resteLocation"));
+  l->addWidget(avis);
+  return QStringLiteral(" Reste dû au crédit du client : ") + montant + QLatin1Char('.');
+}
+
 void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
   QDialog* d = _dialogue("paiementLoyer", QStringLiteral("Paiement pour ") + enTexte::champ(bien, "nom"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Début : ") + enTexte::champ(bien, "date_debut") + QLatin1Char(' '), d));
+  // "Libérer" ends the rental too: what its first periods still owe is said before it.
+  _avisReste(bien, d, l);
   auto* montant = biensLocationScreen::champ(QStringLiteral("Montant"), "montantLoyer", d, l);
   montant->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
   auto* mois = biensLocationScreen::liste(QStringLiteral("Mois"), "moisLoyer", BiensService::mois(), d, l);
@@ -759,6 +765,41 @@ void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, montant);
   _ouvrir(d);
+}
+
+QCoro::Task<> BiensLocationScreen::_louer(QPointer<QDialog> d, QPointer<QPushButton> bouton, Row bien,
+                                          SaisieLocation s) {
+  QPointer<BiensLocationScreen> self(this);
+  // One rental at a time: a second tap while the server answers would ask for the months again.
+  if (bouton) bouton->setEnabled(false);
+  const BiensService service = _service;
+  std::optional<ResultatLocation> r;
+  std::optional<QString> refus;
+  std::optional<QString> echec;
+  try {
+    r = co_await service.louer(std::move(bien), std::move(s));
+  } catch (const RefusBiens& x) {
+    refus = x.message();
+  } catch (const std::exception& e) {
+    echec = texteErreur(e);
+  }
+  if (bouton) bouton->setEnabled(true);
+  if (!self) co_return;
+  if (refus) {
+    _barre(*refus, theme::kOrangeAvertissement);
+    co_return;
+  }
+  if (echec) {
+    _barre(QStringLiteral("Erreur : ") + *echec, theme::kRougeErreur);
+    co_return;
+  }
+  lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
+  if (d) d->accept();
+  // Recorded: the form has done its work, as the rental that opens its receipt.
+  if (!r->complete)
+    _barre(QStringLiteral("Enregistrement effectué avec succès."), theme::kVertSucces);
+  else
+    _ouvrirRecu();
 }
 
 QCoro::Task<> BiensLocationScreen::_payerLoyer(QPointer<QDialog> d, QPointer<QPushButton> bouton, Row bien,
@@ -806,6 +847,7 @@ void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, dou
   montant->setMinimumHeight(36);
   montant->setReadOnly(!modifiable);
   l->addWidget(montant);
+  const QString reste = _avisReste(bien, d, l);
   auto* enregistrer = biensLocationScreen::rangee(d, l, "annulerRetard", QStringLiteral("Enregistrer"),
                                                   "enregistrerRetard", "primaire");
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
@@ -813,7 +855,7 @@ void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, dou
       const QString facture = _service.reglerRetard(bien, unites, montant->text());
       if (!facture.isEmpty()) jouerSonClic();
       lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
-      _barre(QStringLiteral("Clôturé avec succès !"), theme::kVertSucces);
+      _barre(QStringLiteral("Clôturé avec succès !") + reste, theme::kVertSucces);
     } catch (const RefusBiens& r) {
       _barre(r.message(), theme::kOrangeAvertissement);
       return;

@@ -52,7 +52,8 @@ class BiensLocationScreen : public QWidget {
   void _showDetailsDialog(const Row& bien);
   void _showDetailPaieDialog(const Row& bien);
   void _showExpiredDialog(const Row& bien, qint64 unites, double du);
-  // The rent's save: the dialog stays open on a refusal and closes on the receipt.
+  // The rental's save and the rent's: the dialog stays open on a refusal and closes on the receipt.
+  QCoro::Task<> _louer(QPointer<QDialog> d, QPointer<QPushButton> bouton, Row bien, SaisieLocation s);
   QCoro::Task<> _payerLoyer(QPointer<QDialog> d, QPointer<QPushButton> bouton, Row bien, QString mois,
                             QString annee, QString montant);
   void showMyModal(const QString& message);
@@ -82,6 +83,8 @@ class BiensLocationScreen : public QWidget {
   QDialog* _dialogue(const char* nom, const QString& titre);
   void _ouvrir(QDialog* d);
   void _ouvrirRecu();
+  // Says in the closing dialog what the rental still owes; gives the closing message's addition.
+  QString _avisReste(const Row& bien, QDialog* d, QVBoxLayout* l);
 
   BiensService _service;
   Rows _biens;

@@ -24,6 +24,26 @@
 #include "recus/donnees_facture.h"
 
 namespace biensService {
+// A rental checked and computed before anything is written.
+struct Location {
+  double nombre = 0;
+  qint64 n = 0;
+  double recu = 0;
+  double garantie = 0;
+  double prix = 0;
+  QString frequence;
+  QString debut;
+  QString heureDebut;
+  QString devise;
+  ApercuLocation a;
+  bool reste = false;
+  ResultatLocation res;
+  // The rent rows of the first periods, by the month or the year; facture and day set when written.
+  QList<Row> loyers;
+};
+}  // namespace biensService
+
+namespace biensService {
 namespace {
 const QString kNo = QStringLiteral("no");
 
@@ -98,14 +118,222 @@ void reparerDevise(DatabaseService& db, const QString& table) {
   }
 }
 
-// The month of one good, not of the branch: two tenants each pay their own March.
-void exigerMoisLibre(Executor& db, const ContexteBiens& c, const QString& iuBien, const QString& mois,
-                     const QString& annee) {
-  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE mois = ? AND annee = ? AND idm=? AND "
-                                  "id_suc=? AND status=? AND idbien = ? LIMIT 1"),
-                   {mois, annee, c.idm, c.idSuc, 0, iuBien})
-           .isEmpty())
-    throw RefusBiens(QStringLiteral("Un paiement existe déjà pour ce mois et cette année."));
+bool parAn(const QString& frequence) { return DonneesFacture::estFrequenceAnnuelle(frequence); }
+bool loyerMensuel(const QString& frequence) { return frequence == QLatin1String("Mois") || parAn(frequence); }
+
+QString cleMois(const MoisLoyer& m) { return m.annee + QLatin1Char('/') + m.mois; }
+
+// The month of one good, not of the branch: two tenants each pay their own March. A month is paid by
+// a rent row or by the rental that paid its first periods, whichever row says it.
+void exigerMoisLibre(Executor& db, const ContexteBiens& c, const QString& iuBien,
+                     const QList<MoisLoyer>& voulus) {
+  QSet<QString> payes;
+  for (const Row& r :
+       db.rawQuery(QStringLiteral("SELECT mois, annee, frequence FROM paiementloyer WHERE idm=? "
+                                  "AND id_suc=? AND status=? AND idbien = ?"),
+                   {c.idm, c.idSuc, 0, iuBien}))
+    for (const MoisLoyer& m : BiensService::moisRegles(
+             enTexte::champ(r, "frequence"), {enTexte::champ(r, "mois"), enTexte::champ(r, "annee")}))
+      payes.insert(cleMois(m));
+  for (const MoisLoyer& m : voulus)
+    if (payes.contains(cleMois(m)))
+      throw RefusBiens(QStringLiteral("Un paiement existe déjà pour ce mois et cette année."));
+}
+
+// One take per rent row: the server holds each month by the row that pays it.
+QList<uneFois::Demande> prisesDesMois(const QList<Row>& loyers) {
+  const uneFois::Evenement& e = *uneFois::parNom(QStringLiteral("loyer_bien"));
+  QList<uneFois::Demande> d;
+  for (const Row& r : loyers) {
+    const QString chose = uneFois::chose(e, QJsonObject::fromVariantMap(r));
+    if (chose.isEmpty()) continue;
+    d << uneFois::Demande{QString::fromLatin1(e.nom),      {chose},
+                          enTexte::champ(r, "iu"),         enTexte::champ(r, "iu"),
+                          lecteurNombre::champ(r, "paye"), enTexte::champ(r, "devise"),
+                          enTexte::champ(r, "client")};
+  }
+  return d;
+}
+
+QList<MoisLoyer> moisDesLignes(const QList<Row>& loyers) {
+  QList<MoisLoyer> m;
+  for (const Row& r : loyers)
+    m += BiensService::moisRegles(enTexte::champ(r, "frequence"),
+                                  {enTexte::champ(r, "mois"), enTexte::champ(r, "annee")});
+  return m;
+}
+
+Location preparer(const ContexteBiens& c, const Row& bien, const SaisieLocation& s) {
+  if (s.client.isEmpty() || s.tel.isEmpty())
+    throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs obligatoires."));
+  const std::optional<double> nombre = lecteurNombre::lire(s.nombre);
+  if (!nombre) throw ErreurMeruva(QStringLiteral("Nombre invalide"));
+  if (*nombre != std::trunc(*nombre))
+    throw ErreurMeruva(QStringLiteral("Le nombre doit être un nombre entier"));
+  if (*nombre < 0) throw RefusBiens(QStringLiteral("Le nombre ne peut pas être négatif"));
+  Location l;
+  l.nombre = *nombre;
+  l.n = qint64(*nombre);
+  l.recu = lecteurNombre::exigerMontant<RefusBiens>(s.montant, QStringLiteral("Montant"));
+  if (s.garantie && !s.valeurGarantie.trimmed().isEmpty())
+    l.garantie =
+        lecteurNombre::exigerMontant<RefusBiens>(s.valeurGarantie, QStringLiteral("Valeur de la garantie"));
+  if (!s.dateDebut.isValid()) throw RefusBiens(QStringLiteral("Date de début invalide"));
+  l.frequence = enTexte::champ(bien, "frequence");
+  const bool horaire = l.frequence == QLatin1String("Heure");
+  if (horaire && !QTime::fromString(s.heureDebut, formatsDate::kHeure).isValid())
+    throw RefusBiens(QStringLiteral("Heure de début invalide"));
+  l.debut = s.dateDebut.toString(formatsDate::kJourStocke);
+  l.heureDebut = horaire ? s.heureDebut : QString();
+  l.res.fin = BiensService::calculerFin(l.frequence, s.dateDebut, l.heureDebut, l.n);
+  l.prix = lecteurNombre::champ(bien, "prix");
+  l.a = BiensService::apercu(bien, l.nombre);
+  l.devise = enTexte::champ(bien, "devise");
+  // The sale line carries the rental's total: money above it would be taken with no line to show it.
+  if (l.n > 0) try {
+      reglementDu::verifier(l.recu, l.a.total, l.devise, reglementDu::Exces::refuse,
+                            QStringLiteral("Montant"));
+    } catch (const ErreurMeruva& e) {
+      throw RefusBiens(e.message());
+    }
+  l.reste = montants::centimes(l.a.total) > montants::centimes(l.recu);
+  l.res.payeEnEntier = !l.reste;
+  l.res.complete = l.n > 0;
+  if (!l.res.complete || !loyerMensuel(l.frequence)) return l;
+  // Each period's rent row takes what was received in order: the first periods are paid first, the
+  // rest of the rental is the client's credit.
+  const double tvaPeriode = l.a.tva / double(l.n);
+  const double duPeriode = l.prix + tvaPeriode;
+  qint64 restant = montants::centimes(l.recu);
+  const QList<MoisLoyer> debuts = BiensService::moisRegles(
+      QStringLiteral("Mois"), BiensService::moisDe(s.dateDebut), parAn(l.frequence) ? l.n * 12 : l.n);
+  const QString tampon = horloge::maintenant().toString(formatsDate::kHorodatage);
+  for (qint64 i = 0; i < l.n; ++i) {
+    const MoisLoyer& m = debuts.at(parAn(l.frequence) ? i * 12 : i);
+    const qint64 paye = std::min(restant, montants::centimes(duPeriode));
+    restant -= paye;
+    l.loyers << Row{{QStringLiteral("client"), s.client},
+                    {QStringLiteral("frequence"), l.frequence},
+                    {QStringLiteral("solde"), montants::arrondi(duPeriode - double(paye) / 100.0)},
+                    {QStringLiteral("paye"), double(paye) / 100.0},
+                    {QStringLiteral("tva"), tvaPeriode},
+                    {QStringLiteral("prix"), l.prix},
+                    {QStringLiteral("mois"), m.mois},
+                    {QStringLiteral("annee"), m.annee},
+                    {QStringLiteral("user"), c.nom},
+                    {QStringLiteral("status"), QStringLiteral("0")},
+                    {QStringLiteral("idm"), c.idm},
+                    {QStringLiteral("id_suc"), c.idSuc},
+                    {QStringLiteral("idbien"), enTexte::champ(bien, "iu")},
+                    {QStringLiteral("id_user"), c.email},
+                    {QStringLiteral("devise"), l.devise},
+                    {QStringLiteral("iu"), tampon + queueIu() + QString::number(i)}};
+  }
+  return l;
+}
+
+void ecrireLocation(Executor& tx, const ContexteBiens& c, const Row& bien, const SaisieLocation& s,
+                    Location& l) {
+  // Re-read here: a pull may have brought one of the months while the server was asked.
+  if (!l.loyers.isEmpty()) exigerMoisLibre(tx, c, enTexte::champ(bien, "iu"), moisDesLignes(l.loyers));
+  const Moment m = moment(tx);
+  l.res.facture = m.facture;
+  ecrire(tx, QStringLiteral("clients"),
+         {{QStringLiteral("client"), s.client},
+          {QStringLiteral("tel"), s.tel},
+          {QStringLiteral("email"), QString()},
+          {QStringLiteral("date_debut"), l.debut},
+          {QStringLiteral("date_depot"), l.debut},
+          {QStringLiteral("date_fin"), l.res.fin.date},
+          {QStringLiteral("date_retrait"), l.res.fin.date},
+          {QStringLiteral("heure_debut"), l.heureDebut},
+          {QStringLiteral("heure_fin"), l.res.fin.heure},
+          {QStringLiteral("montant"), l.reste ? l.a.total : 0.0},
+          {QStringLiteral("montant_paye"), l.reste ? l.recu : 0.0},
+          {QStringLiteral("montant_restant"), l.reste ? l.a.total - l.recu : 0.0},
+          {QStringLiteral("iu"), m.iu},
+          {QStringLiteral("frequence"), l.frequence},
+          {QStringLiteral("iutable"), enTexte::champ(bien, "iu")},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("bien"), enTexte::champ(bien, "nom")},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("numero_ticket"), m.facture},
+          {QStringLiteral("prix_loyer"), l.prix},
+          {QStringLiteral("garantie"), s.garantie ? l.garantie : 0.0},
+          {QStringLiteral("nature_garantie"),
+           s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
+          {QStringLiteral("description_garantie"), s.descriptionGarantie},
+          // The table's defaults would print "inconnu" on the receipt and leave the amounts
+          // without their currency.
+          {QStringLiteral("description"), QString()},
+          {QStringLiteral("devise"), l.devise}});
+  if (!l.res.complete) {
+    tx.update(QStringLiteral("biens"),
+              {{QStringLiteral("client"), s.client},
+               {QStringLiteral("date_debut"), l.debut},
+               {QStringLiteral("etat"), kNo}},
+              QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
+    return;
+  }
+  if (l.reste) {
+    ecrire(tx, QStringLiteral("journaliers"),
+           {{QStringLiteral("client"), s.client},
+            {QStringLiteral("date_operation"), m.jour},
+            {QStringLiteral("montant"), l.recu},
+            {QStringLiteral("facture"), m.facture},
+            {QStringLiteral("status"), QStringLiteral("0")},
+            {QStringLiteral("iu"), m.iu},
+            {QStringLiteral("idm"), c.idm},
+            {QStringLiteral("devise"), l.devise},
+            {QStringLiteral("iduser"), c.email},
+            {QStringLiteral("user"), c.nom},
+            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+            {QStringLiteral("id_suc"), c.idSuc}});
+  } else {
+    ecrire(tx, QStringLiteral("ventes"),
+           {{QStringLiteral("client"), s.client},
+            {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
+            {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
+            {QStringLiteral("qte"), l.nombre},
+            {QStringLiteral("pa"), l.prix},
+            {QStringLiteral("pv"), l.prix},
+            {QStringLiteral("mois"), m.t.toString(formatsDate::kMois)},
+            {QStringLiteral("annee"), m.t.toString(formatsDate::kAnnee)},
+            {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
+            {QStringLiteral("facture"), m.facture},
+            {QStringLiteral("date_operation"), m.jour},
+            {QStringLiteral("tva"), l.a.tva},
+            {QStringLiteral("user"), c.nom},
+            {QStringLiteral("status"), QStringLiteral("0")},
+            {QStringLiteral("idm"), c.idm},
+            {QStringLiteral("id_suc"), c.idSuc},
+            {QStringLiteral("tot_pa"), 0},
+            {QStringLiteral("tot_pv"), l.prix * double(l.n)},
+            {QStringLiteral("qte_vente"), l.nombre},
+            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+            {QStringLiteral("tel_client"), s.tel},
+            {QStringLiteral("barcode"), enTexte::champ(bien, "iu")},
+            {QStringLiteral("id_user"), c.email},
+            {QStringLiteral("devise"), l.devise},
+            {QStringLiteral("iu"), m.iu},
+            {QStringLiteral("nature"), QStringLiteral("BIEN")}});
+  }
+  // Under the rental's invoice: the receipt prints its first month, and deleting the invoice in the
+  // sales history frees its months as it frees a rent payment's.
+  for (Row r : l.loyers) {
+    r.insert(QStringLiteral("facture"), m.facture);
+    r.insert(QStringLiteral("date_operation"), m.jour);
+    ecrire(tx, QStringLiteral("paiementloyer"), r);
+  }
+  tx.update(QStringLiteral("biens"),
+            {{QStringLiteral("client"), s.client},
+             {QStringLiteral("date_debut"), l.debut},
+             {QStringLiteral("heure_debut"), l.heureDebut},
+             {QStringLiteral("date_fin"), l.res.fin.date},
+             {QStringLiteral("heure_fin"), l.res.fin.heure},
+             {QStringLiteral("etat"), kNo}},
+            QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
 }
 
 }  // namespace
@@ -377,150 +605,72 @@ void BiensService::supprimer(qint64 id) const {
       QStringLiteral("id = ?"), {id});
 }
 
-ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) const {
-  if (s.client.isEmpty() || s.tel.isEmpty())
-    throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs obligatoires."));
-  const std::optional<double> nombre = lecteurNombre::lire(s.nombre);
-  if (!nombre) throw ErreurMeruva(QStringLiteral("Nombre invalide"));
-  if (*nombre != std::trunc(*nombre))
-    throw ErreurMeruva(QStringLiteral("Le nombre doit être un nombre entier"));
-  if (*nombre < 0) throw RefusBiens(QStringLiteral("Le nombre ne peut pas être négatif"));
-  const qint64 n = qint64(*nombre);
-  const double recu = lecteurNombre::exigerMontant<RefusBiens>(s.montant, QStringLiteral("Montant"));
-  double garantie = 0;
-  if (s.garantie && !s.valeurGarantie.trimmed().isEmpty())
-    garantie =
-        lecteurNombre::exigerMontant<RefusBiens>(s.valeurGarantie, QStringLiteral("Valeur de la garantie"));
-  if (!s.dateDebut.isValid()) throw RefusBiens(QStringLiteral("Date de début invalide"));
-  const QString frequence = enTexte::champ(bien, "frequence");
-  const bool horaire = frequence == QLatin1String("Heure");
-  if (horaire && !QTime::fromString(s.heureDebut, formatsDate::kHeure).isValid())
-    throw RefusBiens(QStringLiteral("Heure de début invalide"));
-
-  const QString debut = s.dateDebut.toString(formatsDate::kJourStocke);
-  const QString heureDebut = horaire ? s.heureDebut : QString();
-  ResultatLocation res;
-  res.fin = calculerFin(frequence, s.dateDebut, heureDebut, n);
-  const double prix = lecteurNombre::champ(bien, "prix");
-  const ApercuLocation a = apercu(bien, *nombre);
-  // The sale line carries the rental's total: money above it would be taken with no line to show it.
-  if (n > 0) try {
-      reglementDu::verifier(recu, a.total, enTexte::champ(bien, "devise"), reglementDu::Exces::refuse,
-                            QStringLiteral("Montant"));
-    } catch (const ErreurMeruva& e) {
-      throw RefusBiens(e.message());
+QCoro::Task<ResultatLocation> BiensService::louer(Row bien, SaisieLocation s) const {
+  // The board may close while the server answers: the call works on its own copy.
+  const ContexteBiens c = _c;
+  biensService::Location l = biensService::preparer(c, bien, s);
+  QList<uneFois::Demande> prises;
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!l.loyers.isEmpty()) {
+    const QString iuBien = enTexte::champ(bien, "iu");
+    // A month this device already holds is refused without asking the server.
+    biensService::exigerMoisLibre(*co_await DatabaseService::instance().database(), c, iuBien,
+                                  biensService::moisDesLignes(l.loyers));
+    // Another device may be taking one of these months: the server gives each to one of them.
+    prises = biensService::prisesDesMois(l.loyers);
+    QString refus;
+    try {
+      issue = co_await uneFois::prendreTout(prises);
+    } catch (const ErreurMeruva& x) {
+      refus = x.message();
     }
-  const bool reste = montants::centimes(a.total) > montants::centimes(recu);
-  res.payeEnEntier = !reste;
-  res.complete = n > 0;
-  const QString devise = enTexte::champ(bien, "devise");
-
-  auto& db = DatabaseService::instance();
-  db.transaction([&](Executor& tx) {
-    const biensService::Moment m = biensService::moment(tx);
-    res.facture = m.facture;
-    biensService::ecrire(tx, QStringLiteral("clients"),
-                         {{QStringLiteral("client"), s.client},
-                          {QStringLiteral("tel"), s.tel},
-                          {QStringLiteral("email"), QString()},
-                          {QStringLiteral("date_debut"), debut},
-                          {QStringLiteral("date_depot"), debut},
-                          {QStringLiteral("date_fin"), res.fin.date},
-                          {QStringLiteral("date_retrait"), res.fin.date},
-                          {QStringLiteral("heure_debut"), heureDebut},
-                          {QStringLiteral("heure_fin"), res.fin.heure},
-                          {QStringLiteral("montant"), reste ? a.total : 0.0},
-                          {QStringLiteral("montant_paye"), reste ? recu : 0.0},
-                          {QStringLiteral("montant_restant"), reste ? a.total - recu : 0.0},
-                          {QStringLiteral("iu"), m.iu},
-                          {QStringLiteral("frequence"), frequence},
-                          {QStringLiteral("iutable"), enTexte::champ(bien, "iu")},
-                          {QStringLiteral("status"), QStringLiteral("0")},
-                          {QStringLiteral("bien"), enTexte::champ(bien, "nom")},
-                          {QStringLiteral("idm"), _c.idm},
-                          {QStringLiteral("id_suc"), _c.idSuc},
-                          {QStringLiteral("numero_ticket"), m.facture},
-                          {QStringLiteral("prix_loyer"), prix},
-                          {QStringLiteral("garantie"), s.garantie ? garantie : 0.0},
-                          {QStringLiteral("nature_garantie"),
-                           s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
-                          {QStringLiteral("description_garantie"), s.descriptionGarantie},
-                          // The table's defaults would print "inconnu" on the receipt and leave the amounts
-                          // without their currency.
-                          {QStringLiteral("description"), QString()},
-                          {QStringLiteral("devise"), devise}});
-    if (!res.complete) {
-      tx.update(QStringLiteral("biens"),
-                {{QStringLiteral("client"), s.client},
-                 {QStringLiteral("date_debut"), debut},
-                 {QStringLiteral("etat"), biensService::kNo}},
-                QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
-      return;
-    }
-    if (reste) {
-      biensService::ecrire(tx, QStringLiteral("journaliers"),
-                           {{QStringLiteral("client"), s.client},
-                            {QStringLiteral("date_operation"), m.jour},
-                            {QStringLiteral("montant"), recu},
-                            {QStringLiteral("facture"), m.facture},
-                            {QStringLiteral("status"), QStringLiteral("0")},
-                            {QStringLiteral("iu"), m.iu},
-                            {QStringLiteral("idm"), _c.idm},
-                            {QStringLiteral("devise"), devise},
-                            {QStringLiteral("iduser"), _c.email},
-                            {QStringLiteral("user"), _c.nom},
-                            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-                            {QStringLiteral("id_suc"), _c.idSuc}});
-    } else {
-      biensService::ecrire(tx, QStringLiteral("ventes"),
-                           {{QStringLiteral("client"), s.client},
-                            {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
-                            {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
-                            {QStringLiteral("qte"), *nombre},
-                            {QStringLiteral("pa"), prix},
-                            {QStringLiteral("pv"), prix},
-                            {QStringLiteral("mois"), m.t.toString(formatsDate::kMois)},
-                            {QStringLiteral("annee"), m.t.toString(formatsDate::kAnnee)},
-                            {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
-                            {QStringLiteral("facture"), m.facture},
-                            {QStringLiteral("date_operation"), m.jour},
-                            {QStringLiteral("tva"), a.tva},
-                            {QStringLiteral("user"), _c.nom},
-                            {QStringLiteral("status"), QStringLiteral("0")},
-                            {QStringLiteral("idm"), _c.idm},
-                            {QStringLiteral("id_suc"), _c.idSuc},
-                            {QStringLiteral("tot_pa"), 0},
-                            {QStringLiteral("tot_pv"), prix * double(n)},
-                            {QStringLiteral("qte_vente"), *nombre},
-                            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-                            {QStringLiteral("tel_client"), s.tel},
-                            {QStringLiteral("barcode"), enTexte::champ(bien, "iu")},
-                            {QStringLiteral("id_user"), _c.email},
-                            {QStringLiteral("devise"), devise},
-                            {QStringLiteral("iu"), m.iu},
-                            {QStringLiteral("nature"), QStringLiteral("BIEN")}});
-    }
-    tx.update(QStringLiteral("biens"),
-              {{QStringLiteral("client"), s.client},
-               {QStringLiteral("date_debut"), debut},
-               {QStringLiteral("heure_debut"), heureDebut},
-               {QStringLiteral("date_fin"), res.fin.date},
-               {QStringLiteral("heure_fin"), res.fin.heure},
-               {QStringLiteral("etat"), biensService::kNo}},
-              QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
-  });
-  if (!res.complete) return res;
+    if (!refus.isEmpty()) throw RefusBiens(refus);
+  }
+  uneFois::RenduSiEchec rendu(issue, prises);
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().transaction(
+      [&](Executor& tx) { biensService::ecrireLocation(tx, c, bien, s, l); });
+  rendu.fait();
+  if (!l.res.complete) co_return l.res;
   TransmissionRecu h;
-  h.facture = res.facture;
+  h.facture = l.res.facture;
   h.client = s.client;
   h.modepai = QStringLiteral("Cash");
-  h.datedebut = debut;
-  h.heuredebut = heureDebut;
-  h.frequence = frequence;
-  h.expirationdate = res.fin.date;
-  h.expirationheure = res.fin.heure;
+  h.datedebut = l.debut;
+  h.heuredebut = l.heureDebut;
+  h.frequence = l.frequence;
+  h.expirationdate = l.res.fin.date;
+  h.expirationheure = l.res.fin.heure;
   h.ecrire();
-  return res;
+  co_return l.res;
+}
+
+double BiensService::resteDu(const Row& bien) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT montant_restant FROM clients WHERE iutable = ? AND idm = ? AND id_suc = ? "
+                     "ORDER BY id DESC LIMIT 1"),
+      {bien.value(QStringLiteral("iu")), bien.value(QStringLiteral("idm")),
+       bien.value(QStringLiteral("id_suc"))});
+  return r.isEmpty() ? 0 : std::max(0.0, lecteurNombre::champ(r.first(), "montant_restant"));
+}
+
+QList<MoisLoyer> BiensService::moisRegles(const QString& frequence, const MoisLoyer& premier,
+                                          qint64 periodes) {
+  const int rang = mois().indexOf(premier.mois);
+  const std::optional<qint64> annee = lecteurNombre::entier(premier.annee);
+  // A month the board does not name is only itself.
+  if (rang < 0 || !annee) return {premier};
+  const qint64 n = std::max<qint64>(1, periodes) * (biensService::parAn(frequence) ? 12 : 1);
+  QList<MoisLoyer> m;
+  for (qint64 i = 0; i < n; ++i) {
+    const qint64 k = rang + i;
+    m << MoisLoyer{mois().at(int(k % 12)), QString::number(*annee + k / 12)};
+  }
+  return m;
+}
+
+MoisLoyer BiensService::moisDe(const QDate& jour) {
+  return {mois().at(jour.month() - 1), QString::number(jour.year())};
 }
 
 void BiensService::cloturer(const Row& bien) const {
@@ -584,8 +734,9 @@ QCoro::Task<QString> BiensService::payerLoyer(Row bien, QString moisNom, QString
             {QStringLiteral("id_user"), c.email},
             {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
             {QStringLiteral("iu"), iu}};
+  const QList<MoisLoyer> voulus = moisRegles(enTexte::champ(bien, "frequence"), {moisNom, annee});
   // A month this device already holds is refused without asking the server.
-  biensService::exigerMoisLibre(*co_await DatabaseService::instance().database(), c, iuBien, moisNom, annee);
+  biensService::exigerMoisLibre(*co_await DatabaseService::instance().database(), c, iuBien, voulus);
   // Another device may be recording the same month of the good: the server gives it to one of them.
   const uneFois::Evenement& e = *uneFois::parNom(QStringLiteral("loyer_bien"));
   const uneFois::Demande prise{QString::fromLatin1(e.nom),
@@ -609,7 +760,7 @@ QCoro::Task<QString> BiensService::payerLoyer(Row bien, QString moisNom, QString
   QString facture;
   DatabaseService::instance().transaction([&](Executor& tx) {
     // Re-read here: a pull may have brought the month while the server was asked.
-    biensService::exigerMoisLibre(tx, c, iuBien, moisNom, annee);
+    biensService::exigerMoisLibre(tx, c, iuBien, voulus);
     const biensService::Moment m = biensService::moment(tx);
     facture = m.facture;
     Row v = BiensService(c).ligneVente(bien, m.facture, iu, m.t);

@@ -72,6 +72,13 @@ struct ApercuLocation {
   double total = 0;
 };
 
+// A month of rent as the payment rows name it: "Mars", "2026".
+struct MoisLoyer {
+  QString mois;
+  QString annee;
+  bool operator==(const MoisLoyer&) const = default;
+};
+
 struct ResultatLocation {
   bool complete = false;  // false: a count of 0, the good held from its start only
   bool payeEnEntier = false;
@@ -121,6 +128,10 @@ class BiensService {
   // other ticket.
   static std::optional<Row> ligneRecu(const QString& facture, const QString& idm, const QString& idSuc);
   static Rows filtrer(const Rows& biens, const QString& texte);
+  // The months a rent row or a rental's first periods settle, for every check of a month: `periodes`
+  // periods of the frequency from the named month, one month each by the month, twelve by the year.
+  static QList<MoisLoyer> moisRegles(const QString& frequence, const MoisLoyer& premier, qint64 periodes = 1);
+  static MoisLoyer moisDe(const QDate& jour);
 
   // False when a good of the branch (deleted ones included) bears the name: nothing written.
   bool ajouter(const SaisieBien& s) const;
@@ -128,7 +139,11 @@ class BiensService {
   // Admin only; otherwise RefusBiens.
   void supprimer(qint64 id) const;
 
-  ResultatLocation louer(const Row& bien, const SaisieLocation& s) const;
+  // A monthly or yearly rental pays its first periods: they are its good's paid months, taken from the
+  // server first as a rent payment's are, and refused when one is paid already.
+  QCoro::Task<ResultatLocation> louer(Row bien, SaisieLocation s) const;
+  // What the good's newest rental still owes, in its currency; 0 when nothing.
+  static double resteDu(const Row& bien);
   // Ends an hourly or daily rental without charge (by the good's iu).
   void cloturer(const Row& bien) const;
   // Frees a monthly or yearly good (by its id).

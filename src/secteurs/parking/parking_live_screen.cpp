@@ -685,11 +685,17 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
     if (!m) co_return;
     montant = *m;
     mode = d->findChild<QComboBox*>(QStringLiteral("choixModeSortie"))->currentText();
-    // Below the fee is recorded as such, its rest left owed on the ticket; above it, once confirmed.
+    // Above the fee, or below it with its rest left owed on the ticket, once the cashier has read it;
+    // nothing typed is a free exit.
     du = d->property("fraisSortie").toDouble();
-    const bool oui = co_await confirmationExces::accepter(
-        d, reglementDu::verifier(montant, *du, devise, reglementDu::Exces::aConfirmer), devise);
+    const reglementDu::Issue issue =
+        reglementDu::verifier(montant, *du, devise, reglementDu::Exces::aConfirmer);
+    bool oui = co_await confirmationExces::accepter(d, issue, devise);
     if (!self || !d || !oui) co_return;
+    if (montants::centimes(montant) > 0) {
+      oui = co_await confirmationExces::accepterReste(d, issue, *du, devise);
+      if (!self || !d || !oui) co_return;
+    }
   }
   const qint64 id = lecteurNombre::entierTronque(ticket.value(QStringLiteral("id"))).value_or(0);
   const QString plaque = enTexte::lisible(ticket, "plaque");
@@ -784,6 +790,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
     o.entree = enTexte::lisible(ticket, "heure_entree");
     o.sortie = maintenant;
     o.dureeMinutes = minutes;
+    o.du = du;
     const QByteArray recu =
         ParkingPdf::genererRecu(devise, QStringLiteral("Stationnement"), mode, plaque, montant, o);
     if (self)

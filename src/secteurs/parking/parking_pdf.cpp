@@ -171,6 +171,11 @@ QByteArray ParkingPdf::genererRecu(const QString& devise, const QString& objet, 
                                             parkingPdf::style(11, true, AlignementPdf::droite)),
                  2.5);
   doc.ajouterBloc(std::move(total));
+  if (o.du && montants::centimes(*o.du) > montants::centimes(montant)) {
+    parkingPdf::cleValeur(doc, QStringLiteral("Montant dû"), montants::formatMontant(*o.du, devise));
+    parkingPdf::cleValeur(doc, QStringLiteral("Reste dû"),
+                          montants::formatMontant(montants::arrondi(*o.du - montant), devise));
+  }
   doc.ajouter<EspacePdf>(6);
   if (!caissier.isEmpty())
     parkingPdf::texte(doc, QStringLiteral("Caissier: ") + caissier, 7, false, AlignementPdf::gauche);

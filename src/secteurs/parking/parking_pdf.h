@@ -14,6 +14,7 @@ struct OptionsRecuParking {
   std::optional<int> dureeMinutes;
   std::optional<QString> entree;
   std::optional<QString> sortie;
+  std::optional<double> du;  // the fee, in the receipt's currency: a part payment prints its rest
 };
 
 // The car park's paper documents on a 72 mm roll: the entry ticket with its QR code and the payment

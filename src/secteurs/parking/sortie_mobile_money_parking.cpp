@@ -46,6 +46,8 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
     o.codeTicket = s.codeTicket;
     o.dureeMinutes = s.dureeMinutes;
     if (!s.heureSortie.isEmpty()) o.sortie = s.heureSortie;
+    // The fee is in the exit's currency: a gateway that took another prints no rest.
+    if (s.devise.isEmpty() || deviseEnc == s.devise) o.du = s.du;
     const QByteArray recu =
         ParkingPdf::genererRecu(deviseEnc, QStringLiteral("Stationnement"), s.reseau, s.plaque, montant, o);
     co_await feuilleDocumentParking::showOptions(ecran, recu, QStringLiteral("recu_parking"));
