@@ -132,17 +132,36 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
     }
     if (action == QLatin1String("update_vente_status")) {
       const bool parTable = r.aChamp(QStringLiteral("tableid"));
-      QString sql = QStringLiteral(
-          "UPDATE caisse_ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = ?");
-      QVariantList args{v("status"), v("mode_paiement"), v("client"), v("tel_client"), v("facture")};
-      if (r.aChamp(QStringLiteral("heure"))) {
-        sql += QStringLiteral(", heure = ?");
-        args << v("heure");
-      }
-      sql += QStringLiteral(" WHERE status = ? AND idm = ? AND id_suc = ? AND ") +
-             (parTable ? QStringLiteral("tableid = ?") : QStringLiteral("facture = ?"));
-      args << v("old_status") << v("idm") << v("idsuc") << (parTable ? v("tableid") : v("facture_owner"));
-      b.rawUpdate(sql, args);
+      const QString proprietaire = parTable ? QStringLiteral("tableid = ?") : QStringLiteral("facture = ?");
+      const QVariant cle = parTable ? v("tableid") : v("facture_owner");
+      // The sale is booked in the currency the money came in: the basket's other lines of USD and FC
+      // take it, all their amounts with them, as the device does on its own base, in the same step as
+      // their new status.
+      dansTransaction(b, [&] {
+        const QString devise = v("devise_reglement");
+        const double taux = v("taux").toDouble();
+        if ((devise == QLatin1String("USD") || devise == QLatin1String("FC")) && taux > 0) {
+          const QString autre = devise == QLatin1String("USD") ? QStringLiteral("FC") : QStringLiteral("USD");
+          b.rawUpdate(
+              QStringLiteral("UPDATE caisse_ventes SET pv = pv * ?1, tot_pv = tot_pv * ?1, tva = tva * ?1, "
+                             "remise = remise * ?1, devise = ?2 WHERE devise = ?3 AND status = ?4 AND "
+                             "idm = ?5 AND id_suc = ?6 AND ") +
+                  (parTable ? QStringLiteral("tableid = ?7") : QStringLiteral("facture = ?7")),
+              {devise == QLatin1String("USD") ? 1 / taux : taux, devise, autre, v("old_status"), v("idm"),
+               v("idsuc"), cle});
+        }
+        QString sql = QStringLiteral(
+            "UPDATE caisse_ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = "
+            "?");
+        QVariantList args{v("status"), v("mode_paiement"), v("client"), v("tel_client"), v("facture")};
+        if (r.aChamp(QStringLiteral("heure"))) {
+          sql += QStringLiteral(", heure = ?");
+          args << v("heure");
+        }
+        sql += QStringLiteral(" WHERE status = ? AND idm = ? AND id_suc = ? AND ") + proprietaire;
+        args << v("old_status") << v("idm") << v("idsuc") << cle;
+        b.rawUpdate(sql, args);
+      });
       return ReponseHttp::json(succesCaisse());
     }
     if (action == QLatin1String("upsert_client_vente")) {

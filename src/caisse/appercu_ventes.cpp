@@ -426,10 +426,10 @@ QCoro::Task<> AppercuVentes::traiterIgnorer() {
       FinalisationEnLigne f([](QString action, ChampsAppercu champs) {
         return apiAppercu::appeler(true, std::move(action), std::move(champs));
       });
-      co_await f.ignorer(p, saisie, _etat);
+      co_await f.ignorer(p, _totaux, saisie, _etat);
       if (!self) co_return;
     } else {
-      FinalisationVente(DatabaseService::instance()).ignorer(p, saisie, *_etat, _prefixe);
+      FinalisationVente(DatabaseService::instance()).ignorer(p, _totaux, saisie, *_etat, _prefixe);
     }
     VentesServeurCaches::viderCaches();
     jouerSonClic();

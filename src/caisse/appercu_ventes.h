@@ -28,7 +28,7 @@ class AppercuVentes : public QWidget, public PanierPaiement {
   ~AppercuVentes() override;
 
   const Rows& ventes() const { return _ventes; }
-  const TotauxPanier& totaux() const { return _totaux; }
+  const TotauxPanier& totaux() const override { return _totaux; }
   QString numeroFacture() const { return _etat->numeroFacture; }
   QWidget* vue() override { return this; }
   const QStringList& modesPaiement() const override { return _modesPaiement; }

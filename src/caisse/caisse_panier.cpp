@@ -6,12 +6,14 @@
 
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
+#include "core/ecart_paiement.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_session.h"
 #include "core/preferences_store.h"
@@ -199,6 +201,20 @@ double recuEnDeviseTotaux(double montant, double montantFc, bool payerEnUSD, con
   return r.totauxEnFc() ? montant * r.tauxUSD + montantFc : montant + montantFc / r.tauxUSD;
 }
 
+QString deviseRecue(double montant, double montantFc, bool payerEnUSD, const ReglagesCaisse& r) {
+  if (!payerEnUSD || !r.dollars()) return r.deviseTotaux();
+  const bool dollars = ::montants::centimes(montant) != 0;
+  // Both, or neither: the money is counted in the totals' currency.
+  if (dollars == (::montants::centimes(montantFc) != 0)) return r.deviseTotaux();
+  return dollars ? QStringLiteral("USD") : QStringLiteral("FC");
+}
+
+double recuEnDevise(const QString& devise, double montant, double montantFc, bool payerEnUSD,
+                    const ReglagesCaisse& r) {
+  if (devise == r.deviseTotaux()) return recuEnDeviseTotaux(montant, montantFc, payerEnUSD, r);
+  return devise == QLatin1String("FC") ? montantFc : montant;
+}
+
 RenduCaisse rendu(double totalAPayer, const QString& montant, const QString& montantFc, const QString& remise,
                   bool payerEnUSD, const ReglagesCaisse& r) {
   RenduCaisse c;
@@ -206,8 +222,13 @@ RenduCaisse rendu(double totalAPayer, const QString& montant, const QString& mon
   c.remise = lecteurNombre::lire(remise).value_or(0);
   c.totalApresRemise = totalAPayer - c.remise;
   if (payerEnUSD && r.dollars()) c.montantRecuFC = lecteurNombre::lire(montantFc).value_or(0);
-  c.difference = recuEnDeviseTotaux(c.montantRecu, c.montantRecuFC, payerEnUSD, r) - totalAPayer + c.remise;
-  if (payerEnUSD && r.dollars()) c.renduUSD = r.totauxEnFc() ? c.difference / r.tauxUSD : c.difference;
+  c.devise = deviseRecue(c.montantRecu, c.montantRecuFC, payerEnUSD, r);
+  const ecartPaiement::Ecart e =
+      ecartPaiement::calculer(recuEnDevise(c.devise, c.montantRecu, c.montantRecuFC, payerEnUSD, r), c.devise,
+                              c.totalApresRemise, r.deviseTotaux(), r.tauxUSD);
+  c.difference = e.montant();
+  if (payerEnUSD && r.dollars())
+    c.renduUSD = conversionDevise::usdFc(c.difference, c.devise, QStringLiteral("USD"), r.tauxUSD);
   return c;
 }
 

@@ -54,6 +54,7 @@ struct TotauxCaisse {
 
 // What the change computation of the payment panel gives.
 struct RenduCaisse {
+  QString devise;  // the currency the money came in: the difference is counted in it
   double montantRecu = 0;
   double remise = 0;
   double montantRecuFC = 0;
@@ -104,6 +105,12 @@ TotauxCaisse totaux(const Rows& ventes, const ReglagesCaisse& r);
 // What the payment fields received, in the currency of the basket's totals: with the USD box ticked on
 // a dollar firm, the amount field holds dollars and the francs field is added to it.
 double recuEnDeviseTotaux(double montant, double montantFc, bool payerEnUSD, const ReglagesCaisse& r);
+// The currency the money came in: at a dollar till with the USD box ticked, the dollar field alone or the
+// francs field alone; otherwise the totals' currency.
+QString deviseRecue(double montant, double montantFc, bool payerEnUSD, const ReglagesCaisse& r);
+// What the fields received, in that currency.
+double recuEnDevise(const QString& devise, double montant, double montantFc, bool payerEnUSD,
+                    const ReglagesCaisse& r);
 // Throws nothing: text that is no number counts as 0 here, validation refuses it.
 RenduCaisse rendu(double totalAPayer, const QString& montant, const QString& montantFc, const QString& remise,
                   bool payerEnUSD, const ReglagesCaisse& r);

@@ -871,7 +871,7 @@ QCoro::Task<> CaisseScreen::enregistrerProduitModifie(EditionCaisse e) {
 void CaisseScreen::calculerRendu() {
   _rendu = caissePanier::rendu(_totalAPayer, _montantController->text(), _montantFcController->text(),
                                _remiseController->text(), _payerEnUSD, _r);
-  _valeurDifference->setText(::montants::formatMontant(_rendu.difference, _r.deviseTotaux()));
+  _valeurDifference->setText(::montants::formatMontant(_rendu.difference, _rendu.devise));
   theme::marquer(_valeurDifference, "role",
                  ::montants::centimes(_rendu.difference) < 0 ? "erreur" : "succes");
   _valeurRenduUsd->setText(::montants::formatMontant(_rendu.renduUSD, QStringLiteral("$")));

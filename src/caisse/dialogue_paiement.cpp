@@ -18,10 +18,12 @@
 
 #include "auth/permissions_utilisateur.h"
 #include "caisse/fidelite_vente.h"
+#include "caisse/panier_caisse.h"
 #include "caisse/panier_paiement.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
+#include "core/ecart_paiement.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -312,9 +314,8 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
     lancerTache(rechercherClients(t), QStringLiteral("Recherche des clients"));
     programmerFidelite(t);
     if (_montant->text().trimmed().isEmpty() && _montant->isVisibleTo(this)) {
-      _montant->setText(::montants::formatFr(_ecran->montantAPayer()));
-      _ecran->saisie.montant = _montant->text();
       _montantPrerempli = true;
+      preremplirMontant();
     }
     verifierMontant();
     rafraichir();
@@ -333,6 +334,8 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
   });
   connect(_deviseMontant, &QComboBox::currentTextChanged, this, [this](const QString& d) {
     _ecran->saisie.deviseMontant = d;
+    // The amount the dialog wrote follows its currency: never the same figure read in another one.
+    if (_montantPrerempli) preremplirMontant();
     verifierMontant();
     majDifference();
     majRendu();
@@ -366,12 +369,17 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
     lancerTache(chargerFidelite(choisi.value(QStringLiteral("client")).toString()),
                 QStringLiteral("Fidélité du client"));
   });
-  connect(_ignorer, &QPushButton::clicked, this,
-          [this] { lancerTache(_ecran->traiterIgnorer(), QStringLiteral("Validation rapide")); });
-  connect(_enregistrerSimple, &QPushButton::clicked, this,
-          [this] { lancerTache(_ecran->traiterIgnorer(), QStringLiteral("Validation rapide")); });
-  connect(_enregistrer, &QPushButton::clicked, this,
-          [this] { lancerTache(validerEtEnvoyer(), QStringLiteral("Validation de la vente")); });
+  const auto ignorer = [this] {
+    avecDeviseReglement(
+        false, [this] { lancerTache(_ecran->traiterIgnorer(), QStringLiteral("Validation rapide")); });
+  };
+  connect(_ignorer, &QPushButton::clicked, this, ignorer);
+  connect(_enregistrerSimple, &QPushButton::clicked, this, ignorer);
+  connect(_enregistrer, &QPushButton::clicked, this, [this] {
+    avecDeviseReglement(modeMobileMoney(_ecran->saisie.modePaiement), [this] {
+      lancerTache(validerEtEnvoyer(), QStringLiteral("Validation de la vente"));
+    });
+  });
 
   clavier::premierFocus(this, _client);
   clavier::actionPrincipale(this, QList<QAbstractButton*>{_enregistrer, _enregistrerSimple});
@@ -496,37 +504,98 @@ void DialoguePaiement::recalculerRemise() {
 
 void DialoguePaiement::majDifference() {
   if (!secteurAvecSelecteurDeviseMontant(_ecran->contexte().secteur)) return;
-  const double total = _ecran->montantAPayer();
   const double t = _ecran->contexte().taux;
-  const double recu = montantRecu();
-  const bool fc = _ecran->contexte().devise == QLatin1String("FC");
-  double difference = recu - total;
-  if (fc && _ecran->saisie.deviseMontant == QLatin1String("USD")) difference = recu * t - total;
-  // The difference is in the invoice's currency, as the amount due.
-  _difference->setText(QStringLiteral("Différence : ") +
-                       ::montants::formatMontant(difference, _ecran->deviseAffichageTotal()));
-  _equivalent->setVisible(fc);
+  const QString affichage = _ecran->deviseAffichageTotal();
+  const QString devise = _ecran->saisie.deviseMontant;
+  // In the currency chosen for the amount: 84 000 FC on a 30 USD bill leave nothing.
+  const ecartPaiement::Ecart e =
+      ecartPaiement::calculer(montantRecu(), devise, _ecran->montantAPayer(), affichage, t);
+  _difference->setText(QStringLiteral("Différence : ") + ::montants::formatMontant(e.montant(), devise));
+  _equivalent->setVisible(_ecran->contexte().devise == QLatin1String("FC"));
   _equivalent->setText(QStringLiteral("Équivalent en USD : ") +
-                       ::montants::formatMontant(t > 0 ? difference / t : 0, QStringLiteral("USD")));
+                       ::montants::formatMontant(
+                           t > 0 ? conversionDevise::usdFc(e.montant(), devise, QStringLiteral("USD"), t) : 0,
+                           QStringLiteral("USD")));
+  // The change kept as points counts in the invoice's currency, as the points do.
+  const double difference = convertirVersDeviseTotal(devise, affichage, e.montant(), t);
   _monnaieRendue = difference;
   choixMonnaieEnPoints(difference);
 }
 
+void DialoguePaiement::preremplirMontant() {
+  const QString devise = deviseSaisieEffective(_ecran->saisie.deviseMontant, _ecran->deviseAffichageTotal(),
+                                               _ecran->contexte().secteur);
+  _montant->setText(::montants::formatFr(ecartPaiement::du(
+      _ecran->montantAPayer(), _ecran->deviseAffichageTotal(), devise, _ecran->contexte().taux)));
+  _ecran->saisie.montant = _montant->text();
+}
+
+void DialoguePaiement::avecDeviseReglement(bool mobile, std::function<void()> suite) {
+  SaisieVente& s = _ecran->saisie;
+  s.deviseReglement.clear();
+  const TotauxPanier& t = _ecran->totaux();
+  const QString affichage = _ecran->deviseAffichageTotal();
+  // A mobile payment is made in the currency it asks: the display currency.
+  if (mobile && panierCaisse::panierMixte(t)) s.deviseReglement = affichage;
+  if (panierCaisse::deviseReglement(t, affichage, _ecran->contexte().secteur, s)) {
+    suite();
+    return;
+  }
+  ouvrirDeviseReglement(std::move(suite));
+}
+
+QDialog* DialoguePaiement::ouvrirDeviseReglement(std::function<void()> suite) {
+  QVBoxLayout* l = nullptr;
+  QDialog* d = caisseDialoguePaiement::feuille(this, QStringLiteral("dialogueDeviseReglement"), l);
+  d->setWindowTitle(QStringLiteral("Devise reçue"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Devise reçue"), d, "titre"));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Le panier est en dollars et en francs. Dans quelle devise le client a-t-il payé ?"),
+      d));
+  const TotauxPanier& t = _ecran->totaux();
+  QPushButton* premier = nullptr;
+  // The display currency first: it is the one the amount to pay is shown in.
+  QStringList devises{QStringLiteral("FC"), QStringLiteral("USD")};
+  if (_ecran->deviseAffichageTotal() == QLatin1String("USD")) std::swap(devises[0], devises[1]);
+  for (const QString& devise : devises) {
+    const QString texte =
+        (devise == QLatin1String("FC") ? QStringLiteral("En francs : ") : QStringLiteral("En dollars : ")) +
+        ::montants::formatMontant(panierCaisse::totalEn(t, devise, _ecran->contexte().taux), devise);
+    auto* b =
+        bouton::simple(texte, d, premier ? "secondaire" : "primaire", QStringLiteral("reglement_") + devise);
+    connect(b, &QPushButton::clicked, this, [this, d, devise, suite] {
+      _ecran->saisie.deviseReglement = devise;
+      d->accept();
+      suite();
+    });
+    l->addWidget(b);
+    if (!premier) premier = b;
+  }
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerReglement"));
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  l->addWidget(annuler);
+  clavier::premierFocus(d, premier);
+  caisseDialoguePaiement::placerEnBas(d, 520, d->sizeHint().height() + 20);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
 void DialoguePaiement::majRendu() {
-  // Received and due in the invoice's currency, net of the discount, as the finalisation keeps them.
+  // Due net of the discount, as the finalisation keeps it; the change in the currency it was paid in.
   const QString affichage = _ecran->deviseAffichageTotal();
   const QString devise =
       deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
   // No change is promised for a text the validation will refuse.
   const std::optional<double> lu =
       lecteurNombre::montant(_montant->text(), QStringLiteral("Montant payé")).valeur;
-  const double recu = convertirVersDeviseTotal(devise, affichage, lu.value_or(0), _ecran->contexte().taux);
   const double remise = convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
                                                      lecteurNombre::lire(_remise->text()).value_or(0));
   const double du = std::max(_ecran->montantAPayer() - remise, 0.0);
-  const qint64 rendu = ::montants::centimes(recu) - ::montants::centimes(du);
-  _rendu->setVisible(rendu > 0 && _montant->isVisibleTo(this));
-  _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatMontant(double(rendu) / 100, affichage));
+  const ecartPaiement::Ecart e =
+      ecartPaiement::calculer(lu.value_or(0), devise, du, affichage, _ecran->contexte().taux);
+  _rendu->setVisible(e.rendu() > 0 && _montant->isVisibleTo(this));
+  _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatMontant(e.rendu(), devise));
 }
 
 QCoro::Task<> DialoguePaiement::rechercherClients(QString texte) {

@@ -9,6 +9,7 @@
 #include "fidelite/fidelite_types.h"
 #include "ui/declarations_widgets.h"
 
+#include <functional>
 #include <optional>
 
 class PanierPaiement;
@@ -47,6 +48,8 @@ class DialoguePaiement : public QDialog {
   QDialog* ouvrirModalRemise();
   QDialog* ouvrirModes();
   QDialog* ouvrirCalendrier();
+  // A basket of dollars and francs asks in which currency the money came when the dialog cannot tell.
+  QDialog* ouvrirDeviseReglement(std::function<void()> suite);
 
   // Loyalty: refresh now or 600 ms after the last keystroke, paying with points, the reward, the
   // account opened from the sale.
@@ -70,6 +73,10 @@ class DialoguePaiement : public QDialog {
   void recalculerRemise();
   void majDifference();
   void majRendu();
+  // The amount to pay written in the currency chosen for the amount.
+  void preremplirMontant();
+  // Runs `suite` once the currency the money came in is known: at once, or after the question.
+  void avecDeviseReglement(bool mobile, std::function<void()> suite);
   void montrerSuggestions();
   double montantRecu() const;
   QWidget* creerBlocFidelite(QWidget* parent);

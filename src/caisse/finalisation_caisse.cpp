@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "caisse/panier_caisse.h"
+#include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/formats_date.h"
 #include "core/iu_util.h"
@@ -25,28 +26,27 @@ bool clientele(const QString& s) { return secteursClientele().contains(s); }
 
 namespace finalisationCaisse {
 
-bool payeEnFrancsSeuls(const SaisieVente& s, const ReglagesCaisse& r) {
-  if (!s.payerEnUSD || !r.dollars() || r.totauxEnFc()) return false;
-  return ::montants::centimes(finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"))) == 0 &&
-         ::montants::centimes(finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"))) >
-             0;
+QString deviseRecue(const SaisieVente& s, const ReglagesCaisse& r) {
+  return caissePanier::deviseRecue(
+      finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu")),
+      finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC")), s.payerEnUSD, r);
 }
 
 MontantsVente montants(double totalTTC, const SaisieVente& s, const ReglagesCaisse& r,
                        const QString& secteur) {
   MontantsVente m;
-  // Francs alone at a dollar till: the sale is counted in francs, its total and discount with it.
-  const double versFrancs = payeEnFrancsSeuls(s, r) ? r.tauxUSD : 1;
-  m.devise = versFrancs != 1 ? QStringLiteral("FC") : r.deviseTotaux();
-  m.total = totalTTC * versFrancs;
-  m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise")) * versFrancs;
+  // One currency received: the sale is counted in it, its total and discount with it.
+  m.devise = deviseRecue(s, r);
+  const double facteur = convertirVersDeviseTotal(r.deviseTotaux(), m.devise, 1.0, r.tauxUSD);
+  m.total = totalTTC * facteur;
+  m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise")) * facteur;
   m.net = m.total - m.remise;
   m.saisi = finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"));
   // As the change computation reads the same fields.
   const double fc = s.payerEnUSD && r.dollars()
                         ? finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"))
                         : 0;
-  m.recu = versFrancs != 1 ? fc : caissePanier::recuEnDeviseTotaux(m.saisi, fc, s.payerEnUSD, r);
+  m.recu = caissePanier::recuEnDevise(m.devise, m.saisi, fc, s.payerEnUSD, r);
   const bool sousPaye = ::montants::centimes(m.recu) < ::montants::centimes(m.net);
   m.credit = sousPaye && secteurVendACredit(secteur);
   m.reste = sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;

@@ -20,8 +20,9 @@ bool medical(const QString& secteur);
 // transaction whose first step is the client check, so a refusal or an error leaves nothing written;
 // the receipt hand-over keys are written only once the sale is recorded.
 namespace finalisationCaisse {
-// A dollar till paid in the francs field alone: the sale is then counted in francs.
-bool payeEnFrancsSeuls(const SaisieVente& s, const ReglagesCaisse& r);
+// The currency the money came in: at a dollar till, the dollar field alone or the francs field alone;
+// otherwise the totals' currency. The sale is booked in it, its lines converted, as the checkout does.
+QString deviseRecue(const SaisieVente& s, const ReglagesCaisse& r);
 // Throws ErreurMeruva with the field message when a filled amount is no number.
 MontantsVente montants(double totalTTC, const SaisieVente& s, const ReglagesCaisse& r,
                        const QString& secteur);

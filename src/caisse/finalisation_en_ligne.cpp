@@ -13,6 +13,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/taux_change.h"
 #include "core/une_fois.h"
 #include "vente/ecriture_vente.h"
 
@@ -28,6 +29,15 @@ QString ligneJsonEnLigne(const ChampsAppercu& colonnes) {
 }
 
 }  // namespace
+
+namespace finalisationEnLigne {
+namespace {
+// The currency the sale is booked in, for the server to bring the basket's lines into it as the device does.
+ChampsAppercu reglement(const QString& devise, double taux) {
+  return {{QStringLiteral("devise_reglement"), devise}, {QStringLiteral("taux"), tauxChange::effectif(taux)}};
+}
+}  // namespace
+}  // namespace finalisationEnLigne
 
 QCoro::Task<QList<bool>> FinalisationEnLigne::ensemble(QList<QPair<QString, ChampsAppercu>> requetes) {
   std::vector<QCoro::Task<QJsonValue>> taches;
@@ -124,21 +134,18 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
   }
 
   const ChampsAppercu liberer{{"serveur", "no"}, {"idm", p.idm}, {"idsuc", p.idSuc}, {"iu", p.tableIu}};
+  const ChampsAppercu reglement = finalisationEnLigne::reglement(m.devise, p.taux);
   const QPair<QString, QVariant> proprietaire = f.parTable ? QPair<QString, QVariant>{"tableid", p.tableIu}
                                                            : QPair<QString, QVariant>{"facture_owner", p.id};
   if (f.listeC && m.credit) {
-    QList<QPair<QString, ChampsAppercu>> requetes{{QStringLiteral("update_vente_status"),
-                                                   {{"status", 5},
-                                                    {"mode_paiement", s.modePaiement},
-                                                    {"client", s.client},
-                                                    {"tel_client", s.telephone},
-                                                    {"facture", facture},
-                                                    {"idm", p.idm},
-                                                    {"idsuc", p.idSuc},
-                                                    {"user", p.nom},
-                                                    {"iduser", p.email},
-                                                    {"old_status", 3},
-                                                    proprietaire}}};
+    ChampsAppercu credit{{"status", 5},        {"mode_paiement", s.modePaiement},
+                         {"client", s.client}, {"tel_client", s.telephone},
+                         {"facture", facture}, {"idm", p.idm},
+                         {"idsuc", p.idSuc},   {"user", p.nom},
+                         {"iduser", p.email},  {"old_status", 3},
+                         proprietaire};
+    credit << reglement;
+    QList<QPair<QString, ChampsAppercu>> requetes{{QStringLiteral("update_vente_status"), credit}};
     int indexJournalier = -1;
     if (etat->factureJournalierEcrit != facture) {
       indexJournalier = int(requetes.size());
@@ -162,7 +169,7 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
            << QPair<QString, QVariant>{"facture", facture} << QPair<QString, QVariant>{"heure", f.heure};
     paye << QPair<QString, QVariant>{"idm", p.idm} << QPair<QString, QVariant>{"idsuc", p.idSuc}
          << QPair<QString, QVariant>{"user", p.nom} << QPair<QString, QVariant>{"iduser", p.email}
-         << QPair<QString, QVariant>{"old_status", 3} << proprietaire;
+         << QPair<QString, QVariant>{"old_status", 3} << proprietaire << reglement;
     if (f.listeC && f.parTable) {
       const QList<QPair<QString, ChampsAppercu>> requetes{{QStringLiteral("update_tbl_serveur"), liberer},
                                                           {QStringLiteral("update_vente_status"), paye}};
@@ -190,8 +197,11 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
   co_return res;
 }
 
-QCoro::Task<ResultatVente> FinalisationEnLigne::ignorer(PreferencesVente p, SaisieVente s,
+QCoro::Task<ResultatVente> FinalisationEnLigne::ignorer(PreferencesVente p, TotauxPanier totaux,
+                                                        SaisieVente s,
                                                         std::shared_ptr<EtatFinalisation> etat) {
+  const QString devise = finalisations::deviseReglementExigee(
+      totaux, panierCaisse::deviseAffichage(totaux, p.devise), p.secteur, s);
   const QDateTime maintenant = horloge::maintenant();
   const QString heure = maintenant.toString(formatsDate::kHeure);
   const QString jour = maintenant.date().toString(formatsDate::kJourStocke);
@@ -207,20 +217,21 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::ignorer(PreferencesVente p, Sais
   if (parTable)
     requetes.append({QStringLiteral("update_tbl_serveur"),
                      {{"serveur", "no"}, {"idm", p.idm}, {"idsuc", p.idSuc}, {"iu", p.tableIu}}});
-  requetes.append({QStringLiteral("update_vente_status"),
-                   {{"status", 0},
-                    {"facture", facture},
-                    {"heure", heure},
-                    {"client", s.client},
-                    {"mode_paiement", s.modePaiement},
-                    {"tel_client", s.telephone},
-                    {"idm", p.idm},
-                    {"idsuc", p.idSuc},
-                    {"user", p.nom},
-                    {"iduser", p.email},
-                    {"old_status", 3},
-                    parTable ? QPair<QString, QVariant>{"tableid", p.tableIu}
-                             : QPair<QString, QVariant>{"facture_owner", p.id}}});
+  ChampsAppercu paye{{"status", 0},
+                     {"facture", facture},
+                     {"heure", heure},
+                     {"client", s.client},
+                     {"mode_paiement", s.modePaiement},
+                     {"tel_client", s.telephone},
+                     {"idm", p.idm},
+                     {"idsuc", p.idSuc},
+                     {"user", p.nom},
+                     {"iduser", p.email},
+                     {"old_status", 3},
+                     parTable ? QPair<QString, QVariant>{"tableid", p.tableIu}
+                              : QPair<QString, QVariant>{"facture_owner", p.id}};
+  paye << finalisationEnLigne::reglement(devise, p.taux);
+  requetes.append({QStringLiteral("update_vente_status"), paye});
   if (!s.client.isEmpty())
     requetes.append({QStringLiteral("upsert_client_vente"),
                      {{"client", s.client},

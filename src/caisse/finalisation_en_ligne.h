@@ -18,7 +18,7 @@ class FinalisationEnLigne {
   // `clients_pre` is "oui". Errors reach the caller.
   QCoro::Task<ResultatVente> enregistrer(PreferencesVente p, Rows ventes, TotauxPanier totaux, SaisieVente s,
                                          std::shared_ptr<EtatFinalisation> etat);
-  QCoro::Task<ResultatVente> ignorer(PreferencesVente p, SaisieVente s,
+  QCoro::Task<ResultatVente> ignorer(PreferencesVente p, TotauxPanier totaux, SaisieVente s,
                                      std::shared_ptr<EtatFinalisation> etat);
 
  private:

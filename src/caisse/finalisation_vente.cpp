@@ -55,6 +55,17 @@ QString numeroDeLaTentative(Executor& t, EtatFinalisation& etat, const Preferenc
 
 }  // namespace
 
+namespace finalisations {
+QString deviseReglementExigee(const TotauxPanier& totaux, const QString& affichage, const QString& secteur,
+                              const SaisieVente& s) {
+  const std::optional<QString> devise = panierCaisse::deviseReglement(totaux, affichage, secteur, s);
+  if (!devise)
+    throw ErreurMeruva(
+        QStringLiteral("Le panier est en dollars et en francs : dites dans quelle devise le client a payé."));
+  return *devise;
+}
+}  // namespace finalisations
+
 namespace secteursCaisse {
 bool listeB(const QString& s) { return secteursListeB().contains(s); }
 bool medical(const QString& s) { return secteursMedicaux().contains(s); }
@@ -127,9 +138,12 @@ double CadreFinalisation::enDeviseClient(const MontantsVente& m, double x, doubl
 MontantsVente FinalisationVente::montants(const Rows& ventes, const TotauxPanier& totaux,
                                           const PreferencesVente& p, const SaisieVente& s) {
   MontantsVente m;
-  m.devise = panierCaisse::deviseAffichage(totaux, p.devise);
-  m.total = ::montants::arrondi(panierCaisse::montantAPayer(ventes, totaux));
-  const QString deviseRecu = deviseSaisieEffective(s.deviseMontant, m.devise, p.secteur);
+  const QString affichage = panierCaisse::deviseAffichage(totaux, p.devise);
+  m.devise = finalisations::deviseReglementExigee(totaux, affichage, p.secteur, s);
+  m.total =
+      ::montants::arrondi(panierCaisse::panierMixte(totaux) ? panierCaisse::totalEn(totaux, m.devise, p.taux)
+                                                            : panierCaisse::montantAPayer(ventes, totaux));
+  const QString deviseRecu = deviseSaisieEffective(s.deviseMontant, affichage, p.secteur);
   m.recu = ::montants::arrondi(convertirVersDeviseTotal(
       deviseRecu, m.devise,
       ::montants::arrondi(finalisations::montantSaisi(s.montant, QStringLiteral("Montant payé"))), p.taux));
@@ -216,8 +230,11 @@ ResultatVente FinalisationVente::enregistrer(const PreferencesVente& p, const Ro
   return res;
 }
 
-ResultatVente FinalisationVente::ignorer(const PreferencesVente& p, const SaisieVente& s,
-                                         EtatFinalisation& etat, const QString& prefixeFacture) {
+ResultatVente FinalisationVente::ignorer(const PreferencesVente& p, const TotauxPanier& totaux,
+                                         const SaisieVente& s, EtatFinalisation& etat,
+                                         const QString& prefixeFacture) {
+  const QString devise = finalisations::deviseReglementExigee(
+      totaux, panierCaisse::deviseAffichage(totaux, p.devise), p.secteur, s);
   const QDateTime maintenant = horloge::maintenant();
   const QString cleVente =
       cleHorodatee(QStringLiteral("C"), p.id, maintenant.toString(formatsDate::kHorodatage));
@@ -247,6 +264,9 @@ ResultatVente FinalisationVente::ignorer(const PreferencesVente& p, const Saisie
                                  .cleVente = cleVente,
                                  .idPatient = {},
                                  .idConsultation = {}};
+    // Booked as the full finalisation books it: in the currency the money came in.
+    panierCaisse::ramenerLignesALaDevise(t, p.idm, p.idSuc, parTable, parTable ? p.tableIu : p.id, devise,
+                                         p.taux);
     if (parTable) ecritureVente::libererTable(v);
     ecritureVente::cloreLignes(v, parTable ? QStringLiteral("tableid") : QStringLiteral("facture"),
                                parTable ? p.tableIu : p.id, false, false);

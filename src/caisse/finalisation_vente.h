@@ -48,6 +48,13 @@ struct CadreFinalisation {
   double enDeviseClient(const MontantsVente& m, double x, double taux) const;
 };
 
+namespace finalisations {
+// The currency the sale is booked in (panierCaisse::deviseReglement); throws ErreurMeruva when a basket
+// of dollars and francs does not say which one the money came in.
+QString deviseReglementExigee(const TotauxPanier& totaux, const QString& affichage, const QString& secteur,
+                              const SaisieVente& s);
+}  // namespace finalisations
+
 namespace secteursCaisse {
 bool listeA(const QString& secteur);
 bool listeB(const QString& secteur);
@@ -69,9 +76,9 @@ class FinalisationVente {
   // written. Errors reach the caller after the rollback.
   ResultatVente enregistrer(const PreferencesVente& p, const Rows& ventes, const TotauxPanier& totaux,
                             const SaisieVente& s, EtatFinalisation& etat, const QString& prefixeFacture = {});
-  // Closes the basket as paid, without amounts.
-  ResultatVente ignorer(const PreferencesVente& p, const SaisieVente& s, EtatFinalisation& etat,
-                        const QString& prefixeFacture = {});
+  // Closes the basket as paid, without amounts, its lines in the currency the money came in.
+  ResultatVente ignorer(const PreferencesVente& p, const TotauxPanier& totaux, const SaisieVente& s,
+                        EtatFinalisation& etat, const QString& prefixeFacture = {});
 
   // Stores the deposit reference on every line of the invoice; logs its failure and goes on.
   void poserBordereau(const QString& facture, const QString& modePaiement, const QString& bordereau,

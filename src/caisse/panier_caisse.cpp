@@ -147,6 +147,25 @@ QString deviseAffichage(const TotauxPanier& t, const QString& devise) {
   return devise.isEmpty() ? kUsdPanier : devise;
 }
 
+bool panierMixte(const TotauxPanier& t) { return t.contient(kUsdPanier) && t.contient(kFcPanier); }
+
+double totalEn(const TotauxPanier& t, const QString& devise, double taux) {
+  double total = 0;
+  // As the converted total: a currency other than these two stays on its own lines.
+  for (const auto& [d, v] : t.totalsByCurrency)
+    if (d == kUsdPanier || d == kFcPanier) total += convertirVersDeviseTotal(d, devise, v, taux);
+  return total;
+}
+
+std::optional<QString> deviseReglement(const TotauxPanier& t, const QString& affichage,
+                                       const QString& secteur, const SaisieVente& s) {
+  if (!panierMixte(t)) return affichage;
+  const auto convertible = [](const QString& d) { return d == kUsdPanier || d == kFcPanier; };
+  if (secteurAvecSelecteurDeviseMontant(secteur) && convertible(s.deviseMontant)) return s.deviseMontant;
+  if (convertible(s.deviseReglement)) return s.deviseReglement;
+  return std::nullopt;
+}
+
 std::optional<LigneTotalConverti> ligneTotalConverti(const TotauxPanier& t, double taux) {
   const double r = tauxChange::effectif(taux);
   const bool aUsd = t.contient(kUsdPanier);

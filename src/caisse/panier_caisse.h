@@ -12,6 +12,7 @@
 
 class DatabaseService;
 class Executor;
+struct SaisieVente;
 
 // Totals of an open basket, per currency in the order they came, and converted into the working
 // currency.
@@ -69,6 +70,15 @@ TotauxPanier chargerTotaux(Executor& db, const ContextePanier& c, const QString&
 double totalGeneral(const Rows& lignes);
 double montantAPayer(const Rows& lignes, const TotauxPanier& t);
 QString deviseAffichage(const TotauxPanier& t, const QString& devise);
+// A basket of dollars and francs: it is booked in the one currency the money came in.
+bool panierMixte(const TotauxPanier& t);
+// The basket's total in `devise` (USD or FC), every currency converted at the rate.
+double totalEn(const TotauxPanier& t, const QString& devise, double taux);
+// The currency the sale is booked in, whatever closes it: the display currency, or for a basket of dollars
+// and francs the one the money came in, the currency chosen beside the amount where the sector offers that
+// choice, else the one the cashier answered. None when that still has to be asked.
+std::optional<QString> deviseReglement(const TotauxPanier& t, const QString& affichage,
+                                       const QString& secteur, const SaisieVente& s);
 // No row when the basket holds neither USD nor FC.
 std::optional<LigneTotalConverti> ligneTotalConverti(const TotauxPanier& t, double taux);
 

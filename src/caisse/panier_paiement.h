@@ -27,6 +27,8 @@ class PanierPaiement {
   virtual bool enLigne() const = 0;
   virtual QString ventesCreditActif() const = 0;
   virtual double montantAPayer() const = 0;
+  // The basket's totals per currency: a basket of dollars and francs is booked in the one that came.
+  virtual const TotauxPanier& totaux() const = 0;
   virtual QString deviseAffichageTotal() const = 0;
   // True when the sale was recorded; raises the error of a failed step after showing it.
   virtual QCoro::Task<bool> traiterEnregistrement(QString client, QString telephone) = 0;

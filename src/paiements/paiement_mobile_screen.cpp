@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ecart_paiement.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -298,22 +299,13 @@ void PaiementMobileScreen::arreterMinuteurs() {
   _sondage.arreter();
 }
 
-double PaiementMobileScreen::_montantTotalDansDeviseSelectionnee() const {
-  const QString choisie = _deviseChoix->currentText();
-  const double t = taux();
-  if (choisie == _devise) return _montant;
-  if (_devise == QLatin1String("FC") && choisie == QLatin1String("USD"))
-    return t > 0 ? _montant / t : _montant;
-  if (_devise == QLatin1String("USD") && choisie == QLatin1String("FC")) return _montant * t;
-  return _montant;
-}
-
 void PaiementMobileScreen::_calculerResteAPayer() {
   const double saisi = lecteurNombre::lire(_montantChamp->text()).value_or(0);
-  const double reste = _montantTotalDansDeviseSelectionnee() - saisi;
-  _reste->setText(QStringLiteral("Reste à payer: ") +
-                  montants::formatMontant(reste, _deviseChoix->currentText()));
-  const qint64 centimes = montants::centimes(reste);
+  // In the currency chosen for the amount; above what is due it reads below zero.
+  const ecartPaiement::Ecart e =
+      ecartPaiement::calculer(saisi, _deviseChoix->currentText(), _montant, _devise, taux());
+  _reste->setText(QStringLiteral("Reste à payer: ") + montants::formatMontant(-e.montant(), e.devise));
+  const qint64 centimes = -e.centimes;
   const char* role = centimes < 0 ? "erreur" : centimes == 0 ? "succes" : "attention";
   theme::marquer(_reste, "role", QString::fromLatin1(role));
 }

@@ -47,7 +47,6 @@ class PaiementMobileScreen : public QWidget {
   void _resumeCheck();
   // "ANNULER": asks first once the payer was charged and the payment is not recorded.
   QCoro::Task<> annuler();
-  double _montantTotalDansDeviseSelectionnee() const;
 
  Q_SIGNALS:
   void etatChange();

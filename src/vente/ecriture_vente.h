@@ -34,6 +34,9 @@ struct SaisieVente {
   QString adresse{};
   QString detail{};
   QString bordereau{};
+  // The currency the cashier said the money came in, for a basket of dollars and francs; empty when
+  // not asked.
+  QString deviseReglement{};
   // The loyalty reward the discount gives ("Mwamba/FC/10") and the key of this giving; empty for none.
   QString recompense{};
   QString iuRecompense{};

@@ -664,6 +664,11 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
       } else {
         const QString texte = rlc::texteEchec(r);
         journalClient(rlc::genre(r) == rlc::Genre::Autre ? QStringLiteral("Erreur: ") + texte : texte);
+        // Refused by the post: the line leaves the basket, or goes back to what it held.
+        if (rlc::refusee(r) && self) {
+          retirerLigneRefusee(*ligne, texte);
+          lancerTache(chargerProduitsDuServeur(), QStringLiteral("Produits du serveur local"));
+        }
       }
     }
   }
@@ -752,6 +757,9 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
             journalClient(QStringLiteral("✅ Serveur Updated"));
           } else if (rlc::genre(n) != rlc::Genre::Autre) {
             journalClient(rlc::texteEchec(n));
+          } else if (rlc::refusee(n)) {
+            if (!self) co_return;
+            retirerLigneRefusee(ecrite, rlc::texteEchec(n));
           } else {
             throw ErreurMeruva(rlc::texteEchec(n).mid(QStringLiteral("Exception: ").size()));
           }
@@ -769,6 +777,18 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
   _chargement = false;
   dessinerListe(_affichees);
   Q_EMIT ecritureFinie();
+}
+
+void VentesClientScreen::retirerLigneRefusee(const VentesClientService::LigneEcrite& ligne,
+                                             const QString& texte) {
+  try {
+    VentesClientService::annuler(ligne);
+  } catch (const std::exception& e) {
+    erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
+    return;
+  }
+  erreurRouge(QStringLiteral("Erreur: ") + texte);
+  rechargerFigures();
 }
 
 void VentesClientScreen::validerTotal() {

@@ -11,6 +11,7 @@
 #include "ui/declarations_widgets.h"
 #include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
+#include "vente/ventes_client_service.h"
 
 class Executor;
 class QTimer;
@@ -105,6 +106,8 @@ class VentesClientScreen : public QWidget {
   void jouerSon(const QString& nom);
   void placerBoutonValider();
   void erreurRouge(const QString& texte);
+  // The post refused the line just written: it leaves the basket (or is put back) and the refusal shows.
+  void retirerLigneRefusee(const VentesClientService::LigneEcrite& ligne, const QString& texte);
 
   Executor* _db = nullptr;
   // Kept as received: a branch's thousands of rows are turned into maps only when drawn or sold.

@@ -26,11 +26,11 @@ int& delaiClient() {
   return ms;
 }
 
+// The whole row: a refused write puts it back as it was.
 Rows ligneOuverteClient(Executor& tx, qint64 idProduit, const VentesClientService::Contexte& c) {
-  return tx.rawQuery(
-      QStringLiteral("SELECT id, iu, qte, qte_vente FROM ventes WHERE id_produit = ? AND status = ? "
-                     "AND idm = ? AND id_suc = ? AND facture = ? LIMIT 1"),
-      {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
+  return tx.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE id_produit = ? AND status = ? "
+                                    "AND idm = ? AND id_suc = ? AND facture = ? LIMIT 1"),
+                     {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
 }
 
 Row baseLigneClient(const VentesClientService::Contexte& c, const Row& produit, qint64 idProduit) {
@@ -52,7 +52,7 @@ VentesClientService::LigneEcrite ecrireLigneClient(Executor& tx, const Rows& exi
   tx.update(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), maj),
             QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
   return {existante.first().value(QStringLiteral("iu")).toString(),
-          toDouble(maj.value(QStringLiteral("qte")))};
+          toDouble(maj.value(QStringLiteral("qte"))), existante.first()};
 }
 
 double sommeClient(Executor& db, const QString& sql, const QVariantList& args) {
@@ -155,6 +155,8 @@ QString reseauLocalClient::texteEchec(const ReponseServeur& r) {
       return QStringLiteral("Exception: ") + (r.detail.isEmpty() ? r.texteEchec() : r.detail);
   }
 }
+
+bool reseauLocalClient::refusee(const ReponseServeur& r) { return r.echec == EchecServeur::ErreurHttp; }
 
 QString reseauLocalClient::routeProduits(const QString& idm, const QString& idSuc) {
   return QStringLiteral("/produits/") + idm + QLatin1Char('/') + idSuc;
@@ -289,6 +291,20 @@ VentesClientService::LigneEcrite VentesClientService::traiterVente(const Row& pr
     l.insert(QStringLiteral("client"), client);
     l.insert(QStringLiteral("tel_client"), client);
     return ecrireLigneClient(tx, existante, l, valeurs);
+  });
+}
+
+void VentesClientService::annuler(const LigneEcrite& e) {
+  if (e.iu.isEmpty()) return;
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    if (!e.avant) {
+      tx.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE iu = ? AND status = ?"),
+                   {e.iu, LigneVente::kPanier});
+      return;
+    }
+    Row avant = *e.avant;
+    const QVariant id = avant.take(QStringLiteral("id"));
+    tx.update(QStringLiteral("ventes"), avant, QStringLiteral("id = ?"), {id});
   });
 }
 

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
@@ -41,6 +42,9 @@ QString segment(const QString& valeur);
 enum class Genre { Connexion, Delai, Autre };
 Genre genre(const ReponseServeur& r);
 QString texteEchec(const ReponseServeur& r);
+// The post answered and did not hold the line (stock short, a device's share, not paired, busy): its
+// transaction was undone, so the line must not stay in this device's basket either.
+bool refusee(const ReponseServeur& r);
 
 QString routeProduits(const QString& idm, const QString& idSuc);
 // Stock notices: the id whole, the numbers in their shortest decimal form ("3.0", "-0.25").
@@ -65,6 +69,8 @@ class VentesClientService {
   struct LigneEcrite {
     QString iu;
     double qte = 0;
+    // The line as it was before this write; none when the write created it.
+    std::optional<Row> avant{};
   };
 
   static FiguresVente figuresProduit(Executor& db, qint64 idProduit, const Contexte& c);
@@ -81,6 +87,8 @@ class VentesClientService {
   // terminal has just answered. A wholesale quantity counts qte_par_gros retail units each.
   static LigneEcrite traiterVente(const Row& produit, double quantite, double remise, double prix, bool gros,
                                   const QVariant& client);
+  // Puts the line back as it was before `e` (gone when `e` created it): the serving terminal refused it.
+  static void annuler(const LigneEcrite& e);
   // Zero-quantity open lines of every user, then zero-quantity pro-forma rows.
   static void supprimerVentesQuantiteZero();
 };

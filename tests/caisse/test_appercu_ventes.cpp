@@ -21,6 +21,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
@@ -220,7 +221,7 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   d->close();
   nav->back();
 
-  // 25 USD against 50 000 FC at 2500 covers it; the difference lines say so.
+  // 25 USD against 50 000 FC at 2500 covers it; the difference lines say so, in the dollars received.
   db->rawUpdate("DELETE FROM ventes");
   ligne(50000, "FC");
   pref("secteur", "RESTAURANT");
@@ -230,8 +231,7 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   d->findChild<QComboBox*>("deviseMontant")->setCurrentText("USD");
   champ(d, "champMontant")->setText("25");
   EXPECT_FALSE(d->montantInferieur());
-  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(),
-            QStringLiteral("Différence : 12\u202F500,00\u00a0FC"));
+  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), QStringLiteral("Différence : 5,00\u00a0USD"));
   EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5,00\u00a0USD");
   capturerAvecFeuilles(nav, "dialogue_difference");
 }
@@ -524,7 +524,7 @@ TEST_F(EcranCaisse, CliniqueEnFrancsSurLePatientInscrit) {
   d->findChild<QComboBox*>("deviseMontant")->setCurrentText("FC");
   champ(d, "champMontant")->setText("100000");  // 40 USD at 2 500
   QString rendu = d->findChild<QLabel*>("renduMonnaie")->text();
-  EXPECT_EQ(rendu.replace(QChar(0xA0), ' '), "Rendu : 10,00 USD");
+  EXPECT_EQ(rendu.replace(QChar(0xA0), ' '), QStringLiteral("Rendu : 25\u202F000,00 FC"));
   champ(d, "champMontant")->setText("25000");  // 10 USD
   EXPECT_TRUE(d->montantInferieur());
   attendre(d->validerEtEnvoyer());
@@ -536,6 +536,126 @@ TEST_F(EcranCaisse, CliniqueEnFrancsSurLePatientInscrit) {
   EXPECT_DOUBLE_EQ(
       db->rawQuery("SELECT tot_pv FROM ventes WHERE nature = 'CONSULTATION'").first()["tot_pv"].toDouble(),
       10);
+}
+
+// The clinic's difference and change are counted in the currency chosen for the amount, and an amount
+// the dialog wrote follows a switch of that currency instead of being read as another one.
+TEST_F(EcranCaisse, CliniqueDifferenceDansLaDeviseChoisie) {
+  pref("secteur", "CLINIQUE");
+  ligne(30);  // USD; 75 000 FC at 2 500
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  auto* devise = d->findChild<QComboBox*>("deviseMontant");
+  auto* montant = champ(d, "champMontant");
+  const auto texte = [&](const char* nom) { return d->findChild<QLabel*>(nom)->text(); };
+  devise->setCurrentText("FC");
+  montant->setText("84000");
+  EXPECT_EQ(texte("difference"), QStringLiteral("Différence : 9\u202F000,00\u00a0FC"));
+  EXPECT_EQ(texte("renduMonnaie"), QStringLiteral("Rendu : 9\u202F000,00\u00a0FC"));
+  montant->setText("75000");
+  EXPECT_EQ(texte("difference"), QStringLiteral("Différence : 0,00\u00a0FC"));
+  EXPECT_FALSE(d->findChild<QLabel*>("renduMonnaie")->isVisible());
+
+  // Written by the dialog in dollars, the amount becomes the francs due when francs are chosen.
+  devise->setCurrentText("USD");
+  montant->clear();
+  champ(d, "champClient")->setText("Mukendi");
+  Q_EMIT champ(d, "champClient")->textEdited("Mukendi");
+  EXPECT_EQ(montant->text(), "30,00");
+  devise->setCurrentText("FC");
+  EXPECT_EQ(montant->text(), QStringLiteral("75\u202F000,00"));
+  EXPECT_EQ(texte("difference"), QStringLiteral("Différence : 0,00\u00a0FC"));
+  EXPECT_FALSE(d->montantInferieur());
+  champ(d, "champTelephone")->setText("0811111111");
+  d->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
+  // Paid in full: the consultation and the patient's record hold the 30 USD.
+  const Row consultation = db->rawQuery("SELECT tot_pv FROM ventes WHERE nature = 'CONSULTATION'").first();
+  EXPECT_DOUBLE_EQ(consultation["tot_pv"].toDouble(), 30);
+  const Row patient = db->rawQuery("SELECT total_facture, total_paye FROM patients").first();
+  EXPECT_DOUBLE_EQ(patient["total_facture"].toDouble(), 30);
+  EXPECT_DOUBLE_EQ(patient["total_paye"].toDouble(), 30);
+}
+
+// A basket of francs and dollars at a till that cannot tell which came: either button asks, and the
+// lines are booked in the currency answered, the drawer's figure with them.
+TEST_F(EcranCaisse, PanierEnDeuxDevisesDemandeLaDeviseRecue) {
+  pref("devise", "FC");
+  pref("taux", "2800");
+  struct Cas {
+    const char* bouton;
+    const char* reponse;
+    double total;
+    bool enLigne;
+  };
+  for (const Cas& c : {Cas{"ignorer", "FC", 139400, false}, Cas{"ignorer", "USD", 49.79, false},
+                       Cas{"enregistrer", "FC", 139400, false}, Cas{"enregistrer", "USD", 49.79, false},
+                       Cas{"ignorer", "USD", 49.79, true}, Cas{"enregistrer", "FC", 139400, true}}) {
+    SCOPED_TRACE(std::string(c.bouton) + " " + c.reponse + (c.enLigne ? " en ligne" : ""));
+    pref("internet_only", c.enLigne ? "oui" : "non");
+    db->rawUpdate("DELETE FROM ventes");
+    serveurEssai().avecBase([](ConnexionSqlite& b) { b.rawUpdate("DELETE FROM caisse_ventes"); });
+    const QList<Row> panier{essaiCaisse::enAttente({{"iu", "L1"},
+                                                    {"produit", "Marteau"},
+                                                    {"qte", 1},
+                                                    {"pv", 12000},
+                                                    {"tot_pv", 12000},
+                                                    {"tva", 0},
+                                                    {"remise", 0},
+                                                    {"devise", "FC"}}),
+                            essaiCaisse::enAttente({{"iu", "L2"},
+                                                    {"produit", "Perceuse"},
+                                                    {"qte", 1},
+                                                    {"pv", 45.5},
+                                                    {"tot_pv", 45.5},
+                                                    {"tva", 0},
+                                                    {"remise", 0},
+                                                    {"devise", "USD"}})};
+    for (const Row& l : panier) {
+      if (c.enLigne)
+        ajouterLigneCaisseEssai(serveurEssai(), l);
+      else
+        db->insert("ventes", l);
+    }
+    auto* e = ouvrir();
+    auto* d = dialogue(e);
+    EXPECT_EQ(d->findChild<QLabel*>("montantAPayer")->text(), QStringLiteral("139\u202F400,00\u00a0FC"));
+    champ(d, "champMontant")->setText("139400");
+    d->findChild<QPushButton*>(c.bouton)->click();
+    epuiserEvenements();
+    auto* question = d->findChild<QDialog*>("dialogueDeviseReglement");
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->findChild<QPushButton*>("reglement_USD")->text(),
+              QStringLiteral("En dollars : 49,79\u00a0USD"));
+    if (std::string(c.bouton) == "ignorer" && std::string(c.reponse) == "FC")
+      capturerImage([&] { return imageAvec(nav, {d, question}); }, "caisse_dialogue_devise_reglement");
+    // Cancelled, nothing is written; answered, the sale is booked.
+    question->findChild<QPushButton*>("annulerReglement")->click();
+    epuiserEvenements();
+    EXPECT_EQ(e->ventes().size(), 2);
+    EXPECT_EQ(nav->courant(), e);
+    d->findChild<QPushButton*>(c.bouton)->click();
+    epuiserEvenements();
+    question = nullptr;
+    for (auto* q : d->findChildren<QDialog*>("dialogueDeviseReglement"))
+      if (q->isVisible()) question = q;
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>(QStringLiteral("reglement_") + c.reponse)->click();
+    ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
+    // What the drawer reads: the sale's lines per currency, here or on the account server.
+    const QString sql = QStringLiteral(
+                            "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM %1 WHERE "
+                            "status = '0' GROUP BY devise")
+                            .arg(c.enLigne ? "caisse_ventes" : "ventes");
+    const Rows parDevise = c.enLigne
+                               ? serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql); })
+                               : db->rawQuery(sql);
+    ASSERT_EQ(parDevise.size(), 1);
+    EXPECT_EQ(parDevise[0]["devise"].toString(), c.reponse);
+    EXPECT_EQ(montants::centimes(parDevise[0]["total"].toDouble()), montants::centimes(c.total));
+    nav->back();
+  }
 }
 
 // Paid above its price, a consultation is billed at its price: the rest is change.

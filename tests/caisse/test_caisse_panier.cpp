@@ -279,7 +279,8 @@ TEST_F(Till, Rendu) {
                           {"court", "FC", 100, "80", "", "", false, -20, 0},
                           {"virgule décimale", "FC", 100, "100,5", "", "", false, 0.5, 0},
                           {"dollars et francs", "USD", 25000, "8", "5000", "", true, 0, 0},
-                          {"dollars rendus", "USD", 25000, "12", "", "", true, 5000, 2},
+                          // Dollars alone: the difference is counted in the dollars received.
+                          {"dollars rendus", "USD", 25000, "12", "", "", true, 2, 2},
                           {"USD non coché", "USD", 25000, "25000", "", "", false, 0, 0}};
   pref("taux", "2500");
   pref("convertir_enfc", "oui");

@@ -283,42 +283,54 @@ TEST_F(EcranTill, FrancsDansUneFirmeEnDollars) {
   EXPECT_FALSE(c->confirmation());
   EXPECT_EQ(BarreMessage::dernier(), "Le nom du client est obligatoire.");
   w<QLineEdit>(c, "montantFcCaisse")->setText("600");
-  EXPECT_EQ(w<QLabel>(c, "differenceCaisse")->text(), "0,00\u00a0USD");
+  EXPECT_EQ(w<QLabel>(c, "differenceCaisse")->text(), "0,00\u00a0FC");  // in the francs received
   c->valider();
   ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
 }
 
-// Francs alone at the till of a dollar firm, the dollar field left empty: the sale goes through, is
-// booked in the francs received with the products' franc prices, and leaves no debt on the client.
-TEST_F(EcranTill, FrancsSeulsDansUneFirmeEnDollars) {
-  reglerPreferences({"devise=USD", "taux=2800", "convertir_enfc=non"});
-  produit("61234567", 10, 14500);
-  auto* c = ouvrir();
-  scanner(c, "61234567");
-  w<QCheckBox>(c, "usdCaisse")->setChecked(true);
-  w<QLineEdit>(c, "montantFcCaisse")->setText("14500");
-  w<QLineEdit>(c, "clientCaisse")->setText("Ali");
-  c->valider();
-  ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
-  QSignalSpy fin(c, &CaisseScreen::finalisationTerminee);
-  QTest::keyClick(c->confirmation(), Qt::Key_Return);
-  ASSERT_TRUE(attendreQue([&] { return fin.count() == 1; }));
-  ASSERT_TRUE(fin.first().first().toBool());
+// One currency received at the till of a dollar firm: francs alone, or dollars alone where the totals
+// are shown in francs. The sale goes through, is booked in the currency received (a franc product at
+// its franc price, or its price in dollars), the difference reads in it, and the client owes nothing.
+TEST_F(EcranTill, UneSeuleDeviseRecueDansUneFirmeEnDollars) {
+  struct Cas {
+    QString convertirEnFc;
+    const char* champ;
+    QString montant;
+    QString devise;
+    double total;
+  };
+  for (const Cas& c : {Cas{"non", "montantFcCaisse", "14500", "FC", 14500},
+                       Cas{"oui", "montantCaisse", "5,18", "USD", 14500.0 / 2800}}) {
+    SCOPED_TRACE(c.devise.toStdString());
+    for (const QString t : {"ventes", "produits", "clients"}) db->execute("DELETE FROM " + t);
+    reglerPreferences({"devise=USD", "taux=2800", "convertir_enfc=" + c.convertirEnFc});
+    produit("61234567", 10, 14500);
+    auto* ecran = ouvrir();
+    scanner(ecran, "61234567");
+    w<QCheckBox>(ecran, "usdCaisse")->setChecked(true);
+    w<QLineEdit>(ecran, c.champ)->setText(c.montant);
+    EXPECT_EQ(w<QLabel>(ecran, "differenceCaisse")->text(), "0,00\u00a0" + c.devise);
+    w<QLineEdit>(ecran, "clientCaisse")->setText("Ali");
+    ecran->valider();
+    ASSERT_TRUE(attendreQue([ecran] { return ecran->confirmation() != nullptr; }));
+    QSignalSpy fin(ecran, &CaisseScreen::finalisationTerminee);
+    QTest::keyClick(ecran->confirmation(), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return fin.count() == 1; }));
+    ASSERT_TRUE(fin.first().first().toBool());
 
-  // What the drawer reads: the sale's lines per currency.
-  const Rows parDevise = db->rawQuery(
-      "SELECT devise, SUM(tot_pv + tva - remise) AS total, MAX(pv) AS pv FROM ventes WHERE "
-      "status = 0 GROUP BY devise");
-  ASSERT_EQ(parDevise.size(), 1);
-  EXPECT_EQ(parDevise[0]["devise"].toString(), "FC");
-  EXPECT_DOUBLE_EQ(parDevise[0]["total"].toDouble(), 14500);
-  EXPECT_DOUBLE_EQ(parDevise[0]["pv"].toDouble(), 14500);
-  const Rows client =
-      db->rawQuery("SELECT montant, montant_paye, montant_restant FROM clients WHERE client = 'Ali'");
-  ASSERT_EQ(client.size(), 1);
-  EXPECT_EQ(montants::centimes(client[0]["montant"].toDouble() - client[0]["montant_paye"].toDouble()), 0);
-  EXPECT_EQ(montants::centimes(client[0]["montant_restant"].toDouble()), 0);
-  EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers"), 0);
+    // What the drawer reads: the sale's lines per currency.
+    const Rows parDevise = db->rawQuery(
+        "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM ventes WHERE status = 0 GROUP BY devise");
+    ASSERT_EQ(parDevise.size(), 1);
+    EXPECT_EQ(parDevise[0]["devise"].toString(), c.devise);
+    EXPECT_EQ(montants::centimes(parDevise[0]["total"].toDouble()), montants::centimes(c.total));
+    const Rows client =
+        db->rawQuery("SELECT montant, montant_paye, montant_restant FROM clients WHERE client = 'Ali'");
+    ASSERT_EQ(client.size(), 1);
+    EXPECT_EQ(montants::centimes(client[0]["montant"].toDouble() - client[0]["montant_paye"].toDouble()), 0);
+    EXPECT_EQ(montants::centimes(client[0]["montant_restant"].toDouble()), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers"), 0);
+  }
 }
 
 TEST_F(EcranTill, MenuTitreEtCaptures) {

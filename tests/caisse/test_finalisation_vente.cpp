@@ -7,6 +7,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "core/transmission_recu.h"
@@ -57,6 +58,10 @@ class Caisse : public TestDonnees {
     const Rows lignes = panierCaisse::chargerLignes(*db, c);
     const auto totaux = panierCaisse::chargerTotaux(*db, c, p.devise);
     return FinalisationVente(DatabaseService::instance()).enregistrer(p, lignes, totaux, s, etat, "FAC");
+  }
+  ResultatVente ignorer(const SaisieVente& s, EtatFinalisation& e) {
+    const auto totaux = panierCaisse::chargerTotaux(*db, contexte(), p.devise);
+    return FinalisationVente(DatabaseService::instance()).ignorer(p, totaux, s, e, "FAC");
   }
   int n(const QString& sql, const QVariantList& args = {}) {
     return db->rawQuery(sql, args).first().first().toInt();
@@ -469,8 +474,7 @@ TEST_F(Caisse, ConsultationMedicalePuisIgnorerSansPatientPerime) {
 
   ligne(7);
   EtatFinalisation autre{.numeroFacture = "FAC000002"};
-  const auto ig =
-      FinalisationVente(DatabaseService::instance()).ignorer(p, {.client = " Eli "}, autre, "FAC");
+  const auto ig = ignorer({.client = " Eli "}, autre);
   const auto h = TransmissionRecu::lire();
   EXPECT_EQ(h.facture, ig.facture);
   EXPECT_EQ(h.iup, "");
@@ -493,8 +497,7 @@ TEST_F(Caisse, IgnorerFermeLePanierCommePaye) {
     p.clientsPre = "oui";  // plays no part here
     ligne(100, "USD", {{"mode_paiement", "Cheque"}});
     etat = {.numeroFacture = "FAC000001"};
-    FinalisationVente(DatabaseService::instance())
-        .ignorer(p, {.client = c.client, .modePaiement = "Cash"}, etat, "FAC");
+    ignorer({.client = c.client, .modePaiement = "Cash"}, etat);
     const Row v = db->rawQuery("SELECT * FROM ventes").first();
     EXPECT_EQ(v["status"].toString(), "0");
     EXPECT_EQ(v["mode_paiement"].toString(), "Cheque");
@@ -505,39 +508,82 @@ TEST_F(Caisse, IgnorerFermeLePanierCommePaye) {
   }
 }
 
-// A table's sale hands the receipt its table and server, whichever way the checkout closes it.
-// A basket of francs and dollars paid in francs: the drawer counts the francs received, not dollars
-// nobody paid, so the dollar line is written in francs with all its amounts.
-TEST_F(Caisse, UnPanierEnDeuxDevisesPayeDansUneSeule) {
+// A basket of francs and dollars is booked in the one currency the money came in, whichever button
+// closes it: the drawer counts what was received, every line written in it with all its amounts. A
+// sheet that does not know which currency came is refused, nothing written.
+TEST_F(Caisse, UnPanierEnDeuxDevisesEstRegleDansLaDeviseRecue) {
+  struct Cas {
+    bool rapide;  // "Ignorer"
+    QString secteur;
+    SaisieVente saisie;
+    QString devise;  // empty: refused
+    double total;
+    double pvHuile;
+  };
+  const QList<Cas> cas{
+      {false,
+       "PHARMACIE",
+       {.client = "Bea", .montant = "139400", .deviseReglement = "FC"},
+       "FC",
+       139400,
+       127400},
+      {true, "PHARMACIE", {.client = "Bea", .deviseReglement = "FC"}, "FC", 139400, 127400},
+      {true, "PHARMACIE", {.client = "Bea", .deviseReglement = "USD"}, "USD", 49.79, 45.5},
+      // The amount field counts in the display currency: 139 400 FC are the 49,79 USD due.
+      {false,
+       "PHARMACIE",
+       {.client = "Bea", .montant = "139400", .deviseReglement = "USD"},
+       "USD",
+       49.79,
+       45.5},
+      // The currency chosen beside the amount says it.
+      {true, "SUPERMARCHE", {.client = "Bea", .deviseMontant = "USD"}, "USD", 49.79, 45.5},
+      {false, "PHARMACIE", {.client = "Bea", .montant = "139400"}, "", 0, 0},
+      {true, "PHARMACIE", {.client = "Bea"}, "", 0, 0},
+  };
   p.devise = "FC";
   p.taux = 2800;
-  p.secteur = "PHARMACIE";
-  ligne(12000, "FC");
-  ligne(45.5, "USD", {{"produit", "Huile"}, {"pa", 30}, {"tot_pa", 30}, {"pv_gros", 45.5}});
-  const auto r = finaliser({.client = "Bea", .telephone = "0810", .montant = "139400"});
-  ASSERT_TRUE(r.enregistre);
-  const Rows parDevise = db->rawQuery(
-      "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM ventes WHERE status = 0 GROUP BY devise");
-  ASSERT_EQ(parDevise.size(), 1);
-  EXPECT_EQ(parDevise[0]["devise"].toString(), "FC");
-  EXPECT_DOUBLE_EQ(parDevise[0]["total"].toDouble(), 139400);
-  const Row huile = db->rawQuery("SELECT * FROM ventes WHERE produit = 'Huile'").first();
-  EXPECT_DOUBLE_EQ(huile["pv"].toDouble(), 127400);
-  EXPECT_DOUBLE_EQ(huile["pv_gros"].toDouble(), 127400);
-  EXPECT_DOUBLE_EQ(huile["tot_pa"].toDouble(), 84000);
-  EXPECT_EQ(n("SELECT COUNT(*) FROM clients WHERE montant_restant != 0"), 0);
+  for (const Cas& c : cas) {
+    SCOPED_TRACE((c.secteur + (c.rapide ? " ignorer " : " enregistrer ") + c.saisie.deviseReglement +
+                  c.saisie.deviseMontant)
+                     .toStdString());
+    for (const QString t : {"ventes", "clients"}) db->execute("DELETE FROM " + t);
+    p.secteur = c.secteur;
+    etat = {.numeroFacture = "FAC000001"};
+    ligne(12000, "FC", {{"produit", "Marteau"}});
+    ligne(45.5, "USD", {{"produit", "Huile"}, {"pa", 30}, {"tot_pa", 30}, {"pv_gros", 45.5}});
+    SaisieVente s = c.saisie;
+    s.telephone = "0810";
+    if (c.devise.isEmpty()) {
+      const QString avant = instantane();
+      EXPECT_THROW(c.rapide ? ignorer(s, etat) : finaliser(s), ErreurMeruva);
+      EXPECT_EQ(instantane(), avant);
+      continue;
+    }
+    ASSERT_TRUE((c.rapide ? ignorer(s, etat) : finaliser(s)).enregistre);
+    const Rows parDevise = db->rawQuery(
+        "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM ventes WHERE status = 0 GROUP BY devise");
+    ASSERT_EQ(parDevise.size(), 1);
+    EXPECT_EQ(parDevise[0]["devise"].toString(), c.devise);
+    EXPECT_EQ(montants::centimes(parDevise[0]["total"].toDouble()), montants::centimes(c.total));
+    const Row huile = db->rawQuery("SELECT * FROM ventes WHERE produit = 'Huile'").first();
+    EXPECT_DOUBLE_EQ(huile["pv"].toDouble(), c.pvHuile);
+    EXPECT_DOUBLE_EQ(huile["pv_gros"].toDouble(), c.pvHuile);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM clients WHERE montant_restant != 0"), 0);
+  }
 }
 
+// A table's sale hands the receipt its table and server, whichever way the checkout closes it.
 TEST_F(Caisse, LaTableEtSonServeurRestentPourLaFacture) {
   p.secteur = "RESTAURANT";
-  for (const bool ignorer : {false, true}) {
-    SCOPED_TRACE(ignorer ? "ignorer" : "enregistrer");
+  for (const bool rapide : {false, true}) {
+    SCOPED_TRACE(rapide ? "ignorer" : "enregistrer");
     db->execute("DELETE FROM ventes");
     ligne(100);
     TransmissionRecu::retenirTable("Jo", QStringLiteral("Table 4"));
     etat = {.numeroFacture = "FAC000001"};
-    if (ignorer)
-      FinalisationVente(DatabaseService::instance()).ignorer(p, {.client = "Bea"}, etat, "FAC");
+    if (rapide)
+      ignorer({.client = "Bea"}, etat);
     else
       ASSERT_TRUE(finaliser({.client = "Bea", .telephone = "0810", .montant = "100"}).enregistre);
     const TransmissionRecu h = TransmissionRecu::lire();

@@ -482,7 +482,9 @@ TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
   EXPECT_EQ(l[0]["client"].toString(), QStringLiteral(" "));
   EXPECT_EQ(notices(QStringLiteral("/actualiserStock/%1/7.0/420.0/700.0").arg(_savon)), 1);
 
-  // Two packs of 12: retail quantity and cost per pack.
+  // Two packs of 12, beyond the post's 7, by a user who may sell without stock: retail quantity and
+  // cost per pack.
+  p.setString("vendre_sans_stock", "oui");
   attendre(e->enregistrerVente2(_savon, 2, 0, 1000, true, 10, 3));
   l = db->rawQuery("SELECT * FROM ventes WHERE id_produit = ? AND facture = '42'", {QString::number(_savon)});
   ASSERT_EQ(l.size(), 1);
@@ -494,9 +496,8 @@ TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
   EXPECT_DOUBLE_EQ(l[0]["tot_pv"].toDouble(), 2000);
 
   // Quantity 0: the line stays until the checkout is opened; the other user's line stays always.
-  p.setString("vendre_sans_stock", "oui");
   attendre(e->enregistrerVente2(_savon, 0, 0, 100, false, 10, 24));
-  EXPECT_EQ(notices(QStringLiteral("/actualiserStock/%1/").arg(_savon)), 2);  // none without stock checks
+  EXPECT_EQ(notices(QStringLiteral("/actualiserStock/%1/").arg(_savon)), 1);  // none without stock checks
   EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes WHERE facture = '42' AND qte = 0"), 1);
   ASSERT_TRUE(attendreQue([&] {
     auto* b = e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(_savon));
@@ -507,6 +508,46 @@ TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
   EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes WHERE qte = 0"), 0);
   EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes WHERE facture = '7'"), 1);
   EXPECT_EQ(compte("SELECT COUNT(*) FROM proforma"), 1);
+}
+
+// A line the serving post refuses leaves this basket and its total, through the editor and the tap
+// alike; a line already held goes back to what the post holds of it.
+TEST_F(PosteClient, UneLigneRefuseeParLePosteQuitteLePanierEtLeTotal) {
+  Navigateur nav;
+  VentesClientScreen* e = ouvrirAvecListe(nav);
+  Row savonRecu;
+  for (int i = 0; i < e->nombreProduits(); ++i)
+    if (e->produitA(i)["id"].toLongLong() == _savon) savonRecu = e->produitA(i);
+  ASSERT_EQ(savonRecu["id"].toLongLong(), _savon);
+  auto* valider = e->findChild<QPushButton*>("validerVentesClient");
+
+  // 12 of 10 through the editor: refused, nothing stays here nor on the post.
+  attendre(e->enregistrerVente2(_savon, 12, 0, 100, false, 10, 0));
+  EXPECT_EQ(Avis::dernier(),
+            QStringLiteral("Erreur: Exception: Stock insuffisant pour cette vente : 10 disponible(s)."));
+  EXPECT_EQ(lignes(_savon).size(), 0);
+  ASSERT_TRUE(attendreQue([&] { return e->nombreLignes() == 0 && e->total() == 0; }));
+  EXPECT_DOUBLE_EQ(produitServeur(_savon)["qte"].toDouble(), 10);
+
+  // 10 held, then 12 refused: the line is back at 10, as the post holds it.
+  attendre(e->enregistrerVente2(_savon, 10, 0, 100, false, 10, 0));
+  ASSERT_EQ(lignes(_savon).size(), 1);
+  attendre(e->enregistrerVente2(_savon, 12, 0, 100, false, 0, 10));
+  ASSERT_EQ(lignes(_savon).size(), 1);
+  EXPECT_DOUBLE_EQ(lignes(_savon)[0]["qte"].toDouble(), 10);
+  EXPECT_DOUBLE_EQ(lignes(_savon)[0]["tot_pv"].toDouble(), 1000);
+  EXPECT_DOUBLE_EQ(produitServeur(_savon)["qte"].toDouble(), 0);
+
+  // A tap from a list read before the post ran out: refused, the line keeps its 10.
+  attendre(e->_enregistrerVente(savonRecu));
+  EXPECT_EQ(Avis::dernier(),
+            QStringLiteral("Erreur: Exception: Stock insuffisant pour cette vente : 0 disponible(s)."));
+  ASSERT_EQ(lignes(_savon).size(), 1);
+  EXPECT_DOUBLE_EQ(lignes(_savon)[0]["qte"].toDouble(), 10);
+  EXPECT_DOUBLE_EQ(produitServeur(_savon)["qte"].toDouble(), 0);
+  // 1 000 and its tax of 160.
+  ASSERT_TRUE(attendreQue([&] { return e->total() == 1160; }));
+  EXPECT_EQ(valider->text(), QStringLiteral("Valider Total : 1\u202F160,00"));
 }
 
 TEST_F(PosteClient, LEditeurNEcritRienQuandLeServeurNeRepondPas) {
