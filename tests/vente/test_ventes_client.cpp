@@ -45,7 +45,8 @@ constexpr char kVariableServeur[] = "MERUVA_VENTES_CLIENT_SERVEUR";
 }  // namespace
 
 // The serving terminal: four products of firm M1, branch S1, then the service until killed. A file
-// "casser" in its data folder takes its product table away, so that its routes answer 500.
+// "casser" in its data folder takes its product table away, so that its routes answer 500; a file
+// "sans_stock" lets it sell beyond its stock, its own setting.
 class PosteServeur : public BasePanier {};
 
 TEST_F(PosteServeur, Sert) {
@@ -63,6 +64,7 @@ TEST_F(PosteServeur, Sert) {
   std::fflush(stdout);
   const QString casser = dossier() + QStringLiteral("/casser");
   const QString capturer = dossier() + QStringLiteral("/capturer");
+  const QString sansStock = dossier() + QStringLiteral("/sans_stock");
   // With captures asked for, the serving terminal shows its own sale screen beside the client's.
   std::unique_ptr<Navigateur> nav;
   if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
@@ -74,7 +76,14 @@ TEST_F(PosteServeur, Sert) {
   }
   for (;;) {
     // Serves the client's requests until the parent asks for something through a file.
-    attendreQue([&] { return QFile::exists(capturer) || QFile::exists(casser); }, 1000);
+    attendreQue([&] { return QFile::exists(capturer) || QFile::exists(casser) || QFile::exists(sansStock); },
+                1000);
+    if (QFile::exists(sansStock)) {
+      QFile::remove(sansStock);
+      PreferencesStore::instance().setString("vendre_sans_stock", "oui");
+      std::printf("SANS_STOCK\n");
+      std::fflush(stdout);
+    }
     if (nav && QFile::exists(capturer)) {
       QFile::remove(capturer);
       nav->grab().save(qEnvironmentVariable("MERUVA_CAPTURES") + "/ventes_client_poste_serveur.png");
@@ -416,7 +425,10 @@ TEST_F(PosteClient, LaTapeRefuseUnProduitEpuiseSaufVenteSansStock) {
   EXPECT_EQ(lignes(_riz).size(), 0);
   EXPECT_EQ(notices(QStringLiteral("/produits/updateStock/%1/").arg(_riz)), 0);
 
+  // Whether a line may go beyond the stock is the serving terminal's own setting.
   PreferencesStore::instance().setString("vendre_sans_stock", "oui");
+  QFile(_dossierServeur + "/sans_stock").open(QIODevice::WriteOnly);
+  ASSERT_TRUE(attendreQue([&] { return _journalServeur.contains(QStringLiteral("SANS_STOCK")); }));
   taper(e, _riz);
   ASSERT_EQ(lignes(_riz).size(), 1);
   EXPECT_TRUE(lignes(_riz)[0]["client"].isNull());
