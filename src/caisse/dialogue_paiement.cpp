@@ -312,7 +312,7 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
     lancerTache(rechercherClients(t), QStringLiteral("Recherche des clients"));
     programmerFidelite(t);
     if (_montant->text().trimmed().isEmpty() && _montant->isVisibleTo(this)) {
-      _montant->setText(::montants::formatFr(_ecran->montantAPayer()));
+      _montant->setText(::montants::formatFr(montantDu()));
       _ecran->saisie.montant = _montant->text();
       _montantPrerempli = true;
     }
@@ -349,11 +349,13 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
     _ecran->saisie.remise = t;
     erreurChamp::effacer(_remise);
     recalculerRemise();
+    suivreRemise();
     majRendu();
   });
   connect(_deviseRemise, &QComboBox::currentTextChanged, this, [this](const QString& d) {
     _ecran->saisie.deviseRemise = d;
     if (lecteurNombre::lire(_remise->text()).value_or(0) > 0) recalculerRemise();
+    suivreRemise();
     majRendu();
   });
   connect(_bordereau->champ(), &QLineEdit::textChanged, this,
@@ -463,7 +465,21 @@ bool DialoguePaiement::montantInferieur() const {
   const QString devise =
       deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
   const double recu = convertirVersDeviseTotal(devise, affichage, montantRecu(), _ecran->contexte().taux);
-  return ::montants::centimes(recu) < ::montants::centimes(_ecran->montantAPayer());
+  return ::montants::centimes(recu) < ::montants::centimes(montantDu());
+}
+
+double DialoguePaiement::montantDu() const {
+  const double remise = convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
+                                                     lecteurNombre::lire(_remise->text()).value_or(0));
+  return std::max(_ecran->montantAPayer() - remise, 0.0);
+}
+
+void DialoguePaiement::suivreRemise() {
+  // The amount the dialog wrote follows the discount (points that pay the bill leave nothing to pay);
+  // one the cashier typed stays.
+  if (!_montantPrerempli) return;
+  const QString du = ::montants::formatFr(montantDu());
+  if (_montant->text() != du) _montant->setText(du);
 }
 
 void DialoguePaiement::verifierMontant() {
@@ -521,10 +537,7 @@ void DialoguePaiement::majRendu() {
   const std::optional<double> lu =
       lecteurNombre::montant(_montant->text(), QStringLiteral("Montant payé")).valeur;
   const double recu = convertirVersDeviseTotal(devise, affichage, lu.value_or(0), _ecran->contexte().taux);
-  const double remise = convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
-                                                     lecteurNombre::lire(_remise->text()).value_or(0));
-  const double du = std::max(_ecran->montantAPayer() - remise, 0.0);
-  const qint64 rendu = ::montants::centimes(recu) - ::montants::centimes(du);
+  const qint64 rendu = ::montants::centimes(recu) - ::montants::centimes(montantDu());
   _rendu->setVisible(rendu > 0 && _montant->isVisibleTo(this));
   _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatMontant(double(rendu) / 100, affichage));
 }
@@ -628,6 +641,9 @@ QCoro::Task<> DialoguePaiement::validerEtEnvoyer() {
   bool enregistre = false;
   try {
     enregistre = co_await _ecran->traiterEnregistrement(nom, telephone);
+  } catch (const fideliteVente::RecompenseRefusee&) {
+    if (self) retirerRecompense();
+    co_return;
   } catch (const std::exception&) {
     co_return;  // shown by the checkout; the panel keeps its values
   }

@@ -35,6 +35,8 @@ class DialoguePaiement : public QDialog {
   void setTraitement(bool enCours);
 
   bool montantInferieur() const;
+  // The amount to pay net of the discount, in the invoice's currency, as the finalisation keeps it.
+  double montantDu() const;
   void verifierMontant();
   bool montantSuffisant() const { return _montantSuffisant; }
   double convertirRemisePourAffichage(const QString& devise, double montant) const;
@@ -55,6 +57,7 @@ class DialoguePaiement : public QDialog {
   void programmerFidelite(const QString& nom);
   QCoro::Task<> payerAvecPoints();
   void appliquerRecompense();
+  void retirerRecompense();
   QDialog* ouvrirCompteDepuisVente(QString nom);
   QString compteAOuvrir() const { return _compteAOuvrir; }
   QTimer* fideliteTimer() const { return _fideliteTimer; }
@@ -70,6 +73,7 @@ class DialoguePaiement : public QDialog {
   void recalculerRemise();
   void majDifference();
   void majRendu();
+  void suivreRemise();
   void montrerSuggestions();
   double montantRecu() const;
   QWidget* creerBlocFidelite(QWidget* parent);
