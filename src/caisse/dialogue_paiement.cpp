@@ -352,11 +352,13 @@ DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
     _ecran->saisie.remise = t;
     erreurChamp::effacer(_remise);
     recalculerRemise();
+    suivreRemise();
     majRendu();
   });
   connect(_deviseRemise, &QComboBox::currentTextChanged, this, [this](const QString& d) {
     _ecran->saisie.deviseRemise = d;
     if (lecteurNombre::lire(_remise->text()).value_or(0) > 0) recalculerRemise();
+    suivreRemise();
     majRendu();
   });
   connect(_bordereau->champ(), &QLineEdit::textChanged, this,
@@ -466,12 +468,24 @@ bool DialoguePaiement::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool DialoguePaiement::montantInferieur() const {
-  // The amount received counts in the invoice's currency, as the finalisation converts it.
+  // Counted as the change is: what is owed brought into the currency the amount was received in.
   const QString affichage = _ecran->deviseAffichageTotal();
   const QString devise =
       deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
-  const double recu = convertirVersDeviseTotal(devise, affichage, montantRecu(), _ecran->contexte().taux);
-  return ::montants::centimes(recu) < ::montants::centimes(_ecran->montantAPayer());
+  return ecartPaiement::calculer(montantRecu(), devise, montantDu(), affichage, _ecran->contexte().taux)
+             .centimes < 0;
+}
+
+double DialoguePaiement::montantDu() const {
+  const double remise = convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
+                                                     lecteurNombre::lire(_remise->text()).value_or(0));
+  return std::max(_ecran->montantAPayer() - remise, 0.0);
+}
+
+void DialoguePaiement::suivreRemise() {
+  // The amount the dialog wrote follows the discount (points that pay the bill leave nothing to pay);
+  // one the cashier typed stays.
+  if (_montantPrerempli) preremplirMontant();
 }
 
 void DialoguePaiement::verifierMontant() {
@@ -525,8 +539,9 @@ void DialoguePaiement::majDifference() {
 void DialoguePaiement::preremplirMontant() {
   const QString devise = deviseSaisieEffective(_ecran->saisie.deviseMontant, _ecran->deviseAffichageTotal(),
                                                _ecran->contexte().secteur);
-  _montant->setText(::montants::formatFr(ecartPaiement::du(
-      _ecran->montantAPayer(), _ecran->deviseAffichageTotal(), devise, _ecran->contexte().taux)));
+  const QString du = ::montants::formatFr(
+      ecartPaiement::du(montantDu(), _ecran->deviseAffichageTotal(), devise, _ecran->contexte().taux));
+  if (_montant->text() != du) _montant->setText(du);
   _ecran->saisie.montant = _montant->text();
 }
 
@@ -589,11 +604,8 @@ void DialoguePaiement::majRendu() {
   // No change is promised for a text the validation will refuse.
   const std::optional<double> lu =
       lecteurNombre::montant(_montant->text(), QStringLiteral("Montant payé")).valeur;
-  const double remise = convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
-                                                     lecteurNombre::lire(_remise->text()).value_or(0));
-  const double du = std::max(_ecran->montantAPayer() - remise, 0.0);
   const ecartPaiement::Ecart e =
-      ecartPaiement::calculer(lu.value_or(0), devise, du, affichage, _ecran->contexte().taux);
+      ecartPaiement::calculer(lu.value_or(0), devise, montantDu(), affichage, _ecran->contexte().taux);
   _rendu->setVisible(e.rendu() > 0 && _montant->isVisibleTo(this));
   _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatMontant(e.rendu(), devise));
 }
@@ -697,6 +709,9 @@ QCoro::Task<> DialoguePaiement::validerEtEnvoyer() {
   bool enregistre = false;
   try {
     enregistre = co_await _ecran->traiterEnregistrement(nom, telephone);
+  } catch (const fideliteVente::RecompenseRefusee&) {
+    if (self) retirerRecompense();
+    co_return;
   } catch (const std::exception&) {
     co_return;  // shown by the checkout; the panel keeps its values
   }

@@ -36,6 +36,8 @@ class DialoguePaiement : public QDialog {
   void setTraitement(bool enCours);
 
   bool montantInferieur() const;
+  // The amount to pay net of the discount, in the invoice's currency, as the finalisation keeps it.
+  double montantDu() const;
   void verifierMontant();
   bool montantSuffisant() const { return _montantSuffisant; }
   double convertirRemisePourAffichage(const QString& devise, double montant) const;
@@ -58,6 +60,7 @@ class DialoguePaiement : public QDialog {
   void programmerFidelite(const QString& nom);
   QCoro::Task<> payerAvecPoints();
   void appliquerRecompense();
+  void retirerRecompense();
   QDialog* ouvrirCompteDepuisVente(QString nom);
   QString compteAOuvrir() const { return _compteAOuvrir; }
   QTimer* fideliteTimer() const { return _fideliteTimer; }
@@ -77,6 +80,7 @@ class DialoguePaiement : public QDialog {
   void preremplirMontant();
   // Runs `suite` once the currency the money came in is known: at once, or after the question.
   void avecDeviseReglement(bool mobile, std::function<void()> suite);
+  void suivreRemise();
   void montrerSuggestions();
   double montantRecu() const;
   QWidget* creerBlocFidelite(QWidget* parent);

@@ -139,9 +139,8 @@ void DialoguePaiement::rafraichirFidelite() {
   // What the buyer's account will receive, not the basket's points before their split.
   // A sale paid with points earns none: the block promises none, and the points it spends are gone.
   const double gain = f.remiseParPoints ? 0 : fideliteVente::pointsDeLAchat(f);
-  const double depenses = f.remiseParPoints && f.valeurArgent > 0
-                              ? std::min(f.soldePoints, f.soldePoints * f.pointsUtilises / f.valeurArgent)
-                              : 0;
+  const double depenses =
+      f.remiseParPoints ? FideliteService::pointsDepenses(f.pointsUtilises, f.soldePoints) : 0;
   _pointsEntete->setVisible(f.fideliteClient && gain > 0);
   _pointsEntete->setText(QStringLiteral("+ ") + ::montants::formatQuantiteFr(gain) +
                          QStringLiteral(" pts fidélité"));
@@ -240,6 +239,18 @@ void DialoguePaiement::appliquerRecompense() {
   const ResultatRecompense r = _ecran->fid.recompense;
   appliquerRemisePoints(::montants::formatFr(r.remise), r.devise);
   rafraichir();
+}
+
+void DialoguePaiement::retirerRecompense() {
+  // Any discount typed on the purchase stood for the reward another device gave: the sheet goes back
+  // to the full total, what "Ignorer" and "Enregistrer" then record alike.
+  _ecran->fid.recompense = ResultatRecompense{};
+  _remise->setText(QString());
+  rafraichir();
+  Avis::attention(QStringLiteral("La récompense n'est pas accordée : la remise est retirée, le total à payer "
+                                 "est de nouveau ") +
+                      ::montants::formatMontant(montantDu(), _ecran->deviseAffichageTotal()) + '.',
+                  5000, this);
 }
 
 void DialoguePaiement::choixMonnaieEnPoints(double difference) {

@@ -342,7 +342,13 @@ QCoro::Task<ResultatVente> avecRecompense(EtatFidelite e, SaisieVente s,
                                           std::function<QCoro::Task<ResultatVente>(SaisieVente)> ecrire) {
   const QList<uneFois::Demande> prise = priseRecompense(e, s);
   uneFois::Issue issue = uneFois::Issue::SansReponse;
-  if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
+  if (!prise.isEmpty()) {
+    try {
+      issue = co_await uneFois::prendre(prise.first());
+    } catch (const ErreurMeruva& x) {
+      throw RecompenseRefusee(x.message());
+    }
+  }
   uneFois::RenduSiEchec rendu(issue, prise);
   ResultatVente r = co_await ecrire(std::move(s));
   if (r.enregistre) rendu.fait();

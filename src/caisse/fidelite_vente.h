@@ -8,6 +8,7 @@
 
 #include "caisse/api_appercu_ventes.h"
 #include "caisse/points_panier.h"
+#include "core/erreur.h"
 #include "fidelite/fidelite_recompense.h"
 #include "fidelite/fidelite_types.h"
 
@@ -138,9 +139,16 @@ double pointsDeLAchat(const EtatFidelite& e);
 // The reward a sale gives: its verdict granted and a discount typed that points do not pay. The thing
 // given is the client's rewarded rank in the rule's currency ("Mwamba/FC/10"); empty for none.
 QString recompenseDonnee(const EtatFidelite& e, const SaisieVente& s);
+// The server's refusal of a reward another device gave: nothing is written, and the sheet drops the
+// discount that stood for it.
+class RecompenseRefusee : public ErreurMeruva {
+ public:
+  using ErreurMeruva::ErreurMeruva;
+};
+
 // Writes the sale through `ecrire`. A sale that gives a reward takes it from the server first (another
 // device may be giving the same one) and names it on its discount line; the server's refusal is thrown
-// with nothing written, and a take whose sale is not written is given back.
+// as RecompenseRefusee with nothing written, and a take whose sale is not written is given back.
 QCoro::Task<ResultatVente> avecRecompense(EtatFidelite e, SaisieVente s,
                                           std::function<QCoro::Task<ResultatVente>(SaisieVente)> ecrire);
 

@@ -28,7 +28,7 @@ const QString ClientsService::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_cl
 
 const QString ClientsService::kColonnesListe = QStringLiteral(
     "id, client, tel, email, adresse, iu, idm, id_suc, status, montant, montant_paye, montant_restant, "
-    "status_commande, date_depot, date_retrait, description, nature_garantie");
+    "status_commande, date_depot, date_retrait, description, nature_garantie, devise");
 
 namespace clientsService {
 namespace {
@@ -151,7 +151,8 @@ namespace {
 // A firm's thousands of customers are read on a worker: the screen keeps its frames meanwhile.
 QCoro::Task<Rows> clientsSurLecteur(const ContexteClients& ctx, std::function<void(Rows)> premiers, int n) {
   static TravailleurBase lecteur;
-  return lecteur.executer([ctx, premiers = std::move(premiers), n](ConnexionSqlite& c) {
+  const ContexteCredit credit = ContexteCredit::lire();
+  return lecteur.executer([ctx, credit, premiers = std::move(premiers), n](ConnexionSqlite& c) {
     QString sql = QStringLiteral("SELECT ") + ClientsService::kColonnesListe +
                   QStringLiteral(" FROM clients WHERE idm = ? AND status = '0'");
     QVariantList args{ctx.idm};
@@ -167,7 +168,18 @@ QCoro::Task<Rows> clientsSurLecteur(const ContexteClients& ctx, std::function<vo
             premiers(debut);
           },
           Qt::QueuedConnection);
-    return c.rawQuery(sql, args);
+    Rows rows = c.rawQuery(sql, args);
+    // An open card shows what its sales still owe, and a client with credit sales what may be owed back
+    // to him once lines were taken back: read here with the rest, every credit customer at once.
+    const QHash<QString, Rows> resumes = CreditService::resumesDesClientsACredit(c, credit);
+    for (Row& r : rows) {
+      const auto it = resumes.constFind(enTexte::champ(r, "client"));
+      if (it != resumes.cend() || ClientsService::ouvert(r))
+        r.insert(QString::fromLatin1(ClientsService::kDu),
+                 CreditService::enVariant(
+                     CreditService::duClient(credit, r, it != resumes.cend() ? *it : Rows{})));
+    }
+    return rows;
   });
 }
 }  // namespace

@@ -61,6 +61,8 @@ class ClientsService {
   static Row ligneComplete(const Row& r);
   // Something is due or the order runs.
   static bool ouvert(const Row& r);
+  // The key of a local open row's owed figures (CreditService::duClient), read with the list.
+  static constexpr char kDu[] = "_du";
   // The rows whose name, telephone or detail holds `texte`, lower-cased, in their order.
   static Rows filtrer(const Rows& rows, const QString& texte);
 

@@ -36,9 +36,19 @@ void FactureCreditDoc::totaux(double& total, double& paye, double& reste) const 
     reste = lecteurNombre::valeur(ligne->value(QStringLiteral("reste"))).value_or(0);
     return;
   }
+  if (soldee) {
+    total = lecteurNombre::valeur(soldee->value(QStringLiteral("total"))).value_or(0);
+    paye = lecteurNombre::valeur(soldee->value(QStringLiteral("paye"))).value_or(0);
+    reste = 0;
+    return;
+  }
   total = totalEncaisse;
   paye = totalEncaisse;
   reste = 0;
+}
+
+double FactureCreditDoc::aRendre() const {
+  return soldee ? lecteurNombre::valeur(soldee->value(QStringLiteral("a_rendre"))).value_or(0) : 0;
 }
 
 QString FactureCreditDoc::deviseFacture() const {
@@ -318,6 +328,10 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
                                         creditDocuments::styleTexte(8));
     doc.ajouter<creditDocuments::Paire>(QStringLiteral("RESTE"), montants::formatMontant(reste, devise),
                                         creditDocuments::styleTexte(9, true));
+    if (montants::centimes(f.aRendre()) > 0)
+      doc.ajouter<creditDocuments::Paire>(QStringLiteral("À REMBOURSER"),
+                                          montants::formatMontant(f.aRendre(), devise),
+                                          creditDocuments::styleTexte(9, true));
     doc.ajouter<FiletPdf>(0.5);
     doc.ajouter<TextePdf>(QStringLiteral("PAIEMENTS EFFECTUÉS"), creditDocuments::styleTexte(8, true));
     if (valides.isEmpty())
@@ -401,6 +415,10 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
   bloc->ajouter<creditDocuments::Paire>(QStringLiteral("Reste à payer"),
                                         montants::formatMontant(reste, devise),
                                         creditDocuments::styleTexte(11, true), 1);
+  if (montants::centimes(f.aRendre()) > 0)
+    bloc->ajouter<creditDocuments::Paire>(QStringLiteral("À rembourser au client"),
+                                          montants::formatMontant(f.aRendre(), devise),
+                                          creditDocuments::styleTexte(11, true), 1);
   doc.ajouter<creditDocuments::ADroite>(std::move(bloc), 240);
   doc.ajouter<EspacePdf>(16);
   doc.ajouter<TextePdf>(QStringLiteral("Paiements effectués"), creditDocuments::styleTexte(12, true));

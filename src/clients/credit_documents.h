@@ -21,14 +21,17 @@ struct FactureCreditDoc {
   QString edition;  // "dd/MM/yyyy HH:mm"
   QString facture, client;
   Rows articles;
-  std::optional<Row> ligne;  // the unpaid invoice summary; none once settled
-  QVariantList paiements;    // with montant_pivot and annule
+  std::optional<Row> ligne;   // the unpaid invoice summary; none once settled
+  std::optional<Row> soldee;  // the settled invoice's summary, where the credit service gives it
+  QVariantList paiements;     // with montant_pivot and annule
   double totalEncaisse = 0;
   double horsFacture = 0;
   QString pivot = QStringLiteral("FC");
 
   // total, paid, rest: the summary's, or once settled what was collected, twice, and 0.
   void totaux(double& total, double& paye, double& reste) const;
+  // What was paid beyond the invoice's total once lines were taken back: owed to the client.
+  double aRendre() const;
   QString deviseFacture() const;
 };
 

@@ -99,12 +99,20 @@ QCoro::Task<> CreditFactureDetailScreen::_load() {
   Rows articles;
   Rows factures;
   Row paiements;
+  std::optional<Row> soldee;
   try {
     articles = co_await _credit.articlesFacture(_facture);
     if (!self) co_return;
     factures = co_await _credit.facturesNonSoldees(_client);
     if (!self) co_return;
     paiements = co_await _credit.paiementsFacture(_client, _facture);
+    if (!self) co_return;
+    soldee.reset();
+    bool ouverte = false;
+    for (const Row& f : std::as_const(factures))
+      ouverte = ouverte || enTexte::champ(f, "facture") == _facture;
+    // A settled invoice may hold more than it now costs (a line taken back): its own figures say so.
+    if (!ouverte) soldee = co_await _credit.resumeFacture(_client, _facture);
   } catch (const std::exception& e) {
     if (!self || generation != _generation) co_return;
     // What was shown stays; nothing of a partial load replaces it.
@@ -124,6 +132,7 @@ QCoro::Task<> CreditFactureDetailScreen::_load() {
   _ligne.reset();
   for (const Row& f : std::as_const(factures))
     if (enTexte::champ(f, "facture") == _facture) _ligne = f;
+  _soldee = soldee;
   _paiements = paiements.value(QStringLiteral("lignes")).toList();
   _totalEncaisse = lecteurNombre::valeur(paiements.value(QStringLiteral("total"))).value_or(0);
   _horsFacture = lecteurNombre::valeur(paiements.value(QStringLiteral("hors_facture"))).value_or(0);
@@ -143,6 +152,7 @@ FactureCreditDoc CreditFactureDetailScreen::document() const {
   d.client = _client;
   d.articles = _articles;
   d.ligne = _ligne;
+  d.soldee = _soldee;
   d.paiements = _paiements;
   d.totalEncaisse = _totalEncaisse;
   d.horsFacture = _horsFacture;
@@ -186,6 +196,13 @@ void CreditFactureDetailScreen::montrer() {
   totaux->addWidget(lt);
   totaux->addWidget(lp);
   totaux->addWidget(lr);
+  const double aRendre = document().aRendre();
+  if (montants::centimes(aRendre) > 0) {
+    auto* la =
+        libelle::simple(QStringLiteral("À rembourser au client : ") + montant(aRendre), entete, "attention");
+    la->setObjectName(QStringLiteral("aRendreFacture"));
+    totaux->addWidget(la);
+  }
   totaux->addStretch(1);
   le->addLayout(totaux);
   l->addWidget(entete);

@@ -51,6 +51,7 @@ class CreditFactureDetailScreen : public QWidget {
 
   Rows _articles;
   std::optional<Row> _ligne;
+  std::optional<Row> _soldee;
   QVariantList _paiements;
   double _totalEncaisse = 0;
   double _horsFacture = 0;

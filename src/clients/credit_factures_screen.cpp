@@ -121,6 +121,16 @@ QVariantMap argsDetail(const QString& facture, const QString& client, bool admin
           {QStringLiteral("administrateur"), admin}};
 }
 
+// An invoice as the client reads it: in its own currency where the credit service gives it.
+Row enDeviseDeVente(const Row& f) {
+  if (!f.contains(QStringLiteral("devise_vente"))) return f;
+  Row v = f;
+  for (const char* cle : {"total", "paye", "reste"})
+    v[QLatin1String(cle)] = f.value(QLatin1String(cle) + QStringLiteral("_vente"));
+  v[QStringLiteral("devise")] = f.value(QStringLiteral("devise_vente"));
+  return v;
+}
+
 QHBoxLayout* ligneMontant(QWidget* parent, const QString& libelle, const QString& devise, double montant,
                           const char* role = nullptr) {
   auto* l = new QHBoxLayout;
@@ -242,7 +252,8 @@ QCoro::Task<> CreditFacturesScreen::_load() {
                   {QStringLiteral("legacy"), true}};
   _devises.clear();
   _totaux.clear();
-  for (const Row& l : std::as_const(lignes)) {
+  for (const Row& ligne : std::as_const(lignes)) {
+    const Row l = creditFacturesScreen::enDeviseDeVente(ligne);
     const QString d = enTexte::champ(l, "devise");
     if (!_totaux.contains(d)) _devises << d;
     auto& t = _totaux[d];
@@ -308,7 +319,8 @@ void CreditFacturesScreen::montrer() {
     vide->setMinimumHeight(160);
     l->addWidget(vide);
   }
-  for (const Row& r : std::as_const(_lignes)) {
+  for (const Row& ligne : std::as_const(_lignes)) {
+    const Row r = creditFacturesScreen::enDeviseDeVente(ligne);
     const bool anterieure = r.value(QStringLiteral("legacy")).toBool();
     const QString facture = enTexte::champ(r, "facture");
     auto* c = new creditFacturesScreen::Carte(_contenu, [this, anterieure, facture] {

@@ -64,32 +64,27 @@ QCoro::Task<Executor*> CreditService::local() { co_return co_await DatabaseServi
 
 // ---- local side ----
 
-Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, const QString& client) {
-  // Summed per invoice and currency in SQL: conversion is linear, and a customer may hold
-  // thousands of lines.
-  const Rows groupes = db.rawQuery(
-      QStringLiteral(
-          "SELECT facture, devise, SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0)) "
-          "AS total, MIN(NULLIF(date_operation, '')) AS date, MAX(status = '5') AS credit, "
-          "MIN(id) AS premier FROM ventes WHERE client = ? AND idm = ? AND facture IS NOT NULL "
-          "AND facture <> '' AND %1 GROUP BY facture, devise ORDER BY premier")
-          .arg(QLatin1String(creditService::kVenteValide)),
-      {client, ctx.idm});
+namespace creditService {
+namespace {
+// The summaries of one customer's credit invoices from its grouped sale lines and payments.
+Rows resumesDe(const ContexteCredit& ctx, const Rows& groupes, const Rows& paiements) {
   QHash<QString, double> payes;
-  for (const Row& p : db.rawQuery(QStringLiteral("SELECT COALESCE(facture, '') AS facture, devise, "
-                                                 "SUM(montant) AS montant FROM journaliers WHERE client = ? "
-                                                 "AND idm = ? AND (status IS NULL OR status <> '1') "
-                                                 "GROUP BY COALESCE(facture, ''), devise"),
-                                  {client, ctx.idm}))
-    payes[p.value(QStringLiteral("facture")).toString()] +=
-        ctx.conv(enTexte::valeur(p.value(QStringLiteral("devise"))),
-                 lecteurNombre::valeur(p.value(QStringLiteral("montant"))).value_or(0));
+  // What was paid on each invoice, per currency received.
+  QHash<QString, QList<QPair<QString, double>>> recus;
+  for (const Row& p : paiements) {
+    const QString facture = p.value(QStringLiteral("facture")).toString();
+    const QString devise = enTexte::valeur(p.value(QStringLiteral("devise")));
+    const double montant = lecteurNombre::valeur(p.value(QStringLiteral("montant"))).value_or(0);
+    payes[facture] += ctx.conv(devise, montant);
+    recus[facture].append({devise, montant});
+  }
 
   struct FactureCredit {
     QString facture, date;
     double total = 0;
     bool credit = false;
     qint64 premier = 0;
+    QHash<QString, double> parDevise;  // its lines' totals, as sold
   };
   QList<FactureCredit> factures;
   QHash<QString, qsizetype> rang;
@@ -98,11 +93,13 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
     auto it = rang.constFind(facture);
     if (it == rang.constEnd()) {
       it = rang.insert(facture, factures.size());
-      factures.append({facture, {}, 0, false, g.value(QStringLiteral("premier")).toLongLong()});
+      factures.append({facture, {}, 0, false, g.value(QStringLiteral("premier")).toLongLong(), {}});
     }
     FactureCredit& f = factures[*it];
-    f.total += ctx.conv(enTexte::valeur(g.value(QStringLiteral("devise"))),
-                        lecteurNombre::valeur(g.value(QStringLiteral("total"))).value_or(0));
+    const QString devise = enTexte::valeur(g.value(QStringLiteral("devise")));
+    const double total = lecteurNombre::valeur(g.value(QStringLiteral("total"))).value_or(0);
+    f.total += ctx.conv(devise, total);
+    f.parDevise[devise.isEmpty() ? ctx.pivot : devise.toUpper()] += total;
     f.credit = f.credit || g.value(QStringLiteral("credit")).toInt() > 0;
     const QString date = enTexte::valeur(g.value(QStringLiteral("date")));
     if (!date.isEmpty() && (f.date.isEmpty() || date < f.date)) f.date = date;
@@ -112,16 +109,80 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
   for (const FactureCredit& f : std::as_const(factures)) {
     if (!f.credit) continue;
     const double paye = payes.value(f.facture);
-    if (montants::centimes(f.total) <= montants::centimes(paye)) continue;
     const double reste = f.total - paye;
-    resultat << Row{{QStringLiteral("facture"), f.facture}, {QStringLiteral("total"), f.total},
-                    {QStringLiteral("paye"), paye},         {QStringLiteral("reste"), reste},
-                    {QStringLiteral("date"), f.date},       {QStringLiteral("devise"), ctx.pivot}};
+    // An invoice of one currency is owed in it; one of two, in the pivot.
+    const bool uneDevise = f.parDevise.size() == 1;
+    const QString devise = uneDevise ? f.parDevise.cbegin().key() : ctx.pivot;
+    double payeVente = uneDevise ? 0 : paye;
+    if (uneDevise)
+      for (const auto& [recue, montant] : recus.value(f.facture))
+        payeVente +=
+            conversionDevise::usdFc(montant, recue.isEmpty() ? ctx.pivot : recue.toUpper(), devise, ctx.taux);
+    const double totalVente = uneDevise ? f.parDevise.cbegin().value() : f.total;
+    resultat << Row{{QStringLiteral("facture"), f.facture},
+                    {QStringLiteral("total"), f.total},
+                    {QStringLiteral("paye"), paye},
+                    {QStringLiteral("reste"), reste},
+                    {QStringLiteral("date"), f.date},
+                    {QStringLiteral("devise"), ctx.pivot},
+                    {QStringLiteral("devise_vente"), devise},
+                    {QStringLiteral("total_vente"), totalVente},
+                    {QStringLiteral("paye_vente"), payeVente},
+                    {QStringLiteral("reste_vente"), totalVente - payeVente},
+                    // Paid beyond what it now holds (a line taken back): owed to the client.
+                    {QStringLiteral("a_rendre"), std::max(0.0, -reste)},
+                    {QStringLiteral("a_rendre_vente"), std::max(0.0, payeVente - totalVente)}};
   }
   std::stable_sort(resultat.begin(), resultat.end(), [](const Row& a, const Row& b) {
     return a.value(QStringLiteral("date")).toString() < b.value(QStringLiteral("date")).toString();
   });
   return resultat;
+}
+
+// Summed per invoice and currency in SQL: conversion is linear, and a customer may hold thousands of
+// lines. `qui` picks the customers: one by name, or every one with a credit line.
+QString sqlGroupes(const QString& qui) {
+  return QStringLiteral(
+             "SELECT client, facture, devise, SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - "
+             "COALESCE(remise, 0)) AS total, MIN(NULLIF(date_operation, '')) AS date, MAX(status = '5') "
+             "AS credit, MIN(id) AS premier FROM ventes WHERE %1 AND idm = ? AND facture IS NOT NULL "
+             "AND facture <> '' AND %2 GROUP BY client, facture, devise ORDER BY premier")
+      .arg(qui, QLatin1String(creditService::kVenteValide));
+}
+
+QString sqlPaiements(const QString& qui) {
+  return QStringLiteral(
+             "SELECT client, COALESCE(facture, '') AS facture, devise, SUM(montant) AS montant FROM "
+             "journaliers WHERE %1 AND idm = ? AND (status IS NULL OR status <> '1') GROUP BY client, "
+             "COALESCE(facture, ''), devise")
+      .arg(qui);
+}
+
+// Credit lines are few: walked from the status index.
+const QString kClientsACredit = QStringLiteral(
+    "client IN (SELECT client FROM ventes WHERE idm = ? AND status = '5' AND delete_time = 'no' AND +client "
+    "IS NOT NULL AND +client <> '')");
+}  // namespace
+}  // namespace creditService
+
+Rows CreditService::resumesLocaux(Executor& db, const ContexteCredit& ctx, const QString& client) {
+  const QString qui = QStringLiteral("client = ?");
+  return creditService::resumesDe(ctx, db.rawQuery(creditService::sqlGroupes(qui), {client, ctx.idm}),
+                                  db.rawQuery(creditService::sqlPaiements(qui), {client, ctx.idm}));
+}
+
+QHash<QString, Rows> CreditService::resumesDesClientsACredit(Executor& db, const ContexteCredit& ctx) {
+  QHash<QString, Rows> groupes, paiements;
+  for (const Row& g :
+       db.rawQuery(creditService::sqlGroupes(creditService::kClientsACredit), {ctx.idm, ctx.idm}))
+    groupes[g.value(QStringLiteral("client")).toString()] << g;
+  for (const Row& p :
+       db.rawQuery(creditService::sqlPaiements(creditService::kClientsACredit), {ctx.idm, ctx.idm}))
+    paiements[p.value(QStringLiteral("client")).toString()] << p;
+  QHash<QString, Rows> resumes;
+  for (auto it = groupes.cbegin(); it != groupes.cend(); ++it)
+    resumes.insert(it.key(), creditService::resumesDe(ctx, it.value(), paiements.value(it.key())));
+  return resumes;
 }
 
 namespace creditService {
@@ -157,6 +218,78 @@ double somme(const Rows& lignes, const char* cle) {
 }
 }  // namespace
 }  // namespace creditService
+
+Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, const QString& client) {
+  Rows nonSoldees;
+  for (const Row& f : resumesLocaux(db, ctx, client))
+    if (montants::centimes(f.value(QStringLiteral("total")).toDouble()) >
+        montants::centimes(f.value(QStringLiteral("paye")).toDouble()))
+      nonSoldees << f;
+  return nonSoldees;
+}
+
+QList<CreditService::Du> CreditService::duFiche(const Row& fiche, const QString& pivot) {
+  const QString devise = enTexte::valeur(fiche.value(QStringLiteral("devise")));
+  return {Du{devise.isEmpty() || devise == QLatin1String("inconnu") ? pivot : devise,
+             lecteurNombre::valeur(fiche.value(QStringLiteral("montant"))).value_or(0),
+             lecteurNombre::valeur(fiche.value(QStringLiteral("montant_paye"))).value_or(0),
+             lecteurNombre::valeur(fiche.value(QStringLiteral("montant_restant"))).value_or(0)}};
+}
+
+QList<CreditService::Du> CreditService::duClient(const ContexteCredit& ctx, const Row& fiche,
+                                                 const Rows& resumes) {
+  Rows factures;
+  QList<Du> du;
+  const auto ajouter = [&du](const QString& devise, double total, double paye, double reste, double rendre) {
+    auto it = std::find_if(du.begin(), du.end(), [&](const Du& d) { return d.devise == devise; });
+    if (it == du.end()) it = du.insert(du.end(), Du{devise});
+    it->total += total;
+    it->paye += paye;
+    it->reste += reste;
+    it->rendre += rendre;
+  };
+  const auto nombre = [](const Row& f, const char* cle) { return f.value(QLatin1String(cle)).toDouble(); };
+  for (const Row& f : resumes) {
+    const QString devise = f.value(QStringLiteral("devise_vente")).toString();
+    if (montants::centimes(nombre(f, "reste")) > 0) {
+      factures << f;
+      ajouter(devise, nombre(f, "total_vente"), nombre(f, "paye_vente"), nombre(f, "reste_vente"), 0);
+    } else if (montants::centimes(nombre(f, "a_rendre_vente")) > 0) {
+      ajouter(devise, 0, 0, 0, nombre(f, "a_rendre_vente"));
+    }
+  }
+  if (du.isEmpty()) return duFiche(fiche, ctx.pivot);
+  // The record's remainder beyond the invoices is earlier debt, as a payment settles it.
+  const Du tenu = duFiche(fiche, ctx.pivot).first();
+  const double anterieure = ctx.conv(tenu.devise, tenu.reste) - creditService::somme(factures, "reste");
+  if (montants::centimes(anterieure) > 50) {
+    const double enFiche = conversionDevise::usdFc(anterieure, ctx.pivot, tenu.devise, ctx.taux);
+    ajouter(tenu.devise, enFiche, 0, enFiche, 0);
+  }
+  return du;
+}
+
+QVariantList CreditService::enVariant(const QList<Du>& du) {
+  QVariantList l;
+  for (const Du& d : du)
+    l << QVariantMap{{QStringLiteral("devise"), d.devise},
+                     {QStringLiteral("total"), d.total},
+                     {QStringLiteral("paye"), d.paye},
+                     {QStringLiteral("reste"), d.reste},
+                     {QStringLiteral("rendre"), d.rendre}};
+  return l;
+}
+
+QList<CreditService::Du> CreditService::depuisVariant(const QVariant& v) {
+  QList<Du> du;
+  for (const QVariant& e : v.toList()) {
+    const QVariantMap m = e.toMap();
+    du << Du{m.value(QStringLiteral("devise")).toString(), m.value(QStringLiteral("total")).toDouble(),
+             m.value(QStringLiteral("paye")).toDouble(), m.value(QStringLiteral("reste")).toDouble(),
+             m.value(QStringLiteral("rendre")).toDouble()};
+  }
+  return du;
+}
 
 Row CreditService::situationLocale(Executor& db, const ContexteCredit& ctx, const QString& client) {
   const Rows r =
@@ -326,6 +459,16 @@ QCoro::Task<Rows> CreditService::facturesNonSoldees(QString client) {
   }
   Executor* db = co_await local();
   co_return facturesLocales(*db, _ctx, client);
+}
+
+QCoro::Task<std::optional<Row>> CreditService::resumeFacture(QString client, QString facture) {
+  _ctx = ContexteCredit::lire();
+  client = client.trimmed();
+  if (client.isEmpty() || _ctx.enLigne) co_return std::nullopt;
+  Executor* db = co_await local();
+  for (const Row& f : resumesLocaux(*db, _ctx, client))
+    if (f.value(QStringLiteral("facture")).toString() == facture) co_return f;
+  co_return std::nullopt;
 }
 
 QCoro::Task<double> CreditService::soldeClient(QString client) {

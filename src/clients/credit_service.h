@@ -1,8 +1,10 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 #include "core/serveur_client.h"
 #include "core/taux_change.h"
@@ -30,13 +32,31 @@ struct ContexteCredit {
 // the firm's server on an online-only device. Customers are matched by name and firm.
 //
 // Maps returned:
-//   unpaid invoice   facture, total, paye, reste (at least a cent), date ("yyyy-MM-dd" or ""), devise (pivot)
+//   unpaid invoice   facture, total, paye, reste (at least a cent), date ("yyyy-MM-dd" or ""),
+//                    devise (pivot); locally also devise_vente, total_vente, paye_vente, reste_vente: the
+//                    same in the invoice's own currency (its lines' one currency, else the pivot)
 //   situation        montant, paye, restant, devise
 //   allocation       status, alloue, reste_non_alloue (pivot), alloue_recu, reste_non_alloue_recu,
 //                    devise_recue (as received), allocations [{facture, montant, nouveau_reste}] (pivot)
 //   payments         lignes [journaliers columns + montant_pivot, annule], total, hors_facture, pivot
 class CreditService {
  public:
+  // What a customer owes in one currency: net of discounts and of what was paid.
+  struct Du {
+    QString devise;
+    double total = 0;
+    double paye = 0;
+    double reste = 0;
+    double rendre = 0;  // paid beyond what a sale now holds, once lines were taken back
+  };
+  // The customer's card: the open invoices' own figures per currency, the record's earlier debt (what its
+  // remainder holds beyond them) in the record's currency; a record without invoices stands as it is.
+  // `resumes`: the customer's, from resumesLocaux or resumesDesClientsACredit.
+  static QList<Du> duClient(const ContexteCredit& ctx, const Row& fiche, const Rows& resumes);
+  static QList<Du> duFiche(const Row& fiche, const QString& pivot);
+  static QVariantList enVariant(const QList<Du>& du);
+  static QList<Du> depuisVariant(const QVariant& v);
+
   static const QString kCheminCredit;  // "/meruva/mob/api_credit.php"
   static constexpr int kDelaiMs = 25000;
   static const QString kDetteAnterieure;  // "(dette antérieure)"
@@ -45,6 +65,9 @@ class CreditService {
 
   // Oldest first. Throws on a database or server failure.
   QCoro::Task<Rows> facturesNonSoldees(QString client);
+  // The summary of one credit invoice, settled or not, with a_rendre and a_rendre_vente: what was paid
+  // beyond its total. None online or when unknown.
+  QCoro::Task<std::optional<Row>> resumeFacture(QString client, QString facture);
   QCoro::Task<double> soldeClient(QString client);
   // Never throws: a failure gives the empty situation.
   QCoro::Task<Row> situationClient(QString client);
@@ -67,6 +90,10 @@ class CreditService {
   // The local side on any connection (the backfill runs on a worker's). Writes are not reported to
   // the synchronisation engine: the caller does it after its commit.
   static Rows facturesLocales(Executor& db, const ContexteCredit& ctx, const QString& client);
+  // Every credit invoice of the customer, settled ones too.
+  static Rows resumesLocaux(Executor& db, const ContexteCredit& ctx, const QString& client);
+  // The same for every customer with a credit line, in two reads: the register's cards.
+  static QHash<QString, Rows> resumesDesClientsACredit(Executor& db, const ContexteCredit& ctx);
   static Row situationLocale(Executor& db, const ContexteCredit& ctx, const QString& client);
   static bool recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client);
   static Row payerLocal(Executor& db, const ContexteCredit& ctx, const QString& client, const QString& devise,

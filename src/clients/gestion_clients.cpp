@@ -142,12 +142,14 @@ class Badge : public QLabel {
   }
 };
 
-QWidget* chiffre(QWidget* parent, const QString& libelle, double valeur, const char* role, const char* nom) {
+// One figure of the card, each currency's sum with its currency.
+QWidget* chiffre(QWidget* parent, const QString& libelle, const QList<QPair<QString, double>>& sommes,
+                 const char* role, const char* nom) {
   auto* w = new QWidget(parent);
   auto* l = disposition::colonne(w, {}, 1);
   auto* lib = libelle::simple(libelle, w, "petit");
   l->addWidget(lib);
-  auto* v = libelle::simple(montants::formatFr(valeur, 2), w, role);
+  auto* v = libelle::simple(montants::parDevise(sommes, montants::kEntreDevises), w, role);
   v->setObjectName(QString::fromLatin1(nom));
   QFont f = v->font();
   f.setBold(true);
@@ -417,14 +419,24 @@ QString GestionClients::texteBadge(const QDateTime& retrait, const QDateTime& ma
 }
 
 QWidget* GestionClients::_buildCard(const Row& r) {
-  const double total = lecteurNombre::champ(r, "montant");
-  const double paye = lecteurNombre::champ(r, "montant_paye");
-  const double solde = total - paye;
-  const bool ouvert = ClientsService::ouvert(r);
+  // What the client's sales still owe, each in its currency; online, as the record keeps it.
+  const QList<CreditService::Du> du =
+      r.contains(QString::fromLatin1(ClientsService::kDu))
+          ? CreditService::depuisVariant(r.value(QString::fromLatin1(ClientsService::kDu)))
+          : CreditService::duFiche(r, pref("devise").isEmpty() ? QStringLiteral("FC") : pref("devise"));
+  QList<QPair<QString, double>> totaux, payes, restes, aRendre;
+  bool doit = false;
+  for (const CreditService::Du& d : du) {
+    totaux.append({d.devise, d.total});
+    payes.append({d.devise, d.paye});
+    restes.append({d.devise, d.reste});
+    doit = doit || montants::centimes(d.reste) > 0;
+    if (montants::centimes(d.rendre) > 0) aRendre.append({d.devise, d.rendre});
+  }
+  const bool ouvert = ClientsService::ouvert(r) || !aRendre.isEmpty();
   const bool encours = enTexte::champ(r, "status_commande") == QLatin1String("encours");
   QColor accent = theme::couleurs().succes;
-  if (ouvert && montants::centimes(solde) > 0)
-    accent = encours ? theme::kOrangeAvertissement : theme::accent();
+  if (ouvert && doit) accent = encours ? theme::kOrangeAvertissement : theme::accent();
 
   auto* carte = new gestionClients::Carte(nullptr, accent);
   auto* l = disposition::colonne(carte, {16, 10, 12, 12}, 6);
@@ -479,11 +491,13 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   l->addWidget(filet);
   auto* chiffres = disposition::ligne(8);
   chiffres->addWidget(
-      gestionClients::chiffre(carte, QStringLiteral("Montant"), total, nullptr, "chiffreMontant"));
-  chiffres->addWidget(gestionClients::chiffre(carte, QStringLiteral("Payé"), paye, "succes", "chiffrePaye"));
-  chiffres->addWidget(gestionClients::chiffre(carte, QStringLiteral("Solde"), solde,
-                                              montants::centimes(solde) > 0 ? "erreur" : "succes",
-                                              "chiffreSolde"));
+      gestionClients::chiffre(carte, QStringLiteral("Montant"), totaux, nullptr, "chiffreMontant"));
+  chiffres->addWidget(gestionClients::chiffre(carte, QStringLiteral("Payé"), payes, "succes", "chiffrePaye"));
+  chiffres->addWidget(gestionClients::chiffre(carte, QStringLiteral("Solde"), restes,
+                                              doit ? "erreur" : "succes", "chiffreSolde"));
+  if (!aRendre.isEmpty())
+    chiffres->addWidget(gestionClients::chiffre(carte, QStringLiteral("À rembourser"), aRendre, "attention",
+                                                "chiffreARendre"));
   chiffres->addStretch(1);
   if (const auto retrait = dateRetrait(r.value(QStringLiteral("date_retrait")))) {
     auto* lr = disposition::colonne(2);
@@ -505,12 +519,14 @@ QWidget* GestionClients::_buildCard(const Row& r) {
           [this, r] { lancerTache(_ouvrirEncaissement(r, false), QStringLiteral("Factures du client")); });
   bas->addWidget(voir);
   bas->addStretch(1);
-  bas->addWidget(_buildActionButtons(carte, r, solde));
+  bas->addWidget(_buildActionButtons(carte, r, doit));
   l->addLayout(bas);
   return carte;
 }
 
-QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, double solde) {
+QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, bool doit) {
+  // The adjustment edits the record's earlier debt: it starts from what the record holds.
+  const double solde = lecteurNombre::champ(r, "montant_restant");
   auto* w = new QWidget(parent);
   auto* l = disposition::ligne(w, {}, 8);
   const auto bouton = [&](const QString& texte, const char* nom, const char* role) {
@@ -522,7 +538,7 @@ QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, doub
   if (encours)
     connect(bouton(QStringLiteral("Clôturer"), "cloturer", "succes"), &QPushButton::clicked, this,
             [this, r] { lancerTache(_confirmerCloture(r), QStringLiteral("Clôture de la dette")); });
-  if (montants::centimes(solde) > 0)
+  if (doit)
     connect(bouton(QStringLiteral("Payer"), "payer", "primaire"), &QPushButton::clicked, this,
             [this, r] { lancerTache(_ouvrirEncaissement(r, true), QStringLiteral("Paiement de la dette")); });
   if (encours && !_creditEnLecture && pref("role") == QLatin1String("Admin") &&

@@ -81,7 +81,7 @@ class GestionClients : public QWidget {
   void ajouterPage();
   void rafraichirCartes();
   QWidget* _buildCard(const Row& r);
-  QWidget* _buildActionButtons(QWidget* parent, const Row& r, double solde);
+  QWidget* _buildActionButtons(QWidget* parent, const Row& r, bool doit);
   void majBadges();
   QString pref(const char* cle) const { return _prefs.value(QLatin1String(cle)); }
 

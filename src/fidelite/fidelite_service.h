@@ -48,6 +48,10 @@ class FideliteService {
                                            double totalPoints);
   static QCoro::Task<double> crediterMonnaie(CompteFidelite compte, QString jour, QString facture,
                                              QString cleVente, double points);
+  // The points that `argent`, money of the points' own currency, spends at the rate that values the
+  // balance: the whole balance once `argent` reaches its value to the cent. What the sheet estimates,
+  // the ledger writes and the receipt's balance follows.
+  static double pointsDepenses(double argent, double soldePoints);
   static QCoro::Task<double> payerAvecPoints(QString client, QString compteIu, QString jour, QString facture,
                                              QString cleVente, QString telephone, double argentEnPoints,
                                              double soldePoints, double totalFacture, double valeurSolde);

@@ -107,29 +107,28 @@ QCoro::Task<double> FideliteService::crediterMonnaie(CompteFidelite compte, QStr
   co_return parts.first().points;
 }
 
+double FideliteService::pointsDepenses(double argent, double soldePoints) {
+  if (argent <= 0 || soldePoints <= 0) return 0;
+  const double valeur = _valeurEnArgent(soldePoints).first;
+  if (valeur <= 0) return 0;
+  if (montants::centimes(argent) >= montants::centimes(valeur)) return soldePoints;
+  const double points =
+      double(RepartitionPoints::enUnites(soldePoints * argent / valeur)) / double(RepartitionPoints::kUnites);
+  return std::min(points, soldePoints);
+}
+
 QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString compteIu, QString jour,
                                                      QString facture, QString cleVente, QString telephone,
                                                      double argentEnPoints, double soldePoints,
-                                                     double totalFacture, double valeurSolde) {
+                                                     double totalFacture, double /*valeurSolde*/) {
+  // The balance's value is read again from the settings, by the rate pointsDepenses counts with.
   const QString idm = preference::texte(QStringLiteral("idm"));
   if (soldePoints <= 0 || facture.trimmed().isEmpty() || idm.isEmpty()) co_return 0.0;
   const bool reseau = reseauPts();
-  double utilises = 0;
-  double reliquat = 0;
-  if (reseau) {
-    utilises = std::min(
-        RepartitionPoints::pointsPourArgent(argentEnPoints, FideliteReglagesService::valeurDuPoint()),
-        soldePoints);
-    reliquat = arrondi2Pts(soldePoints - utilises);
-  } else {
-    double refPoints = lecteurNombre::lire(preference::texte(QStringLiteral("points_fidelite"))).value_or(0);
-    if (refPoints == 0) refPoints = 1;
-    const double parPoint =
-        lecteurNombre::lire(preference::texte(QStringLiteral("montant_points"))).value_or(0) / refPoints;
-    utilises = parPoint == 0 ? 0 : totalFacture / parPoint;
-    reliquat =
-        montants::centimes(totalFacture) >= montants::centimes(valeurSolde) ? 0 : soldePoints - utilises;
-  }
+  // Simple loyalty is handed the money paid as the invoice's total.
+  const double utilises = pointsDepenses(reseau ? argentEnPoints : totalFacture, soldePoints);
+  const double reste = soldePoints - utilises;
+  const double reliquat = reseau ? arrondi2Pts(reste) : reste;
   const QString iuSortie = QStringLiteral("FID_") + cleVente + QStringLiteral("_SOR");
   const QString iuSolde = QStringLiteral("FID_") + cleVente + QStringLiteral("_SLD");
   const QString user = preference::texte(QStringLiteral("nom"));

@@ -588,8 +588,10 @@ void tenirCompteClient(const Vente& v, Client trouve) {
       nouveau.insert(vente);
     } else {
       // Everything received counts, the francs of a dollar payment included: a paid sale leaves no debt.
-      const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
-      nouveau.insert(Row{{"montant", v.dette(solde ? 0 : m.total)},
+      // Net of its discount, as a returning client's record adds it: a discounted sale paid in full owes
+      // nothing.
+      const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.net);
+      nouveau.insert(Row{{"montant", v.dette(solde ? 0 : m.net)},
                          {"montant_paye", v.dette(solde ? 0 : m.encaisse())},
                          {"montant_restant", v.dette(m.reste)}});
       nouveau.insert(commande);

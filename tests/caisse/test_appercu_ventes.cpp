@@ -375,7 +375,8 @@ TEST_F(EcranCaisse, ModesEtValeursGardeesApresFermeture) {
   d = dialogue(e);
   EXPECT_EQ(champ(d, "champClient")->text(), "Jean");
   EXPECT_EQ(champ(d, "champTelephone")->text(), "0810000001");
-  EXPECT_EQ(champ(d, "champMontant")->text(), "10,00");
+  // The amount the dialog wrote follows the discount.
+  EXPECT_EQ(champ(d, "champMontant")->text(), "8,50");
   EXPECT_EQ(champ(d, "champRemise")->text(), "1,5");
   EXPECT_EQ(d->findChild<QPushButton*>("champMode")->text(), "Banque  ▾");
   d->findChild<QPushButton*>("enregistrer")->click();

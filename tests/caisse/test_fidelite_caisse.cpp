@@ -287,6 +287,41 @@ TEST_F(FidCaisse, RemiseEnPointsBorneeALaVenteEnFrancs) {
   EXPECT_TRUE(livre[1].startsWith("SLD:Entree:0.96")) << livre[1].toStdString();
 }
 
+// 1 point per dollar earned, 10 points to the dollar spent: 10,5 points are worth 1,05 USD = 2 940 FC.
+// A 600 FC bill paid with them spends 600 / 2 800 × 10 = 2,1429 points, on the sheet, in the ledger and
+// on the receipt; the sheet leaves nothing to pay, promises no change and asks for no telephone.
+TEST_F(FidCaisse, PointsDepensesAuTauxDUtilisation) {
+  reseau(false);
+  reglerPreferences({"taux=2800", "points_fidelite=1", "montant_points=1",
+                     "ne_pas_considerer_point_par_produit=oui", "points_fidelite_utilisation=10",
+                     "montant_points_utilisation=1"});
+  points("X1", "Jo", {}, 10.5);
+  ligne(1, 600, "FC");
+  AppercuVentes* e = ouvrir();
+  DialoguePaiement* d = e->montrerFenetre();
+  nommer(d, "Jo");
+  auto* montant = d->findChild<QLineEdit*>("champMontant");
+  EXPECT_EQ(montant->text(), montants::formatFr(600));
+  EXPECT_EQ(valeurFid(d, "Récompense disponible"), montants::formatMontant(1.05, "USD"));
+  d->findChild<QPushButton*>("payerPoints")->click();
+  ASSERT_TRUE(attendreQue([&] { return e->fid.remiseParPoints; }));
+  epuiserEvenements();
+  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), montants::formatFr(600));
+  EXPECT_EQ(d->findChild<QLabel*>("totalApresRemise")->text(),
+            "Total après remise : " + montants::formatMontant(0, "FC"));
+  EXPECT_EQ(montant->text(), montants::formatFr(0));
+  EXPECT_FALSE(d->findChild<QLabel*>("renduMonnaie")->isVisibleTo(d));
+  EXPECT_EQ(valeurFid(d, "Nouveau solde estimé"), montants::formatQuantiteFr(8.3571) + " pts");
+
+  d->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([&] { return payees() > 0; })) << Avis::dernier().toStdString();
+  ASSERT_TRUE(attendreQue([&] { return grandLivre().size() == 2; }));
+  EXPECT_EQ(grandLivre(), QStringList({"SOR:Sortie:10.5", "SLD:Entree:8.3571"}));
+  EXPECT_EQ(lu("soldePointsRestant"), "8.36");
+  const Row client = base().rawQuery("SELECT montant_restant FROM clients WHERE client = 'Jo'").value(0);
+  EXPECT_EQ(montants::centimes(client.value("montant_restant").toDouble()), 0);
+}
+
 TEST_F(FidCaisse, ReseauGainsParRoleEtNomAmbigu) {
   const CompteFidelite p1 = compte("Parrain", "0700");
   const CompteFidelite c = compte("Mado", "0811", p1);

@@ -315,9 +315,11 @@ TEST_F(Caisse, SeuilDuCentimeRemiseEtFicheClient) {
       {"100,00", "", "0", 0, 0, 0, 0},  // a decimal comma
       {"99.99", "", "5", 0, 100, 99.99, 0.01},
       {"150", "", "0", 0, 100, 100, 0},  // the change handed back is no payment
-      {"", "100", "0", 1, 100, 0, 0},    // a discount reaching the total
-      {"90", "10", "0", 1, 100, 90, 0},  // paid in full after the discount
-      {"100", "10", "0", 1, 0, 0, 0},    // paid the total before the discount
+      // A new client's record counts the sale net of its discount: paid exactly that, it keeps nothing.
+      {"", "100", "0", 1, 0, 0, 0},      // a discount reaching the total
+      {"90", "10", "0", 1, 0, 0, 0},     // paid in full after the discount
+      {"100", "10", "0", 1, 90, 90, 0},  // paid the total before the discount
+      {"80", "10", "5", 1, 90, 80, 10},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE((c.montant + "/" + c.remise).toStdString());

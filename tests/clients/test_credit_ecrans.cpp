@@ -23,6 +23,8 @@
 #include "clients/credit_documents.h"
 #include "clients/credit_facture_detail_screen.h"
 #include "clients/credit_factures_screen.h"
+#include "clients/gestion_clients.h"
+#include "clients/vente_comptoir.h"
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -525,6 +527,52 @@ TEST_F(EcransCredit, RetourArticleDepuisLeDetail) {
   EXPECT_EQ(
       DatabaseService::instance().rawQuery("SELECT montant_restant FROM clients").first()["montant_restant"],
       500);
+}
+
+// 10 000 FC paid on a 29 795 FC credit invoice, then its 24 000 FC of hammers taken back: 4 205 FC are
+// owed back to the client, on the invoice's screen, on both of its documents and on the client's card.
+TEST_F(EcransCredit, UnRetourPartielDitCeQuIlFautRembourser) {
+  reglerPreferences({"id=U1", "devise=FC", "secteur=VENTE EN GROS ET DETAIL", "credit_backfill_v1=M1",
+                     "journaliers_date_fix_v1=1"});
+  const QString facture = vendreAuComptoir("Kabila", {{"Marteaux", 24000}, {"Clous", 5795}}, "FC", "10000");
+  ASSERT_FALSE(facture.isEmpty());
+  auto* e = detail(facture);
+  QToolButton* retirer = nullptr;
+  for (QWidget* c : e->findChildren<QWidget*>("carteArticle"))
+    for (QLabel* l : c->findChildren<QLabel*>())
+      if (l->text().contains("Marteaux")) retirer = c->findChild<QToolButton*>("retirerArticle");
+  ASSERT_TRUE(retirer);
+  retirer->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreVisible("confirmerRetrait") != nullptr; }));
+  ASSERT_TRUE(cliquer("confirmerRetrait", "confirmer"));
+  ASSERT_TRUE(
+      attendreQue([e] { return !e->chargement() && e->findChildren<QWidget*>("carteArticle").size() == 1; }));
+  const auto texteDe = [e](const char* nom) {
+    auto* l = e->findChild<QLabel*>(nom);
+    return l ? l->text() : QString("(absent)");
+  };
+  EXPECT_EQ(texteDe("totalFacture"), "Total : " + montants::formatMontant(5795, "FC"));
+  EXPECT_EQ(texteDe("payeFacture"), "Payé : " + montants::formatMontant(10000, "FC"));
+  EXPECT_EQ(texteDe("aRendreFacture"), "À rembourser au client : " + montants::formatMontant(4205, "FC"));
+  // The text of a document reads its labels and amounts in its own order.
+  const QString rendu = sansBlancs(montants::formatMontant(4205, "FC"));
+  const QString rouleau = texte(pdfFactureCredit(e->document(), true));
+  EXPECT_TRUE(rouleau.contains(sansBlancs("À REMBOURSER")) && rouleau.contains(rendu))
+      << rouleau.toStdString();
+  EXPECT_FALSE(rouleau.contains(sansBlancs(montants::formatMontant(29795, "FC")))) << rouleau.toStdString();
+  const QString a4 = texte(pdfFactureCredit(e->document(), false));
+  EXPECT_TRUE(a4.contains(sansBlancs("À rembourser au client")) && a4.contains(rendu)) << a4.toStdString();
+
+  auto* g = new GestionClients;
+  nav->push(g);
+  ASSERT_TRUE(attendreQue([g] { return !g->chargement() && !g->creditEnLecture(); }));
+  epuiserEvenements();
+  auto* carte = g->findChild<QWidget*>("carteClient");
+  ASSERT_TRUE(carte);
+  auto* rendre = carte->findChild<QLabel*>("chiffreARendre");
+  ASSERT_TRUE(rendre);
+  EXPECT_EQ(rendre->text(), montants::formatMontant(4205, "FC"));
+  EXPECT_EQ(carte->findChild<QLabel*>("chiffreSolde")->text(), montants::formatMontant(0, "FC"));
 }
 
 TEST_F(EcransCredit, DocumentsLargeurHauteurEtImpression) {

@@ -15,9 +15,12 @@
 
 #include "clients/bordereau_client.h"
 #include "clients/clients_service.h"
+#include "clients/credit_service.h"
 #include "clients/feuilles_clients.h"
 #include "clients/gestion_clients.h"
+#include "clients/vente_comptoir.h"
 #include "core/database_service.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -400,19 +403,74 @@ TEST_F(RegistreClients, ChiffresEtBoutonsDeDette) {
     auto* e = ouvrir();
     const auto cartes = e->findChildren<QWidget*>("carteClient");
     ASSERT_EQ(cartes.size(), 3);
-    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffreMontant")->text(), "100,00");
-    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffrePaye")->text(), "40,00");
-    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffreSolde")->text(), "60,00");
+    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffreMontant")->text(), montants::formatMontant(100, "FC"));
+    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffrePaye")->text(), montants::formatMontant(40, "FC"));
+    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffreSolde")->text(), montants::formatMontant(60, "FC"));
     EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffreSolde")->property("role").toString(), "erreur");
     const bool admin = QString(role) == "Admin";
     EXPECT_EQ(boutons(cartes[0]),
               admin ? (QStringList{"Clôturer", "Payer", "Ajuster"}) : (QStringList{"Clôturer", "Payer"}));
-    EXPECT_TRUE(cartes[1]->findChild<QLabel*>("chiffreSolde"));  // open: remaining 30
-    EXPECT_TRUE(boutons(cartes[1]).isEmpty());
+    // Open: what remains is owed, whatever its total and payments say.
+    EXPECT_EQ(cartes[1]->findChild<QLabel*>("chiffreSolde")->text(), montants::formatMontant(30, "FC"));
+    EXPECT_EQ(boutons(cartes[1]), QStringList{"Payer"});
     EXPECT_EQ(boutons(cartes[2]), (QStringList{"Clôturer", "Payer"}));  // has credit invoices
     if (admin) capturerDeuxThemes(e, "clients_dette");
     nav->back();
   }
+}
+
+// Sales the checkout wrote, in a dollar firm with a pressing's orders (a record stays open while its
+// order runs): 42 USD less 5, paid 37, owes nothing; 3 000 FC on credit with 1 000 paid owes 2 000 FC.
+// The card reads what the sales owe, in their currency, as the detail lists it and a payment settles it.
+TEST_F(RegistreClients, LaCarteLitCeQueLesVentesDoivent) {
+  reglerPreferences({"devise=USD", "taux=2800", "secteur=PRESSING", "id=U1", "nom=Awa"});
+  ASSERT_FALSE(vendreAuComptoir("Amani", {{"Costume", 42}}, "USD", "37", "5").isEmpty());
+  ASSERT_FALSE(vendreAuComptoir("Kito", {{"Costume", 3000}}, "FC", "1000").isEmpty());
+  const auto carte = [&](GestionClients* e, const QString& nom) -> QWidget* {
+    for (QWidget* c : e->findChildren<QWidget*>("carteClient"))
+      if (c->findChild<QLabel*>("nomClient")->text() == nom) return c;
+    return nullptr;
+  };
+  const auto chiffres = [](QWidget* c) {
+    QStringList l;
+    for (const char* nom : {"chiffreMontant", "chiffrePaye", "chiffreSolde"}) {
+      auto* v = c->findChild<QLabel*>(nom);
+      l << (v ? v->text() : QString("-"));
+    }
+    return l;
+  };
+  const auto payer = [](QWidget* c) {
+    for (auto* b : c->findChildren<QPushButton*>())
+      if (b->text() == "Payer") return true;
+    return false;
+  };
+  auto* e = ouvrir();
+  QWidget* amani = carte(e, "Amani");
+  ASSERT_TRUE(amani);
+  EXPECT_EQ(chiffres(amani).last(), montants::formatMontant(0, "USD"));
+  EXPECT_EQ(amani->findChild<QLabel*>("chiffreSolde")->property("role").toString(), "succes");
+  EXPECT_FALSE(payer(amani));
+  QWidget* kito = carte(e, "Kito");
+  ASSERT_TRUE(kito);
+  EXPECT_EQ(chiffres(kito),
+            (QStringList{montants::formatMontant(3000, "FC"), montants::formatMontant(1000, "FC"),
+                         montants::formatMontant(2000, "FC")}));
+  EXPECT_TRUE(payer(kito));
+
+  // The detail lists the same debt; the payment of the 2 000 FC leaves nothing on the card.
+  CreditService credit;
+  const Rows factures = attendre(credit.facturesNonSoldees("Kito"));
+  ASSERT_EQ(factures.size(), 1);
+  EXPECT_EQ(factures[0].value("devise_vente").toString(), "FC");
+  EXPECT_EQ(montants::centimes(factures[0].value("reste_vente").toDouble()), 200000);
+  attendre(credit.payer("Kito", "FC", {}, "Cash", "REF1", 2000));
+  attendre(credit.recalculerCacheClient("Kito"));
+  nav->back();
+  e = ouvrir();
+  kito = carte(e, "Kito");
+  ASSERT_TRUE(kito);
+  EXPECT_FALSE(payer(kito));
+  EXPECT_TRUE(attendre(credit.facturesNonSoldees("Kito")).isEmpty());
 }
 
 TEST_F(RegistreClients, AjusterLaDetteAnterieure) {

@@ -121,7 +121,8 @@ TEST_F(FidPoints, PaiementEnPointsSimples) {
   };
   const Cas cas[] = {
       {30000, 30, {"E:Entree:5:50.0", "FID_K_SOR:Sortie:5:50.0", "FID_K_SLD:Entree:0:20.0"}, 20},
-      {60000, 60, {"E:Entree:5:50.0", "FID_K_SOR:Sortie:5:50.0"}, 0},
+      // Never more points than the balance holds.
+      {60000, 50, {"E:Entree:5:50.0", "FID_K_SOR:Sortie:5:50.0"}, 0},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.facture);

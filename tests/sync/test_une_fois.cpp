@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <tuple>
 
 #include "caisse/api_appercu_ventes.h"
+#include "caisse/appercu_ventes.h"
+#include "caisse/dialogue_paiement.h"
 #include "caisse/fidelite_vente.h"
 #include "caisse/finalisation_en_ligne.h"
 #include "caisse/finalisation_vente.h"
@@ -41,6 +45,8 @@
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
 #include "tresorerie/rapport_caisse_donnees.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "vente/panier_ventes.h"
 #include "vente/schema_ventes.h"
@@ -1307,6 +1313,60 @@ TEST_F(UneFois, UneRecompenseUneSeuleFoisNEstDonneeQuUneFois) {
                           QStringLiteral("json_extract(donnees, '$.recompense') = 'Kalala/FC/2'")),
             1);
   EXPECT_EQ(seulConflit(), QStringLiteral("Récompense de fidélité · Kalala · 50000"));
+}
+
+// B's cashier applies Mwamba's reward, which A gave before B's pull, and the server says no: B's sheet
+// drops the discount and is back at the full 5 000 FC, and "Ignorer" then records what it shows.
+TEST_F(UneFois, UneRecompenseRefuseeRendLaFeuilleAuTotalEntier) {
+  boutiqueRecompense({QStringLiteral("Mwamba")});
+  EXPECT_EQ(vendreSavon(QStringLiteral("Mwamba")), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(11000);
+  auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+  const Row savon = db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '111'")).value(0);
+  ASSERT_TRUE(attendre(panier->ajouter(savon, 1)).fait);
+  Pages::enregistrer(QStringLiteral("AppercuVentes"), [](const QVariantMap&) { return new AppercuVentes; });
+  Navigateur* nav = ouvrirNavigateur(1000, 760);
+  auto* e = qobject_cast<AppercuVentes*>(nav->push(QStringLiteral("AppercuVentes")));
+  ASSERT_TRUE(attendreQue([&] { return e->charge(); }));
+  DialoguePaiement* d = e->montrerFenetre();
+  auto* client = d->findChild<QLineEdit*>(QStringLiteral("champClient"));
+  client->setText(QStringLiteral("Mwamba"));
+  Q_EMIT client->textEdited(client->text());
+  ASSERT_TRUE(attendreQue([&] { return d->findChild<QPushButton*>(QStringLiteral("appliquerRecompense")); }));
+  d->findChild<QPushButton*>(QStringLiteral("appliquerRecompense"))->click();
+  const auto texte = [&](const char* nom) {
+    return d->findChild<QWidget*>(QLatin1String(nom))->property("text");
+  };
+  EXPECT_EQ(texte("totalApresRemise").toString(),
+            QStringLiteral("Total après remise : ") + montants::formatMontant(4500, "FC"));
+
+  d->findChild<QPushButton*>(QStringLiteral("enregistrer"))->click();
+  ASSERT_TRUE(attendreQue(
+      [&] { return BarreMessage::dernier().contains(QStringLiteral("Récompense déjà accordée")); }));
+  epuiserEvenements();
+  EXPECT_EQ(texte("champRemise").toString(), QString());
+  EXPECT_EQ(texte("totalApresRemise").toString(), QString());
+  EXPECT_EQ(texte("champMontant").toString(), montants::formatFr(5000));
+  EXPECT_FALSE(d->findChild<QPushButton*>(QStringLiteral("appliquerRecompense")));
+  EXPECT_EQ(recompensesLocales(QStringLiteral("Mwamba")), 0);
+  EXPECT_TRUE(Avis::dernier().startsWith(QStringLiteral("La récompense n'est pas accordée")))
+      << Avis::dernier().toStdString();
+
+  // What the device holds for Mwamba, net of discounts, in cents: the sale "Ignorer" adds is the sheet's.
+  const auto netMwamba = [] {
+    return montants::centimes(
+        db().rawQuery(QStringLiteral("SELECT SUM(IFNULL(tot_pv, 0) - IFNULL(remise, 0)) AS net FROM ventes "
+                                     "WHERE client = 'Mwamba' AND status = '0'"))
+            .value(0)
+            .value(QStringLiteral("net"))
+            .toDouble());
+  };
+  const qint64 avant = netMwamba();
+  d->findChild<QPushButton*>(QStringLiteral("ignorer"))->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == QLatin1String("ImprimerScreen"); }));
+  EXPECT_EQ(netMwamba() - avant, 500000);
 }
 
 // A's sale that gives Mwamba's reward goes by the checkout route, as a 100 % internet device writes it:
