@@ -66,10 +66,10 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const double montant = r.valeur(QStringLiteral("montant")).toDouble(&ok);
   if (!ok || montant <= 0) return jsonOCE({{"message", "Montant invalide"}}, false);
   const double frais = r.valeur(QStringLiteral("frais_montant")).toDouble();
-  // The same reference again is the retry of an answer the device lost: stored once.
+  // The same reference again is the retry of an answer the device lost: stored once, and said so.
   if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_operations WHERE iu=? AND idm=?"), {iu, idm})
            .isEmpty())
-    return jsonOCE({});
+    return jsonOCE({{"deja_fait", true}});
   const QString type = r.valeur(QStringLiteral("type")), operation = r.valeur(QStringLiteral("operation"));
   // The server decides the check from the operation itself: a client's "0" must not let a
   // withdrawal overdraw.

@@ -254,8 +254,10 @@ ReponseHttp refsDepuis(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   // The firm's own settings only, so that a change made on one device reaches its other devices.
-  const QByteArray reglages =
-      QJsonDocument(reglagesEntrepriseEssai(serveur, idm)).toJson(QJsonDocument::Compact);
+  QJsonObject firme = reglagesEntrepriseEssai(serveur, idm);
+  if (const QJsonObject fidelite = fideliteReglagesEssai(serveur, idm); !fidelite.isEmpty())
+    firme.insert(QStringLiteral("fidelite_reglages"), fidelite);
+  const QByteArray reglages = QJsonDocument(firme).toJson(QJsonDocument::Compact);
   const QStringList cles = r.valeur(QStringLiteral("cles")).split(QLatin1Char(','), Qt::SkipEmptyParts);
   const qint64 apres = QJsonDocument::fromJson(r.valeur(QStringLiteral("curseur")).toUtf8())
                            .object()

@@ -38,8 +38,7 @@ QString ConversionFcService::message(bool resultat, bool enFrancs) {
                              : QStringLiteral("Les factures garderont la devise des articles");
   if (resultat)
     return s + QStringLiteral(
-                   ". Enregistré pour l'entreprise : les autres postes l'appliqueront à leur prochaine "
-                   "connexion.");
+                   ". Enregistré pour l'entreprise : les autres postes l'appliqueront dans la minute.");
   return (s + QStringLiteral(" sur ce poste. ") + raisonConversionFc()).trimmed();
 }
 

@@ -117,8 +117,7 @@ QString DeviseDefautService::message(bool resultat, const QString& code) {
   if (resultat)
     return h +
            QStringLiteral(
-               " Enregistrée pour la succursale : les autres postes l'appliqueront à leur prochaine "
-               "connexion.") +
+               " Enregistrée pour la succursale : les autres postes l'appliqueront dans la minute.") +
            w;
   return (h + QLatin1Char(' ') + raisonDevise() + w).trimmed();
 }

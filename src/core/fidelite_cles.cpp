@@ -1,5 +1,6 @@
 #include "core/fidelite_cles.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -35,14 +36,29 @@ const QStringList& reglages() {
 
 bool estReglage(const QString& cle) { return reglages().contains(cle); }
 
-void appliquerDepuisConnexion(PreferencesStore& prefs, const QJsonValue& reglages) {
+namespace {
+void appliquerSauf(PreferencesStore& prefs, const QJsonValue& reglages, const QJsonObject& gardes) {
   if (!reglages.isObject()) return;
   const QJsonObject objet = reglages.toObject();
   for (auto it = objet.begin(); it != objet.end(); ++it) {
-    if (!estReglage(it.key())) continue;
+    if (!estReglage(it.key()) || gardes.contains(it.key())) continue;
     const QString valeur = serveur::texte(it.value()).trimmed();
-    if (!valeur.isEmpty()) prefs.setString(it.key(), valeur);
+    if (!valeur.isEmpty() && prefs.getString(it.key()) != valeur) prefs.setString(it.key(), valeur);
   }
+}
+}  // namespace
+
+void appliquerDepuisConnexion(PreferencesStore& prefs, const QJsonValue& reglages) {
+  appliquerSauf(prefs, reglages, {});
+}
+
+const QString& cleEnAttente() {
+  static const QString cle = QStringLiteral("fidelite_reglages_envoi");
+  return cle;
+}
+
+void appliquerDepuisServeur(PreferencesStore& prefs, const QJsonValue& reglages) {
+  appliquerSauf(prefs, reglages, QJsonDocument::fromJson(prefs.texte(cleEnAttente()).toUtf8()).object());
 }
 
 }  // namespace fideliteCles

@@ -323,8 +323,7 @@ QString JourneeCommerciale::message(bool resultat) {
     if (!arme) nonArmes << cle;
   if (nonArmes.isEmpty())
     return QStringLiteral(
-        "Réglage enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine "
-        "connexion.");
+        "Réglage enregistré pour toute l'entreprise. Les autres postes l'appliqueront dans la minute.");
   return QStringLiteral("Réglage enregistré pour l'entreprise. Attention : le serveur n'a pas pu armer ") +
          nonArmes.join(QStringLiteral(" et ")) +
          QStringLiteral(

@@ -106,12 +106,22 @@ QCoro::Task<QJsonObject> envoyer(Appel a) {
     qInfo().noquote() << QStringLiteral("Opération %1 sans réponse (%2)").arg(a.cle, r.texteEchec());
   }
   if (!o) throw ErreurServeur(echec, QString::fromUtf8(kSansReponse));
-  if (!a.empreinte.isEmpty()) oublier(a.empreinte);
   if (!serveur::status(*o)) {
+    // Refused, nothing was done: typed again, it is a new try.
+    if (!a.empreinte.isEmpty()) oublier(a.empreinte);
     const QString m = serveur::message(*o).trimmed();
-    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
+    throw ErreurMeruva(m.isEmpty() ? a.sansMessage : m);
   }
   co_return *o;
+}
+
+void faite(const QString& empreinte) {
+  if (!empreinte.isEmpty()) oublier(empreinte);
+}
+
+bool dejaFaite(const QJsonObject& reponse) {
+  const QJsonValue v = reponse.value(QStringLiteral("deja_fait"));
+  return v.isBool() ? v.toBool() : serveur::texte(v) == QLatin1String("1");
 }
 
 QString reprise(const QString& empreinte, const QString& nouvelle) {

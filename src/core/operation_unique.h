@@ -19,7 +19,8 @@ struct Appel {
   QList<ChampsFormulaire> etapes;
   int delaiMs = 20000;
   QList<PieceJointe> fichiers;  // sent as a multipart beside the fields; every step sees them
-  QString empreinte;            // set when the key came from reprise(): forgotten once answered
+  QString empreinte;            // set when the key came from reprise(): kept until faite()
+  QString sansMessage = QStringLiteral("Erreur serveur");  // a refusal that says nothing
 };
 
 // The call's form fields (without its files).
@@ -38,9 +39,18 @@ void reprendre(ChampsFormulaire& etape, const QString& champ);
 QCoro::Task<QJsonObject> envoyer(Appel a);
 
 // For an operation with no key of its own (a new exchange, a new ticket): `empreinte` says what it does
-// (the same amount for the same client...). While a call for it got no answer, the same operation gets
-// back the value it was sent with, after a restart too; otherwise `nouvelle`, kept until the server answers.
+// (the same amount for the same client...). Until the operation is known done on the device, the same
+// operation gets back the value it was sent with, after a restart too (a kill between the server's answer
+// and the screen showing it included); otherwise `nouvelle`, kept until then. A refusal forgets it.
 QString reprise(const QString& empreinte, const QString& nouvelle);
+// The operation of `empreinte` is done on the device (its rows written, its result shown): the same content
+// is a new operation from now on.
+void faite(const QString& empreinte);
+// The server's answer says the key was done before: a retry after a cut, nothing done again.
+bool dejaFaite(const QJsonObject& reponse);
+
+inline constexpr char kDejaFaite[] =
+    "Cette opération était déjà enregistrée (avant la coupure) : elle n'a pas été faite une seconde fois.";
 
 inline constexpr char kSansReponse[] =
     "Pas de réponse du serveur : l'opération a peut-être été enregistrée. Réessayez : elle ne sera pas "

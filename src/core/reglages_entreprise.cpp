@@ -1,10 +1,12 @@
 #include "core/reglages_entreprise.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <optional>
 
 #include "core/conversion_fc_service.h"
 #include "core/devise_defaut_service.h"
+#include "core/fidelite_cles.h"
 #include "core/preferences_store.h"
 
 namespace reglagesEntreprise {
@@ -16,8 +18,8 @@ const QStringList& clesJournee() {
 }
 
 const QStringList& clesSuivies() {
-  static const QStringList cles =
-      QStringList{QStringLiteral("convertir_enfc"), QStringLiteral("devise")} + clesJournee();
+  static const QStringList cles = QStringList{QStringLiteral("convertir_enfc"), QStringLiteral("devise")} +
+                                  clesJournee() + fideliteCles::reglages();
   return cles;
 }
 
@@ -46,6 +48,9 @@ bool ReglagesEntreprise::appliquer(PreferencesStore& prefs, const QVariantMap& r
       if (!valeur.isEmpty()) prefs.setString(cle, valeur);
     }
   }
+  const QVariant fidelite = reglages.value(QStringLiteral("fidelite_reglages"));
+  if (fidelite.typeId() == QMetaType::QVariantMap)
+    fideliteCles::appliquerDepuisServeur(prefs, QJsonObject::fromVariantMap(fidelite.toMap()));
   if (reglagesEntreprise::photo(prefs) == avant) return false;
   Q_EMIT instance().change();
   return true;

@@ -379,6 +379,29 @@ QUrl ServeurClient::url(const QString& chemin, const ChampsFormulaire& parametre
   return QUrl::fromEncoded(encode, QUrl::TolerantMode);
 }
 
+namespace serveurClient {
+namespace {
+std::function<void()>& ecouteurReponse() {
+  static std::function<void()> ecouteur;
+  return ecouteur;
+}
+
+// Only the account server's own answers count: the help server and file hosts are other machines.
+void signalerReponse(const QNetworkReply& brute, int statutHttp) {
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (statutHttp != 200 || !application || QThread::currentThread() != application->thread()) return;
+  const std::function<void()> ecouteur = ecouteurReponse();
+  if (!ecouteur) return;
+  if (!brute.url().toString().startsWith(ServeurClient::url(QStringLiteral("/")).toString())) return;
+  ecouteur();
+}
+}  // namespace
+}  // namespace serveurClient
+
+void serveurClientSuivi::surReponse(std::function<void()> ecouteur) {
+  serveurClient::ecouteurReponse() = std::move(ecouteur);
+}
+
 int serveurClientSuivi::requetesEnCours() {
   using serveur_client_detail::EnCoursServeur;
   std::lock_guard verrou(EnCoursServeur::mutex());
@@ -673,5 +696,6 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   else
     r.echec = classerErreurReseau(brute->error(), r.statutHttp);
   if (brute->error() != QNetworkReply::NoError) r.detail = brute->errorString();
+  if (r.ok()) serveurClient::signalerReponse(*brute, r.statutHttp);
   co_return r;
 }

@@ -186,6 +186,7 @@ QCoro::Task<> enUnAppel(const ContexteDepenses& ctx, QString idSuc, QString empr
   a.etapes = std::move(etapes);
   a.delaiMs = 20000;
   co_await operationUnique::envoyer(std::move(a));
+  operationUnique::faite(empreinte);
 }
 }  // namespace
 

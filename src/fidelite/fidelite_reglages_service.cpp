@@ -12,7 +12,7 @@
 #include "fidelite/champs_fidelite.h"
 
 const QString FideliteReglagesService::kChemin = QStringLiteral("/meruva/mob/api_fidelite_reglages.php");
-const QString FideliteReglagesService::kCleEnAttente = QStringLiteral("fidelite_reglages_envoi");
+const QString FideliteReglagesService::kCleEnAttente = fideliteCles::cleEnAttente();
 
 namespace {
 QString raisonDerniereSauvegarde;
@@ -72,8 +72,7 @@ QString FideliteReglagesService::message(bool ok, const QString& libelle) {
   if (ok)
     return libelle +
            QStringLiteral(
-               " enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine "
-               "connexion.");
+               " enregistré pour toute l'entreprise. Les autres postes l'appliqueront dans la minute.");
   return (libelle + QStringLiteral(" enregistré. ") + raisonDerniereSauvegarde).trimmed();
 }
 

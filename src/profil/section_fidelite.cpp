@@ -79,10 +79,12 @@ SectionFidelite::SectionFidelite(ReglagesProfil& reglages, const QString& role, 
       _corps, lc, QStringLiteral("interrupteur_ne_pas_considerer_point_par_produit"),
       QStringLiteral("Ne pas considérer les points par produits mais point par valeur total de facture"), {},
       _r.oui(QStringLiteral("ne_pas_considerer_point_par_produit")));
+  // The firm's rule like the others: two tills of one firm must give the same points for the same sale.
   connect(parFacture, &QCheckBox::clicked, this, [this](bool on) {
-    PreferencesStore::instance().setString(QStringLiteral("ne_pas_considerer_point_par_produit"),
-                                           ouiNonFid(on));
-    _r.interrupteurs.insert(QStringLiteral("ne_pas_considerer_point_par_produit"), on);
+    lancerTache(basculerReglage(QStringLiteral("ne_pas_considerer_point_par_produit"), on,
+                                QStringLiteral("Calcul des points sur le total de la facture"),
+                                QStringLiteral("Calcul des points par produit")),
+                QStringLiteral("Fidélité clients"));
   });
 
   _carteSimple = carteSimple();

@@ -20,6 +20,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "stock/refus_mouvement.h"
@@ -289,6 +290,59 @@ std::optional<double> ecrireLocal(const QList<QPair<QString, QVariant>>& ligne, 
   return q;
 }
 
+namespace {
+// One online movement as one call under a key of its own: the same form sent again (a retry after a cut,
+// the app killed after the server answered) names the same line and finds it done. The stock read
+// before is left out of the fingerprint: a restarted screen shows the stock the first call left.
+QCoro::Task<QJsonObject> envoyerEnUnAppel(QString action, QList<QPair<QString, QVariant>> ligne,
+                                          ResultatMouvement* res) {
+  QStringList empreinte{QStringLiteral("stock"), action};
+  QString iu, num;
+  for (const auto& [k, v] : ligne) {
+    if (k == QLatin1String("iu"))
+      iu = v.toString();
+    else if (k == QLatin1String("num"))
+      num = v.toString();
+    else if (k != QLatin1String("new_qte"))
+      empreinte << k + QLatin1Char('=') + v.toString();
+  }
+  res->empreinte = empreinte.join(QLatin1Char('|'));
+  const QStringList repris =
+      operationUnique::reprise(res->empreinte, iu + QLatin1Char(' ') + num).split(QLatin1Char(' '));
+  if (repris.size() == 2) {
+    for (auto& [k, v] : ligne) {
+      if (k == QLatin1String("iu")) v = repris.first();
+      if (k == QLatin1String("num")) v = repris.last();
+    }
+    iu = repris.first();
+  }
+  QString idm, suc;
+  for (const auto& [k, v] : ligne) {
+    if (k == QLatin1String("idm")) idm = v.toString();
+    if (k == QLatin1String("id_suc") || k == QLatin1String("id_suc_prov")) suc = v.toString();
+  }
+  operationUnique::Appel a;
+  a.chemin = kCheminEntrees;
+  a.base = {{QStringLiteral("action"), QStringLiteral("operation")},
+            {QStringLiteral("idm"), idm},
+            {QStringLiteral("id_suc"), suc}};
+  a.cle = action + QLatin1Char(':') + iu;
+  a.empreinte = res->empreinte;
+  a.delaiMs = kDelaiApiMs;
+  a.sansMessage = action == QLatin1String("insert_transfert")
+                      ? QStringLiteral("Erreur inconnue.")
+                      : QStringLiteral("Erreur inconnue côté serveur.");
+  a.etapes << ChampsFormulaire{{QStringLiteral("action"), action},
+                               {QStringLiteral("data"), QString::fromUtf8(enJson(ligne))}};
+  const QJsonObject o = co_await operationUnique::envoyer(std::move(a));
+  if (operationUnique::dejaFaite(o)) {
+    res->dejaFait = true;
+    res->message = QString::fromUtf8(operationUnique::kDejaFaite);
+  }
+  co_return o;
+}
+}  // namespace
+
 QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, SaisieMouvement s) {
   if (const auto m = refus(r, produit, s)) throw RefusMouvement(*m);
   ResultatMouvement res;
@@ -303,16 +357,11 @@ QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, Sai
     res.transfert = true;
     res.courante = s.succursaleProvenance == r.idsuc;
     res.message = QStringLiteral("Transfert effectué avec succès !");
-    const ChampsFormulaire champs{
-        {QStringLiteral("data"), QString::fromUtf8(enJson(objetTransfert(r, produit, s)))}};
-    const auto a = co_await apiCall(QStringLiteral("insert_transfert"), champs);
-    if (!a) throw ErreurMeruva(QStringLiteral("Pas de réponse du serveur."));
-    if (a->value(QStringLiteral("status")).toString() != QLatin1String("success")) {
-      const QString m = a->value(QStringLiteral("message")).toString();
-      throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur inconnue.") : m);
-    }
-    res.nouveauStock =
-        lecteurNombre::nombreNatif(a->value(QStringLiteral("new_qte_prov"))).value_or(stock - u.qte);
+    const QJsonObject a =
+        co_await envoyerEnUnAppel(QStringLiteral("insert_transfert"), objetTransfert(r, produit, s), &res);
+    res.nouveauStock = lecteurNombre::nombreNatif(
+                           normaliser(QStringLiteral("new_qte_prov"), a.value(QLatin1String("new_qte_prov"))))
+                           .value_or(stock - u.qte);
     co_return res;
   }
 
@@ -323,14 +372,10 @@ QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, Sai
   res.message = res.autreSuccursale ? QStringLiteral("Opération enregistrée dans la succursale sélectionnée.")
                                     : QStringLiteral("✅ Quantité ajoutée avec succès !");
   if (r.enLigne()) {
-    const ChampsFormulaire champs{{QStringLiteral("data"), QString::fromUtf8(enJson(ligne))}};
-    const auto a = co_await apiCall(QStringLiteral("insert_operation"), champs);
-    if (!a) throw ErreurMeruva(QStringLiteral("Pas de réponse du serveur (vérifiez votre connexion)."));
-    if (a->value(QStringLiteral("status")).toString() != QLatin1String("success")) {
-      const QString m = a->value(QStringLiteral("message")).toString();
-      throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur inconnue côté serveur.") : m);
-    }
-    res.nouveauStock = lecteurNombre::nombreNatif(a->value(QStringLiteral("new_qte"))).value_or(prevu);
+    const QJsonObject a = co_await envoyerEnUnAppel(QStringLiteral("insert_operation"), ligne, &res);
+    res.nouveauStock =
+        lecteurNombre::nombreNatif(normaliser(QStringLiteral("new_qte"), a.value(QLatin1String("new_qte"))))
+            .value_or(prevu);
     co_return res;
   }
 

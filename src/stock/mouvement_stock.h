@@ -63,6 +63,10 @@ struct ResultatMouvement {
   double pv = 0;
   QString operation;
   QString message;  // the "Succès" dialog's text
+  // Online: what operationUnique::faite forgets once the screen took the result, and whether the server
+  // had the movement already (the same form sent again after a cut).
+  QString empreinte;
+  bool dejaFait = false;
 };
 
 // One stock movement outside sales (entry, return, exit, loss, damage, transfer): its checks, its

@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/operation_unique.h"
 #include "core/taches.h"
 #include "stock/refus_mouvement.h"
 #include "ui/anneau.h"
@@ -356,6 +357,8 @@ QCoro::Task<> MouvementStockSheet::sauver(QPointer<MouvementStockSheet> self, Co
     co_return;
   }
   if (res.courante && ctx.ecran && ctx.apresEcriture) ctx.apresEcriture(produit, res);
+  // The screen holds the result now: the same form is a new movement from here on.
+  operationUnique::faite(res.empreinte);
   if (!ctx.reglages.enLigne() && ctx.envoi) co_await ctx.envoi();
   if (!self || !self->isVisible()) co_return;
   QWidget* ecran = ctx.ecran ? ctx.ecran.data() : self->parentWidget();

@@ -13,6 +13,7 @@
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 
@@ -30,6 +31,17 @@ constexpr int kPingPlancherMs = 1000;
 constexpr int kPauseAttenteMaxMs = 60000;
 
 int pausesEnvoi = 0;
+
+// The link itself failed, not the server's judgement of a batch.
+bool coupure(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const ErreurServeur& s) {
+    return s.echec() == EchecServeur::PasDeConnexion || s.echec() == EchecServeur::DelaiDepasse;
+  } catch (...) {
+    return false;
+  }
+}
 
 QString texteResultatTable(const ResultatEnvoiTable& r) {
   if (r.rejetes >= 1) return QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(r.acked).arg(r.rejetes);
@@ -72,6 +84,9 @@ AutoSyncService::AutoSyncService()
   connect(_timerReception, &Minuterie::ecoulee, this, [this] {
     if (_crochets.reception) lancerTache(_crochets.reception(), QStringLiteral("[AutoSync] réception"));
   });
+  _timerRetour = new Minuterie(this);
+  connect(_timerRetour, &Minuterie::ecoulee, this,
+          [this] { lancerTache(syncNow({.retour = true}), QStringLiteral("[AutoSync] syncNow")); });
   _timerReparation = new Minuterie(this);
   connect(_timerReparation, &Minuterie::ecoulee, this, [this] {
     if (_crochets.reparationDemarrage)
@@ -79,9 +94,10 @@ AutoSyncService::AutoSyncService()
   });
   DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });
   connect(&AvisEcriture::instance(), &AvisEcriture::ecriture, this, &AutoSyncService::notifyWrite);
+  serveurClientSuivi::surReponse([this] { serveurRepond(); });
   finProcessus::surArret([this] {
     for (Minuterie* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage,
-                         _timerReparation, _timerFinImport, _timerReception})
+                         _timerReparation, _timerFinImport, _timerReception, _timerRetour})
       t->arreter();
     _arretDemande = true;
   });
@@ -89,12 +105,12 @@ AutoSyncService::AutoSyncService()
 
 void AutoSyncService::reinitialiser() {
   for (Minuterie* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage,
-                       _timerReparation, _timerFinImport, _timerReception})
+                       _timerReparation, _timerFinImport, _timerReception, _timerRetour})
     t->arreter();
   _status = SyncStatus();
-  _demarre = _passeEnCours = _relanceDemandee = _arretDemande = false;
+  _demarre = _passeEnCours = _relanceDemandee = _arretDemande = _lienAttendu = false;
   _echecs = 0;
-  _finBackoff = _dernierEchec = QDateTime();
+  _finBackoff = _dernierEchec = _dernierRetour = QDateTime();
   _tablesPretes.clear();
   _tablesManquantes.clear();
   _brancheCol.clear();
@@ -108,6 +124,20 @@ void AutoSyncService::reinitialiser() {
   DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });
   connect(&AvisEcriture::instance(), &AvisEcriture::ecriture, this, &AutoSyncService::notifyWrite,
           Qt::UniqueConnection);
+  serveurClientSuivi::surReponse([this] { serveurRepond(); });
+}
+
+void AutoSyncService::serveurRepond() {
+  if (!_lienAttendu || _passeEnCours) return;
+  // Once a period at most: a server whose probe fails while its other routes answer must not make
+  // every answer a pass.
+  const QDateTime maintenant = horloge::maintenant();
+  if (_dernierRetour.isValid() && _dernierRetour.msecsTo(maintenant) < kReceptionMs) return;
+  _dernierRetour = maintenant;
+  _lienAttendu = false;
+  log(QStringLiteral("serveur de nouveau joignable → envoi de ce qui attend"));
+  // What waited goes now, not when the back-off or the tick says; the pass resets the back-off.
+  _timerRetour->demarrer(0);
 }
 
 void AutoSyncService::log(const QString& message) {
@@ -204,7 +234,7 @@ QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
     _passeEnCours = false;
     co_return;
   }
-  if (!options.force && _finBackoff.isValid() && horloge::maintenant() < _finBackoff) {
+  if (!options.force && !options.retour && _finBackoff.isValid() && horloge::maintenant() < _finBackoff) {
     log(QStringLiteral("syncNow: backoff actif jusqu'à %1 (échecs=%2) → report")
             .arg(_finBackoff.toString(formatsDate::kMomentStocke))
             .arg(_echecs));
@@ -231,8 +261,10 @@ QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur
       (joignable ? QStringLiteral("OUI (serveur joignable)") : QStringLiteral("NON (serveur injoignable)")));
   if (!joignable) {
     _echec();
+    _lienAttendu = true;
     co_return;
   }
+  _lienAttendu = false;
   QMap<QString, QString> erreurs;
   QMap<QString, QString> resume;
   QStringList resumeLog;  // registry order
@@ -257,6 +289,7 @@ QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur
       issue = QStringLiteral("Erreur : ") + texte;
       log(entree.table + QStringLiteral(": ") + texte);
       _dernierEchec = horloge::maintenant();
+      if (coupure(std::current_exception())) _lienAttendu = true;
     }
     resume.insert(entree.label, issue);
     if (issue != QStringLiteral("À jour")) resumeLog << entree.label + QStringLiteral(": ") + issue;

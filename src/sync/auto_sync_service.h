@@ -34,10 +34,12 @@ struct ImportProgress {
   bool termine = false;
 };
 
-// Options of one push pass: force ignores the back-off, ignoreMode the device's conditions.
+// Options of one push pass: force ignores the back-off, ignoreMode the device's conditions; retour (the
+// server answers again) ignores the back-off without waiting for a pass under way.
 struct OptionsSync {
   bool force = false;
   bool ignoreMode = false;
+  bool retour = false;
 };
 
 // What one table send did: rows turned "ok", refusals reported by the server.
@@ -178,6 +180,10 @@ class AutoSyncService : public QObject {
   int echecs() const { return _echecs; }
   const QDateTime& dernierEchec() const { return _dernierEchec; }
   const QDateTime& finBackoff() const { return _finBackoff; }
+  // Rows wait for the link: the next answer of the server (a reception, any screen's call) pushes them,
+  // whatever the back-off.
+  bool lienAttendu() const { return _lienAttendu; }
+  void serveurRepond();
 
  Q_SIGNALS:
   void statusChange();
@@ -211,16 +217,19 @@ class AutoSyncService : public QObject {
   Minuterie* _timerDemarrage = nullptr;
   Minuterie* _timerReparation = nullptr;
   Minuterie* _timerReception = nullptr;
+  Minuterie* _timerRetour = nullptr;  // the pass of the link's return
 
   SyncStatus _status;
   bool _demarre = false;
   bool _passeEnCours = false;
   bool _relanceDemandee = false;
   bool _arretDemande = false;
+  bool _lienAttendu = false;
   int _echecs = 0;
   int _passes = 0;
   QDateTime _finBackoff;
   QDateTime _dernierEchec;
+  QDateTime _dernierRetour;
 
   QSet<QString> _tablesPretes;
   QSet<QString> _tablesManquantes;

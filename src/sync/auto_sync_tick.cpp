@@ -156,9 +156,16 @@ QCoro::Task<> AutoSyncService::_tick() {
 QCoro::Task<> AutoSyncService::_reception() {
   PreferencesStore& p = PreferencesStore::instance();
   if (!p.estOuvert()) p.ouvrir();
-  if (internetOnlyTick(p) == QLatin1String("oui") || !_actif(p)) co_return;
+  // An all-online device reads its rows from the server, but the firm's settings are kept here too.
+  if (internetOnlyTick(p) == QLatin1String("oui")) {
+    co_await RefsPullService::instance().reglagesSeuls();
+    co_return;
+  }
+  if (!_actif(p)) co_return;
   co_await tickPullJournal(true);
   co_await tickPullRefs(true);
+  // A pull resting after a failure asks nothing: the period still finds out whether the link is back.
+  if (_lienAttendu && !_passeEnCours) co_await _ping();
 }
 
 QCoro::Task<> AutoSyncService::_tickEnLigne(PreferencesStore* prefs) {

@@ -80,6 +80,15 @@ ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes
 }
 
 void logRefs(const QString& texte) { qInfo().noquote() << QStringLiteral("[RefsPull] ") + texte; }
+
+// The firm's settings come with every answer: a change made on another device lands here.
+QCoro::Task<> appliquerReglages(PreferencesStore& p, QJsonObject reponse) {
+  const QJsonValue reglages = reponse.value(QLatin1String("reglages"));
+  if (reglages.isObject() && ReglagesEntreprise::appliquer(p, reglages.toObject().toVariantMap())) {
+    Executor* db = co_await DatabaseService::instance().database();
+    JourneeCommerciale::appliquerAuxDeclencheurs(*db);
+  }
+}
 }  // namespace
 
 RefsPullService& RefsPullService::instance() {
@@ -119,6 +128,23 @@ QCoro::Task<int> RefsPullService::pull(bool periodique) {
   co_return total;
 }
 
+QCoro::Task<> RefsPullService::reglagesSeuls() {
+  PreferencesStore& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm"));
+  if (idm.isEmpty()) co_return;
+  try {
+    ChampsFormulaire champs =
+        pull::champsPull(QStringLiteral("get_refs_depuis"), idm, p.texte(QStringLiteral("idsuc")));
+    champs.append({QStringLiteral("cles"), QString()});
+    champs.append({QStringLiteral("curseur"), QString()});
+    ReponseServeur r = co_await ApiHttp::post(kCheminRefs, champs, horloge::delaiMs(20000));
+    if (!r.lireJson() || !serveur::status(r.json)) co_return;
+    co_await appliquerReglages(p, r.json);
+  } catch (const std::exception& e) {
+    logRefs(QStringLiteral("réglages de l'entreprise non reçus : ") + texteErreur(e));
+  }
+}
+
 QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString secteur) {
   const QList<PullSpec> specs = PullRegistry::referencesPour(secteur);
   if (specs.isEmpty()) co_return 0;
@@ -155,12 +181,7 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
                   (message.isEmpty() ? QStringLiteral("réponse invalide") : message);
         co_return total;
       }
-      // The firm's settings come with every answer: a change made on another device lands here.
-      const QJsonValue reglages = o.value(QLatin1String("reglages"));
-      if (reglages.isObject() && ReglagesEntreprise::appliquer(p, reglages.toObject().toVariantMap())) {
-        Executor* db = co_await DatabaseService::instance().database();
-        JourneeCommerciale::appliquerAuxDeclencheurs(*db);
-      }
+      co_await appliquerReglages(p, o);
       const QByteArray tables = pull::membreBrut(r.corps, QByteArrayLiteral("tables"));
       QCoro::Task<ComptesPage> tache =
           pull::travailleur().executer([tables, specs, idm, idsuc, depuis](ConnexionSqlite& c) {

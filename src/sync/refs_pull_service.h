@@ -25,6 +25,9 @@ class RefsPullService {
   // made just before by another caller (the tick, a screen) would otherwise skip the whole period.
   QCoro::Task<int> pull(bool periodique = false);
 
+  // Only the firm's settings, for an all-online device that takes no rows: never fails.
+  QCoro::Task<> reglagesSeuls();
+
   static QString _cleCurseur(const QString& idm, const QString& idsuc);
   // Inside the page's transaction; a row the local schema refuses is skipped alone, one with a value its
   // numeric column cannot hold goes to `rejets` when given.

@@ -25,8 +25,12 @@ QVariantMap paire() {
           {"taux_vente", 2850.0}, {"operation", "multiplier"}, {"type_taux", "achat"}};
 }
 
+// As the page does it: the receipt shown, the exchange is done on the device.
 ServicesChange::Operation changer() {
-  return attendre(ServicesChange::enregistrerOperation(paire(), 100, QStringLiteral("Mme Bahati"), {}));
+  const ServicesChange::Operation op =
+      attendre(ServicesChange::enregistrerOperation(paire(), 100, QStringLiteral("Mme Bahati"), {}));
+  operationUnique::faite(op.empreinte);
+  return op;
 }
 
 void reglerPoste() {
@@ -109,6 +113,20 @@ TEST_F(OperationChangeCoupee, UneReponsePerdueNeLaisseRienDeMoitieEtLaRepriseLeF
   changer();
   EXPECT_EQ(etat().operations, 2);
   EXPECT_EQ(etat().mouvements, 4);
+}
+
+// The answer read, the device killed before its receipt showed: the same exchange typed after the restart
+// is the one the server holds, and says so.
+TEST_F(OperationChangeCoupee, TueApresLaReponseLaRepriseLeTrouveFaitEtLeDit) {
+  const ServicesChange::Operation premier =
+      attendre(ServicesChange::enregistrerOperation(paire(), 100, QStringLiteral("Mme Bahati"), {}));
+  EXPECT_FALSE(premier.dejaFaite);
+  PreferencesStore::instance().ouvrir();
+  const ServicesChange::Operation op = changer();
+  EXPECT_TRUE(op.dejaFaite);
+  EXPECT_EQ(etat().operations, 1);
+  EXPECT_EQ(etat().mouvements, 2);
+  EXPECT_EQ(op.ligne.value(QStringLiteral("iu")).toString(), etat().iu);
 }
 
 // Its cancellation takes the till's movements with it in the same call.

@@ -4,6 +4,7 @@
 
 #include "cooperative_support.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/serveur_client.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "serveur_essai/endpoints.h"
@@ -566,6 +567,34 @@ TEST_F(OperationsCoopEnLigne, UneRelanceApresUneReponsePerdueEstEnregistreeUneFo
   // A new operation with the same values, after a success, gets a new reference.
   EXPECT_TRUE(saisir(*e, "Epargne", "PE2", "depot", "150"));
   EXPECT_EQ(serveur(s).size(), 2);
+}
+
+// A loan whose answer never reached the screen (the app killed after the server stored it): typed again on
+// the restarted screen it is found done and said so, not granted twice; after its receipt, the same loan
+// typed again is a new one.
+TEST_F(OperationsCoopEnLigne, UnPretRetapeApresUnArretNEstAccordeQuUneFois) {
+  ServeurEssai& s = serveurEssai();
+  bool perdre = true;
+  s.setIntercepteur([&s, &perdre](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != "save_operation" || !perdre) return std::nullopt;
+    perdre = false;
+    operationsCooperativeEssai(s, r);
+    return ReponseHttp::texte("Bad gateway", 502);
+  });
+  {
+    auto avant = ouvrir();
+    EXPECT_FALSE(saisir(*avant, "Credit", "PC10", "octroi", "50"));
+  }
+  ASSERT_EQ(serveur(s).size(), 2);  // the grant and its interest
+  auto e = ouvrir();
+  ASSERT_TRUE(attendreQue([&] { return e->_comptesCreditMembre.size() == 1; }));
+  messages.clear();
+  EXPECT_TRUE(saisir(*e, "Credit", "PC10", "octroi", "50"));
+  EXPECT_EQ(serveur(s).size(), 2);
+  EXPECT_TRUE(messages.contains(QString::fromUtf8(operationUnique::kDejaFaite)))
+      << messages.join('\n').toStdString();
+  EXPECT_TRUE(saisir(*e, "Credit", "PC10", "octroi", "50"));
+  EXPECT_EQ(serveur(s).size(), 4);
 }
 
 // Two devices on one member's loan, online: the second still reads the loan as it was before the

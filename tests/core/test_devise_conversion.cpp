@@ -226,12 +226,12 @@ TEST_F(DeviseConversionTest, AdministrateurAccepteParLeServeur) {
   EXPECT_EQ(DeviseDefautService::message(true, QStringLiteral("EURO")),
             QStringLiteral(
                 "Devise de travail : EURO. Enregistrée pour la succursale : les autres postes l'appliqueront "
-                "à leur prochaine connexion. L'application ne connaît pas de taux pour cette monnaie : les "
+                "dans la minute. L'application ne connaît pas de taux pour cette monnaie : les "
                 "conversions et les équivalences ne s'imprimeront pas."));
   EXPECT_EQ(DeviseDefautService::message(true, QStringLiteral("usd")),
             QStringLiteral(
                 "Devise de travail : usd. Enregistrée pour la succursale : les autres postes l'appliqueront "
-                "à leur prochaine connexion."));
+                "dans la minute."));
 
   EXPECT_TRUE(attendre(ConversionFcService::enregistrer(true)));
   EXPECT_EQ(pref("convertir_enfc"), QStringLiteral("oui"));
@@ -239,7 +239,7 @@ TEST_F(DeviseConversionTest, AdministrateurAccepteParLeServeur) {
   EXPECT_EQ(
       ConversionFcService::message(true, true),
       QStringLiteral("Les factures en dollars seront libellées en francs. Enregistré pour l'entreprise : les "
-                     "autres postes l'appliqueront à leur prochaine connexion."));
+                     "autres postes l'appliqueront dans la minute."));
 
   const Rows lignes =
       db.rawQuery(QStringLiteral("SELECT email, devise, convertir_enfc FROM login ORDER BY id"));

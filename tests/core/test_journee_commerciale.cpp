@@ -348,8 +348,8 @@ TEST_F(JourneeEnregistrementTest, AdministrateurAccepteParLeServeur) {
                         {QStringLiteral("jc_depuis"), QStringLiteral("2024-03-11")}}));
   EXPECT_EQ(
       JourneeCommerciale::message(true),
-      QStringLiteral("Réglage enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur "
-                     "prochaine connexion."));
+      QStringLiteral("Réglage enregistré pour toute l'entreprise. Les autres postes l'appliqueront dans "
+                     "la minute."));
   const Rows stocke = serveurEssai().avecBase([](ConnexionSqlite& b) {
     return b.rawQuery(
         QStringLiteral("SELECT valeur FROM reglages_entreprise WHERE idm = 'F1' AND cle = 'jc_heure'"));

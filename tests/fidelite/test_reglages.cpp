@@ -69,8 +69,8 @@ TEST_F(FidReglages, EnregistrementPourToutelEntreprise) {
   EXPECT_TRUE(attendre(FR::enregistrer(valeur)));
   EXPECT_EQ(
       FR::message(true, QStringLiteral("Valeur du point")),
-      QStringLiteral("Valeur du point enregistré pour toute l'entreprise. Les autres postes l'appliqueront à "
-                     "leur prochaine connexion."));
+      QStringLiteral("Valeur du point enregistré pour toute l'entreprise. Les autres postes l'appliqueront "
+                     "dans la minute."));
   EXPECT_EQ(FR::message(false, QStringLiteral("Valeur du point")),
             QStringLiteral("Valeur du point enregistré."));
   const auto recue = serveurEssai().requetesRecues(kCheminReglagesEssai).last();

@@ -91,18 +91,18 @@ class TestReglagesEntreprise : public TestProfil {
     SansIdm
   };
   // What the notice says after the setting's name in each case; `objet`: what only the
-  // administrator applies to every device.
+  // administrator applies to every device; `acceptee`: when the other devices take the setting.
   struct Reponse {
     Cas cas;
     QString fin;
     Ton ton;
   };
-  static QList<Reponse> reponses(const QString& objet) {
+  static QList<Reponse> reponses(const QString& objet,
+                                 const QString& acceptee = QStringLiteral("dans la minute.")) {
     const QString ici =
         " enregistré. Enregistré sur ce poste. Les autres postes l'auront dès que la connexion revient.";
     return {
-        {Cas::Acceptee,
-         " enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine connexion.",
+        {Cas::Acceptee, " enregistré pour toute l'entreprise. Les autres postes l'appliqueront " + acceptee,
          Ton::Succes},
         {Cas::RefuseeMessage, " enregistré. Refusé ici.", Ton::Attention},
         {Cas::RefuseeSansMessage, " enregistré. Réponse inattendue du serveur.", Ton::Attention},

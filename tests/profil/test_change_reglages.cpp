@@ -108,7 +108,8 @@ TEST_F(Change, UneSeuleDeviseDonneLaNoteSinonLaListeCommenceParLaMonnaieDuPays) 
 TEST_F(Change, ChaqueRegleParleDeChaqueReponse) {
   auto* s = ouvrirChange(QStringLiteral("Admin"));
   ASSERT_NE(s, nullptr);
-  const auto cas = reponses(QStringLiteral("ces règles"));
+  // The desk rules still come with the sign-in only.
+  const auto cas = reponses(QStringLiteral("ces règles"), QStringLiteral("à leur prochaine connexion."));
   bool on = false;
   for (const auto& c : cas) {
     SCOPED_TRACE(static_cast<int>(c.cas));

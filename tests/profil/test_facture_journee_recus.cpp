@@ -217,8 +217,8 @@ TEST_F(Journee, ActivationConfirmeeAnnuleeEtGardee) {
   EXPECT_EQ(pref(QStringLiteral("jc_depuis")), QStringLiteral("2026-03-13"));
   const auto n = noticeProfil::derniere();
   EXPECT_EQ(n.texte,
-            QStringLiteral("Réglage enregistré pour toute l'entreprise. Les autres postes l'appliqueront à "
-                           "leur prochaine connexion."));
+            QStringLiteral("Réglage enregistré pour toute l'entreprise. Les autres postes l'appliqueront "
+                           "dans la minute."));
   EXPECT_EQ(n.ton, Ton::Succes);
   EXPECT_EQ(n.dureeMs, 7000);
   EXPECT_EQ(w<QLabel>(QStringLiteral("explicationJournee"))->text(),

@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString kEnregistre = QStringLiteral(
-    " enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine connexion.");
+const QString kEnregistre =
+    QStringLiteral(" enregistré pour toute l'entreprise. Les autres postes l'appliqueront dans la minute.");
 
 class Fidelite : public TestReglagesEntreprise {
  protected:
@@ -60,6 +60,21 @@ TEST_F(Fidelite, LeMaitreCacheToutEtEnregistrePourLEntreprise) {
   EXPECT_EQ(n.ton, Ton::Succes);
   EXPECT_EQ(n.dureeMs, 5000);
   capturerSection(QStringLiteral("fidelite"));
+}
+
+// Points on the invoice total are the firm's rule: the switch saves it for every till, as the others do.
+TEST_F(Fidelite, LeCalculSurLeTotalDeLaFactureVautPourLEntreprise) {
+  auto* s = ouvrirFidelite();
+  ASSERT_NE(s, nullptr);
+  const QString nom = QStringLiteral("interrupteur_ne_pas_considerer_point_par_produit");
+  attendreFin(s, [&] { w(nom)->click(); });
+  EXPECT_EQ(pref(QStringLiteral("ne_pas_considerer_point_par_produit")), QStringLiteral("oui"));
+  EXPECT_EQ(noticeProfil::derniere().texte,
+            QStringLiteral("Calcul des points sur le total de la facture") + kEnregistre);
+  attendreFin(s, [&] { w(nom)->click(); });
+  EXPECT_EQ(envoisFid(), (QStringList{QStringLiteral("ne_pas_considerer_point_par_produit=oui"),
+                                      QStringLiteral("ne_pas_considerer_point_par_produit=non")}));
+  EXPECT_EQ(noticeProfil::derniere().texte, QStringLiteral("Calcul des points par produit") + kEnregistre);
 }
 
 TEST_F(Fidelite, LesPairesSEnregistrentAuFilDeLaFrappe) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "core/envoi_manuel.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "ecrans_stock_fixture.h"
 #include "serveur_essai/endpoint_entrees.h"
@@ -418,9 +420,18 @@ TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
   const ReglagesMouvement r = reglagesEssai("Admin", true);
   ResultatMouvement res = attendre(mouvementStock::enregistrer(r, liste, saisieEssai("Entree", "4")));
   EXPECT_DOUBLE_EQ(res.nouveauStock, 14);
-  const QJsonObject envoye =
-      QJsonDocument::fromJson(serveur().requetesRecues(kEntreesEssai).last().valeur("data").toUtf8())
-          .object();
+  // One call under its key, the movement its one step.
+  const RequeteHttp appel = serveur().requetesRecues(kEntreesEssai).last();
+  EXPECT_EQ(appel.valeur("action"), "operation");
+  EXPECT_TRUE(appel.valeur("cle").startsWith("insert_operation:"));
+  const QJsonObject envoye = QJsonDocument::fromJson(QJsonDocument::fromJson(appel.valeur("etapes").toUtf8())
+                                                         .array()
+                                                         .at(0)
+                                                         .toObject()
+                                                         .value("data")
+                                                         .toString()
+                                                         .toUtf8())
+                                 .object();
   EXPECT_EQ(envoye.value("barcode"), QJsonValue(QStringLiteral("0012345")));
   EXPECT_TRUE(envoye.value("qte").isDouble());
   EXPECT_TRUE(envoye.value("id_produit").isDouble());
@@ -442,10 +453,15 @@ TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
   struct Panne {
     const char* nom;
     ComportementEssai c;
+    QString message;
   };
   horloge::setFacteurDelais(0.02);
+  // A server error is its refusal; an answer that cannot be read may hide a done movement, which a retry
+  // does not do twice.
+  const QString sansReponse = QString::fromUtf8(operationUnique::kSansReponse);
   for (const Panne& p :
-       {Panne{"500", {0, 500, "oups"}}, Panne{"non JSON", {0, 200, "<html>"}}, Panne{"pendu", {3000, 0}}}) {
+       {Panne{"500", {0, 500, "oups"}, "Erreur serveur"}, Panne{"non JSON", {0, 200, "<html>"}, sansReponse},
+        Panne{"pendu", {3000, 0}, sansReponse}}) {
     SCOPED_TRACE(p.nom);
     serveur().setComportement(kEntreesEssai, p.c);
     for (const QString& op : {QStringLiteral("Entree"), QStringLiteral("Transfert")}) {
@@ -455,8 +471,7 @@ TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
         attendre(mouvementStock::enregistrer(r, liste, s));
         ADD_FAILURE();
       } catch (const ErreurMeruva& e) {
-        EXPECT_EQ(e.message(), op == "Entree" ? "Pas de réponse du serveur (vérifiez votre connexion)."
-                                              : "Pas de réponse du serveur.");
+        EXPECT_EQ(e.message(), p.message);
       }
     }
     serveur().effacerComportements();

@@ -18,11 +18,14 @@
 #include "core/database_service.h"
 #include "core/devise_defaut_service.h"
 #include "core/executor.h"
+#include "core/fidelite_cles.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/reglages_entreprise.h"
+#include "fidelite/fidelite_reglages_service.h"
 #include "produits/catalogue_service.h"
 #include "pull_fixture.h"
 #include "recus/envois_ouverture.h"
@@ -487,6 +490,82 @@ TEST_F(DeuxPostes, LesReglagesDeLEntrepriseArriventParLaReceptionEtLaDetteGardeL
   EXPECT_EQ(montants::centimes(figures().restant), montants::centimes(restantB));
 }
 
+// The Admin's loyalty settings reach a signed-in till at its next reception, the whole set of keys, in
+// either mode; a setting the till saved and could not send yet stays its own until sent.
+TEST_F(DeuxPostes, LesReglagesDeFideliteArriventParLaReceptionEnLigneOuNon) {
+  const QStringList& cles = fideliteCles::reglages();
+  // Another value at each round, so that each key is seen to change.
+  const auto valeurDe = [](const QString& cle, int tour) {
+    if (cle.contains(QLatin1String("devise"))) return tour ? QStringLiteral("USD") : QStringLiteral("FC");
+    return tour ? QStringLiteral("non") : QStringLiteral("oui");
+  };
+  auto& prefs = PreferencesStore::instance();
+  for (int tour = 0; tour < 2; ++tour) {
+    SCOPED_TRACE(tour ? "all-online" : "local");
+    posteA();
+    ChampsFormulaire reglages;
+    for (const QString& cle : cles) reglages.append({cle, valeurDe(cle, tour)});
+    ASSERT_TRUE(attendre(FideliteReglagesService::enregistrer(reglages)));
+
+    posteB();
+    prefs.setString(QStringLiteral("internet_only"), tour ? QStringLiteral("oui") : QStringLiteral("non"));
+    // Its own save of the threshold did not reach the server: it stays until sent.
+    prefs.setString(QStringLiteral("fid_seuil_mini"), QStringLiteral("7"));
+    prefs.setString(fideliteCles::cleEnAttente(), QStringLiteral(R"({"fid_seuil_mini":"7"})"));
+    int changements = 0;
+    QObject garde;
+    QObject::connect(&ReglagesEntreprise::instance(), &ReglagesEntreprise::change, &garde,
+                     [&changements] { ++changements; });
+    if (tour)
+      attendre(AutoSyncService::instance()._reception());
+    else
+      synchroPostes::recevoir();
+    for (const QString& cle : cles)
+      EXPECT_EQ(prefs.texte(cle),
+                cle == QLatin1String("fid_seuil_mini") ? QStringLiteral("7") : valeurDe(cle, tour))
+          << cle.toStdString();
+    EXPECT_EQ(changements, 1);
+    prefs.remove(fideliteCles::cleEnAttente());
+  }
+}
+
+// A sale made while the server is down waits for no tick and no back-off: the first reception period
+// after the server answers again pushes it, and the other device has it at its next pull.
+TEST_F(DeuxPostes, CeQuiAttendPartALaPremiereReceptionQuandLeServeurRevient) {
+  posteA();
+  AutoSyncService& moteur = AutoSyncService::instance();
+  moteur.brancherTick();
+  moteur.start();
+  serveurEssai().setIntercepteur([](const RequeteHttp&) -> std::optional<ReponseHttp> {
+    return ReponseHttp::texte(QStringLiteral("indisponible"), 503);
+  });
+  vendre({{"111", 2}});
+  const QStringList ventesA = figures().ventes;
+  ASSERT_FALSE(ventesA.isEmpty());
+  // A few failed passes: the back-off now lasts minutes.
+  for (int i = 0; i < 3; ++i) attendre(moteur.syncNow({.force = true}));
+  attendreRepos();
+  const QDateTime finAttente = moteur.finBackoff();
+  ASSERT_GE(horloge::maintenant().secsTo(finAttente), 4 * 60);
+  const auto pousse = [&] {
+    return std::all_of(ventesA.begin(), ventesA.end(), [&](const QString& iu) {
+      return auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), iu).has_value();
+    });
+  };
+  ASSERT_FALSE(pousse());
+
+  serveurEssai().effacerComportements();
+  // The next reception comes at most one period later: its answer is the sign.
+  horloge::avancer(30000);
+  EXPECT_TRUE(attendreQue(pousse)) << "nothing pushed within one reception period of the server's return";
+  EXPECT_LT(horloge::maintenant(), finAttente);
+  moteur.reinitialiser();
+
+  posteB();
+  synchroPostes::recevoir();
+  EXPECT_EQ(figures().ventes, ventesA);
+}
+
 // Device 1 works offline-first and pushes its catalogue and a sale; device 2 depends on the internet.
 // Device 2 sees the products with the stock the sale left, on its lists and its home, and walks a
 // transfer to another branch of the firm; both branches' stock follows, online at once, and on the
@@ -549,6 +628,81 @@ TEST_F(DeuxPostes, UnPosteEnLigneVoitLesProduitsPoussesEtTransfereVersUneAutreSu
       QStringLiteral("SELECT qte FROM produits WHERE id_suc = ? AND barcode = '111'"), {agence});
   ASSERT_EQ(recu.size(), 1);
   EXPECT_DOUBLE_EQ(recu.first().value(QStringLiteral("qte")).toDouble(), 5);
+}
+
+// An all-online transfer and entry, the app killed after the server answered and before the screen took
+// the result: the same form sent again after the restart finds it done and says so, and the stock moved
+// once; once the screen took it, the same form is a new movement. The other device, which sold meanwhile,
+// pulls each movement once.
+TEST_F(DeuxPostes, UnMouvementEnLigneRenvoyeApresUnArretNeSeFaitQuUneFois) {
+  const QString agence =
+      QString::number(succursalesEssai::ajouter(serveurEssai(), _idm, QStringLiteral("Agence Gombe")));
+  posteA();
+  nouveauCatalogue();
+  synchroniser();
+
+  posteB();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  const auto produitEnLigne = [&](const QString& bc) {
+    const auto a =
+        attendre(mouvementStock::apiCall(QStringLiteral("get_produits"), {{QStringLiteral("idm"), _idm},
+                                                                          {QStringLiteral("id_suc"), _idSuc},
+                                                                          {QStringLiteral("limit"), "30"},
+                                                                          {QStringLiteral("offset"), "0"},
+                                                                          {QStringLiteral("search"), bc}}));
+    return a.value_or(QVariantMap{}).value(QStringLiteral("data")).toList().value(0).toMap();
+  };
+  struct Cas {
+    const char* bc;
+    const char* operation;
+    QStringList apres;
+  };
+  const Cas cas[] = {{"111", "Transfert", {"111=195", "222=40", "333=10"}},
+                     {"222", "Entree", {"111=195", "222=43", "333=10"}}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.operation);
+    SaisieMouvement s;
+    s.operation = QLatin1String(c.operation);
+    s.quantite = s.operation == QLatin1String("Transfert") ? QStringLiteral("5") : QStringLiteral("3");
+    s.pa = QStringLiteral("600");
+    s.pv = QStringLiteral("1000");
+    s.succursale = _idSuc;
+    s.succursaleProvenance = _idSuc;
+    s.succursaleDestination = agence;
+    const ResultatMouvement premier = attendre(
+        mouvementStock::enregistrer(ReglagesMouvement::lire(), produitEnLigne(QLatin1String(c.bc)), s));
+    EXPECT_FALSE(premier.dejaFait);
+    // Killed here: the restarted screen reads the product again and the same form is sent.
+    posteB();
+    const ResultatMouvement repris = attendre(
+        mouvementStock::enregistrer(ReglagesMouvement::lire(), produitEnLigne(QLatin1String(c.bc)), s));
+    EXPECT_TRUE(repris.dejaFait);
+    EXPECT_EQ(repris.message, QString::fromUtf8(operationUnique::kDejaFaite));
+    EXPECT_DOUBLE_EQ(repris.nouveauStock, premier.nouveauStock);
+    EXPECT_EQ(stocksEnLigne(_idSuc), c.apres);
+    operationUnique::faite(repris.empreinte);
+  }
+  EXPECT_EQ(stocksEnLigne(agence), QStringList{"111=5"});
+  // Taken by the screen: the same form again is another transfer.
+  SaisieMouvement s;
+  s.operation = QStringLiteral("Transfert");
+  s.quantite = QStringLiteral("5");
+  s.pa = QStringLiteral("600");
+  s.pv = QStringLiteral("1000");
+  s.succursaleProvenance = _idSuc;
+  s.succursaleDestination = agence;
+  const ResultatMouvement autre = attendre(
+      mouvementStock::enregistrer(ReglagesMouvement::lire(), produitEnLigne(QStringLiteral("111")), s));
+  EXPECT_FALSE(autre.dejaFait);
+  operationUnique::faite(autre.empreinte);
+  EXPECT_EQ(stocksEnLigne(agence), QStringList{"111=10"});
+
+  // The other device sold before its pull; after it, each movement counts once.
+  posteA();
+  vendre({{"111", 1}});
+  synchroniser();
+  EXPECT_DOUBLE_EQ(produit("111").value(QStringLiteral("qte")).toDouble(), 189);
+  EXPECT_DOUBLE_EQ(produit("222").value(QStringLiteral("qte")).toDouble(), 43);
 }
 
 // Every check of a transfer comes before its first write: a refused transfer leaves the firm's rows

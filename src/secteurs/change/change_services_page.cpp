@@ -23,6 +23,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -33,6 +34,7 @@
 #include "secteurs/change/rapport_operations_change.h"
 #include "secteurs/change/services_change.h"
 #include "ui/anneau.h"
+#include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
@@ -776,6 +778,10 @@ QCoro::Task<> ChangeServicesPage::_saveOperation(QPointer<QDialog> feuille, doub
     }
     if (feuille) feuille->close();
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImpressionTransactionChange"), op.ligne);
+    // Over the receipt: the retry found the exchange done before the cut.
+    if (op.dejaFaite)
+      Avis::info(QString::fromUtf8(operationUnique::kDejaFaite), Avis::kDureeLongueMs, window());
+    operationUnique::faite(op.empreinte);
   } catch (const std::exception& e) {
     if (!self) co_return;
     qWarning().noquote() << QStringLiteral("Erreur sauvegarde opération: ") + texteErreur(e);

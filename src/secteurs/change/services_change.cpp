@@ -244,7 +244,7 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
   const bool enLigne = preference::estOui(QStringLiteral("internet_only"));
   Executor* db = co_await DatabaseService::instance().database();
   if (QString refus = co_await ChangeReglages::motifSiCapitalManquant(db, idm); !refus.isEmpty())
-    co_return Operation{refus, {}};
+    co_return Operation{refus, {}, {}, false};
   const QString provenance = paire.value(QStringLiteral("provenance")).toString();
   const QString restituer = paire.value(QStringLiteral("restituer")).toString();
   const double remis = montantRemis(paire, recu);
@@ -252,7 +252,7 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
   const bool journalise = ChangeReglages::gainJournalisable(provenance);
   if (QString refus = co_await CaisseChangeService::bloquerSiFondsInsuffisants(restituer, idSuc, remis);
       !refus.isEmpty())
-    co_return Operation{refus, {}};
+    co_return Operation{refus, {}, {}, false};
   // Online, the same exchange asked again after a lost answer is the one the server may hold already.
   const QString empreinte = QStringList{QStringLiteral("change"),
                                         idSuc,
@@ -308,8 +308,8 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
         operationUnique::versChemin(*m, CaisseChangeService::kChemin);
         a.etapes << *m;
       }
-    co_await operationUnique::envoyer(std::move(a));
-    co_return Operation{{}, ligne};
+    const QJsonObject reponse = co_await operationUnique::envoyer(std::move(a));
+    co_return Operation{{}, ligne, empreinte, operationUnique::dejaFaite(reponse)};
   }
   // The row and its movements stand or fall together: a till without its exchange, or the
   // reverse, would leave the balances wrong.
@@ -325,7 +325,7 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
                                               QStringLiteral("Change remis ") + sens, iu,
                                               QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"));
   });
-  co_return Operation{{}, ligne};
+  co_return Operation{{}, ligne, {}, false};
 }
 
 QString ServicesChange::scopeIdSuc() {

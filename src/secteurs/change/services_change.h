@@ -55,6 +55,10 @@ class ServicesChange {
   struct Operation {
     QString refus;      // the capital or funds rule's text; nothing written
     QVariantMap ligne;  // the recorded row
+    // Online: what the caller marks done (operationUnique::faite) once the receipt is shown, and whether
+    // the server had it already (a retry after a cut).
+    QString empreinte;
+    bool dejaFaite = false;
   };
   // Records one exchange and its two ledger movements (locally in one transaction); throws on a
   // database or server failure.

@@ -15,6 +15,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/reglement_du.h"
@@ -605,6 +606,13 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
 
 namespace operationsCooperative {
 namespace {
+// A new operation's references, as the retries of the same one reuse them: its reference, its moment,
+// its account number and whether that number was drawn here.
+QString tirage(const QString& numero, bool genere) {
+  return QStringList{referenceOperation(), horloge::maintenant().toString(formatsDate::kMomentStocke), numero,
+                     genere ? QStringLiteral("1") : QStringLiteral("0")}
+      .join(QLatin1Char('|'));
+}
 // The refusal of a withdrawal above the balance, with its amounts in plain form.
 QString soldeInsuffisant(double solde, double montant, double frais, const QString& devise) {
   return QStringLiteral("Solde insuffisant ! Solde actuel: %1, Total requis: %2 (Montant: %3 + Frais: %4)")
@@ -835,17 +843,19 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
                             operation,
                             email,
                             _paymentController};
-  QString reference, sys;
-  // A number drawn for a member without account is drawn again at each try: the lost one is kept.
-  if (_essaiPerdu && _essaiPerdu->valeurs == valeurs &&
-      (_essaiPerdu->numero == numero || (_essaiPerdu->numeroGenere && numeroGenere))) {
-    numero = _essaiPerdu->numero;
-    reference = _essaiPerdu->iu;
-    sys = _essaiPerdu->sys;
-  } else {
-    reference = oc::referenceOperation();
-    sys = horloge::maintenant().toString(formatsDate::kMomentStocke);
+  // Until the receipt is shown, the same operation typed again (after a lost answer, or the app killed
+  // after the server answered) carries the references of the first: the server does it once. A number
+  // drawn for a member without account is drawn again at each try: the first one is kept.
+  const QString empreinte = (QStringList{QStringLiteral("cooperative")} + valeurs).join(QLatin1Char('|'));
+  QStringList repris =
+      operationUnique::reprise(empreinte, oc::tirage(numero, numeroGenere)).split(QLatin1Char('|'));
+  // The same account, or a number drawn again for the account the first try opened: the same operation.
+  if (repris.value(2) != numero && !(repris.value(3) == QLatin1String("1") && numeroGenere)) {
+    operationUnique::faite(empreinte);
+    repris = operationUnique::reprise(empreinte, oc::tirage(numero, numeroGenere)).split(QLatin1Char('|'));
   }
+  const QString reference = repris.value(0), sys = repris.value(1);
+  numero = repris.value(2);
   const QString fraisIu = fraisOperation.isEmpty()
                               ? QString()
                               : oc::referenceCompagnon(QLatin1Char(retraitEpargne ? 'F' : 'I'), reference);
@@ -882,7 +892,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     refusLu = true;
     if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
       if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
-        _essaiPerdu.reset();
+        operationUnique::faite(empreinte);
         avis(operationsCooperative::soldeInsuffisant(
                  oc::nombre(reponse.value(QStringLiteral("solde")).toVariant()), montant, frais, devise),
              Genre::Erreur);
@@ -891,7 +901,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
       const QString m = reponse.value(QStringLiteral("message")).toString();
       // A repayment above the loan: the server names what is still owed.
       if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("depasse_du") && !m.isEmpty()) {
-        _essaiPerdu.reset();
+        operationUnique::faite(empreinte);
         avis(m, Genre::Erreur);
         co_return false;
       }
@@ -900,10 +910,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   } catch (const std::exception& e) {
     if (!self) co_return false;
     // Only an unread answer may have been stored: a read refusal was not.
-    if (refusLu)
-      _essaiPerdu.reset();
-    else
-      _essaiPerdu = EssaiPerdu{valeurs, numero, numeroGenere, reference, sys};
+    if (refusLu) operationUnique::faite(empreinte);
     qWarning().noquote() << QStringLiteral("Erreur save_operation: ") + QString::fromUtf8(e.what());
     avis(QStringLiteral(
              "Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion "
@@ -911,7 +918,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
          Genre::Erreur);
     co_return false;
   }
-  _essaiPerdu.reset();
+  const bool dejaFaite = operationUnique::dejaFaite(reponse);
   if (frais > 0)
     avis((fraisOperation == QLatin1String("frais") ? QStringLiteral("Frais de retrait appliqués: ")
                                                    : QStringLiteral("Intérêts appliqués: ")) +
@@ -922,8 +929,11 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   QVariantMap transaction = recu(type, operation, montant, devise, numero, frais, sys, reference);
   ajouterPret(transaction);
   Q_EMIT ouvrirRecu(transaction);
+  operationUnique::faite(empreinte);
   rechargerComptes();
-  avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
+  avis(dejaFaite ? QString::fromUtf8(operationUnique::kDejaFaite)
+                 : QStringLiteral("Opération enregistrée avec succès !"),
+       Genre::Succes);
   co_return true;
 }
 

@@ -172,13 +172,5 @@ class OperationsScreenState : public QObject {
   void rechargerComptes();  // not awaited: its end replaces the lists and numbers
   void avis(const QString& texte, Genre genre = Genre::Info) { Q_EMIT message(texte, genre); }
 
-  // The last online attempt whose answer was lost: its values and the references it carried.
-  struct EssaiPerdu {
-    QStringList valeurs;
-    QString numero;
-    bool numeroGenere = false;
-    QString iu, sys;
-  };
-  std::optional<EssaiPerdu> _essaiPerdu;
   bool _creationEnCours = false;
 };

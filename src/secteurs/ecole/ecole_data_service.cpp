@@ -526,6 +526,7 @@ QCoro::Task<QString> EcoleDataService::updateApprenantPhoto(QString matricule, Q
         QStringLiteral("photo"), QFileInfo(chemin).fileName(), octets, {}, QStringLiteral("image/jpeg")};
     a.empreinte = empreinte;
     const QJsonObject o = co_await operationUnique::envoyer(std::move(a));
+    operationUnique::faite(empreinte);
     co_return serveur::texte(o.value(QStringLiteral("photo")));
   }
   const QString dossier = dossierPhotos();

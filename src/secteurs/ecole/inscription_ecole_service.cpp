@@ -187,6 +187,7 @@ QCoro::Task<> InscriptionEcoleService::envoyerPassage(QStringList empreinte, QLi
   a.empreinte = e;
   a.etapes = std::move(etapes);
   co_await operationUnique::envoyer(std::move(a));
+  operationUnique::faite(e);
 }
 
 void InscriptionEcoleService::refresh() {

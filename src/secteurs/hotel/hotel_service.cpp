@@ -318,5 +318,7 @@ QCoro::Task<QJsonObject> HotelService::_enUnAppel(QString cle, QList<ChampsFormu
   a.etapes = std::move(etapes);
   a.delaiMs = kDelaiMs;
   a.empreinte = empreinte;
-  co_return co_await operationUnique::envoyer(std::move(a));
+  const QJsonObject reponse = co_await operationUnique::envoyer(std::move(a));
+  operationUnique::faite(empreinte);
+  co_return reponse;
 }

@@ -238,6 +238,7 @@ QCoro::Task<> ParkingService::abonneEnLigne(Row row, QString libelle, double mon
   }
   a.delaiMs = kDelaiMs;
   co_await operationUnique::envoyer(std::move(a));
+  operationUnique::faite(empreinte);
 }
 
 QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString action, Row row,

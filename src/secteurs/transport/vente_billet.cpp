@@ -236,6 +236,7 @@ QCoro::Task<> enregistrerEnLigne(Vente& v, Row siege) {
   // The seat's route tells another device's sale where and by whom it was sold.
   for (ChampsFormulaire& etape : a.etapes) uneFois::signer(etape);
   co_await operationUnique::envoyer(std::move(a));
+  operationUnique::faite(empreinte);
 }
 
 QCoro::Task<bool> envoiVente(QString iu, QString vendreSansStockDefaut) {
