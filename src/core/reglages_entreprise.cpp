@@ -3,6 +3,7 @@
 #include <QList>
 #include <optional>
 
+#include "core/annee_scolaire.h"
 #include "core/conversion_fc_service.h"
 #include "core/devise_defaut_service.h"
 #include "core/preferences_store.h"
@@ -17,7 +18,8 @@ const QStringList& clesJournee() {
 
 const QStringList& clesSuivies() {
   static const QStringList cles =
-      QStringList{QStringLiteral("convertir_enfc"), QStringLiteral("devise")} + clesJournee();
+      QStringList{QStringLiteral("convertir_enfc"), QStringLiteral("devise"), QStringLiteral("annee")} +
+      clesJournee();
   return cles;
 }
 
@@ -38,6 +40,7 @@ bool ReglagesEntreprise::appliquer(PreferencesStore& prefs, const QVariantMap& r
   const auto avant = reglagesEntreprise::photo(prefs);
   ConversionFcService::appliquerDepuisServeur(prefs, reglages.value(QStringLiteral("convertir_enfc")));
   DeviseDefautService::appliquerDepuisServeur(prefs, reglages.value(QStringLiteral("devise")));
+  anneeScolaire::appliquerDepuisServeur(prefs, reglages.value(QStringLiteral("annee")));
   const QVariant journee = reglages.value(QStringLiteral("journee_reglages"));
   if (journee.typeId() == QMetaType::QVariantMap) {
     const QVariantMap j = journee.toMap();

@@ -6,10 +6,10 @@
 class PreferencesStore;
 
 // The firm's settings its server keeps, as a sign-in answer, the profile's save or the reference pull
-// carries them: the working currency `devise` and franc invoicing `convertir_enfc` at the top, the
-// business day (`jc_actif`, `jc_heure`, `jc_depuis`) under `journee_reglages`. All of them apply them
-// here, so the firm's other devices take a change without signing in again; screens that show these
-// settings follow `change`.
+// carries them: the working currency `devise`, franc invoicing `convertir_enfc` and the current school
+// year `annee` at the top, the business day (`jc_actif`, `jc_heure`, `jc_depuis`) under `journee_reglages`.
+// All of them apply them here, so the firm's other devices take a change without signing in again; screens
+// that show these settings follow `change`.
 class ReglagesEntreprise : public QObject {
   Q_OBJECT
  public:

@@ -8,6 +8,7 @@
 
 #include "core/api_http.h"
 #include "core/avis_reception.h"
+#include "core/conflits_ouverts.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -161,6 +162,8 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
         Executor* db = co_await DatabaseService::instance().database();
         JourneeCommerciale::appliquerAuxDeclencheurs(*db);
       }
+      if (const QJsonValue n = o.value(QLatin1String("conflits_ouverts")); n.isDouble())
+        ConflitsOuverts::fixer(n.toInt(-1));
       const QByteArray tables = pull::membreBrut(r.corps, QByteArrayLiteral("tables"));
       QCoro::Task<ComptesPage> tache =
           pull::travailleur().executer([tables, specs, idm, idsuc, depuis](ConnexionSqlite& c) {
