@@ -413,6 +413,10 @@ ReponseHttp anneeCouranteEE(ServeurEssai& s, const RequeteHttp& r) {
     b.rawUpdate(QStringLiteral("INSERT INTO ecole_annee_courante (idm, idsuc, nom) VALUES (?, ?, ?) "
                                "ON CONFLICT (idm, idsuc) DO UPDATE SET nom = excluded.nom"),
                 {idm, r.valeur(QStringLiteral("idsuc")), nom});
+    // The firm's, not a device's: every sign-in and every reference reception carries it.
+    b.rawUpdate(QStringLiteral("INSERT INTO reglages_entreprise (idm, cle, valeur) VALUES (?, 'annee', ?) "
+                               "ON CONFLICT (idm, cle) DO UPDATE SET valeur = excluded.valeur"),
+                {idm, nom});
   });
   return ReponseHttp::texte(QStringLiteral("success"));
 }

@@ -9,6 +9,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -258,6 +259,8 @@ ReponseHttp refsDepuis(ServeurEssai& serveur, const RequeteHttp& r) {
   if (const QJsonObject fidelite = fideliteReglagesEssai(serveur, idm); !fidelite.isEmpty())
     firme.insert(QStringLiteral("fidelite_reglages"), fidelite);
   const QByteArray reglages = QJsonDocument(firme).toJson(QJsonDocument::Compact);
+  // The firm's open conflicts ride along, so that no screen has to ask for them.
+  const int conflits = une_fois_essai::conflitsOuverts(serveur, idm);
   const QStringList cles = r.valeur(QStringLiteral("cles")).split(QLatin1Char(','), Qt::SkipEmptyParts);
   const qint64 apres = QJsonDocument::fromJson(r.valeur(QStringLiteral("curseur")).toUtf8())
                            .object()
@@ -300,6 +303,7 @@ ReponseHttp refsDepuis(ServeurEssai& serveur, const RequeteHttp& r) {
       corps += ",\"identite\":" + identite.toUtf8() + '}';
     }
     corps += "},\"reglages\":" + reglages;
+    corps += ",\"conflits_ouverts\":" + QByteArray::number(conflits);
     corps += ",\"curseur\":{\"seq\":" + QByteArray::number(fin) + '}';
     corps += tronque ? ",\"tronque\":true}" : ",\"tronque\":false}";
     return corpsJsonPulls(corps);

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <optional>
 
 #include "core/connexion_sqlite.h"
@@ -114,7 +115,7 @@ void tenir(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm, 
   b.rawUpdate(
       QStringLiteral(
           "INSERT INTO une_fois_prises (idm, evenement, chose, occurrence, iu_ligne, poste, "
-          "utilisateur, moment, montant, devise, recue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+          "utilisateur, moment, montant, devise, recue, fait_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
           "ON CONFLICT (idm, evenement, chose) DO UPDATE SET recue = excluded.recue, "
           "iu_ligne = excluded.iu_ligne, montant = excluded.montant, devise = excluded.devise, "
           "poste = CASE WHEN occurrence = excluded.occurrence AND excluded.poste = '' THEN poste "
@@ -122,11 +123,14 @@ void tenir(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm, 
           "utilisateur = CASE WHEN occurrence = excluded.occurrence AND excluded.utilisateur = '' "
           "THEN utilisateur ELSE excluded.utilisateur END, "
           "moment = CASE WHEN occurrence = excluded.occurrence THEN moment ELSE excluded.moment END, "
+          "fait_le = CASE WHEN occurrence = excluded.occurrence AND COALESCE(excluded.fait_le, '') = '' "
+          "THEN fait_le ELSE excluded.fait_le END, "
           "occurrence = excluded.occurrence"),
       {idm, QString::fromLatin1(e.nom), chose, prise.value(QStringLiteral("occurrence")),
        prise.value(QStringLiteral("iu_ligne")), prise.value(QStringLiteral("poste")),
        prise.value(QStringLiteral("utilisateur")), maintenant(), prise.value(QStringLiteral("montant")),
-       prise.value(QStringLiteral("devise")), prise.value(QStringLiteral("recue"))});
+       prise.value(QStringLiteral("devise")), prise.value(QStringLiteral("recue")),
+       prise.value(QStringLiteral("fait_le"))});
 }
 
 // Why `occurrence` may not take the thing now (another occurrence holds it), empty when it may. The same
@@ -173,6 +177,8 @@ ReponseHttp prendre(ConnexionSqlite& b, const RequeteHttp& r, const uneFois::Eve
              {QStringLiteral("utilisateur"), r.valeur(QStringLiteral("utilisateur"))},
              {QStringLiteral("montant"), r.valeur(QStringLiteral("montant")).toDouble()},
              {QStringLiteral("devise"), r.valeur(QStringLiteral("devise"))},
+             // The take comes just before the device's write: the occurrence is made now.
+             {QStringLiteral("fait_le"), maintenant()},
              {QStringLiteral("recue"), 0}});
     }
     b.valider();
@@ -245,6 +251,24 @@ QString colonne(const QJsonObject& ligne, const char* c) {
   return c ? serveur::texte(ligne.value(QLatin1String(c))) : QString();
 }
 
+// The thing in words, the other rows it names read where the server keeps them.
+QString enMots(ConnexionSqlite& b, const uneFois::Evenement& e, const QString& idm,
+               const QJsonObject& ligne) {
+  return uneFois::enMots(e, ligne, [&](const QString& table, const QString& iu, const QString& col) {
+    const std::optional<QJsonObject> autre = ligneGardee(b, table, idm, iu);
+    return autre ? serveur::texte(autre->value(col)) : QString();
+  });
+}
+
+// The columns a stand-in file written before them lacks.
+void ajouterColonnes(ConnexionSqlite& b, const QString& table, const QStringList& colonnes) {
+  QSet<QString> presentes;
+  for (const Row& c : b.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+    presentes.insert(c.value(QStringLiteral("name")).toString());
+  for (const QString& c : colonnes)
+    if (!presentes.contains(c)) b.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, c));
+}
+
 // A row that leaves the done state undoes its event. When it is the very row that holds the thing but
 // names another occurrence (a device cancelling the payment that lost the race), it undoes nothing
 // here: the holder's row stays as it is.
@@ -286,6 +310,10 @@ void enregistrerUneFois(ServeurEssai& serveur) {
         "iu_ligne TEXT, montant REAL, devise TEXT, utilisateur TEXT, moment TEXT, gagnant_utilisateur TEXT, "
         "gagnant_moment TEXT, gagnant_montant REAL, regle INTEGER NOT NULL DEFAULT 0, regle_par TEXT, "
         "regle_le TEXT, UNIQUE (idm, evenement, chose, occurrence))"));
+    endpointUneFois::ajouterColonnes(b, QStringLiteral("une_fois_prises"), {QStringLiteral("fait_le")});
+    endpointUneFois::ajouterColonnes(
+        b, QStringLiteral("une_fois_conflits"),
+        {QStringLiteral("chose_en_mots"), QStringLiteral("fait_le"), QStringLiteral("gagnant_fait_le")});
   });
   serveur.endpoint(QString::fromLatin1(uneFois::kChemin), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return endpointUneFois::repondre(b, r); });
@@ -311,13 +339,15 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
         QStringLiteral(
             "INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, tbl, "
             "iu_ligne, montant, devise, utilisateur, moment, gagnant_utilisateur, gagnant_moment, "
-            "gagnant_montant) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            "gagnant_montant, chose_en_mots, fait_le, gagnant_fait_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?)"),
         {idm, QString::fromLatin1(e->nom), chose, colonne(ligne, e->nomChose), occurrence, table,
          colonne(ligne, "iu"),
          e->montant ? QVariant(ligne.value(QLatin1String(e->montant)).toVariant()) : QVariant(),
          colonne(ligne, e->devise), colonne(ligne, e->utilisateur), endpointUneFois::maintenant(),
          p->value(QStringLiteral("utilisateur")), p->value(QStringLiteral("moment")),
-         p->value(QStringLiteral("montant"))});
+         p->value(QStringLiteral("montant")), endpointUneFois::enMots(b, *e, idm, ligne),
+         uneFois::momentFait(*e, ligne), p->value(QStringLiteral("fait_le"))});
     return endpointUneFois::refus(*e, *p, {});
   }
   endpointUneFois::tenir(
@@ -329,6 +359,7 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
        {QStringLiteral("montant"),
         e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
        {QStringLiteral("devise"), colonne(ligne, e->devise)},
+       {QStringLiteral("fait_le"), uneFois::momentFait(*e, ligne)},
        {QStringLiteral("recue"), 1}});
   return {};
 }
@@ -344,15 +375,19 @@ QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& id
   const QString non = endpointUneFois::refusPrise(b, *e, idm, chose, occurrence, poste);
   if (!non.isEmpty()) return non;
   const QString qui = e->utilisateur ? colonne(ligne, e->utilisateur) : QString();
-  endpointUneFois::tenir(b, *e, idm, chose,
-                         {{QStringLiteral("occurrence"), occurrence},
-                          {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
-                          {QStringLiteral("poste"), poste},
-                          {QStringLiteral("utilisateur"), qui.isEmpty() ? utilisateur : qui},
-                          {QStringLiteral("montant"),
-                           e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
-                          {QStringLiteral("devise"), colonne(ligne, e->devise)},
-                          {QStringLiteral("recue"), 1}});
+  // The route writes it now, unless the row says when it was made.
+  const QString faitLe = uneFois::momentFait(*e, ligne);
+  endpointUneFois::tenir(
+      b, *e, idm, chose,
+      {{QStringLiteral("occurrence"), occurrence},
+       {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
+       {QStringLiteral("poste"), poste},
+       {QStringLiteral("utilisateur"), qui.isEmpty() ? utilisateur : qui},
+       {QStringLiteral("montant"),
+        e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
+       {QStringLiteral("devise"), colonne(ligne, e->devise)},
+       {QStringLiteral("fait_le"), faitLe.isEmpty() ? endpointUneFois::maintenant() : faitLe},
+       {QStringLiteral("recue"), 1}});
   return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include "notifications/notification_bell.h"
 #include "succursales/succursale_switcher.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_titre.h"
 #include "ui/disposition.h"
 #include "ui/images.h"
@@ -35,6 +36,7 @@ BarreAccueil creer(QWidget* ecran, QBoxLayout* racine, const OptionsBarreAccueil
       },
       b.barre));
   if (o.cloche) lb->addWidget(new NotificationBell(b.barre, Qt::white));
+  lb->addWidget(new BadgeConflits(b.barre));
   lb->addWidget(o.logo
                     ? o.logo(b.barre)
                     : new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), b.barre));

@@ -43,6 +43,7 @@
 #include "sync/auto_sync_service.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -184,6 +185,7 @@ void Dashboard::_construire() {
   titres->addWidget(sous);
   lb->addLayout(titres, 1);
   lb->addWidget(new NotificationBell(barre));
+  lb->addWidget(new BadgeConflits(barre));
   auto* logo = new QLabel(barre);
   logo->setObjectName(QStringLiteral("logoProduit"));
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));

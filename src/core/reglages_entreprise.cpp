@@ -4,6 +4,7 @@
 #include <QList>
 #include <optional>
 
+#include "core/annee_scolaire.h"
 #include "core/conversion_fc_service.h"
 #include "core/devise_defaut_service.h"
 #include "core/fidelite_cles.h"
@@ -18,8 +19,9 @@ const QStringList& clesJournee() {
 }
 
 const QStringList& clesSuivies() {
-  static const QStringList cles = QStringList{QStringLiteral("convertir_enfc"), QStringLiteral("devise")} +
-                                  clesJournee() + fideliteCles::reglages();
+  static const QStringList cles =
+      QStringList{QStringLiteral("convertir_enfc"), QStringLiteral("devise"), QStringLiteral("annee")} +
+      clesJournee() + fideliteCles::reglages();
   return cles;
 }
 
@@ -40,6 +42,7 @@ bool ReglagesEntreprise::appliquer(PreferencesStore& prefs, const QVariantMap& r
   const auto avant = reglagesEntreprise::photo(prefs);
   ConversionFcService::appliquerDepuisServeur(prefs, reglages.value(QStringLiteral("convertir_enfc")));
   DeviseDefautService::appliquerDepuisServeur(prefs, reglages.value(QStringLiteral("devise")));
+  anneeScolaire::appliquerDepuisServeur(prefs, reglages.value(QStringLiteral("annee")));
   const QVariant journee = reglages.value(QStringLiteral("journee_reglages"));
   if (journee.typeId() == QMetaType::QVariantMap) {
     const QVariantMap j = journee.toMap();

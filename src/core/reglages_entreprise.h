@@ -6,11 +6,11 @@
 class PreferencesStore;
 
 // The firm's settings its server keeps, as a sign-in answer, the profile's save or the reference pull
-// carries them: the working currency `devise` and franc invoicing `convertir_enfc` at the top, the
-// business day (`jc_actif`, `jc_heure`, `jc_depuis`) under `journee_reglages`, the loyalty set under
-// `fidelite_reglages` (the keys of core/fidelite_cles, but those this device has yet to send). All of them
-// apply them here, so the firm's other devices take a change without signing in again; screens that show
-// these settings follow `change`.
+// carries them: the working currency `devise`, franc invoicing `convertir_enfc` and the current school
+// year `annee` at the top, the business day (`jc_actif`, `jc_heure`, `jc_depuis`) under `journee_reglages`,
+// the loyalty set under `fidelite_reglages` (the keys of core/fidelite_cles, but those this device has yet
+// to send). All of them apply them here, so the firm's other devices take a change without signing in
+// again; screens that show these settings follow `change`.
 class ReglagesEntreprise : public QObject {
   Q_OBJECT
  public:

@@ -9,7 +9,9 @@
 #include <exception>
 #include <optional>
 
+#include "core/conflits_ouverts.h"
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/preferences_store.h"
@@ -53,7 +55,11 @@ const QList<Evenement>& evenements() {
        "montant",
        "devise",
        "nom_user",
-       "membre"},
+       "membre",
+       {{"Carte n° ", "cartes_membres.numero@iu_carte"}, {"", "membre"}},
+       "sys",
+       "Le membre a été payé deux fois : récupérez le montant versé en double, puis supprimez le paiement "
+       "refusé sur son poste."},
       {"paiement_prestation",
        "Paiement d'une prestation d'abonné",
        "prestation_abonnes",
@@ -64,7 +70,11 @@ const QList<Evenement>& evenements() {
        "montant",
        "devise",
        nullptr,
-       "nom_client"},
+       "nom_client",
+       {{"", "nom_client"}, {"prestation du ", "date_operation:date"}},
+       nullptr,
+       "La prestation a été encaissée deux fois : rendez le montant au client, puis annulez le paiement "
+       "refusé sur son poste."},
       {"siege_course",
        "Siège d'une course",
        "sieges_engins",
@@ -75,7 +85,11 @@ const QList<Evenement>& evenements() {
        nullptr,
        nullptr,
        nullptr,
-       "nom"},
+       "nom",
+       {{"Siège ", "nom"}, {"passager ", "occupant"}},
+       nullptr,
+       "Le siège a été vendu deux fois : donnez un autre siège au passager refusé ou remboursez son "
+       "billet."},
       {"checkout_sejour",
        "Départ d'un séjour d'hôtel",
        "hotel_sejours",
@@ -86,7 +100,11 @@ const QList<Evenement>& evenements() {
        "montant_paye",
        "devise",
        nullptr,
-       "chambre_numero"},
+       "chambre_numero",
+       {{"Chambre ", "chambre_numero"}, {"", "client_nom"}},
+       "date_sortie_reelle",
+       "Le départ a été enregistré deux fois : rendez ce qui a été encaissé en double, puis annulez le "
+       "départ refusé."},
       {"occupation_chambre",
        "Occupation d'une chambre d'hôtel",
        "hotel_sejours",
@@ -97,7 +115,11 @@ const QList<Evenement>& evenements() {
        "montant_paye",
        "devise",
        nullptr,
-       "client_nom"},
+       "client_nom",
+       {{"Chambre ", "chambre_numero"}, {"nuit du ", "date_entree:date"}, {"", "client_nom"}},
+       "date_entree",
+       "La chambre a été donnée à deux clients : attribuez une autre chambre au client refusé et "
+       "reprenez son séjour."},
       {"solde_facture_hotel",
        "Règlement d'une facture d'hôtel",
        "hotel_factures",
@@ -108,7 +130,11 @@ const QList<Evenement>& evenements() {
        "montant_paye",
        "devise",
        nullptr,
-       "client_nom"},
+       "client_nom",
+       {{"Facture ", "numero"}, {"", "client_nom"}},
+       nullptr,
+       "La facture a été réglée deux fois : rendez le montant au client, puis annulez le règlement "
+       "refusé."},
       {"loyer_mois",
        "Loyer d'un mois",
        "hotel_loyers",
@@ -119,7 +145,11 @@ const QList<Evenement>& evenements() {
        "montant_paye",
        "devise",
        nullptr,
-       "periode"},
+       "periode",
+       {{"Loyer ", "periode"}, {"", "hotel_locataires.nom@iu_locataire"}},
+       "date_paiement",
+       "Le mois a été ouvert deux fois : reportez les tranches du mois refusé sur le mois gardé, puis "
+       "supprimez-le."},
       {"loyer_bien",
        "Loyer d'un bien",
        "paiementloyer",
@@ -130,7 +160,11 @@ const QList<Evenement>& evenements() {
        "paye",
        "devise",
        "user",
-       "client"},
+       "client",
+       {{"Mois ", "mois"}, {"année ", "annee"}, {"", "client"}},
+       "date_operation",
+       "Le loyer du mois a été payé deux fois : rendez le montant au client, puis supprimez le paiement "
+       "refusé."},
       {"recompense_fidelite",
        "Récompense de fidélité",
        "ventes",
@@ -141,7 +175,11 @@ const QList<Evenement>& evenements() {
        "remise",
        "devise",
        "user",
-       "client"},
+       "client",
+       {{"Facture ", "facture"}, {"", "client"}},
+       "date_operation+heure",
+       "La récompense a été accordée deux fois : la remise du second achat n'était pas due ; notez-la "
+       "auprès du client, puis marquez le conflit réglé."},
       {"sortie_ticket_parking",
        "Sortie d'un ticket de parking",
        "parking_tickets",
@@ -152,7 +190,11 @@ const QList<Evenement>& evenements() {
        "montant_paye",
        "devise",
        "agent_sortie",
-       "plaque"},
+       "plaque",
+       {{"Ticket ", "code_ticket"}, {"", "plaque"}},
+       "heure_sortie",
+       "Le ticket a été encaissé deux fois : rendez le montant au client, puis annulez l'encaissement "
+       "refusé."},
   };
   return liste;
 }
@@ -174,6 +216,45 @@ QString chose(const Evenement& e, const QJsonObject& ligne) {
   for (const QString& c : QString::fromLatin1(e.chose).split(QLatin1Char(',')))
     parts << serveur::texte(ligne.value(c));
   return parts.contains(QString()) ? QString() : parts.join(QLatin1Char('/'));
+}
+
+QString enMots(const Evenement& e, const QJsonObject& ligne, const LectureAutre& autre) {
+  QStringList morceaux;
+  for (const auto& [prefixe, morceau] : e.enMots) {
+    QString piece = QString::fromLatin1(morceau);
+    const bool date = piece.endsWith(QLatin1String(":date"));
+    if (date) piece.chop(5);
+    QString valeur;
+    if (const qsizetype arobase = piece.indexOf(QLatin1Char('@')); arobase > 0) {
+      const QStringList tc = piece.left(arobase).split(QLatin1Char('.'));
+      const QString cle = serveur::texte(ligne.value(piece.mid(arobase + 1)));
+      if (tc.size() == 2 && !cle.isEmpty() && autre) valeur = autre(tc[0], cle, tc[1]);
+    } else {
+      valeur = serveur::texte(ligne.value(piece));
+    }
+    valeur = valeur.trimmed();
+    if (valeur.isEmpty()) continue;
+    if (date) valeur = formatsDate::jourLisible(valeur);
+    morceaux << QString::fromUtf8(prefixe) + valeur;
+  }
+  return morceaux.join(QStringLiteral(" · "));
+}
+
+QString momentFait(const Evenement& e, const QJsonObject& ligne) {
+  if (!e.moment) return {};
+  QStringList parts;
+  for (const QString& c : QString::fromLatin1(e.moment).split(QLatin1Char('+')))
+    parts << serveur::texte(ligne.value(c)).trimmed();
+  parts.removeAll(QString());
+  return parts.join(QLatin1Char(' '));
+}
+
+QString aFaire(const QString& nom) {
+  const Evenement* e = parNom(nom);
+  return e && e->aFaire ? QString::fromUtf8(e->aFaire)
+                        : QStringLiteral(
+                              "Réglez l'opération refusée (remboursement, annulation) sur son "
+                              "poste, puis marquez le conflit réglé.");
 }
 
 const Evenement* pourLigne(const QString& table, const QJsonObject& ligne) {
@@ -271,6 +352,8 @@ QCoro::Task<QList<QJsonObject>> conflits() {
   QList<QJsonObject> l;
   for (const QJsonValue& v : o->value(QStringLiteral("data")).toArray())
     if (v.isObject()) l << v.toObject();
+  // The whole list is a count as good as the reception's.
+  ConflitsOuverts::fixer(static_cast<int>(l.size()));
   co_return l;
 }
 

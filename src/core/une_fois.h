@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // What may happen once per thing, decided once for the whole firm. Each event is the row that
 // records it in a synced table: the row in its "done" state names the thing and the occurrence
@@ -25,6 +26,12 @@ struct Evenement {
   const char* devise = nullptr;
   const char* utilisateur = nullptr;
   const char* nomChose = nullptr;  // column the conflict list shows for the thing
+  // The thing in words for the conflict list, pieces joined by " · ": each a prefix and a column of
+  // the row, "table.colonne@cle" for a column of the row of `table` the row names by its key `cle`
+  // (a card's number), with ":date" for a date shown as a date.
+  QList<QPair<const char*, const char*>> enMots = {};
+  const char* moment = nullptr;  // column(s), "a+b", of when the occurrence was made on its device
+  const char* aFaire = nullptr;  // what the firm does about the refused occurrence
 };
 
 // Every once-only event of every sector.
@@ -36,6 +43,15 @@ const Evenement* pourLigne(const QString& table, const QJsonObject& ligne);
 bool estFait(const Evenement& e, const QJsonObject& ligne);
 // The thing a row names: its columns' values joined by "/" ("S1/12" for a branch's room 12).
 QString chose(const Evenement& e, const QJsonObject& ligne);
+
+// The thing a row names, in words ("Carte n° 53740 · Mwamba Grace"). `autre` reads a column of
+// another row by its table and key, empty when unknown.
+using LectureAutre = std::function<QString(const QString& table, const QString& iu, const QString& colonne)>;
+QString enMots(const Evenement& e, const QJsonObject& ligne, const LectureAutre& autre);
+// When the row's occurrence was made on its device, as stored; empty when the row does not say.
+QString momentFait(const Evenement& e, const QJsonObject& ligne);
+// What the firm does about a refused occurrence of the event named `nom`.
+QString aFaire(const QString& nom);
 
 // This device among the firm's: drawn once and kept in the preferences.
 QString poste();

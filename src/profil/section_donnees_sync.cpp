@@ -15,6 +15,7 @@
 #include "sync/auto_sync_service.h"
 #include "sync/envoi_sync_dialog.h"
 #include "sync/import_periode.h"
+#include "ui/badge_conflits.h"
 #include "ui/disposition.h"
 
 namespace {
@@ -45,11 +46,17 @@ SectionDonneesSync::SectionDonneesSync(ReglagesProfil& reglages, QWidget* parent
     _autoSync->setChecked(!on);
     basculerAutoSync(on);
   });
-  l->addWidget(
+  QWidget* carte =
       tuileReglage::carte(this, QStringLiteral("entreeDonneesEnLigne"), QStringLiteral("☁"),
                           QStringLiteral("Données en ligne (statistiques)"),
                           QStringLiteral("Voir les enregistrements non encore envoyés et forcer l'envoi"),
-                          QStringLiteral("SyncStatsScreen"), 0));
+                          QStringLiteral("SyncStatsScreen"), 0);
+  // The firm's open conflicts, under the tile, only while there are some; a tap opens their list.
+  auto* conflits = new BadgeConflits(carte, true);
+  conflits->setObjectName(QStringLiteral("conflitsDonneesEnLigne"));
+  carte->layout()->addWidget(conflits);
+  carte->layout()->setAlignment(conflits, Qt::AlignLeft);
+  l->addWidget(carte);
 }
 
 QCoro::Task<> SectionDonneesSync::basculerInternetOnly(bool on) {

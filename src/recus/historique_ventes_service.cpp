@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "auth/permissions_utilisateur.h"
+#include "core/annee_scolaire.h"
 #include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -299,7 +300,7 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
               "SELECT COALESCE(SUM(pv), 0) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
               "id_categorie = 'FRSC' AND status IN (0, '0') AND operation = ? AND print_rired IS ? "
               "AND tableid IS ? AND barcode = ?"),
-          {idm, idSucCourant, preference::texte("annee"), v.value(QStringLiteral("print_rired")),
+          {idm, idSucCourant, anneeScolaire::courante(), v.value(QStringLiteral("print_rired")),
            v.value(QStringLiteral("tableid")), res.barcode});
       t.rawUpdate(QStringLiteral("UPDATE apprenants SET paye = ?") +
                       marquageHistorique(t, QStringLiteral("apprenants")) +

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "core/conflits_ouverts.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
@@ -30,11 +31,23 @@ namespace conflitsScreen {
 namespace {
 QString texte(const QJsonObject& o, const char* cle) { return serveur::texte(o.value(QLatin1String(cle))); }
 
-QString quiQuand(const QString& qui, const QString& quand) {
-  const QString personne = qui.isEmpty() ? QStringLiteral("un autre poste") : qui;
-  return quand.isEmpty()
-             ? personne
-             : personne + QStringLiteral(", ") + formatsDate::momentLisible(quand, formatsDate::kMomentA);
+// "celui de Caissier 1", "celui d'Amani", "celui d'un autre poste".
+QString celuiDe(const QString& qui) {
+  if (qui.isEmpty()) return QStringLiteral("celui d'un autre poste");
+  static const QString voyelles = QStringLiteral("AEIOUYHÂÀÉÈÊÎÏÔÛaeiouyhâàéèêîïôû");
+  return (voyelles.contains(qui.front()) ? QStringLiteral("celui d'") : QStringLiteral("celui de ")) + qui;
+}
+
+// Who did an occurrence and when it was made on its device; without the device's own time, when the
+// server received it.
+QString quiQuand(const QString& qui, const QString& faitLe, const QString& recuLe) {
+  QString t = celuiDe(qui);
+  if (!faitLe.isEmpty())
+    t += QStringLiteral(", fait le ") + formatsDate::momentLisible(faitLe, formatsDate::kMomentA);
+  else if (!recuLe.isEmpty())
+    t += QStringLiteral(", reçu par le serveur le ") +
+         formatsDate::momentLisible(recuLe, formatsDate::kMomentA);
+  return t;
 }
 
 QWidget* carteConflit(const QJsonObject& c, QWidget* parent, QObject* ecran,
@@ -42,21 +55,24 @@ QWidget* carteConflit(const QJsonObject& c, QWidget* parent, QObject* ecran,
   const qint64 id = c.value(QStringLiteral("id")).toInteger();
   QFrame* f = carte::cadre(parent, QStringLiteral("conflit_%1").arg(id));
   auto* l = disposition::colonne(f, {16, 12, 16, 12}, 4);
-  QString titre = texte(c, "libelle");
-  if (!texte(c, "nom_chose").isEmpty()) titre += QStringLiteral(" — ") + texte(c, "nom_chose");
-  l->addWidget(libelle::gras(titre, f));
+  l->addWidget(libelle::gras(texte(c, "libelle"), f));
+  const QString enMots =
+      texte(c, "chose_en_mots").isEmpty() ? texte(c, "nom_chose") : texte(c, "chose_en_mots");
+  if (!enMots.isEmpty()) l->addWidget(libelle::enveloppe(enMots, f, {}, QStringLiteral("choseConflit")));
   const QString devise = texte(c, "devise");
   if (const std::optional<double> montant = lecteurNombre::valeur(c.value(QStringLiteral("montant"))))
     l->addWidget(libelle::simple(QStringLiteral("Montant : ") + montants::formatMontant(*montant, devise), f,
                                  {}, QStringLiteral("montantConflit")));
-  // The refused one's time is when the server refused it: the row carries no time of its own.
-  l->addWidget(libelle::enveloppe(QStringLiteral("Fait aussi par ") + quiQuand(texte(c, "utilisateur"), {}) +
-                                      QStringLiteral(" : refusé par le serveur le ") +
-                                      formatsDate::momentLisible(texte(c, "moment"), formatsDate::kMomentA),
-                                  f, {}, QStringLiteral("perdantConflit")));
-  l->addWidget(libelle::enveloppe(QStringLiteral("Gardé : celui de ") +
-                                      quiQuand(texte(c, "gagnant_utilisateur"), texte(c, "gagnant_moment")),
-                                  f, "discret", QStringLiteral("gagnantConflit")));
+  l->addWidget(
+      libelle::enveloppe(QStringLiteral("Refusé : ") +
+                             quiQuand(texte(c, "utilisateur"), texte(c, "fait_le"), texte(c, "moment")),
+                         f, {}, QStringLiteral("perdantConflit")));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Gardé : ") +
+          quiQuand(texte(c, "gagnant_utilisateur"), texte(c, "gagnant_fait_le"), texte(c, "gagnant_moment")),
+      f, {}, QStringLiteral("gagnantConflit")));
+  l->addWidget(libelle::enveloppe(QStringLiteral("À faire : ") + uneFois::aFaire(texte(c, "evenement")), f,
+                                  "discret", QStringLiteral("aFaireConflit")));
   auto* b = bouton::simple(QStringLiteral("Marquer comme réglé"), f, "secondaire",
                            QStringLiteral("regler_%1").arg(id));
   QObject::connect(b, &QPushButton::clicked, ecran, [regler, id] { regler(id); });
@@ -100,6 +116,12 @@ ConflitsScreen::ConflitsScreen(QWidget* parent) : QWidget(parent) {
   lc->addWidget(zone, 1);
   racine->addWidget(contenu, 1);
   _actualiser->setFocus();
+  // A reception that finds another count than the list shown brings the list up to date.
+  connect(&ConflitsOuverts::instance(), &ConflitsOuverts::change, this, [this](int n) {
+    // The button is off while a load runs: that load's own answer set the count.
+    if (_charge && _actualiser->isEnabled() && n != _conflits.size())
+      lancerTache(_charger(), QStringLiteral("Conflits"));
+  });
 }
 
 void ConflitsScreen::showEvent(QShowEvent* e) {
@@ -111,6 +133,7 @@ void ConflitsScreen::showEvent(QShowEvent* e) {
 
 QCoro::Task<> ConflitsScreen::_charger() {
   QPointer<ConflitsScreen> self(this);
+  const int demande = ++_demande;
   _actualiser->setEnabled(false);
   QString erreur;
   QList<QJsonObject> l;
@@ -119,7 +142,7 @@ QCoro::Task<> ConflitsScreen::_charger() {
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
-  if (!self) co_return;
+  if (!self || demande != _demande) co_return;  // a newer load replaced this one
   _actualiser->setEnabled(true);
   if (!erreur.isEmpty()) {
     _notice->setText(QStringLiteral("La liste des conflits n'a pas pu être lue : ") + erreur);
@@ -152,9 +175,7 @@ void ConflitsScreen::afficher() {
     }
     delete it;
   }
-  _notice->setText(_conflits.isEmpty()     ? QStringLiteral("Aucun conflit à régler.")
-                   : _conflits.size() == 1 ? QStringLiteral("1 conflit à régler.")
-                                           : QStringLiteral("%1 conflits à régler.").arg(_conflits.size()));
+  _notice->setText(ConflitsOuverts::enMots(static_cast<int>(_conflits.size())));
   QWidget* porteur = _liste->parentWidget();
   int rang = 0;
   for (const QJsonObject& c : _conflits)

@@ -29,6 +29,7 @@ class ConflitsScreen : public QWidget {
 
   QList<QJsonObject> _conflits;
   bool _charge = false;
+  int _demande = 0;
   QLabel* _notice = nullptr;
   QVBoxLayout* _liste = nullptr;
   QPushButton* _actualiser = nullptr;

@@ -8,6 +8,7 @@
 
 #include "core/api_http.h"
 #include "core/avis_reception.h"
+#include "core/conflits_ouverts.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -88,6 +89,9 @@ QCoro::Task<> appliquerReglages(PreferencesStore& p, QJsonObject reponse) {
     Executor* db = co_await DatabaseService::instance().database();
     JourneeCommerciale::appliquerAuxDeclencheurs(*db);
   }
+  // The firm's open conflicts ride with the settings, for the all-online devices too.
+  if (const QJsonValue n = reponse.value(QLatin1String("conflits_ouverts")); n.isDouble())
+    ConflitsOuverts::fixer(n.toInt(-1));
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/conflits_ouverts.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
@@ -106,6 +107,12 @@ QWidget* carteConflitsStats(QWidget* parent) {
   });
   haut->addWidget(b);
   l->addLayout(haut);
+  // The count the receptions bring, followed as it changes.
+  QLabel* compte = libelle::gras(ConflitsOuverts::enMots(ConflitsOuverts::nombre()), c);
+  compte->setObjectName(QStringLiteral("compteConflits"));
+  QObject::connect(&ConflitsOuverts::instance(), &ConflitsOuverts::change, compte,
+                   [compte](int n) { compte->setText(ConflitsOuverts::enMots(n)); });
+  l->addWidget(compte);
   l->addWidget(libelle::enveloppe(
       QStringLiteral(
           "Un paiement, un siège ou un départ fait sur deux postes hors connexion : le serveur garde "

@@ -10,6 +10,7 @@
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/dashboard_stats_service.h"
 #include "auth/email_verification_service.h"
+#include "core/conflits_ouverts.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -18,6 +19,7 @@
 #include "notifications/push_service.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "ui/badge_conflits.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -223,6 +225,41 @@ TEST_F(EcranAccueil, ClocheCompteL_AvertissementEmail) {
   EmailVerificationService::setEmailWarning(false);
   EXPECT_EQ(cloche->badge(), QString());
   EmailVerificationService::setAvertissement({});
+}
+
+// The home shows the firm's open conflicts only while there are some, follows the count the receptions
+// bring, and opens their list in one tap.
+TEST_F(EcranAccueil, LesConflitsOuvertsSontAUnToucheDeL_Accueil) {
+  avecCategorie();
+  Pages::enregistrer(QStringLiteral("ConflitsScreen"), [](const QVariantMap&) {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("ConflitsScreen"));
+    return w;
+  });
+  Navigateur nav;
+  nav.resize(1000, 700);
+  nav.show();
+  nav.push(QStringLiteral("Dashboard"));
+  auto* badge = nav.findChild<BadgeConflits*>(QStringLiteral("badgeConflits"));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_FALSE(badge->isVisible());
+  ConflitsOuverts::fixer(3);
+  epuiserEvenements();
+  EXPECT_TRUE(badge->isVisible());
+  EXPECT_EQ(badge->text(), QStringLiteral("⚠ 3"));
+  EXPECT_EQ(badge->accessibleName(), QStringLiteral("3 conflits entre postes à régler"));
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    epuiserEvenements();
+    capturer(&nav, sombre ? QStringLiteral("conflits_sombre") : QStringLiteral("conflits_clair"));
+  }
+  OutilsEcran::cliquer(&nav, QStringLiteral("badgeConflits"));
+  EXPECT_EQ(nav.courant()->objectName(), QStringLiteral("ConflitsScreen"));
+  nav.back();
+  ConflitsOuverts::fixer(0);
+  epuiserEvenements();
+  EXPECT_FALSE(badge->isVisible());
+  Pages::retirer(QStringLiteral("ConflitsScreen"));
 }
 
 TEST_F(EcranAccueil, CaissierEnUneColonne) {

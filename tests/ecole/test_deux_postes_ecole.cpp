@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 
+#include "core/annee_scolaire.h"
+#include "core/montants.h"
+#include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/apprenants_formulaire.h"
+#include "secteurs/ecole/ecole_data_service.h"
 #include "sync/deux_postes_cles.h"
 #include "ui/navigateur.h"
 
@@ -82,6 +86,42 @@ TEST_F(DeuxPostesEcole, LesApprenantsAjoutesParLeFormulaireArriventTousSurLAutre
   secteur(QStringLiteral("ECOLE"));
   recevoir();
   EXPECT_EQ(apprenants(), (QStringList{"Kabila", "Tshala"}));
+}
+
+// The first device makes "2026-2027" the current year and takes a 45,50 USD fee in it; the second one,
+// whose sign-in said "2027", holds the firm's year after its next reception, and so counts the fee
+// its history lists as paid.
+TEST_F(DeuxPostesEcole, LAnneeEnCoursEstCelleDeLEntreprise) {
+  posteB();
+  secteur(QStringLiteral("ECOLE"));
+  PreferencesStore::instance().setString(QStringLiteral("annee"), QStringLiteral("2027"));
+  posteA();
+  ASSERT_TRUE(attendre(AnneesScreen::demanderAnneeCourante(QStringLiteral("2026-2027"))));
+  anneeScolaire::definir(QStringLiteral("2026-2027"));
+  ex().insert(QStringLiteral("ventes"), {{"produit", "Minerval"},
+                                         {"id_categorie", "MIN2"},
+                                         {"barcode", "MAT1"},
+                                         {"client", "Kabila Esther"},
+                                         {"operation", anneeScolaire::courante()},
+                                         {"nature", "PAIEMENT FRAIS"},
+                                         {"qte", 1.0},
+                                         {"pv", 45.5},
+                                         {"tot_pv", 45.5},
+                                         {"devise", "USD"},
+                                         {"date_operation", "2026-10-05"},
+                                         {"idm", "M1"},
+                                         {"id_suc", "S1"},
+                                         {"status", "0"}});
+  synchroniser();
+
+  posteB();
+  recevoir();
+  EXPECT_EQ(anneeScolaire::courante(), QStringLiteral("2026-2027"));
+  EcoleDataService ecole;
+  ecole.refresh();
+  const QMap<QString, double> payes = attendre(
+      ecole.getPayesParCategorie(QStringLiteral("MAT1"), anneeScolaire::courante(), QStringLiteral("USD")));
+  EXPECT_EQ(montants::centimes(payes.value(QStringLiteral("MIN2"))), 4550);
 }
 
 }  // namespace deuxPostesEcoleTest

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include "core/conflits_ouverts.h"
 #include "profil/section_donnees_sync.h"
 #include "profil/section_ecole.h"
 #include "profil/section_epargne_carte.h"
@@ -397,6 +398,31 @@ TEST_F(ReglagesAppareil, EntreesVersLesAutresEcransPourTousLesRoles) {
   // The update section sits in its place.
   ouvrirSur<QWidget>(QStringLiteral("Mise à jour"));
   EXPECT_NE(ecran->findChild<QWidget*>(QStringLiteral("MiseAJourSection")), nullptr);
+}
+
+// The "Données en ligne" card says how many conflicts the firm has open, only while there are some,
+// follows the count as a reception changes it, and opens their list.
+TEST_F(ReglagesAppareil, LaCarteDonneesEnLigneCompteLesConflits) {
+  bool ouverte = false;
+  Pages::enregistrer(QStringLiteral("ConflitsScreen"), [&](const QVariantMap&) {
+    ouverte = true;
+    return new QWidget;
+  });
+  ConflitsOuverts::fixer(2);
+  ouvrirSur<QWidget>(QStringLiteral("Données et synchronisation"));
+  auto* compte = w<QToolButton>(QStringLiteral("conflitsDonneesEnLigne"));
+  ASSERT_NE(compte, nullptr);
+  EXPECT_TRUE(compte->isVisible());
+  EXPECT_EQ(compte->text(), QStringLiteral("⚠ 2 conflits entre postes à régler"));
+  capturerSection(QStringLiteral("donnees_conflits"));
+  ConflitsOuverts::fixer(1);
+  EXPECT_EQ(compte->text(), QStringLiteral("⚠ 1 conflit entre postes à régler"));
+  compte->click();
+  ASSERT_TRUE(attendreQue([&] { return ouverte; }));
+  nav->back();
+  ConflitsOuverts::fixer(0);
+  EXPECT_FALSE(compte->isVisible());
+  Pages::retirer(QStringLiteral("ConflitsScreen"));
 }
 
 }  // namespace

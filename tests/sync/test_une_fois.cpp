@@ -17,6 +17,7 @@
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
 #include "core/chemins.h"
+#include "core/conflits_ouverts.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -44,8 +45,10 @@
 #include "sync/conflits_screen.h"
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
+#include "sync/sync_stats_screen.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 #include "ui/avis.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "vente/panier_ventes.h"
@@ -519,8 +522,8 @@ TEST_F(UneFois, HorsLigneLeSecondPaiementEstUnConflitListeSurLesDeuxPostes) {
     EXPECT_EQ(texte("montantConflit"), QStringLiteral("Montant : ") + montants::formatMontant(1500, "FC"));
     EXPECT_TRUE(texte("perdantConflit").contains(QStringLiteral("Caissier 2")));
     EXPECT_TRUE(texte("gagnantConflit").contains(QStringLiteral("Caissier 1")));
-    EXPECT_TRUE(carte->findChild<QLabel*>()->text().contains(
-        QStringLiteral("Paiement d'une carte d'épargne — Mwamba Grace")));
+    EXPECT_EQ(carte->findChild<QLabel*>()->text(), QStringLiteral("Paiement d'une carte d'épargne"));
+    EXPECT_EQ(texte("choseConflit"), QStringLiteral("Carte n° 53740 · Mwamba Grace"));
     if (surA) {
       capturerDeuxThemes(nav, QStringLiteral("sync_conflits"));
     } else {
@@ -535,6 +538,137 @@ TEST_F(UneFois, HorsLigneLeSecondPaiementEstUnConflitListeSurLesDeuxPostes) {
   }
   posteA();
   EXPECT_TRUE(attendre(uneFois::conflits()).isEmpty()) << "settled for the whole firm";
+}
+
+// Both devices pay a card out offline, minutes apart, and push later still. Each device's reception
+// brings the firm's count to its home badge and cards, with no request of their own; each entry says
+// the thing in words, the amount, who did each occurrence and when it was made there, which was kept
+// and what to do. Settling it empties the count everywhere.
+TEST_F(UneFois, LesConflitsSeComptentALAccueilEtSeLisentEnClair) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  Pages::enregistrer(QStringLiteral("ConflitsScreen"), [](const QVariantMap&) { return new ConflitsScreen; });
+  const Carte c = carteRemplie();
+  horsLigne(true);
+  attendre(payerCarte(c));
+  posteB();
+  horloge::avancer(2 * 60 * 1000);
+  attendre(payerCarte(c));
+  horsLigne(false);
+  horloge::avancer(10 * 60 * 1000);
+  posteA();
+  envoyer();
+  posteB();
+  envoyer();
+  ASSERT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 1);
+  // A conflict whose winner names nobody, and a loser whose name takes an elision.
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, "
+                               "montant, devise, utilisateur, moment, gagnant_utilisateur, gagnant_moment) "
+                               "VALUES (?, 'siege_course', 'S-B2', 'B2', 'Luc', 15, 'USD', 'Amani', "
+                               "'2025-06-02 13:00:00', '', '2025-06-02 12:58:00')"),
+                {_idm});
+  });
+
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    Navigateur* nav = ouvrirNavigateur(1024, 640);
+    auto* barre = new QWidget;
+    auto* badge = new BadgeConflits(barre);
+    nav->push(barre);
+    auto* stats = new SyncStatsScreen(0);
+    const auto compte = [&] { return stats->findChild<QLabel*>(QStringLiteral("compteConflits"))->text(); };
+    EXPECT_LT(ConflitsOuverts::nombre(), 2) << "the seat's conflict is known only to the server yet";
+    RefsPullService::instance().reinitialiser();
+    attendre(RefsPullService::instance().pull());
+    EXPECT_EQ(ConflitsOuverts::nombre(), 2);
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(badge->text(), QStringLiteral("⚠ 2"));
+    EXPECT_EQ(compte(), QStringLiteral("2 conflits à régler."));
+    delete stats;
+
+    OutilsEcran::cliquer(barre, QStringLiteral("badgeConflits"));
+    auto* ecran = qobject_cast<ConflitsScreen*>(nav->courant());
+    ASSERT_TRUE(ecran) << "the badge opens the list";
+    ASSERT_TRUE(attendreQue([&] { return ecran->conflits().size() == 2; }));
+    const auto ligne = [&](int rang, const char* nom) {
+      const qint64 id = ecran->conflits().at(rang).value(QStringLiteral("id")).toInteger();
+      QWidget* carte = ecran->findChild<QWidget*>(QStringLiteral("conflit_%1").arg(id));
+      return carte ? carte->findChild<QLabel*>(QString::fromLatin1(nom))->text() : QString();
+    };
+    // Newest first: the seat, then the card.
+    EXPECT_EQ(ligne(0, "perdantConflit"),
+              QStringLiteral("Refusé : celui d'Amani, reçu par le serveur le 02/06/2025 à 13:00"));
+    EXPECT_EQ(ligne(0, "gagnantConflit"),
+              QStringLiteral("Gardé : celui d'un autre poste, reçu par le serveur le 02/06/2025 à 12:58"));
+    EXPECT_EQ(ligne(1, "choseConflit"), QStringLiteral("Carte n° 53740 · Mwamba Grace"));
+    EXPECT_EQ(ligne(1, "montantConflit"), QStringLiteral("Montant : ") + montants::formatMontant(1500, "FC"));
+    // Whichever push came first won; each occurrence keeps the time it was made on its device, not its
+    // push at 12:47.
+    const QString a = QStringLiteral("celui de Caissier 1, fait le 02/06/2025 à 12:35");
+    const QString b = QStringLiteral("celui de Caissier 2, fait le 02/06/2025 à 12:37");
+    const bool aGarde = ligne(1, "gagnantConflit") == QStringLiteral("Gardé : ") + a;
+    EXPECT_EQ(ligne(1, "gagnantConflit"), QStringLiteral("Gardé : ") + (aGarde ? a : b));
+    EXPECT_EQ(ligne(1, "perdantConflit"), QStringLiteral("Refusé : ") + (aGarde ? b : a));
+    EXPECT_TRUE(
+        ligne(1, "aFaireConflit").startsWith(QStringLiteral("À faire : Le membre a été payé deux fois")));
+    if (surA) {
+      capturerDeuxThemes(nav, QStringLiteral("sync_conflits_en_clair"));
+    } else {
+      for (const QJsonObject& conflit : ecran->conflits())
+        attendre(uneFois::regler(conflit.value(QStringLiteral("id")).toInteger()));
+      OutilsEcran::cliquer(ecran, QStringLiteral("actualiserConflits"));
+      ASSERT_TRUE(attendreQue([&] { return ecran->conflits().isEmpty(); }));
+      EXPECT_EQ(ConflitsOuverts::nombre(), 0);
+      EXPECT_TRUE(badge->isHidden());
+    }
+    fermerEcran(nav);
+    horloge::simulerDelais(true);
+  }
+  posteA();
+  RefsPullService::instance().reinitialiser();
+  attendre(RefsPullService::instance().pull());
+  EXPECT_EQ(ConflitsOuverts::nombre(), 0) << "settled on B, A's next reception says so";
+}
+
+// What the conflict list says of each thing, read from the pushed row (and the rows it names), and
+// the time the occurrence was made on its device.
+TEST(ConflitsEnClair, LaChoseEnMotsEtLeMomentDuPoste) {
+  const uneFois::LectureAutre autre = [](const QString& table, const QString& iu, const QString& colonne) {
+    return table == QLatin1String("hotel_locataires") && iu == QLatin1String("HLC1") &&
+                   colonne == QLatin1String("nom")
+               ? QStringLiteral("Kasongo")
+               : QString();
+  };
+  const struct {
+    const char* evenement;
+    QJsonObject ligne;
+    QString enMots, moment;
+  } cas[] = {
+      {"occupation_chambre",
+       {{"chambre_numero", "12"}, {"date_entree", "2025-06-02T12:00:00"}, {"client_nom", "Dupont"}},
+       QStringLiteral("Chambre 12 · nuit du 02/06/2025 · Dupont"),
+       QStringLiteral("2025-06-02T12:00:00")},
+      {"recompense_fidelite",
+       {{"facture", "F1-9"}, {"client", "Mwamba"}, {"date_operation", "2025-06-02"}, {"heure", "12:35"}},
+       QStringLiteral("Facture F1-9 · Mwamba"),
+       QStringLiteral("2025-06-02 12:35")},
+      {"loyer_mois",
+       {{"periode", "2025-07"}, {"iu_locataire", "HLC1"}},
+       QStringLiteral("Loyer 2025-07 · Kasongo"),
+       {}},
+      {"loyer_mois", {{"periode", "2025-07"}, {"iu_locataire", "HLC9"}}, QStringLiteral("Loyer 2025-07"), {}},
+      {"siege_course", {{"nom", "A1"}, {"occupant", "Paul"}}, QStringLiteral("Siège A1 · passager Paul"), {}},
+  };
+  for (const auto& c : cas) {
+    const uneFois::Evenement* e = uneFois::parNom(QString::fromLatin1(c.evenement));
+    ASSERT_TRUE(e) << c.evenement;
+    EXPECT_EQ(uneFois::enMots(*e, c.ligne, autre), c.enMots) << c.evenement;
+    EXPECT_EQ(uneFois::momentFait(*e, c.ligne), c.moment) << c.evenement;
+  }
+  for (const uneFois::Evenement& e : uneFois::evenements()) {
+    EXPECT_FALSE(e.enMots.isEmpty()) << e.nom << " names its thing in words";
+    EXPECT_TRUE(e.aFaire) << e.nom << " says what to do";
+  }
 }
 
 // A take whose row never comes (its device killed between the server's yes and its write) holds the

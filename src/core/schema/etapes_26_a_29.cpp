@@ -1,4 +1,5 @@
 #include "core/schema/etapes_26_a_29.h"
+#include "core/annee_scolaire.h"
 
 #include <QDebug>
 #include <QHash>
@@ -111,7 +112,7 @@ void MigrationV26::upgrade(Executor& db, PreferencesStore& prefs) {
   } catch (const std::exception&) {
     // Records left without a year fall to the current year below.
   }
-  const QString courante = prefs.texte(QStringLiteral("annee"));
+  const QString courante = anneeScolaire::courante(prefs);
   if (!courante.isEmpty() && courante != kVideAnnee) {
     try {
       db.rawUpdate(QStringLiteral("UPDATE presences_ecole SET annee_scolaire = ? WHERE ") + sansAnnee,
@@ -159,7 +160,7 @@ void MigrationV27::upgrade(Executor& db, PreferencesStore& prefs) {
 void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
   const QString idm = prefs.texte(QStringLiteral("idm"));
   const QString idSuc = prefs.texte(QStringLiteral("idsuc"));
-  const QString annee = prefs.texte(QStringLiteral("annee"));
+  const QString annee = anneeScolaire::courante(prefs);
   if (idm.isEmpty()) return;
 
   const QDateTime moment = horloge::maintenant().toLocalTime();

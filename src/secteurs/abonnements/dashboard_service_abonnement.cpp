@@ -32,6 +32,7 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -145,6 +146,7 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
       },
       barre));
   lb->addWidget(new NotificationBell(barre, Qt::white));
+  lb->addWidget(new BadgeConflits(barre));
   auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), barre,
                                    QStringLiteral("actualiser"), "icone");
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));

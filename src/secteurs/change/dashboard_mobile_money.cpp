@@ -10,6 +10,7 @@
 
 #include "accueil/menu_accueil.h"
 #include "core/preferences_store.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_titre.h"
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
@@ -50,6 +51,7 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
   titre->setObjectName(QStringLiteral("titreAccueil"));
   titre->setProperty("role", QStringLiteral("titre"));
   lb->addWidget(titre, 1);
+  lb->addWidget(new BadgeConflits(barre));
   _boutonMenu = boutonMenu(barre, QStringLiteral("menuChange"));
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
   lb->addWidget(_boutonMenu);

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/annee_scolaire.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -66,7 +67,7 @@ struct AnneesScreen::Case {
 
 AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("AnneesScreen"));
-  _anneeCourante = preference::texte(QStringLiteral("annee"));
+  _anneeCourante = anneeScolaire::courante();
   _data.refresh();
   TermesSecteur::setSecteur(preference::texte(QStringLiteral("secteur")));
   const QString pluriel = TermesSecteur::estUniversite() ? QStringLiteral("Années académiques")
@@ -210,7 +211,7 @@ QCoro::Task<> AnneesScreen::definirDepuisAjout(Dialogue d, QString nom, QString 
 }
 
 void AnneesScreen::ouvrirModification(const Row& ligne) {
-  const QString courante = preference::texte(QStringLiteral("annee"));
+  const QString courante = anneeScolaire::courante();
   const QString ancien = enTexte::champ(ligne, "nom");
   const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
   Dialogue d =
@@ -252,7 +253,7 @@ QCoro::Task<> AnneesScreen::definirPuisEcrire(Dialogue d, QString nom, Case c,
     c.attente(false);
     co_return;
   }
-  PreferencesStore::instance().setString(QStringLiteral("annee"), nom);
+  anneeScolaire::definir(nom);
   Avis::succes(QStringLiteral("Succès : ") + TermesSecteur::anneeScolaire() + QStringLiteral(" définie."),
                Avis::kDureeCourteMs, window());
   try {

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/annee_scolaire.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -212,7 +213,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   }
   if (!_edition) {
     _champs.value(QStringLiteral("code"))->setText(ApprenantsScreen::_genMatricule());
-    const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+    const QString annee = anneeScolaire::courante();
     if (_champs.value(QStringLiteral("annee_entree"))->text().isEmpty())
       _champs.value(QStringLiteral("annee_entree"))->setText(annee);
   }

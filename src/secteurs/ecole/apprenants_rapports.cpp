@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/annee_scolaire.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
@@ -90,7 +91,7 @@ QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section
   try {
     _ecole.refresh();
     blocsPdfEcole::EnteteListe e;
-    e.annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+    e.annee = anneeScolaire::courante();
     const Rows classes = co_await _ecole.getClasses();
     const Rows options = co_await _ecole.getOptions();
     const Rows sections = co_await _ecole.getSections();
@@ -110,7 +111,7 @@ QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section
 
 QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
   QPointer<ApprenantsScreen> self(this);
-  const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  const QString annee = anneeScolaire::courante();
   _ecole.refresh();
   Rows annees;
   try {

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/annee_scolaire.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -202,7 +203,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_recharger() {
   _annees = std::move(annees);
   _vacances = std::move(vacances);
   if (!_annee) {
-    const QString pref = PreferencesStore::instance().texte(QStringLiteral("annee"));
+    const QString pref = anneeScolaire::courante();
     if (!pref.isEmpty())
       _annee = pref;
     else if (!_annees.isEmpty())

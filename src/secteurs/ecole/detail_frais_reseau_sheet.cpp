@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/annee_scolaire.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -106,7 +107,7 @@ void DetailFraisReseauSheet::ouvrir() {
   auto& p = PreferencesStore::instance();
   try {
     _lignes = registreLocal::fraisDetails(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
-                                          p.texte(QStringLiteral("annee")),
+                                          anneeScolaire::courante(),
                                           _apprenant.value(QStringLiteral("code")).toString());
   } catch (const std::exception&) {
     // A failed read shows as an empty sheet.

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/annee_scolaire.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -123,7 +124,7 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
 
 QCoro::Task<> DetailFraisSheet::ouvrir() {
   QPointer<DetailFraisSheet> self(this);
-  const QString courante = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  const QString courante = anneeScolaire::courante();
   const QString code = _apprenant.value(QStringLiteral("code")).toString();
   try {
     _ecole.refresh();

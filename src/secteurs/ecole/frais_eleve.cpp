@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/annee_scolaire.h"
 #include "core/calcul_hors_fil.h"
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
@@ -102,7 +103,7 @@ QString LigneDue::detailMontants() const {
 QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant, QString annee) {
   Choix c;
   c.deviseFirme = PreferencesStore::instance().texte(QStringLiteral("devise"));
-  c.annee = annee.isEmpty() ? PreferencesStore::instance().texte(QStringLiteral("annee")) : annee;
+  c.annee = annee.isEmpty() ? anneeScolaire::courante() : annee;
   EcoleDataService& ecole = inscriptions.ecole();
   ecole.refresh();
   c.catalogue = co_await ecole.getFrais();
@@ -287,7 +288,7 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(
       blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
-  const QString annee = entete.annee.isEmpty() ? p.texte(QStringLiteral("annee")) : entete.annee;
+  const QString annee = entete.annee.isEmpty() ? anneeScolaire::courante() : entete.annee;
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
       {{TermesSecteur::etudiant(),
         (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},

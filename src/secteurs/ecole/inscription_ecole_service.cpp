@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/annee_scolaire.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -195,7 +196,7 @@ void InscriptionEcoleService::refresh() {
   _idm = p.texte(QStringLiteral("idm"));
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _mode = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
-  _annee = p.texte(QStringLiteral("annee"));
+  _annee = anneeScolaire::courante();
   _user = p.texte(QStringLiteral("nom"));
   _charge = true;
   _ecole.refresh();

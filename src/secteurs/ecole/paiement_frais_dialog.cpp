@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/annee_scolaire.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -111,8 +112,7 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
     h->addWidget(fleche);
     return w;
   };
-  _annee = paiementFraisDialog::champ(QStringLiteral("champAnnee"),
-                                      preference::texte(QStringLiteral("annee")), true, corps);
+  _annee = paiementFraisDialog::champ(QStringLiteral("champAnnee"), anneeScolaire::courante(), true, corps);
   _frais = paiementFraisDialog::champ(QStringLiteral("champFrais"), QString(), true, corps);
   form->addRow(TermesSecteur::anneeScolaire(),
                avecFleche(_annee, _anneauAnnee, _flecheAnnee, "choisirAnnee"));
@@ -191,7 +191,7 @@ bool DialoguePaiementFrais::eventFilter(QObject* o, QEvent* e) {
 QCoro::Task<> DialoguePaiementFrais::ouvrir() {
   QPointer<DialoguePaiementFrais> self(this);
   const QString code = _apprenant.value(QStringLiteral("code")).toString();
-  co_await PaiementScolaire::rafraichirPaye(_ecole, code, preference::texte(QStringLiteral("annee")));
+  co_await PaiementScolaire::rafraichirPaye(_ecole, code, anneeScolaire::courante());
   if (!self) co_return;
   try {
     _ecole.refresh();

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/annee_scolaire.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
@@ -119,7 +120,7 @@ QCoro::Task<std::pair<QString, QString>> PaiementScolaire::classeEtSection(
   QString section = apprenant.value(QStringLiteral("section")).toString();
   try {
     inscriptions.refresh();
-    if (annee != preference::texte(QStringLiteral("annee"))) {
+    if (annee != anneeScolaire::courante()) {
       const auto ins =
           co_await inscriptions.getInscription(annee, apprenant.value(QStringLiteral("code")).toString());
       if (ins) {
@@ -142,7 +143,7 @@ QCoro::Task<QString> PaiementScolaire::ecrireAvecTotal(EcoleDataService& ecole,
   inscriptions.refresh();
   if (!ecole.online()) {
     co_await DatabaseService::instance().database();
-    registreLocal::insererVente(ligne, preference::texte(QStringLiteral("annee")));
+    registreLocal::insererVente(ligne, anneeScolaire::courante());
     co_return QString();
   }
   co_await ecole.addPaiementScolaireOnline(ligne);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/annee_scolaire.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -273,7 +274,7 @@ Parcours::~Parcours() = default;
 QCoro::Task<> Parcours::_charger() {
   _inscriptions->refresh();
   _ecole->refresh();
-  _anneeCourante = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  _anneeCourante = anneeScolaire::courante();
   _enLigne = _inscriptions->online();
   _classes = ecoleParcoursEleve::noms(co_await _ecole->getClasses());
   _sections = ecoleParcoursEleve::noms(co_await _ecole->getSections());

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/annee_scolaire.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -512,7 +513,7 @@ QCoro::Task<> PassageClasseScreen::_init() {
   if (!self) co_return;
   _catalogue = catalogue;
   _annees = _nomsAnnees(annees);
-  const QString courante = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  const QString courante = anneeScolaire::courante();
   _anneeDepart.clear();
   if (_annees.contains(courante))
     _anneeDepart = courante;
@@ -533,7 +534,7 @@ QStringList PassageClasseScreen::_nomsAnnees(const Rows& annees) const {
     if (!n.trimmed().isEmpty() && !noms.contains(n)) noms << n;
   }
   std::sort(noms.begin(), noms.end());
-  const QString courante = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  const QString courante = anneeScolaire::courante();
   if (!courante.isEmpty() && !noms.contains(courante)) noms << courante;
   return noms;
 }

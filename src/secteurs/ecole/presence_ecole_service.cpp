@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "core/annee_scolaire.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -116,7 +117,7 @@ void PresenceEcoleService::charger() {
   _ctx.nom = p.texte(QStringLiteral("nom"));
   _ctx.role = p.texte(QStringLiteral("role"));
   _ctx.online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
-  _ctx.annee = p.texte(QStringLiteral("annee"));
+  _ctx.annee = anneeScolaire::courante();
   if (_ctx.annee.isEmpty()) _ctx.annee = p.texte(QStringLiteral("annee_scolaire"));
   if (_ctx.annee.isEmpty()) _ctx.annee = p.texte(QStringLiteral("anneescolaire"));
 }

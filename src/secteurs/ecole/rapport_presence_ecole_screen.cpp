@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/annee_scolaire.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
@@ -77,7 +78,7 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _ctx.heureDebut = p.texte(QStringLiteral("ecole_heure_debut"), QStringLiteral("08:00"));
   _ctx.heureFin = p.texte(QStringLiteral("ecole_heure_fin"), QStringLiteral("16:00"));
   _ctx.samediOuvre = p.texte(QStringLiteral("ecole_samedi_ouvre")) == QLatin1String("oui");
-  _ctx.annee = p.texte(QStringLiteral("annee"));
+  _ctx.annee = anneeScolaire::courante();
   _ctx.classeMin = TermesSecteur::classeMin();
   _svc.charger();
   _svc.setDelaiMs(EcoleDataService::kDelaiMs);

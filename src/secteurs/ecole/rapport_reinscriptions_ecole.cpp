@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/annee_scolaire.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/montants.h"
@@ -138,7 +139,7 @@ QCoro::Task<> RapportReinscriptionsScreen::_init() {
   std::sort(noms.begin(), noms.end(), std::greater<QString>());
   _annees = noms;
   _catalogue = catalogue;
-  const QString courante = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  const QString courante = anneeScolaire::courante();
   if (_annees.contains(courante))
     _annee = courante;
   else

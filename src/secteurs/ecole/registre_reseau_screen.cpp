@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "clients/feuilles_clients.h"
+#include "core/annee_scolaire.h"
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "core/copie_travail.h"
@@ -767,7 +768,7 @@ QCoro::Task<QDialog*> RegistreReseauScreen::showPaymentDialog(Row apprenant) {
   const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
                 idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
   const QString code = enTexte::champ(apprenant, "code");
-  const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  const QString annee = anneeScolaire::courante();
   Rows historique;
   if (!client()) {
     try {
@@ -875,7 +876,7 @@ QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString 
     e.section = section;
     e.option = option;
     e.classe = classe;
-    e.annee = p.texte(QStringLiteral("annee"));
+    e.annee = anneeScolaire::courante();
     e.garcons = l.garcons;
     e.filles = l.filles;
     chemin = registreReseauScreen::pdfTemporaire(

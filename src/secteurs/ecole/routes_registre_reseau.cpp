@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <optional>
 
+#include "core/annee_scolaire.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -162,7 +163,7 @@ ReponseHttp ventes(const RequeteHttp& r) {
 ReponseHttp insertVente(const RequeteHttp& r) {
   const corpsRegistre::Lecture l = corpsRegistre::lireVente(r.corps, hote());
   if (!l.ok()) return routesRegistreReseau::refus(l);
-  const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  const QString annee = anneeScolaire::courante();
   return ecriture([&](Executor& ex, ReponseHttp& rep) {
     if (!registreLocal::ecrirePaiement(ex, l.ligne, annee)) {
       // A post that missed the answer sends the same body again; another body under that id is refused.

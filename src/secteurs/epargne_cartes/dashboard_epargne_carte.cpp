@@ -27,6 +27,7 @@
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
@@ -115,6 +116,7 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     lancerTache(_loadAll(), QStringLiteral("Accueil épargne"));
   }));
   lb->addWidget(new NotificationBell(barre, Qt::white));
+  lb->addWidget(new BadgeConflits(barre));
   auto* logo = new QLabel(barre);
   logo->setObjectName(QStringLiteral("logoProduit"));
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));

@@ -25,6 +25,7 @@
 #include "succursales/succursale_switcher.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -153,6 +154,7 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent) {
   connect(actualiser, &QToolButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("Accueil hôtel")); });
   lb->addWidget(actualiser);
+  lb->addWidget(new BadgeConflits(barre));
   auto* logo = new QLabel(barre);
   logo->setObjectName(QStringLiteral("logoProduit"));
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));

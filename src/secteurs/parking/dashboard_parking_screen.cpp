@@ -29,6 +29,7 @@
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
@@ -121,6 +122,7 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
       barre);
   lb->addWidget(switcher);
   lb->addWidget(new NotificationBell(barre, Qt::white));
+  lb->addWidget(new BadgeConflits(barre));
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   if (images::existe(logo)) lb->addWidget(new ImageTheme(logo, QSize(90, 32), barre));
   _menu = boutonMenu(barre, QStringLiteral("menuParking"));

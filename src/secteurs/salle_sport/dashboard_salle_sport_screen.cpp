@@ -30,6 +30,7 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
@@ -107,6 +108,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
       [this](const QString&, const QString&) { lancerTache(_loadAll(), dashboardSalleSportScreen::kTache); },
       barre));
   lb->addWidget(new NotificationBell(barre, Qt::white));
+  lb->addWidget(new BadgeConflits(barre));
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   if (images::existe(logo)) lb->addWidget(new ImageTheme(logo, QSize(90, 40), barre));
   if (_c.admin()) {

@@ -45,6 +45,7 @@
 #include "secteurs/taxes/rapport_taxes.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
+#include "ui/badge_conflits.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
@@ -162,6 +163,7 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
     if (self) lancerTache(self->_initAndLoad(), dashboardTaxesScreen::kTache);
   }));
   lb->addWidget(new NotificationBell(barre, Qt::white));
+  lb->addWidget(new BadgeConflits(barre));
   auto* logo = new QLabel(barre);
   logo->setObjectName(QStringLiteral("logoProduit"));
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
