@@ -122,10 +122,11 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
         soldePoints);
     reliquat = arrondi2Pts(soldePoints - utilises);
   } else {
-    double refPoints = lecteurNombre::lire(preference::texte(QStringLiteral("points_fidelite"))).value_or(0);
+    double refPoints =
+        lecteurNombre::valeur(preference::texte(QStringLiteral("points_fidelite"))).value_or(0);
     if (refPoints == 0) refPoints = 1;
     const double parPoint =
-        lecteurNombre::lire(preference::texte(QStringLiteral("montant_points"))).value_or(0) / refPoints;
+        lecteurNombre::valeur(preference::texte(QStringLiteral("montant_points"))).value_or(0) / refPoints;
     utilises = parPoint == 0 ? 0 : totalFacture / parPoint;
     reliquat =
         montants::centimes(totalFacture) >= montants::centimes(valeurSolde) ? 0 : soldePoints - utilises;
