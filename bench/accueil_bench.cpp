@@ -179,7 +179,6 @@ int main(int argc, char** argv) {
     dashboardDemarrage::insertDefaultComptes(base, QStringLiteral("M1"));
     dashboardDemarrage::insertDefaultUnites(base, QStringLiteral("M1"));
     dashboardDemarrage::categoriesVides(base);
-    dashboardDemarrage::ajouterColonnes(base, QStringLiteral("a@b.cd"), QStringLiteral("Awa"));
     if (i > 0) demarrage.push_back(msDepuisBench(t));
   }
   const double floor = ventesNues(chemin, aujourdhui);

@@ -64,7 +64,6 @@ void remplirTill(const QString& chemin) {
 
 QCoro::Task<> mesurerTill(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
-  caissePanier::ajouterColonneDevise(*db);
   db->execute(QStringLiteral("ANALYZE"));
   const ReglagesCaisse r = ReglagesCaisse::depuisPreferences();
 

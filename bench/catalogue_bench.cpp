@@ -134,8 +134,6 @@ int main(int argc, char** argv) {
         sqlite3* nu = nullptr;
         sqlite3_open(chemin.toUtf8().constData(), &nu);
         const ContexteCatalogue ctx = ContexteCatalogue::lire();
-        // The opening's upgrades.
-        CatalogueService::mettreAJourTables(DatabaseService::instance());
 
         const double avant = residentMoCB();
         // First, as a user opening the catalogue meets it: before the other measures' reads sit in

@@ -17,7 +17,6 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "vente/panier_ventes.h"
-#include "vente/schema_ventes.h"
 
 namespace {
 constexpr int kProduits = 100000;
@@ -73,7 +72,6 @@ void remplirVentes(const QString& chemin) {
 
 QCoro::Task<> mesurerVentes(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
-  SchemaVentes::verifier(DatabaseService::instance());
   db->execute(QStringLiteral("ANALYZE"));
   auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
 

@@ -21,6 +21,13 @@ void position(const QStringList& m) {
   // montant.toDouble(&ok) in a comment is only read by people
   const double brut = l.value(QStringLiteral("montant_brut")).toDouble(&ok);  // allowed below
 }
+double typee(const QString& v) { return lecteurNombre::lire(v).value_or(0); }
+double stockee(const QVariant& v) { return v.toDouble(); }
+double recue(const QJsonObject& o) {
+  const QJsonValue t = o.value(QStringLiteral("t"));
+  const auto n = o.value(QStringLiteral("n"));
+  return t.toDouble() + n.toDouble();
+}
 ]=])
 
 function(essai_rlm_preparer)
@@ -49,7 +56,17 @@ set(cas
     "src/tresorerie/rapport.cpp|\n  d.insert(it.key(), serveur::texte(it.value()).toDouble())~|src/tresorerie/rapport.cpp:2: texte lu comme nombre"
     "src/salon/s.cpp|  const double q = _champQte->text().trimmed().toDouble()~|src/salon/s.cpp:1: texte lu comme nombre"
     "src/ui/l.cpp|  const double x = QLocale(QLocale::French).toDouble(s, &ok)~|src/ui/l.cpp:1: texte lu comme nombre"
-    "src/paiements/p.cpp|  const double n = v.toString().toFloat()~|src/paiements/p.cpp:1: texte lu comme nombre")
+    "src/paiements/p.cpp|  const double n = v.toString().toFloat()~|src/paiements/p.cpp:1: texte lu comme nombre"
+    # Through calls that keep a text, across the lines clang-format breaks, through a name.
+    "src/recus/r.cpp|  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok)~|src/recus/r.cpp:1: texte lu comme nombre"
+    "src/vente/q.cpp|  const double q = _champQte->text()\n                       .trimmed()\n                       .toDouble()~|src/vente/q.cpp:3: texte lu comme nombre"
+    "src/stock/s.cpp|  const QString t = _champ->text().trimmed()~\n  const double q = t.toDouble()~|src/stock/s.cpp:2: texte lu comme nombre"
+    "src/stock/p.cpp|double lireQte(const QString& texte) {\n  return texte.toDouble()~\n}|src/stock/p.cpp:2: texte lu comme nombre"
+    "src/stock/a.cpp|  const auto t = l.value(QStringLiteral(\"x\")).toString()~\n  const double q = t.toFloat()~|src/stock/a.cpp:2: texte lu comme nombre"
+    "src/ui/m.cpp|  const QLocale fr(QLocale::French)~\n  const double x = fr.toDouble(s, &ok)~|src/ui/m.cpp:2: texte lu comme nombre"
+    "src/caisse/c.cpp|  const double x = std::stod(s.toStdString())~|src/caisse/c.cpp:1: texte lu comme nombre"
+    "src/caisse/d.cpp|  const double x = std::atof(octets.constData())~|src/caisse/d.cpp:1: texte lu comme nombre"
+    "src/caisse/e.cpp|  const double x = strtod(octets.constData(), nullptr)~|src/caisse/e.cpp:1: texte lu comme nombre")
 regle_essai_cas(RACINE "${racine}" PREPARER essai_rlm_preparer VERIFIER essai_rlm_verifier SEPARATEUR "|" CAS ${cas})
 
 # An allowed place whose line went away is reported, so the list stays the reviewed truth.

@@ -26,7 +26,6 @@
 #include "auth/deconnexion_ecran.h"
 #include "auth/email_verification_service.h"
 #include "core/autorisations.h"
-#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -34,8 +33,6 @@
 #include "core/signal_stock.h"
 #include "core/taches.h"
 #include "core/termes_secteur.h"
-#include "core/travailleur_base.h"
-#include "core/une_fois_par_base.h"
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
 #include "impression/ticket_en_attente_rappel.h"
@@ -316,7 +313,6 @@ QCoro::Task<> Dashboard::_chargerChiffres(std::optional<QString> idSuc) {
   self->_chiffres = s;
   self->_enAttente = false;
   self->_dessinerCartes();
-  self->_ajouterColonnesSiDues();
   // The invite was asked on the empty database of a first sign-in; the firm's categories came since.
   QPointer<QDialog> invite = self->window()->findChild<QDialog*>(QStringLiteral("DialogueCategories"));
   if (!invite || !invite->isVisible()) co_return;
@@ -434,17 +430,6 @@ QCoro::Task<> Dashboard::checkAndAccessStorage() {
   if (self && !accorde) Avis::info(QStringLiteral("Permission refusée"), 2000, self->window());
 }
 
-namespace dashboard {
-namespace {
-// Columns a fresh file lacks: some thirty schema rewrites, a third of a second on a large file, done
-// on a connection of their own. Not a coroutine: no frame holds the job's lambda.
-QCoro::Task<> colonnesSurFil(QString email, QString nom) {
-  static TravailleurBase ouvrier;
-  return ouvrier.executer([=](ConnexionSqlite& c) { dashboardDemarrage::ajouterColonnes(c, email, nom); });
-}
-}  // namespace
-}  // namespace dashboard
-
 QCoro::Task<> Dashboard::inittt() {
   QPointer<Dashboard> self(this);
   const QString idm = preference::texte("idm");
@@ -458,21 +443,6 @@ QCoro::Task<> Dashboard::inittt() {
                                                preference::texte("hotel_ancienne_config")) &&
       dashboardDemarrage::categoriesVides(*db))
     lancerTache(self->showCategoriesAlertDialog(), QStringLiteral("Invite des catégories"));
-  if (!self) co_return;
-  self->_colonnesDues = true;
-  self->_ajouterColonnesSiDues();
-}
-
-void Dashboard::_ajouterColonnesSiDues() {
-  // After the day's figures: on a device of two cores, the schema rewrites would otherwise take a
-  // core from the screen's first frame and from the figures' read.
-  if (!_colonnesDues || _enAttente) return;
-  _colonnesDues = false;
-  // Once per database opened: a column once added stays, and the rows written since carry their
-  // payment lines.
-  if (!premiereFoisParBase(QStringLiteral("colonnes de l'accueil"))) return;
-  lancerTache(dashboard::colonnesSurFil(preference::texte("email"), preference::texte("nom")),
-              QStringLiteral("Colonnes de l'accueil"));
 }
 
 QCoro::Task<> Dashboard::showCategoriesAlertDialog() {

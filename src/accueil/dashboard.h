@@ -56,7 +56,6 @@ class Dashboard : public QWidget {
   QCoro::Task<> _chargerChiffres(std::optional<QString> idSuc);
   QCoro::Task<> checkAndAccessStorage();
   QCoro::Task<> inittt();
-  void _ajouterColonnesSiDues();
   void _checkNetworkPreferenceAndRedirect();
   QCoro::Task<> showCategoriesAlertDialog();
   void naviguerVers(const CarteDashboard& carte);
@@ -77,7 +76,6 @@ class Dashboard : public QWidget {
   QString _vueNom;
   int _demande = 0;
   bool _enAttente = true;
-  bool _colonnesDues = false;
   bool _premiereImage = false;
   int _colonnes = 0;
 

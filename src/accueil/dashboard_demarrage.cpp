@@ -82,18 +82,4 @@ bool categoriesVides(Executor& db) {
   }
 }
 
-void ajouterColonnes(Executor& db, const QString& email, const QString& nom) {
-  try {
-    db.execute(QStringLiteral(
-        "UPDATE journaliers SET mode_paiement = 'Cash' WHERE mode_paiement IS NULL OR mode_paiement = ''"));
-    if (!email.isEmpty())
-      db.execute(QStringLiteral("UPDATE journaliers SET iduser = ? WHERE iduser IS NULL OR iduser = ''"),
-                 {email});
-    if (!nom.isEmpty())
-      db.execute(QStringLiteral("UPDATE journaliers SET user = ? WHERE user IS NULL OR user = ''"), {nom});
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "ajouterColonnesJournalisers:" << e.what();
-  }
-}
-
 }  // namespace dashboardDemarrage

@@ -20,8 +20,4 @@ bool categoriesVides(Executor& db);
 // from the trading home (no school, health or sector home of its own).
 bool inviteCategoriesPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig);
 
-// The payment lines of older rows filled in (every firm's rows, their sync state untouched); their
-// columns come from the schema.
-void ajouterColonnes(Executor& db, const QString& email, const QString& nom);
-
 }  // namespace dashboardDemarrage

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/api_http.h"
-#include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 
@@ -19,23 +19,10 @@ ErreurMeruva refusAppercu(const QString& message) {
 
 namespace apiAppercu {
 
-QString texteChamp(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return QStringLiteral("null");
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return QString::fromUtf8(EcrivainJson().reel(v.toDouble()).texte());
-    case QMetaType::Bool:
-      return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-      return v.toString();
-  }
-}
-
 QCoro::Task<QJsonValue> appeler(bool enLigne, QString action, ChampsAppercu champs) {
   if (!enLigne) throw refusAppercu(QStringLiteral("Mode hors ligne"));
   ChampsFormulaire formulaire{{QStringLiteral("action"), action}};
-  for (const auto& [nom, valeur] : champs) formulaire.append({nom, texteChamp(valeur)});
+  for (const auto& [nom, valeur] : champs) formulaire.append({nom, enTexte::formulaire(valeur)});
   QElapsedTimer chrono;
   chrono.start();
   const ReponseServeur rep = co_await ApiHttp::post(kChemin, formulaire, horloge::delaiMs(kDelaiMs));

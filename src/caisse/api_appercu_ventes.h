@@ -17,8 +17,6 @@ namespace apiAppercu {
 inline const QString kChemin = QStringLiteral("/meruva/mob/api_appercu_ventes.php");
 constexpr int kDelaiMs = 15000;
 
-// A whole number as its digits, a real as "12.5" or "0.0", a text as is, nothing as "null".
-QString texteChamp(const QVariant& v);
 // Fails with "Mode hors ligne" unless enLigne.
 QCoro::Task<QJsonValue> appeler(bool enLigne, QString action, ChampsAppercu champs);
 }  // namespace apiAppercu

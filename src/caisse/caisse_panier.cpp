@@ -136,29 +136,6 @@ bool codeBarreComplet(const QString& texte) {
   return texte.size() >= 8 && chiffres.match(texte).hasMatch();
 }
 
-void ajouterColonneDevise(Executor& db) {
-  const auto& prefs = PreferencesStore::instance();
-  const QString devise = prefs.getString(QStringLiteral("devise")).value_or(QString()).trimmed();
-  const QString idm = prefs.getString(QStringLiteral("idm")).value_or(QString());
-  try {
-    for (const QString& table :
-         {QStringLiteral("produits"), QStringLiteral("ventes"), QStringLiteral("journaliers")}) {
-      // A guess would become a currency of its own in every per-currency total.
-      if (devise.isEmpty() || idm.isEmpty()) continue;
-      // The empty text written out, as the partial index of the rows to fill has it: a bound one
-      // would not let SQLite use that index.
-      const int n = db.rawUpdate(
-          QStringLiteral("UPDATE ") + table +
-              QStringLiteral(" SET devise = ? WHERE idm = ? AND (devise IS NULL OR devise = '')"),
-          {devise, idm});
-      qInfo().noquote() << QString::number(n) + QStringLiteral(" enregistrements mis à jour dans ") + table +
-                               QStringLiteral(" avec la devise: ") + devise;
-    }
-  } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
-  }
-}
-
 Rows chargerVentes(Executor& db, const ReglagesCaisse& r) {
   return db.query(kVentes, {.where = QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
                             .whereArgs = {r.idUser, 3, r.idm, r.idSuc}});

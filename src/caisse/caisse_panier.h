@@ -92,11 +92,6 @@ bool codeBarreComplet(const QString& texte);
 // restaurant desk's).
 QStringList modesPaiement();
 
-// Adds `devise` to produits, ventes and journaliers where it lacks and gives the signed-in firm's rows
-// without one the working currency; nothing is filled while that currency is unknown. Straight
-// statements: the filled rows are not marked to send. Console lines only, never throws.
-void ajouterColonneDevise(Executor& db);
-
 Rows chargerVentes(Executor& db, const ReglagesCaisse& r);
 int compterVentes(Executor& db, const ReglagesCaisse& r);
 // Lines of the other of USD and FC enter converted into the working currency; a dollar firm that

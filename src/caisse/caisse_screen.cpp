@@ -179,14 +179,7 @@ CaisseScreen::CaisseScreen(QWidget* parent) : QWidget(parent) {
 
 QCoro::Task<> CaisseScreen::_demarrer() {
   QPointer<CaisseScreen> self(this);
-  try {
-    // Both flavours keep a local database whose rows the till gives a currency.
-    Executor* db = co_await DatabaseService::instance().database();
-    if (!self) co_return;
-    caissePanier::ajouterColonneDevise(*db);
-  } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
-  }
+  co_await DatabaseService::instance().database();
   if (!self) co_return;
   co_await rechargerVentes();
 }

@@ -262,8 +262,8 @@ void DialoguePaiement::choixMonnaieEnPoints(double difference) {
   if (!visible) return;
   const auto& prefs = PreferencesStore::instance();
   const double points = RepartitionPoints::pointsPourMontant(
-      difference, lecteurNombre::lire(prefs.texte(QStringLiteral("montant_points"))).value_or(0),
-      lecteurNombre::lire(prefs.texte(QStringLiteral("points_fidelite"))).value_or(0));
+      difference, lecteurNombre::valeur(prefs.texte(QStringLiteral("montant_points"))).value_or(0),
+      lecteurNombre::valeur(prefs.texte(QStringLiteral("points_fidelite"))).value_or(0));
   _monnaieNotice->setVisible(points <= 0);
   _monnaieNotice->setText(
       QStringLiteral("Monnaie en points : le taux de gain n'est pas réglé dans le Profil."));

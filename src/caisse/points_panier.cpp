@@ -8,6 +8,7 @@
 #include "core/api_http.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -227,7 +228,7 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
 
 QCoro::Task<QJsonValue> appelerApiFidelite(QString action, ChampsAppercu champs) {
   ChampsFormulaire formulaire{{QStringLiteral("action"), action}};
-  for (const auto& [nom, valeur] : champs) formulaire.append({nom, apiAppercu::texteChamp(valeur)});
+  for (const auto& [nom, valeur] : champs) formulaire.append({nom, enTexte::formulaire(valeur)});
   const ReponseServeur rep =
       co_await ApiHttp::post(apiAppercu::kChemin, formulaire, horloge::delaiMs(apiAppercu::kDelaiMs));
   if (rep.statutHttp != 200) {

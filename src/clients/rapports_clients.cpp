@@ -399,11 +399,7 @@ ReglagesFidelite ReglagesFidelite::lire() {
 }
 
 double computeEquiv(double solde, const ReglagesFidelite& r) {
-  const auto lire = [](const QString& t, double sinon) {
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok ? v : sinon;
-  };
+  const auto lire = [](const QString& t, double sinon) { return lecteurNombre::valeur(t).value_or(sinon); };
   if (r.parUtilisation == QLatin1String("oui")) {
     const double p = lire(r.pointsUtilisation, 0), m = lire(r.montantUtilisation, 0);
     return p > 0 && solde > 0 ? solde / p * m : 0;

@@ -4,6 +4,9 @@
 #include <QVariant>
 #include <cmath>
 
+#include "core/ecrivain_json.h"
+#include "core/lecteur_nombre.h"
+
 namespace enTexte {
 
 QString valeur(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
@@ -28,6 +31,25 @@ QString decimal(double d) {
   QString t = QString::number(d, 'f', QLocale::FloatingPointShortest);
   if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
   return t;
+}
+
+QString reel(const QVariant& v, const QString& siNul) {
+  if (!v.isValid() || v.isNull()) return siNul;
+  if (const auto n = lecteurNombre::valeur(v)) return decimal(*n);
+  return v.toString();
+}
+
+QString formulaire(const QVariant& v, const QString& siNul) {
+  if (!v.isValid() || v.isNull()) return siNul;
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return QString::fromUtf8(EcrivainJson().reel(v.toDouble()).texte());
+    case QMetaType::Bool:
+      return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+      return v.toString();
+  }
 }
 
 }  // namespace enTexte

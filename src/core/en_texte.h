@@ -20,4 +20,10 @@ QString lisible(const QVariantMap& ligne, const char* cle, const QString& defaut
 // A real as the server reads numbers: the shortest text that reads back, with a point, a whole
 // number keeping ".0" (12.0, 0.5, -3.0); "null" when not finite.
 QString decimal(double d);
+// A stored real in that writing ("15000.0", "2.5"), a text that reads as a number too; `siNul` for
+// null, any other text as it is.
+QString reel(const QVariant& v, const QString& siNul = {});
+// A value as a form post carries it: a real as the JSON writer writes it ("12.0"), a flag as
+// "true"/"false", `siNul` for null, anything else as its text.
+QString formulaire(const QVariant& v, const QString& siNul = QStringLiteral("null"));
 }  // namespace enTexte

@@ -11,7 +11,6 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
-#include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
@@ -180,7 +179,6 @@ QString JourneeCommerciale::axeActuel(const QString& alias) {
 
 void JourneeCommerciale::appliquerAuxDeclencheurs(Executor& db) {
   try {
-    MigrationService::assurerTableMeta(db);
     const PreferencesStore& prefs = PreferencesStore::instance();
     for (const char* cle : {"jc_actif", "jc_heure", "jc_depuis"}) {
       const QString nom = QString::fromUtf8(cle);

@@ -33,7 +33,8 @@ class JourneeCommerciale {
   // axe(alias) while the cut-off is on, else the plain date column.
   static QString axeActuel(const QString& alias = {});
 
-  // Copies the setting into `_meruva_meta` for the triggers: at start, at sign-in, at each save.
+  // Copies the setting into `_meruva_meta` (a table of the schema) for the triggers: at start, at
+  // sign-in, at each save.
   // Never throws; a failure is only logged.
   static void appliquerAuxDeclencheurs(Executor& db);
   // The eight statements that drop and create the triggers of `ventes`, then of `depenses`.

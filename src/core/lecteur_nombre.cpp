@@ -1,6 +1,7 @@
 #include "core/lecteur_nombre.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -56,9 +57,10 @@ lecteurNombre::MontantSaisi refusDuChamp(const QString& champ, const QString& ra
 }  // namespace
 }  // namespace lecteurNombreCpp
 
-namespace lecteurNombre {
-
-std::optional<double> lire(const QString& texte) {
+namespace lecteurNombreCpp {
+namespace {
+// The reading both of a typed and of a stored text; only the typed one refuses "1,000".
+std::optional<double> lireTexte(const QString& texte) {
   const QString t = texte.trimmed();
   if (t.isEmpty()) return std::nullopt;
 
@@ -110,6 +112,26 @@ std::optional<double> lire(const QString& texte) {
   if (!ok || !std::isfinite(v)) return std::nullopt;
   return v == 0.0 ? 0.0 : v;  // no "-0"
 }
+}  // namespace
+}  // namespace lecteurNombreCpp
+
+namespace lecteurNombre {
+
+std::optional<double> lire(const QString& texte) {
+  if (ambigu(texte)) return std::nullopt;
+  return lecteurNombreCpp::lireTexte(texte);
+}
+
+bool ambigu(const QString& texte) {
+  static const QRegularExpression motif(QStringLiteral("^[+\\-\u2212]?[1-9][0-9]{0,2}[.,][0-9]{3}$"));
+  return motif.match(texte.trimmed()).hasMatch();
+}
+
+QString raisonAmbigu(const QString& texte) {
+  return QStringLiteral("« %1 » est ambigu, ").arg(texte.trimmed().left(40)) + conseilAmbigu();
+}
+
+QString conseilAmbigu() { return QStringLiteral("écrivez 1000 ou 1 000 pour mille, 1,5 pour un et demi."); }
 
 std::optional<qint64> lireEntier(const QString& texte) {
   const auto v = lire(texte);
@@ -146,10 +168,11 @@ std::optional<double> nombreNatif(const QVariant& valeur) {
 std::optional<double> valeur(const QVariant& v) {
   if (const auto n = nombreNatif(v)) return std::isfinite(*n) ? n : std::nullopt;
   if (!v.isValid() || v.isNull() || !v.canConvert<QString>()) return std::nullopt;
-  return lire(v.toString());
+  return lecteurNombreCpp::lireTexte(v.toString());
 }
 
 std::optional<double> valeur(const QJsonValue& v) { return valeur(v.toVariant()); }
+std::optional<double> valeur(const QString& texte) { return lecteurNombreCpp::lireTexte(texte); }
 
 std::optional<qint64> entier(const QString& texte) {
   bool ok = false;
@@ -209,7 +232,9 @@ MontantSaisi montant(const QString& texte, const QString& champ, const ReglesMon
     if (regles.videVautZero) return MontantSaisi{0.0, {}};
     return refus(QStringLiteral("montant requis."));
   }
-  const std::optional<double> v = lire(t);
+  // Where three decimals are refused anyway, "1,500" keeps that reason.
+  if (ambigu(t) && regles.decimales >= 3) return refus(raisonAmbigu(t));
+  const std::optional<double> v = ambigu(t) ? lecteurNombreCpp::lireTexte(t) : lire(t);
   if (!v) return refus(QStringLiteral("« %1 » n'est pas un nombre.").arg(t.left(40)));
   if (*v < 0 && !regles.signe) return refus(QStringLiteral("un montant ne peut pas être négatif."));
   if (*v == 0 && regles.nonNul) return refus(QStringLiteral("le montant doit dépasser zéro."));
@@ -229,6 +254,7 @@ MontantSaisi quantite(const QString& texte, const QString& champ, const ReglesQu
     return lecteurNombreCpp::refusDuChamp(champ, raison);
   };
   if (t.isEmpty()) return refus(QStringLiteral("quantité requise."));
+  if (ambigu(t)) return refus(raisonAmbigu(t));
   const std::optional<double> v = lire(t);
   if (!v) return refus(QStringLiteral("« %1 » n'est pas un nombre.").arg(t.left(40)));
   if (*v < 0) return refus(QStringLiteral("une quantité ne peut pas être négative."));

@@ -14,13 +14,21 @@ class QJsonValue;
 //  - blanks, non-breaking and narrow spaces between groups of thousands;
 //  - a leading sign.
 // Text that is no number gives nothing, never a silent 0; an empty field gives nothing too, the
-// caller decides whether empty means 0.
+// caller decides whether empty means 0. One separator before exactly three digits ("1,000",
+// "2.750") is refused too: a thousand with its group mark, or three decimals? Workbook cells and
+// forms read it alike.
 namespace lecteurNombre {
 
 std::optional<double> lire(const QString& texte);
 
 // Same, for a whole quantity: refuses a fractional part other than zeros ("3,0" gives 3).
 std::optional<qint64> lireEntier(const QString& texte);
+
+// Whether a typed text is that ambiguous "1,000" or "1.000", and what the user is told to write.
+bool ambigu(const QString& texte);
+QString conseilAmbigu();  // "écrivez 1000 ou 1 000 pour mille, 1,5 pour un et demi."
+// "« 1,000 » est ambigu, écrivez 1000 ou …", the reason a field gives.
+QString raisonAmbigu(const QString& texte);
 
 // A workbook cell's number: as a person types it, or as a spreadsheet program writes very large or
 // small ones ("1.5E-3"). Nothing for any other text, infinities and NaN included.
@@ -30,12 +38,13 @@ std::optional<double> lireCellule(const QString& texte);
 // text included, whose reading is the caller's rule.
 std::optional<double> nombreNatif(const QVariant& valeur);
 
-// A stored or received value: a number as it is, a text as `lire` reads it ("1000,5" is 1000.5);
-// nothing for null, empty text or text that is no number.
+// A stored or received value: a number as it is, a text as `lire` reads it ("1000,5" is 1000.5),
+// except that a stored "1.125" is the number a program wrote, not an ambiguous entry; nothing for
+// null, empty text or text that is no number.
 std::optional<double> valeur(const QVariant& v);
 // The same for a received JSON value (held in a QVariant as such, it would read as no number).
 std::optional<double> valeur(const QJsonValue& v);
-inline std::optional<double> valeur(const QString& texte) { return lire(texte); }
+std::optional<double> valeur(const QString& texte);
 
 // A stored or received whole number (a count, a rank, an id, a version): an integer as it is, a real
 // only when it is whole, a text only when it writes an integer (" 12 ", "-3"). The server writes

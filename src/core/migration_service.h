@@ -38,7 +38,7 @@ class ProgresMigration : public QObject {
 
 class MigrationService {
  public:
-  static constexpr int kVersionCible = 124;
+  static constexpr int kVersionCible = 126;
   using ListeEtapes = QList<std::shared_ptr<Migration>>;
 
   MigrationService();
@@ -49,8 +49,6 @@ class MigrationService {
 
   static ProgresMigration& progres();
   static int versionAtteinte(Executor& db);
-  // The runner's own table (the schema version, the settings the triggers read), made when missing.
-  static void assurerTableMeta(Executor& db);
   static void assurerTablesDifferees(Executor& db);
   // Indexes that only speed up reads, kept up on every opening of a complete schema without a
   // schema step of their own.

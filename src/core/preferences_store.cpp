@@ -16,6 +16,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
+#include "core/lecteur_nombre.h"
 
 namespace {
 const QString kType = QStringLiteral("t");
@@ -205,9 +206,7 @@ std::optional<double> PreferencesStore::getDouble(const QString& key) const {
   const QVariant v = valeur(key);
   if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) return v.toDouble();
   if (v.typeId() != QMetaType::QString) return std::nullopt;
-  bool ok = false;
-  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? std::optional<double>(d) : std::nullopt;
+  return lecteurNombre::valeur(v.toString());
 }
 
 std::optional<QStringList> PreferencesStore::getStringList(const QString& key) const {

@@ -30,7 +30,7 @@ ChampsFormulaire champs(QDate debut, QDate fin, const QString& idm, const QStrin
 
 double valeurMontant(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  return lecteurNombre::lire(v.toString()).value_or(0.0);
+  return lecteurNombre::valeur(v.toString()).value_or(0.0);
 }
 
 // The navy band across the page: the firm, and the report's name under it.

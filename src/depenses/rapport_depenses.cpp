@@ -272,7 +272,7 @@ QString devise(const Row& ligne) {
 double montant(const Row& ligne) {
   const QVariant v = ligne.value(QStringLiteral("montant"));
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  return lecteurNombre::lire(v.toString()).value_or(0.0);
+  return lecteurNombre::valeur(v.toString()).value_or(0.0);
 }
 
 QList<QPair<QString, double>> totaux(const Rows& lignes) {

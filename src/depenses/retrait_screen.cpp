@@ -152,7 +152,7 @@ QVariant RetraitsModele::data(const QModelIndex& index, int role) const {
       QString m;
       if (const auto n = lecteurNombre::nombreNatif(v))
         m = montants::formatFr(*n, 2);
-      else if (const auto t = lecteurNombre::lire(v.toString()))
+      else if (const auto t = lecteurNombre::valeur(v.toString()))
         m = montants::formatFr(*t, 2);
       else
         m = v.isNull() ? QString() : v.toString();

@@ -117,7 +117,7 @@ LignesTableur lignesExcel(const Rows& cartes) {
                    QStringLiteral("Description"), QStringLiteral("Créé le")}};
   int n = 0;
   for (const Row& c : cartes) {
-    const std::optional<double> prix = lecteurNombre::lire(enTexte::champ(c, "prix"));
+    const std::optional<double> prix = lecteurNombre::valeur(enTexte::champ(c, "prix"));
     t.append({QString::number(++n), enTexte::champ(c, "nom"), enTexte::champ(c, "code"),
               enTexte::champ(c, "type_code") == QLatin1String("qr") ? QStringLiteral("QR")
                                                                     : QStringLiteral("Code-barres"),

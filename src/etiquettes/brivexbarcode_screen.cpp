@@ -527,7 +527,7 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
 }
 
 QString BrivexBareCodeScreen::textePrix(const QString& prix, const QString& devise) {
-  const double v = lecteurNombre::lire(prix).value_or(0);
+  const double v = lecteurNombre::valeur(prix).value_or(0);
   if (!(v > 0)) return {};
   // "#,##0.##" with a point and the groups parted by a space, whatever the locale.
   const qint64 centimes = qint64(std::llround(v * 100));

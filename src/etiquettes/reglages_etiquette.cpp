@@ -174,7 +174,7 @@ MiseEnPageEtiquette ReglagesEtiquette::miseEnPage(const QString& barcode) const 
 namespace etiquette {
 
 QString prixAffiche(const QString& pv, const QString& devise, const QString& deviseFirme) {
-  const double prix = lecteurNombre::lire(pv).value_or(0);
+  const double prix = lecteurNombre::valeur(pv).value_or(0);
   if (!(prix > 0)) return {};
   QString d = devise.trimmed();
   if (d.isEmpty()) d = deviseFirme.trimmed();

@@ -41,19 +41,19 @@ int restantsRecomp(int n, int rang, bool repeter) {
 bool FideliteRecompense::active() { return OptionsTenant::active(QStringLiteral("fidelite_recompense")); }
 
 double FideliteRecompense::pourcent() {
-  const double v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_recomp_pct"))).value_or(0);
+  const double v = lecteurNombre::valeur(preference::texte(QStringLiteral("fid_recomp_pct"))).value_or(0);
   if (v <= 0) return 0;
   return std::min(v, 100.0);
 }
 
 int FideliteRecompense::rang() {
   const qint64 r =
-      std::llround(lecteurNombre::lire(preference::texte(QStringLiteral("fid_recomp_rang"))).value_or(10));
+      std::llround(lecteurNombre::valeur(preference::texte(QStringLiteral("fid_recomp_rang"))).value_or(10));
   return r > 0 ? int(std::min<qint64>(r, 1000000)) : 10;
 }
 
 double FideliteRecompense::minimum() {
-  const double v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_recomp_min"))).value_or(0);
+  const double v = lecteurNombre::valeur(preference::texte(QStringLiteral("fid_recomp_min"))).value_or(0);
   return v < 0 ? 0 : v;
 }
 

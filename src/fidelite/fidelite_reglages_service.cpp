@@ -40,12 +40,12 @@ QCoro::Task<> renvoyerPuisSuite(std::function<QCoro::Task<>(QString, QString)> s
 }  // namespace
 
 double FideliteReglagesService::seuilMinimum() {
-  const auto v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_seuil_mini")));
+  const auto v = lecteurNombre::valeur(preference::texte(QStringLiteral("fid_seuil_mini")));
   return v && *v > 0 ? *v : 0;
 }
 
 double FideliteReglagesService::plafondPourcent() {
-  const auto v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_plafond_pct")));
+  const auto v = lecteurNombre::valeur(preference::texte(QStringLiteral("fid_plafond_pct")));
   if (!v || *v <= 0) return 50;
   return std::min(*v, 100.0);
 }
@@ -55,7 +55,7 @@ bool FideliteReglagesService::plafondActif() {
 }
 
 double FideliteReglagesService::valeurDuPoint() {
-  const auto v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_valeur_point")));
+  const auto v = lecteurNombre::valeur(preference::texte(QStringLiteral("fid_valeur_point")));
   return v && *v > 0 ? *v : 1;
 }
 

@@ -162,12 +162,12 @@ std::pair<double, QString> FideliteService::_valeurEnArgent(double points) {
   }
   const bool utilisation = preference::estOui(QStringLiteral("ne_pas_considerer_point_par_produit"));
   const double refPoints =
-      lecteurNombre::lire(preference::texte(utilisation ? QStringLiteral("points_fidelite_utilisation")
-                                                        : QStringLiteral("points_fidelite")))
+      lecteurNombre::valeur(preference::texte(utilisation ? QStringLiteral("points_fidelite_utilisation")
+                                                          : QStringLiteral("points_fidelite")))
           .value_or(0);
   const double refMontant =
-      lecteurNombre::lire(preference::texte(utilisation ? QStringLiteral("montant_points_utilisation")
-                                                        : QStringLiteral("montant_points")))
+      lecteurNombre::valeur(preference::texte(utilisation ? QStringLiteral("montant_points_utilisation")
+                                                          : QStringLiteral("montant_points")))
           .value_or(0);
   return {refPoints > 0 ? points / refPoints * refMontant : 0, deviseFirme};
 }

@@ -139,7 +139,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   _titreNonEnregistre = args.value(QStringLiteral("titreNonEnregistre")).toString();
   _texteNonEnregistre = args.value(QStringLiteral("texteNonEnregistre")).toString();
   // What the checkout already took off (a discount) is not asked again.
-  const double deja = lecteurNombre::lire(args.value(QStringLiteral("remise")).toString()).value_or(0);
+  const double deja = lecteurNombre::valeur(args.value(QStringLiteral("remise")).toString()).value_or(0);
   const QColor couleur = couleurMode(_modePaiement);
 
   auto* racine = disposition::colonne(this, {}, 0);

@@ -410,7 +410,7 @@ void AjouterProduitScreen::_loadSharedPreferences() {
   _emplacements = oui(ajouterProduitScreen::kEmplacement);
   _fidelite = oui(QStringLiteral("fidelite_client"));
   _parrainage = oui(QStringLiteral("fidelite_reseau_active"));
-  const double v = lecteurNombre::lire(p.texte(QStringLiteral("fid_valeur_point"))).value_or(0);
+  const double v = lecteurNombre::valeur(p.texte(QStringLiteral("fid_valeur_point"))).value_or(0);
   _valeurPoint = v > 0 ? v : 1;
   _devisePoint = p.texte(QStringLiteral("fid_devise_point")).trimmed();
   if (_devisePoint.isEmpty()) _devisePoint = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));

@@ -11,7 +11,6 @@
 #include "core/recherche_trigrammes.h"
 #include "core/reponse_api.h"
 #include "core/termes_secteur.h"
-#include "vente/schema_ventes.h"
 
 const QString CatalogueService::kChemin = QStringLiteral("/meruva/mob/api_produits.php");
 
@@ -106,10 +105,4 @@ Rows CatalogueService::lignesJson(const QJsonValue& valeur) {
   for (const QJsonValue& v : valeur.toArray())
     if (v.isObject()) rows.append(v.toObject().toVariantMap());
   return rows;
-}
-
-void CatalogueService::mettreAJourTables(DatabaseService& db) { ajouterColonneDevise(db); }
-
-void CatalogueService::ajouterColonneDevise(DatabaseService& db) {
-  SchemaVentes::ajouterColonneDevise(db, QStringLiteral("Erreur ajout colonne devise: "));
 }

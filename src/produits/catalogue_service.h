@@ -53,8 +53,4 @@ class CatalogueService {
 
   // Server rows as the screen keeps them.
   static Rows lignesJson(const QJsonValue& valeur);
-
-  // The rows of the firm without a currency given its own; never lets a failure out.
-  static void mettreAJourTables(DatabaseService& db);
-  static void ajouterColonneDevise(DatabaseService& db);
 };

@@ -11,6 +11,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -34,14 +35,7 @@ ChampsFormulaire champs(const QString& action, const QString& idm, const QString
 }  // namespace
 }  // namespace coutRevientService
 
-double ChargeRevient::_d(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
-      v.typeId() == QMetaType::Float || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong)
-    return v.toDouble();
-  bool ok = false;
-  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok && std::isfinite(d) ? d : 0;
-}
+double ChargeRevient::_d(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
 ChargeRevient ChargeRevient::depuis(const QVariantMap& m) {
   const auto texte = [&](const char* cle) {

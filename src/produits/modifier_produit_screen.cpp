@@ -336,7 +336,7 @@ void ModifierProduitScreen::chargerPreferences() {
   _gros = oui("vente_gros_detail");
   _fidelite = oui("fidelite_client");
   _parrainage = oui("fidelite_reseau_active");
-  const double v = lecteurNombre::lire(p.texte(QStringLiteral("fid_valeur_point"))).value_or(0);
+  const double v = lecteurNombre::valeur(p.texte(QStringLiteral("fid_valeur_point"))).value_or(0);
   _valeurPoint = v > 0 ? v : 1;
   _devisePoint = p.texte(QStringLiteral("fid_devise_point")).trimmed();
   if (_devisePoint.isEmpty()) _devisePoint = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));

@@ -354,7 +354,8 @@ double ProduitsExcelService::_lireNombre(const QString& texte) {
 }
 
 QString ProduitsExcelService::_nombreRelisible(const QVariant& valeur) {
-  std::optional<double> lu = lecteurNombre::nombreNatif(valeur);
+  // A stored "1.125" is the number it says; "1.5E-3" too.
+  std::optional<double> lu = lecteurNombre::valeur(valeur);
   if (!lu) lu = lecteurNombre::lireCellule(valeur.toString());
   if (!lu || !std::isfinite(*lu)) return {};
   const double d = *lu;

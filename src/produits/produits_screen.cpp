@@ -348,19 +348,6 @@ QCoro::Task<> ProduitsScreen::chargerReglagesEtDonnees() {
   _titre->setText(sante ? QStringLiteral("Services") : QStringLiteral("Produits"));
   construireMenu();
 
-  if (!_ctx.enLigne()) {
-    // The first opening on a file adds what the catalogue needs: a turn of its own.
-    if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
-    try {
-      co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      // Once per database opened: what they add stays.
-      if (premiereFoisParBase(QStringLiteral("tables du catalogue")))
-        CatalogueService::mettreAJourTables(DatabaseService::instance());
-    } catch (const std::exception& e) {
-      produitsProduitsScreen::journal(QStringLiteral("Erreur mise à niveau des tables: "), e);
-    }
-  }
   const bool vivant = co_await chargerSuccursales();
   if (!vivant) co_return;
   // The menu and bar repaint before the first page is laid out.

@@ -168,7 +168,7 @@ QCoro::Task<QList<LigneReleve>> ReleveStock::charger(ContexteCatalogue c, QStrin
     const QJsonObject rep =
         co_await CatalogueService::appelerLeServeur(c.internetOnly, QStringLiteral("get_mouvements"), champs);
     const double report =
-        lecteurNombre::lire(serveur::texte(rep.value(QStringLiteral("report")))).value_or(0);
+        lecteurNombre::valeur(serveur::texte(rep.value(QStringLiteral("report")))).value_or(0);
     Rows rows = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
     for (Row& r : rows) r.insert(QStringLiteral("qte"), lecteurNombre::champ(r, "qte"));
     co_return construire(rows, report, debut);

@@ -5,6 +5,7 @@
 #include "core/conversion_fc_service.h"
 #include "core/devise_defaut_service.h"
 #include "core/devises_entreprise.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/termes_secteur.h"
@@ -140,11 +141,7 @@ int heureCoupure(const QString& texte) {
 QString libelleDeviseDefaut(const QString& devise, const QString& taux) {
   const QString d = devise.trimmed().toUpper();
   if (d.isEmpty() || d == QStringLiteral("NULL")) return {};
-  QString t = taux.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  double v = t.toDouble(&ok);
-  if (!ok) v = 0;
+  const double v = lecteurNombre::valeur(taux).value_or(0);
   if (v <= 1 || (d != QStringLiteral("USD") && d != QStringLiteral("FC"))) return d;
   return d + QStringLiteral("  ·  1 USD = ") + montants::formatMontantDocument(v, QStringLiteral("FC"));
 }

@@ -102,19 +102,6 @@ QString groupe(bool formeFrais, bool synthese) {
 
 QString texteOuNa(const QVariant& v) { return v.isNull() ? QStringLiteral("N/A") : v.toString(); }
 
-bool estNombre(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
-}
 }  // namespace
 }  // namespace salesReportService
 
@@ -309,11 +296,7 @@ QList<QStringList> SalesReportService::_tableauMoyensExcel(const TotauxParMoyen&
 
 // --- values
 
-double SalesReportService::nombre(const QVariant& v) {
-  if (v.isNull()) return 0;
-  if (salesReportService::estNombre(v)) return v.toDouble();
-  return lecteurNombre::valeur(v).value_or(0);
-}
+double SalesReportService::nombre(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
 QString SalesReportService::tauxTexte(double taux) {
   QString t = QString::number(taux, 'g', QLocale::FloatingPointShortest);
@@ -796,18 +779,6 @@ QCoro::Task<QString> SalesReportService::produireFichier(EntreesRapportVentes e,
 
 // --- workbook rows
 
-namespace salesReportService {
-namespace {
-double nombreClasseur(const QVariant& v) {
-  if (v.isNull()) return 0;
-  if (estNombre(v)) return v.toDouble();
-  bool ok = false;
-  const double d = v.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
-}  // namespace
-}  // namespace salesReportService
-
 QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes& e,
                                                       const QString& entreprise, const QString& nomSuccursale,
                                                       bool journee, bool synthese, bool admin,
@@ -848,12 +819,12 @@ QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes
   int n = 0;
   for (const Row& l : lignes) {
     ++n;
-    const double qte = salesReportService::nombreClasseur(l.value(QStringLiteral("qte")));
-    const double remise = salesReportService::nombreClasseur(l.value(QStringLiteral("remise")));
-    const double tva = salesReportService::nombreClasseur(l.value(QStringLiteral("tva")));
-    const double total = salesReportService::nombreClasseur(
+    const double qte = SalesReportService::nombre(l.value(QStringLiteral("qte")));
+    const double remise = SalesReportService::nombre(l.value(QStringLiteral("remise")));
+    const double tva = SalesReportService::nombre(l.value(QStringLiteral("tva")));
+    const double total = SalesReportService::nombre(
         l.value(formeFrais ? QStringLiteral("montant") : QStringLiteral("tot_pv")));
-    const double profit = salesReportService::nombreClasseur(l.value(QStringLiteral("profit")));
+    const double profit = SalesReportService::nombre(l.value(QStringLiteral("profit")));
     const QString devise = texte(l, "devise").trimmed();
     QStringList c;
     if (formeFrais) {
@@ -866,13 +837,12 @@ QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes
       c << texte(l, "facture") << texte(l, "client") << texte(l, "produit") << montants::formatFixe(qte);
       if (admin) {
         // A summary line has no unit cost: the average, as the PDF shows it.
-        const double pa = synthese ? salesReportService::nombreClasseur(l.value(QStringLiteral("tot_pa"))) /
-                                         (qte > 0 ? qte : 1)
-                                   : salesReportService::nombreClasseur(l.value(QStringLiteral("pa")));
+        const double pa =
+            synthese ? SalesReportService::nombre(l.value(QStringLiteral("tot_pa"))) / (qte > 0 ? qte : 1)
+                     : SalesReportService::nombre(l.value(QStringLiteral("pa")));
         c << montants::formatFixe(pa);
       }
-      if (!synthese)
-        c << montants::formatFixe(salesReportService::nombreClasseur(l.value(QStringLiteral("pv"))));
+      if (!synthese) c << montants::formatFixe(SalesReportService::nombre(l.value(QStringLiteral("pv"))));
       c << montants::formatFixe(remise) << montants::formatFixe(tva) << montants::formatFixe(total);
       if (admin) c << montants::formatFixe(profit);
       c << devise;

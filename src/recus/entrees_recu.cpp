@@ -41,8 +41,8 @@ void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDef
   e.totCa = preference::texte("tot_ca", non);
   e.fideliteClient = preference::texte("fidelite_client");
   e.meruva = preference::texte("meruva");
-  e.tailleEntete = lecteurNombre::lire(preference::texte("taille_entete")).value_or(enteteDefaut);
-  e.tailleNormal = lecteurNombre::lire(preference::texte("taille_normal")).value_or(normalDefaut);
+  e.tailleEntete = lecteurNombre::valeur(preference::texte("taille_entete")).value_or(enteteDefaut);
+  e.tailleNormal = lecteurNombre::valeur(preference::texte("taille_normal")).value_or(normalDefaut);
 }
 
 void sommerCredit(EntreesTicket& e) {
@@ -86,8 +86,8 @@ QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteD
   lirePreferencesRecu(e, enteteDefaut, normalDefaut);
   TermesSecteur::setSecteur(e.secteur);
 
-  e.pointsAchat = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.pointFacture).value_or(0));
-  e.pointsSolde = montants::formatQuantiteFr(lecteurNombre::lire(e.remise.soldePointsRestant).value_or(0));
+  e.pointsAchat = montants::formatQuantiteFr(lecteurNombre::valeur(e.remise.pointFacture).value_or(0));
+  e.pointsSolde = montants::formatQuantiteFr(lecteurNombre::valeur(e.remise.soldePointsRestant).value_or(0));
   e.libelleOrdre = co_await NumeroOrdreFacture::libelle(e.remise.facture);
   e.taux_ = tauxChange::preference();
   e.moment = horloge::maintenant();

@@ -20,6 +20,7 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -55,15 +56,7 @@ ConstructeurPdf octetsFixes(QByteArray pdf) {
 }
 
 // The screen's number reading of a server field: texts with a decimal comma included.
-QVariant nombreEncore(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  if (v.isString()) {
-    bool ok = false;
-    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? d : 0.0;
-  }
-  return 0.0;
-}
+QVariant nombreEncore(const QJsonValue& v) { return lecteurNombre::valeur(v).value_or(0.0); }
 }  // namespace
 
 QCoro::Task<QByteArray> ImprimerVentesEncoreScreen::duplicataUneFois(

@@ -301,7 +301,7 @@ QJsonObject DashboardImportService::_normalize(const QJsonObject& row, const QSt
     if (v.isDouble()) {
       d = v.toDouble();
     } else if (v.isString()) {
-      d = lecteurNombre::lire(v.toString()).value_or(0.0);
+      d = lecteurNombre::valeur(v.toString()).value_or(0.0);
     } else if (v.isBool()) {
       d = v.toBool() ? 1.0 : 0.0;
     }

@@ -47,13 +47,10 @@ NombreLu nombre(const QString& texte, int ligne, const QString& colonne, const B
   if (t.isEmpty()) return {0.0, {}};
   // "1,000" or "1.000": a thousand written with its group separator, or one with three decimals?
   // Refused rather than guessed (a number cell never reads so: the reader writes it unambiguously).
-  static const QRegularExpression ambigu(QStringLiteral("^[+-]?[1-9][0-9]{0,2}[.,][0-9]{3}$"));
-  if (ambigu.match(t).hasMatch())
+  if (lecteurNombre::ambigu(t))
     return {std::nullopt,
-            QStringLiteral("Ligne %1 : « %2 » est ambigu (« %3 ») : écrivez 1000 ou 1 000 pour mille, "
-                           "1,5 pour un et demi.")
-                .arg(ligne)
-                .arg(colonne, entre(t))};
+            QStringLiteral("Ligne %1 : « %2 » est ambigu (« %3 ») : ").arg(ligne).arg(colonne, entre(t)) +
+                lecteurNombre::conseilAmbigu()};
   const std::optional<double> v = lecteurNombre::lireCellule(t);
   if (v && *v >= 0 && (!bornes.entier || std::trunc(*v) == *v)) {
     if (*v <= bornes.plafond) return {v, {}};

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 
+#include "core/lecteur_nombre.h"
 #include "tableur/archive_zip.h"
 
 namespace {
@@ -66,8 +67,7 @@ QString lecteurDechapper(const QString& s) {
 // would be the ambiguous "1.125" (one thousand one hundred and twenty-five?), which imports refuse in a
 // text cell: a zero is added so that it reads back as the number it is.
 QString lecteurNombreSansAmbiguite(const QString& v) {
-  static const QRegularExpression ambigu(QStringLiteral("^[+-]?[1-9][0-9]{0,2}[.,][0-9]{3}$"));
-  return ambigu.match(v).hasMatch() ? v + QLatin1Char('0') : v;
+  return lecteurNombre::ambigu(v) ? v + QLatin1Char('0') : v;
 }
 
 QXmlStreamReader::TokenType lecteurSuivant(QXmlStreamReader& xml) { return xml.readNext(); }

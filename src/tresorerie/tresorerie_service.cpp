@@ -564,13 +564,7 @@ QJsonObject TresorerieService::decoder(const ReponseServeur& r, bool verifierSta
 }
 
 double TresorerieService::enDouble(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return 0;
-  if (const auto n = lecteurNombre::nombreNatif(valeur)) return *n;
-  const QString texte = valeur.toString();
-  if (const auto lu = lecteurNombre::lire(texte)) return *lu;
-  bool ok = false;
-  const double d = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok && std::isfinite(d) ? d : 0;
+  return lecteurNombre::valeur(valeur).value_or(0);
 }
 
 // ---- accounts and balances ----

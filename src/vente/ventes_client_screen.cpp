@@ -44,7 +44,6 @@
 #include "vente/dialogue_adresse_serveur.h"
 #include "vente/dialogue_modifier_produit.h"
 #include "vente/elements_ventes.h"
-#include "vente/schema_ventes.h"
 #include "vente/ventes_client_service.h"
 #include "vente/ventes_serveur_service.h"
 
@@ -245,8 +244,6 @@ QCoro::Task<> VentesClientScreen::inittt() {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
     _db = db;
-    SchemaVentes::ajouterColonneDevise(
-        DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("FC"));
   } catch (const std::exception& e) {
     journalClient(QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e));
   }

@@ -52,7 +52,6 @@
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
 #include "vente/feuille_vente_par_total.h"
-#include "vente/schema_ventes.h"
 
 namespace {
 using nombresVente::toDouble;
@@ -418,7 +417,6 @@ QCoro::Task<> VentesScreen::chargerReglagesEtDonnees() {
   if (!_panier->reglages().enLigne) {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
-    SchemaVentes::verifier(DatabaseService::instance());
   }
   co_await chargerDonneesInitiales();
 }

@@ -41,7 +41,6 @@
 #include "vente/dialogue_modifier_produit.h"
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
-#include "vente/schema_ventes.h"
 #include "vente/ventes_serveur_caches.h"
 #include "vente/ventes_serveur_service.h"
 
@@ -204,7 +203,6 @@ QCoro::Task<> VentesServeurScreen::initialiserDonnees() {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
     _db = db;
-    SchemaVentes::ajouterColonneDevise(DatabaseService::instance());
     co_await chargerProduitsInitiaux();
     if (!self) co_return;
     co_await lireNombreVentes();

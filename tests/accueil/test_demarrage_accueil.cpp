@@ -88,31 +88,6 @@ TEST_F(DemarrageAccueil, InviteCategoriesSeulementSurTableVide) {
   EXPECT_FALSE(dashboardDemarrage::categoriesVides(db));
 }
 
-TEST_F(DemarrageAccueil, ColonnesEtLignesDePaiement) {
-  auto& db = baseAccueil();
-  db.execute(
-      QStringLiteral("INSERT INTO journaliers (montant, idm, mode_paiement, etat) VALUES "
-                     "(5, 'M1', '', 'ok'), (6, 'M2', NULL, 'no'), (7, 'M1', 'MPESA', 'ok')"));
-  dashboardDemarrage::ajouterColonnes(db, QStringLiteral("a@b.cd"), QStringLiteral("Awa"));
-  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM journaliers WHERE mode_paiement = 'Cash'")), 2);
-  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM journaliers WHERE mode_paiement = 'MPESA'")), 1);
-  EXPECT_EQ(
-      compte(QStringLiteral("SELECT COUNT(*) FROM journaliers WHERE iduser = 'a@b.cd' AND user = 'Awa'")), 3);
-  // Plain statements: every row keeps its sync state.
-  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM journaliers WHERE etat = 'ok'")), 2);
-  for (const char* col : {"voir_vente_jour", "ec_supprimer_operation", "faire_vente"})
-    EXPECT_FALSE(db.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info('login') WHERE name = ?"),
-                             {QString::fromLatin1(col)})
-                     .isEmpty())
-        << col;
-
-  // An up-to-date base: nothing more to add, nothing reported.
-  CaptureJournal journal;
-  dashboardDemarrage::ajouterColonnes(db, {}, {});
-  EXPECT_FALSE(journal.contient(QStringLiteral("Colonne")));
-  EXPECT_FALSE(journal.contient(QStringLiteral("ignoré")));
-}
-
 class HookAccueil : public DemarrageAccueil {
  protected:
   void SetUp() override {

@@ -103,7 +103,7 @@ TEST_F(ProduitsCoopecTest, NombresDesFormulaires) {
   const QList<Cas> cas{
       {false, avec(credit, "taux_interet", "2,5"), "taux_interet", 2.5, {}},
       {false, avec(credit, "taux_interet", "2.75"), "taux_interet", 2.75, {}},
-      {false, avec(credit, "taux_interet", "1 234,5"), "taux_interet", 1234.5, {}},
+      {false, avec(credit, "frais_etude", "1 234,5"), "frais_etude", 1234.5, {}},
       {false,
        avec(credit, "taux_interet", "abc"),
        "taux_interet",
@@ -123,6 +123,20 @@ TEST_F(ProduitsCoopecTest, NombresDesFormulaires) {
       {true, avec(epargne, "duree_interet", "3.5"), "duree_interet", {}, invalide},
       {true, avec(epargne, "penalite_rupture", "0,25"), "penalite_rupture", 0.25, {}},
       {true, avec(epargne, "taux_interet", " "), "taux_interet", {}, "Taux d'intérêt (%) : montant requis."},
+      // A rate is a share: 100 % at most.
+      {false, avec(credit, "taux_interet", "250"), "taux_interet", {}, "Taux d'intérêt (%) : 100 % au plus."},
+      {false, avec(credit, "taux_interet", "100"), "taux_interet", 100.0, {}},
+      {false,
+       avec(credit, "penalite_credit", "100,5"),
+       "penalite_credit",
+       {},
+       "Pénalité (%) : 100 % au plus."},
+      {true,
+       avec(epargne, "pourcentage_retrait", "101"),
+       "pourcentage_retrait",
+       {},
+       "Pourcentage de retrait (%) : 100 % au plus."},
+      {false, avec(credit, "frais_etude", "250"), "frais_etude", 250.0, {}},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE((c.colonne + " = " + c.saisie.value(c.colonne)).toStdString());

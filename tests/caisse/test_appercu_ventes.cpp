@@ -210,8 +210,9 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   auto* e = ouvrir();
   auto* d = dialogue(e);
   auto* montant = champ(d, "champMontant");
-  const QList<QPair<QString, bool>> cas = {{"99.994", true},   {"99.995", false}, {"99.999", false},
-                                           {"100.009", false}, {"100", false},    {"99,99", true},
+  // Four decimals: three after one separator ("99.995") is refused as ambiguous.
+  const QList<QPair<QString, bool>> cas = {{"99.9940", true},   {"99.9950", false}, {"99.9990", false},
+                                           {"100.0090", false}, {"100", false},     {"99,99", true},
                                            {"", true}};
   for (const auto& [texte, court] : cas) {
     montant->setText(texte);
@@ -864,10 +865,6 @@ TEST_F(EcranCaisse, EnLigneReponsesDefaillantes) {
     serveurEssai().setComportement(chemin, {.statut = 200, .corps = corps.toUtf8()});
     EXPECT_NO_THROW(attendre(apiAppercu::appeler(true, "insert_patient", {})));
   }
-  EXPECT_EQ(apiAppercu::texteChamp(12), "12");
-  EXPECT_EQ(apiAppercu::texteChamp(12.5), "12.5");
-  EXPECT_EQ(apiAppercu::texteChamp(0.0), "0.0");
-  EXPECT_EQ(apiAppercu::texteChamp(QVariant()), "null");
 }
 
 // Mobile money: the sale is recorded once the gateway says so, once, and only then the receipt.

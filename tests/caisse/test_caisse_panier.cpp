@@ -302,28 +302,6 @@ TEST_F(Till, Rendu) {
   }
 }
 
-TEST_F(Till, DeviseDonneeALOuverture) {
-  ligne(10, "");
-  db->insert("ventes", {{"produit", "Autre firme"}, {"idm", "M2"}, {"status", 3}, {"etat", "ok"}});
-  db->insert("journaliers", {{"client", "Ali"}, {"montant", 5}, {"idm", "M1"}, {"etat", "ok"}});
-  PreferencesStore::instance().remove("devise");
-  caissePanier::ajouterColonneDevise(*db);
-  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE devise IS NULL OR devise = ''"), 2);  // no guess
-
-  pref("devise", "USD");
-  CaptureJournal journal;
-  caissePanier::ajouterColonneDevise(*db);
-  EXPECT_TRUE(journal.contient("1 enregistrements mis à jour dans ventes avec la devise: USD"));
-  EXPECT_EQ(db->rawQuery("SELECT devise FROM ventes WHERE idm = 'M1'").first().first().toString(), "USD");
-  EXPECT_EQ(db->rawQuery("SELECT devise FROM ventes WHERE idm = 'M2'").first().first().toString(), "");
-  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE etat = 'ok'"), 2);  // not marked to send
-  EXPECT_EQ(db->rawQuery("SELECT devise FROM journaliers").first().first().toString(), "USD");
-
-  CaptureJournal second;
-  caissePanier::ajouterColonneDevise(*db);
-  EXPECT_TRUE(second.contient("0 enregistrements mis à jour dans ventes avec la devise: USD"));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Finalisation
 

@@ -112,12 +112,36 @@ TEST(ServicesChangeCalculs, APairEntryIsRefusedAtItsFirstFault) {
       {[](auto& s) { s.tauxVente = "0"; },
        "Taux de vente invalide — Taux de vente : un taux doit être supérieur à 0."},
       {[](auto& s) { s.tauxVente = ""; }, "Taux de vente invalide — Taux de vente : montant requis."},
+      // "2.750" beside 2 850: two thousand seven hundred and fifty, or 2,75? Asked to be written plainly.
+      {[](auto& s) { s.tauxAchat = "2.750"; },
+       "Taux d'achat invalide — Taux d'achat : « 2.750 » est ambigu, écrivez 1000 ou 1 000 pour mille, 1,5 "
+       "pour un et demi."},
   };
   for (const auto& c : cas) {
     ServicesChange::SaisiePaire s = bonne;
     c.gater(s);
     EXPECT_EQ(ServicesChange::refusSaisie(s), QString::fromUtf8(c.refus));
   }
+}
+
+// A desk buys below what it sells at: a buying rate above the selling rate is asked about, never refused.
+TEST(ServicesChangeCalculs, UnTauxDAchatAuDessusDuTauxDeVenteEstDemande) {
+  const struct {
+    const char* achat;
+    const char* vente;
+    bool demande;
+  } cas[] = {{"2800", "2850", false},
+             {"2850", "2850", false},
+             {"2900", "2850", true},
+             {"2 900,5", "2 850", true},
+             {"x", "2850", false}};
+  for (const auto& c : cas) {
+    const ServicesChange::SaisiePaire s{0, "USD", "FC", "multiplier", "achat", c.achat, c.vente};
+    EXPECT_EQ(!ServicesChange::avisTaux(s).isEmpty(), c.demande) << c.achat << " / " << c.vente;
+  }
+  EXPECT_EQ(ServicesChange::avisTaux({0, "USD", "FC", "multiplier", "achat", "2900", "2850"}),
+            QStringLiteral("Le taux d'achat (2\u202F900) dépasse le taux de vente (2\u202F850) : le bureau "
+                           "achèterait plus cher qu'il ne vend. Enregistrer quand même ?"));
 }
 
 // Cashier Awa of firm M1 at branch S1 on 20 March 2024, 11:00; the firm's currencies EUR, FC, USD.
@@ -291,6 +315,46 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndARefusedFormStaysOpen) {
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Service change modifié"));
   EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
   EXPECT_DOUBLE_EQ(e->paires()[1].value(QStringLiteral("taux_achat")).toDouble(), 2750.5);
+}
+
+// "Corriger" leaves the sheet open and writes nothing; "Enregistrer" keeps the rates as typed.
+TEST_F(ChangeServicesTest, UnTauxDAchatAuDessusDuTauxDeVenteDemandeAvantDEnregistrer) {
+  auto* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  e->ouvrirFormulaire();
+  QDialog* f = feuille("formulaireService");
+  ASSERT_NE(f, nullptr);
+  f->findChild<QComboBox*>(QStringLiteral("provenance"))->setCurrentIndex(2);
+  f->findChild<QComboBox*>(QStringLiteral("restituer"))->setCurrentIndex(1);
+  for (const char* choix : {"operation", "typeTaux"})
+    f->findChild<QComboBox*>(QLatin1String(choix))->setCurrentIndex(0);
+  f->findChild<QLineEdit*>(QStringLiteral("tauxAchat"))->setText(QStringLiteral("2900"));
+  f->findChild<QLineEdit*>(QStringLiteral("tauxVente"))->setText(QStringLiteral("2850"));
+  // A dialog answered is deleted later: the question is the one shown.
+  const auto question = [&]() -> QDialog* {
+    for (QDialog* d : _fenetre->findChildren<QDialog*>(QStringLiteral("questionTaux")))
+      if (d->isVisible()) return d;
+    return nullptr;
+  };
+  for (const char* reponse : {"non", "oui"}) {
+    SCOPED_TRACE(reponse);
+    f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+    QDialog* q = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (q = question()) != nullptr; }));
+    q->findChild<QPushButton*>(QLatin1String(reponse))->click();
+    if (QLatin1String(reponse) == QLatin1String("non")) {
+      ASSERT_TRUE(attendreQue([&] { return question() == nullptr; }));
+      epuiserEvenements();
+      EXPECT_EQ(feuille("formulaireService"), f);
+      EXPECT_TRUE(f->findChild<QPushButton*>(QStringLiteral("valider"))->isEnabled());
+      EXPECT_TRUE(attendre(ServicesChange::chargerPaires(false)).isEmpty());
+    }
+  }
+  EXPECT_TRUE(attendreQue([&] { return feuille("formulaireService") == nullptr; }));
+  const QList<QVariantMap> paires = attendre(ServicesChange::chargerPaires(false));
+  ASSERT_EQ(paires.size(), 1);
+  EXPECT_DOUBLE_EQ(paires[0].value(QStringLiteral("taux_achat")).toDouble(), 2900);
+  EXPECT_DOUBLE_EQ(paires[0].value(QStringLiteral("taux_vente")).toDouble(), 2850);
 }
 
 // The operation sheet on the pair USD -> FC (2800 / 2850, multiplying at the purchase rate).

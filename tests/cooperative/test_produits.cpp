@@ -152,6 +152,34 @@ TEST_F(ProduitsCoop, ValidationCredit) {
   Row abc = base;
   abc.insert("taux", "abc");
   EXPECT_EQ(refusDe(pc::valider(c, abc)), "Taux d'intérêt : « abc » n'est pas un nombre.");
+
+  // A rate is a share, 0 to 100 %, read as every typed number is.
+  const struct {
+    const char* cle;
+    const char* tape;
+    const char* refus;
+  } taux[] = {
+      {"taux", "250", "Taux d'intérêt : 100 % au plus."},
+      {"taux", "100,01", "Taux d'intérêt : 100 % au plus."},
+      {"taux", "-1", "Taux d'intérêt : un montant ne peut pas être négatif."},
+      {"taux", "2.500",
+       "Taux d'intérêt : « 2.500 » est ambigu, écrivez 1000 ou 1 000 pour mille, 1,5 pour un "
+       "et demi."},
+      {"pourcentage_penalite", "120", "Pourcentage de pénalité : 100 % au plus."},
+      {"taux", "100", ""},
+      {"taux", "12,5", ""},
+  };
+  for (const auto& t : taux) {
+    Row s = base;
+    s.insert(t.cle, t.tape);
+    EXPECT_EQ(refusDe(pc::valider(c, s)), QString::fromUtf8(t.refus)) << t.cle << " " << t.tape;
+  }
+  Row dat = saisieDe({{"produit", "A"},
+                      {"categorie", "DAT"},
+                      {"pourcentage_dat", "250"},
+                      {"pourcentage_retrait", "1"},
+                      {"frequence_interet", "Mensuelle"}});
+  EXPECT_EQ(refusDe(pc::valider(pc::epargne(), dat)), "Pourcentage DAT : 100 % au plus.");
 }
 
 TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {

@@ -50,3 +50,30 @@ TEST(EnTexte, Lisible) {
   for (const Cas& c : cas) EXPECT_EQ(enTexte::lisible(ligne, c.cle, QStringLiteral("—")), c.attendu) << c.cle;
   EXPECT_EQ(enTexte::lisible(QVariant()), QString());
 }
+
+// A value posted in a form, and a stored real in the server's writing: the texts the server has
+// always received, whichever screen sends them.
+TEST(EnTexte, FormulaireEtReel) {
+  struct Cas {
+    QVariant valeur;
+    const char* formulaire;
+    const char* reel;
+  };
+  const Cas cas[] = {
+      {12, "12", "12.0"},
+      {12.5, "12.5", "12.5"},
+      {0.0, "0.0", "0.0"},
+      {15000.0, "15000.0", "15000.0"},
+      {true, "true", "true"},
+      {QStringLiteral("2,75"), "2,75", "2.75"},
+      {QStringLiteral("P-01"), "P-01", "P-01"},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EQ(enTexte::formulaire(c.valeur), QString::fromUtf8(c.formulaire)) << c.formulaire;
+    EXPECT_EQ(enTexte::reel(c.valeur), QString::fromUtf8(c.reel)) << c.reel;
+  }
+  EXPECT_EQ(enTexte::formulaire(QVariant()), QStringLiteral("null"));
+  EXPECT_EQ(enTexte::formulaire(QVariant(), QString()), QString());
+  EXPECT_EQ(enTexte::reel(QVariant()), QString());
+  EXPECT_EQ(enTexte::reel(QVariant(), QStringLiteral("0.0")), QStringLiteral("0.0"));
+}

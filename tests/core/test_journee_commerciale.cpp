@@ -8,6 +8,7 @@
 #include "core/journee_commerciale.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/schema/schema_ouverture.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -249,13 +250,14 @@ TEST_F(JourneeBaseTest, InstructionsDesDeclencheurs) {
 
 TEST_F(JourneeBaseTest, CopieDesReglagesDansLaTableMeta) {
   PreferencesStore& prefs = PreferencesStore::instance();
-  conn.execute(QStringLiteral("DROP TABLE _meruva_meta"));
+  conn.execute(QStringLiteral("DELETE FROM _meruva_meta WHERE cle LIKE 'jc_%'"));
   prefs.setString(QStringLiteral("jc_actif"), QStringLiteral("  oui "));
   prefs.setString(QStringLiteral("jc_heure"), QStringLiteral("   "));
   JourneeCommerciale::appliquerAuxDeclencheurs(conn);
   auto contenu = [&] {
     QStringList l;
-    for (const Row& r : conn.rawQuery(QStringLiteral("SELECT cle, valeur FROM _meruva_meta ORDER BY cle")))
+    for (const Row& r : conn.rawQuery(
+             QStringLiteral("SELECT cle, valeur FROM _meruva_meta WHERE cle LIKE 'jc_%' ORDER BY cle")))
       l << r.value(QStringLiteral("cle")).toString() + QLatin1Char('=') +
                r.value(QStringLiteral("valeur")).toString();
     return l;
@@ -275,6 +277,14 @@ TEST_F(JourneeBaseTest, CopieDesReglagesDansLaTableMeta) {
   JourneeCommerciale::appliquerAuxDeclencheurs(fermee);  // never throws
   EXPECT_TRUE(
       j.contient(QStringLiteral("JourneeCommerciale : réglages non recopiés (Base de données fermée)")));
+
+  // The table is the schema's: a file that lost it gets it back from the runner, never from here.
+  conn.execute(QStringLiteral("DROP TABLE _meruva_meta"));
+  CaptureJournal perdue;
+  JourneeCommerciale::appliquerAuxDeclencheurs(conn);
+  EXPECT_TRUE(perdue.contient(QStringLiteral("JourneeCommerciale : réglages non recopiés (")));
+  EXPECT_TRUE(
+      conn.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = '_meruva_meta'")).isEmpty());
 }
 
 class JourneeAxesTest : public TestDonnees {};
@@ -305,6 +315,7 @@ class JourneeEnregistrementTest : public TestServeurEssai {
     if (HasFatalFailure()) return;
     JourneeCommerciale::reinitialiserEtat();
     conn.ouvrir(dossier() + QStringLiteral("/journee.db"));
+    schemaOuverture::creerTableMeta(conn);  // the schema's table, which the settings are copied into
     prefs().setString(QStringLiteral("idm"), QStringLiteral("F1"));
     prefs().setString(QStringLiteral("id"), QStringLiteral("7"));
     prefs().setString(QStringLiteral("role"), QStringLiteral("Admin"));

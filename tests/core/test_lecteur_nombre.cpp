@@ -45,6 +45,15 @@ TEST(LecteurNombre, LitCeQuUnePersonneTape) {
       {"inf", std::nullopt},
       {"nan", std::nullopt},
       {"0x10", std::nullopt},
+      // One separator before exactly three digits: a thousand, or three decimals? Refused.
+      {"1,000", std::nullopt},
+      {"1.000", std::nullopt},
+      {"-2.750", std::nullopt},
+      {"999,999", std::nullopt},
+      {"0.500", 0.5},
+      {"1.0000", 1.0},
+      {"1234.567", 1234.567},
+      {"1 000,500", 1000.5},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.texte);
@@ -71,6 +80,9 @@ TEST(LecteurNombre, ValeursStockeesOuRecues) {
   EXPECT_EQ(lecteurNombre::valeur(QVariant(qint64(7))), 7.0);
   EXPECT_EQ(lecteurNombre::valeur(QVariant(QStringLiteral("1000,5"))), 1000.5);
   EXPECT_EQ(lecteurNombre::valeur(QVariant(QStringLiteral(" 2.5 "))), 2.5);
+  // What a program wrote is no typed entry: "1.125" is the number it says.
+  EXPECT_EQ(lecteurNombre::valeur(QVariant(QStringLiteral("1.125"))), 1.125);
+  EXPECT_EQ(lecteurNombre::valeur(QStringLiteral("2,750")), 2.75);
   for (const QVariant& rien : {QVariant(), QVariant(QStringLiteral("")), QVariant(QStringLiteral("abc")),
                                QVariant(QVariantMap{{"a", 1}}), QVariant(qQNaN())})
     EXPECT_FALSE(lecteurNombre::valeur(rien).has_value()) << rien.toString().toStdString();
@@ -128,6 +140,9 @@ TEST(LecteurNombre, MontantTapeLuOuRefuseAvecSaRaison) {
       {"1,500", {}, std::nullopt, "Prix de vente : deux décimales au plus."},
       {"2850,125", taux, 2850.125, ""},
       {"2850,1234567", taux, std::nullopt, "Prix de vente : 6 décimales au plus."},
+      {"2.750", taux, std::nullopt,
+       "Prix de vente : « 2.750 » est ambigu, écrivez 1000 ou 1 000 pour mille, 1,5 pour un et demi."},
+      {"2,7500", taux, 2.75, ""},
       {"", {}, std::nullopt, "Prix de vente : montant requis."},
       {"  ", optionnel, 0.0, ""},
       {"abc", optionnel, std::nullopt, "Prix de vente : « abc » n'est pas un nombre."},
@@ -183,6 +198,15 @@ TEST(LecteurNombre, QuantiteTapeeLueOuRefuseeAvecSaRaison) {
       {"2000000000", {}, {}, "Quantité : la quantité est trop élevée."},
       {"2,5", entiere, {}, "Quantité : une quantité entière."},
       {"3,0", entiere, 3, ""},
+      {"1,000",
+       {},
+       {},
+       "Quantité : « 1,000 » est ambigu, écrivez 1000 ou 1 000 pour mille, 1,5 pour un et demi."},
+      {"1.000",
+       entiere,
+       {},
+       "Quantité : « 1.000 » est ambigu, écrivez 1000 ou 1 000 pour mille, 1,5 pour un et demi."},
+      {"0,500", {}, 0.5, ""},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.texte);

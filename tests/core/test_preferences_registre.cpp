@@ -49,6 +49,21 @@ TEST_F(PreferencesTest, TexteRenseigne) {
   EXPECT_EQ(preference::texte(QStringLiteral("vide"), QStringLiteral("no")), QString());
 }
 
+// A rate or an amount kept as the text typed in the profile reads as the number it says; what is no
+// number gives nothing, never 0.
+TEST_F(PreferencesTest, NombreEcritEnTexte) {
+  auto& p = PreferencesStore::instance();
+  const struct {
+    const char* texte;
+    std::optional<double> lu;
+  } cas[] = {{"2850", 2850.0}, {"1 500,50", 1500.5},   {"2\u202f850", 2850.0}, {"2,5", 2.5},
+             {"2.750", 2.75},  {"deux", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cas) {
+    p.setString(QStringLiteral("taux_vente"), QString::fromUtf8(c.texte));
+    EXPECT_EQ(p.getDouble(QStringLiteral("taux_vente")), c.lu) << c.texte;
+  }
+}
+
 TEST_F(PreferencesTest, EcritureInterrompueEtFichierIllisible) {
   auto& p = PreferencesStore::instance();
   p.setString(QStringLiteral("idm"), QStringLiteral("7"));

@@ -6,6 +6,7 @@
 #include "core/preferences_store.h"
 #include "core/recherche_trigrammes.h"
 #include "core/schema/etapes_120_a_124.h"
+#include "core/schema/etapes_125_a_126.h"
 #include "produits/catalogue_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -282,7 +283,7 @@ class MiseANiveau : public TestDonnees {
 
 TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   CaptureJournal journal;
-  CatalogueService::mettreAJourTables(DatabaseService::instance());
+  MigrationV125().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   EXPECT_EQ(valeur("SELECT prix_gros FROM produits WHERE produit = 'Riz'"), QStringLiteral("12.5"));
   EXPECT_EQ(valeur("SELECT remise FROM produits WHERE produit = 'Riz'"), QStringLiteral("0"));
   for (const char* c :
@@ -305,7 +306,7 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   DatabaseService::instance().execute(QStringLiteral("UPDATE ventes SET etat = 'ok'"));
   DatabaseService::instance().execute(QStringLiteral("UPDATE produits SET etat = 'ok'"));
   const QStringList avant = colonnes("produits");
-  CatalogueService::mettreAJourTables(DatabaseService::instance());
+  MigrationV125().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   EXPECT_EQ(colonnes("produits"), avant);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE etat <> 'ok'"), QStringLiteral("0"));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM produits WHERE etat <> 'ok'"), QStringLiteral("0"));
@@ -315,9 +316,9 @@ TEST_F(MiseANiveau, SansDeviseRienNestRempli) {
   PreferencesStore::instance().remove(QStringLiteral("devise"));
   DatabaseService::instance().execute(QStringLiteral("DROP TABLE journaliers"));
   CaptureJournal journal;
-  CatalogueService::mettreAJourTables(DatabaseService::instance());
+  MigrationV125().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE devise IS NULL OR devise = ''"), QStringLiteral("3"));
-  EXPECT_EQ(journal.compte(QStringLiteral("Erreur ajout colonne devise: ")), 0);
+  EXPECT_TRUE(journal.lignes().isEmpty()) << journal.lignes().join('\n').toStdString();
 }
 
 }  // namespace

@@ -380,6 +380,8 @@ TEST(ChargesDeRevient, LectureDesMontantsEtTotal) {
     double attendu;
   } cas[] = {{QVariant(12.5), 12.5},
              {QVariant(QStringLiteral("12,5")), 12.5},
+             {QVariant(QStringLiteral("1 500,50")), 1500.5},
+             {QVariant(QStringLiteral("1\u202f500,5")), 1500.5},
              {QVariant(QStringLiteral("abc")), 0},
              {QVariant(), 0},
              {QVariant(7), 7}};

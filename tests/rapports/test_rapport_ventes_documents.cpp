@@ -400,6 +400,13 @@ TEST(RapportVentesClasseur, ColonnesSelonRoleEtForme) {
       S::lignesClasseur(e, "F", "T", false, true, true, true, "Patient", lignes, {})[6],
       (QStringList{"N", "Date", "Facture", "Patient", "Frais", "Qte", "Remise", "TVA", "Total", "Devise"}));
   EXPECT_EQ(admin[1][0], "Rapport des ventes - recettes (synthese)");
+
+  // Figures kept as text with groups and a decimal comma are the numbers they say, never 0.
+  const Rows groupes{{{"produit", "Riz"}, {"qte", "1 000"}, {"tot_pa", "1 500,50"}, {"tot_pv", 3000.0}}};
+  const QList<QStringList> lus =
+      S::lignesClasseur(e, "F", "T", false, true, true, false, "Client", groupes, {});
+  EXPECT_EQ(lus[7][4], "1000.00");
+  EXPECT_EQ(lus[7][5], "1.50");
 }
 
 // --- the dialog

@@ -208,24 +208,6 @@ TEST(ChiffresRestaurant, CommandesDuServeurGroupeesDansLeurOrdre) {
   EXPECT_EQ(c[1].first, "A");
 }
 
-TEST_F(ChiffresLocaux, ColonneDeviseEtSesLignes) {
-  vente("T1", "111", 3, 1, 10);
-  db->execute("UPDATE ventes SET devise = NULL");
-  PreferencesStore::instance().setString("devise", "USD");
-  {
-    CaptureJournal journal;
-    chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
-    EXPECT_TRUE(journal.contient("1 enregistrements mis à jour dans ventes avec la devise: USD"));
-    EXPECT_TRUE(journal.contient("enregistrements mis à jour dans journaliers avec la devise: USD"));
-  }
-  EXPECT_EQ(db->rawQuery("SELECT devise FROM ventes").first().value("devise").toString(), "USD");
-  // Without a currency nothing is guessed: the rows keep none.
-  db->execute("UPDATE ventes SET devise = ''");
-  PreferencesStore::instance().remove("devise");
-  chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
-  EXPECT_EQ(db->rawQuery("SELECT devise FROM ventes").first().value("devise").toString(), "");
-}
-
 }  // namespace
 
 }  // namespace testChiffresRestaurant

@@ -51,7 +51,6 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "vente/dialogue_modifier_produit.h"
-#include "vente/schema_ventes.h"
 #include "vente/ventes_client_service.h"
 
 namespace testTerminauxRired {
@@ -94,7 +93,6 @@ class TerminalRired : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     db = ouvrirBaseAu(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
-    SchemaVentes::verifier(DatabaseService::instance());
     DatabaseService::viderCacheColonnes();
     horloge::setFacteurDelais(0.05);
     theme::appliquer(false);

@@ -287,6 +287,44 @@ TEST_F(MouvementsStock, PrixSaisisParLeLecteur) {
   }
 }
 
+// A typed quantity is read as the workbooks read it: "1,000" or "1.000" is refused as ambiguous and
+// leaves no row, where it used to move one unit.
+TEST_F(MouvementsStock, QuantiteAmbigueRefuseeSansRienEcrire) {
+  Produit p;
+  p.barcode = QStringLiteral("B1");
+  p.qte = 5.0;
+  produit(p);
+  const QString conseil = QStringLiteral("écrivez 1000 ou 1 000 pour mille, 1,5 pour un et demi.");
+  const struct {
+    const char* tape;
+    std::optional<QString> refus;
+    double stock;
+  } cas[] = {
+      {"1,000", QStringLiteral("Quantité : « 1,000 » est ambigu, ") + conseil, 5},
+      {"1.000", QStringLiteral("Quantité : « 1.000 » est ambigu, ") + conseil, 5},
+      {"2.500", QStringLiteral("Quantité : « 2.500 » est ambigu, ") + conseil, 5},
+      {"1 000", std::nullopt, 1005},
+      {"1,5", std::nullopt, 1006.5},
+      {"0,250", std::nullopt, 1006.75},
+      {"1 500,50", std::nullopt, 2507.25},
+      {"douze", QStringLiteral("Quantité : « douze » n'est pas un nombre."), 2507.25},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.tape);
+    const qint64 avant = compte("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Entree'");
+    try {
+      attendre(
+          mouvementStock::enregistrer(reglagesEssai(), ligneProduit("B1"), saisieEssai("Entree", c.tape)));
+      EXPECT_FALSE(c.refus.has_value());
+    } catch (const RefusMouvement& e) {
+      EXPECT_EQ(e.message(), c.refus.value_or(QString()));
+    }
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Entree'"),
+              avant + (c.refus ? 0 : 1));
+    EXPECT_DOUBLE_EQ(ligneProduit("B1").value("qte").toDouble(), c.stock);
+  }
+}
+
 TEST_F(MouvementsStock, EcritureLocaleUneTransaction) {
   Produit p;
   p.barcode = QStringLiteral("B1");

@@ -50,7 +50,6 @@
 #include "synchro_postes.h"
 #include "ui/navigateur.h"
 #include "vente/panier_ventes.h"
-#include "vente/schema_ventes.h"
 
 namespace {
 
@@ -136,7 +135,6 @@ class DeuxPostes : public TestServeurEssai {
                                       {"internet_only", QStringLiteral("non")}})
       p.setString(QLatin1String(cle), valeur);
     Executor& e = db();
-    SchemaVentes::verifier(DatabaseService::instance());
     const double stocks[] = {200, 40, 10};
     for (qsizetype i = 0; i < kCodesDeuxPostes.size(); ++i) {
       const QString& bc = kCodesDeuxPostes[i];

@@ -52,7 +52,6 @@
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "vente/panier_ventes.h"
-#include "vente/schema_ventes.h"
 
 namespace {
 
@@ -334,7 +333,6 @@ class UneFois : public TestServeurEssai {
                                         {"fid_recomp_repete", "non"},
                                         {"fid_recomp_devise", "FC"}})
         p.setString(QLatin1String(cle), QString::fromLatin1(valeur));
-      SchemaVentes::verifier(DatabaseService::instance());
       db().insert(QStringLiteral("produits"), {{"produit", "Savon"},
                                                {"barcode", "111"},
                                                {"iu", "P111"},

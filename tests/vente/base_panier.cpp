@@ -4,13 +4,11 @@
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "support/ecran_essai.h"
-#include "vente/schema_ventes.h"
 
 void BasePanier::SetUp() {
   TestDonnees::SetUp();
   ouvrirBasePrete();
   db = attendre(DatabaseService::instance().database());
-  SchemaVentes::verifier(DatabaseService::instance());
   DatabaseService::viderCacheColonnes();
   reglerPreferences({"idm=M1", "idsuc=S1", "id=42", "nom=Amani", "email=amani@exemple.cd"});
 }

@@ -4,7 +4,6 @@
 #include "core/preferences_store.h"
 #include "core/schema/etapes_120_a_124.h"
 #include "support/fixtures.h"
-#include "vente/schema_ventes.h"
 #include "vente/service_produit_en_attente.h"
 
 namespace {
@@ -42,49 +41,6 @@ TEST_F(SchemaEtRegistre, ColonnesManquantesDeProduits) {
   EXPECT_DOUBLE_EQ(db->rawQuery("SELECT prix_gros FROM produits").first()["prix_gros"].toDouble(), 1500);
 }
 
-TEST_F(SchemaEtRegistre, DeviseDeLaFirmeSeulementEtSecondeOuvertureSansEffet) {
-  PreferencesStore::instance().setString("idm", "M1");
-  db->insert("ventes", {{"produit", "a"}, {"devise", ""}, {"idm", "M1"}, {"etat", "ok"}});
-  db->insert("ventes", {{"produit", "b"}, {"devise", "USD"}, {"idm", "M1"}, {"etat", "ok"}});
-  db->execute("INSERT INTO ventes (produit, idm, etat) VALUES ('c', 'M1', 'ok')");
-  db->execute("UPDATE ventes SET devise = NULL WHERE produit = 'c'");
-  db->insert("ventes", {{"produit", "e"}, {"devise", ""}, {"idm", "M2"}, {"etat", "ok"}});  // another firm
-  db->insert("journaliers", {{"client", "x"}, {"devise", ""}, {"idm", "M1"}});
-  const auto sansDevise = [&] {
-    return lignes("SELECT COUNT(*) FROM ventes WHERE COALESCE(devise, '') = ''");
-  };
-
-  // No currency chosen yet: the rows keep none, nothing is marked to send.
-  CaptureJournal journal;
-  SchemaVentes::verifier(DatabaseService::instance());
-  EXPECT_EQ(sansDevise(), 3);
-  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE etat = 'no'"), 0);
-  for (const char* i : {"idx_produits_idm_suc_status_nature", "idx_produits_idm_suc_barcode",
-                        "idx_ventes_idm_suc_status", "idx_ventes_produit_statut"})
-    EXPECT_TRUE(indexExiste(i)) << i;
-  EXPECT_FALSE(indexExiste("idx_ventes_idproduit_status"));  // the same columns under one name
-  // Columns already there: nothing logged.
-  EXPECT_EQ(journal.compte("Erreur"), 0) << journal.lignes().join('\n').toStdString();
-  EXPECT_EQ(journal.compte("duplicate"), 0);
-
-  // With the firm's currency: only its own rows without one take it, and are marked to send.
-  PreferencesStore::instance().setString("devise", "CDF");
-  SchemaVentes::verifier(DatabaseService::instance());
-  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'CDF' AND idm = 'M1' AND etat = 'no'"), 2);
-  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'USD' AND etat = 'ok'"), 1);
-  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE idm = 'M2' AND devise = '' AND etat = 'ok'"), 1);
-  EXPECT_EQ(lignes("SELECT COUNT(*) FROM journaliers WHERE devise = 'CDF'"), 1);
-
-  // Next opening: only rows written meanwhile without a currency change.
-  PreferencesStore::instance().setString("devise", "USD");
-  db->insert("ventes", {{"produit", "d"}, {"devise", ""}, {"idm", "M1"}});
-  const QStringList avant = colonnes("ventes");
-  SchemaVentes::verifier(DatabaseService::instance());
-  EXPECT_EQ(colonnes("ventes"), avant);
-  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'USD'"), 2);
-  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'CDF'"), 2);
-}
-
 TEST_F(SchemaEtRegistre, ColonnesDUnitesAjouteesAUneVieilleTable) {
   db->execute("DROP TABLE ventes");
   db->execute("CREATE TABLE ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, devise TEXT)");
@@ -95,15 +51,6 @@ TEST_F(SchemaEtRegistre, ColonnesDUnitesAjouteesAUneVieilleTable) {
        {"unite_vente", "qte_vente", "pv_gros", "qte_par_gros", "date_expiration", "numero_lot"})
     EXPECT_TRUE(colonnes("ventes").contains(c)) << c;
   EXPECT_TRUE(journal.lignes().isEmpty());
-}
-
-TEST_F(SchemaEtRegistre, EchecsJournalisesSansInterrompreLOuverture) {
-  db->execute("DROP TABLE journaliers");
-  PreferencesStore::instance().setString("idm", "M1");
-  PreferencesStore::instance().setString("devise", "CDF");
-  CaptureJournal journal;
-  SchemaVentes::verifier(DatabaseService::instance());
-  EXPECT_EQ(journal.compte("Erreur ajouterColonneDevise: "), 1);
 }
 
 class Registre : public SchemaEtRegistre {

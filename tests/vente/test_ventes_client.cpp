@@ -377,7 +377,8 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
              {{"id_produit", "99"}, {"qte", 1.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
   Navigateur nav;
   VentesClientScreen* e = ouvrirAvecListe(nav);
-  EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes WHERE devise = 'FC' AND id_produit = '99'"), 1);
+  // Opening the screen mends no data: old rows took the firm's currency once, in a schema step.
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes WHERE COALESCE(devise, '') = '' AND id_produit = '99'"), 1);
   EXPECT_EQ(e->nombreLignes(), 1);  // every user's open lines of the branch
   EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(_savon)), QStringLiteral("Quantité : 0"));
   // The price in the French form, whatever form the serving terminal sent it in.

@@ -17,6 +17,7 @@
 #include "core/schema/etape_76.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_120_a_124.h"
+#include "core/schema/etapes_125_a_126.h"
 #include "core/schema/etapes_20_a_22.h"
 #include "core/schema/etapes_23_a_25.h"
 #include "core/schema/etapes_26_a_29.h"
@@ -113,5 +114,7 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV122>());
   etapes.append(std::make_shared<MigrationV123>());
   etapes.append(std::make_shared<MigrationV124>());
+  etapes.append(std::make_shared<MigrationV125>());
+  etapes.append(std::make_shared<MigrationV126>());
   return etapes;
 }

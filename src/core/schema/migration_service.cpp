@@ -232,8 +232,6 @@ int MigrationService::versionAtteinte(Executor& db) {
   }
 }
 
-void MigrationService::assurerTableMeta(Executor& db) { schemaOuverture::creerTableMeta(db); }
-
 void MigrationService::assurerTablesDifferees(Executor& db) { schemaOuverture::assurerTablesALaDemande(db); }
 
 namespace {

@@ -65,7 +65,7 @@ QString _s(const QVariant& v) {
 
 double _d(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  return lecteurNombre::lire(_s(v)).value_or(0);
+  return lecteurNombre::valeur(_s(v)).value_or(0);
 }
 
 QString deviseLigne(const Row& ligne) {

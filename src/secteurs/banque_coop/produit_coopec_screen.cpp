@@ -131,7 +131,7 @@ QWidget* ProduitCoopecScreen::carte(const Row& p) {
   police::gras(titre);
   titre->setWordWrap(true);
   textes->addWidget(titre);
-  const QString taux = produitsCoopec::texteReel(p.value(QStringLiteral("taux_interet")));
+  const QString taux = enTexte::reel(p.value(QStringLiteral("taux_interet")));
   auto* detail = feuilleCoopec::libelleNomme(
       _d.epargne
           ? QStringLiteral("Taux: ") + taux + QStringLiteral("% | Type: ") + enTexte::champ(p, "type_epargne")

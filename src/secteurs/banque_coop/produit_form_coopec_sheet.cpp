@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "secteurs/banque_coop/produits_coopec.h"
 #include "ui/bouton.h"
@@ -26,7 +27,7 @@ namespace {
 // The stored number as text, 0 when missing.
 QString nombre(const QVariant& v, produitFormCoopecSheet::GenreChamp genre) {
   if (v.isNull()) return QStringLiteral("0");
-  return genre == produitFormCoopecSheet::GenreChamp::Reel ? produitsCoopec::texteReel(v) : v.toString();
+  return genre == produitFormCoopecSheet::GenreChamp::Reel ? enTexte::reel(v) : v.toString();
 }
 }  // namespace
 }  // namespace produitFormCoopecSheet

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QSet>
 
 #include "core/database_service.h"
@@ -215,13 +214,16 @@ std::variant<Row, RefusSaisie> lireSaisie(const DescripteurProduitCoopec& d,
           break;
         }
         if (c.genre == GenreChamp::Reel) {
-          // Amounts and percentages: never negative; a percentage may take finer decimals.
+          // Amounts and percentages: never negative; a percentage may take finer decimals and is a
+          // share, 100 % at most.
+          const bool pourcent = c.libelle.contains(QLatin1Char('%'));
           lecteurNombre::ReglesMontant regles;
-          regles.decimales = c.libelle.contains(QLatin1Char('%')) ? 4 : 2;
+          regles.decimales = pourcent ? 4 : 2;
           QString libelle = c.libelle;
           libelle.remove(QStringLiteral(" *"));
           const lecteurNombre::MontantSaisi n = lecteurNombre::montant(t, libelle, regles);
           if (!n) return RefusSaisie{n.refus, col};
+          if (pourcent && *n > 100) return RefusSaisie{libelle + QStringLiteral(" : 100 % au plus."), col};
           v.insert(col, *n);
         } else {
           const auto n = lecteurNombre::lireEntier(t);
@@ -266,16 +268,6 @@ std::optional<QString> supprimerProduit(const DescripteurProduitCoopec& d, qint6
   DatabaseService::instance().update(nomTable(d), Row{{QStringLiteral("delete_status"), 1}},
                                      QStringLiteral("id = ?"), {id});
   return std::nullopt;
-}
-
-QString texteReel(const QVariant& v) {
-  if (v.isNull()) return QString();
-  bool ok = false;
-  const double x = v.toDouble(&ok);
-  if (!ok) return v.toString();
-  QString t = QString::number(x, 'f', QLocale::FloatingPointShortest);
-  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
-  return t;
 }
 
 bool echangeEnCours(const DescripteurProduitCoopec& d) {

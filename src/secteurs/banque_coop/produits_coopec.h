@@ -67,9 +67,6 @@ std::optional<QString> modifierProduit(const DescripteurProduitCoopec& d, const 
 // Only the role "Admin" deletes (delete_status 1, nothing else changes).
 std::optional<QString> supprimerProduit(const DescripteurProduitCoopec& d, qint64 id);
 
-// A stored real as shown on a card: 5 as "5.0", 2.75 as "2.75".
-QString texteReel(const QVariant& v);
-
 struct IssueEchange {
   QString message;
   bool succes = false;

@@ -43,7 +43,8 @@ namespace edc = ecranDepenses;
 namespace bureauChangeScreen {
 namespace {
 double tauxPref(const char* cle) {
-  const auto t = lecteurNombre::lire(PreferencesStore::instance().texte(QString::fromLatin1(cle)).trimmed());
+  const auto t =
+      lecteurNombre::valeur(PreferencesStore::instance().texte(QString::fromLatin1(cle)).trimmed());
   return t.value_or(1);
 }
 

@@ -598,7 +598,18 @@ QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
   QPointer<ChangeServicesPage> self(this);
   const QString refus = ServicesChange::refusSaisie(s);
   bool fait = false;
-  if (!refus.isEmpty()) {
+  bool confirme = true;
+  if (const QString avis = ServicesChange::avisTaux(s); refus.isEmpty() && !avis.isEmpty()) {
+    confirme = co_await questionConfirmation::demander(
+        this, QStringLiteral("questionTaux"), QStringLiteral("Taux d'achat au-dessus du taux de vente"), avis,
+        QStringLiteral("Corriger"), QStringLiteral("Enregistrer"));
+    if (!self) co_return;
+  }
+  if (!confirme) {
+    // Back to the sheet, its rates as typed, on the buying rate.
+    if (feuille)
+      if (auto* e = feuille->findChild<QLineEdit*>(QStringLiteral("tauxAchat"))) e->setFocus();
+  } else if (!refus.isEmpty()) {
     message(refus, theme::kOrangeAvertissement);
     // Point at the rate that was not read; the choices made stay as they are.
     const char* champ = refus.contains(QLatin1String("achat"))   ? "tauxAchat"

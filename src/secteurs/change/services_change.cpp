@@ -123,6 +123,15 @@ QString ServicesChange::refusSaisie(const SaisiePaire& s) {
   return {};
 }
 
+QString ServicesChange::avisTaux(const SaisiePaire& s) {
+  const auto achat = tauxChange::saisie(s.tauxAchat, {}, 0), vente = tauxChange::saisie(s.tauxVente, {}, 0);
+  if (!achat || !vente || !(*achat > *vente)) return {};
+  return QStringLiteral(
+             "Le taux d'achat (%1) dépasse le taux de vente (%2) : le bureau achèterait plus cher "
+             "qu'il ne vend. Enregistrer quand même ?")
+      .arg(montants::formatQuantiteFr(*achat), montants::formatQuantiteFr(*vente));
+}
+
 QCoro::Task<bool> ServicesChange::coupleExiste(SaisiePaire s, bool enLigne) {
   const QString idm = preference::texte(QStringLiteral("idm")),
                 idSuc = preference::texte(QStringLiteral("idsuc"));
@@ -344,7 +353,7 @@ QVariantMap ServicesChange::coerceOperation(QVariantMap operation) {
     const QString cle = QString::fromLatin1(c);
     const QVariant v = operation.value(cle);
     if (v.typeId() == QMetaType::QString)
-      operation.insert(cle, lecteurNombre::lire(v.toString()).value_or(0));
+      operation.insert(cle, lecteurNombre::valeur(v.toString()).value_or(0));
   }
   if (const QVariant id = operation.value(QStringLiteral("id")); id.typeId() == QMetaType::QString)
     operation.insert(QStringLiteral("id"), lecteurNombre::entier(id.toString()).value_or(0));

@@ -36,6 +36,9 @@ class ServicesChange {
   };
   // The first refusal of the entry, empty when it can be saved.
   static QString refusSaisie(const SaisiePaire& s);
+  // The question asked before a pair whose buying rate is above its selling rate is saved (a desk
+  // buys below what it sells at: a rate typed in the wrong field, or a slip); empty otherwise.
+  static QString avisTaux(const SaisiePaire& s);
   static QCoro::Task<bool> coupleExiste(SaisiePaire s, bool enLigne);
   // Validates, checks the pair is not there already, writes it. Gives the message and its kind
   // ("orange", "vert", "bleu"); throws on a database or server failure.

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -45,13 +44,15 @@ QString nonLu(const Row& saisie, const QString& cle, const char* libelle, int de
   return lecteurNombre::montant(t, QString::fromUtf8(libelle), regles).refus;
 }
 
-// A withdrawal fee is a share of what is withdrawn: past 100 % the fee would exceed the withdrawal.
-QString retraitNonLu(const Row& saisie) {
-  if (QString refus = nonLu(saisie, kRetrait, "Pourcentage de retrait"); !refus.isEmpty()) return refus;
-  const auto v = lecteurNombre::valeur(saisie.value(kRetrait));
-  if (v && *v > 100) return QStringLiteral("Pourcentage de retrait : 100 % au plus.");
+// A rate of the co-op is a share, from 0 to 100 %: past 100 % a withdrawal fee would exceed the
+// withdrawal, a loan's interest or penalty its principal.
+QString pourcentNonLu(const Row& saisie, const QString& cle, const char* libelle) {
+  if (QString refus = nonLu(saisie, cle, libelle); !refus.isEmpty()) return refus;
+  const auto v = lecteurNombre::valeur(saisie.value(cle));
+  if (v && *v > 100) return QString::fromUtf8(libelle) + QStringLiteral(" : 100 % au plus.");
   return {};
 }
+QString retraitNonLu(const Row& saisie) { return pourcentNonLu(saisie, kRetrait, "Pourcentage de retrait"); }
 
 QVariant valeurRecue(const QJsonObject& o, const QString& cle) {
   const QJsonValue v = o.value(cle);
@@ -143,8 +144,9 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     const auto taux = lecteurNombre::valeur(s.value(QStringLiteral("taux")));
     const auto penalite = lecteurNombre::valeur(s.value(QStringLiteral("pourcentage_penalite")));
     // An unreadable rate is refused, never stored as a loan at 0 %.
-    for (const QString& refus : {nonLu(s, QStringLiteral("taux"), "Taux d'intérêt"),
-                                 nonLu(s, QStringLiteral("pourcentage_penalite"), "Pourcentage de pénalité")})
+    for (const QString& refus :
+         {pourcentNonLu(s, QStringLiteral("taux"), "Taux d'intérêt"),
+          pourcentNonLu(s, QStringLiteral("pourcentage_penalite"), "Pourcentage de pénalité")})
       if (!refus.isEmpty()) return refus;
     if (nom.isEmpty() || categorie.isEmpty() || mode.isEmpty() || !taux || !penalite)
       return QStringLiteral("Veuillez remplir tous les champs !");
@@ -174,7 +176,7 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     const auto retrait = lecteurNombre::valeur(s.value(kRetrait));
     // An empty stored frequency counts as none chosen.
     const QString frequence = enTexte::champ(s, kFrequence);
-    for (const QString& refus : {nonLu(s, kDat_, "Pourcentage DAT"), retraitNonLu(s)})
+    for (const QString& refus : {pourcentNonLu(s, kDat_, "Pourcentage DAT"), retraitNonLu(s)})
       if (!refus.isEmpty()) return refus;
     if (!dat || !retrait || frequence.isEmpty()) return QStringLiteral("Veuillez remplir tous les champs !");
     v.insert(kDat_, *dat);
@@ -219,25 +221,20 @@ bool deleteProduit(const DescripteurProduits& d, qint64 id) {
   return true;
 }
 
-QString texteReel(const QVariant& v) {
-  const double x = v.isNull() ? 0.0 : v.toDouble();
-  // The shortest digits that read back the same, never in exponent form.
-  QString t = QString::number(x, 'f', QLocale::FloatingPointShortest);
-  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
-  return t;
-}
-
 QStringList buildProductSubtitle(const Row& l) {
   const QString c = enTexte::champ(l, QStringLiteral("categorie"));
   if (c == kFermee)
-    return {QStringLiteral("💰 ") + texteReel(l.value(kCotisation)) + QLatin1Char(' ') +
-            enTexte::champ(l, kDevise)};
+    return {QStringLiteral("💰 ") + enTexte::reel(l.value(kCotisation), QStringLiteral("0.0")) +
+            QLatin1Char(' ') + enTexte::champ(l, kDevise)};
   if (c == kDat)
-    return {QStringLiteral("📈 DAT: ") + texteReel(l.value(kDat_)) + QLatin1Char('%'),
-            QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetrait)) + QLatin1Char('%'),
-            QStringLiteral("🔄 Fréquence: ") + enTexte::champ(l, kFrequence)};
+    return {
+        QStringLiteral("📈 DAT: ") + enTexte::reel(l.value(kDat_), QStringLiteral("0.0")) + QLatin1Char('%'),
+        QStringLiteral("💰 Retrait: ") + enTexte::reel(l.value(kRetrait), QStringLiteral("0.0")) +
+            QLatin1Char('%'),
+        QStringLiteral("🔄 Fréquence: ") + enTexte::champ(l, kFrequence)};
   if (c == kTottine || c == kCourant)
-    return {QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetrait)) + QLatin1Char('%')};
+    return {QStringLiteral("💰 Retrait: ") + enTexte::reel(l.value(kRetrait), QStringLiteral("0.0")) +
+            QLatin1Char('%')};
   return {};
 }
 

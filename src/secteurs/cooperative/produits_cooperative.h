@@ -48,8 +48,6 @@ bool deleteProduit(const DescripteurProduits& d, qint64 id);
 QStringList buildProductSubtitle(const Row& ligne);
 // "#RRGGBB" of a savings category; grey for any other value.
 QString getCategoryColor(const QString& categorie);
-// A real as its plain number text: 5 gives "5.0", 2.5 gives "2.5", nothing "0.0".
-QString texteReel(const QVariant& v);
 
 // Posts the branch's rows (or the one of this iu); throws ErreurMeruva on any failure.
 QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu = {});

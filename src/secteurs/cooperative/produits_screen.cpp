@@ -202,7 +202,7 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
       _d.epargne ? produitsCooperative::buildProductSubtitle(l)
                  : QStringList{enTexte::champ(l, "iu"),
                                QStringLiteral("Taux: ") +
-                                   produitsCooperative::texteReel(l.value(QStringLiteral("taux"))) +
+                                   enTexte::reel(l.value(QStringLiteral("taux")), QStringLiteral("0.0")) +
                                    QLatin1Char('%')};
   if (!sous.isEmpty()) {
     auto* s = libelle::simple(sous.join(QLatin1Char('\n')), c, "discret");
@@ -221,11 +221,11 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
             .arg(couleur.name(), pale.name(QColor::HexArgb)));
     lc->addWidget(tag, 0, Qt::AlignVCenter);
   } else {
-    auto* droite =
-        libelle::simple(QStringLiteral("Pénalité: ") +
-                            produitsCooperative::texteReel(l.value(QStringLiteral("pourcentage_penalite"))) +
-                            QStringLiteral("%\n") + enTexte::champ(l, "mode_remboursement"),
-                        c, "discret");
+    auto* droite = libelle::simple(
+        QStringLiteral("Pénalité: ") +
+            enTexte::reel(l.value(QStringLiteral("pourcentage_penalite")), QStringLiteral("0.0")) +
+            QStringLiteral("%\n") + enTexte::champ(l, "mode_remboursement"),
+        c, "discret");
     droite->setObjectName(QStringLiteral("penalite"));
     droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lc->addWidget(droite);
@@ -264,7 +264,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     return bloc;
   };
   const auto reel = [&](const char* col) {
-    return ajout ? QString() : produitsCooperative::texteReel(l.value(QString::fromLatin1(col)));
+    return ajout ? QString() : enTexte::reel(l.value(QString::fromLatin1(col)), QStringLiteral("0.0"));
   };
   champ(ajout && _d.epargne ? QStringLiteral("Nom du Produit ou libellé") : QStringLiteral("Nom du Produit"),
         QStringLiteral("produit"), enTexte::champ(l, "produit"), false);

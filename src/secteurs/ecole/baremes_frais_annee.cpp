@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
-#include "core/montants.h"
 #include "core/taches.h"
 #include "core/termes_secteur.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -39,12 +39,6 @@
 namespace baremesFraisAnnee {
 namespace {
 const QString kChampMontant = QStringLiteral("Montant de l'époque");
-
-// A stored value as the line's field shows it: numbers in their plain writing (15000.0).
-QString texteChamp(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return montants::formatSimple(*n);
-  return v.isNull() ? QString() : v.toString();
-}
 
 bool aUnBareme(const Row& inscription) {
   const QString t = inscription.value(QStringLiteral("frais_detail")).toString();
@@ -257,7 +251,7 @@ void BaremesFraisAnneeScreen::remplacerLignes(const Rows& sources) {
   for (const _LigneBareme& l : std::as_const(_lignes)) delete l.bloc;
   _lignes.clear();
   for (const Row& s : sources)
-    if (!baremesFraisAnnee::texteChamp(s.value(QStringLiteral("code"))).isEmpty()) ajouterLigne(s);
+    if (!enTexte::reel(s.value(QStringLiteral("code"))).isEmpty()) ajouterLigne(s);
 }
 
 void BaremesFraisAnneeScreen::ajouterLigne(const Row& s) {
@@ -272,7 +266,7 @@ void BaremesFraisAnneeScreen::ajouterLigne(const Row& s) {
   l.inclus->setChecked(true);
   l.inclus->setToolTip(QStringLiteral("Inclure ce frais"));
   const auto champ = [bloc](const char* nom, const QString& indication, const QVariant& valeur) {
-    auto* c = new QLineEdit(baremesFraisAnnee::texteChamp(valeur), bloc);
+    auto* c = new QLineEdit(enTexte::reel(valeur), bloc);
     c->setObjectName(QString::fromLatin1(nom));
     c->setPlaceholderText(indication);
     return c;

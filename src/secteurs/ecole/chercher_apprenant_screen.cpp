@@ -116,7 +116,7 @@ ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(pare
 double ChercherApprenantScreen::nombre(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return 0;
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  return lecteurNombre::lire(v.toString()).value_or(0.0);
+  return lecteurNombre::valeur(v.toString()).value_or(0.0);
 }
 
 QCoro::Task<> ChercherApprenantScreen::ouvrirScanner() {

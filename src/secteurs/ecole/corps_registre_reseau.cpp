@@ -49,7 +49,7 @@ struct Lecteur {
     if (v.isDouble())
       x = v.toDouble();
     else if (v.isString())
-      x = lecteurNombre::lire(v.toString().left(64));
+      x = lecteurNombre::valeur(v.toString().left(64));
     if (!x || !std::isfinite(*x)) return refuser(QStringLiteral("Champ « %1 » : nombre invalide").arg(cle));
     if (*x < 0) return refuser(QStringLiteral("Champ « %1 » : montant négatif refusé").arg(cle));
     if (*x > max) return refuser(QStringLiteral("Champ « %1 » : montant hors limites").arg(cle));

@@ -118,7 +118,7 @@ QString EcoleDataService::idSuc() {
 double EcoleDataService::_d(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   if (!v.isValid() || v.isNull()) return 0;
-  return lecteurNombre::lire(v.toString()).value_or(0);
+  return lecteurNombre::valeur(v.toString()).value_or(0);
 }
 
 ChampsFormulaire EcoleDataService::base(const QString& action, bool avecSuc) {

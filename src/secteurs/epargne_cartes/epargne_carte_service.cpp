@@ -51,14 +51,6 @@ void refuserCarteEnDouble(const QString& idm, const QString& numero) {
     throw ErreurMeruva(QStringLiteral("Ce numéro de carte existe déjà."));
 }
 
-// A real goes as "500.0", as the server has always received stakes.
-QString texteChamp(const QVariant& v) {
-  if (v.isNull() || !v.isValid()) return {};
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-    return montants::formatSimple(v.toDouble());
-  return v.toString();
-}
-
 ChampsFormulaire formulaire(const QString& action, const QString& idm, const QString& idSuc,
                             const Row& champs) {
   Row tout{
@@ -66,7 +58,7 @@ ChampsFormulaire formulaire(const QString& action, const QString& idm, const QSt
   for (auto it = champs.begin(); it != champs.end(); ++it) tout.insert(it.key(), it.value());
   ChampsFormulaire f;
   for (auto it = tout.begin(); it != tout.end(); ++it)
-    f << qMakePair(it.key(), epargneCarteService::texteChamp(it.value()));
+    f << qMakePair(it.key(), enTexte::formulaire(it.value(), QString()));
   return f;
 }
 

@@ -289,7 +289,7 @@ void MembresEpargneCarteScreen::_init() {
   _devise = p.texte(QStringLiteral("devise"), QStringLiteral("USD"));
   _deviseCarte = p.texte(QStringLiteral("devise_carte"), _devise);
   // Typed in the profile with a comma or a point; anything else is no price.
-  _prixCarte = lecteurNombre::lire(p.texte(QStringLiteral("prix_carte_epargne"))).value_or(0);
+  _prixCarte = lecteurNombre::valeur(p.texte(QStringLiteral("prix_carte_epargne"))).value_or(0);
   _loadLogo();
   _onlineOnly = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   _boutonSync->setVisible(!_onlineOnly);

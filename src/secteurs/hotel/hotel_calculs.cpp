@@ -102,7 +102,7 @@ QString texteFormulaire(const QVariant& v) {
 double nombre(const QVariant& valeur) {
   if (const auto n = lecteurNombre::nombreNatif(valeur)) return *n;
   if (!valeur.isValid() || valeur.isNull()) return 0;
-  return lecteurNombre::lire(valeur.toString()).value_or(0);
+  return lecteurNombre::valeur(valeur.toString()).value_or(0);
 }
 
 std::optional<double> convertir(double montant, const QString& de, const QString& vers, double taux) {

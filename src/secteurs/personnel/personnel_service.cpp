@@ -351,7 +351,7 @@ namespace personnel {
 double montant(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
-    return lecteurNombre::lire(v.toString().trimmed()).value_or(0);
+    return lecteurNombre::valeur(v.toString().trimmed()).value_or(0);
   return 0;
 }
 

@@ -10,14 +10,13 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/impression_routee.h"
-#include "vente/schema_ventes.h"
 
 namespace chiffresRestaurant {
 
 double nombre(const QVariant& valeur) {
   if (const auto n = lecteurNombre::nombreNatif(valeur)) return *n;
   if (!valeur.isValid() || valeur.isNull()) return 0;
-  return lecteurNombre::lire(valeur.toString()).value_or(0);
+  return lecteurNombre::valeur(valeur.toString()).value_or(0);
 }
 
 QString deviseBureau(const QString& preference) {
@@ -217,10 +216,6 @@ QCoro::Task<bool> imprimerCommandes(CommandesParTable commandes) {
   options.nom = QStringLiteral("Rapport des ventes par table");
   return ImpressionRoutee::layoutPdf(constructeurCommandes(std::move(commandes)), UsageImpression::recu,
                                      options);
-}
-
-void ajouterColonneDevise(DatabaseService& db) {
-  SchemaVentes::ajouterColonneDevise(db, QStringLiteral("Erreur lors de la mise à jour: "), {}, true);
 }
 
 }  // namespace chiffresRestaurant

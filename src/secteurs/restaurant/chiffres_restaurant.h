@@ -102,7 +102,4 @@ QByteArray pdfCommandes(const CommandesParTable& commandes, const FormatPdf& for
 // The list through the receipt usage, on an A4 portrait page with 20-point margins; nothing and a
 // console line when no table has an open line. Gives whether it was printed.
 QCoro::Task<bool> imprimerCommandes(CommandesParTable commandes);
-
-// The desk's start step: the devise column of produits, ventes and journaliers, with its lines.
-void ajouterColonneDevise(DatabaseService& db);
 }  // namespace chiffresRestaurant

@@ -218,7 +218,6 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
   lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Table du bureau"));
   --_rechargements;
-  chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
   qApp->installEventFilter(this);
   _produits->demarrer();
   co_return;

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
@@ -25,19 +26,6 @@ std::tuple<QString, QString, QString, QString, QString> preferencesEcran() {
           horloge::maintenant().date().toString(formatsDate::kJourStocke)};
 }
 namespace {
-
-QString texteChamp(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return QStringLiteral("null");
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::Bool:
-      return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-      return v.toString();
-  }
-}
 
 ErreurMeruva echec(const QString& pourquoi) { return ErreurMeruva(QStringLiteral("Exception: ") + pourquoi); }
 
@@ -81,7 +69,7 @@ Rows normaliser(const Rows& lignes) {
 QCoro::Task<QJsonObject> appeler(QString action, Champs champs) {
   ChampsFormulaire formulaire;
   formulaire.reserve(champs.size());
-  for (const auto& [nom, valeur] : champs) formulaire.append({nom, tableRired::texteChamp(valeur)});
+  for (const auto& [nom, valeur] : champs) formulaire.append({nom, enTexte::formulaire(valeur)});
   const apiVentesRiredMobile::Reponse r =
       co_await apiVentesRiredMobile::poster(action, formulaire, kDelaiApiMs);
   if (r.statutHttp == 0) throw echec(r.erreur);

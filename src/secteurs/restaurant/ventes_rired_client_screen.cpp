@@ -46,7 +46,6 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/dialogue_adresse_serveur.h"
-#include "vente/schema_ventes.h"
 #include "vente/service_produit_en_attente.h"
 #include "vente/ventes_client_service.h"
 
@@ -292,8 +291,6 @@ QCoro::Task<> VentesRiredClientScreen::demarrer() {
   Executor* db = co_await DatabaseService::instance().database();
   if (!self) co_return;
   _db = db;
-  SchemaVentes::ajouterColonneDevise(
-      DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
   co_await chargerAdresseServeur();
   if (!self) co_return;
   try {

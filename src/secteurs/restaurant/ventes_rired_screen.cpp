@@ -49,7 +49,6 @@
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
 #include "vente/delta_produits.h"
-#include "vente/schema_ventes.h"
 #include "vente/service_produit_en_attente.h"
 
 namespace ventesRiredScreen {
@@ -469,11 +468,7 @@ void VentesRiredScreen::chargerNomEntreprise() {
 
 QCoro::Task<> VentesRiredScreen::_initData() {
   if (_internetOnly == QLatin1String("oui")) co_return;
-  QPointer<VentesRiredScreen> self(this);
   co_await DatabaseService::instance().database();
-  if (!self) co_return;
-  SchemaVentes::ajouterColonneDevise(
-      DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
 }
 
 QCoro::Task<Rows> VentesRiredScreen::chargerPage(int numero) {

@@ -37,7 +37,6 @@
 #include "ui/navigateur.h"
 #include "ui/suivi_reception.h"
 #include "ui/theme.h"
-#include "vente/schema_ventes.h"
 
 namespace ventesRiredServeurScreen {
 namespace {
@@ -172,8 +171,6 @@ QCoro::Task<> VentesRiredServeurScreen::initti() {
   if (!self) co_return;
   co_await lireNombreVentes();
   if (!self) co_return;
-  SchemaVentes::ajouterColonneDevise(
-      DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
   planifier();
 }
 

@@ -32,7 +32,7 @@ QVariant valeur(const QJsonValue& v) { return v.isNull() || v.isUndefined() ? QV
 double reel(const QJsonObject& o, const char* cle) {
   const QJsonValue v = o.value(QLatin1String(cle));
   if (v.isDouble()) return v.toDouble();
-  if (v.isString()) return lecteurNombre::lire(v.toString()).value_or(0.0);
+  if (v.isString()) return lecteurNombre::valeur(v.toString()).value_or(0.0);
   return 0.0;
 }
 
@@ -196,8 +196,9 @@ lecteurNombre::MontantSaisi lirePourcentage(const QString& texte, const QString&
 namespace {
 std::optional<IssueService> refusService(const FicheService& f) {
   if (f.nom.trimmed().isEmpty()) return IssueService::NomVide;
-  if (!f.prix.trimmed().isEmpty() && !lecteurNombre::lire(f.prix)) return IssueService::PrixIllisible;
-  if (montants::centimes(lecteurNombre::lire(f.prix).value_or(0.0)) <= 0) return IssueService::PrixInvalide;
+  // Whether it is a number at all; how it was typed ("12,345", "1,000") is lirePrix's to refuse.
+  if (!f.prix.trimmed().isEmpty() && !lecteurNombre::valeur(f.prix)) return IssueService::PrixIllisible;
+  if (montants::centimes(lecteurNombre::valeur(f.prix).value_or(0.0)) <= 0) return IssueService::PrixInvalide;
   if (!lirePrix(f.prix)) return IssueService::PrixRefuse;
   if (!lirePourcentage(f.pourcentageCoiffeur, {}) || !lirePourcentage(f.pourcentageProprietaire, {}))
     return IssueService::PourcentageRefuse;

@@ -114,7 +114,7 @@ QCoro::Task<QStringList> chargerDevises(ContexteTaxes c) {
 double montantDe(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   if (!v.isValid() || v.isNull()) return 0;
-  return lecteurNombre::lire(v.toString()).value_or(0);
+  return lecteurNombre::valeur(v.toString()).value_or(0);
 }
 
 QString deviseDe(const QVariant& v) {

@@ -7,6 +7,7 @@
 
 #include "auth/connexion_parent.h"
 #include "core/json_brut.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 
 const QString PortailParentClient::kChemin = QStringLiteral("/meruva/mob/api_parent_mobile.php");
@@ -109,10 +110,7 @@ int entier(const QJsonObject& o, const QString& cle, int defaut) {
 }
 
 double reel(const QJsonObject& o, const QString& cle, double defaut) {
-  const QString t = texte(o, cle).trimmed();
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  return ok && std::isfinite(d) ? d : defaut;
+  return lecteurNombre::valeur(texte(o, cle)).value_or(defaut);
 }
 
 double nombre(const QJsonObject& o, const QString& cle, double defaut) {

@@ -117,7 +117,7 @@ QString noEmoji(const QJsonValue& v) {
 double num(const QJsonValue& v) {
   if (v.isDouble()) return v.toDouble();
   const QString t = v.isUndefined() || v.isNull() ? QStringLiteral("0") : texteRecuParent(v);
-  return lecteurNombre::lire(t).value_or(0);
+  return lecteurNombre::valeur(t).value_or(0);
 }
 
 QList<RecuParent> grouper(const QList<QJsonObject>& lignes) {

@@ -57,12 +57,13 @@ std::optional<double> SuiviPaiementFrais::lireMontant(const QString& texte) {
   // Only digits and one decimal mark: a thousands separator makes the amount unreadable.
   static const QRegularExpression motif(QStringLiteral("^\\d*([.,]\\d*)?$"));
   if (t.isEmpty() || !motif.match(t).hasMatch()) return std::nullopt;
-  return lecteurNombre::lire(t);
+  // How many decimals were typed ("5,001") is the payment's refusal to give, by name.
+  return lecteurNombre::valeur(t);
 }
 
 std::optional<double> SuiviPaiementFrais::nombre(const QJsonValue& v) {
   if (v.isDouble()) return v.toDouble();
-  if (v.isString()) return lecteurNombre::lire(v.toString());
+  if (v.isString()) return lecteurNombre::valeur(v.toString());
   return std::nullopt;
 }
 
