@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "core/bornes_colonnes.h"
 #include "core/colonnes_tables.h"
@@ -19,8 +20,15 @@ namespace colonnes_schema_essai {
 namespace {
 // The steps run on an empty base in memory, with preferences of their own and without console lines,
 // as the schema runner maps its own steps: nothing of the process's base or preferences is touched.
-QHash<QString, QSet<QString>> lireSchemaCSE() {
+struct SchemaCSE {
   QHash<QString, QSet<QString>> colonnes;
+  QSet<QString> noms;  // numbers in every table that has them
+};
+
+SchemaCSE lireSchemaCSE() {
+  SchemaCSE schema;
+  QHash<QString, QSet<QString>>& colonnes = schema.colonnes;
+  QSet<QString> autres;
   journal::Silence silence;
   ConnexionSqlite base;
   base.ouvrir(QStringLiteral(":memory:"));
@@ -43,16 +51,26 @@ QHash<QString, QSet<QString>> lireSchemaCSE() {
     // The key is the device's own; the other numeric columns keep the bounds.
     if (c.value(3).toInt() == 0 && bornesColonnes::typeNumerique(c.value(2).toString()))
       colonnes[c.value(0).toString()].insert(c.value(1).toString());
+    else
+      autres.insert(c.value(1).toString());
+  for (const QSet<QString>& t : std::as_const(colonnes))
+    for (const QString& n : t)
+      if (!autres.contains(n)) schema.noms.insert(n);
   // Column lists read meanwhile were the scratch base's.
   ColonnesTables::viderCacheColonnes();
-  return colonnes;
+  return schema;
+}
+
+const SchemaCSE& schemaCSE() {
+  static std::once_flag fait;
+  static SchemaCSE schema;
+  std::call_once(fait, [] { schema = lireSchemaCSE(); });
+  return schema;
 }
 }  // namespace
 
 bool colonneNombre(const QString& table, const QString& colonne) {
-  static std::once_flag fait;
-  static QHash<QString, QSet<QString>> colonnes;
-  std::call_once(fait, [] { colonnes = lireSchemaCSE(); });
+  const QHash<QString, QSet<QString>>& colonnes = schemaCSE().colonnes;
   // Asked for every member of every pushed row, mostly of one table after another: its set kept.
   static const QSet<QString> aucune;
   thread_local QString derniereTable;
@@ -64,4 +82,6 @@ bool colonneNombre(const QString& table, const QString& colonne) {
   }
   return derniere->contains(colonne);
 }
+
+bool nomNombre(const QString& colonne) { return schemaCSE().noms.contains(colonne); }
 }  // namespace colonnes_schema_essai

@@ -7,4 +7,7 @@
 // on the same columns. The schema is built once per process in memory; a question is a lookup.
 namespace colonnes_schema_essai {
 bool colonneNombre(const QString& table, const QString& colonne);
+// Whether the name holds a number in every table of the devices that has it: a field named so, in
+// whatever request, is read as that number.
+bool nomNombre(const QString& colonne);
 }  // namespace colonnes_schema_essai

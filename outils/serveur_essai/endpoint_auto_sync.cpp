@@ -12,7 +12,6 @@
 #include "core/serveur_client.h"
 #include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_une_fois.h"
-#include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -46,14 +45,8 @@ QString refusFirmeDeLaLigne(ConnexionSqlite& b, const QString& idm,
   if (branche.isEmpty()) return {};
   const auto jugee = branchesJugees.constFind(branche);
   if (jugee != branchesJugees.cend()) return *jugee;
-  utilisateurs_essai::creerTables(b);
   QString motif;
-  if (!b.rawQuery(
-            QStringLiteral("SELECT 1 FROM succursales WHERE CAST(idsuc AS TEXT) = ? AND CAST(idm AS "
-                           "TEXT) <> ? AND EXISTS (SELECT 1 FROM entreprises WHERE CAST(idm AS TEXT) = ?) "
-                           "LIMIT 1"),
-            {branche, idm, idm})
-           .isEmpty())
+  if (garde_entreprise_essai::brancheDUneAutreFirme(b, idm, branche))
     motif = QStringLiteral("Ligne d'une autre succursale");
   branchesJugees.insert(branche, motif);
   return motif;
@@ -180,8 +173,9 @@ void enregistrerAutoSync(ServeurEssai& serveur) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS auto_sync_refus (tbl TEXT NOT NULL, lid INTEGER NOT NULL, "
                        "raison TEXT, PRIMARY KEY (tbl, lid))"));
   });
-  serveur.endpoint(QStringLiteral("/meruva/mob/api_auto_sync.php"),
-                   [&serveur](const RequeteHttp& r) { return recevoirLot(serveur, r); });
+  serveur.endpoint(
+      QStringLiteral("/meruva/mob/api_auto_sync.php"),
+      [&serveur](const RequeteHttp& r) { return recevoirLot(serveur, r); }, ServeurEssai::Lignes::ParLaRoute);
 }
 
 namespace auto_sync_essai {

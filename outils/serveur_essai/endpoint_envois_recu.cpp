@@ -136,8 +136,10 @@ ReponseHttp imprimerEncoreEssai(ConnexionSqlite& base, const RequeteHttp& r) {
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur) {
   for (const EnvoiRecuEssai& e : kEnvoisRecuEssai)
-    serveur.endpoint(QStringLiteral("/meruva/mob/") + QString::fromLatin1(e.fichier),
-                     [&serveur, e](const RequeteHttp& r) { return recevoirEnvoiRecu(serveur, e, r); });
+    serveur.endpoint(
+        QStringLiteral("/meruva/mob/") + QString::fromLatin1(e.fichier),
+        [&serveur, e](const RequeteHttp& r) { return recevoirEnvoiRecu(serveur, e, r); },
+        ServeurEssai::Lignes::ParLaRoute);
   serveur.endpoint(QStringLiteral("/meruva/mob/api_imprimer_encore.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& base) { return imprimerEncoreEssai(base, r); });
   });

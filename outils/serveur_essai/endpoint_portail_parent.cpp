@@ -24,9 +24,12 @@
 // (its address), so that a stranger who knows the number can neither spend the parent's credit nor lock the
 // parent out: a requester gets a code a minute at the soonest and three an hour for a line, twenty an hour in
 // all, and five wrong codes in a row close the line to that requester alone for 15 minutes. A line gets at
-// most five codes an hour and ten a day by each way; past that none is sent nor paid, and the last one sent
-// is good again for 10 minutes, as the parent already holds it. Thirty wrong codes on a line within the hour,
-// from whoever, kill its codes. The token names the parent for 30 days and no limit applies to it: whatever
+// most five codes an hour and ten a day by each way; of these, requests from addresses that never proved a
+// code of the line (strangers, to the line) get three a day, so that they never use up the parent's. Past
+// a cap none is sent nor paid, and the last one sent is good again for 10 minutes, as the parent already
+// holds it. Thirty wrong codes on a line within the hour from strangers shut the strangers out of its codes
+// for the hour; the codes stay, and the addresses that proved one keep trying them. Every refusal says why.
+// The token names the parent for 30 days and no limit applies to it: whatever
 // telephone or school a request names, its answers hold that parent's children only. The parent's credit and
 // the look-up use one form of the number.
 //   api_communiques_ecole.php list_communiques, count_destinataires, create_communique,
@@ -42,12 +45,17 @@ constexpr int kCodesParHeureDemandeur = 3;
 constexpr int kCodesParHeureAdresse = 20;
 constexpr int kEnvoisParHeureLigne = 5;
 constexpr int kEnvoisParJourLigne = 10;
+constexpr int kEnvoisParJourInconnus = 3;
 constexpr qint64 kHeureS = 3600;
 constexpr qint64 kJourS = 24 * kHeureS;
 constexpr qint64 kValiditeJetonPortailS = 30 * kJourS;
 const QString kTropDEssaisPortail =
     QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
 const QString kTropDeCodesPortail = QStringLiteral("Trop de codes demandés. Réessayez dans une heure.");
+const QString kCodeIncorrectPortail = QStringLiteral("Code incorrect.");
+const QString kAucunCodePortail = QStringLiteral("Aucun code en cours. Demandez un nouveau code.");
+const QString kLigneAssiegeePortail =
+    QStringLiteral("Trop d'essais sur ce numéro depuis des appareils inconnus. Réessayez dans une heure.");
 
 qint64 secondesPortail() { return horloge::maintenant().toSecsSinceEpoch(); }
 
@@ -85,9 +93,18 @@ bool fermeAuDemandeurPortail(ConnexionSqlite& b, const QString& demandeur) {
   return !e.isEmpty() && e.first().value("attente_jusqua").toLongLong() > secondesPortail();
 }
 
+// Whether a code of the line was once proved from this address: the parent's, not a stranger's.
+bool adresseSurePortail(ConnexionSqlite& b, const QString& cleTel, const QString& adresse) {
+  return !b.rawQuery(QStringLiteral("SELECT 1 FROM portail_adresses_sures WHERE cle_tel = ? AND adresse = ?"),
+                     {cleTel, adresse})
+              .isEmpty();
+}
+
 // Nothing older than a day counts any more: whoever floods from many addresses leaves no trail.
 void oublierAnciensPortail(ConnexionSqlite& b) {
   const qint64 veille = secondesPortail() - kJourS;
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_adresses_sures WHERE moment <= ?"),
+              {secondesPortail() - kValiditeJetonPortailS});
   b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE moment <= ?"), {veille});
   b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE envoye <= ?"), {veille});
   b.rawUpdate(QStringLiteral("DELETE FROM portail_echecs WHERE dernier <= ? AND attente_jusqua <= ?"),
@@ -109,19 +126,27 @@ QString refusDemandeurPortail(ConnexionSqlite& b, const QString& cleTel, const Q
 }
 
 QString cleEnvoisPortail(const QString& cleTel, const QString& canal) { return canal + u':' + cleTel; }
-
-// Whether the line had every code its way ("sms" or "email") may send for now.
-bool ligneServiePortail(ConnexionSqlite& b, const QString& cleTel, const QString& canal) {
-  const QString cle = cleEnvoisPortail(cleTel, canal);
-  return evenementsPortail(b, cle, kHeureS).first >= kEnvoisParHeureLigne ||
-         evenementsPortail(b, cle, kJourS).first >= kEnvoisParJourLigne;
+QString cleEnvoisInconnusPortail(const QString& cleTel, const QString& canal) {
+  return QStringLiteral("inconnu:") + cleEnvoisPortail(cleTel, canal);
 }
 
-// An answered request counts against its requester and address, and a code sent against the line.
+// Whether the line had every code its way ("sms" or "email") may send for now, to a request from a
+// stranger's address (`inconnu`) or from one that proved a code of the line.
+bool ligneServiePortail(ConnexionSqlite& b, const QString& cleTel, const QString& canal, bool inconnu) {
+  const QString cle = cleEnvoisPortail(cleTel, canal);
+  return evenementsPortail(b, cle, kHeureS).first >= kEnvoisParHeureLigne ||
+         evenementsPortail(b, cle, kJourS).first >= kEnvoisParJourLigne ||
+         (inconnu && evenementsPortail(b, cleEnvoisInconnusPortail(cleTel, canal), kJourS).first >=
+                         kEnvoisParJourInconnus);
+}
+
+// An answered request counts against its requester and address, and a code sent against the line (and
+// against its strangers' share, when a stranger asked).
 void compterDemandePortail(ConnexionSqlite& b, const QString& cleTel, const QString& adresse,
-                           const QString& canal, bool envoye) {
+                           const QString& canal, bool envoye, bool inconnu) {
   QStringList cles = {demandeurPortail(cleTel, adresse), QStringLiteral("ip:") + adresse};
   if (envoye) cles << cleEnvoisPortail(cleTel, canal);
+  if (envoye && inconnu) cles << cleEnvoisInconnusPortail(cleTel, canal);
   for (const QString& cle : cles)
     b.rawUpdate(QStringLiteral("INSERT INTO portail_otp_demandes (cle, moment) VALUES (?, ?)"),
                 {cle, secondesPortail()});
@@ -256,7 +281,8 @@ ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail)
   } else {
     const QString telephone = r.valeur(QStringLiteral("telephone"));
     if (enfantsPortail(b, QStringLiteral("tel"), telephone).isEmpty())
-      return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+      return ReponseHttp::json(
+          statutPortail(QStringLiteral("error"), QStringLiteral("Aucun enfant n'est lié à ce numéro.")));
     cle = cleTelPortail(telephone);
     compte = compteSmsParent(telephone);
   }
@@ -265,7 +291,8 @@ ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail)
   if (const QString refus = refusDemandeurPortail(b, cle, r.adresseDistante); !refus.isEmpty())
     return ReponseHttp::json(statutPortail(QStringLiteral("error"), refus));
   const int solde = parEmail ? 0 : soldePortail(b, compte);
-  const bool servie = ligneServiePortail(b, cle, canal);
+  const bool inconnu = !adresseSurePortail(b, cle, r.adresseDistante);
+  const bool servie = ligneServiePortail(b, cle, canal, inconnu);
   QString reference;
   if (servie) {
     // The parent holds the codes the line got: the last one serves again, and nothing is paid.
@@ -280,7 +307,7 @@ ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail)
     if (parEmail) reference = QString::number(QRandomGenerator::global()->generate64(), 16);
     nouveauCodePortail(b, cle, canal, reference);
   }
-  compterDemandePortail(b, cle, r.adresseDistante, canal, !servie);
+  compterDemandePortail(b, cle, r.adresseDistante, canal, !servie, inconnu);
   QJsonObject o = statutPortail(QStringLiteral("success"));
   if (parEmail)
     o.insert(QStringLiteral("reference"), reference);
@@ -301,21 +328,24 @@ void ecrireEchecsPortail(ConnexionSqlite& b, const QString& cle, int echecs, qin
       {cle, echecs, attenteJusqua, secondesPortail()});
 }
 
-// A wrong code closes the line to its requester at the fifth in a row. The line's own count within
-// the hour bounds what many addresses together may guess; one requester, held to five misses per 15
-// minutes, stays under it, so a stranger alone never kills the parent's codes.
-ReponseHttp codeFauxPortail(ConnexionSqlite& b, const QString& cleTel, const QString& demandeur) {
-  const QString ligne = QStringLiteral("echec:") + cleTel;
-  b.rawUpdate(QStringLiteral("INSERT INTO portail_otp_demandes (cle, moment) VALUES (?, ?)"),
-              {ligne, secondesPortail()});
-  if (evenementsPortail(b, ligne, kHeureS).first >= kEssaisLignePortail) {
-    b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE cle_tel = ?"), {cleTel});
-    b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE cle = ?"), {ligne});
-  }
+QString cleEchecsInconnusPortail(const QString& cleTel) { return QStringLiteral("echec:") + cleTel; }
+
+// Whether strangers missed the line's codes so often within the hour that they may try no more.
+bool ligneAssiegeePortail(ConnexionSqlite& b, const QString& cleTel) {
+  return evenementsPortail(b, cleEchecsInconnusPortail(cleTel), kHeureS).first >= kEssaisLignePortail;
+}
+
+// A wrong code closes the line to its requester at the fifth in a row. A stranger's also counts on the
+// line, which bounds what many addresses together may guess without touching the parent's codes.
+ReponseHttp codeFauxPortail(ConnexionSqlite& b, const QString& cleTel, const QString& demandeur,
+                            bool inconnu) {
+  if (inconnu)
+    b.rawUpdate(QStringLiteral("INSERT INTO portail_otp_demandes (cle, moment) VALUES (?, ?)"),
+                {cleEchecsInconnusPortail(cleTel), secondesPortail()});
   const int siens = echecsPortail(b, demandeur) + 1;
   if (siens < kEssaisCodePortail) {
     ecrireEchecsPortail(b, demandeur, siens, 0);
-    return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), kCodeIncorrectPortail));
   }
   ecrireEchecsPortail(b, demandeur, 0, secondesPortail() + kAttenteCodePortailS);
   return ReponseHttp::json(statutPortail(QStringLiteral("error"), kTropDEssaisPortail));
@@ -330,24 +360,27 @@ ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
         {reference});
     cle = c.isEmpty() ? QString() : c.first().value(QStringLiteral("cle_tel")).toString();
   }
-  if (cle.isEmpty()) return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+  if (cle.isEmpty()) return ReponseHttp::json(statutPortail(QStringLiteral("error"), kAucunCodePortail));
   oublierAnciensPortail(b);
   const qint64 maintenant = secondesPortail();
   const QString demandeur = demandeurPortail(cle, r.adresseDistante);
   if (fermeAuDemandeurPortail(b, demandeur))
     return ReponseHttp::json(statutPortail(QStringLiteral("error"), kTropDEssaisPortail));
+  const bool inconnu = !adresseSurePortail(b, cle, r.adresseDistante);
+  if (inconnu && ligneAssiegeePortail(b, cle))
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), kLigneAssiegeePortail));
   const Rows vivants = b.rawQuery(
       QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ? AND expire > ?"), {cle, maintenant});
   if (vivants.isEmpty()) {
     if (b.rawQuery(QStringLiteral("SELECT 1 FROM portail_codes WHERE cle_tel = ? LIMIT 1"), {cle}).isEmpty())
-      return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+      return ReponseHttp::json(statutPortail(QStringLiteral("error"), kAucunCodePortail));
     return ReponseHttp::json(
         statutPortail(QStringLiteral("error"), QStringLiteral("Code expiré. Demandez un nouveau code.")));
   }
   const QString code = r.valeur(QStringLiteral("code"));
   if (std::none_of(vivants.cbegin(), vivants.cend(),
                    [&](const Row& v) { return v.value("code").toString() == code; }))
-    return codeFauxPortail(b, cle, demandeur);
+    return codeFauxPortail(b, cle, demandeur, inconnu);
   const QString jeton = QString::number(QRandomGenerator::global()->generate64(), 16) +
                         QString::number(QRandomGenerator::global()->generate64(), 16);
   b.rawUpdate(QStringLiteral("INSERT INTO portail_jetons (token, cle_tel, expire) VALUES (?, ?, ?)"),
@@ -355,8 +388,10 @@ ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   // Only the code used dies: another device of the parent may be waiting on its own.
   b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE cle_tel = ? AND code = ?"), {cle, code});
   b.rawUpdate(QStringLiteral("DELETE FROM portail_echecs WHERE cle = ?"), {demandeur});
-  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_demandes WHERE cle = ?"),
-              {QStringLiteral("echec:") + cle});
+  b.rawUpdate(
+      QStringLiteral("INSERT OR REPLACE INTO portail_adresses_sures (cle_tel, adresse, moment) VALUES "
+                     "(?, ?, ?)"),
+      {cle, r.adresseDistante, maintenant});
   QJsonObject o = statutPortail(QStringLiteral("success"));
   o.insert(QStringLiteral("token"), jeton);
   // Known now that the code proved the line: the number the school recorded.
@@ -464,24 +499,23 @@ ReponseHttp parentPortail(ServeurEssai& s, const RequeteHttp& r) {
   });
 }
 
-// The distinct guardians a target reaches.
-int destinatairesPortail(ConnexionSqlite& b, const RequeteHttp& r) {
+// The distinct guardians a target reaches at the sender's school.
+int destinatairesPortail(ConnexionSqlite& b, const QString& idm, const RequeteHttp& r) {
   const QString m = r.valeur(QStringLiteral("cible_matricule"));
   if (!m.isEmpty())
     return b
         .rawQuery(QStringLiteral("SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? AND "
                                  "matricule = ?"),
-                  {r.valeur("idm"), m})
+                  {idm, m})
         .first()
         .value("n")
         .toInt();
   return b
-      .rawQuery(
-          QStringLiteral(
-              "SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? "
-              "AND (? = '' OR section = ?) AND (? = '' OR optiona = ?) AND (? = '' OR classe = ?)"),
-          {r.valeur("idm"), r.valeur("cible_section"), r.valeur("cible_section"), r.valeur("cible_optiona"),
-           r.valeur("cible_optiona"), r.valeur("cible_classe"), r.valeur("cible_classe")})
+      .rawQuery(QStringLiteral(
+                    "SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? "
+                    "AND (? = '' OR section = ?) AND (? = '' OR optiona = ?) AND (? = '' OR classe = ?)"),
+                {idm, r.valeur("cible_section"), r.valeur("cible_section"), r.valeur("cible_optiona"),
+                 r.valeur("cible_optiona"), r.valeur("cible_classe"), r.valeur("cible_classe")})
       .first()
       .value("n")
       .toInt();
@@ -489,7 +523,11 @@ int destinatairesPortail(ConnexionSqlite& b, const RequeteHttp& r) {
 
 ReponseHttp communiquesEcole(ServeurEssai& s, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
-  const QString idm = r.valeur(QStringLiteral("idm"));
+  // The school is the sender's: a request that names none of its own names nobody's announcements, and
+  // spends nobody's credit.
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty())
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Compte introuvable.")));
   return s.avecBase([&](ConnexionSqlite& b) {
     if (action == QLatin1String("list_communiques")) {
       QJsonArray data;
@@ -506,7 +544,7 @@ ReponseHttp communiquesEcole(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(o);
     }
     if (action == QLatin1String("count_destinataires")) {
-      const int n = destinatairesPortail(b, r);
+      const int n = destinatairesPortail(b, idm, r);
       const int solde = soldePortail(b, idm);
       QJsonObject o = statutPortail(QStringLiteral("success"));
       o.insert(QStringLiteral("nb_destinataires"), n);
@@ -518,7 +556,7 @@ ReponseHttp communiquesEcole(ServeurEssai& s, const RequeteHttp& r) {
     if (action == QLatin1String("create_communique")) {
       if (r.valeur(QStringLiteral("message")).trimmed().isEmpty())
         return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Message vide.")));
-      const int n = destinatairesPortail(b, r);
+      const int n = destinatairesPortail(b, idm, r);
       const bool sms = r.valeur(QStringLiteral("send_sms")) == QLatin1String("1");
       if (sms && soldePortail(b, idm) < n)
         return ReponseHttp::json(
@@ -579,6 +617,9 @@ void enregistrerPortailParents(ServeurEssai& serveur) {
             .isEmpty())
       b.execute(QStringLiteral("ALTER TABLE portail_jetons ADD COLUMN expire INTEGER"));
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS portail_otp_demandes (cle TEXT, moment INTEGER)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS portail_adresses_sures (cle_tel TEXT, adresse TEXT, moment "
+        "INTEGER, PRIMARY KEY (cle_tel, adresse))"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS portail_situations_parent (cle_tel TEXT, idm TEXT, annee "
                        "TEXT, data TEXT, "

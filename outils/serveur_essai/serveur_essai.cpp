@@ -73,11 +73,15 @@ void ServeurEssai::demarrer(const QString& hote, int port) { _http.demarrer(hote
 
 void ServeurEssai::arreter() { _http.arreter(); }
 
-void ServeurEssai::endpoint(const QString& chemin, GestionnaireHttp gestionnaire) {
+void ServeurEssai::endpoint(const QString& chemin, GestionnaireHttp gestionnaire, Lignes lignes) {
   {
     QMutexLocker verrou(&_mutexEssai);
     if (!_chemins.contains(chemin)) _chemins.append(chemin);
     _gestionnaires.insert(chemin, gestionnaire);
+    if (lignes == Lignes::ParLaRoute)
+      _lignesParLaRoute.insert(chemin);
+    else
+      _lignesParLaRoute.remove(chemin);
   }
   _http.route(QStringLiteral("*"), chemin, [this, chemin, g = std::move(gestionnaire)](const RequeteHttp& r) {
     return traiter(chemin, g, r);
@@ -88,9 +92,11 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
                                   const RequeteHttp& r) {
   std::optional<ComportementEssai> comportement;
   Intercepteur intercepteur;
+  bool lignesParLaRoute = false;
   {
     QMutexLocker verrou(&_mutexEssai);
     garderRequete(r);
+    lignesParLaRoute = _lignesParLaRoute.contains(chemin);
     // A behaviour set for a request's own path (one photo) before one set for its route (every photo).
     auto it = _comportements.find(r.chemin);
     if (it == _comportements.end()) it = _comportements.find(chemin);
@@ -126,6 +132,17 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
   }
   // The firm the request names is the one whose rows it may write.
   const garde_entreprise_essai::Expediteur expediteur(r.valeur(QStringLiteral("idm")));
+  // Read outside the base's lock: only a branch named needs the base.
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (const QString refus = garde_entreprise_essai::refusRequete(
+          r, lignesParLaRoute,
+          [&](const QString& branche) {
+            return avecBase([&](ConnexionSqlite& b) {
+              return garde_entreprise_essai::brancheDUneAutreFirme(b, idm, branche);
+            });
+          });
+      !refus.isEmpty())
+    return reponseEssai::refus(refus);
   try {
     return gestionnaire(r);
   } catch (const ErreurMeruva& e) {

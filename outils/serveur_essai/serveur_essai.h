@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -46,8 +47,11 @@ class ServeurEssai {
   // The stand-in's SQLite file in `dossier`.
   static QString fichierBase(const QString& dossier);
 
-  // For the endpoint files. The handler runs on a server thread.
-  void endpoint(const QString& chemin, GestionnaireHttp gestionnaire);
+  // For the endpoint files. The handler runs on a server thread, once its request passed the door
+  // (garde_entreprise_essai::refusRequete). A route that answers for each of its rows (acknowledged or
+  // rejected with its reason, by the same bounds and firm rule) judges them itself: `ParLaRoute`.
+  enum class Lignes { ALaPorte, ParLaRoute };
+  void endpoint(const QString& chemin, GestionnaireHttp gestionnaire, Lignes lignes = Lignes::ALaPorte);
   QStringList chemins() const;  // every endpoint path, in the order registered
   // The endpoint's answer to a request built in the process, as the network would bring it (tests that
   // walk every route without a socket per request). A path nobody registered answers 404.
@@ -100,6 +104,7 @@ class ServeurEssai {
   void garderRequete(const RequeteHttp& r);
   QStringList _chemins;
   QHash<QString, GestionnaireHttp> _gestionnaires;
+  QSet<QString> _lignesParLaRoute;
   std::atomic<int> _retenuesEnCours{0};
   QHash<QString, int> _appliques;  // requests each behaviour has applied to since it was set
   bool attendUneRequete() const;

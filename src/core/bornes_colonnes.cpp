@@ -26,7 +26,7 @@ bool jamaisNegative(const QString& table, const QString& colonne) {
   if (colonne == QLatin1String("pa") || colonne == QLatin1String("pv") ||
       colonne == QLatin1String("pv_gros") || colonne.startsWith(QLatin1String("prix")) ||
       colonne == QLatin1String("tva") || colonne == QLatin1String("remise") ||
-      colonne == QLatin1String("taux"))
+      colonne == QLatin1String("taux") || colonne == QLatin1String("montant"))
     return true;
   return table == QLatin1String("ventes") &&
          (colonne == QLatin1String("qte") || colonne.startsWith(QLatin1String("tot_")));

@@ -14,8 +14,9 @@ inline constexpr double kPlafond = 1e12;
 // Whether a column's declared SQLite type holds numbers.
 bool typeNumerique(const QString& declare);
 
-// Never below zero: a price, a tax or discount rate, an exchange rate, and what a sale line sells and
-// its totals (a return is its own movement).
+// Never below zero: a price, a tax or discount rate, an exchange rate, an amount paid or received (its
+// direction is its row's kind), and what a sale line sells and its totals (a return is its own
+// movement).
 bool jamaisNegative(const QString& table, const QString& colonne);
 
 // Why the value cannot stand in that numeric column, in French; empty when it can. Null, absent and

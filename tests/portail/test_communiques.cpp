@@ -119,6 +119,44 @@ TEST_F(Communiques, AnnoncesPourLeParent) {
   capturer(QStringLiteral("communiques_parent"));
 }
 
+// The school is the sender's: a request naming no firm of its own publishes nothing and spends no
+// school's credit, whatever pupil or branch it targets.
+TEST_F(Communiques, UneAnnonceSansEcoleDeLExpediteurEstRefusee) {
+  creditEcolePortail(serveurEssai(), QStringLiteral("M1"), 50);
+  const auto annoncer = [&](const QString& idm) {
+    RequeteHttp r;
+    r.champs = {{QStringLiteral("action"), QStringLiteral("create_communique")},
+                {QStringLiteral("idm"), idm},
+                {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                {QStringLiteral("titre"), QStringLiteral("Ecole fermée demain")},
+                {QStringLiteral("message"), QStringLiteral("Ecole fermée demain")},
+                {QStringLiteral("send_sms"), QStringLiteral("1")},
+                {QStringLiteral("cible_matricule"), QStringLiteral("A001")}};
+    if (idm.isNull()) r.champs.removeAt(1);
+    return QJsonDocument::fromJson(serveurEssai().appeler(kApiCommuniques, r).corps).object();
+  };
+  const auto lire = [&](const char* sql) {
+    return serveurEssai().avecBase([sql](ConnexionSqlite& b) {
+      return b.rawQuery(QString::fromLatin1(sql)).first().value("n").toInt();
+    });
+  };
+  const auto nombre = [&] { return lire("SELECT COUNT(*) AS n FROM portail_communiques"); };
+  const auto soldePortail = [&](const QString&) {
+    return lire("SELECT solde AS n FROM session_credit_sms WHERE idm = 'M1'");
+  };
+  for (const QString& idm : {QString(), QStringLiteral(""), QStringLiteral("  ")}) {
+    const QJsonObject rep = annoncer(idm);
+    EXPECT_EQ(rep.value("status").toString(), "error");
+    EXPECT_EQ(rep.value("message").toString(), "Compte introuvable.");
+  }
+  EXPECT_EQ(nombre(), 0);
+  EXPECT_EQ(soldePortail(QStringLiteral("M1")), 50);
+  // The school's own: one SMS to the one guardian, from its own credit.
+  EXPECT_EQ(annoncer(QStringLiteral("M1")).value("status").toString(), "success");
+  EXPECT_EQ(nombre(), 1);
+  EXPECT_EQ(soldePortail(QStringLiteral("M1")), 49);
+}
+
 class Bureau : public Communiques {
  protected:
   void SetUp() override {

@@ -453,8 +453,9 @@ TEST_F(Connexion, LesCodesSontBornesEtLeJetonExpire) {
 }
 
 // A stranger who knows the number asks for codes from many addresses for 20 hours and guesses
-// codes from one: the parent's credit spends at most the line's daily cap, the guesses close the
-// line to the guesser alone, and the parent still gets a code and signs in.
+// codes from one: the parent's credit spends at most the strangers' daily share, the guesses close
+// the line to the guesser alone, and the parent, from an address that proved a code, still gets a
+// code of his own and signs in.
 TEST_F(Connexion, UnInconnuNEpuiseNiLeCreditNiLaConnexionDuParent) {
   horloge::fixer(QDateTime(QDate(2025, 3, 15), QTime(8, 0)));
   const QString tel = QStringLiteral("0812345678");
@@ -490,20 +491,22 @@ TEST_F(Connexion, UnInconnuNEpuiseNiLeCreditNiLaConnexionDuParent) {
     inconnu(200, "verify_otp", faux);
     horloge::avancer(2 * 60 * 1000);
   }
-  EXPECT_EQ(soldeParentPortail(serveurEssai(), tel), 90);
+  // The parent's first request and the second device's were strangers' then: three in all.
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), tel), 97);
 
   inconnu(201, "request_otp");
   for (int i = 1; i < 5; ++i)
-    EXPECT_EQ(inconnu(201, "verify_otp", faux).value("message").toString(), "") << i;
+    EXPECT_EQ(inconnu(201, "verify_otp", faux).value("message").toString(), "Code incorrect.") << i;
   EXPECT_EQ(inconnu(201, "verify_otp", faux).value("message").toString(), tropDEssais);
   EXPECT_EQ(inconnu(201, "request_otp").value("message").toString(), tropDEssais);
 
+  // The strangers' share is theirs alone: the parent's own request gets a new code, paid.
   const int solde = soldeParentPortail(serveurEssai(), tel);
+  const QString avant = dernierCodePortail(serveurEssai(), tel);
   const ReponsePortail demande = parent("request_otp");
   ASSERT_TRUE(demande.succes()) << demande.messageOu({}).toStdString();
-  // Past the cap nothing is paid: the last code the parent received serves again.
-  EXPECT_EQ(demande.objet.value("solde").toInt(), solde);
-  EXPECT_EQ(soldeParentPortail(serveurEssai(), tel), solde);
+  EXPECT_EQ(demande.objet.value("solde").toInt(), solde - 1);
+  EXPECT_NE(dernierCodePortail(serveurEssai(), tel), avant);
   const ReponsePortail ok = parent("verify_otp", dernierCodePortail(serveurEssai(), tel));
   ASSERT_TRUE(ok.succes()) << ok.messageOu({}).toStdString();
 
@@ -513,11 +516,14 @@ TEST_F(Connexion, UnInconnuNEpuiseNiLeCreditNiLaConnexionDuParent) {
   EXPECT_TRUE(attendre(PortailParentClient::connecte(QStringLiteral("check_phone"), tel, {})).succes());
 }
 
-// Guessing from many addresses at once is bounded too: thirty wrong codes within the hour kill the
-// line's codes, whoever typed them.
-TEST_F(Connexion, DesDevinettesDePlusieursAdressesTuentLesCodes) {
+// Strangers at many addresses fill what they may ask and guess from many more: they spend three SMS of
+// the parent's credit, their guesses shut the strangers out, and the parent's codes stay. The parent,
+// at the address that once proved a code, gets a code of his own and signs in; a stranger's address
+// that holds the right code is still refused. Every refusal says why.
+TEST_F(Connexion, DesInconnusDePlusieursAdressesNeFermentPasLaLigneDuParent) {
+  horloge::fixer(QDateTime(QDate(2025, 3, 15), QTime(8, 0)));
   const QString tel = QStringLiteral("0812345678");
-  creditParentPortail(serveurEssai(), tel, 5);
+  creditParentPortail(serveurEssai(), tel, 50);
   const auto appel = [&](const QString& adresse, const QString& code) {
     RequeteHttp r;
     r.adresseDistante = adresse;
@@ -527,13 +533,41 @@ TEST_F(Connexion, DesDevinettesDePlusieursAdressesTuentLesCodes) {
     if (!code.isEmpty()) r.champs.append({QStringLiteral("code"), code});
     return QJsonDocument::fromJson(serveurEssai().appeler(kApiParent, r).corps).object();
   };
-  ASSERT_EQ(appel(QStringLiteral("127.0.0.1"), {}).value("status").toString(), "success");
+  const QString parent = QStringLiteral("192.168.1.20");
+  EXPECT_EQ(appel(parent, QStringLiteral("123456")).value("message").toString(),
+            "Aucun code en cours. Demandez un nouveau code.");
+  ASSERT_EQ(appel(parent, {}).value("status").toString(), "success");
+  ASSERT_EQ(appel(parent, dernierCodePortail(serveurEssai(), tel)).value("status").toString(), "success");
+  // The next day: the parent's first request, a stranger's then, no longer counts.
+  horloge::avancer(25 * 3600 * 1000);
+  const int solde = soldeParentPortail(serveurEssai(), tel);
+
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(appel(QStringLiteral("10.0.0.%1").arg(i), {}).value("status").toString(), "success") << i;
+    horloge::avancer(60 * 1000);
+  }
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), tel), solde - 3);
   const QString code = dernierCodePortail(serveurEssai(), tel);
-  for (int i = 0; i < 29; ++i) appel(QStringLiteral("10.0.1.%1").arg(i / 5), QStringLiteral("000000"));
+  QStringList messages;
+  for (int i = 0; i < 7 * 5; ++i)
+    messages << appel(QStringLiteral("10.0.1.%1").arg(i / 5), QStringLiteral("000000"))
+                    .value("message")
+                    .toString();
+  EXPECT_EQ(messages.count("Code incorrect."), 24);
+  EXPECT_EQ(messages.count("Trop d'essais. Demandez un nouveau code dans 15 minutes."), 6);
+  EXPECT_EQ(
+      messages.count("Trop d'essais sur ce numéro depuis des appareils inconnus. Réessayez dans une heure."),
+      5);
   EXPECT_EQ(dernierCodePortail(serveurEssai(), tel), code);
-  appel(QStringLiteral("10.0.1.9"), QStringLiteral("000000"));
-  EXPECT_EQ(dernierCodePortail(serveurEssai(), tel), QString());
-  EXPECT_NE(appel(QStringLiteral("127.0.0.1"), code).value("status").toString(), "success");
+  EXPECT_EQ(appel(QStringLiteral("10.0.2.1"), code).value("message").toString(),
+            "Trop d'essais sur ce numéro depuis des appareils inconnus. Réessayez dans une heure.");
+
+  horloge::avancer(2 * 60 * 1000);
+  const QJsonObject demande = appel(parent, {});
+  ASSERT_EQ(demande.value("status").toString(), "success")
+      << demande.value("message").toString().toStdString();
+  EXPECT_EQ(soldeParentPortail(serveurEssai(), tel), solde - 4);
+  EXPECT_EQ(appel(parent, dernierCodePortail(serveurEssai(), tel)).value("status").toString(), "success");
 }
 
 // By e-mail against the stand-in: the screen learns the telephone only with the token.

@@ -40,7 +40,9 @@ TEST_F(BornesColonnes, LeServeurEtLeTirageRefusentLesMemesValeurs) {
       {"produits", "qte_par_gros", QStringLiteral("inf"), true},
       {"produits", "tva", QStringLiteral("16"), false},
       {"ventes", "remise", 2.5, false},
-      {"produits", "qte", -3, false},  // a stock may fall below zero
+      {"produits", "qte", -3, false},        // a stock may fall below zero
+      {"depenses", "montant", -1000, true},  // an expense's direction is its kind, never its sign
+      {"depenses", "montant", 250.5, false},
   };
   int lid = 0;
   for (const Cas& c : cas) {

@@ -743,8 +743,10 @@ TEST_F(DeuxPostes, UnTransfertRefuseNeLaisseRien) {
       {"plus que le stock", avec("qte", 11), insuffisant},
       {"quantité nulle", avec("qte", 0), quantite},
       {"quantité négative", avec("qte", -4), quantite},
-      {"quantité illisible", avec("qte", "beaucoup"), quantite},
-      {"prix négatif", avec("pa", -1), QStringLiteral("Prix invalide")},
+      // What no stored row may hold is refused at the stand-in's door, by the one table of bounds.
+      {"quantité illisible", avec("qte", "beaucoup"),
+       QStringLiteral("qte : valeur non numérique (beaucoup)")},
+      {"prix négatif", avec("pa", -1), QStringLiteral("pa : valeur négative (-1)")},
       {"produit inconnu", avec("barcode", "999"),
        QStringLiteral("Produit introuvable dans la succursale de provenance")},
       {"même succursale", avec("id_suc_dest", _idSuc),
@@ -895,9 +897,10 @@ TEST_F(DeuxPostes, UnPosteEnLigneEntreEtSortDuStockPousse) {
       {"plus que le stock", avec("qte", 38), QStringLiteral("Quantité insuffisante dans cette succursale")},
       {"quantité nulle", avec("qte", 0), quantite},
       {"quantité négative", avec("qte", -2), quantite},
-      {"quantité illisible", avec("qte", "beaucoup"), quantite},
-      {"quantité infinie", avec("qte", "inf"), quantite},
-      {"prix négatif", avec("pv", -1), QStringLiteral("Prix invalide")},
+      {"quantité illisible", avec("qte", "beaucoup"),
+       QStringLiteral("qte : valeur non numérique (beaucoup)")},
+      {"quantité infinie", avec("qte", "inf"), QStringLiteral("qte : valeur hors bornes (inf)")},
+      {"prix négatif", avec("pv", -1), QStringLiteral("pv : valeur négative (-1)")},
       {"opération inconnue", avec("operation", "Vol"), QStringLiteral("Opération inconnue")},
       {"produit inconnu", avec("barcode", "999"),
        QStringLiteral("Produit introuvable dans cette succursale")},
@@ -1064,7 +1067,6 @@ TEST_F(DeuxPostes, UnPosteEnLigneFaitLInventaireDesProduitsPousses) {
   };
   const Row autre = autreFirme();
   const QString autreIdm = autre.value(QStringLiteral("idm")).toString();
-  const QString inconnue = QStringLiteral("Succursale inconnue");
   const struct {
     const char* cas;
     QString idm, suc, code;
@@ -1073,15 +1075,16 @@ TEST_F(DeuxPostes, UnPosteEnLigneFaitLInventaireDesProduitsPousses) {
   } refus[] = {
       {"compte négatif", _idm, _idSuc, code, avec("stock_compte", -1), QStringLiteral("Quantité invalide")},
       {"compte illisible", _idm, _idSuc, code, avec("stock_compte", "beaucoup"),
-       QStringLiteral("Quantité invalide")},
-      {"prix négatif", _idm, _idSuc, code, avec("pa", -1), QStringLiteral("Prix invalide")},
+       QStringLiteral("stock_compte : valeur non numérique (beaucoup)")},
+      {"prix négatif", _idm, _idSuc, code, avec("pa", -1), QStringLiteral("pa : valeur négative (-1)")},
       {"produit inconnu", _idm, _idSuc, code, avec("barcode", "999"),
        QStringLiteral("Produit introuvable dans cette succursale")},
       {"inventaire inconnu", _idm, _idSuc, QStringLiteral("INCONNU"), bon,
        QStringLiteral("Inventaire introuvable")},
+      // Another firm's branch, named by the sender or by the firm it names, is refused at the door.
       {"succursale d'une autre entreprise", _idm, autre.value(QStringLiteral("idsuc")).toString(), code, bon,
-       inconnue},
-      {"autre entreprise", autreIdm, _idSuc, code, bon, inconnue},
+       QStringLiteral("Ligne d'une autre succursale")},
+      {"autre entreprise", autreIdm, _idSuc, code, bon, QStringLiteral("Ligne d'une autre succursale")},
   };
   for (const auto& c : refus) {
     SCOPED_TRACE(c.cas);
@@ -1093,7 +1096,7 @@ TEST_F(DeuxPostes, UnPosteEnLigneFaitLInventaireDesProduitsPousses) {
         inventaire.creer(QStringLiteral("2025-06-02"), autre.value(QStringLiteral("idsuc")).toString(), {}));
     ADD_FAILURE() << "an inventory opened in another firm's branch";
   } catch (const ErreurMeruva& e) {
-    EXPECT_EQ(e.message(), inconnue);
+    EXPECT_EQ(e.message(), QStringLiteral("Ligne d'une autre succursale"));
   }
 
   // The close, then the same close again: one gap, written once.

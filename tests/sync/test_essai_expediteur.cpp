@@ -5,9 +5,11 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "serveur_essai/garde_entreprise_essai.h"
 #include "serveur_essai/noms_serveur_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -225,13 +227,190 @@ TEST_F(EssaiExpediteur, UneAutreEntrepriseNeChangeAucuneLigneParAucuneRoute) {
                                 << fautes.join(QLatin1Char('\n')).toStdString();
 }
 
+QJsonObject reponseEssaiJson(const ReponseHttp& rep) { return QJsonDocument::fromJson(rep.corps).object(); }
+
+// From now on, every row written, changed or deleted in any of the stand-in's own tables leaves the
+// table's name in temp.ecrits_essai, whichever statement did it.
+void observerToutesLesTables(ServeurEssai& s) {
+  s.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral("CREATE TEMP TABLE ecrits_essai (tbl TEXT)"));
+    for (const Row& t : b.rawQuery(QStringLiteral(
+             "SELECT name AS t FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))) {
+      const QString table = t.value(QStringLiteral("t")).toString();
+      for (const char* quand : {"INSERT", "UPDATE", "DELETE"})
+        b.execute(
+            QStringLiteral("CREATE TEMP TRIGGER \"ecrit_%1_%2\" AFTER %2 ON main.\"%1\" BEGIN INSERT INTO "
+                           "ecrits_essai VALUES ('%1'); END")
+                .arg(table, QLatin1String(quand)));
+    }
+  });
+}
+
+// The tables written since the last call.
+QStringList ecritsEssai(ServeurEssai& s) {
+  return s.avecBase([](ConnexionSqlite& b) {
+    QStringList tables;
+    for (const Row& t : b.rawQuery(QStringLiteral("SELECT DISTINCT tbl FROM ecrits_essai ORDER BY tbl")))
+      tables << t.value(QStringLiteral("tbl")).toString();
+    if (!tables.isEmpty()) b.execute(QStringLiteral("DELETE FROM ecrits_essai"));
+    return tables;
+  });
+}
+
+// Every route and action of the stand-in that stores a row of firm A's sound request, then the same
+// request with one thing wrong: an amount that is no number or beyond any, a negative amount, a branch
+// of firm B, a row naming firm B. Each is refused with its reason and writes nothing, in any table.
+TEST_F(EssaiExpediteur, ToutesLesRoutesQuiEcriventRefusentLesValeursInsenseesEtLesAutresSuccursales) {
+  ServeurEssai& s = serveurEssai();
+  const FirmeEssai a = creerFirmeEssai(s, QStringLiteral("a@firme-a.cd"), QStringLiteral("Firme A"));
+  const FirmeEssai b = creerFirmeEssai(s, QStringLiteral("b@firme-b.cd"), QStringLiteral("Firme B"));
+  QStringList chemins;
+  for (const QString& c : s.chemins())
+    if (!c.contains(QLatin1Char(':')) && !c.contains(QLatin1Char('*'))) chemins << c;
+  observerToutesLesTables(s);
+
+  struct Ecriture {
+    QString chemin;
+    QString action;
+    FormeEssai forme;
+  };
+  QList<Ecriture> ecritures;
+  QSet<QString> cheminsQuiEcrivent;
+  for (const FormeEssai forme : {FormeEssai::Simples, FormeEssai::Listes, FormeEssai::Objets}) {
+    RequeteHttp r = requeteEssai(a, ligneEssai(a, false), forme);
+    for (const QString& chemin : chemins)
+      for (const QString& action : actionsDuChemin(chemin)) {
+        r.champs[0].second = action;
+        appelerEssai(s, chemin, r);
+        if (!ecritsEssai(s).isEmpty()) {
+          ecritures.append({chemin, action, forme});
+          cheminsQuiEcrivent.insert(chemin);
+        }
+      }
+  }
+  // The routes the expenses, cash supplies and sectors write through are among those walked.
+  for (const char* c : {"/meruva/mob/sync_depenses.php", "/meruva/mob/api_depenses.php",
+                        "/meruva/mob/sync_approvisionner_caisse.php",
+                        "/meruva/mob/api_approvision_caisse.php", "/meruva/mob/sync_solde_caisse.php"})
+    EXPECT_TRUE(cheminsQuiEcrivent.contains(QString::fromLatin1(c))) << c;
+  ASSERT_GT(cheminsQuiEcrivent.size(), 40);
+
+  struct Faute {
+    const char* nom;
+    std::function<void(QJsonObject&)> changer;
+    bool brancheDeB = false;
+    bool dansLesLignes = false;  // only rows carry it: the plain form's firm is the session's
+  };
+  const auto montants = [](const QJsonValue& v) {
+    return [v](QJsonObject& l) {
+      for (const char* c : {"montant", "qte", "pv", "pa"}) l.insert(QLatin1String(c), v);
+    };
+  };
+  const Faute fautes[] = {
+      {"nan", montants(QStringLiteral("nan"))},
+      {"abc", montants(QStringLiteral("abc"))},
+      {"inf", montants(QStringLiteral("inf"))},
+      {"1e400", montants(QStringLiteral("1e400"))},
+      {"négatif", [](QJsonObject& l) { l.insert(QStringLiteral("montant"), -1000); }},
+      {"succursale de B",
+       [&b](QJsonObject& l) {
+         l.insert(QStringLiteral("id_suc"), b.suc);
+         l.insert(QStringLiteral("idsuc"), b.suc);
+       },
+       true},
+      {"firme B dans la ligne", [&b](QJsonObject& l) { l.insert(QStringLiteral("idm"), b.idm); }, false,
+       true},
+  };
+  QStringList echecs;
+  for (const Faute& f : fautes) {
+    QJsonObject ligne = ligneEssai(a, false);
+    f.changer(ligne);
+    const FirmeEssai expediteur{a.idm, f.brancheDeB ? b.suc : a.suc, a.email};
+    RequeteHttp r;
+    for (qsizetype i = 0; i < ecritures.size(); ++i) {
+      const Ecriture& e = ecritures.at(i);
+      if (f.dansLesLignes && e.forme == FormeEssai::Simples) continue;
+      if (r.champs.isEmpty() || i == 0 || ecritures.at(i - 1).forme != e.forme)
+        r = requeteEssai(expediteur, ligne, e.forme);
+      r.champs[0].second = e.action;
+      QJsonObject rep;
+      try {
+        rep = reponseEssaiJson(s.appeler(e.chemin, r));
+      } catch (...) {
+      }
+      const QStringList tables = ecritsEssai(s);
+      if (!tables.isEmpty() || rep.value(QStringLiteral("status")) != QStringLiteral("error") ||
+          rep.value(QStringLiteral("message")).toString().isEmpty())
+        echecs << QStringLiteral("%1 « %2 » (forme %3, %4) : %5 ; écrit : %6")
+                      .arg(e.chemin, e.action)
+                      .arg(int(e.forme))
+                      .arg(QString::fromUtf8(f.nom),
+                           QString::fromUtf8(QJsonDocument(rep).toJson(QJsonDocument::Compact)).left(120),
+                           tables.join(QStringLiteral(", ")));
+    }
+  }
+  EXPECT_TRUE(echecs.isEmpty()) << echecs.size() << " requêtes gardées ou sans motif :\n"
+                                << echecs.mid(0, 60).join(QLatin1Char('\n')).toStdString();
+}
+
+// The door reads every value a request carries by its name, in plain fields, in the rows a field holds
+// and in a JSON body: an amount that is no number is refused, a text that is no amount is left alone.
+TEST(PorteEssai, LesValeursSontLuesParLeurNomOuQuIlsSoient) {
+  const auto brancheDeB = [](const QString& branche) { return branche == QLatin1String("SB"); };
+  struct Cas {
+    const char* nom;
+    const char* valeur;
+    const char* motif;  // empty: served
+  } const cas[] = {
+      {"montant", "12.50", ""},
+      {"montant", "12,50", ""},  // a decimal comma is read
+      {"montant", "1,2,5", "montant : valeur non numérique (1,2,5)"},
+      {"montant_tranche", "abc", "montant_tranche : valeur non numérique (abc)"},
+      {"prix_carte", "-5", "prix_carte : valeur négative (-5)"},
+      {"new_qte", "inf", "new_qte : valeur hors bornes (inf)"},
+      {"garantie_initiale", "1e400", "garantie_initiale : valeur non numérique (1e400)"},
+      {"montant", "", ""},
+      {"qte", "-3", ""},  // a stock movement goes both ways
+      {"tva", "oui", ""},
+      {"status", "actif", ""},
+      {"id_chambre", "CH-1", ""},
+      {"id_suc", "SB", "Ligne d'une autre succursale"},
+      {"id_suc", "SA", ""},
+      {"depenses", R"([{"montant":"nan"}])", "montant : valeur hors bornes (nan)"},
+      {"depenses", R"([{"idm":"B","montant":5}])", "Ligne d'une autre entreprise"},
+      {"depenses", R"([{"idm":"A","idsuc":"SB"}])", "Ligne d'une autre succursale"},
+      {"depenses", R"([{"idm":"A","montant":5,"libelle":"abc"}])", ""},
+      {"libelle", "[oups", ""},
+  };
+  for (const Cas& c : cas) {
+    RequeteHttp r;
+    r.champs = {{QStringLiteral("idm"), QStringLiteral("A")},
+                {QString::fromLatin1(c.nom), QString::fromUtf8(c.valeur)}};
+    EXPECT_EQ(garde_entreprise_essai::refusRequete(r, false, brancheDeB), QString::fromUtf8(c.motif))
+        << c.nom << " = " << c.valeur;
+  }
+  RequeteHttp corps;
+  corps.corps = R"({"idm":"A","lignes":[{"pv":"abc"}]})";
+  EXPECT_EQ(garde_entreprise_essai::refusRequete(corps, false, brancheDeB),
+            "pv : valeur non numérique (abc)");
+  // A route that answers for each row keeps its rows; its plain fields are still the door's.
+  RequeteHttp lot;
+  lot.champs = {{QStringLiteral("idm"), QStringLiteral("A")},
+                {QStringLiteral("data"), QStringLiteral(R"([{"pv":"abc"}])")},
+                {QStringLiteral("id_suc"), QStringLiteral("SB")}};
+  EXPECT_EQ(garde_entreprise_essai::refusRequete(lot, true, brancheDeB), "Ligne d'une autre succursale");
+  lot.champs.removeLast();
+  EXPECT_EQ(garde_entreprise_essai::refusRequete(lot, true, brancheDeB), "");
+  lot.champs.append({QStringLiteral("qte"), QStringLiteral("beaucoup")});
+  EXPECT_EQ(garde_entreprise_essai::refusRequete(lot, true, brancheDeB),
+            "qte : valeur non numérique (beaucoup)");
+}
+
 RequeteHttp champsEssai(std::initializer_list<QPair<QString, QString>> champs) {
   RequeteHttp r;
   for (const auto& c : champs) r.champs.append(c);
   return r;
 }
-
-QJsonObject reponseEssaiJson(const ReponseHttp& rep) { return QJsonDocument::fromJson(rep.corps).object(); }
 
 QString champEssai(ServeurEssai& s, const QString& sql, const QVariantList& args) {
   return s.avecBase([&](ConnexionSqlite& b) {
