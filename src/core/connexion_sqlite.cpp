@@ -312,6 +312,34 @@ class InsertionSqlite final : public InsertionEnBloc {
 };
 }  // namespace
 
+// A checkpoint that copied the whole journal leaves its restart to the next write, whoever makes it:
+// SQLite then writes the journal's new header and syncs it under the write lock (the cashier's sale
+// paid 240 ms for it on a busy disk). The thread that made the checkpoint makes that write at once,
+// page 1 written back as it is. It never waits for the lock: whoever holds it began either before
+// the checkpoint ended (the journal then goes on) or after it (and restarts it, as before).
+int ConnexionSqlite::pointDeControle() {
+  int journal = 0, copiees = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, &journal, &copiees);
+  if (rc != SQLITE_OK || journal <= 0 || copiees < journal) return rc;
+  // Called from the commit hook too: the transaction just committed keeps its notice of tables.
+  const std::vector<std::string> ecrites = _tablesEcrites;
+  sqlite3_busy_handler(_db, nullptr, nullptr);
+  if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    QByteArray ecrire;
+    if (sqlite3_prepare_v2(_db, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      ecrire = "PRAGMA application_id = " + QByteArray::number(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    if (ecrire.isEmpty() || sqlite3_exec(_db, ecrire.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_busy_handler(_db, &ConnexionSqlite::attendreVerrou, this);
+  _tablesEcrites = ecrites;
+  return rc;
+}
+
 // SQLite checkpoints in the commit that leaves the journal at its threshold, whichever connection
 // made it: the cashier's sale then paid for the disk syncs of the terminals' writes (tens of ms each
 // on a busy disk). The interface's commits hand the checkpoint to this thread, which makes it through
@@ -363,7 +391,7 @@ struct ConnexionSqlite::PointDeControle {
         // Another file under the path gets nothing of the old one's journal.
         c->verifierFichier();
         // Passive: never waits for the interface's writes, nor holds them up.
-        const int rc = sqlite3_wal_checkpoint_v2(c->_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        const int rc = c->pointDeControle();
         if (rc != SQLITE_OK && rc != SQLITE_BUSY) echec = QString::fromUtf8(sqlite3_errmsg(c->_db));
       } catch (const std::exception& e) {
         echec = QString::fromUtf8(e.what());
@@ -389,6 +417,12 @@ ConnexionSqlite::~ConnexionSqlite() { fermer(); }
 int ConnexionSqlite::apresCommitWal(void* soi, sqlite3* db, const char* base, int pages) {
   if (pages < kPagesPointDeControle) return SQLITE_OK;
   auto* c = static_cast<ConnexionSqlite*>(soi);
+  // Another thread's writer (the local network's, a worker) checkpoints in its own commit, as SQLite
+  // would, and restarts the journal there too.
+  if (!c->_interface && std::strcmp(base, "main") == 0) {
+    c->pointDeControle();
+    return SQLITE_OK;
+  }
   if (std::strcmp(base, "main") == 0) {
     try {
       if (!c->_pointDeControle) {
@@ -505,7 +539,7 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
     execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     rawQuery(QStringLiteral("PRAGMA journal_mode = WAL"));
     rawQuery(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    if (const char* f = sqlite3_db_filename(_db, "main"); _interface && f && *f)
+    if (const char* f = sqlite3_db_filename(_db, "main"); f && *f)
       sqlite3_wal_hook(_db, &ConnexionSqlite::apresCommitWal, this);
     // The shop's reports walk large journals through their indexes: with SQLite's 2 MB default
     // cache each row visited costs a read from the file.

@@ -134,6 +134,7 @@ class ConnexionSqlite : public Executor {
   static void noterEcriture(void* soi, int operation, const char* base, const char* table, long long ligne);
   static int attendreVerrou(void* soi, int essais);
   static int apresCommitWal(void* soi, sqlite3* db, const char* base, int pages);
+  int pointDeControle();
   void arreterPointDeControle();
   void cederALInterface() const;
   void signalerFinEcriture() const;

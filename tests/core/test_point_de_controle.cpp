@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
@@ -27,6 +28,9 @@ struct Syncs {
   std::condition_variable vu;
   std::string base;  // empty: nothing watched
   int baseInterface = 0, journalInterface = 0, baseAilleurs = 0;
+  // The checkpoint (its sync of the file) that the last sync of the journal on another thread
+  // followed: the restart of the journal after it.
+  int journalAilleursApres = 0;
 };
 
 Syncs& syncs() {
@@ -51,8 +55,8 @@ int compter(int (*reelle)(int), int fd) {
     const bool interface = syscall(SYS_gettid) == getpid();
     if (fichier == s.base)
       ++(interface ? s.baseInterface : s.baseAilleurs);
-    else if (interface && fichier == s.base + "-wal")
-      ++s.journalInterface;
+    else if (fichier == s.base + "-wal")
+      interface ? void(++s.journalInterface) : void(s.journalAilleursApres = s.baseAilleurs);
   }
   s.vu.notify_all();
   return rc;
@@ -65,7 +69,7 @@ void observer(const QString& chemin) {
   Syncs& s = syncs();
   const std::lock_guard verrou(s.mutex);
   s.base = QFile::encodeName(chemin).toStdString();
-  s.baseInterface = s.journalInterface = s.baseAilleurs = 0;
+  s.baseInterface = s.journalInterface = s.baseAilleurs = s.journalAilleursApres = 0;
 }
 
 void cesser() {
@@ -73,11 +77,13 @@ void cesser() {
   syncs().base.clear();
 }
 
-// Until `n` checkpoints were completed by another thread; false when none came within a minute.
-bool attendreCheckpoints(int n) {
+// Until `n` checkpoints were completed by another thread, and the journal restarted after the n-th
+// when `redemarre`; false when none came within a minute.
+bool attendreCheckpoints(int n, bool redemarre = false) {
   Syncs& s = syncs();
   std::unique_lock verrou(s.mutex);
-  return s.vu.wait_for(verrou, std::chrono::minutes(1), [&] { return s.baseAilleurs >= n; });
+  return s.vu.wait_for(verrou, std::chrono::minutes(1),
+                       [&] { return s.baseAilleurs >= n && (!redemarre || s.journalAilleursApres >= n); });
 }
 
 // One commit of about 1 220 pages: past SQLite's threshold of 1 000.
@@ -109,7 +115,8 @@ using namespace testPointDeControle;
 
 // The UI thread's commit that leaves the journal past the threshold syncs nothing for a checkpoint:
 // another thread makes it, and keeps making it while the UI thread writes alone (the file holds each
-// round), also once the process stopped those threads and a commit asks again.
+// round), also once the process stopped those threads and a commit asks again. That thread also
+// begins the journal again: the UI thread never syncs its new header.
 TEST(PointDeControleTest, LeCommitDeLInterfaceLaisseSonCheckpointAUnAutreFil) {
   QTemporaryDir d;
   const QString chemin = d.filePath(QStringLiteral("t.db"));
@@ -122,10 +129,9 @@ TEST(PointDeControleTest, LeCommitDeLInterfaceLaisseSonCheckpointAUnAutreFil) {
     {
       const std::lock_guard verrou(syncs().mutex);
       EXPECT_EQ(syncs().baseInterface, 0) << "tour " << tour;
-      // At most the header of a journal begun again after the previous round's checkpoint.
-      EXPECT_LE(syncs().journalInterface, tour - 1) << "tour " << tour;
+      EXPECT_EQ(syncs().journalInterface, 0) << "tour " << tour;
     }
-    ASSERT_TRUE(attendreCheckpoints(tour)) << "pas de point de contrôle au tour " << tour;
+    ASSERT_TRUE(attendreCheckpoints(tour, true)) << "pas de point de contrôle au tour " << tour;
     EXPECT_GE(QFileInfo(chemin).size(), qint64(tour) * 5000000) << "tour " << tour;
   }
   cesser();
@@ -137,6 +143,40 @@ TEST(PointDeControleTest, LeCommitDeLInterfaceLaisseSonCheckpointAUnAutreFil) {
                 .value(QStringLiteral("n"))
                 .toInt(),
             5);
+}
+
+// Another thread's writer (the local network's) checkpoints in its own commit, and begins the journal
+// again there: the cashier's next sale syncs nothing. Its own commit's notice of tables stays whole.
+TEST(PointDeControleTest, LeCheckpointDUnAutreFilRecommenceLeJournalLaMeme) {
+  QTemporaryDir d;
+  const QString chemin = d.filePath(QStringLiteral("t.db"));
+  ConnexionSqlite c;
+  ouvrirAvecJournal(c, chemin);
+  observer(chemin);
+  for (int tour = 1; tour <= 2; ++tour) {
+    QStringList notees;
+    std::thread([&] {
+      ConnexionSqlite reseau;
+      reseau.ouvrir(chemin);
+      reseau.setSurEcritures([&](const QStringList& tables) { notees = tables; });
+      ecrireUnGrosCommit(reseau, QStringLiteral("poste %1").arg(tour));
+    }).join();
+    EXPECT_EQ(notees, QStringList{QStringLiteral("t")}) << "tour " << tour;
+    {
+      const std::lock_guard verrou(syncs().mutex);
+      EXPECT_GE(syncs().baseAilleurs, tour) << "tour " << tour;
+      EXPECT_EQ(syncs().journalAilleursApres, syncs().baseAilleurs) << "tour " << tour;
+    }
+    c.execute(QStringLiteral("INSERT INTO t (nom) VALUES ('caisse')"));
+    const std::lock_guard verrou(syncs().mutex);
+    EXPECT_EQ(syncs().journalInterface, 0) << "tour " << tour;
+    EXPECT_EQ(syncs().baseInterface, 0) << "tour " << tour;
+  }
+  cesser();
+  EXPECT_EQ(
+      c.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM t")).first().value(QStringLiteral("n")).toInt(),
+      5);
+  EXPECT_EQ(c.rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), "ok");
 }
 
 // A file copied over the database once its checkpoints went to the other thread: the next write is
