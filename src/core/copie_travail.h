@@ -1,5 +1,12 @@
 #pragma once
 
+//! la copie de travail d'un document qu'on va montrer, partager ou imprimer (`copieTravail::ecrire(octets,
+//! prefixe)`, « <prefixe>_<ms>.pdf » du dossier temporaire) : un nom unique sur l'appareil, lisible par son
+//! seul propriétaire, écrit sans vidage sur le disque (la copie se refait), chemin vide en cas d'échec sans
+//! rien laisser. `rapportGenere::ecrireCopieTravail` la prend. Un nom fixe qui remplace la copie précédente
+//! (« rapport_caisse.pdf ») passe par `ecrireSous(octets, nom)` : écrit à côté puis mis à sa place, un lien
+//! posé sous ce nom est remplacé, jamais suivi.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,10 @@
 #pragma once
 
+//! partager une copie de travail et dire l'échec, jamais le taire. `partagerCopie(chemin, sujet, texte)`
+//! lève « écriture impossible dans le dossier temporaire » (chemin vide) ou « partage impossible » pour
+//! l'affichage d'erreur de l'écran ; `partagerOuSignaler(ecran, ...)` le dit lui-même (« Erreur lors du
+//! partage: … », barre rouge sur l'écran que l'utilisateur regarde).
+
 #include <QString>
 #include <functional>
 
