@@ -1,5 +1,8 @@
 #pragma once
 
+//! la barre d'un accueil de secteur (titre et sa ligne, sélecteur de succursale, cloche, logo, bouton du
+//! menu ; `barreAccueil::creer`).
+
 #include <QMargins>
 #include <QString>
 #include <functional>

@@ -1,5 +1,9 @@
 #pragma once
 
+//! le menu d'un accueil de secteur (ses entrées, celles de tous les accueils et Déconnexion, ouvert sous
+//! son bouton : `menuAccueil::ouvrir`), la page d'une entrée (`page`), les clés que tous les accueils
+//! traitent de même (`commune` : liens de l'éditeur, déconnexion).
+
 #include <QList>
 #include <QString>
 #include <QStringList>

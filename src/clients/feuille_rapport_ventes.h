@@ -1,5 +1,8 @@
 #pragma once
 
+//! les parties des feuilles de rapport des ventes sur une période (tête, boutons Du / Au, liste des lignes
+//! et leur carte, place de la feuille).
+
 #include <qcoro/qcorotask.h>
 #include <QDate>
 #include <QString>

@@ -1,5 +1,16 @@
 #pragma once
 
+//! comment une écriture atteint l'envoi. Aucun domaine ne le dit à la main : la connexion SQLite note les
+//! tables dont elle écrit des lignes et, une fois la transaction validée (ou l'instruction hors
+//! transaction), les dit d'elle-même, dans l'ordre de leur première écriture — celles de `DatabaseService`
+//! à son notifieur (`setNotifieurEcriture`), celles des connexions des travailleurs (`TravailleurBase`) et
+//! du serveur du réseau local par `AvisEcriture`. Une transaction annulée ne dit rien. Le moteur d'envoi
+//! (`sync/auto_sync_service.h`) écoute les deux et envoie 2 s après la dernière écriture d'une table
+//! synchronisée ; ses propres travailleurs (lignes marquées envoyées, lignes reçues) se taisent
+//! (`TravailleurBase::Avis::aucun`) : aucun domaine ne connaît le moteur, et `stock` reste sous `sync`. Le
+//! test `regle_avis_ecriture` refuse un `AvisEcriture::signaler` écrit à la main hors de la couche
+//! elle-même.
+
 #include <QObject>
 #include <QString>
 #include <QStringList>

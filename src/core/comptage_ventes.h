@@ -1,5 +1,10 @@
 #pragma once
 
+//! le chiffre qu'un écran de vente montre près de son titre (`ComptageVentes`) : l'écran dit ce qu'il
+//! compte et comment il le montre ; le compte ne survit pas à son écran et un échec est écrit au journal,
+//! jamais levé. Un compte reçu du serveur se lit par `ComptageVentes::compteRecu` : 0 quand il manque,
+//! refusé (« Le nombre reçu n'est pas un entier : « 2.5 » ») quand ce n'est pas un nombre entier.
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>

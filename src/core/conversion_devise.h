@@ -1,5 +1,8 @@
 #pragma once
 
+//! un montant de dollars en francs ou l'inverse (`conversionDevise::usdFc`, codes exacts, rien d'arrondi ;
+//! `paiementMobile`, au centime, pour ce qu'un paiement mobile règle).
+
 #include <QString>
 
 // Conversions of invoice amounts between US dollars and Congolese francs. The rate is francs per

@@ -12,12 +12,23 @@
 
 namespace copieTravail {
 
+QString dossier() { return chemins::dossierDocumentsEcran(); }
+
+QString chemin(const QString& nom) {
+  const QString d = dossier();
+  return d.isEmpty() ? QString() : QDir(d).filePath(chemins::nomFichierSur(nom));
+}
+
+QString texteEchec() { return QStringLiteral("écriture impossible dans le dossier des documents"); }
+
 QString ecrire(const QByteArray& octets, const QString& prefixe, const QString& extension) {
   if (octets.isEmpty()) return {};
   // The real clock: a name, not a business time (a test's fixed clock would make every name collide).
   const QString base = chemins::nomFichierSur(prefixe + QLatin1Char('_') +
                                               QString::number(QDateTime::currentMSecsSinceEpoch()));
-  const QDir dossier = QDir::temp();
+  const QString prive = dossier();
+  if (prive.isEmpty()) return {};
+  const QDir dossier(prive);
   for (int n = 1; n <= 100; ++n) {
     const QString nom =
         (n == 1 ? base : base + QLatin1Char('_') + QString::number(n)) + QLatin1Char('.') + extension;
@@ -40,7 +51,9 @@ QString ecrire(const QByteArray& octets, const QString& prefixe, const QString& 
 
 QString ecrireSous(const QByteArray& octets, const QString& nom) {
   if (octets.isEmpty()) return {};
-  const QString chemin = QDir::temp().filePath(chemins::nomFichierSur(nom));
+  const QString prive = dossier();
+  if (prive.isEmpty()) return {};
+  const QString chemin = QDir(prive).filePath(chemins::nomFichierSur(nom));
   QTemporaryFile f(chemin + QStringLiteral(".XXXXXX"));  // owner-only, a name of its own
   f.setAutoRemove(false);
   if (!f.open()) return {};

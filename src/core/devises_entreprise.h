@@ -1,5 +1,8 @@
 #pragma once
 
+//! la liste des devises d'un formulaire, dans un seul ordre et une seule écriture
+//! (`devisesEntreprise::toutes`), et la devise qu'un nouveau formulaire propose (`deFirme`).
+
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,15 @@
 #pragma once
 
+//! ce qu'un montant reçu laisse face à ce qui est dû, compté dans la devise choisie pour le montant
+//! (`ecartPaiement::calculer` : l'écart en centimes, au-dessous de zéro ce qui reste dû, et `rendu`) ;
+//! toute « Différence », tout « Rendu » et tout « Reste » qu'un écran calcule sur un montant tapé en vient,
+//! si bien que 84 000 FC sur une facture de 30 USD ne laissent rien. `du` écrit ce qui est dû dans la
+//! devise du montant : un champ rempli par l'écran suit un changement de devise au lieu d'être relu dans
+//! une autre. Un panier en dollars et en francs est réglé dans la seule devise reçue, ses lignes ramenées à
+//! elle : `panierCaisse::deviseReglement` pour la feuille de paiement (« Enregistrer » comme « Ignorer »,
+//! sur l'appareil comme en ligne), qui demande la devise quand elle ne peut pas la savoir, et
+//! `caissePanier::deviseRecue` pour la caisse.
+
 #include <QString>
 #include <QtGlobal>
 

@@ -1,5 +1,11 @@
 #pragma once
 
+//! la valeur d'une ligne en texte (`enTexte::champ`, "" quand elle est nulle ; `champOu` avec un texte par
+//! défaut quand elle est vide ; `lisible` pour ce qu'un champ montre, un réel à 15 chiffres au plus ;
+//! `reel` pour un réel dans l'écriture du serveur, « 15000.0 » ; `formulaire` pour une valeur postée dans
+//! un formulaire, « null », « true », « 12.0 ») ; `serveur::texte` (`core/serveur_client.h`) pour une
+//! valeur JSON reçue, `texteOu` avec un défaut quand elle est nulle ou absente.
+
 #include <QString>
 #include <QVariantMap>
 

@@ -1,5 +1,9 @@
 #pragma once
 
+//! l'en-tête d'un document (entreprise, succursale, info, adresse, téléphone, nom de l'utilisateur) lu une
+//! fois dans les préférences (`EnteteEntreprise::lire`), chaque document gardant ses textes par défaut,
+//! sauf pour la succursale (`nomSuccursale`).
+
 #include <QString>
 
 // The firm's texts that head a printed document or report, as the device's preferences hold them.

@@ -1,5 +1,7 @@
 #pragma once
 
+//! `LignesBrutes`, des lignes lues sans carte par ligne, et `ligne(i)` pour la seule qu'un écran traite.
+
 #include <QHash>
 #include <QString>
 #include <QStringList>

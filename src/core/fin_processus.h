@@ -1,5 +1,8 @@
 #pragma once
 
+//! `terminer()` en fin de programme (parties de tests, bancs d'essai) arrête les minuteries des services,
+//! les requêtes en cours, et mène à leur fin les tâches qui les attendent.
+
 #include <functional>
 
 // Background services that start work on their own timers (a sync pass after writes, say) register

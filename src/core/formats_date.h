@@ -1,5 +1,14 @@
 #pragma once
 
+//! tous les formats de date et d'heure, nommés par leur usage : ceux qu'on garde et transmet (`kJourStocke`
+//! « 2026-12-30 », `kMomentStocke` « 2026-12-30 09:05:03 », `kMoisCle`, `kHorodatage` des numéros et codes,
+//! `kFichier` des noms de fichiers), inchangés car la base, le serveur et les fichiers les relisent, et
+//! ceux qu'on lit (`kJour` « 30/12/2026 », `kHeure` « 09:05 », `kMoment`, `kMomentA` « 30/12/2026 à 09:05
+//! », `kMomentDocument` « 2026-12-30 09:05:03 » en tête des documents, toujours avec ses zéros). Une valeur
+//! gardée se montre par `jourLisible` ou `momentLisible` (le jour seul quand elle n'a pas d'heure, le texte
+//! tel quel quand ce n'est pas une date). Le test CTest `regle_dates` (script `cmake/RegleDates.cmake`,
+//! essai `regle_dates_essai`) refuse un format écrit à la main ailleurs dans `src/`.
+
 #include <QString>
 #include <QVariant>
 

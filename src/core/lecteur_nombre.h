@@ -1,5 +1,22 @@
 #pragma once
 
+//! un nombre tapé (`lire`, virgule ou point, groupes de milliers ; un texte qui n'est pas un nombre ne
+//! donne rien, jamais 0 ; « 1,000 » ou « 1.000 », un séparateur devant trois chiffres, est refusé comme
+//! ambigu, comme dans les classeurs : `ambigu`, `raisonAmbigu`), la valeur d'une ligne ou d'une valeur JSON
+//! reçue en nombre (`champ`, `valeur`, `valeur(...).value_or(0)` là où rien vaut 0), un compte, un rang ou
+//! un id gardé ou reçu (`entier` : un texte « 12.0 » n'en est pas un ; `entierTronque` où un réel compte
+//! par sa partie entière), un nombre exigé (`exiger`, qui nomme le champ dans son refus) ; un montant tapé
+//! (`montant`, `exigerMontant`, dont le refus est levé dans l'exception choisie,
+//! `exigerMontant<RefusBiens>` : jamais négatif sauf `ReglesMontant::signe`, plafond, deux décimales,
+//! lettres refusées ; le refus nomme le champ et la raison, « Prix de vente : un montant ne peut pas être
+//! négatif. », et `erreurChamp::lireMontant` le montre sous le champ) ; `souple` / `champSouple` pour un
+//! montant gardé avec sa devise (« 12 $ »), comme les reçus les ont écrits ; une quantité tapée
+//! (`quantite`, `ReglesQuantite` : jamais négative, zéro refusé sauf pour un comptage, « Quantité : une
+//! quantité ne peut pas être négative. »). Le test CTest `regle_lecture_montant` (script
+//! `cmake/RegleLectureMontant.cmake`, essai `regle_lecture_montant_essai`) refuse dans `src/` un
+//! `toDouble(&ok)` ou `toFloat(&ok)` sur une ligne qui nomme de l'argent : un montant se lit par ce lecteur
+//! ; les exceptions justifiées vont dans `cmake/LecturesMontantsPermises.txt`.
+
 #include <QString>
 #include <QVariantMap>
 #include <optional>

@@ -1,5 +1,33 @@
 #pragma once
 
+//! un montant comparé en centimes (`centimes`) et affiché avec sa devise, une fonction par usage : à
+//! l'écran, au centime, `formatMontant` (« 1 500,00 FC », « 7,50 $ ») ; sur un document imprimé ou un
+//! badge, sans décimales quand il est rond, `formatMontantDocument` (« 15 000 FC ») ; dans la cellule
+//! étroite d'un tableau de ticket, `formatTableau` (« 15000 FC ») ; entre le nombre et la devise, l'espace
+//! insécable U+00A0, pour qu'une cellule ne les sépare pas. `formatFr` écrit un nombre français sans devise
+//! (un taux, un pourcentage, une colonne dont l'en-tête nomme la devise) ; une quantité ou un taux s'écrit
+//! par `formatQuantiteFr` (« 2,5 »), la quantité d'un ticket par `formatQuantite` ; `formatSimple` et
+//! `formatFixe` écrivent les nombres gardés ou envoyés, que personne ne lit (« 1500.0 », « 1500.00 »). Les
+//! textes qui demandent leur propre écriture d'un montant avec sa devise (une espace simple entre les deux)
+//! ont chacun la leur, nommée par son usage : l'école, son portail et ses notifications `formatEcole` («
+//! 1500.00 USD »), ses SMS `formatSms` (« 1500 USD », « 12.50 USD »), une ligne de console `formatConsole`,
+//! le transport et les totaux de la recherche de factures `formatDeviseDevant` (« USD 17 000,00 »),
+//! l'addition du restaurant `formatAddition` et `formatAdditionDollars` (« soit : 12,00$ »), une figure
+//! rendue à un formulaire `formatSaisi` (« 1512.5 FC »), les refus de la coopérative `formatSimpleDevise`
+//! (« 102.0 USD »). Deux devises ne s'additionnent jamais : des sommes gardées par devise s'écrivent
+//! ensemble par `parDevise` (séparées par `kEntreDevises`, « · », sur une ligne). Le test CTest
+//! `regle_nombre_montant` (script `cmake/RegleNombreMontant.cmake`, essai `regle_nombre_montant_essai`)
+//! refuse un `QString::number(` d'un nom d'argent dans un fichier qui affiche ou imprime (les nombres que
+//! personne ne lit sont justifiés dans `cmake/NombresMontantsPermis.txt`) et, partout dans `src/`, un
+//! nombre joint à la main à sa devise (`formatFr(x) + ' ' + devise`, `QString::number(x, 'f', 2) + "
+//! USD"`), la devise devant (`devise + ' ' + formatFr(x)`, `"$ " + ...`), par `.arg` (`"%1 %2"` d'un nombre
+//! écrit et d'une devise, `"%1 FC"`, un `.arg(x, 0, 'f', 2)`, le texte fait puis joint), par une lambda ou
+//! une fonction locale qui rend un formateur (`d(x) + ' ' + devise`), le texte gardé d'un champ d'argent
+//! (`enTexte::champ(r, "prix") + ' ' + devise`), ou une fonction locale qui ne fait qu'envelopper un
+//! formateur de `montants` ; les rares jointures qui ne s'affichent pas (la charge d'un QR, une ligne de
+//! console) sont dans `cmake/MontantsJointsPermis.txt`, sous un plafond égal à leur nombre : la liste ne
+//! fait que diminuer.
+
 #include <QList>
 #include <QPair>
 #include <QString>

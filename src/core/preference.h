@@ -1,5 +1,10 @@
 #pragma once
 
+//! une préférence lue (`preference::texte`, `oui`, `entier`, `nombre`) ; `estOui` pour un réglage gardé en
+//! texte « oui » comme le serveur les envoie ; `renseigne` quand un réglage vide vaut le défaut ;
+//! `nomSuccursale` : le nom de la succursale, le même sur chaque écran et chaque document (« Ma succursale
+//! » quand il manque).
+
 #include <QString>
 
 // The device's preferences as the screens and services read them: a key, the value or the default.

@@ -1,5 +1,8 @@
 #pragma once
 
+//! qui vend où (`PreferencesSession::lire` : id, entreprise, succursale, nom, devise), lu d'une seule façon
+//! par tous les écrans de vente.
+
 #include <QString>
 
 // Who is selling where: the signed-in user's keys, as every sale screen reads them when it starts.

@@ -1,5 +1,15 @@
 #pragma once
 
+//! une recherche de sous-chaîne sur les noms et codes des produits (ou les comptes de fidélité) resserrée
+//! par l'index de trigrammes (`motif`, `kCondition`) ; l'index des produits garde les noms pliés (`plier` :
+//! minuscules, sans les accents du français, « œ » en « oe » ; `plierSql` pour une colonne), si bien que «
+//! cable » trouve « Câble » dès trois lettres. `rechercheProduits` donne la condition et le rang de la
+//! recherche d'un écran de vente (nom puis code), que la caisse, le poste serveur et la commande d'une
+//! table partagent. Les numéros de facture ont le leur (`kIndexFactures`, étape 75) : une entrée par numéro
+//! d'une succursale dans `_meruva_numeros_factures`, tenue par des déclencheurs sur `ventes` (ajout,
+//! modification, suppression, quel que soit l'écrivain : écran, pull, purge), que « Payées » de la location
+//! de bus lit quand peu de factures portent le morceau de numéro tapé.
+
 #include <QString>
 #include <QVariantList>
 #include <optional>

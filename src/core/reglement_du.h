@@ -1,5 +1,11 @@
 #pragma once
 
+//! un montant reçu face à ce qui est dû (`reglementDu::verifier` : au-dessous, le reste reste dû ;
+//! au-dessus, refusé ou, là où le chemin l'admet, confirmé), les questions posées avant d'enregistrer un
+//! excédent ou un reste (`question`, `questionReste`, posées par `ui/confirmation_exces.h`) ; une remise
+//! bornée par ce qu'elle réduit, un séjour, une facture, une ligne ou une vente (`refusRemise`,
+//! `exigerRemise`, en centimes : « Remise accordée : elle ne peut pas dépasser 100 000,00 FC. »).
+
 #include <QString>
 
 // A payment set against what is owed, one rule for every path that takes one. Below what is owed it

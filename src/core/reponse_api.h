@@ -1,5 +1,9 @@
 #pragma once
 
+//! la réponse d'une API « action » du serveur vérifiée une fois (`reponseApi::exiger` : statut HTTP, échec
+//! de la requête, objet JSON, refus avec le message du serveur ou « Erreur API ») ; `reponseApi::objet`
+//! pour une API qui explique ses refus dans le corps, quel que soit le statut.
+
 #include <QJsonObject>
 #include <QString>
 

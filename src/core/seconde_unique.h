@@ -1,5 +1,8 @@
 #pragma once
 
+//! un numéro fait de l'heure, unique sur l'appareil (`secondeUnique`) ; `core/textes_recents.h` : les
+//! textes répétés d'une longue lecture partagés une fois.
+
 #include <QDateTime>
 #include <QString>
 #include <functional>

@@ -1,5 +1,17 @@
 #pragma once
 
+//! le taux de change de l'entreprise tel que toute conversion le prend (`tauxChange::effectif`,
+//! `preference`) : lu comme un nombre tapé, 2300 quand il ne peut pas convertir ; les variantes des
+//! documents qui ont leur propre règle, chacune nommée (`rapport` : 0, le rapport ne convertit rien ;
+//! `paiementMobile` : 2800 ; `ticketCommande`, `additionTerminal`, `sejourClinique` ; `caisse` : 0 sauf un
+//! taux au-dessus de 0, pour la caisse et l'addition du restaurant) ; ce qu'un profil enregistré envoie
+//! pour le taux tapé (`texteProfil` : le taux gardé tel quel quand le tapé est refusé). Son texte gardé ne
+//! sort pas de là. La préférence « taux » n'est lue que là : le test CTest `regle_taux` (script
+//! `cmake/RegleTaux.cmake`, essai `regle_taux_essai`) refuse toute autre lecture, quelle que soit
+//! l'écriture de la clé (`u"taux"_s`, `QLatin1StringView("taux")`, sur deux lignes, une constante nommée
+//! pour elle), les exceptions justifiées étant dans `cmake/TauxPermis.txt` (le champ du formulaire du
+//! profil).
+
 #include <QVariant>
 
 #include "core/lecteur_nombre.h"

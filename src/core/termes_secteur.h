@@ -1,5 +1,7 @@
 #pragma once
 
+//! les familles de secteurs (clientèle, médicaux, location, ...), chacune écrite une fois.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,9 @@
 #pragma once
 
+//! ce qu'un écran qui encaisse laisse au reçu qu'il ouvre (`TransmissionRecu::ecrire`, toutes les clés à la
+//! fois ; `ecrirePoints` pour les points comptés après la vente, `retenirTable` pour la table et le serveur
+//! du restaurant) : aucun autre code n'écrit ces clés.
+
 #include <QString>
 #include <optional>
 

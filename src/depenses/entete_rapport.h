@@ -1,5 +1,8 @@
 #pragma once
 
+//! l'en-tête des rapports d'argent d'une succursale (entreprise, succursale, agent, date d'impression,
+//! période : `enteteRapport::lire`, `branche` pour la succursale connectée).
+
 #include <QDate>
 #include <QString>
 

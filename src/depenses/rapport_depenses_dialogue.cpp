@@ -268,7 +268,8 @@ QCoro::Task<> lancer(QPointer<QWidget> ecran, QString idSuc, QString nomSuc) {
 
 QString ecrireTemporaire(const QByteArray& octets, const QString& prefixe) {
   const QString chemin = copieTravail::ecrire(octets, prefixe);
-  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + QDir::tempPath());
+  if (chemin.isEmpty())
+    throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + copieTravail::dossier());
   return chemin;
 }
 

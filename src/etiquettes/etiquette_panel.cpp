@@ -523,8 +523,7 @@ QCoro::Task<> _concevoir(QPointer<QWidget> ecran, ReglagesEtiquette r, QString b
     r.enregistrer(prefs);
     octets = _buildEtiquettePdf(m);
     fichier = ecrireCopie(octets);
-    if (fichier.isEmpty())
-      throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+    if (fichier.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   } catch (const std::exception& e) {
     if (ecran) Avis::erreur(QStringLiteral("Erreur étiquette : ") + texteErreur(e), 4000, ecran->window());
     co_return;

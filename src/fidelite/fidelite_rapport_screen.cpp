@@ -131,7 +131,7 @@ QLabel* chiffreRapport(QHBoxLayout* ligne, const QString& libelle, const QString
 
 QString ecrireTemporaireRapport(const QByteArray& pdf, QString* erreur) {
   const QString chemin = copieTravail::ecrire(pdf, QStringLiteral("points_fidelite"));
-  if (chemin.isEmpty()) *erreur = QStringLiteral("dossier temporaire inaccessible");
+  if (chemin.isEmpty()) *erreur = copieTravail::texteEchec();
   return chemin;
 }
 

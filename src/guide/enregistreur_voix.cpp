@@ -8,6 +8,7 @@
 #include <QMediaDevices>
 #include <QtEndian>
 
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 
 namespace {
@@ -113,4 +114,4 @@ QByteArray enteteWav(quint32 octetsDonnees, quint32 frequence, quint16 canaux, q
   return o;
 }
 
-QString cheminQuestionGuide() { return QDir::temp().filePath(QStringLiteral("question_guide.wav")); }
+QString cheminQuestionGuide() { return copieTravail::chemin(QStringLiteral("question_guide.wav")); }

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "guide/guide_contenu.h"
 
 namespace {
@@ -89,8 +90,8 @@ std::optional<QString> _fichierLocal(const _Lecon& lecon) {
 }
 
 QString cheminPdfLectureGuide(const QString& idLecon) {
-  return QDir(QDir::tempPath())
-      .filePath(QStringLiteral("guide_") + idPourFichierGuide(idLecon) + QStringLiteral(".pdf"));
+  return copieTravail::chemin(QStringLiteral("guide_") + idPourFichierGuide(idLecon) +
+                              QStringLiteral(".pdf"));
 }
 
 QString nomCopieTelechargementGuide(const QString& titre, const QString& extension) {

@@ -1,5 +1,8 @@
 #pragma once
 
+//! les blocs d'un reçu ou d'un rapport PDF, empilés par `PilePdf` ; le logo de l'entreprise des documents
+//! (`blocsRecu::logoDocuments`).
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>

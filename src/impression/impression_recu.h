@@ -1,5 +1,8 @@
 #pragma once
 
+//! un reçu prêt envoyé à l'imprimante des reçus, occupé pendant et erreur montrée
+//! (`impressionRecu::imprimer`), et le dialogue « Format d'impression » (`dialogueFormat`).
+
 #include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QList>

@@ -134,7 +134,8 @@ QString ImprimerProformaScreen::_savePdfToFile(const QByteArray& pdf) {
   const QString chemin = copieTravail::ecrireSous(
       pdf, QStringLiteral("facture_proforma_") + horloge::maintenant().toString(formatsDate::kFichierJour) +
                QStringLiteral(".pdf"));
-  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + QDir::tempPath());
+  if (chemin.isEmpty())
+    throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + copieTravail::dossier());
   return chemin;
 }
 

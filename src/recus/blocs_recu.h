@@ -1,5 +1,10 @@
 #pragma once
 
+//! le cadre d'un reçu (`GroupePdf::carte`, bordure, coins et marge en paramètres), l'en-tête d'un rouleau
+//! (`cadreImpression::enteteRouleau`), la colonne de l'entreprise en tête d'un A4 (`firmeA4`), le montant
+//! et sa devise sur une ligne (`montantDevise`), les rangées du rouleau (`rangeesRouleau`). (avec
+//! `recus/etat_cadre_impression.h`)
+
 #include <QColor>
 #include <memory>
 #include <vector>

@@ -130,8 +130,7 @@ QCoro::Task<QByteArray> FactureService::genererA4(QString adresseEntreprise, QSt
 
 QString FactureService::ecrireTemporaire(const QByteArray& pdf) {
   const QString temporaire = copieTravail::ecrire(pdf, QStringLiteral("facture"));
-  if (temporaire.isEmpty())
-    throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  if (temporaire.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   return temporaire;
 }
 

@@ -347,7 +347,7 @@ QCoro::Task<QString> InventaireScreen::ecrirePdf(Row session) {
                                                     preference::nomSuccursale(), horloge::maintenant()});
   const QString chemin =
       copieTravail::ecrireSous(pdf, QStringLiteral("inventaire_") + code + QStringLiteral(".pdf"));
-  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  if (chemin.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   co_return chemin;
 }
 

@@ -336,7 +336,7 @@ QCoro::Task<QString> StockLotsScreen::ecrirePdf() {
   }
   const QByteArray pdf = rapportsStock::stockLots(rapport);
   const QString chemin = copieTravail::ecrireSous(pdf, QStringLiteral("stock_lots.pdf"));
-  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  if (chemin.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   co_return chemin;
 }
 

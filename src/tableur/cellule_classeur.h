@@ -1,5 +1,10 @@
 #pragma once
 
+//! une cellule d'un classeur importé lue comme un formulaire lit ce qu'on tape (`celluleClasseur::nombre`,
+//! bornes et nombre entier en paramètres ; `date`, rendue « yyyy-MM-dd » depuis une cellule date du
+//! tableur, « 2026-12-31 », « 20261231 » ou « 31/12/2026 »), et son refus qui nomme la ligne et la colonne
+//! (« Ligne 4 : « Qté » doit être un nombre positif ou nul (« -5 »). »).
+
 #include <QString>
 #include <optional>
 

@@ -164,7 +164,7 @@ bool EcranRapportCaisse::criteresManquants() {
 
 QString EcranRapportCaisse::ecrirePdf(const QByteArray& octets) {
   const QString chemin = copieTravail::ecrireSous(octets, QStringLiteral("rapport_caisse.pdf"));
-  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  if (chemin.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   return chemin;
 }
 

@@ -200,7 +200,7 @@ QCoro::Task<> TresorerieComptesPage::_optionsPdf(QByteArray pdf) {
   QPointer<TresorerieComptesPage> self(this);
   const QString temporaire = copieTravail::ecrire(pdf, QStringLiteral("rapport_tresorerie"));
   if (temporaire.isEmpty()) {
-    messageErreur(QStringLiteral("Erreur de sauvegarde : ") + QDir::tempPath());
+    messageErreur(QStringLiteral("Erreur de sauvegarde : ") + copieTravail::dossier());
     co_return;
   }
   if (!isVisible()) co_return;

@@ -1,5 +1,8 @@
 #pragma once
 
+//! une page ouverte et attendue ; `attentePage::reprendreApres` pour l'écran qui se recharge quand elle se
+//! ferme (au tour suivant, et seulement s'il lui a survécu), jamais un signal `destroyed`.
+
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QVariant>

@@ -1,5 +1,8 @@
 #pragma once
 
+//! la barre d'un écran poussé, sa rangée et sa flèche de retour nommée (`barreRetour`) ; l'écran y ajoute
+//! son titre et ses boutons.
+
 #include <QString>
 #include <functional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+//! les boutons Modifier / Supprimer d'une ligne ; leurs dessins sont dans `ui/icones_action.h`.
+
 #include <QString>
 
 class QPushButton;

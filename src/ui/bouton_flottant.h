@@ -1,5 +1,8 @@
 #pragma once
 
+//! le bouton pilule posé dans le coin bas droit d'un écran, à la largeur de son texte
+//! (`boutonFlottant::placer`, à rappeler quand l'écran change de taille).
+
 class QWidget;
 
 // A pill button floating over a screen's bottom right corner, at the width of its text.

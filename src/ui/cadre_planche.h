@@ -1,5 +1,11 @@
 #pragma once
 
+//! le cadre d'un poste ou d'une planche de tuiles (`planche::barre` et `titres` : retour à l'accueil, titre
+//! et sa ligne, logo, menu « ⋮ » ; `barrePoste` pour la caisse et le bureau du restaurant ; `barrePage` et
+//! `logoSombre` pour une page poussée ; la loupe et le champ dont l'indication est la bulle ; le dialogue
+//! titré et son ouverture ; le « + » rond et sa place) ; `ui/ligne_montant.h` : une ligne d'un bloc de
+//! totaux (libellé à gauche, valeur nommée à droite ; rôle, gras et taille par `LigneMontantOptions`).
+
 #include <QIcon>
 #include <QString>
 

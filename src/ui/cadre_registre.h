@@ -1,5 +1,9 @@
 #pragma once
 
+//! l'écran de registre (barre avec la recherche ou le titre, retour à l'accueil choisi, menu « ⋮ » ; liste
+//! de cartes avec l'anneau d'attente et l'avis vide ; bouton rond d'ajout) ; `ui/carte_glissante.h` : la
+//! carte d'un registre glissée à droite pour la modifier, à gauche pour la supprimer, avec son menu.
+
 #include <QString>
 #include <Qt>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+//! le cadre d'une carte du thème (`carte::cadre`, rôle « carte » et nom d'objet).
+
 #include <QString>
 
 class QFrame;

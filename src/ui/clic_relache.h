@@ -1,5 +1,8 @@
 #pragma once
 
+//! une carte qui agit quand le bouton gauche est relâché sur elle, ses enfants (un bouton de menu) gardant
+//! leurs propres clics (`clicRelache::installer`).
+
 #include <functional>
 
 class QObject;

@@ -1,5 +1,8 @@
 #pragma once
 
+//! les classes de widgets de Qt qu'un en-tête d'écran ne nomme que par pointeur, déclarées une fois ; un
+//! en-tête qui en listerait six ou plus l'inclut.
+
 // The Qt widget classes that screens' headers name only by pointer, declared once: a header that
 // would list six or more of them includes this instead.
 class QAbstractButton;

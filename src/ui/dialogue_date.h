@@ -1,5 +1,9 @@
 #pragma once
 
+//! `dialogueDate::attendre` pour attendre un dialogue qui se détruit en se fermant (une attente sur son
+//! signal `finished` ne reprendrait jamais) ; `attendreOuvert` pour un dialogue déjà ouvert dont on lit
+//! encore les champs après sa fermeture.
+
 #include <qcoro/qcorotask.h>
 #include <QDate>
 #include <QPointer>

@@ -1,5 +1,16 @@
 #pragma once
 
+//! la boîte où un écran range ses parties, posée sur son parent avec ses marges et son espacement
+//! (`disposition::colonne`, `disposition::ligne` ; avec le seul espacement pour une boîte dans une autre) ;
+//! `ui/bouton.h` : le bouton, son texte, son rôle (un texte, `{}` pour aucun), son nom d'objet et sa
+//! hauteur minimale (`bouton::simple`, `bouton::regle` pour un bouton d'une autre sorte, un
+//! `BoutonOccupe`), le petit bouton d'une barre ou d'une carte avec son signe et son aide (`bouton::outil`)
+//! ; `ui/surface.h` : un cadre ou un fond peint par le rôle du thème (`surface::cadre`, `surface::fond`,
+//! `surface::fondPeint`) ; `ui/defilement.h` : la zone défilante sans cadre (`defilement::zone`) ;
+//! `ui/saisie.h` : le champ de texte nommé avec son indication (`saisie::champ`) ; `ui/barre_attente.h` :
+//! la fine barre qui bouge pendant une attente (`barreAttente::creer`) ; `ui/police.h` : la police d'un
+//! widget ou d'une cellule mise en gras (`police::gras`).
+
 #include <QMargins>
 
 class QHBoxLayout;

@@ -1,5 +1,7 @@
 #pragma once
 
+//! la feuille « Afficher / Partager / Sauvegarder » d'un document produit.
+
 #include <QList>
 #include <QString>
 #include <functional>

@@ -1,5 +1,8 @@
 #pragma once
 
+//! la grille de tuiles (toucher, glisser, Entrée, menu) ; `ui/carte_touchable.h` : une carte qui s'ouvre
+//! d'un toucher ou d'Entrée (et d'Espace, comme un bouton, avec `Touches::EntreeEtEspace`).
+
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>

@@ -1,5 +1,7 @@
 #pragma once
 
+//! le calendrier dessiné des champs de date et des boutons de période (`jours`, `plage`).
+
 #include <QIcon>
 
 // The line calendar of the date fields and period buttons, in the theme's colours.

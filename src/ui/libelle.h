@@ -1,5 +1,8 @@
 #pragma once
 
+//! le libellé en texte brut, avec son rôle de thème et son nom d'objet (`libelle::simple`,
+//! `libelle::enveloppe` ; `libelle::gras` pour un nom ou un total en gras, à la taille voulue).
+
 #include <QString>
 
 class QLabel;

@@ -1,5 +1,7 @@
 #pragma once
 
+//! une longue liste gardée en valeurs, une `Row` construite seulement pour la carte touchée.
+
 #include <QAbstractListModel>
 #include <functional>
 

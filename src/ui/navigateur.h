@@ -1,5 +1,7 @@
 #pragma once
 
+//! `Pages` : chaque écran y est enregistré par son nom.
+
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "ui/barre_message.h"
 #include "ui/theme.h"
@@ -27,7 +28,7 @@ bool partager(const Partage& p) {
 }
 
 void partagerCopie(const QString& chemin, const QString& sujet, const QString& texte) {
-  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  if (chemin.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   if (!partager({chemin, sujet, texte})) throw ErreurMeruva(QStringLiteral("partage impossible"));
 }
 

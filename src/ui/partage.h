@@ -1,5 +1,10 @@
 #pragma once
 
+//! partager une copie de travail et dire l'échec, jamais le taire. `partagerCopie(chemin, sujet, texte)`
+//! lève `copieTravail::texteEchec()` (chemin vide) ou « partage impossible » pour
+//! l'affichage d'erreur de l'écran ; `partagerOuSignaler(ecran, ...)` le dit lui-même (« Erreur lors du
+//! partage: … », barre rouge sur l'écran que l'utilisateur regarde).
+
 #include <QString>
 #include <functional>
 
@@ -17,7 +22,7 @@ namespace partage {
 // False when the file does not exist or no folder view could be opened.
 bool partager(const Partage& p);
 // Shares the working copy at `chemin` (empty: it could not be written); throws ErreurMeruva saying
-// which step failed: "écriture impossible dans le dossier temporaire" or "partage impossible".
+// which step failed: copieTravail::texteEchec() or "partage impossible".
 void partagerCopie(const QString& chemin, const QString& sujet, const QString& texte);
 // The same for a button's own action: a failure is said on `ecran` ("Erreur lors du partage: ...")
 // rather than thrown. Gives whether it was shared.

@@ -1,5 +1,9 @@
 #pragma once
 
+//! `suiviReception::suivre(écran, tables, relire)`, l'appel par lequel un écran qui montre des tables
+//! synchronisées les relit quand une réception les nomme (aussitôt s'il est affiché, à son retour s'il est
+//! couvert). Un widget partagé (sélecteur, registre, liste commune) suit pour tous ses écrans.
+
 #include <qcoro/qcorotask.h>
 #include <QStringList>
 #include <functional>

@@ -1,5 +1,9 @@
 #pragma once
 
+//! ce qu'une ligne de vente du poste serveur ou d'un poste client prend des préférences
+//! (`ContexteVente::depuisPreferences`) ; ses colonnes communes, `LigneVente::baseLigne`
+//! (`vente/ligne_vente.h`).
+
 #include <QString>
 
 #include "core/types.h"

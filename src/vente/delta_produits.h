@@ -1,5 +1,8 @@
 #pragma once
 
+//! les produits changés ailleurs depuis la dernière lecture (miroir en ligne, journal sinon) et leur report
+//! dans les listes d'un écran de vente (`tirer`, `patcher`, règles en paramètres).
+
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QPointer>

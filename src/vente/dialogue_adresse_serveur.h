@@ -1,5 +1,10 @@
 #pragma once
 
+//! l'adresse du serveur local demandée par les postes clients ; `feuilleArticles::confirmerSuppression`
+//! (`vente/feuille_articles.h`) : « Supprimer "<produit>" ? » d'une ligne de commande, noms d'objets et
+//! marges en paramètres ; `cadre` et `lever` : la feuille du panier (titre, bouton de fermeture, tableau
+//! des lignes) et sa montée du bas de la fenêtre.
+
 #include <QString>
 #include <functional>
 

@@ -1,5 +1,27 @@
 #pragma once
 
+//! l'unique écrivain des lignes qu'une vente close laisse dans `ventes`, `clients`, `journaliers` et
+//! `patients` (`ecritureVente` : `cloreLignes`, `ecrireRemise`, `ecrireJournalier`, `libererTable`,
+//! `consommerPanier`, `ecrireConsultation`, `tenirCompteClient`, `chercherClient`, `fichePatient`,
+//! `ligneConsultation`, `ecrireLigneVendue` pour ce qu'un secteur vend d'un coup sans panier), pour la
+//! caisse comme pour la finalisation en ligne et hors ligne, la clôture d'une table du restaurant, la vente
+//! d'une prestation du salon et les lignes du transport (billet et ses services, location de bus, paiement
+//! d'un contrat de location : `ligneVenteTransport`, leurs écarts dits par l'article, ses colonnes propres
+//! jamais une de celles que l'écrivain remplit), les paiements de l'hôpital, de l'hôtel, de l'école, des
+//! abonnés et de la salle de sport, et l'abonnement d'un client (il est dans `vente`, sous les clients et
+//! la caisse qui s'en servent), avec leurs structures communes (`SaisieVente`, `PreferencesVente`,
+//! `MontantsVente`, `ResultatVente`) ; ce qui diffère entre ces chemins est une règle nommée de
+//! `ecritureVente::Regles` (`Regles::caisse()`, `Regles::finalisation()` ; un secteur compose les siennes
+//! dans son dossier, comme `clotureRestaurant` ou `ligneVenteSalon`), et « payé en entier » se compare en
+//! centimes. Le test CTest `regle_ecrivain_vente` (script `cmake/RegleEcrivainVente.cmake`, essai
+//! `regle_ecrivain_vente_essai`) refuse hors de cet écrivain une structure propre à un chemin ou une autre
+//! définition de ses fonctions, un `lireNombreVentes` écrit ailleurs que `core/comptage_ventes.h`, et les
+//! écritures elles-mêmes : la clôture d'un panier, une ligne « Remise », toute insertion dans `ventes`
+//! d'une ligne qui n'est pas une ligne ouverte du panier (statut 3), par `insert`, une aide d'insertion ou
+//! du SQL, la table nommée en toutes lettres ou par un nom qui contient « ventes », une insertion dans
+//! `clients` dans un fichier qui écrit `ventes`, et les lignes `journaliers` et `patients` à côté ; les
+//! écritures qui restent ailleurs sont listées avec leur raison dans `cmake/EcrivainVentePermis.txt`.
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>

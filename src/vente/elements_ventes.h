@@ -1,5 +1,11 @@
 #pragma once
 
+//! la vente au clavier d'un écran qui prend ses produits par une recherche (`clavierRecherche`) : Entrée
+//! cherche tout de suite et ajoute le seul produit trouvé (un lecteur finit son code par Entrée),
+//! Maj+Entrée ouvre sa ligne sur la quantité, Ctrl+Entrée le bouton du total ; `apercuPermis` refuse
+//! l'aperçu d'un panier vide (« Le panier est vide. ») ; `pileListe`, la pile d'une liste de produits (page
+//! d'attente, puis message centré).
+
 #include <QString>
 #include <functional>
 

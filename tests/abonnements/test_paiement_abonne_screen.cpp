@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -301,7 +302,7 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
   imprimerEt("ficheAfficher");
   ASSERT_EQ(vus.size(), 1);
   const QFileInfo fiche(vus[0]);
-  EXPECT_EQ(fiche.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_EQ(fiche.absolutePath(), QFileInfo(copieTravail::dossier()).absoluteFilePath());
   EXPECT_TRUE(fiche.fileName().startsWith("fiche_prestation_")) << fiche.fileName().toStdString();
   QFile f(vus[0]);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));

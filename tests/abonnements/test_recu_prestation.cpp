@@ -14,6 +14,7 @@
 #endif
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -286,7 +287,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   ASSERT_EQ(vus.size(), 1);
   // An operation number from a server row cannot lead the file out of the temporary folder.
   const QFileInfo premier(vus[0]);
-  EXPECT_EQ(premier.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_EQ(premier.absolutePath(), QFileInfo(copieTravail::dossier()).absoluteFilePath());
   EXPECT_TRUE(premier.fileName().startsWith("recu_")) << premier.fileName().toStdString();
   EXPECT_FALSE(premier.fileName().contains("/"));
   QFile f(vus[0]);
@@ -331,7 +332,8 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
     ASSERT_TRUE(attendreQue([&] { return partages.size() == i + 1 && !e->occupe(); }));
   }
   EXPECT_EQ(partages[0].fichier, partages[1].fichier);
-  EXPECT_EQ(QFileInfo(partages[0].fichier).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(partages[0].fichier).absolutePath(),
+            QFileInfo(copieTravail::dossier()).absoluteFilePath());
   EXPECT_EQ(partages[0].sujet, "Reçu prestations - Hôtel du Lac");
   EXPECT_EQ(partages[0].texte, "Reçu de prestations de Hôtel du Lac");
   EXPECT_NE(vus[0], partages[0].fichier);

@@ -10,6 +10,7 @@
 
 #include "banque_coop_support.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "impression/aide_pdf.h"
 #include "secteurs/banque_coop/impression_coopec_screen.h"
 #include "secteurs/banque_coop/recu_coopec.h"
@@ -101,7 +102,7 @@ TEST_F(RecuCoopecTest, LeDuplicataPorteSaMarqueAuxQuatrePlaces) {
                          "Compte : 7001", "Opérateur : Agent Kabila", tirets,
                          "MONTANT : USD 1" + kNbsp + "234,50", tirets, "Merci pour votre confiance", ""}));
   // The shares of one operation write one file, named for it.
-  EXPECT_EQ(partage.fichier, QDir::temp().filePath("recu_090514151226E12D345.txt"));
+  EXPECT_EQ(partage.fichier, QDir(copieTravail::dossier()).filePath("recu_090514151226E12D345.txt"));
   QFile f(partage.fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), partage.texte);

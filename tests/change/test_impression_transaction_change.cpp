@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "impression/aide_pdf.h"
@@ -163,7 +164,7 @@ TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText)
             (QStringList{"OPÉRATION DE CHANGE", tirets, "Donné : 100,00 USD", "Reçu : 280 000,00 FC",
                          "Taux : 2800.0", "N° Opération : 20240320110000AB12", "Date : 20/03/2024 11:00",
                          "Opérateur : Awa K.", tirets, "Merci de votre confiance", ""}));
-  EXPECT_EQ(partage.fichier, QDir::temp().filePath("change_20240320110000AB12.txt"));
+  EXPECT_EQ(partage.fichier, QDir(copieTravail::dossier()).filePath("change_20240320110000AB12.txt"));
   EXPECT_TRUE(plat(texteDuPdf(e->document(horloge::maintenant()))).contains(QStringLiteral("Scannez")));
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "cooperative_support.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "impression/blocs_pdf.h"
 #include "secteurs/cooperative/produits_cooperative.h"
@@ -136,7 +137,7 @@ TEST_F(RapportRecouvrementPdf, NomsDeFichiersNettoyes) {
   // A server-given currency cannot move the file out of the temporary folder, nor fail the run.
   const QString f =
       rr::_generatePdf(rr::calculer({}, rr::kCredit, {}, false, 0), rr::kCredit, {}, "../x", "a/b", {});
-  EXPECT_EQ(QFileInfo(f).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(f).absolutePath(), QFileInfo(copieTravail::dossier()).absoluteFilePath());
   ASSERT_TRUE(QFile::exists(f));
 
   const QString copie = rr::_savePdfToAppDirectory(f, "Rapport_Crédit_-_FC_-_Credit_scolaire");
@@ -146,7 +147,8 @@ TEST_F(RapportRecouvrementPdf, NomsDeFichiersNettoyes) {
   const QString evadee = rr::_savePdfToAppDirectory(f, "../x");
   EXPECT_EQ(QFileInfo(evadee).absolutePath(),
             QFileInfo(chemins::dossierDocuments("Quovane")).absoluteFilePath());
-  EXPECT_THROW(rr::_savePdfToAppDirectory(QDir::temp().filePath("absent.pdf"), "y"), ErreurMeruva);
+  EXPECT_THROW(rr::_savePdfToAppDirectory(QDir(copieTravail::dossier()).filePath("absent.pdf"), "y"),
+               ErreurMeruva);
 }
 
 class EcranRecouvrement : public TestCooperative {
@@ -223,7 +225,7 @@ TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
     for (auto* b : d->findChildren<QPushButton*>()) ordre << b->text();
     EXPECT_EQ(ordre, (QStringList{"Sauvegarder", "Afficher", "Partager", "Annuler"}));
     capturer(d, "recouvrement_options");
-    const QString f = QDir::temp().filePath("recouvrement_crédit_FC_Credit_scolaire.pdf");
+    const QString f = QDir(copieTravail::dossier()).filePath("recouvrement_crédit_FC_Credit_scolaire.pdf");
     const PdfLu lu(f);
     ASSERT_TRUE(lu.ouvert());
     const QString t = lu.textes(BlancsPdf::Otes).join('\n');

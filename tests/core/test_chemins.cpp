@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "core/chemins.h"
 #include "core/copie_travail.h"
@@ -76,18 +77,21 @@ TEST(DossierDocumentsEcran, PriveEtJamaisCeluiDUnAutre) {
   }
 }
 
-// Working copies asked together never share a file, are the owner's only, and a copy that cannot be
+// Working copies asked together never share a file, are the owner's only, go to the user's private
+// documents folder and never to the temporary folder every user shares, and a copy that cannot be
 // written leaves nothing behind.
 TEST(CopieTravail, UniquesPriveesEtRienEnCasDEchec) {
-  QTemporaryDir d;
+  QTemporaryDir tmp;
   const QByteArray tmpAvant = qgetenv("TMPDIR");
-  qputenv("TMPDIR", QFile::encodeName(d.path()));
+  qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+  std::optional<RuntimeEssai> r(std::in_place);
+  const QString prive = r->documents();
   QStringList chemins;
   for (int i = 0; i < 5; ++i)
     chemins << copieTravail::ecrire(QByteArray("%PDF-") + QByteArray::number(i), "rapport");
   for (int i = 0; i < 5; ++i) {
     ASSERT_FALSE(chemins[i].isEmpty());
-    EXPECT_EQ(QFileInfo(chemins[i]).dir().absolutePath(), QDir(d.path()).absolutePath());
+    EXPECT_EQ(QFileInfo(chemins[i]).dir().absolutePath(), QDir(prive).absolutePath());
     EXPECT_TRUE(QFileInfo(chemins[i]).fileName().startsWith(QStringLiteral("rapport_")));
     EXPECT_TRUE(chemins[i].endsWith(QStringLiteral(".pdf")));
     EXPECT_EQ(modeDe(chemins[i]), 0600);
@@ -95,42 +99,43 @@ TEST(CopieTravail, UniquesPriveesEtRienEnCasDEchec) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-") + QByteArray::number(i));
   }
+  EXPECT_EQ(modeDe(prive), 0700);
   EXPECT_EQ(QSet<QString>(chemins.begin(), chemins.end()).size(), 5);
   EXPECT_TRUE(copieTravail::ecrire({}, "vide").isEmpty());
   EXPECT_EQ(copieTravail::ecrire("x", "../hors", "txt").section(QLatin1Char('/'), 0, -2),
-            QDir(d.path()).absolutePath());
+            QDir(prive).absolutePath());
 
   // A fixed name: the later copy replaces the earlier one, and a link under that name is replaced,
   // never written through.
   const QString fixe = copieTravail::ecrireSous("un", "rapport_caisse.pdf");
-  ASSERT_EQ(fixe, QDir(d.path()).filePath(QStringLiteral("rapport_caisse.pdf")));
+  ASSERT_EQ(fixe, QDir(prive).filePath(QStringLiteral("rapport_caisse.pdf")));
   EXPECT_EQ(copieTravail::ecrireSous("deux", "rapport_caisse.pdf"), fixe);
   QFile lu(fixe);
   ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
   EXPECT_EQ(lu.readAll(), QByteArray("deux"));
   EXPECT_EQ(modeDe(fixe), 0600);
-  const QString victime = d.filePath(QStringLiteral("victime.txt"));
+  const QString victime = tmp.filePath(QStringLiteral("victime.txt"));
   QFile v(victime);
   ASSERT_TRUE(v.open(QIODevice::WriteOnly));
   v.write("intact");
   v.close();
-  ASSERT_TRUE(QFile::link(victime, d.filePath(QStringLiteral("piege.pdf"))));
+  ASSERT_TRUE(QFile::link(victime, QDir(prive).filePath(QStringLiteral("piege.pdf"))));
   EXPECT_FALSE(copieTravail::ecrireSous("x", "piege.pdf").isEmpty());
   ASSERT_TRUE(v.open(QIODevice::ReadOnly));
   EXPECT_EQ(v.readAll(), QByteArray("intact"));
-  EXPECT_FALSE(QFileInfo(d.filePath(QStringLiteral("piege.pdf"))).isSymLink());
+  EXPECT_FALSE(QFileInfo(QDir(prive).filePath(QStringLiteral("piege.pdf"))).isSymLink());
+  // Nothing went to the shared temporary folder.
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("victime.txt")});
 
-  // A folder that cannot be written: no path, no file.
-  QDir(d.path()).mkdir(QStringLiteral("ferme"));
-  const QString ferme = d.filePath(QStringLiteral("ferme"));
-  QFile::setPermissions(ferme, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  qputenv("TMPDIR", QFile::encodeName(ferme));
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(copieTravail::ecrire("x", "rapport").isEmpty());
-    EXPECT_TRUE(copieTravail::ecrireSous("x", "rapport.pdf").isEmpty());
-    EXPECT_TRUE(QDir(ferme).entryList(QDir::Files).isEmpty());
-  }
-  QFile::setPermissions(ferme, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // No private folder to be had (a link planted under its name): no path, no file anywhere.
+  r.emplace();
+  QTemporaryDir ouvert;
+  ASSERT_TRUE(QFile::link(ouvert.path(), r->documents()));
+  EXPECT_TRUE(copieTravail::ecrire("x", "rapport").isEmpty());
+  EXPECT_TRUE(copieTravail::ecrireSous("x", "rapport.pdf").isEmpty());
+  EXPECT_TRUE(QDir(ouvert.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("victime.txt")});
+  r.reset();
   if (tmpAvant.isEmpty())
     qunsetenv("TMPDIR");
   else

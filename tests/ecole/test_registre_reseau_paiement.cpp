@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
+#include "core/copie_travail.h"
 #include "registre_reseau_support.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
@@ -215,7 +216,7 @@ TEST_F(PaiementRegistreReseau, LHistoriqueSImprimeSurAutantDePagesQuIlFaut) {
   });
   const QString chemin = d->imprimerHistorique();
   EXPECT_EQ(partage, chemin);
-  EXPECT_EQ(chemin, QDir::temp().filePath("historique_paiementApprenant.pdf"));
+  EXPECT_EQ(chemin, QDir(copieTravail::dossier()).filePath("historique_paiementApprenant.pdf"));
   const PdfLu pdf(chemin);
   ASSERT_TRUE(pdf.ouvert());
   EXPECT_EQ(pdf.pages(), 2);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -261,7 +262,7 @@ TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
                          "Mise : 1 000,00 FC", "Nombre de cases : 2", "Montant : 2 000,00 FC",
                          "Solde : 1 000,00 FC", "Date : 2025-03-07", "Agent : Agent Kabila",
                          "N° Reçu : 20250307110005", tirets, "Merci de votre confiance", ""}));
-  EXPECT_EQ(partage.fichier, QDir::temp().filePath("recu_epargne_20250307110005.txt"));
+  EXPECT_EQ(partage.fichier, QDir(copieTravail::dossier()).filePath("recu_epargne_20250307110005.txt"));
   QFile f(partage.fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), partage.texte);

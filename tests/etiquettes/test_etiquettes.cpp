@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "core/copie_travail.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -171,7 +172,7 @@ TEST_F(Etiquettes, PanneauFormatsFermerEtImprimer) {
   EXPECT_FALSE(PreferencesStore::instance().getBool(QStringLiteral("etq_nom_visible")).has_value());
 
   const auto fichiers = [] {
-    return QDir::temp().entryList({QStringLiteral("etiquette_ABC-123_*.pdf")}).size();
+    return QDir(copieTravail::dossier()).entryList({QStringLiteral("etiquette_ABC-123_*.pdf")}).size();
   };
   const auto avant = fichiers();
   QDialog* d = ouvrir(QStringLiteral("Zebra E-58x40mm"));
@@ -393,7 +394,8 @@ TEST_F(EtiquettesOutil, DesignerGeneratesSavesAndPrints) {
   EXPECT_EQ(travail.value(QStringLiteral("tache")).toString(), QStringLiteral("Etiquette"));
   EXPECT_NEAR(travail.value(QStringLiteral("largeur")).toDouble(), 40 * kPointsParMm, 0.5);
   EXPECT_NEAR(travail.value(QStringLiteral("hauteur")).toDouble(), 30 * kPointsParMm, 0.5);
-  EXPECT_EQ(QDir::temp().entryList({QStringLiteral("etiquette_AB123_*.pdf")}).isEmpty(), false);
+  EXPECT_EQ(QDir(copieTravail::dossier()).entryList({QStringLiteral("etiquette_AB123_*.pdf")}).isEmpty(),
+            false);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "core/copie_travail.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "documents/selecteur_image.h"
@@ -263,7 +264,7 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
     }));
     const bool pdf = QLatin1String(bouton) == QLatin1String("boutonPdf");
     const QFileInfoList copies =
-        QDir(QDir::tempPath())
+        QDir(copieTravail::dossier())
             .entryInfoList({pdf ? "messagerie_financiere_*.pdf" : "messagerie_financiere_*.png"}, QDir::Files,
                            QDir::Time);
     ASSERT_FALSE(copies.isEmpty());

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/copie_travail.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
@@ -236,8 +237,8 @@ TEST_F(TransactionsMobileMoney, PdfDesLignesAffichees) {
   ASSERT_TRUE(
       attendreQue([&] { return (d = e->window()->findChild<QDialog*>("RapportGenere")) != nullptr; }));
   QFileInfo copie;
-  for (const QFileInfo& f :
-       QDir(QDir::tempPath()).entryInfoList({"transactions_mobile_money_*.pdf"}, QDir::Files, QDir::Time))
+  for (const QFileInfo& f : QDir(copieTravail::dossier())
+                                .entryInfoList({"transactions_mobile_money_*.pdf"}, QDir::Files, QDir::Time))
     if (f.lastModified().toMSecsSinceEpoch() >= avant - 1000) {
       copie = f;
       break;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "auth/connexion_parent.h"
+#include "core/copie_travail.h"
 #include "core/taches.h"
 #include "portail_support.h"
 #include "secteurs/ecole/portail/parent_recus_screen.h"
@@ -195,9 +196,9 @@ class Recus : public TestPortail {
     e->findChildren<QPushButton*>("reimprimer").at(carte)->click();
     QDialog* d = nullptr;
     EXPECT_TRUE(attendreQue([&] { return (d = dialogue("RapportGenere")) != nullptr; }));
-    const QStringList pdfs = QDir(QDir::tempPath()).entryList({"recu_*.pdf"}, QDir::Files, QDir::Time);
+    const QStringList pdfs = QDir(copieTravail::dossier()).entryList({"recu_*.pdf"}, QDir::Files, QDir::Time);
     if (pdfs.isEmpty()) return {};
-    QFile f(QDir(QDir::tempPath()).filePath(pdfs.first()));
+    QFile f(QDir(copieTravail::dossier()).filePath(pdfs.first()));
     f.open(QIODevice::ReadOnly);
     return lirePdfRecu(f.readAll());
   }

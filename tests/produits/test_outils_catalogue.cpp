@@ -12,6 +12,7 @@
 
 #include "captures_produits.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -164,7 +165,9 @@ TEST_F(OutilsCatalogue, ExportDuReleveEtSesActions) {
   QWidget ecran;
   ecran.resize(600, 600);
   ecran.show();
-  const auto releves = [] { return QDir::temp().entryList({QStringLiteral("releve_stock_*.pdf")}).size(); };
+  const auto releves = [] {
+    return QDir(copieTravail::dossier()).entryList({QStringLiteral("releve_stock_*.pdf")}).size();
+  };
   const auto avant = releves();
   attendre(releveStockPdf::_exporterReleveStockPdf(&ecran, ExportReleve{}));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Aucun mouvement à exporter"));
@@ -517,7 +520,9 @@ TEST_F(RapportStockEcran, VideErreurEtPdf) {
   EXPECT_FALSE(dialogue("progressionRapport"));
 
   produit(QStringLiteral("Sel"), QStringLiteral("S1"), 4, QStringLiteral("S1"), 0, QStringLiteral("FC"));
-  const auto listes = [] { return QDir::temp().entryList({QStringLiteral("liste_produits_*.pdf")}).size(); };
+  const auto listes = [] {
+    return QDir(copieTravail::dossier()).entryList({QStringLiteral("liste_produits_*.pdf")}).size();
+  };
   const auto avant = listes();
   lancer(e, "pdf", "tous");
   ASSERT_TRUE(attendreQue([] { return dialogue("optionsPdf"); }));

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "base_proforma.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -308,7 +309,7 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   QTest::mouseClick(imp->findChild<QPushButton*>("envoyerProforma"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return partages.size() == 1 && !imp->partageEnCours(); }));
   horloge::reinitialiser();
-  EXPECT_EQ(partages[0].fichier, QDir::temp().filePath("facture_proforma_17-12-2026.pdf"));
+  EXPECT_EQ(partages[0].fichier, QDir(copieTravail::dossier()).filePath("facture_proforma_17-12-2026.pdf"));
   EXPECT_TRUE(QFile::exists(partages[0].fichier));
   EXPECT_EQ(partages[0].texte,
             QString::fromUtf8("Mr, Mme Kalala, voici votre facture proforma du 17-12-2026\n"

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -30,9 +32,12 @@ class RapportVentesTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    _tmpAvant = qgetenv("TMPDIR");
-    QDir().mkpath(dossier() + QStringLiteral("/tmp"));
-    qputenv("TMPDIR", (dossier() + QStringLiteral("/tmp")).toUtf8());
+    // The working copies of this test alone: they go to the user's private runtime folder.
+    _runtimeAvant = qgetenv("XDG_RUNTIME_DIR");
+    QDir().mkpath(dossier() + QStringLiteral("/run"));
+    QFile::setPermissions(dossier() + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (dossier() + QStringLiteral("/run")).toUtf8());
     chemins::setDossierDocuments(dossier() + QStringLiteral("/Documents"));
     auto& p = PreferencesStore::instance();
     for (const auto& [k, v] :
@@ -63,10 +68,10 @@ class RapportVentesTest : public TestServeurEssai {
 
   void TearDown() override {
     chemins::setDossierDocuments({});
-    if (_tmpAvant.isEmpty())
-      qunsetenv("TMPDIR");
+    if (_runtimeAvant.isEmpty())
+      qunsetenv("XDG_RUNTIME_DIR");
     else
-      qputenv("TMPDIR", _tmpAvant);
+      qputenv("XDG_RUNTIME_DIR", _runtimeAvant);
     TestServeurEssai::TearDown();
   }
 
@@ -166,8 +171,8 @@ class RapportVentesTest : public TestServeurEssai {
   }
 
   QStringList pdfsTemporaires() const {
-    return QDir(dossier() + QStringLiteral("/tmp")).entryList({QStringLiteral("ventes_*.pdf")}, QDir::Files);
+    return QDir(copieTravail::dossier()).entryList({QStringLiteral("ventes_*.pdf")}, QDir::Files);
   }
 
-  QByteArray _tmpAvant;
+  QByteArray _runtimeAvant;
 };

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/erreur.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
@@ -337,7 +338,7 @@ TEST_F(EcranBenefices, RapportPdfEtSesActions) {
   ASSERT_TRUE(attendreQue([&] { return ouverts.size() == 1; }, 30000));
   const QString travail = ouverts[0];
   EXPECT_TRUE(QFileInfo(travail).fileName().startsWith(QStringLiteral("rapportBenefices_")));
-  EXPECT_EQ(QFileInfo(travail).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(travail).absolutePath(), QFileInfo(copieTravail::dossier()).absoluteFilePath());
   QFile f(travail);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString texte = texteDuPdfRapport(f.readAll());

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -280,7 +281,7 @@ TEST_F(DuplicataTest, ActionsEtOffreDuTicketEnAttente) {
   ASSERT_EQ(partages.size(), 1);
   EXPECT_EQ(partages[0].sujet, "Facture F7/../x - Duplicata");
   EXPECT_EQ(partages[0].texte, "Facture F7/../x du 2026-12-10\nClient: Kabila");
-  EXPECT_EQ(QFileInfo(partages[0].fichier).dir(), QDir(QDir::tempPath()));
+  EXPECT_EQ(QFileInfo(partages[0].fichier).dir(), QDir(copieTravail::dossier()));
 
   // A roll printer that refuses: the system dialog gets the same duplicate, built once.
   ImprimantesChoisies::choisirRecu("Ticket 80");

@@ -10,6 +10,7 @@
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -338,7 +339,7 @@ TEST_F(ImprimerScreenTest, SauvegardePartageEtRetour) {
   ASSERT_EQ(partages.size(), 1);
   EXPECT_EQ(partages[0].sujet, "Facture - Kivu Market");
   EXPECT_EQ(partages[0].texte, "Voici votre facture de Kivu Market");
-  EXPECT_EQ(partages[0].fichier, QDir::temp().filePath("facture_a4.pdf"));
+  EXPECT_EQ(partages[0].fichier, QDir(copieTravail::dossier()).filePath("facture_a4.pdf"));
   EXPECT_TRUE(QFileInfo::exists(partages[0].fichier));
 
   const std::vector<std::pair<const char*, const char*>> secteurs{

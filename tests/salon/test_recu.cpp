@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/montants.h"
 #include "impression/aide_pdf.h"
 #include "impression/format_pdf.h"
@@ -168,7 +169,7 @@ TEST_F(RecuSalon, TexteParatageEnQuatorzeLignes) {
   EXPECT_EQ(l[9], "MONTANT TOTAL : 1\u202F234,50\u00a0USD");
   EXPECT_EQ(l[11], "Date : 18/12/2026 10:20");
   EXPECT_EQ(l[13], "Merci de votre visite !");
-  EXPECT_EQ(partages[0].fichier, QDir::temp().filePath("ticket_service.txt"));
+  EXPECT_EQ(partages[0].fichier, QDir(copieTravail::dossier()).filePath("ticket_service.txt"));
   QFile f(partages[0].fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), t);

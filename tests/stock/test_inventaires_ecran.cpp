@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -130,7 +131,7 @@ TEST_F(EcranInventaires, RapportPdfTextesFormatsEtPages) {
   auto* e = ouvrir();
   const Row session = e->sessions().first();
   // The report of a session takes the place of the one written for it before.
-  const QString ancien = QDir::temp().filePath("inventaire_" + code + ".pdf");
+  const QString ancien = QDir(copieTravail::dossier()).filePath("inventaire_" + code + ".pdf");
   QFile vieux(ancien);
   ASSERT_TRUE(vieux.open(QIODevice::WriteOnly));
   vieux.write("ancien");
@@ -197,11 +198,11 @@ TEST_F(EcranInventaires, SauvegarderDeuxFoisFaitDeuxCopiesDatees) {
 TEST_F(EcranInventaires, SessionSansLigneEchoueSansFichier) {
   const QString code = attendre(svc.creer("2024-06-10", "S1", {}));
   db->rawUpdate("UPDATE inventaires SET statut = 'valide'");
-  QFile::remove(QDir(QDir::tempPath()).filePath("inventaire_" + code + ".pdf"));
+  QFile::remove(QDir(copieTravail::dossier()).filePath("inventaire_" + code + ".pdf"));
   auto* e = ouvrir();
   attendre(e->_exporterPdf(e->sessions().first()));
   EXPECT_EQ(BarreMessage::dernier(), "Erreur PDF: Aucune ligne comptée pour cette session");
-  EXPECT_FALSE(QFile::exists(QDir(QDir::tempPath()).filePath("inventaire_" + code + ".pdf")));
+  EXPECT_FALSE(QFile::exists(QDir(copieTravail::dossier()).filePath("inventaire_" + code + ".pdf")));
   EXPECT_TRUE(enfant<QPushButton>(e, "nouvelInventaire")->isEnabled());
 }
 

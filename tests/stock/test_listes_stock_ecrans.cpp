@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/copie_travail.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
@@ -235,7 +236,7 @@ TEST_F(ListesStock, StockParLotsPagesEtCouleurs) {
   }
 
   const QString fichier = attendre(e->ecrirePdf());
-  EXPECT_EQ(fichier, QDir::temp().filePath("stock_lots.pdf"));
+  EXPECT_EQ(fichier, QDir(copieTravail::dossier()).filePath("stock_lots.pdf"));
   QFile f(fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray pdf = f.readAll();

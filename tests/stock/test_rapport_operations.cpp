@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/copie_travail.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/montants.h"
@@ -289,10 +290,11 @@ TEST_F(RapportOperations, DepuisLeMenuJusquAuRapportGenere) {
     EXPECT_FALSE(essaiStock::dialogue("progresRapport"));
     EXPECT_TRUE(essaiStock::dialogue("rapportOperations")) << "stays open for another report";
     const QStringList faits =
-        QDir::temp().entryList({QStringLiteral("rapport_Operations_stock_*.pdf")}, QDir::Files, QDir::Time);
+        QDir(copieTravail::dossier())
+            .entryList({QStringLiteral("rapport_Operations_stock_*.pdf")}, QDir::Files, QDir::Time);
     ASSERT_FALSE(faits.isEmpty());
     if (pdftotextDisponible()) {
-      QFile f(QDir::temp().filePath(faits.first()));
+      QFile f(QDir(copieTravail::dossier()).filePath(faits.first()));
       ASSERT_TRUE(f.open(QIODevice::ReadOnly));
       const QString texte = texteDuPdf(f.readAll());
       EXPECT_TRUE(texte.contains("Succursale: Gombe"));

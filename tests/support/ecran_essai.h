@@ -1,5 +1,11 @@
 #pragma once
 
+//! les préférences de la firme d'un essai (`reglerPreferences({"idm=M1", ...})`), le navigateur ouvert
+//! (`ouvrirNavigateur`) et refermé en fin d'essai (`fermerEcran`), les pages sans intérêt pour l'essai
+//! (`enregistrerPagesVides`), les gestes sur un écran (`OutilsEcran` : `enfant`, `saisir`, `cliquer`,
+//! `dialogue`), les captures (`capturerWidget`, `capturerDeuxThemes`, `capturerImage` avec `imageAvec` pour
+//! une fenêtre et ce qui est ouvert dessus, `capturerDessusDeuxThemes`).
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>

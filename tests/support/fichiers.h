@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <utility>
 
+#include "core/copie_travail.h"
+
 // A file's bytes; empty when it cannot be read.
 inline QByteArray octetsFichier(const QString& chemin) {
   QFile f(chemin);
@@ -21,12 +23,12 @@ class CopiesTemporaires {
   QStringList nouvelles() const {
     QStringList faites;
     for (const QString& f : lister())
-      if (!_avant.contains(f)) faites << QDir::temp().filePath(f);
+      if (!_avant.contains(f)) faites << QDir(copieTravail::dossier()).filePath(f);
     return faites;
   }
 
  private:
-  QStringList lister() const { return QDir::temp().entryList({_filtre}, QDir::Files); }
+  QStringList lister() const { return QDir(copieTravail::dossier()).entryList({_filtre}, QDir::Files); }
   QString _filtre;
   QStringList _avant;
 };

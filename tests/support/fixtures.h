@@ -1,5 +1,17 @@
 #pragma once
 
+//! `expirerRequetes(ms)` n'avance l'horloge qu'une fois la requête partie et lue par le serveur d'essai
+//! quand un comportement de celui-ci la retarde (un délai posé pour un chemin précis, une photo, ou pour sa
+//! route) ; `tuerEnfantA(enfant, etape, ms)` tue un processus enfant à quelques ms d'une étape de son
+//! travail que l'essai voit (requêtes reçues, lignes écrites, `lignesEnfant`), jamais après un temps seul.
+//! `lancerEnfant` relance le programme d'essai comme l'enfant d'un essai coupé (variable, dossier de
+//! données, serveur d'essai), `ouvrirEnfant` ouvre, dans l'enfant, préférences et base puis dit « PRET ».
+//! `epuiserEvenements()`, ce qu'une action a mis en file (appels, affichage des widgets ajoutés) traité
+//! jusqu'au bout, en tours et non en temps ; les captures le font avant l'image et après le retour au thème
+//! clair. `ouvrirBaseAu(moment)`, la base prête à une heure fixée ; `ecran_serveur_essai.h` : la fixture
+//! d'un écran avec le serveur (`demarrer(moment, facteur)`, `nav`, `db`) ; `autorisations_essai.h` et
+//! `partages_essai.h` : les permissions accordées ou refusées, les partages gardés.
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <QStringList>

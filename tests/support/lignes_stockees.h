@@ -1,5 +1,10 @@
 #pragma once
 
+//! les rangées comme SQLite les tient, chaque colonne par `quote()` (NULL, '' et 0 distincts) : `rangees`,
+//! `surDefauts` (une écriture sur les défauts de sa table) et `image`/`ecrits`, tout ce qu'un événement a
+//! écrit dans le fichier, table par table, pour l'épingler colonne par colonne ou vérifier qu'une coupure
+//! ne laisse rien.
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>

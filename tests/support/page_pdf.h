@@ -1,5 +1,8 @@
 #pragma once
 
+//! le texte et les pages d'un PDF ; `spool_impression.h` : la file d'impression des essais, le PDF d'un
+//! travail (`pdf(n)`) et l'impression d'un reçu (`ImpressionRecuEssai`).
+
 #include <QBuffer>
 #include <QImage>
 #include <QPdfDocument>

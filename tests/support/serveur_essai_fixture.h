@@ -1,5 +1,13 @@
 #pragma once
 
+//! le serveur de remplacement démarré, ses réponses réglées (`repondreJson`, `repondrePng`,
+//! `repondreEnAttente` pour un paiement qui reste en attente ; `ComportementEssai::retenue`, une réponse
+//! retenue jusqu'à ce que l'essai la libère, au lieu d'un délai deviné) ; `chemins_essai.h` : ses adresses
+//! appelées par plusieurs essais ; `acces_base.h`, `etapes_accueil.h`, `lecture_code.h`, `erreur_essai.h` :
+//! la base et les préférences d'une fixture de secteur (`objetsSchema` : ce que le fichier tient de tables,
+//! d'index et de déclencheurs ; `ligne`), les étapes d'entrée de l'accueil mises de côté
+//! (`fermerSansEtapes` en fin d'essai), un code-barres ou QR lu dans une image, le message d'un refus.
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -5,6 +5,7 @@
 #include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/travailleur_base.h"
+#include "support/document_genere.h"
 #include "sync/pull_registry.h"
 #include "sync_fixture.h"
 
@@ -157,7 +158,7 @@ TEST_F(EnvoiApresEcriture, LeLecteurEnLigneLitLesProduitsEnvoyes) {
   EXPECT_EQ(rep.json.value(QStringLiteral("total")).toInt(), 1);
 }
 
-// The README's table of the synchronised tables, as the registries make it.
+// The sync document's table of the synchronised tables, as the registries make it.
 QString tableDesTables() {
   QSet<QString> journal, references;
   for (const PullSpec& p : PullRegistry::journalPour(QString())) journal.insert(p.table);
@@ -185,45 +186,18 @@ QString tableDesTables() {
   return t;
 }
 
-// The README beside the sources the test program was built from, when the build lies inside them.
-QString cheminReadme() {
-  QDir d(QCoreApplication::applicationDirPath());
-  do {
-    if (QFile::exists(d.filePath(QStringLiteral("README.md"))) &&
-        QFile::exists(d.filePath(QStringLiteral("src/core/registre_sync.cpp"))))
-      return d.filePath(QStringLiteral("README.md"));
-  } while (d.cdUp());
-  return {};
-}
-
 // Every synchronised table has its way back to the other devices (the inventories, worked on one
-// device, reach the others through the stock movements they write), and the README lists them as the
-// registries do. MERUVA_ECRIRE_README=1 writes the table there.
-TEST(TablesSynchronisees, ChaqueTableAUneReceptionEtLeReadmeLesListe) {
+// device, reach the others through the stock movements they write), and the sync document lists them as
+// the registries do.
+TEST(TablesSynchronisees, ChaqueTableAUneReceptionEtLaDocLesListe) {
   const QString table = tableDesTables();
   QStringList sansReception;
   for (const QString& l : table.split(QLatin1Char('\n')))
     if (l.endsWith(QLatin1String("| aucune |"))) sansReception << l.section(QLatin1Char('`'), 1, 1);
   EXPECT_EQ(sansReception, (QStringList{"inventaires", "inventaire_lignes"}));
 
-  const QString chemin = cheminReadme();
-  if (chemin.isEmpty()) GTEST_SKIP() << "build outside the sources: no README to compare";
-  QFile f(chemin);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  QString readme = QString::fromUtf8(f.readAll());
-  f.close();
-  const QString debut = QStringLiteral("<!-- tables synchronisées : début -->\n");
-  const QString fin = QStringLiteral("<!-- tables synchronisées : fin -->");
-  const qsizetype i = readme.indexOf(debut), j = readme.indexOf(fin);
-  ASSERT_TRUE(i >= 0 && j > i) << "markers missing in " << chemin.toStdString();
-  const QString actuelle = readme.mid(i + debut.size(), j - i - debut.size());
-  if (actuelle != table && qEnvironmentVariable("MERUVA_ECRIRE_README") == QLatin1String("1")) {
-    readme.replace(i + debut.size(), j - i - debut.size(), table);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(readme.toUtf8());
-    return;
-  }
-  EXPECT_EQ(actuelle, table) << "MERUVA_ECRIRE_README=1 rewrites the README's table";
+  documentGenere::verifier(QStringLiteral("docs/synchronisation.md"), QStringLiteral("tables synchronisées"),
+                           table);
 }
 
 }  // namespace

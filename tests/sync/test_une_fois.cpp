@@ -39,6 +39,7 @@
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/document_genere.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -1808,7 +1809,7 @@ TEST_F(UneFois, UnDepartEnLigneNeRegleQuUneFoisLaFactureDuSejour) {
             0);
 }
 
-// The README's list of what happens once, as the code's list makes it.
+// The account server contract's list of what happens once, as the code's list makes it.
 QString tableUneFois() {
   QString t = QStringLiteral(
       "| Événement | Ligne qui le garde | Chose | Occurrence | Refus |\n|---|---|---|---|---|\n");
@@ -1824,37 +1825,9 @@ QString tableUneFois() {
   return t;
 }
 
-QString cheminReadmeUneFois() {
-  QDir d(QCoreApplication::applicationDirPath());
-  do {
-    if (QFile::exists(d.filePath(QStringLiteral("README.md"))) &&
-        QFile::exists(d.filePath(QStringLiteral("src/core/une_fois.cpp"))))
-      return d.filePath(QStringLiteral("README.md"));
-  } while (d.cdUp());
-  return {};
-}
-
-// MERUVA_ECRIRE_README=1 writes the list there.
-TEST(ToutCeQuiNArriveQuUneFois, LeReadmeLesListeCommeLeCode) {
-  const QString chemin = cheminReadmeUneFois();
-  if (chemin.isEmpty()) GTEST_SKIP() << "build outside the sources: no README to compare";
-  QFile f(chemin);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  QString readme = QString::fromUtf8(f.readAll());
-  f.close();
-  const QString debut = QStringLiteral("<!-- une fois : début -->\n");
-  const QString fin = QStringLiteral("<!-- une fois : fin -->");
-  const qsizetype i = readme.indexOf(debut), j = readme.indexOf(fin);
-  ASSERT_TRUE(i >= 0 && j > i) << "markers missing in " << chemin.toStdString();
-  const QString table = tableUneFois();
-  const QString actuelle = readme.mid(i + debut.size(), j - i - debut.size());
-  if (actuelle != table && qEnvironmentVariable("MERUVA_ECRIRE_README") == QLatin1String("1")) {
-    readme.replace(i + debut.size(), j - i - debut.size(), table);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(readme.toUtf8());
-    return;
-  }
-  EXPECT_EQ(actuelle, table) << "MERUVA_ECRIRE_README=1 rewrites the README's list";
+TEST(ToutCeQuiNArriveQuUneFois, LeContratDuServeurLesListeCommeLeCode) {
+  documentGenere::verifier(QStringLiteral("docs/serveur_de_compte.md"), QStringLiteral("une fois"),
+                           tableUneFois());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
@@ -323,7 +324,7 @@ TEST_F(RapportFinancesTest, PdfOpeningRowFirstModeLineAndHeadingsOnce) {
   EXPECT_TRUE(contientFin(textes.last(), "TOTAUX")) << textes.last().right(300).toStdString();
 
   // The whole flow ends when the options dialog closes. The general report writes the same file.
-  const QString copie = QDir::temp().filePath("rapport_caisse.pdf");
+  const QString copie = QDir(copieTravail::dossier()).filePath("rapport_caisse.pdf");
   QFile::remove(copie);
   auto tache = e->_generateAndShowPdf();
   QDialog* d = nullptr;

@@ -12,6 +12,7 @@
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/copie_travail.h"
 #include "support/autorisations_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
@@ -153,7 +154,7 @@ TEST_F(RapportCaisseScreenTest, PdfHasTenColumnsOpeningRowFirstAndHeaderOnEveryP
   auto e = ouvrir();
   // Nothing is gathered before the dates and the user are chosen. The savings-credit report writes the
   // same temporary file, so an earlier test's copy is removed first.
-  const QString copie = QDir::temp().filePath("rapport_caisse.pdf");
+  const QString copie = QDir(copieTravail::dossier()).filePath("rapport_caisse.pdf");
   QFile::remove(copie);
   attendre(e->_generateAndShowPdf());
   EXPECT_EQ(Avis::dernier(), "Veuillez sélectionner les dates et un utilisateur");

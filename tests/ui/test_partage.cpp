@@ -29,7 +29,7 @@ TEST(Partage, CopieEcriteOuEchecDit) {
     bool ouvre;
     const char* erreur;  // nullptr: shared
   } cas[] = {{chemin, true, nullptr},
-             {QString(), true, "écriture impossible dans le dossier temporaire"},
+             {QString(), true, "écriture impossible dans le dossier des documents"},
              {chemin, false, "partage impossible"}};
   for (const auto& c : cas) {
     SCOPED_TRACE(c.erreur ? c.erreur : "partagé");

@@ -50,6 +50,7 @@ Rows lignesDe(const QVariant& v) {
 }
 
 void ecrire(const QString& chemin, const QByteArray& octets) {
+  if (chemin.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   QSaveFile f(chemin);
   if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
     throw ErreurMeruva(f.errorString());
@@ -215,8 +216,7 @@ QCoro::Task<> ImprimerPrestationAbonne::imprimerThermique() {
 }
 
 QString ImprimerPrestationAbonne::_cheminPartage() const {
-  return QDir(QDir::tempPath())
-      .filePath(chemins::nomFichierSur(QStringLiteral("recu_prestation_") + _e.iu + QStringLiteral(".pdf")));
+  return copieTravail::chemin(QStringLiteral("recu_prestation_") + _e.iu + QStringLiteral(".pdf"));
 }
 
 QCoro::Task<> ImprimerPrestationAbonne::_openA4() {
@@ -228,8 +228,7 @@ QCoro::Task<> ImprimerPrestationAbonne::_openA4() {
     // The operation number comes from server rows: the working copy's name makes it safe.
     const QString chemin =
         copieTravail::ecrire(recuPrestation::_generatePdf(entrees()), QStringLiteral("recu_") + _e.iu);
-    if (chemin.isEmpty())
-      throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+    if (chemin.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
     if (isVisible()) _showPdfOptions(chemin);
   } catch (const std::exception& ex) {
     _snack(QStringLiteral("Erreur génération A4: ") + texteErreur(ex));

@@ -597,7 +597,7 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   e.logo = _logo;
   const QString chemin =
       copieTravail::ecrire(feuilleCollecte::produire(e), QStringLiteral("fiche_prestation"));
-  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  if (chemin.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("dialogueFicheCollecte"));
   d->setWindowTitle(QStringLiteral("Fiche de prestation générée"));

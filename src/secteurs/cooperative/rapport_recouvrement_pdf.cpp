@@ -205,7 +205,7 @@ QString _generatePdf(const Donnees& d, const QString& type, const QString& secte
   const QString nom = nomFichier(type, devise, produit);
   const QString chemin = copieTravail::ecrireSous(pdf, nom);
   if (chemin.isEmpty())
-    throw ErreurMeruva(QStringLiteral("Écriture impossible: ") + QDir::temp().filePath(nom));
+    throw ErreurMeruva(QStringLiteral("Écriture impossible: ") + QDir(copieTravail::dossier()).filePath(nom));
   return chemin;
 }
 

@@ -347,7 +347,7 @@ QString DialoguePaiementReseau::imprimerHistorique() {
   const QString chemin = copieTravail::ecrireSous(historiquePdf(_historique, _apprenant),
                                                   QStringLiteral("historique_paiementApprenant.pdf"));
   if (chemin.isEmpty()) {
-    message(QStringLiteral("Impossible d'écrire l'historique : ") + QDir::tempPath());
+    message(QStringLiteral("Impossible d'écrire l'historique : ") + copieTravail::dossier());
     return {};
   }
   partage::partagerOuSignaler(this, chemin, QStringLiteral("historique_paiementApprenant.pdf"), QString());

@@ -342,7 +342,7 @@ DialoguePaiementReseau::Registre registrePaiement(RegistreReseauScreen* registre
 // `pdf` as a working copy named after `prefixe`; throws when it cannot be written.
 QString pdfTemporaire(const QString& prefixe, const QByteArray& pdf) {
   const QString chemin = copieTravail::ecrire(pdf, prefixe);
-  if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("écriture impossible dans le dossier temporaire"));
+  if (chemin.isEmpty()) throw ErreurMeruva(copieTravail::texteEchec());
   return chemin;
 }
 
@@ -723,7 +723,7 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
       copieTravail::ecrireSous(documentsRegistreReseau::fraisDetailsPdf(lignes, apprenant, maintenant),
                                documentsRegistreReseau::nomTemporaireFrais(apprenant, maintenant));
   if (chemin.isEmpty()) {
-    registreReseauScreen::journal(QStringLiteral("Erreur d'écriture du PDF : ") + QDir::tempPath());
+    registreReseauScreen::journal(QStringLiteral("Erreur d'écriture du PDF : ") + copieTravail::dossier());
     co_return;
   }
   _dernierPdf = chemin;
