@@ -492,10 +492,15 @@ TEST_F(DeuxPostes, LesReglagesDeLEntrepriseArriventParLaReceptionEtLaDetteGardeL
 // either mode; a setting the till saved and could not send yet stays its own until sent.
 TEST_F(DeuxPostes, LesReglagesDeFideliteArriventParLaReceptionEnLigneOuNon) {
   const QStringList& cles = fideliteCles::reglages();
-  // Another value at each round, so that each key is seen to change.
+  // Another value at each round, so that each key is seen to change; a number where the key holds one,
+  // as the server takes no text there.
   const auto valeurDe = [](const QString& cle, int tour) {
+    static const QStringList oui{"fidelite_client", "ne_pas_considerer_point_par_produit",
+                                 "afficher_qrcode", "fid_plafond_actif",
+                                 "fid_code_exige",  "fid_recomp_repete"};
     if (cle.contains(QLatin1String("devise"))) return tour ? QStringLiteral("USD") : QStringLiteral("FC");
-    return tour ? QStringLiteral("non") : QStringLiteral("oui");
+    if (oui.contains(cle)) return tour ? QStringLiteral("non") : QStringLiteral("oui");
+    return tour ? QStringLiteral("20") : QStringLiteral("10");
   };
   auto& prefs = PreferencesStore::instance();
   for (int tour = 0; tour < 2; ++tour) {
