@@ -455,6 +455,7 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE facture = 'HSE1'").toInt(), 2);
   EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
   EXPECT_EQ(recus[0].value("titre"), "REÇU DE PAIEMENT");
+  EXPECT_EQ(recus[0].value("abonne").toMap().value("rubrique"), "INFORMATIONS CLIENT");
   EXPECT_TRUE(
       recus[0].value("note").toString().contains("Encaisse: 60,00\u00a0FC\nEncaisse: 10,00\u00a0USD"));
   // The receipt says what was billed: the nights charged, the room and the consumptions.

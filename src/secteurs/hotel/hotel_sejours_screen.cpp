@@ -624,10 +624,8 @@ void HotelSejoursScreen::_recuPaiementMulti(QWidget* ecran, const QString& chamb
             {QStringLiteral("devise"), d},
             {QStringLiteral("nom_user"), QString()},
             {QStringLiteral("iu"), reference}});
-  const Row payeur{{QStringLiteral("nom"), nom},
-                   {QStringLiteral("iu"), reference},
-                   {QStringLiteral("categorie"), QStringLiteral("Chambre ") + chambreNumero},
-                   {QStringLiteral("telephone"), telephone}};
+  const Row payeur =
+      recusHotel::lignePayeur(nom, reference, QStringLiteral("Chambre ") + chambreNumero, telephone);
   recusHotel::ouvrir(ecran, {{QStringLiteral("abonne"), payeur},
                              {QStringLiteral("lignes"), lignes},
                              {QStringLiteral("iu"), reference},

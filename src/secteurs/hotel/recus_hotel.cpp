@@ -32,7 +32,6 @@ void ouvrir(QWidget* ecran, const QVariantMap& args) {
   if (auto* nav = Navigateur::de(ecran)) nav->push(kEcranRecu, args);
 }
 
-namespace {
 Row lignePayeur(const QString& nom, const QString& iu, const QString& categorie, const QString& telephone) {
   return {{QStringLiteral("nom"), nom},
           {QStringLiteral("iu"), iu},
@@ -40,7 +39,6 @@ Row lignePayeur(const QString& nom, const QString& iu, const QString& categorie,
           {QStringLiteral("telephone"), telephone},
           {QStringLiteral("rubrique"), QStringLiteral("INFORMATIONS CLIENT")}};
 }
-}  // namespace
 
 void _recuPaiement(QWidget* ecran, const QString& chambreNumero, const QString& nom, const QString& telephone,
                    const QString& devise, const QString& note, double montant, const QString& reference,

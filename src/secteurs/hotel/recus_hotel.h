@@ -20,6 +20,8 @@ inline const QString kEcranRecu = QStringLiteral("ImprimerPrestationAbonne");
 QVariantMap arguments(const Row& payeur, double montant, const QString& devise, const QString& reference,
                       const QString& titre, const QString& modePaiement, const QString& note);
 void ouvrir(QWidget* ecran, const QVariantMap& arguments);
+// The payer's box of every hotel receipt, headed "INFORMATIONS CLIENT".
+Row lignePayeur(const QString& nom, const QString& iu, const QString& categorie, const QString& telephone);
 
 // A payment receipt (check-in, check-out, an extension's notice); records nothing.
 void _recuPaiement(QWidget* ecran, const QString& chambreNumero, const QString& nom, const QString& telephone,
