@@ -168,6 +168,21 @@ int postCRL(int port, const QByteArray& chemin, const QByteArray& corps, int c) 
   return recu.startsWith("HTTP/1.1 ") ? recu.mid(9, 3).toInt() : 0;
 }
 
+// One wrong pairing code sent from an address no terminal uses (status of the answer).
+int devinerCRL(int port) {
+  QTcpSocket s;
+  if (!s.bind(QHostAddress(QStringLiteral("127.0.0.250")), 0)) return 0;
+  s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+  if (!s.waitForConnected(10000)) return 0;
+  const QByteArray corps = R"({"code":"000000","nom":"devineur"})";
+  s.write("POST /appairer HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " +
+          QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps);
+  QByteArray recu;
+  while (s.waitForReadyRead(10000)) recu += s.readAll();
+  recu += s.readAll();
+  return recu.startsWith("HTTP/1.1 ") ? recu.mid(9, 3).toInt() : 0;
+}
+
 QByteArray paiementCRL(int c, int i) {
   char corps[512];
   std::snprintf(corps, sizeof corps,
@@ -325,6 +340,13 @@ int main(int argc, char** argv) {
                          {}, c);
         };
         const auto paiements = [&](int c, int i) { return postCRL(port, "/ventes", paiementCRL(c, i), c); };
+        // Four threads of one guesser, each at 500 tries a second: 2 000 wrong codes a second in all.
+        const auto devineur = [&](int, int i) {
+          thread_local std::chrono::steady_clock::time_point debut;
+          if (i == 0) debut = std::chrono::steady_clock::now();
+          std::this_thread::sleep_until(debut + std::chrono::microseconds(2000) * i);
+          return devinerCRL(port);
+        };
         const struct {
           const char* nom;
           int clients, requetes;
@@ -336,6 +358,7 @@ int main(int argc, char** argv) {
             {"5 x 40 lignes de panier", 5, 40, lignes},
             {"50 x 60 lignes de panier", 50, 60, lignes},
             {"30 x 50 paiements POST /ventes", 30, 50, paiements},
+            {"un devineur, 2 000 codes d'appairage faux par seconde (3 s)", 4, 1500, devineur},
         };
         code = 0;
         for (const auto& c : charges) {
