@@ -562,11 +562,15 @@ TEST_F(DeuxPostes, CeQuiAttendPartALaPremiereReceptionQuandLeServeurRevient) {
   horloge::avancer(30000);
   EXPECT_TRUE(attendreQue(pousse)) << "nothing pushed within one reception period of the server's return";
   EXPECT_LT(horloge::maintenant(), finAttente);
+  // The engine was started with its receptions: nothing of it may run on into the next test.
+  attendreRepos();
   moteur.reinitialiser();
 
   posteB();
   synchroPostes::recevoir();
   EXPECT_EQ(figures().ventes, ventesA);
+  attendreRepos();
+  moteur.reinitialiser();
 }
 
 // Device 1 works offline-first and pushes its catalogue and a sale; device 2 depends on the internet.
