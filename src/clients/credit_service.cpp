@@ -222,8 +222,8 @@ double somme(const Rows& lignes, const char* cle) {
 Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, const QString& client) {
   Rows nonSoldees;
   for (const Row& f : resumesLocaux(db, ctx, client))
-    if (montants::centimes(f.value(QStringLiteral("total")).toDouble()) >
-        montants::centimes(f.value(QStringLiteral("paye")).toDouble()))
+    if (montants::centimes(lecteurNombre::champ(f, "total")) >
+        montants::centimes(lecteurNombre::champ(f, "paye")))
       nonSoldees << f;
   return nonSoldees;
 }
@@ -248,7 +248,7 @@ QList<CreditService::Du> CreditService::duClient(const ContexteCredit& ctx, cons
     it->reste += reste;
     it->rendre += rendre;
   };
-  const auto nombre = [](const Row& f, const char* cle) { return f.value(QLatin1String(cle)).toDouble(); };
+  const auto nombre = [](const Row& f, const char* cle) { return lecteurNombre::champ(f, cle); };
   for (const Row& f : resumes) {
     const QString devise = f.value(QStringLiteral("devise_vente")).toString();
     if (montants::centimes(nombre(f, "reste")) > 0) {
@@ -284,9 +284,9 @@ QList<CreditService::Du> CreditService::depuisVariant(const QVariant& v) {
   QList<Du> du;
   for (const QVariant& e : v.toList()) {
     const QVariantMap m = e.toMap();
-    du << Du{m.value(QStringLiteral("devise")).toString(), m.value(QStringLiteral("total")).toDouble(),
-             m.value(QStringLiteral("paye")).toDouble(), m.value(QStringLiteral("reste")).toDouble(),
-             m.value(QStringLiteral("rendre")).toDouble()};
+    du << Du{m.value(QStringLiteral("devise")).toString(), lecteurNombre::champ(m, "total"),
+             lecteurNombre::champ(m, "paye"), lecteurNombre::champ(m, "reste"),
+             lecteurNombre::champ(m, "rendre")};
   }
   return du;
 }
