@@ -270,6 +270,7 @@ TEST_F(EchangeVentesTest, ImportDesVentesEnEchec) {
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes")), 0);
   base().execute(QStringLiteral("DROP TRIGGER boum_echange"));
 
+  const QString kDelaiDepasse = QStringLiteral("Erreur: Exception: Délai d'attente de la requête dépassé");
   const struct {
     const char* nom;
     ComportementEssai comportement;
@@ -283,13 +284,15 @@ TEST_F(EchangeVentesTest, ImportDesVentesEnEchec) {
        {.statut = 200, .corps = R"({"status":"error","message":"Période fermée"})"},
        "Période fermée"},
       {"non JSON", {.statut = 200, .corps = "<html>"}, "Erreur: "},
-      {"délai", {.delaiMs = 3000}, "Erreur: Exception: Délai d'attente de la requête dépassé"},
+      {"délai", {.retenue = std::make_shared<std::atomic<bool>>(true)}, kDelaiDepasse},
   };
-  horloge::setFacteurDelais(0.001);
   for (const auto& c : cas) {
     serveurEssai().effacerComportements();
     serveurEssai().setComportement(kCheminRecupVentes, c.comportement);
+    // Only the held answer meets a shortened wait: an answer that comes must never race it.
+    horloge::setFacteurDelais(c.attendu == kDelaiDepasse ? 0.001 : 1.0);
     e = recevoirVentes();
+    if (c.comportement.retenue) c.comportement.retenue->store(false);
     EXPECT_TRUE(e.message.startsWith(c.attendu)) << c.nom << ": " << e.message.toStdString();
     EXPECT_FALSE(e.succes) << c.nom;
   }
