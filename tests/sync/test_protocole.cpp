@@ -258,8 +258,9 @@ TEST_F(Protocole, RejetsHorsDuLotIgnores) {
 TEST_F(Protocole, LotRejoueSansDoublonSurLeServeur) {
   ventes(3);
   envoyer(QStringLiteral("ventes"));
-  // The answer was lost: the device sends the same rows again.
-  base().rawUpdate(QStringLiteral("UPDATE ventes SET etat = 'no'"));
+  // The answer was lost: the device sends the same rows again. Quietly, so that no automatic push
+  // sends them a third time beside the test's.
+  sansAvis([](Executor& e) { return e.rawUpdate(QStringLiteral("UPDATE ventes SET etat = 'no'")); });
   EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 3);
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 3);
   EXPECT_EQ(auto_sync_essai::receptions(serveurEssai(), QStringLiteral("ventes")), 6);
@@ -389,8 +390,10 @@ TEST_F(Protocole, PreparationDesTables) {
   // acknowledged ones are left alone.
   const qint64 ancienne = vente();
   const qint64 envoyee = vente({{QStringLiteral("etat"), QStringLiteral("ok")}});
-  base().rawUpdate(QStringLiteral("UPDATE ventes SET iu = '0' WHERE id = ?"), {ancienne});
-  base().rawUpdate(QStringLiteral("UPDATE ventes SET iu = '' WHERE id = ?"), {envoyee});
+  sansAvis([&](Executor& e) {
+    e.rawUpdate(QStringLiteral("UPDATE ventes SET iu = '0' WHERE id = ?"), {ancienne});
+    return e.rawUpdate(QStringLiteral("UPDATE ventes SET iu = '' WHERE id = ?"), {envoyee});
+  });
   // A synchronised table without its state column gets it, with every row to send.
   base().execute(QStringLiteral("DROP TABLE IF EXISTS categories_depenses"));
   // Nor an iu: it gets one of its own, the local id with the random tail, and so do the rows written
@@ -475,7 +478,9 @@ TEST_F(Protocole, EtatSyncDesTablesQuiLeNomment) {
 
 TEST_F(Protocole, MarquerLotEnvoye) {
   ventes(900);
-  base().rawUpdate(QStringLiteral("UPDATE ventes SET status = '5' WHERE id % 100 = 0"));
+  sansAvis([](Executor& e) {
+    return e.rawUpdate(QStringLiteral("UPDATE ventes SET status = '5' WHERE id % 100 = 0"));
+  });
   const Rows lignes = base().rawQuery(QStringLiteral("SELECT id FROM ventes"));
   Executor* db = attendre(base().database());
   marquerLotEnvoye(*db, QStringLiteral("ventes"), lignes, QStringLiteral("status != ?"), {5});
