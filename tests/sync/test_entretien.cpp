@@ -29,9 +29,10 @@ class EntretienServeurTest : public SyncTest {
   }
 
   // n live products of branch S1 with a local baseline, plus a service and a product without one
-  // that must never be sent.
+  // that must never be sent. Written quietly: a push that the writes woke would re-anchor after its
+  // pass, beside the test's own re-anchoring.
   static void produitsAvecBaseline(int n) {
-    base().transaction([&](Executor& e) {
+    sansAvis([&](Executor& e) {
       for (int i = 0; i < n; ++i) {
         const QString bc = QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0'));
         e.rawInsert(
@@ -50,6 +51,13 @@ class EntretienServeurTest : public SyncTest {
       e.rawInsert(QStringLiteral(
           "INSERT INTO entre_sorties (produit, operation, qte, barcode, idm, id_suc, "
           "status, etat) VALUES ('Serv', 'Report initial', 1, 'SERV', 'M1', 'S1', '0', 'ok')"));
+      return n;
+    });
+  }
+  static void viderProduits() {
+    sansAvis([](Executor& e) {
+      e.rawUpdate(QStringLiteral("DELETE FROM produits"));
+      return e.rawUpdate(QStringLiteral("DELETE FROM entre_sorties"));
     });
   }
   QList<int> taillesLots() {
@@ -92,8 +100,7 @@ TEST_F(EntretienServeurTest, ReancrageParLotsDe400EtSesRefus) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    base().rawUpdate(QStringLiteral("DELETE FROM produits"));
-    base().rawUpdate(QStringLiteral("DELETE FROM entre_sorties"));
+    viderProduits();
     serveurEssai().avecBase(
         [](ConnexionSqlite& b) { b.execute(QStringLiteral("DELETE FROM baselines_essai")); });
     PreferencesStore::instance().remove(kDrapeauReancrage);
@@ -115,8 +122,7 @@ TEST_F(EntretienServeurTest, ReancrageParLotsDe400EtSesRefus) {
         << journal.lignes().join(QLatin1Char('\n')).toStdString();
   }
   // The barcodes and local quantities travel; a null quantity as 0; the key as configured.
-  base().rawUpdate(QStringLiteral("DELETE FROM produits"));
-  base().rawUpdate(QStringLiteral("DELETE FROM entre_sorties"));
+  viderProduits();
   PreferencesStore::instance().remove(kDrapeauReancrage);
   produitsAvecBaseline(2);
   attendre(moteur()._reancrerBaselineServeur(nullptr, QStringLiteral("M1"), QStringLiteral("S1")));
