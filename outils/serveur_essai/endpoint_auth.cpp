@@ -30,21 +30,6 @@ QJsonArray lignesJsonAuthEssai(const Rows& lignes) {
   return a;
 }
 
-// The desk rules an administrator saved through api_change_reglages.php.
-QJsonObject changeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
-  QJsonObject o;
-  serveur.avecBase([&](ConnexionSqlite& base) {
-    if (base.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'change_reglages_essai'"))
-            .isEmpty())
-      return;
-    for (const Row& l : base.rawQuery(
-             QStringLiteral("SELECT cle, valeur FROM change_reglages_essai WHERE idm = ? ORDER BY cle"),
-             {idm}))
-      o.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
-  });
-  return o;
-}
-
 ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString email = r.valeur(QStringLiteral("email"));
   const QString mdp = r.valeur(QStringLiteral("mdp"));

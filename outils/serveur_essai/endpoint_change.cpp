@@ -30,6 +30,21 @@ ReponseHttp reglagesChangeEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 }  // namespace
 
+// The desk rules an administrator saved through api_change_reglages.php.
+QJsonObject changeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
+  QJsonObject o;
+  serveur.avecBase([&](ConnexionSqlite& base) {
+    if (base.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'change_reglages_essai'"))
+            .isEmpty())
+      return;
+    for (const Row& l : base.rawQuery(
+             QStringLiteral("SELECT cle, valeur FROM change_reglages_essai WHERE idm = ? ORDER BY cle"),
+             {idm}))
+      o.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
+  });
+  return o;
+}
+
 void enregistrerChange(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
     base.execute(

@@ -258,6 +258,8 @@ ReponseHttp refsDepuis(ServeurEssai& serveur, const RequeteHttp& r) {
   QJsonObject firme = reglagesEntrepriseEssai(serveur, idm);
   if (const QJsonObject fidelite = fideliteReglagesEssai(serveur, idm); !fidelite.isEmpty())
     firme.insert(QStringLiteral("fidelite_reglages"), fidelite);
+  if (const QJsonObject change = changeReglagesEssai(serveur, idm); !change.isEmpty())
+    firme.insert(QStringLiteral("change_reglages"), change);
   const QByteArray reglages = QJsonDocument(firme).toJson(QJsonDocument::Compact);
   // The firm's open conflicts ride along, so that no screen has to ask for them.
   const int conflits = une_fois_essai::conflitsOuverts(serveur, idm);

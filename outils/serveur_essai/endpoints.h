@@ -51,6 +51,8 @@ void enregistrerFidelite(ServeurEssai& serveur);  // api_fidelite_comptes.php, a
 class QJsonObject;
 class QString;
 QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
+// The exchange desk's rules a firm saved, for signin.php and the reference pull.
+QJsonObject changeReglagesEssai(ServeurEssai& serveur, const QString& idm);
 void enregistrerCaisse(ServeurEssai& serveur);  // api_appercu_ventes.php, process_payment_brivexpos.php
 // /prelk/mob/transactions_brivexpos.php: the payments the gateway's request endpoint received
 void enregistrerMobileMoney(ServeurEssai& serveur);

@@ -4,7 +4,7 @@
 
 #include "auth/contexte_connexion.h"
 #include "auth/mot_de_passe_local.h"
-#include "auth/recopies_connexion.h"
+#include "core/recopies_reglages.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/fidelite_cles.h"
@@ -107,7 +107,7 @@ QCoro::Task<bool> ConnexionService::enLigne(QString email, QString motDePasse, V
       fideliteCles::appliquerDepuisConnexion(PreferencesStore::instance(),
                                              r.json.value(QStringLiteral("fidelite_reglages")));
       co_await contexte::recopierJourneeReglages(r.json.value(QStringLiteral("journee_reglages")));
-      recopiesConnexion::appliquer(r.json);
+      recopiesReglages::appliquer(r.json);
       reponse.insert(QStringLiteral("meruva"), QStringLiteral("oui"));
       co_await contexte::enregistrerUtilisateurLocal(reponse);
       apresConnexion();

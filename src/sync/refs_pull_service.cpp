@@ -15,6 +15,7 @@
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
 #include "core/preferences_store.h"
+#include "core/recopies_reglages.h"
 #include "core/reglages_entreprise.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
@@ -85,6 +86,7 @@ void logRefs(const QString& texte) { qInfo().noquote() << QStringLiteral("[RefsP
 // The firm's settings come with every answer: a change made on another device lands here.
 QCoro::Task<> appliquerReglages(PreferencesStore& p, QJsonObject reponse) {
   const QJsonValue reglages = reponse.value(QLatin1String("reglages"));
+  if (reglages.isObject()) recopiesReglages::appliquer(reglages.toObject());
   if (reglages.isObject() && ReglagesEntreprise::appliquer(p, reglages.toObject().toVariantMap())) {
     Executor* db = co_await DatabaseService::instance().database();
     JourneeCommerciale::appliquerAuxDeclencheurs(*db);

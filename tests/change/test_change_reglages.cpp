@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 #include "auth/connexion_service.h"
-#include "auth/recopies_connexion.h"
+#include "core/recopies_reglages.h"
 
 #include "core/database_service.h"
 #include "core/montants.h"
@@ -14,6 +14,7 @@
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "sync/refs_pull_service.h"
 
 namespace testChangeReglages {
 
@@ -54,7 +55,7 @@ class ChangeReglagesTest : public TestServeurEssai {
     db = attendre(DatabaseService::instance().database());
   }
   void TearDown() override {
-    recopiesConnexion::retirer(QStringLiteral("change_reglages"));
+    recopiesReglages::retirer(QStringLiteral("change_reglages"));
     TestServeurEssai::TearDown();
   }
   // One ledger row; a null status is stored as NULL.
@@ -244,7 +245,7 @@ TEST_F(ChangeReglagesTest, SavingTellsHowFarTheRuleWent) {
   EXPECT_EQ(
       ChangeReglages::message(true, libelle),
       QStringLiteral("Blocage sur solde insuffisant enregistré pour toute l'entreprise. Les autres postes "
-                     "l'appliqueront à leur prochaine connexion."));
+                     "l'appliqueront dans la minute."));
   serveurEssai().arreter();
   EXPECT_FALSE(attendre(ChangeReglages::enregistrer(regle)));
   EXPECT_EQ(
@@ -297,6 +298,19 @@ TEST_F(ChangeReglagesTest, SignInBringsTheAdministratorsRulesToAnotherDevice) {
   EXPECT_TRUE(ChangeReglages::capitalExige());
   EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("autre_cle"), QStringLiteral("<absent>")),
             QStringLiteral("<absent>"));
+
+  // A rule the administrator changes afterwards on another device reaches this signed-in one with its
+  // next reception, without signing in again.
+  serveurEssai().avecBase([idm](ConnexionSqlite& base) {
+    base.rawUpdate(
+        QStringLiteral("INSERT OR REPLACE INTO change_reglages_essai (idm, cle, valeur) VALUES (?, "
+                       "'chg_bloquer_solde', 'oui')"),
+        {QString::number(idm)});
+  });
+  EXPECT_FALSE(ChangeReglages::bloquerSiSoldeInsuffisant());
+  attendre(RefsPullService::instance().pull(true));
+  EXPECT_TRUE(ChangeReglages::bloquerSiSoldeInsuffisant());
+  EXPECT_EQ(ChangeReglages::deviseLocale(), QStringLiteral("CDF"));
 }
 
 }  // namespace

@@ -130,8 +130,7 @@ QString ChangeReglages::message(bool ok, const QString& libelle) {
   if (ok)
     return libelle +
            QStringLiteral(
-               " enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine "
-               "connexion.");
+               " enregistré pour toute l'entreprise. Les autres postes l'appliqueront dans la minute.");
   return (libelle + QStringLiteral(" enregistré. ") + raisonDerniereChange).trimmed();
 }
 

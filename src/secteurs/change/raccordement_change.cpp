@@ -1,8 +1,8 @@
 #include "secteurs/change/raccordement_change.h"
 
-#include "auth/recopies_connexion.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/recopies_reglages.h"
 #include "core/serveur_client.h"
 #include "depenses/caisse_especes.h"
 #include "profil/sections_secteurs.h"
@@ -55,8 +55,8 @@ void raccorderChange() {
                                   return new SectionChangeMobileMoney(reglages, role, parent);
                                 });
 
-  // The administrator's desk rules reach the other devices through their next sign-in.
-  recopiesConnexion::enregistrer(QStringLiteral("change_reglages"), [](const QJsonObject& reponse) {
+  // The administrator's desk rules reach the firm's other devices at their next reception.
+  recopiesReglages::enregistrer(QStringLiteral("change_reglages"), [](const QJsonObject& reponse) {
     const QJsonObject regles = reponse.value(QStringLiteral("change_reglages")).toObject();
     auto& p = PreferencesStore::instance();
     p.ecrireEnLot([&] {

@@ -1,20 +1,20 @@
-#include "auth/recopies_connexion.h"
+#include "core/recopies_reglages.h"
 
 #include <QDebug>
 #include <QMap>
 
 #include "core/erreur.h"
 
-namespace recopiesConnexion {
+namespace recopiesReglages {
 namespace {
-QMap<QString, recopiesConnexion::Recopie>& recopies() {
-  static QMap<QString, recopiesConnexion::Recopie> r;
+QMap<QString, recopiesReglages::Recopie>& recopies() {
+  static QMap<QString, recopiesReglages::Recopie> r;
   return r;
 }
 }  // namespace
-}  // namespace recopiesConnexion
+}  // namespace recopiesReglages
 
-namespace recopiesConnexion {
+namespace recopiesReglages {
 void enregistrer(const QString& nom, Recopie recopie) { recopies().insert(nom, std::move(recopie)); }
 
 void retirer(const QString& nom) { recopies().remove(nom); }
@@ -24,9 +24,9 @@ void appliquer(const QJsonObject& reponse) {
     try {
       it.value()(reponse);
     } catch (const std::exception& e) {
-      qWarning().noquote() << it.key() + QStringLiteral(" : réglages de connexion non gardés (") +
+      qWarning().noquote() << it.key() + QStringLiteral(" : réglages de l'entreprise non gardés (") +
                                   texteErreur(e) + QStringLiteral(")");
     }
   }
 }
-}  // namespace recopiesConnexion
+}  // namespace recopiesReglages
