@@ -108,8 +108,8 @@ TEST_F(Change, UneSeuleDeviseDonneLaNoteSinonLaListeCommenceParLaMonnaieDuPays) 
 TEST_F(Change, ChaqueRegleParleDeChaqueReponse) {
   auto* s = ouvrirChange(QStringLiteral("Admin"));
   ASSERT_NE(s, nullptr);
-  // The desk rules still come with the sign-in only.
-  const auto cas = reponses(QStringLiteral("ces règles"), QStringLiteral("à leur prochaine connexion."));
+  // The desk rules reach the other devices with their receptions, like the firm's other settings.
+  const auto cas = reponses(QStringLiteral("ces règles"));
   bool on = false;
   for (const auto& c : cas) {
     SCOPED_TRACE(static_cast<int>(c.cas));
