@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -80,14 +79,6 @@ QCoro::Task<> dialogueSynchronisationNuage(QPointer<QWidget> ecran) {
                         "automatiquement à chaque opération en mode tout-en-ligne."),
       ok);
 }
-
-class MenuDefilantDashboard : public QProxyStyle {
- public:
-  int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override {
-    if (h == QStyle::SH_Menu_Scrollable) return 1;
-    return QProxyStyle::styleHint(h, o, w, r);
-  }
-};
 
 // The branch name, cut with an ellipsis when the bar is too narrow for it.
 class TitreElideDashboard : public QLabel {
@@ -486,11 +477,7 @@ void Dashboard::_onCloud() {
 
 QMenu* Dashboard::ouvrirMenu() {
   auto* menu = new QMenu(this);
-  // Taller than the window: one scrolling column rather than columns side by side.
-  auto* style = new MenuDefilantDashboard;
-  style->setParent(menu);
-  menu->setStyle(style);
-  menu->setMaximumHeight(std::max(240, window()->height() - 24));
+  defilement::menu(menu, this);
   menu->setObjectName(QStringLiteral("menuPrincipal"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   _buildMenuItems(menu);

@@ -8,6 +8,7 @@
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
+#include "ui/defilement.h"
 
 namespace menuAccueil {
 
@@ -35,6 +36,7 @@ QStringList cles(const QList<EntreeMenuAccueil>& entrees, bool admin, const QStr
 QMenu* ouvrir(QWidget* ecran, QToolButton* bouton, const MenuAccueil& m,
               std::function<void(const QString&)> choisi) {
   auto* menu = new QMenu(ecran);
+  defilement::menu(menu, ecran);
   menu->setObjectName(m.nom);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   if (!m.tete.isEmpty()) {

@@ -121,7 +121,11 @@ QAction* itemMenuDecrit(QMenu* menu, const QString& description, const QString& 
     d->setMaximumHeight(int(fm.lineSpacing() * 1.3 * 2) + 2);
     colonne->addWidget(d);
   }
-  w->setFixedHeight(std::max(48, colonne->sizeHint().height()));
+  // Measured at the width it is drawn: a wrapped label's own guess makes a one-line description as tall
+  // as three, and the row would spread its lines apart.
+  w->setFixedHeight(std::max(48, colonne->hasHeightForWidth() ? colonne->heightForWidth(w->minimumWidth())
+                                                              : colonne->sizeHint().height()));
+  colonne->addStretch(1);
   // The pointer is the row's, whichever label it is over.
   for (QWidget* enfant : w->findChildren<QWidget*>()) enfant->setAttribute(Qt::WA_TransparentForMouseEvents);
   action->setDefaultWidget(w);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMenu;
 class QScrollArea;
 class QWidget;
 
@@ -9,4 +10,8 @@ class QWidget;
 // `nom` when one is given.
 namespace defilement {
 QScrollArea* zone(QWidget* parent, const QString& nom = {});
+// A menu that may be taller than the window it opens over: one column that scrolls, no taller than
+// that window. Left alone, Qt lays its entries out in columns side by side, which run off a smaller
+// screen.
+void menu(QMenu* menu, const QWidget* fenetre);
 }  // namespace defilement

@@ -6,7 +6,8 @@
 //! hauteur minimale (`bouton::simple`, `bouton::regle` pour un bouton d'une autre sorte, un
 //! `BoutonOccupe`), le petit bouton d'une barre ou d'une carte avec son signe et son aide (`bouton::outil`)
 //! ; `ui/surface.h` : un cadre ou un fond peint par le rôle du thème (`surface::cadre`, `surface::fond`,
-//! `surface::fondPeint`) ; `ui/defilement.h` : la zone défilante sans cadre (`defilement::zone`) ;
+//! `surface::fondPeint`) ; `ui/defilement.h` : la zone défilante sans cadre (`defilement::zone`) et le menu
+//! plus haut que sa fenêtre, une colonne qui défile (`defilement::menu`) ;
 //! `ui/saisie.h` : le champ de texte nommé avec son indication (`saisie::champ`) ; `ui/barre_attente.h` :
 //! la fine barre qui bouge pendant une attente (`barreAttente::creer`) ; `ui/police.h` : la police d'un
 //! widget ou d'une cellule mise en gras (`police::gras`).

@@ -2,11 +2,18 @@
 
 #include <QDir>
 #include <QThread>
+#include <QThreadPool>
 
+#include "accueil/dashboard_entry_hook.h"
+#include "app/demarrage.h"
 #include "app/my_app.h"
+#include "core/avis_ecriture.h"
+#include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/migration.h"
 #include "core/migration_service.h"
+#include "core/serveur_client_suivi.h"
+#include "core/travailleur_base.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -79,4 +86,42 @@ bool texteVisible(const QWidget* racine, const QString& texte) {
   for (auto* b : boutons)
     if (b->isVisibleTo(racine->window()) && b->text() == texte) return true;
   return false;
+}
+
+void attendreCalme() {
+  for (int tour = 0; tour < 3; ++tour) {
+    epuiserEvenements();
+    attendreQue([] {
+      return TravailleurBase::tachesEnAttente() == 0 &&
+             QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+             serveurClientSuivi::requetesEnCours() == 0;
+    });
+  }
+  epuiserEvenements();
+}
+
+void PagesSeules::SetUp() {
+  TestDonnees::SetUp();
+  ouvrirBasePrete();
+  reglerPreferences({QStringLiteral("role=Admin"), QStringLiteral("entreprise=Kivu Commerce"),
+                     QStringLiteral("id=1"), QStringLiteral("idm=M1"), QStringLiteral("idsuc=S1"),
+                     // The local network's client posts ask for their server's address otherwise.
+                     QStringLiteral("server_url=http://127.0.0.1:9")});
+  raccorderDomaines();
+  DatabaseService::instance().setNotifieurEcriture(nullptr);
+  QObject::disconnect(&AvisEcriture::instance(), &AvisEcriture::ecriture, nullptr, nullptr);
+  DashboardEntryHook::setEtapes(
+      {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
+  // The engine's timed work, once a page has kicked it (counts, passes, pulls, repairs), reads synced
+  // tables on no page's behalf, whichever page is open when its time comes.
+  AutoSyncService::Crochets& moteur = AutoSyncService::instance().crochets();
+  _crochetsMoteur = moteur;
+  moteur.demarrage = moteur.tick = moteur.reparationDemarrage =
+      moteur.reception = []() -> QCoro::Task<> { co_return; };
+}
+
+void PagesSeules::TearDown() {
+  DashboardEntryHook::setEtapes({});
+  AutoSyncService::instance().crochets() = _crochetsMoteur;
+  TestDonnees::TearDown();
 }

@@ -8,6 +8,7 @@
 #include "app/my_app.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "sync/auto_sync_service.h"
 
 class MyApp;
 class Navigateur;
@@ -35,3 +36,17 @@ class EcransApp : public TestDonnees {
 };
 
 bool texteVisible(const QWidget* racine, const QString& texte);
+
+// What an action set off has ended: the database workers, the pool's jobs and the requests too.
+void attendreCalme();
+
+// The pages of every domain, registered, on a ready database of an administrator's firm, each to be opened
+// alone: nothing a page writes wakes a push, the homes' start-up prompts and the engine's timed work are off.
+class PagesSeules : public TestDonnees {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  AutoSyncService::Crochets _crochetsMoteur;
+};

@@ -7,24 +7,18 @@
 #include <QMenu>
 #include <QMutex>
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 
-#include "accueil/dashboard_entry_hook.h"
-#include "app/demarrage.h"
-#include "core/avis_ecriture.h"
 #include "core/avis_reception.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "core/registre_sync.h"
-#include "core/serveur_client_suivi.h"
-#include "core/travailleur_base.h"
 #include "core/types.h"
+#include "ecrans_app.h"
 #include "secteurs/cooperative/dashboard_cooperative.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
-#include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -52,19 +46,6 @@ class LecturesSynchronisees {
   QMutex _mutex;
   QSet<QString> _tables;
 };
-
-// What an action set off has ended: the database workers, the pool's jobs and the requests too.
-void attendreCalme() {
-  for (int tour = 0; tour < 3; ++tour) {
-    epuiserEvenements();
-    attendreQue([] {
-      return TravailleurBase::tachesEnAttente() == 0 &&
-             QThreadPool::globalInstance()->activeThreadCount() == 0 &&
-             serveurClientSuivi::requetesEnCours() == 0;
-    });
-  }
-  epuiserEvenements();
-}
 
 // Whether any part of the page shows `texte`: a label, a button, a cell of a list or table.
 bool montre(const QWidget* page, const QString& texte) {
@@ -114,28 +95,10 @@ const QStringList& luesNonMontrees() {
   return l;
 }
 
-class SuiviPages : public TestDonnees {
+class SuiviPages : public PagesSeules {
  protected:
   void SetUp() override {
-    TestDonnees::SetUp();
-    ouvrirBasePrete();
-    reglerPreferences({QStringLiteral("role=Admin"), QStringLiteral("entreprise=Kivu Commerce"),
-                       QStringLiteral("id=1"), QStringLiteral("idm=M1"), QStringLiteral("idsuc=S1"),
-                       // The local network's client posts ask for their server's address otherwise.
-                       QStringLiteral("server_url=http://127.0.0.1:9")});
-    raccorderDomaines();
-    // A page's writes wake no push: its reads are not the page's.
-    DatabaseService::instance().setNotifieurEcriture(nullptr);
-    QObject::disconnect(&AvisEcriture::instance(), &AvisEcriture::ecriture, nullptr, nullptr);
-    // The home's start-up work (network, prompts) reads nothing a reception brings.
-    DashboardEntryHook::setEtapes(
-        {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
-    // The engine's timed work, once a page has kicked it (counts, passes, pulls, repairs), reads synced
-    // tables on no page's behalf, whichever page is open when its time comes.
-    AutoSyncService::Crochets& moteur = AutoSyncService::instance().crochets();
-    _crochetsMoteur = moteur;
-    moteur.demarrage = moteur.tick = moteur.reparationDemarrage =
-        moteur.reception = []() -> QCoro::Task<> { co_return; };
+    PagesSeules::SetUp();
     // A page that asks something when it opens must not hold the walk.
     QObject::connect(&_fermeDialogues, &QTimer::timeout, [] {
       rejeterDialogues();
@@ -146,9 +109,7 @@ class SuiviPages : public TestDonnees {
   }
   void TearDown() override {
     _fermeDialogues.stop();
-    DashboardEntryHook::setEtapes({});
-    AutoSyncService::instance().crochets() = _crochetsMoteur;
-    TestDonnees::TearDown();
+    PagesSeules::TearDown();
   }
 
   // The pages among `noms` that do not read again, on a reception naming it, a synced table they read
@@ -181,7 +142,6 @@ class SuiviPages : public TestDonnees {
   }
 
   QTimer _fermeDialogues;
-  AutoSyncService::Crochets _crochetsMoteur;
 };
 
 // The pages that read synced tables and rightly do not read them again on a reception, by reason.

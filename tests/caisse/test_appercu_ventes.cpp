@@ -630,8 +630,10 @@ TEST_F(EcranCaisse, PanierEnDeuxDevisesDemandeLaDeviseRecue) {
     EXPECT_TRUE(question->isVisible());
     EXPECT_EQ(question->findChild<QPushButton*>("reglement_USD")->text(),
               QStringLiteral("En dollars : 49,79\u00a0USD"));
-    if (std::string(c.bouton) == "ignorer" && std::string(c.reponse) == "FC")
-      capturerImage([&] { return imageAvec(nav, {d, question}); }, "caisse_dialogue_devise_reglement");
+    if (std::string(c.bouton) == "ignorer" && std::string(c.reponse) == "FC") {
+      const auto image = [&] { return imageAvec(nav, {d, question}); };
+      capturerImageDeuxThemes(image, "caisse_dialogue_devise_reglement");
+    }
     // Cancelled, nothing is written; answered, the sale is booked.
     question->findChild<QPushButton*>("annulerReglement")->click();
     epuiserEvenements();

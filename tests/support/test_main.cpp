@@ -84,7 +84,9 @@ void testMainFinirRequetes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform always; its options (a screen of another size) are kept.
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:")))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::string temporaire = testMainDossierTemporaire();
   testMainDossiersUtilisateur(temporaire);
   journal::installer();

@@ -297,6 +297,7 @@ QCoro::Task<> HotelDashboard::_open(QString page) {
 
 QMenu* HotelDashboard::ouvrirMenu() {
   auto* menu = new QMenu(this);
+  defilement::menu(menu, this);
   menu->setObjectName(QStringLiteral("menuHotelOuvert"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const QStringList valeurs = valeursMenu(_role, _internetOnly);

@@ -1019,6 +1019,7 @@ QCoro::Task<> DashboardTaxesScreen::_deleteOp(QString iu) {
 
 QMenu* DashboardTaxesScreen::ouvrirMenu() {
   auto* menu = new QMenu(this);
+  defilement::menu(menu, this);
   menu->setObjectName(QStringLiteral("menuTaxesOuvert"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   struct EntreeTaxes {
