@@ -11,6 +11,7 @@
 #include "core/registre_sync.h"
 #include "core/serveur_client.h"
 #include "serveur_essai/controle_envois_essai.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -128,6 +129,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
         QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
         if (motif.isEmpty()) motif = refusFirmeDeLaLigne(b, idm, ligne, branchesJugees);
         if (motif.isEmpty()) motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
+        if (motif.isEmpty()) motif = plafonds_essai::controlerPoussee(b, table, idm, ligne.texte);
         if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
                                                         QString::fromUtf8(ligne.texte), provenance))
           motif = auto_sync_essai::kAutreEntreprise;

@@ -1,4 +1,5 @@
 #include "serveur_essai/endpoint_envois_recu.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_une_fois.h"
 
 #include <QJsonArray>
@@ -81,6 +82,9 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
                             : QStringLiteral("Ligne qui n'est pas un objet");
         if (motif.isEmpty())
           motif = une_fois_essai::controlerPoussee(b, table, idm,
+                                                   QJsonDocument(ligne).toJson(QJsonDocument::Compact));
+        if (motif.isEmpty())
+          motif = plafonds_essai::controlerPoussee(b, table, idm,
                                                    QJsonDocument(ligne).toJson(QJsonDocument::Compact));
         if (motif.isEmpty()) {
           const QString id = serveur::texte(ligne.value(QLatin1String("id")));

@@ -1,4 +1,5 @@
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_postes.h"
 #include "serveur_essai/endpoint_une_fois.h"
 
@@ -15,6 +16,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerAuth,
            &enregistrerAutoSync,
            &enregistrerUneFois,
+           &enregistrerPlafonds,
            &enregistrerOptionsTenant,
            &enregistrerReglagesEntreprise,
            &enregistrerSession,

@@ -519,8 +519,9 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
                   });
     co_return false;
   }
-  _reference.clear();
+  // The screen may be gone once the payment returns: the server is asked before the local write.
   if (!self) co_return true;
+  _reference.clear();
   _enAttente.reset();
   _bandeauErreur->hide();
   const double alloue = creditFacturesScreen::nombre(resultat, "alloue");

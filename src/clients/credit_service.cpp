@@ -20,6 +20,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "core/travailleur_base.h"
@@ -314,9 +315,9 @@ bool CreditService::recalculerLocal(Executor& db, const ContexteCredit& ctx, con
   return true;
 }
 
-Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QString& client,
-                              const QString& devise, const QString& factureCible, const QString& mode,
-                              double montant) {
+QList<CreditService::Affectation> CreditService::repartir(Executor& db, const ContexteCredit& ctx,
+                                                          const QString& client, const QString& devise,
+                                                          const QString& factureCible, double montant) {
   Rows liste = facturesLocales(db, ctx, client);
   const QString cible = factureCible.trimmed();
   if (!cible.isEmpty())
@@ -326,7 +327,6 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
       if (ca != cb) return ca;
       return a.value(QStringLiteral("date")).toString() < b.value(QStringLiteral("date")).toString();
     });
-  const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   // The debt falls by the pivot's value; each row keeps its share of what was received, in its currency.
   const QString recue = devise.trimmed().isEmpty() ? ctx.pivot : devise.trimmed();
   const double converti = ctx.conv(recue, montant);
@@ -334,24 +334,19 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
     return recue.compare(ctx.pivot, Qt::CaseInsensitive) == 0 || converti == 0 ? enPivot
                                                                                : enPivot * montant / converti;
   };
-  auto ecrire = [&](const QString& facture, double applique) {
-    db.rawInsert(QStringLiteral("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, "
-                                "id_suc, montant, etat, status, iu, devise, date_operation) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'no', '0', ?, ?, ?)"),
-                 {client, facture, mode, ctx.email, ctx.nom, ctx.idm, ctx.idSuc, partRecue(applique),
-                  nouvelIu(), recue, jour});
-  };
+  QList<Affectation> parts;
   double reste = converti;
-  QVariantList allocations;
   for (const Row& f : std::as_const(liste)) {
     if (montants::centimes(reste) <= 0) break;
     const double du = f.value(QStringLiteral("reste")).toDouble();
     if (montants::centimes(du) <= 0) continue;
     const double applique = std::min(reste, du);
-    ecrire(f.value(QStringLiteral("facture")).toString(), applique);
-    allocations << Row{{QStringLiteral("facture"), f.value(QStringLiteral("facture"))},
-                       {QStringLiteral("montant"), applique},
-                       {QStringLiteral("nouveau_reste"), du - applique}};
+    parts << Affectation{f.value(QStringLiteral("facture")).toString(),
+                         applique,
+                         partRecue(applique),
+                         du - applique,
+                         recue,
+                         nouvelIu()};
     reste -= applique;
   }
   if (montants::centimes(reste) > 0) {
@@ -359,13 +354,44 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
         std::max(0.0, situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble() -
                           creditService::somme(liste, "reste"));
     const double applique = std::min(reste, anterieure);
-    if (montants::centimes(applique) > 0) {
-      ecrire(QString(), applique);
-      allocations << Row{{QStringLiteral("facture"), kDetteAnterieure},
-                         {QStringLiteral("montant"), applique},
-                         {QStringLiteral("nouveau_reste"), anterieure - applique}};
-      reste -= applique;
-    }
+    if (montants::centimes(applique) > 0)
+      parts << Affectation{QString(), applique,  partRecue(applique), anterieure - applique,
+                           recue,     nouvelIu()};
+  }
+  return parts;
+}
+
+Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QString& client,
+                              const QString& devise, const QString& factureCible, const QString& mode,
+                              double montant, std::optional<QList<Affectation>> dejaReparties) {
+  const QList<Affectation> parts =
+      dejaReparties ? *dejaReparties : repartir(db, ctx, client, devise, factureCible, montant);
+  const QString recue = devise.trimmed().isEmpty() ? ctx.pivot : devise.trimmed();
+  const double converti = ctx.conv(recue, montant);
+  const auto partRecue = [&](double enPivot) {
+    return recue.compare(ctx.pivot, Qt::CaseInsensitive) == 0 || converti == 0 ? enPivot
+                                                                               : enPivot * montant / converti;
+  };
+  const plafonds::Plafond& dette = *plafonds::parNom(QString::fromLatin1(kPlafondDette));
+  const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
+  double reste = converti;
+  QVariantList allocations;
+  for (const Affectation& p : parts) {
+    // The rule the server holds the firm's devices to, on what this device knows.
+    if (!p.facture.isEmpty())
+      if (const QString non = plafonds::refus(dette, plafonds::etatLocal(db, dette, ctx.idm, p.facture),
+                                              p.devise, montants::centimes(p.recu));
+          !non.isEmpty())
+        throw ErreurMeruva(non + QLatin1Char('.'));
+    db.rawInsert(
+        QStringLiteral("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, "
+                       "id_suc, montant, etat, status, iu, devise, date_operation) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'no', '0', ?, ?, ?)"),
+        {client, p.facture, mode, ctx.email, ctx.nom, ctx.idm, ctx.idSuc, p.recu, p.iu, p.devise, jour});
+    allocations << Row{{QStringLiteral("facture"), p.facture.isEmpty() ? kDetteAnterieure : p.facture},
+                       {QStringLiteral("montant"), p.enPivot},
+                       {QStringLiteral("nouveau_reste"), p.nouveauReste}};
+    reste -= p.enPivot;
   }
   const double alloue = converti - reste;
   if (montants::centimes(alloue) > 0)
@@ -577,11 +603,20 @@ QCoro::Task<Row> CreditService::payer(QString client, QString devise, QString fa
     const QJsonObject r = co_await post(c, true);
     co_return r.toVariantMap();
   }
-  co_await local();
-  // Every line and the cache in one transaction: a failure midway leaves the debt as it was.
+  Executor* db = co_await local();
   const ContexteCredit ctx = _ctx;
+  // Each invoice's share drawn from the server first, so that two devices cannot both settle it.
+  const QList<Affectation> parts = repartir(*db, ctx, client, devise, factureCible, montant);
+  QList<plafonds::Demande> demandes;
+  for (const Affectation& p : parts)
+    if (!p.facture.isEmpty())
+      demandes << plafonds::Demande{QString::fromLatin1(kPlafondDette), p.facture, p.iu, p.recu, p.devise};
+  const plafonds::Issue issue = co_await plafonds::tirer(demandes);
+  plafonds::RenduSiEchec rendu(issue, demandes);
+  // Every line and the cache in one transaction: a failure midway leaves the debt as it was.
   Row resultat = DatabaseService::instance().transaction(
-      [&](Executor& tx) { return payerLocal(tx, ctx, client, devise, factureCible, mode, montant); });
+      [&](Executor& tx) { return payerLocal(tx, ctx, client, devise, factureCible, mode, montant, parts); });
+  rendu.fait();
   co_return resultat;
 }
 

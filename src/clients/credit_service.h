@@ -96,8 +96,25 @@ class CreditService {
   static QHash<QString, Rows> resumesDesClientsACredit(Executor& db, const ContexteCredit& ctx);
   static Row situationLocale(Executor& db, const ContexteCredit& ctx, const QString& client);
   static bool recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client);
+  // One share of a payment: the invoice it settles (empty: the earlier debt), in the pivot and as received,
+  // and the key of the row that will carry it.
+  struct Affectation {
+    QString facture;
+    double enPivot = 0;
+    double recu = 0;
+    double nouveauReste = 0;
+    QString devise;
+    QString iu;
+  };
+  static QList<Affectation> repartir(Executor& db, const ContexteCredit& ctx, const QString& client,
+                                     const QString& devise, const QString& factureCible, double montant);
+  // `parts`: as repartir gave them before the server was asked, so that the rows carry the keys it
+  // granted.
   static Row payerLocal(Executor& db, const ContexteCredit& ctx, const QString& client, const QString& devise,
-                        const QString& factureCible, const QString& mode, double montant);
+                        const QString& factureCible, const QString& mode, double montant,
+                        std::optional<QList<Affectation>> parts = std::nullopt);
+  // The ceiling a credit invoice's payments draw on.
+  static constexpr char kPlafondDette[] = "dette_facture";
 
   // "JCR", twelve digits of epoch microseconds, unique on the device, and the random tail of newIu.
   static QString nouvelIu();

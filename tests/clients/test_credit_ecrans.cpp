@@ -438,11 +438,13 @@ TEST_F(EcransCredit, EchecsGardesEtReessayes) {
   DatabaseService::instance().execute(
       "CREATE TRIGGER panne BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   encaisser(local, "50", "FC", "Cash");
-  ASSERT_TRUE(attendreQue([local] { return local->enAttente().has_value(); }));
+  ASSERT_TRUE(attendreQue([local] { return local->enAttente().has_value() && !local->erreur().isEmpty(); }));
   EXPECT_TRUE(local->erreur().contains("disque plein"));
   DatabaseService::instance().execute("DROP TRIGGER panne");
   local->findChild<QPushButton*>("reessayer")->click();
-  ASSERT_TRUE(attendreQue([] { return fenetreVisible("paiementEnregistre") != nullptr; }));
+  ASSERT_TRUE(attendreQue([local] {
+    return !local->enAttente().has_value() && fenetreVisible("paiementEnregistre") != nullptr;
+  }));
   EXPECT_DOUBLE_EQ(paye(), 50);
 }
 

@@ -15,6 +15,7 @@
 #include "core/schema/etape_74.h"
 #include "core/schema/etape_75.h"
 #include "core/schema/etape_76.h"
+#include "core/schema/etape_127.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_120_a_124.h"
 #include "core/schema/etapes_125_a_126.h"
@@ -116,5 +117,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV124>());
   etapes.append(std::make_shared<MigrationV125>());
   etapes.append(std::make_shared<MigrationV126>());
+  etapes.append(std::make_shared<MigrationV127>());
   return etapes;
 }

@@ -1,0 +1,270 @@
+#include "serveur_essai/endpoint_plafonds.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
+
+#include "core/connexion_sqlite.h"
+#include "core/formats_date.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/plafonds.h"
+#include "core/serveur_client.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/reponse_essai.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace endpointPlafonds {
+namespace {
+// A granted draw whose row has not come counts this long, as a once-only take does: past it the row
+// is taken as lost, and should it still come the push judges it like any other.
+constexpr qint64 kDureeTirageSecondes = 300;
+
+constexpr char kTirage[] = "T";
+
+QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
+QString limiteFraiche() {
+  return horloge::maintenant().addSecs(-kDureeTirageSecondes).toString(formatsDate::kMomentStocke);
+}
+
+// The rows of `l` as the server keeps them (the pushed ones), read through the same declaration as the
+// device's, by the partial index of their thing.
+QString colonneGardee(const char* c, bool texte) {
+  const QString j = QStringLiteral("json_extract(donnees, '$.%1')").arg(QLatin1String(c));
+  return texte ? QStringLiteral("CAST(%1 AS TEXT)").arg(j) : j;
+}
+
+QHash<QString, qint64> sommesGardees(ConnexionSqlite& b, const plafonds::Lignes& l, const QString& idm,
+                                     const QString& chose, const QString& sauf) {
+  const plafonds::SqlSommes s = plafonds::sqlSommes(l, colonneGardee);
+  return plafonds::sommes(b.rawQuery(
+      QStringLiteral(
+          "SELECT %1 AS devise, %2 AS c FROM auto_sync_lignes WHERE tbl = '%3' AND idm = ? AND %4 = ? "
+          "AND iu <> ? AND %5 GROUP BY 1")
+          .arg(s.devise, s.centimes, QLatin1String(l.table), colonneGardee(l.chose, true), s.filtre),
+      QVariantList{idm, chose, sauf} + s.args));
+}
+
+// The thing's ceiling, from its kept rows, and its draws: those the push kept and those granted whose
+// row has not come yet, each judged once and summed from its own record; the row `sauf` left out (the
+// draw being judged, or asked again).
+plafonds::Etat etat(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& idm, const QString& chose,
+                    const QString& sauf) {
+  plafonds::Etat e{sommesGardees(b, p.plafond, idm, chose, sauf), {}};
+  for (const Row& r : b.rawQuery(
+           QStringLiteral(
+               "SELECT devise, SUM(centimes) AS c FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND "
+               "chose = ? AND role = 'T' AND iu <> ? AND (recue = 1 OR moment >= ?) GROUP BY devise"),
+           {idm, QString::fromLatin1(p.nom), chose, sauf, limiteFraiche()}))
+    e.tire[r.value(QStringLiteral("devise")).toString()] += r.value(QStringLiteral("c")).toLongLong();
+  return e;
+}
+
+std::optional<Row> dernierTirage(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& idm,
+                                 const QString& chose, const QString& sauf) {
+  const Rows r = b.rawQuery(
+      QStringLiteral(
+          "SELECT * FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND chose = ? AND role = 'T' "
+          "AND iu <> ? AND (recue = 1 OR moment >= ?) ORDER BY moment DESC LIMIT 1"),
+      {idm, QString::fromLatin1(p.nom), chose, sauf, limiteFraiche()});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
+}
+
+// "… (reste : 0,00 USD) ; dernier enregistré sur un autre poste à 12:35 (Caissier 1)."
+QString refus(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& idm, const QString& chose,
+              const QString& iu, const QString& texte, const QString& poste) {
+  QString m = texte;
+  if (const std::optional<Row> d = dernierTirage(b, p, idm, chose, iu)) {
+    m += !poste.isEmpty() && d->value(QStringLiteral("poste")).toString() == poste
+             ? QStringLiteral(" ; dernier enregistré sur ce poste")
+             : QStringLiteral(" ; dernier enregistré sur un autre poste");
+    const QDateTime moment =
+        QDateTime::fromString(d->value(QStringLiteral("moment")).toString(), formatsDate::kMomentStocke);
+    if (moment.isValid()) m += QStringLiteral(" à ") + moment.toString(formatsDate::kHeure);
+    const QString qui = d->value(QStringLiteral("utilisateur")).toString();
+    if (!qui.isEmpty()) m += QStringLiteral(" (") + qui + QLatin1Char(')');
+  }
+  return m + QLatin1Char('.');
+}
+
+void garder(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& idm, const char* role,
+            const QString& iu, const QString& chose, const QString& devise, qint64 centimes,
+            const QString& poste, const QString& utilisateur, int recue) {
+  b.rawUpdate(
+      QStringLiteral("INSERT INTO plafonds_lignes (idm, plafond, role, iu, chose, devise, centimes, poste, "
+                     "utilisateur, moment, recue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                     "ON CONFLICT (idm, plafond, role, iu) DO UPDATE SET chose = excluded.chose, "
+                     "devise = excluded.devise, centimes = excluded.centimes, recue = excluded.recue, "
+                     "poste = CASE WHEN excluded.poste = '' THEN poste ELSE excluded.poste END, "
+                     "utilisateur = CASE WHEN excluded.utilisateur = '' THEN utilisateur "
+                     "ELSE excluded.utilisateur END"),
+      {idm, QString::fromLatin1(p.nom), QString::fromLatin1(role), iu, chose, devise, centimes, poste,
+       utilisateur, maintenant(), recue});
+}
+
+ReponseHttp tirer(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm) {
+  const QJsonArray demandes = QJsonDocument::fromJson(r.valeur(QStringLiteral("demandes")).toUtf8()).array();
+  const QString poste = r.valeur(QStringLiteral("poste"));
+  const QString utilisateur = r.valeur(QStringLiteral("utilisateur"));
+  if (demandes.isEmpty()) return reponseEssai::refus(QStringLiteral("Demande incomplète."));
+  int jugees = 0;
+  b.commencer();
+  try {
+    for (const QJsonValue& v : demandes) {
+      const QJsonObject d = v.toObject();
+      const plafonds::Plafond* p = plafonds::parNom(serveur::texte(d.value(QStringLiteral("plafond"))));
+      const QString chose = serveur::texte(d.value(QStringLiteral("chose"))).trimmed();
+      const QString iu = serveur::texte(d.value(QStringLiteral("iu")));
+      const QString devise = serveur::texte(d.value(QStringLiteral("devise"))).trimmed().toUpper();
+      const qint64 c = montants::centimes(
+          lecteurNombre::valeur(d.value(QStringLiteral("montant")).toVariant()).value_or(0));
+      if (!p || chose.isEmpty() || iu.isEmpty()) {
+        b.annuler();
+        return reponseEssai::refus(QStringLiteral("Demande incomplète."));
+      }
+      const plafonds::Etat e = etat(b, *p, idm, chose, iu);
+      // A ceiling the server does not hold in that currency is left to the device and to the push.
+      if (!plafonds::disponible(e, devise)) continue;
+      const QString non = plafonds::refus(*p, e, devise, c);
+      if (!non.isEmpty()) {
+        const QString m = refus(b, *p, idm, chose, iu, non, poste);
+        b.annuler();
+        return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                                             {QStringLiteral("message"), m},
+                                             {QStringLiteral("depasse"), true}});
+      }
+      garder(b, *p, idm, kTirage, iu, chose, devise, c, poste, utilisateur, 0);
+      ++jugees;
+    }
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  if (jugees == 0) return reponseEssai::refus(QStringLiteral("Plafond inconnu du serveur."));
+  return reponseEssai::succes();
+}
+
+ReponseHttp repondre(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  const QString action = r.valeur(QStringLiteral("action"));
+  if (action == QLatin1String("tirer")) return tirer(b, r, idm);
+  if (action == QLatin1String("rendre")) {
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.valeur(QStringLiteral("demandes")).toUtf8()).array())
+      b.rawUpdate(
+          QStringLiteral("DELETE FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND role = 'T' AND "
+                         "iu = ? AND recue = 0"),
+          {idm, serveur::texte(v.toObject().value(QStringLiteral("plafond"))),
+           serveur::texte(v.toObject().value(QStringLiteral("iu")))});
+    return reponseEssai::succes();
+  }
+  return reponseEssai::refus(QStringLiteral("Action inconnue"));
+}
+
+QString colonne(const QJsonObject& ligne, const char* c) {
+  return c ? serveur::texte(ligne.value(QLatin1String(c))) : QString();
+}
+
+// A pushed draw: kept when it fits or was kept already as it stands, else refused and listed.
+QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& table, const QString& idm,
+                   const QJsonObject& ligne, const QString& iu) {
+  if (!plafonds::compte(p.tirages, ligne)) {
+    // A draw taken back gives its amount back.
+    b.rawUpdate(
+        QStringLiteral("DELETE FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND role = 'T' AND iu = ?"),
+        {idm, QString::fromLatin1(p.nom), iu});
+    return {};
+  }
+  const QString chose = plafonds::chose(p.tirages, ligne);
+  const QString devise = plafonds::devise(p.tirages, ligne);
+  const qint64 c = plafonds::centimes(p.tirages, ligne);
+  const Rows avant = b.rawQuery(
+      QStringLiteral("SELECT * FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND role = 'T' AND iu = ?"),
+      {idm, QString::fromLatin1(p.nom), iu});
+  // Kept once within the ceiling, a draw stays kept as it was: a line taken back since is owed back, it
+  // does not undo the payment.
+  const bool inchange = !avant.isEmpty() && avant.first().value(QStringLiteral("recue")).toInt() == 1 &&
+                        avant.first().value(QStringLiteral("centimes")).toLongLong() == c &&
+                        avant.first().value(QStringLiteral("chose")).toString() == chose &&
+                        avant.first().value(QStringLiteral("devise")).toString() == devise;
+  if (!inchange) {
+    const plafonds::Etat e = etat(b, p, idm, chose, iu);
+    const QString non = plafonds::refus(p, e, devise, c);
+    if (!non.isEmpty()) {
+      const QString m = refus(b, p, idm, chose, iu, non, {});
+      const std::optional<Row> gagnant = dernierTirage(b, p, idm, chose, iu);
+      b.rawUpdate(
+          QStringLiteral(
+              "INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, "
+              "tbl, iu_ligne, montant, devise, utilisateur, moment, gagnant_utilisateur, "
+              "gagnant_moment, gagnant_montant, chose_en_mots, fait_le, gagnant_fait_le, libelle) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {idm, QString::fromLatin1(p.nom), chose, colonne(ligne, p.nomChose), iu, table, iu,
+           double(c) / 100.0, devise, colonne(ligne, p.utilisateur), maintenant(),
+           gagnant ? gagnant->value(QStringLiteral("utilisateur")) : QVariant(),
+           gagnant ? gagnant->value(QStringLiteral("moment")) : QVariant(),
+           gagnant ? QVariant(gagnant->value(QStringLiteral("centimes")).toLongLong() / 100.0) : QVariant(),
+           QString::fromUtf8(p.prefixeChose) + chose +
+               (p.nomChose ? QStringLiteral(" · ") + colonne(ligne, p.nomChose) : QString()),
+           colonne(ligne, "date_operation"), gagnant ? gagnant->value(QStringLiteral("moment")) : QVariant(),
+           QString::fromUtf8(p.libelle)});
+      return m;
+    }
+  }
+  garder(b, p, idm, kTirage, iu, chose, devise, c, {}, colonne(ligne, p.utilisateur), 1);
+  return {};
+}
+}  // namespace
+}  // namespace endpointPlafonds
+
+void enregistrerPlafonds(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS plafonds_lignes (idm TEXT NOT NULL, plafond TEXT NOT NULL, role TEXT NOT "
+        "NULL, "
+        "iu TEXT NOT NULL, chose TEXT NOT NULL, devise TEXT NOT NULL DEFAULT '', centimes INTEGER NOT NULL, "
+        "poste TEXT, utilisateur TEXT, moment TEXT, recue INTEGER NOT NULL DEFAULT 1, "
+        "PRIMARY KEY (idm, plafond, role, iu))"));
+    // A thing's ceiling and draws are summed at each draw: read from its own rows only.
+    b.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS plafonds_lignes_chose ON plafonds_lignes (idm, plafond, chose, role)"));
+    for (const plafonds::Plafond& p : plafonds::plafonds())
+      b.execute(QStringLiteral(
+                    "CREATE INDEX IF NOT EXISTS plafonds_%1 ON auto_sync_lignes (idm, %3) WHERE tbl = '%2'")
+                    .arg(QLatin1String(p.nom), QLatin1String(p.plafond.table),
+                         endpointPlafonds::colonneGardee(p.plafond.chose, true)));
+    // The refused draws are listed with the once-only conflicts, under their own label.
+    if (b.rawQuery(
+             QStringLiteral("SELECT 1 FROM pragma_table_info('une_fois_conflits') WHERE name = 'libelle'"))
+            .isEmpty())
+      b.execute(QStringLiteral("ALTER TABLE une_fois_conflits ADD COLUMN libelle TEXT"));
+  });
+  serveur.endpoint(QString::fromLatin1(plafonds::kChemin), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return endpointPlafonds::repondre(b, r); });
+  });
+}
+
+namespace plafonds_essai {
+QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {
+  using namespace endpointPlafonds;
+  bool concerne = false;
+  for (const plafonds::Plafond& p : plafonds::plafonds())
+    concerne = concerne || table == QLatin1String(p.tirages.table);
+  if (!concerne) return {};
+  const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
+  const QString iu = colonne(ligne, "iu");
+  if (iu.isEmpty()) return {};
+  for (const plafonds::Plafond& p : plafonds::plafonds()) {
+    if (table == QLatin1String(p.tirages.table)) {
+      const QString non = tirageRecu(b, p, table, idm, ligne, iu);
+      if (!non.isEmpty()) return non;
+    }
+  }
+  return {};
+}
+}  // namespace plafonds_essai

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+class ConnexionSqlite;
+class ServeurEssai;
+
+// api_plafonds.php: the ceilings of core/plafonds.h judged by the server. "tirer" grants the draws of
+// one write in one transaction when each thing's draws so far and this one stay within its ceiling;
+// "rendre" gives back draws whose row never came. At the push the same rule refuses the draw row that
+// no longer fits and lists it with the firm's open conflicts (api_une_fois.php's "conflits").
+void enregistrerPlafonds(ServeurEssai& serveur);
+
+namespace plafonds_essai {
+// Inside the push's transaction: a draw that fits is kept and counts from now on; one that does not
+// gets its refusal in French, where and when the last draw was made, and is listed as a conflict; a
+// draw taken back no longer counts. Empty when the row can be kept. The ceiling is read from the
+// pushed rows the server keeps.
+QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView ligne);
+}  // namespace plafonds_essai

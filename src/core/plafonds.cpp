@@ -1,0 +1,217 @@
+#include "core/plafonds.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QStringList>
+#include <QtDebug>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "core/une_fois.h"
+
+namespace plafonds {
+namespace {
+// As long as a once-only take: the answer comes or the device works offline.
+constexpr int kDelaiMs = 8000;
+
+bool valeurAdmise(const QString& valeur, const char* admises) {
+  QString a = QString::fromUtf8(admises);
+  const bool sauf = a.startsWith(QLatin1Char('!'));
+  if (sauf) a.remove(0, 1);
+  const bool dedans = a.split(QLatin1Char('|')).contains(valeur);
+  return dedans != sauf;
+}
+
+// "a+b-c" as its signed columns.
+QList<QPair<int, QString>> termes(const char* expression) {
+  QList<QPair<int, QString>> l;
+  const QString e = QString::fromLatin1(expression);
+  int signe = 1;
+  QString nom;
+  for (const QChar c : e + QLatin1Char('+')) {
+    if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
+      if (!nom.isEmpty()) l.append({signe, nom});
+      nom.clear();
+      signe = c == QLatin1Char('+') ? 1 : -1;
+    } else {
+      nom += c;
+    }
+  }
+  return l;
+}
+
+ChampsFormulaire base(const QString& action) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  return {{QStringLiteral("action"), action},
+          {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+          {QStringLiteral("id_suc"), p.texte(QStringLiteral("idsuc"))},
+          {QStringLiteral("poste"), uneFois::poste()},
+          {QStringLiteral("utilisateur"), p.texte(QStringLiteral("nom"))}};
+}
+
+QString enJson(const QList<Demande>& demandes) {
+  QJsonArray a;
+  for (const Demande& d : demandes)
+    a.append(QJsonObject{{QStringLiteral("plafond"), d.plafond},
+                         {QStringLiteral("chose"), d.chose},
+                         {QStringLiteral("iu"), d.iu},
+                         {QStringLiteral("montant"), enTexte::decimal(d.montant)},
+                         {QStringLiteral("devise"), d.devise}});
+  return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+}  // namespace
+
+const QList<Plafond>& plafonds() {
+  static const QList<Plafond> liste{
+      {.nom = "dette_facture",
+       .libelle = "Remboursement d'une vente à crédit",
+       .tirages = {.table = "journaliers",
+                   .filtre = {{"status", "!1"}},
+                   .chose = "facture",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .plafond = {.table = "ventes",
+                   .filtre = {{"delete_time", "|no"}, {"status", "0|5"}},
+                   .chose = "facture",
+                   .montant = "tot_pv+tva-remise",
+                   .devise = "devise"},
+       .depasse = "Paiement refusé : il dépasse ce qui reste dû sur la facture",
+       .utilisateur = "user",
+       .nomChose = "client",
+       .prefixeChose = "Facture "},
+  };
+  return liste;
+}
+
+const Plafond* parNom(const QString& nom) {
+  for (const Plafond& p : plafonds())
+    if (nom == QLatin1String(p.nom)) return &p;
+  return nullptr;
+}
+
+bool compte(const Lignes& l, const QJsonObject& ligne) {
+  for (const auto& [colonne, admises] : l.filtre)
+    if (!valeurAdmise(serveur::texte(ligne.value(QLatin1String(colonne))), admises)) return false;
+  return !chose(l, ligne).isEmpty();
+}
+
+QString chose(const Lignes& l, const QJsonObject& ligne) {
+  return serveur::texte(ligne.value(QLatin1String(l.chose))).trimmed();
+}
+
+qint64 centimes(const Lignes& l, const QJsonObject& ligne) {
+  double v = 0;
+  for (const auto& [signe, col] : termes(l.montant))
+    v += signe * lecteurNombre::valeur(ligne.value(col).toVariant()).value_or(0);
+  return montants::centimes(v);
+}
+
+QString devise(const Lignes& l, const QJsonObject& ligne) {
+  return l.devise ? serveur::texte(ligne.value(QLatin1String(l.devise))).trimmed().toUpper() : QString();
+}
+
+std::optional<qint64> disponible(const Etat& e, const QString& devise) {
+  const auto it = e.plafond.constFind(devise.toUpper());
+  if (it == e.plafond.cend()) return std::nullopt;
+  return std::max<qint64>(0, *it - e.tire.value(devise.toUpper()));
+}
+
+QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande) {
+  const std::optional<qint64> reste = disponible(e, devise);
+  if (!reste || demande <= *reste) return {};
+  return QString::fromUtf8(p.depasse) + QStringLiteral(" (reste : ") +
+         montants::formatMontant(double(*reste) / 100.0, devise) + QLatin1Char(')');
+}
+
+SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char*, bool)>& colonne) {
+  SqlSommes s;
+  QStringList somme;
+  for (const auto& [signe, col] : termes(l.montant))
+    somme << QStringLiteral("%1 COALESCE(%2, 0)")
+                 .arg(signe < 0 ? QStringLiteral("-") : QStringLiteral("+"),
+                      colonne(col.toLatin1().constData(), false));
+  s.centimes = QStringLiteral("SUM(centimes(%1))").arg(somme.join(QLatin1Char(' ')));
+  s.devise = l.devise ? QStringLiteral("UPPER(TRIM(COALESCE(%1, '')))").arg(colonne(l.devise, true))
+                      : QStringLiteral("''");
+  QStringList conditions;
+  for (const auto& [col, admises] : l.filtre) {
+    QString a = QString::fromUtf8(admises);
+    const bool sauf = a.startsWith(QLatin1Char('!'));
+    if (sauf) a.remove(0, 1);
+    QStringList marques;
+    for (const QString& v : a.split(QLatin1Char('|'))) {
+      marques << QStringLiteral("?");
+      s.args << v;
+    }
+    conditions << QStringLiteral("COALESCE(%1, '') %2IN (%3)")
+                      .arg(colonne(col, true), sauf ? QStringLiteral("NOT ") : QString(),
+                           marques.join(QLatin1Char(',')));
+  }
+  s.filtre = conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" AND "));
+  return s;
+}
+
+QHash<QString, qint64> sommes(const Rows& lignes) {
+  QHash<QString, qint64> s;
+  for (const Row& r : lignes)
+    s[r.value(QStringLiteral("devise")).toString()] += r.value(QStringLiteral("c")).toLongLong();
+  return s;
+}
+
+Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString& chose) {
+  const auto lire = [&](const Lignes& l) {
+    const SqlSommes s = sqlSommes(l, [](const char* c, bool texte) {
+      return texte ? QStringLiteral("CAST(%1 AS TEXT)").arg(QLatin1String(c)) : QString::fromLatin1(c);
+    });
+    // The thing by its own column, so that the table's index finds its rows.
+    return sommes(
+        db.rawQuery(QStringLiteral("SELECT %1 AS devise, %2 AS c FROM %3 WHERE idm = ? AND %4 = ? AND %5 "
+                                   "GROUP BY 1")
+                        .arg(s.devise, s.centimes, QLatin1String(l.table), QLatin1String(l.chose), s.filtre),
+                    QVariantList{idm, chose} + s.args));
+  };
+  return {lire(p.plafond), lire(p.tirages)};
+}
+
+QCoro::Task<Issue> tirer(QList<Demande> demandes) {
+  if (demandes.isEmpty()) co_return Issue::Accordee;
+  ChampsFormulaire c = base(QStringLiteral("tirer"));
+  c.append({QStringLiteral("demandes"), enJson(demandes)});
+  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kChemin), std::move(c), horloge::delaiMs(kDelaiMs));
+  if (r.statutHttp != 200 || !r.lireJson()) {
+    qInfo().noquote() << QStringLiteral("Plafond : serveur injoignable, %1 décidé sur ce poste")
+                             .arg(demandes.first().plafond);
+    co_return Issue::SansReponse;
+  }
+  if (serveur::status(r.json)) co_return Issue::Accordee;
+  const QString m = serveur::message(r.json);
+  // Only a draw that does not fit is refused; a server that cannot judge leaves it to the device.
+  if (!r.json.value(QStringLiteral("depasse")).toBool()) {
+    qInfo().noquote()
+        << QStringLiteral("Plafond : %1 non jugé par le serveur (%2)").arg(demandes.first().plafond, m);
+    co_return Issue::SansReponse;
+  }
+  throw ErreurMeruva(m);
+}
+
+QCoro::Task<> rendre(QList<Demande> demandes) {
+  if (demandes.isEmpty()) co_return;
+  ChampsFormulaire c = base(QStringLiteral("rendre"));
+  c.append({QStringLiteral("demandes"), enJson(demandes)});
+  co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), std::move(c),
+                                                    horloge::delaiMs(kDelaiMs));
+}
+
+RenduSiEchec::~RenduSiEchec() {
+  if (_accordee && !_fait) lancerTache(rendre(_demandes), QStringLiteral("Plafond : rendre"));
+}
+}  // namespace plafonds

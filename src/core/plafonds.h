@@ -1,0 +1,114 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/types.h"
+
+class Executor;
+
+// What is paid against what is owed, or spent against what is held, for the whole firm: the rows of
+// one synced table draw on a thing (an invoice, a card) whose ceiling the rows of another give. While
+// the server answers, a device asks it for each draw before its write, and the server grants it when
+// the thing's draws so far and this one stay within the ceiling; offline the device acts alone and the
+// push refuses the draw that no longer fits, listed with the firm's open conflicts.
+namespace plafonds {
+
+// Rows of a synced table: those that meet `filtre` (column = values, "a|b" one of them, "" also null,
+// "!a" anything but), their thing in `chose` and their amount, "a+b-c" of numeric columns.
+struct Lignes {
+  const char* table;
+  QList<QPair<const char*, const char*>> filtre;
+  const char* chose;
+  const char* montant;
+  const char* devise = nullptr;  // none: a count, compared in hundredths as well
+};
+
+struct Plafond {
+  const char* nom;      // the server's name
+  const char* libelle;  // what the conflict list calls it
+  Lignes tirages;       // the rows that draw on the thing
+  Lignes plafond;       // the rows whose sum is what the thing is owed or holds
+  const char* depasse;  // the refusal, followed by what is left and where and when the last draw was made
+  const char* utilisateur = nullptr;  // column of a draw naming who made it
+  const char* nomChose = nullptr;     // column of a draw the conflict list shows for the thing
+  const char* prefixeChose = "";      // what the conflict list writes before the thing ("Facture ")
+};
+
+const QList<Plafond>& plafonds();
+const Plafond* parNom(const QString& nom);
+
+// Whether the row stands among `l`'s, its thing (empty when it names none) and its amount in cents.
+bool compte(const Lignes& l, const QJsonObject& ligne);
+QString chose(const Lignes& l, const QJsonObject& ligne);
+qint64 centimes(const Lignes& l, const QJsonObject& ligne);
+QString devise(const Lignes& l, const QJsonObject& ligne);
+
+// A thing's ceiling and its draws so far, per currency, in cents.
+struct Etat {
+  QHash<QString, qint64> plafond;
+  QHash<QString, qint64> tire;
+};
+// What a draw in `devise` may still take; none when the ceiling holds nothing in that currency (it
+// cannot be judged without a rate, so the draw is not held back).
+std::optional<qint64> disponible(const Etat& e, const QString& devise);
+// The refusal of a draw of `demande` cents that does not fit, empty when it fits:
+// "Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : 0,00 USD)"; the server adds
+// where and when the last draw was made.
+QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande);
+// The thing's state as the device's own base holds it.
+Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString& chose);
+
+// The pieces of a statement that sums `l`'s rows per currency in cents, wherever the rows are kept:
+// `colonne` names a column there, `texte` true for one compared as text (the thing, the filter).
+struct SqlSommes {
+  QString devise;    // the currency, upper case, "" for a count
+  QString centimes;  // SUM of the amount in cents
+  QString filtre;    // the filter's condition, its values in `args`
+  QVariantList args;
+};
+SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char* colonne, bool texte)>& colonne);
+// The sums of such a statement's rows, "devise" and "c" per row.
+QHash<QString, qint64> sommes(const Rows& lignes);
+
+// One draw asked of the server, carried by the row `iu` that the device writes next.
+struct Demande {
+  QString plafond;
+  QString chose;
+  QString iu;
+  double montant = 0;
+  QString devise;
+};
+
+enum class Issue { Accordee, SansReponse };
+// All the draws of one write or none. Accordee on the server's yes; SansReponse when it cannot be
+// reached or cannot judge (the caller acts as offline); a draw that does not fit is thrown as
+// ErreurMeruva with the server's French text.
+QCoro::Task<Issue> tirer(QList<Demande> demandes);
+// Gives granted draws back once the write that follows them failed.
+QCoro::Task<> rendre(QList<Demande> demandes);
+
+// Gives the draws back, in the background, unless the write calls fait().
+class RenduSiEchec {
+ public:
+  RenduSiEchec(Issue issue, QList<Demande> demandes)
+      : _accordee(issue == Issue::Accordee), _demandes(std::move(demandes)) {}
+  ~RenduSiEchec();
+  RenduSiEchec(const RenduSiEchec&) = delete;
+  RenduSiEchec& operator=(const RenduSiEchec&) = delete;
+  void fait() { _fait = true; }
+
+ private:
+  bool _accordee;
+  QList<Demande> _demandes;
+  bool _fait = false;
+};
+
+inline constexpr char kChemin[] = "/meruva/mob/api_plafonds.php";
+}  // namespace plafonds

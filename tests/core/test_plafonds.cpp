@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/montants.h"
+#include "core/plafonds.h"
+#include "support/fixtures.h"
+
+namespace testPlafonds {
+namespace {
+
+const plafonds::Plafond& dette() { return *plafonds::parNom(QStringLiteral("dette_facture")); }
+
+// The device reads a thing's state from its base by the declaration, the server from the pushed rows
+// by the same declaration: both must count the same rows and the same cents.
+class PlafondsBase : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    ouvrirBasePrete();
+    db = attendre(DatabaseService::instance().database());
+  }
+  Executor* db = nullptr;
+};
+
+TEST_F(PlafondsBase, LePosteEtLeServeurComptentLesMemesLignes) {
+  const QList<QJsonObject> ventes{
+      {{"facture", "F1"},
+       {"tot_pv", 57950.0},
+       {"tva", 0.0},
+       {"remise", 0.0},
+       {"devise", "FC"},
+       {"status", "5"},
+       {"delete_time", "no"}},
+      // The invoice's other line, tax and discount taken as they count.
+      {{"facture", "F1"},
+       {"tot_pv", 100.10},
+       {"tva", 10.0},
+       {"remise", 0.2},
+       {"devise", "fc"},
+       {"status", "5"},
+       {"delete_time", ""}},
+      // A line paid at the till still makes the invoice's total.
+      {{"facture", "F1"}, {"tot_pv", 999.0}, {"devise", "FC"}, {"status", "0"}, {"delete_time", "no"}},
+      {{"facture", "F1"}, {"tot_pv", 999.0}, {"devise", "FC"}, {"status", "5"}, {"delete_time", "yes"}},
+      {{"facture", "F1"}, {"tot_pv", 999.0}, {"devise", "FC"}, {"status", "3"}, {"delete_time", "no"}},
+      {{"facture", "F2"}, {"tot_pv", 999.0}, {"devise", "FC"}, {"status", "5"}, {"delete_time", "no"}},
+  };
+  const QList<QJsonObject> paiements{
+      {{"facture", "F1"}, {"montant", 9950.0}, {"devise", "FC"}, {"status", "0"}},
+      {{"facture", "F1"}, {"montant", 48000.0}, {"devise", "FC"}},                  // no status: counts
+      {{"facture", "F1"}, {"montant", 9950.0}, {"devise", "FC"}, {"status", "1"}},  // cancelled
+      {{"facture", "F1"}, {"montant", 5.0}, {"devise", "USD"}, {"status", "0"}},
+  };
+  plafonds::Etat serveur;
+  int n = 0;
+  for (const QJsonObject& v : ventes) {
+    if (plafonds::compte(dette().plafond, v) && plafonds::chose(dette().plafond, v) == QLatin1String("F1"))
+      serveur.plafond[plafonds::devise(dette().plafond, v)] += plafonds::centimes(dette().plafond, v);
+    Row r = v.toVariantMap();
+    r.insert("iu", QStringLiteral("V%1").arg(++n));
+    r.insert("idm", "M1");
+    db->insert(QStringLiteral("ventes"), r);
+  }
+  for (const QJsonObject& p : paiements) {
+    if (plafonds::compte(dette().tirages, p) && plafonds::chose(dette().tirages, p) == QLatin1String("F1"))
+      serveur.tire[plafonds::devise(dette().tirages, p)] += plafonds::centimes(dette().tirages, p);
+    Row r = p.toVariantMap();
+    r.insert("iu", QStringLiteral("J%1").arg(++n));
+    r.insert("idm", "M1");
+    db->insert(QStringLiteral("journaliers"), r);
+  }
+  const plafonds::Etat poste = plafonds::etatLocal(*db, dette(), QStringLiteral("M1"), QStringLiteral("F1"));
+  EXPECT_EQ(poste.plafond, serveur.plafond);
+  EXPECT_EQ(poste.tire, serveur.tire);
+  EXPECT_EQ(serveur.plafond.value("FC"), 5795000 + 10990 + 99900);
+  EXPECT_EQ(serveur.tire.value("FC"), 5795000);
+  EXPECT_EQ(serveur.tire.value("USD"), 500);
+}
+
+// What still fits, in whole cents per currency: the limit itself fits, a cent more does not, and a
+// currency the ceiling does not hold is not judged.
+TEST(Plafonds, UnTirageTientDansLePlafondAuCentimePres) {
+  const plafonds::Etat e{.plafond = {{"FC", 5795000}}, .tire = {{"FC", 4800000}}};
+  struct Cas {
+    const char* devise;
+    qint64 demande;
+    bool refuse;
+  };
+  for (const Cas& c : {Cas{"FC", 995000, false}, Cas{"fc", 995000, false}, Cas{"FC", 995001, true},
+                       Cas{"FC", 6785000, true}, Cas{"USD", 100000000, false}}) {
+    const QString non = plafonds::refus(dette(), e, QString::fromLatin1(c.devise), c.demande);
+    EXPECT_EQ(!non.isEmpty(), c.refuse) << c.devise << ' ' << c.demande;
+    if (c.refuse) {
+      EXPECT_EQ(non, QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : ") +
+                         montants::formatMontant(9950, QStringLiteral("FC")) + QLatin1Char(')'));
+    }
+  }
+  EXPECT_FALSE(plafonds::disponible(e, QStringLiteral("USD")));
+  EXPECT_EQ(plafonds::disponible({.plafond = {{"FC", 100}}, .tire = {{"FC", 300}}}, QStringLiteral("FC")), 0)
+      << "already beyond: nothing left, never below";
+}
+
+}  // namespace
+}  // namespace testPlafonds

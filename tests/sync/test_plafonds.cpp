@@ -1,0 +1,240 @@
+// Two devices of one firm drawing on the same ceiling inside one pull period: what is paid never
+// passes what is owed, online by the server's grant before the write, offline by the push refusing
+// the draw that no longer fits and listing it as a conflict on both devices.
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+#include <tuple>
+
+#include "caisse/finalisation_vente.h"
+#include "caisse/panier_caisse.h"
+#include "clients/credit_service.h"
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/plafonds.h"
+#include "core/preferences_store.h"
+#include "core/une_fois.h"
+#include "recus/envois_ouverture.h"
+#include "serveur_essai/endpoint_une_fois.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
+#include "sync/journal_pull_service.h"
+#include "sync/refs_pull_service.h"
+#include "synchro_postes.h"
+#include "vente/panier_ventes.h"
+
+namespace {
+
+const QString kClient = QStringLiteral("Mbuyi");
+
+class Plafonds : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(_dossierB.isValid());
+    std::tie(_idm, _idSuc) = serveurEssai().avecBase([](ConnexionSqlite& b) {
+      UtilisateurEssai u;
+      u.email = QStringLiteral("chef@exemple.cd");
+      u.motDePasse = QStringLiteral("secret1");
+      u.entreprise = QStringLiteral("Boutique Essai");
+      u.secteur = QStringLiteral("VENTE EN GROS ET DETAIL");
+      utilisateurs_essai::creerUtilisateur(b, u);
+      const Row chef = utilisateurs_essai::parEmail(b, u.email).value();
+      return std::pair{chef.value(QStringLiteral("idm")).toString(),
+                       chef.value(QStringLiteral("idsuc")).toString()};
+    });
+    horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
+    horloge::simulerDelais(true);
+    _adresse = qgetenv("MERUVA_SERVEUR");
+    for (const QString& d : {dossier(), _dossierB.path()}) {
+      ouvrirPoste(d);
+      preparerPoste(d == dossier() ? QStringLiteral("1") : QStringLiteral("2"));
+    }
+    posteA();
+  }
+  void TearDown() override {
+    qputenv("MERUVA_SERVEUR", _adresse);
+    synchroPostes::attendreRepos();
+    AutoSyncService::instance().reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+
+  void ouvrirPoste(const QString& dossierPoste) {
+    synchroPostes::attendreRepos();
+    AutoSyncService::instance().reinitialiser();
+    DatabaseService::instance().close();
+    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
+    PreferencesStore::instance().ouvrir();
+    if (!QFile::exists(chemins::cheminBase()))
+      ouvrirBasePrete();
+    else
+      attendre(DatabaseService::instance().init());
+    DatabaseService::viderCacheColonnes();
+    AutoSyncService::instance().reinitialiser();
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+  }
+  void posteA() { ouvrirPoste(dossier()); }
+  void posteB() { ouvrirPoste(_dossierB.path()); }
+  static Executor& db() { return *attendre(DatabaseService::instance().database()); }
+  void horsLigne(bool oui) { qputenv("MERUVA_SERVEUR", oui ? QByteArray("http://127.0.0.1:1") : _adresse); }
+
+  void preparerPoste(const QString& n) {
+    auto& p = PreferencesStore::instance();
+    for (const auto& [cle, valeur] : {std::pair{"idm", _idm},
+                                      {"idsuc", _idSuc},
+                                      {"id", n},
+                                      {"nom", QStringLiteral("Caissier ") + n},
+                                      {"email", QStringLiteral("caissier%1@exemple.cd").arg(n)},
+                                      {"secteur", QStringLiteral("VENTE EN GROS ET DETAIL")},
+                                      {"devise", QStringLiteral("FC")},
+                                      {"taux", QStringLiteral("2800")},
+                                      {"role", QStringLiteral("Admin")},
+                                      {"internet_only", QStringLiteral("non")}})
+      p.setString(QLatin1String(cle), valeur);
+    db().insert(QStringLiteral("produits"), {{"produit", "Article 111"},
+                                             {"barcode", "111"},
+                                             {"iu", "P111"},
+                                             {"pa", 600.0},
+                                             {"pv", 1000.0},
+                                             {"qte", 200.0},
+                                             {"nature", "Produit"},
+                                             {"devise", "FC"},
+                                             {"idm", _idm},
+                                             {"id_suc", _idSuc},
+                                             {"status", "0"},
+                                             {"etat", "ok"}});
+  }
+
+  // A sale on credit at the till, 1 000 FC a unit, its receipt's uploads done: its invoice.
+  QString vendreACredit(double quantite) {
+    auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+    const Row produit =
+        db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '111'")).value(0);
+    EXPECT_TRUE(attendre(panier->ajouter(produit, quantite)).fait);
+    const PreferencesVente p = PreferencesVente::depuisStore();
+    const ContextePanier c = ContextePanier::depuisPreferences();
+    SaisieVente s;
+    s.client = kClient;
+    s.deviseMontant = QStringLiteral("FC");
+    s.montant = QStringLiteral("0");
+    EtatFinalisation etat;
+    etat.numeroFacture = panierCaisse::numeroFacture(QString(), 0, horloge::maintenant());
+    const ResultatVente r = FinalisationVente(DatabaseService::instance())
+                                .enregistrer(p, panierCaisse::chargerLignes(db(), c),
+                                             panierCaisse::chargerTotaux(db(), c, p.devise), s, etat, "FAC");
+    EXPECT_TRUE(r.enregistre);
+    attendre(EnvoisOuverture::toutEnvoyer(p.secteur, r.facture, false, {}));
+    return r.facture;
+  }
+
+  // The payment's refusal, empty when it was recorded.
+  static QString payer(const QString& facture, double montant) {
+    try {
+      attendre(
+          CreditService().payer(kClient, QStringLiteral("FC"), facture, QStringLiteral("Cash"), {}, montant));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+  // What this device holds as paid on the invoice, in cents.
+  static qint64 payeLocal(const QString& facture) {
+    return db()
+        .rawQuery(QStringLiteral("SELECT SUM(centimes(montant)) AS c FROM journaliers WHERE facture = ? AND "
+                                 "COALESCE(status, '') <> '1'"),
+                  {facture})
+        .value(0)
+        .value(QStringLiteral("c"))
+        .toLongLong();
+  }
+  // What the server kept of the firm's payments on the invoice, in cents.
+  qint64 payeServeur(const QString& facture) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral("SELECT SUM(centimes(json_extract(donnees, '$.montant'))) AS c FROM "
+                                   "auto_sync_lignes WHERE tbl = 'journaliers' AND idm = ? AND "
+                                   "json_extract(donnees, '$.facture') = ?"),
+                    {_idm, facture})
+          .value(0)
+          .value(QStringLiteral("c"))
+          .toLongLong();
+    });
+  }
+
+  QTemporaryDir _dossierB;
+  QString _idm;
+  QString _idSuc;
+  QByteArray _adresse;
+};
+
+// B's payment sheet was filled while A took the same debt: the server refuses B's before any row is
+// written; what still fits passes, part-payments adding up to the invoice.
+TEST_F(Plafonds, UneDetteNEstPasRembourseeDeuxFoisEnLigne) {
+  const QString facture = vendreACredit(4);
+  synchroPostes::synchroniser();
+  posteB();
+  synchroPostes::synchroniser();
+
+  posteA();
+  ASSERT_EQ(payer(facture, 3000), QString());
+  // Before A's push and B's pull: only the server knows.
+  posteB();
+  horloge::avancer(3000);
+  EXPECT_EQ(payer(facture, 4000),
+            QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : ") +
+                montants::formatMontant(1000, QStringLiteral("FC")) +
+                QStringLiteral(") ; dernier enregistré sur un autre poste à 09:00 (Caissier 1)."));
+  EXPECT_EQ(payeLocal(facture), 0) << "refused online, B writes nothing";
+  EXPECT_EQ(payer(facture, 1000), QString()) << "the rest still fits";
+  EXPECT_EQ(payer(facture, 500).left(14), QStringLiteral("Paiement refus")) << "and then nothing more";
+  synchroPostes::synchroniser();
+  posteA();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(payeServeur(facture), 400000);
+  EXPECT_EQ(payeLocal(facture), 400000);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+}
+
+// Both devices take the whole debt with the server out of reach: each acts alone; at the push the
+// server keeps the first, refuses the second in French and lists it, once, on both devices.
+TEST_F(Plafonds, HorsLigneLeSecondRemboursementEstUnConflitListe) {
+  const QString facture = vendreACredit(2);
+  synchroPostes::synchroniser();
+  posteB();
+  synchroPostes::synchroniser();
+
+  horsLigne(true);
+  EXPECT_EQ(payer(facture, 2000), QString());
+  posteA();
+  EXPECT_EQ(payer(facture, 2000), QString());
+  horsLigne(false);
+  synchroPostes::synchroniser();
+  posteB();
+  CaptureJournal journal;
+  synchroPostes::synchroniser();
+  EXPECT_TRUE(journal.contient(QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(payeServeur(facture), 200000) << "the server keeps one payment";
+  synchroPostes::synchroniser();
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    const QList<QJsonObject> l = attendre(uneFois::conflits());
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+              QStringLiteral("Remboursement d'une vente à crédit"));
+    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
+    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
+              QStringLiteral("Caissier 1"));
+  }
+}
+
+}  // namespace
