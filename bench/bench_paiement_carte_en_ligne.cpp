@@ -96,7 +96,7 @@ QCoro::Task<> mesurerPCL(int& code) {
   }
   std::vector<double> tPrise;
   for (int i = 0; i < kPassesPCL; ++i) {
-    const uneFois::Demande d{QStringLiteral("retrait_carte"),
+    const uneFois::Demande d{uneFois::kRetraitCarte,
                              QStringList{QStringLiteral("SEULE%1").arg(i)},
                              QStringLiteral("O%1").arg(i),
                              QStringLiteral("O%1").arg(i),

@@ -2,6 +2,7 @@
 // tables; the reads also give what the devices pushed. A write carries every field the device sends; a
 // known iu is written over, so that a payment posted again after a lost answer stays one payment.
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "core/connexion_sqlite.h"
@@ -9,6 +10,7 @@
 #include "core/serveur_http.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/tableau_salle.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -96,6 +98,19 @@ void ecrireSalleEssai(ConnexionSqlite& b, const TableSalleEssai& t, const Requet
               valeurs);
 }
 
+// The once-only event the row the request writes records: the refusal when another occurrence holds
+// its thing, else kept as that thing's occurrence.
+QString tenirSalleEssai(ConnexionSqlite& b, const TableSalleEssai& t, const RequeteHttp& r) {
+  QJsonObject ligne{{QStringLiteral("iu"), r.valeur(QStringLiteral("iu"))},
+                    {QStringLiteral("idm"), r.valeur(QStringLiteral("idm"))},
+                    {QStringLiteral("status"), QStringLiteral("0")}};
+  for (const QString& c : colonnesSalleEssai(t))
+    if (r.aChamp(c)) ligne.insert(c, r.valeur(c));
+  return une_fois_essai::tenirEnLigne(b, QString::fromLatin1(t.nom), r.valeur(QStringLiteral("idm")), ligne,
+                                      r.valeur(QStringLiteral("poste")),
+                                      r.valeur(QStringLiteral("utilisateur")));
+}
+
 // The relations the reads take in place of the stand-in's tables, named as the device's dashboard
 // statements expect them under the prefix "enligne_".
 void vuesSalleEssai(ConnexionSqlite& b) {
@@ -148,6 +163,9 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("add_abonnement")) {
     if (r.valeur(QStringLiteral("montant")).toDouble() <= 0)
       return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Montant invalide"));
+    // A period another payment holds, by a device's take or a kept row: refused, nothing written.
+    if (const QString non = tenirSalleEssai(b, kAbonnementsSalleEssai, r); !non.isEmpty())
+      return repondreSalleEssai(false, QJsonValue::Undefined, non);
     ecrireSalleEssai(b, kAbonnementsSalleEssai, r, true);
     return repondreSalleEssai(true);
   }
@@ -173,6 +191,11 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
              .isEmpty())
       return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                            {QStringLiteral("duplicate"), true}});
+    // The day another device took and has not sent yet: refused, saying where and when.
+    if (const QString non = tenirSalleEssai(b, kPresencesGymEssai, r); !non.isEmpty())
+      return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                           {QStringLiteral("duplicate"), true},
+                                           {QStringLiteral("message"), non}});
     ecrireSalleEssai(b, kPresencesGymEssai, r, true);
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                          {QStringLiteral("duplicate"), false}});
@@ -209,9 +232,12 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                                    "date_presence=? AND status='0'"),
                     {idm, r.valeur(QStringLiteral("iu_coach")), r.valeur(QStringLiteral("date_presence"))})
              .isEmpty();
-    if (!deja) ecrireSalleEssai(b, kPresencesCoachEssai, r, true);
-    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                                         {QStringLiteral("duplicate"), deja}});
+    const QString non = deja ? QString() : tenirSalleEssai(b, kPresencesCoachEssai, r);
+    if (!deja && non.isEmpty()) ecrireSalleEssai(b, kPresencesCoachEssai, r, true);
+    QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("duplicate"), deja || !non.isEmpty()}};
+    if (!non.isEmpty()) o.insert(QStringLiteral("message"), non);
+    return ReponseHttp::json(o);
   }
   if (action == QLatin1String("get_tests"))
     return repondreSalleEssai(

@@ -36,6 +36,9 @@ const CopieEnLigne kCopies[] = {
     {"ventes", "ventes_essai", "id_produit,recompense,iu_recompense"},
     {"sieges_engins", "tr_sieges_engins", "etat,occupant"},
     {"parking_tickets", "essai_parking_tickets", "etat,heure_sortie"},
+    {"abonnements_salle", "essai_abonnements_salle", "iu_abonne,categorie,statut,date_debut,date_echeance"},
+    {"presences_gym", "essai_presences_gym", "iu_abonne,date_presence"},
+    {"presences_coach", "essai_presences_coach", "iu_coach,date_presence"},
 };
 
 // The row `iu` of `table` as the server keeps it: an online route's own copy (the hotel's store, the
@@ -93,6 +96,8 @@ std::optional<Row> detenteur(ConnexionSqlite& b, const uneFois::Evenement& e, co
   if (!uneFois::estFait(e, *ligne) || serveur::texte(ligne->value(QLatin1String(e.occurrence))) !=
                                           p.value(QStringLiteral("occurrence")).toString())
     return std::nullopt;
+  // A range moved since (a reservation's new dates) gives back the steps it no longer covers.
+  if (e.genre == uneFois::Genre::periode && !uneFois::choses(e, *ligne).contains(chose)) return std::nullopt;
   return p;
 }
 
@@ -278,17 +283,23 @@ QString controlerRetour(ConnexionSqlite& b, const QString& table, const QString&
   if (iu.isEmpty()) return {};
   for (const uneFois::Evenement& e : uneFois::evenements()) {
     if (table != QLatin1String(e.table)) continue;
-    const QString chose = uneFois::chose(e, ligne);
     const QString occurrence = colonne(ligne, e.occurrence);
-    if (chose.isEmpty() || occurrence.isEmpty()) continue;
-    const std::optional<Row> p = detenteur(b, e, idm, chose);
-    if (!p || p->value(QStringLiteral("recue")).toInt() == 0 ||
-        p->value(QStringLiteral("iu_ligne")).toString() != iu ||
-        p->value(QStringLiteral("occurrence")).toString() == occurrence)
-      continue;
-    QString m = refus(e, *p, {});
-    m.chop(1);
-    return m + QStringLiteral(" : cette annulation ne défait que ce qui a été refusé.");
+    if (occurrence.isEmpty()) continue;
+    // Its own device undid it before sending it (a reservation cancelled): its fresh takes go back.
+    b.rawUpdate(
+        QStringLiteral("DELETE FROM une_fois_prises WHERE idm = ? AND evenement = ? AND iu_ligne = ? AND "
+                       "occurrence = ? AND recue = 0"),
+        {idm, QString::fromLatin1(e.nom), iu, occurrence});
+    for (const QString& chose : uneFois::choses(e, ligne)) {
+      const std::optional<Row> p = detenteur(b, e, idm, chose);
+      if (!p || p->value(QStringLiteral("recue")).toInt() == 0 ||
+          p->value(QStringLiteral("iu_ligne")).toString() != iu ||
+          p->value(QStringLiteral("occurrence")).toString() == occurrence)
+        continue;
+      QString m = refus(e, *p, {});
+      m.chop(1);
+      return m + QStringLiteral(" : cette annulation ne défait que ce qui a été refusé.");
+    }
   }
   return {};
 }
@@ -330,11 +341,15 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);
   if (!e) return endpointUneFois::controlerRetour(b, table, idm, ligne);
-  const QString chose = uneFois::chose(*e, ligne);
+  const QStringList choses = uneFois::choses(*e, ligne);
   const QString occurrence = colonne(ligne, e->occurrence);
-  if (chose.isEmpty() || occurrence.isEmpty()) return {};
-  const std::optional<Row> p = endpointUneFois::detenteur(b, *e, idm, chose);
-  if (p && p->value(QStringLiteral("occurrence")).toString() != occurrence) {
+  if (choses.isEmpty() || occurrence.isEmpty()) return {};
+  // Every thing the row holds is free, or the row is refused whole: a range is kept all or none.
+  QList<std::optional<Row>> detenteurs;
+  for (const QString& chose : choses) {
+    const std::optional<Row> p = endpointUneFois::detenteur(b, *e, idm, chose);
+    detenteurs << p;
+    if (!p || p->value(QStringLiteral("occurrence")).toString() == occurrence) continue;
     b.rawUpdate(
         QStringLiteral(
             "INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, tbl, "
@@ -350,17 +365,20 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
          uneFois::momentFait(*e, ligne), p->value(QStringLiteral("fait_le"))});
     return endpointUneFois::refus(*e, *p, {});
   }
-  endpointUneFois::tenir(
-      b, *e, idm, chose,
-      {{QStringLiteral("occurrence"), occurrence},
-       {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
-       {QStringLiteral("poste"), p ? p->value(QStringLiteral("poste")) : QVariant(QString())},
-       {QStringLiteral("utilisateur"), colonne(ligne, e->utilisateur)},
-       {QStringLiteral("montant"),
-        e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
-       {QStringLiteral("devise"), colonne(ligne, e->devise)},
-       {QStringLiteral("fait_le"), uneFois::momentFait(*e, ligne)},
-       {QStringLiteral("recue"), 1}});
+  for (qsizetype i = 0; i < choses.size(); ++i) {
+    const std::optional<Row>& p = detenteurs.at(i);
+    endpointUneFois::tenir(
+        b, *e, idm, choses.at(i),
+        {{QStringLiteral("occurrence"), occurrence},
+         {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
+         {QStringLiteral("poste"), p ? p->value(QStringLiteral("poste")) : QVariant(QString())},
+         {QStringLiteral("utilisateur"), colonne(ligne, e->utilisateur)},
+         {QStringLiteral("montant"),
+          e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
+         {QStringLiteral("devise"), colonne(ligne, e->devise)},
+         {QStringLiteral("fait_le"), uneFois::momentFait(*e, ligne)},
+         {QStringLiteral("recue"), 1}});
+  }
   return {};
 }
 
@@ -369,25 +387,27 @@ QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& id
   using endpointUneFois::colonne;
   const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);
   if (!e) return {};
-  const QString chose = uneFois::chose(*e, ligne);
+  const QStringList choses = uneFois::choses(*e, ligne);
   const QString occurrence = colonne(ligne, e->occurrence);
-  if (chose.isEmpty() || occurrence.isEmpty()) return {};
-  const QString non = endpointUneFois::refusPrise(b, *e, idm, chose, occurrence, poste);
-  if (!non.isEmpty()) return non;
+  if (choses.isEmpty() || occurrence.isEmpty()) return {};
+  for (const QString& chose : choses)
+    if (const QString non = endpointUneFois::refusPrise(b, *e, idm, chose, occurrence, poste); !non.isEmpty())
+      return non;
   const QString qui = e->utilisateur ? colonne(ligne, e->utilisateur) : QString();
   // The route writes it now, unless the row says when it was made.
   const QString faitLe = uneFois::momentFait(*e, ligne);
-  endpointUneFois::tenir(
-      b, *e, idm, chose,
-      {{QStringLiteral("occurrence"), occurrence},
-       {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
-       {QStringLiteral("poste"), poste},
-       {QStringLiteral("utilisateur"), qui.isEmpty() ? utilisateur : qui},
-       {QStringLiteral("montant"),
-        e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
-       {QStringLiteral("devise"), colonne(ligne, e->devise)},
-       {QStringLiteral("fait_le"), faitLe.isEmpty() ? endpointUneFois::maintenant() : faitLe},
-       {QStringLiteral("recue"), 1}});
+  for (const QString& chose : choses)
+    endpointUneFois::tenir(
+        b, *e, idm, chose,
+        {{QStringLiteral("occurrence"), occurrence},
+         {QStringLiteral("iu_ligne"), colonne(ligne, "iu")},
+         {QStringLiteral("poste"), poste},
+         {QStringLiteral("utilisateur"), qui.isEmpty() ? utilisateur : qui},
+         {QStringLiteral("montant"),
+          e->montant ? ligne.value(QLatin1String(e->montant)).toVariant() : QVariant()},
+         {QStringLiteral("devise"), colonne(ligne, e->devise)},
+         {QStringLiteral("fait_le"), faitLe.isEmpty() ? endpointUneFois::maintenant() : faitLe},
+         {QStringLiteral("recue"), 1}});
   return {};
 }
 

@@ -328,7 +328,7 @@ QList<uneFois::Demande> priseRecompense(const EtatFidelite& e, SaisieVente& s) {
   s.recompense = recompenseDonnee(e, s);
   if (s.recompense.isEmpty()) return {};
   s.iuRecompense = newIu(QStringLiteral("REC"));
-  return {uneFois::Demande{QStringLiteral("recompense_fidelite"),
+  return {uneFois::Demande{uneFois::kRecompenseFidelite,
                            {s.recompense},
                            s.iuRecompense,
                            s.iuRecompense,

@@ -2,10 +2,12 @@
 
 #include "core/en_texte.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QtDebug>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -45,156 +47,211 @@ std::optional<QJsonObject> reponse(ReponseServeur r) {
 
 const QList<Evenement>& evenements() {
   static const QList<Evenement> liste{
-      {"retrait_carte",
-       "Paiement d'une carte d'épargne",
-       "operations_epargne_carte",
-       {{"operation", "retrait"}, {"status", "0"}},
-       "iu_carte",
-       "iu",
-       "Carte déjà clôturée",
-       "montant",
-       "devise",
-       "nom_user",
-       "membre",
-       {{"Carte n° ", "cartes_membres.numero@iu_carte"}, {"", "membre"}},
-       "sys",
-       "Le membre a été payé deux fois : récupérez le montant versé en double, puis supprimez le paiement "
-       "refusé sur son poste."},
-      {"paiement_prestation",
-       "Paiement d'une prestation d'abonné",
-       "prestation_abonnes",
-       {{"status_paie", "paid"}, {"status", "0"}},
-       "iu",
-       "iu_vente",
-       "Prestation déjà payée",
-       "montant",
-       "devise",
-       nullptr,
-       "nom_client",
-       {{"", "nom_client"}, {"prestation du ", "date_operation:date"}},
-       nullptr,
-       "La prestation a été encaissée deux fois : rendez le montant au client, puis annulez le paiement "
-       "refusé sur son poste."},
-      {"siege_course",
-       "Siège d'une course",
-       "sieges_engins",
-       {{"etat", "Occupé"}, {"status", "0"}},
-       "iu",
-       "occupant",
-       "Siège déjà vendu",
-       nullptr,
-       nullptr,
-       nullptr,
-       "nom",
-       {{"Siège ", "nom"}, {"passager ", "occupant"}},
-       nullptr,
-       "Le siège a été vendu deux fois : donnez un autre siège au passager refusé ou remboursez son "
-       "billet."},
-      {"checkout_sejour",
-       "Départ d'un séjour d'hôtel",
-       "hotel_sejours",
-       {{"statut", "cloture"}},
-       "iu",
-       "date_sortie_reelle",
-       "Séjour déjà clôturé",
-       "montant_paye",
-       "devise",
-       nullptr,
-       "chambre_numero",
-       {{"Chambre ", "chambre_numero"}, {"", "client_nom"}},
-       "date_sortie_reelle",
-       "Le départ a été enregistré deux fois : rendez ce qui a été encaissé en double, puis annulez le "
-       "départ refusé."},
-      {"occupation_chambre",
-       "Occupation d'une chambre d'hôtel",
-       "hotel_sejours",
-       {{"statut", "en_cours"}, {"status", "0"}},
-       "id_suc,chambre_numero",
-       "iu",
-       "Chambre déjà occupée",
-       "montant_paye",
-       "devise",
-       nullptr,
-       "client_nom",
-       {{"Chambre ", "chambre_numero"}, {"nuit du ", "date_entree:date"}, {"", "client_nom"}},
-       "date_entree",
-       "La chambre a été donnée à deux clients : attribuez une autre chambre au client refusé et "
-       "reprenez son séjour."},
-      {"solde_facture_hotel",
-       "Règlement d'une facture d'hôtel",
-       "hotel_factures",
-       {{"statut", "payee"}},
-       "iu",
-       "iu_reglement",
-       "Facture déjà réglée",
-       "montant_paye",
-       "devise",
-       nullptr,
-       "client_nom",
-       {{"Facture ", "numero"}, {"", "client_nom"}},
-       nullptr,
-       "La facture a été réglée deux fois : rendez le montant au client, puis annulez le règlement "
-       "refusé."},
-      {"loyer_mois",
-       "Loyer d'un mois",
-       "hotel_loyers",
-       {{"status", "0"}},
-       "iu_locataire,periode",
-       "iu",
-       "Loyer du mois déjà ouvert",
-       "montant_paye",
-       "devise",
-       nullptr,
-       "periode",
-       {{"Loyer ", "periode"}, {"", "hotel_locataires.nom@iu_locataire"}},
-       "date_paiement",
-       "Le mois a été ouvert deux fois : reportez les tranches du mois refusé sur le mois gardé, puis "
-       "supprimez-le."},
-      {"loyer_bien",
-       "Loyer d'un bien",
-       "paiementloyer",
-       {{"status", "0"}},
-       "idbien,annee,mois",
-       "iu",
-       "Loyer de ce mois déjà payé",
-       "paye",
-       "devise",
-       "user",
-       "client",
-       {{"Mois ", "mois"}, {"année ", "annee"}, {"", "client"}},
-       "date_operation",
-       "Le loyer du mois a été payé deux fois : rendez le montant au client, puis supprimez le paiement "
-       "refusé."},
-      {"recompense_fidelite",
-       "Récompense de fidélité",
-       "ventes",
-       {{"id_produit", "R88SIR1"}, {"status", "0"}},
-       "recompense",
-       "iu_recompense",
-       "Récompense déjà accordée",
-       "remise",
-       "devise",
-       "user",
-       "client",
-       {{"Facture ", "facture"}, {"", "client"}},
-       "date_operation+heure",
-       "La récompense a été accordée deux fois : la remise du second achat n'était pas due ; notez-la "
-       "auprès du client, puis marquez le conflit réglé."},
-      {"sortie_ticket_parking",
-       "Sortie d'un ticket de parking",
-       "parking_tickets",
-       {{"etat", "paye"}},
-       "iu",
-       "heure_sortie",
-       "Ticket déjà encaissé",
-       "montant_paye",
-       "devise",
-       "agent_sortie",
-       "plaque",
-       {{"Ticket ", "code_ticket"}, {"", "plaque"}},
-       "heure_sortie",
-       "Le ticket a été encaissé deux fois : rendez le montant au client, puis annulez l'encaissement "
-       "refusé."},
+      {.nom = kRetraitCarte,
+       .libelle = "Paiement d'une carte d'épargne",
+       .table = "operations_epargne_carte",
+       .fait = {{"operation", {"retrait"}}, {"status", {"0"}}},
+       .chose = "iu_carte",
+       .occurrence = "iu",
+       .dejaFait = "Carte déjà clôturée",
+       .montant = "montant",
+       .devise = "devise",
+       .utilisateur = "nom_user",
+       .nomChose = "membre",
+       .enMots = {{"Carte n° ", "cartes_membres.numero@iu_carte"}, {"", "membre"}},
+       .moment = "sys",
+       .aFaire = "Le membre a été payé deux fois : récupérez le montant versé en double, puis supprimez le "
+                 "paiement refusé sur son poste."},
+      {.nom = kPaiementPrestation,
+       .libelle = "Paiement d'une prestation d'abonné",
+       .table = "prestation_abonnes",
+       .fait = {{"status_paie", {"paid"}}, {"status", {"0"}}},
+       .chose = "iu",
+       .occurrence = "iu_vente",
+       .dejaFait = "Prestation déjà payée",
+       .montant = "montant",
+       .devise = "devise",
+       .nomChose = "nom_client",
+       .enMots = {{"", "nom_client"}, {"prestation du ", "date_operation:date"}},
+       .aFaire = "La prestation a été encaissée deux fois : rendez le montant au client, puis annulez le "
+                 "paiement refusé sur son poste."},
+      {.nom = kSiegeCourse,
+       .libelle = "Siège d'une course",
+       .table = "sieges_engins",
+       .fait = {{"etat", {"Occupé"}}, {"status", {"0"}}},
+       .chose = "iu",
+       .occurrence = "occupant",
+       .dejaFait = "Siège déjà vendu",
+       .nomChose = "nom",
+       .enMots = {{"Siège ", "nom"}, {"passager ", "occupant"}},
+       .aFaire = "Le siège a été vendu deux fois : donnez un autre siège au passager refusé ou remboursez "
+                 "son billet."},
+      {.nom = kCheckoutSejour,
+       .libelle = "Départ d'un séjour d'hôtel",
+       .table = "hotel_sejours",
+       .fait = {{"statut", {"cloture"}}},
+       .chose = "iu",
+       .occurrence = "date_sortie_reelle",
+       .dejaFait = "Séjour déjà clôturé",
+       .montant = "montant_paye",
+       .devise = "devise",
+       .nomChose = "chambre_numero",
+       .enMots = {{"Chambre ", "chambre_numero"}, {"", "client_nom"}},
+       .moment = "date_sortie_reelle",
+       .aFaire = "Le départ a été enregistré deux fois : rendez ce qui a été encaissé en double, puis "
+                 "annulez le départ refusé."},
+      {.nom = kOccupationChambre,
+       .libelle = "Occupation d'une chambre d'hôtel",
+       .table = "hotel_sejours",
+       .fait = {{"statut", {"en_cours"}}, {"status", {"0"}}},
+       .chose = "id_suc,chambre_numero",
+       .occurrence = "iu",
+       .dejaFait = "Chambre déjà occupée",
+       .montant = "montant_paye",
+       .devise = "devise",
+       .nomChose = "client_nom",
+       .enMots = {{"Chambre ", "chambre_numero"}, {"nuit du ", "date_entree:date"}, {"", "client_nom"}},
+       .moment = "date_entree",
+       .aFaire = "La chambre a été donnée à deux clients : attribuez une autre chambre au client refusé et "
+                 "reprenez son séjour."},
+      {.nom = kSoldeFactureHotel,
+       .libelle = "Règlement d'une facture d'hôtel",
+       .table = "hotel_factures",
+       .fait = {{"statut", {"payee"}}},
+       .chose = "iu",
+       .occurrence = "iu_reglement",
+       .dejaFait = "Facture déjà réglée",
+       .montant = "montant_paye",
+       .devise = "devise",
+       .nomChose = "client_nom",
+       .enMots = {{"Facture ", "numero"}, {"", "client_nom"}},
+       .aFaire = "La facture a été réglée deux fois : rendez le montant au client, puis annulez le "
+                 "règlement refusé."},
+      {.nom = kLoyerMois,
+       .libelle = "Loyer d'un mois",
+       .table = "hotel_loyers",
+       .fait = {{"status", {"0"}}},
+       .chose = "iu_locataire,periode",
+       .occurrence = "iu",
+       .dejaFait = "Loyer du mois déjà ouvert",
+       .montant = "montant_paye",
+       .devise = "devise",
+       .nomChose = "periode",
+       .enMots = {{"Loyer ", "periode"}, {"", "hotel_locataires.nom@iu_locataire"}},
+       .moment = "date_paiement",
+       .aFaire = "Le mois a été ouvert deux fois : reportez les tranches du mois refusé sur le mois gardé, "
+                 "puis supprimez-le."},
+      {.nom = kLoyerBien,
+       .libelle = "Loyer d'un bien",
+       .table = "paiementloyer",
+       .fait = {{"status", {"0"}}},
+       .chose = "idbien,annee,mois",
+       .occurrence = "iu",
+       .dejaFait = "Loyer de ce mois déjà payé",
+       .montant = "paye",
+       .devise = "devise",
+       .utilisateur = "user",
+       .nomChose = "client",
+       .enMots = {{"Mois ", "mois"}, {"année ", "annee"}, {"", "client"}},
+       .moment = "date_operation",
+       .aFaire = "Le loyer du mois a été payé deux fois : rendez le montant au client, puis supprimez le "
+                 "paiement refusé."},
+      {.nom = kRecompenseFidelite,
+       .libelle = "Récompense de fidélité",
+       .table = "ventes",
+       .fait = {{"id_produit", {"R88SIR1"}}, {"status", {"0"}}},
+       .chose = "recompense",
+       .occurrence = "iu_recompense",
+       .dejaFait = "Récompense déjà accordée",
+       .montant = "remise",
+       .devise = "devise",
+       .utilisateur = "user",
+       .nomChose = "client",
+       .enMots = {{"Facture ", "facture"}, {"", "client"}},
+       .moment = "date_operation+heure",
+       .aFaire = "La récompense a été accordée deux fois : la remise du second achat n'était pas due ; "
+                 "notez-la auprès du client, puis marquez le conflit réglé."},
+      {.nom = kSortieTicketParking,
+       .libelle = "Sortie d'un ticket de parking",
+       .table = "parking_tickets",
+       .fait = {{"etat", {"paye"}}},
+       .chose = "iu",
+       .occurrence = "heure_sortie",
+       .dejaFait = "Ticket déjà encaissé",
+       .montant = "montant_paye",
+       .devise = "devise",
+       .utilisateur = "agent_sortie",
+       .nomChose = "plaque",
+       .enMots = {{"Ticket ", "code_ticket"}, {"", "plaque"}},
+       .moment = "heure_sortie",
+       .aFaire = "Le ticket a été encaissé deux fois : rendez le montant au client, puis annulez "
+                 "l'encaissement refusé."},
+      // A member's month of one category (access, coaching), counted from the day the payment's
+      // period starts; a day pass holds its day.
+      {.nom = kMoisSalle,
+       .libelle = "Mois d'abonnement à la salle",
+       .table = "abonnements_salle",
+       .fait = {{"status", {"0"}}, {"statut", {"actif", ""}}},
+       .chose = "iu_abonne,categorie",
+       .occurrence = "iu",
+       .dejaFait = "Abonnement déjà payé pour cette période",
+       .genre = Genre::periode,
+       .etendue = {.pas = Pas::mois, .debut = "date_debut", .fin = "date_echeance"},
+       .montant = "montant",
+       .devise = "devise",
+       .utilisateur = "user",
+       .nomChose = "nom_abonne",
+       .enMots = {{"", "nom_abonne"}, {"", "categorie"}, {"à partir du ", "date_debut:date"}},
+       .moment = "date_paiement+heure",
+       .aFaire = "La période a été payée deux fois : rendez le montant au membre, puis supprimez le "
+                 "paiement refusé sur son poste."},
+      {.nom = kPresenceSalle,
+       .libelle = "Présence d'un membre à la salle",
+       .table = "presences_gym",
+       .fait = {{"status", {"0"}}},
+       .chose = "iu_abonne",
+       .occurrence = "iu",
+       .dejaFait = "a déjà pointé aujourd'hui",
+       .genre = Genre::periode,
+       .etendue = {.pas = Pas::jour, .debut = "date_presence"},
+       .nomChose = "nom_abonne",
+       .enMots = {{"", "nom_abonne"}, {"le ", "date_presence:date"}},
+       .moment = "date_presence+heure",
+       .aFaire = "Le membre a été compté deux fois : supprimez la présence refusée, puis marquez le "
+                 "conflit réglé."},
+      {.nom = kPresenceCoach,
+       .libelle = "Présence d'un coach à la salle",
+       .table = "presences_coach",
+       .fait = {{"status", {"0"}}},
+       .chose = "iu_coach",
+       .occurrence = "iu",
+       .dejaFait = "a déjà pointé aujourd'hui",
+       .genre = Genre::periode,
+       .etendue = {.pas = Pas::jour, .debut = "date_presence"},
+       .nomChose = "nom_coach",
+       .enMots = {{"", "nom_coach"}, {"le ", "date_presence:date"}},
+       .moment = "date_presence+heure",
+       .aFaire = "Le coach a été compté deux fois : supprimez la présence refusée, puis marquez le "
+                 "conflit réglé."},
+      {.nom = kNuitsChambre,
+       .libelle = "Nuits d'une chambre réservée",
+       .table = "hotel_reservations",
+       .fait = {{"statut", {"reservee"}}, {"status", {"0"}}},
+       .chose = "id_suc,chambre_numero",
+       .occurrence = "iu",
+       .dejaFait = "Chambre déjà réservée sur cette période",
+       .genre = Genre::periode,
+       .etendue = {.pas = Pas::nuit, .debut = "date_debut", .fin = "date_fin"},
+       .montant = "acompte",
+       .devise = "devise",
+       .nomChose = "client_nom",
+       .enMots = {{"Chambre ", "chambre_numero"},
+                  {"du ", "date_debut:date"},
+                  {"au ", "date_fin:date"},
+                  {"", "client_nom"}},
+       .moment = "date_creation",
+       .aFaire = "La chambre a été réservée deux fois pour les mêmes nuits : proposez une autre chambre ou "
+                 "d'autres dates au client refusé, puis annulez sa réservation."},
   };
   return liste;
 }
@@ -206,8 +263,12 @@ const Evenement* parNom(const QString& nom) {
 }
 
 bool estFait(const Evenement& e, const QJsonObject& ligne) {
-  for (const auto& [colonne, valeur] : e.fait)
-    if (serveur::texte(ligne.value(QLatin1String(colonne))) != QString::fromUtf8(valeur)) return false;
+  for (const Etat& etat : e.fait) {
+    const QString v = serveur::texte(ligne.value(QLatin1String(etat.colonne)));
+    if (std::none_of(etat.valeurs.begin(), etat.valeurs.end(),
+                     [&v](const char* ok) { return v == QString::fromUtf8(ok); }))
+      return false;
+  }
   return true;
 }
 
@@ -216,6 +277,70 @@ QString chose(const Evenement& e, const QJsonObject& ligne) {
   for (const QString& c : QString::fromLatin1(e.chose).split(QLatin1Char(',')))
     parts << serveur::texte(ligne.value(c));
   return parts.contains(QString()) ? QString() : parts.join(QLatin1Char('/'));
+}
+
+namespace {
+// The day a stored date or moment starts with ("2027-01-01", "2027-01-01T14:00:00").
+QDate jourDe(const QJsonObject& ligne, const char* colonne) {
+  if (!colonne) return {};
+  return QDate::fromString(serveur::texte(ligne.value(QLatin1String(colonne))).trimmed().left(10),
+                           Qt::ISODate);
+}
+
+// No range runs past ten years: a wrong end date must not hold thousands of steps.
+constexpr int kPasMax = 3660;
+
+QList<QDate> pas(const Etendue& t, const QJsonObject& ligne) {
+  const QDate debut = jourDe(ligne, t.debut);
+  if (!debut.isValid()) return {};
+  const QDate fin = jourDe(ligne, t.fin);
+  QList<QDate> l;
+  switch (t.pas) {
+    case Pas::jour:
+      for (QDate d = debut; l.size() < kPasMax && (d == debut || (fin.isValid() && d <= fin));
+           d = d.addDays(1))
+        l << d;
+      break;
+    case Pas::nuit:
+      for (QDate d = debut; l.size() < kPasMax && fin.isValid() && d < fin; d = d.addDays(1)) l << d;
+      if (l.isEmpty()) l << debut;
+      break;
+    case Pas::mois:
+      for (int k = 0; k < kPasMax / 30 && fin.isValid() && debut.addMonths(k) < fin; ++k)
+        l << debut.addMonths(k);
+      if (l.isEmpty()) l << debut;
+      break;
+  }
+  return l;
+}
+}  // namespace
+
+QStringList choses(const Evenement& e, const QJsonObject& ligne) {
+  const QString c = chose(e, ligne);
+  if (c.isEmpty()) return {};
+  if (e.genre == Genre::chose) return {c};
+  QStringList l;
+  for (const QDate& d : pas(e.etendue, ligne)) l << c + QLatin1Char('/') + d.toString(Qt::ISODate);
+  return l;
+}
+
+std::optional<QJsonObject> tenuePar(const Evenement& e, const QList<QJsonObject>& lignes,
+                                    const QJsonObject& ligne) {
+  const QStringList miennes = choses(e, ligne);
+  const QString occurrence = serveur::texte(ligne.value(QLatin1String(e.occurrence)));
+  for (const QJsonObject& autre : lignes) {
+    if (!estFait(e, autre) || serveur::texte(autre.value(QLatin1String(e.occurrence))) == occurrence)
+      continue;
+    for (const QString& c : choses(e, autre))
+      if (miennes.contains(c)) return autre;
+  }
+  return std::nullopt;
+}
+
+std::optional<QJsonObject> tenuePar(const Evenement& e, const Rows& lignes, const Row& ligne) {
+  QList<QJsonObject> l;
+  for (const Row& r : lignes) l << QJsonObject::fromVariantMap(r);
+  return tenuePar(e, l, QJsonObject::fromVariantMap(ligne));
 }
 
 QString enMots(const Evenement& e, const QJsonObject& ligne, const LectureAutre& autre) {
@@ -280,7 +405,7 @@ void signer(ChampsFormulaire& c) {
 
 QCoro::Task<Issue> prendre(Demande d) {
   ChampsFormulaire c = base(QStringLiteral("prendre"));
-  c.append({QStringLiteral("evenement"), d.evenement});
+  c.append({QStringLiteral("evenement"), QString::fromLatin1(d.evenement)});
   c.append({QStringLiteral("choses"), listeJson(d.choses)});
   c.append({QStringLiteral("occurrence"), d.occurrence});
   c.append({QStringLiteral("iu_ligne"), d.iuLigne});
@@ -290,15 +415,16 @@ QCoro::Task<Issue> prendre(Demande d) {
   const std::optional<QJsonObject> o = reponse(co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin), std::move(c), horloge::delaiMs(kDelaiPriseMs)));
   if (!o) {
-    qInfo().noquote()
-        << QStringLiteral("Une fois : serveur injoignable, %1 décidé sur ce poste").arg(d.evenement);
+    qInfo().noquote() << QStringLiteral("Une fois : serveur injoignable, %1 décidé sur ce poste")
+                             .arg(QLatin1String(d.evenement));
     co_return Issue::SansReponse;
   }
   if (serveur::status(*o)) co_return Issue::Accordee;
   const QString m = serveur::message(*o);
   // Only "another occurrence holds it" is a refusal; a server that cannot decide leaves it to the device.
   if (!o->value(QStringLiteral("deja_fait")).toBool()) {
-    qInfo().noquote() << QStringLiteral("Une fois : %1 non décidé par le serveur (%2)").arg(d.evenement, m);
+    qInfo().noquote()
+        << QStringLiteral("Une fois : %1 non décidé par le serveur (%2)").arg(QLatin1String(d.evenement), m);
     co_return Issue::SansReponse;
   }
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Déjà fait sur un autre poste.") : m);
@@ -334,7 +460,7 @@ QCoro::Task<Issue> prendreTout(QList<Demande> demandes) {
 }
 
 QCoro::Task<> rendreTout(QList<Demande> demandes) {
-  for (const Demande& d : demandes) co_await rendre(d.evenement, d.choses, d.occurrence);
+  for (const Demande& d : demandes) co_await rendre(QString::fromLatin1(d.evenement), d.choses, d.occurrence);
 }
 
 RenduSiEchec::RenduSiEchec(Issue issue, QList<Demande> demandes)

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "core/types.h"
 
 // What may happen once per thing, decided once for the whole firm. Each event is the row that
 // records it in a synced table: the row in its "done" state names the thing and the occurrence
@@ -14,14 +17,54 @@
 // at the push and keeps it as a conflict that every device of the firm lists until it is settled.
 namespace uneFois {
 
+// The server's names of the events: callers name an event by its constant, so that a misspelt name
+// does not build.
+inline constexpr char kRetraitCarte[] = "retrait_carte";
+inline constexpr char kPaiementPrestation[] = "paiement_prestation";
+inline constexpr char kSiegeCourse[] = "siege_course";
+inline constexpr char kCheckoutSejour[] = "checkout_sejour";
+inline constexpr char kOccupationChambre[] = "occupation_chambre";
+inline constexpr char kSoldeFactureHotel[] = "solde_facture_hotel";
+inline constexpr char kLoyerMois[] = "loyer_mois";
+inline constexpr char kLoyerBien[] = "loyer_bien";
+inline constexpr char kRecompenseFidelite[] = "recompense_fidelite";
+inline constexpr char kSortieTicketParking[] = "sortie_ticket_parking";
+inline constexpr char kMoisSalle[] = "mois_salle";
+inline constexpr char kPresenceSalle[] = "presence_salle";
+inline constexpr char kPresenceCoach[] = "presence_coach";
+inline constexpr char kNuitsChambre[] = "nuits_chambre";
+
+// Once per thing, or once per thing and each step of the range its row covers (a member's month, a
+// room's night): the row then holds every step, all or none.
+enum class Genre { chose, periode };
+enum class Pas {
+  jour,  // the start's day, or each day from start to end, both included
+  nuit,  // each night from the start's day to the day before the end's; a same-day use holds its day
+  mois,  // each month from the start's day on while before the end; a row that ends on its start
+         // (a day pass) holds that day
+};
+struct Etendue {
+  Pas pas = Pas::jour;
+  const char* debut = nullptr;  // column of the start, a date or a moment
+  const char* fin = nullptr;    // column of the end; none for a single day
+};
+
+// A column of the row and the values that mean the row stands done.
+struct Etat {
+  const char* colonne;
+  QList<const char*> valeurs;
+};
+
 struct Evenement {
-  const char* nom;                              // the server's name of the event
-  const char* libelle;                          // what the conflict list calls it
-  const char* table;                            // the synced table of the row that records it
-  QList<QPair<const char*, const char*>> fait;  // column = value: the row records the event
-  const char* chose;                            // column naming the thing
-  const char* occurrence;                       // column naming this occurrence of the event
-  const char* dejaFait;                         // the refusal, followed by where and when
+  const char* nom;         // the server's name of the event, one of the constants above
+  const char* libelle;     // what the conflict list calls it
+  const char* table;       // the synced table of the row that records it
+  QList<Etat> fait;        // every column holds one of its values: the row records the event
+  const char* chose;       // column(s), "a,b", naming the thing
+  const char* occurrence;  // column naming this occurrence of the event
+  const char* dejaFait;    // the refusal, followed by where and when
+  Genre genre = Genre::chose;
+  Etendue etendue = {};  // the range a row of genre periode covers
   const char* montant = nullptr;
   const char* devise = nullptr;
   const char* utilisateur = nullptr;
@@ -43,6 +86,14 @@ const Evenement* pourLigne(const QString& table, const QJsonObject& ligne);
 bool estFait(const Evenement& e, const QJsonObject& ligne);
 // The thing a row names: its columns' values joined by "/" ("S1/12" for a branch's room 12).
 QString chose(const Evenement& e, const QJsonObject& ligne);
+// Every thing the row holds: its thing, or for a range one per step ("S1/12/2027-01-01" for a night);
+// none when a column is missing or the range cannot be read.
+QStringList choses(const Evenement& e, const QJsonObject& ligne);
+// The first of `lignes` that records the event for another occurrence and holds a thing `ligne`
+// would hold: the device's own refusal, decided as the server decides it.
+std::optional<QJsonObject> tenuePar(const Evenement& e, const QList<QJsonObject>& lignes,
+                                    const QJsonObject& ligne);
+std::optional<QJsonObject> tenuePar(const Evenement& e, const Rows& lignes, const Row& ligne);
 
 // The thing a row names, in words ("Carte n° 53740 · Mwamba Grace"). `autre` reads a column of
 // another row by its table and key, empty when unknown.
@@ -62,7 +113,7 @@ void signer(QList<QPair<QString, QString>>& champs);  // a ChampsFormulaire
 // One take asked of the server: the event, the things (all or none), the occurrence's key and the
 // row that will carry it, and what the conflict list would show.
 struct Demande {
-  QString evenement;
+  const char* evenement;  // one of the constants above
   QStringList choses;
   QString occurrence;
   QString iuLigne;

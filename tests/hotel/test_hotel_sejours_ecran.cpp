@@ -312,6 +312,43 @@ TEST_F(HotelSejoursEcran, CheckinDUneReservationPayeeALArriveeUneSeuleFois) {
   EXPECT_FALSE(dialogue("feuilleCheckin"));
 }
 
+// Two devices reserved room 12 for the same nights before either pulled: the check-in of one says what
+// holds the room and what to do, and another room lets it through.
+TEST_F(HotelSejoursEcran, CheckinDUneChambreReserveeDeuxFoisDitPourquoiEtLaisseChoisir) {
+  chambre("12");
+  chambre("14");
+  tarif("HTF1", 30);
+  for (const auto& [iu, client] : {std::pair{"HRE1", "Dupont"}, {"HRE2", "Martin"}})
+    base().insert("hotel_reservations", {{"iu", iu},
+                                         {"chambre_numero", "12"},
+                                         {"client_nom", client},
+                                         {"date_debut", "2025-03-07T14:00:00.000000"},
+                                         {"date_fin", "2025-03-10T10:00:00.000000"},
+                                         {"devise", "USD"},
+                                         {"mode_tarif", "nuitee"},
+                                         {"statut", "reservee"},
+                                         {"status", "0"},
+                                         {"idm", "M1"},
+                                         {"id_suc", "S1"}});
+  montrer(
+      new HotelSejoursScreen(base().rawQuery("SELECT * FROM hotel_reservations WHERE iu = 'HRE1'").first()));
+  auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
+  ASSERT_TRUE(f);
+  auto* valider = enfant<QPushButton>(f, "boutonConfirmerCheckin");
+  EXPECT_EQ(valider->text(), "Chambre déjà occupée");
+  cliquer(f, "boutonConfirmerCheckin");
+  epuiserEvenements();
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(
+      Avis::dernier(),
+      "Chambre 12 occupée sur cette période : Réservation Martin du 2025-03-07 au 2025-03-10. Choisissez "
+      "une autre chambre, ou annulez ou déplacez cette réservation (Réservations).");
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours").toInt(), 0);
+  auto* choix = enfant<QComboBox>(f, "choixChambre");
+  choix->setCurrentIndex(choix->findText("14", Qt::MatchContains));
+  EXPECT_NE(valider->text(), "Chambre déjà occupée");
+}
+
 TEST_F(HotelSejoursEcran, CheckinAuDepartBonDeSejourEtConflitAuMomentDEnregistrer) {
   chambre("12");
   chambre("14", "maintenance");

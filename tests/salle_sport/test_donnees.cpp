@@ -228,7 +228,8 @@ TEST_F(DonneesSalle, EnLigneSurLeServeurDEssai) {
   for (const auto& [k, v] : req.champs) noms << k;
   EXPECT_EQ(noms.join(','),
             "action,idm,id_suc,iu_abonne,nom_abonne,categorie,montant,devise,date_debut,date_echeance,"
-            "date_paiement,heure,mois,annee,mode_paiement,user,id_user,tel_client,iu,iu_vente");
+            "date_paiement,heure,mois,annee,mode_paiement,user,id_user,tel_client,iu,iu_vente,poste,"
+            "utilisateur");
   EXPECT_EQ(req.valeur("montant"), "25.0");
   EXPECT_EQ(req.valeur("iu_vente"), "V" + p.iu);
   // A second post of the same payment stays one payment.

@@ -21,7 +21,7 @@ struct LectureEnLigne {
   const char* chemin;
   const char* action;
   const char* champs;  // "cle=valeur&...", "-cle" for a field of the base the read does not send
-  const char* ligne;   // "colonne=valeur&..."
+  const char* ligne;   // "colonne=valeur&...", "{n}" the row's rank: one check-in a day per person
   bool parSuccursale;
   const char* parent = nullptr;
   const char* lien = nullptr;
@@ -54,9 +54,9 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
       {QStringLiteral("SALLE DE SPORT"), {
           {"abonnes_salle", kSalle, "get_abonnes", "", "nom=Amani", true},
           {"abonnements_salle", kSalle, "get_abonnements", "iu_abonne=AB1", "iu_abonne=AB1&montant=20&date_paiement=2024-03-15", false},
-          {"presences_gym", kSalle, "get_presences", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_abonne=AB1&date_presence=2024-03-15", true},
+          {"presences_gym", kSalle, "get_presences", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_abonne=AB{n}&date_presence=2024-03-15", true},
           {"coachs_salle", kSalle, "get_coachs", "", "nom=Bahati", true},
-          {"presences_coach", kSalle, "get_presences_coach", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_coach=CO1&date_presence=2024-03-15", true},
+          {"presences_coach", kSalle, "get_presences_coach", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_coach=CO{n}&date_presence=2024-03-15", true},
           {"tests_niveau_salle", kSalle, "get_tests", "iu_abonne=AB1", "iu_abonne=AB1&date_test=2024-03-15", false},
       }},
       {QStringLiteral("HOTEL"), {
@@ -206,7 +206,8 @@ TEST_P(LignesEnLigne, LesLignesPousseesSeLisentParLesRoutesEnLigne) {
       if (s.table != QLatin1String(lu.table) || poussees.contains(s.table)) continue;
       for (int n = 1; n <= 2; ++n) {
         Row r = ligneSansCle(s.table, s.etatCol, n);
-        for (const auto& [col, valeur] : paires(lu.ligne)) r.insert(col, valeur);
+        for (const auto& [col, valeur] : paires(lu.ligne))
+          r.insert(col, QString(valeur).replace(QStringLiteral("{n}"), QString::number(n)));
         if (lu.parent) r.insert(QString::fromLatin1(lu.lien), parent(lu).value(QStringLiteral("id")));
         base().insert(s.table, DatabaseService::filtrerColonnes(ex(), s.table, r));
       }

@@ -33,6 +33,7 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/location/biens_service.h"
 #include "secteurs/parking/parking_service.h"
+#include "secteurs/salle_sport/salle_donnees.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_courses.h"
@@ -643,20 +644,26 @@ TEST(ConflitsEnClair, LaChoseEnMotsEtLeMomentDuPoste) {
     QJsonObject ligne;
     QString enMots, moment;
   } cas[] = {
-      {"occupation_chambre",
+      {uneFois::kOccupationChambre,
        {{"chambre_numero", "12"}, {"date_entree", "2025-06-02T12:00:00"}, {"client_nom", "Dupont"}},
        QStringLiteral("Chambre 12 · nuit du 02/06/2025 · Dupont"),
        QStringLiteral("2025-06-02T12:00:00")},
-      {"recompense_fidelite",
+      {uneFois::kRecompenseFidelite,
        {{"facture", "F1-9"}, {"client", "Mwamba"}, {"date_operation", "2025-06-02"}, {"heure", "12:35"}},
        QStringLiteral("Facture F1-9 · Mwamba"),
        QStringLiteral("2025-06-02 12:35")},
-      {"loyer_mois",
+      {uneFois::kLoyerMois,
        {{"periode", "2025-07"}, {"iu_locataire", "HLC1"}},
        QStringLiteral("Loyer 2025-07 · Kasongo"),
        {}},
-      {"loyer_mois", {{"periode", "2025-07"}, {"iu_locataire", "HLC9"}}, QStringLiteral("Loyer 2025-07"), {}},
-      {"siege_course", {{"nom", "A1"}, {"occupant", "Paul"}}, QStringLiteral("Siège A1 · passager Paul"), {}},
+      {uneFois::kLoyerMois,
+       {{"periode", "2025-07"}, {"iu_locataire", "HLC9"}},
+       QStringLiteral("Loyer 2025-07"),
+       {}},
+      {uneFois::kSiegeCourse,
+       {{"nom", "A1"}, {"occupant", "Paul"}},
+       QStringLiteral("Siège A1 · passager Paul"),
+       {}},
   };
   for (const auto& c : cas) {
     const uneFois::Evenement* e = uneFois::parNom(QString::fromLatin1(c.evenement));
@@ -676,7 +683,7 @@ TEST(ConflitsEnClair, LaChoseEnMotsEtLeMomentDuPoste) {
 TEST_F(UneFois, UnePriseSansSaLigneNeTientLaCarteQueQuelquesMinutes) {
   deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
   const Carte c = carteRemplie();
-  EXPECT_EQ(attendre(uneFois::prendre({QStringLiteral("retrait_carte"),
+  EXPECT_EQ(attendre(uneFois::prendre({uneFois::kRetraitCarte,
                                        {c.carte},
                                        QStringLiteral("OP-PERDUE"),
                                        QStringLiteral("OP-PERDUE"),
@@ -760,7 +767,7 @@ TEST_F(UneFois, UnePrestationPayeeParLaRouteEnLigneNEstPayeeQuUneFois) {
           .value(QStringLiteral("iu"))
           .toString();
   const uneFois::Demande prise{
-      QStringLiteral("paiement_prestation"), {ligneCinq}, QStringLiteral("PB1"), {}, 5, QStringLiteral("USD"),
+      uneFois::kPaiementPrestation, {ligneCinq}, QStringLiteral("PB1"), {}, 5, QStringLiteral("USD"),
       QStringLiteral("Mwamba Ruth")};
   attendre(prendreSeulement(prise));
 
@@ -777,7 +784,7 @@ TEST_F(UneFois, UnePrestationPayeeParLaRouteEnLigneNEstPayeeQuUneFois) {
   EXPECT_EQ(attendre(paiementsAbonnes::prestations(paiementsAbonnes::Contexte::lire(), "AB1", true)).size(),
             2);
   posteB();
-  attendre(uneFois::rendre(prise.evenement, prise.choses, prise.occurrence));
+  attendre(uneFois::rendre(QString::fromLatin1(prise.evenement), prise.choses, prise.occurrence));
   posteA();
   EXPECT_EQ(toutPayer(), QString());
 
@@ -851,7 +858,7 @@ TEST_F(UneFois, UnPaiementPerduPuisAnnuleLaissePayeeLaPrestationDuGagnant) {
   };
   // Whether the server would let a third payment take the line now.
   const auto libre = [&] {
-    return refus(prendreSeulement({QStringLiteral("paiement_prestation"),
+    return refus(prendreSeulement({uneFois::kPaiementPrestation,
                                    {_ligneSept},
                                    QStringLiteral("ESSAI"),
                                    _ligneSept,
@@ -1681,7 +1688,7 @@ TEST_F(UneFois, UnTicketSortiParLaRouteEnLigneNEstEncaisseQuUneFois) {
   // What the exit sheet asks of the server before a device writes the exit itself.
   const auto prendreSortie = [](const Row& t) {
     const QString iu = t.value(QStringLiteral("iu")).toString();
-    return refus(prendreSeulement({QStringLiteral("sortie_ticket_parking"),
+    return refus(prendreSeulement({uneFois::kSortieTicketParking,
                                    {iu},
                                    horloge::maintenant().toString(formatsDate::kMomentStocke),
                                    iu,
@@ -1809,17 +1816,292 @@ TEST_F(UneFois, UnDepartEnLigneNeRegleQuUneFoisLaFactureDuSejour) {
             0);
 }
 
+// The steps a row's range holds, as the device and the server both cut them.
+TEST(UneFoisParPeriode, LesPasDUnePeriodeEtLaLigneQuiLesTient) {
+  const auto evt = [](const char* nom) { return *uneFois::parNom(QLatin1String(nom)); };
+  const struct {
+    const char* evenement;
+    QJsonObject ligne;
+    QStringList choses;
+  } cas[] = {
+      // One month from 1 January; a renewal from the due date holds only its own month.
+      {uneFois::kMoisSalle,
+       {{"iu_abonne", "AB1"},
+        {"categorie", "ACCES"},
+        {"date_debut", "2027-01-01"},
+        {"date_echeance", "2027-02-01"}},
+       {"AB1/ACCES/2027-01-01"}},
+      {uneFois::kMoisSalle,
+       {{"iu_abonne", "AB1"},
+        {"categorie", "ACCES"},
+        {"date_debut", "2027-02-01"},
+        {"date_echeance", "2027-05-01"}},
+       {"AB1/ACCES/2027-02-01", "AB1/ACCES/2027-03-01", "AB1/ACCES/2027-04-01"}},
+      // A day pass ends on its own day.
+      {uneFois::kMoisSalle,
+       {{"iu_abonne", "AB1"},
+        {"categorie", "JOUR"},
+        {"date_debut", "2027-01-05"},
+        {"date_echeance", "2027-01-05"}},
+       {"AB1/JOUR/2027-01-05"}},
+      {uneFois::kPresenceSalle, {{"iu_abonne", "AB1"}, {"date_presence", "2027-01-01"}}, {"AB1/2027-01-01"}},
+      // Two nights: the departure's day is no night; a stay of a few hours holds its day.
+      {uneFois::kNuitsChambre,
+       {{"id_suc", "S1"},
+        {"chambre_numero", "101"},
+        {"date_debut", "2027-01-01T14:00:00"},
+        {"date_fin", "2027-01-03 11:00:00"}},
+       {"S1/101/2027-01-01", "S1/101/2027-01-02"}},
+      {uneFois::kNuitsChambre,
+       {{"id_suc", "S1"},
+        {"chambre_numero", "101"},
+        {"date_debut", "2027-01-01T10:00:00"},
+        {"date_fin", "2027-01-01T12:00:00"}},
+       {"S1/101/2027-01-01"}},
+      // No readable start, or no room: nothing is held.
+      {uneFois::kNuitsChambre,
+       {{"id_suc", "S1"}, {"chambre_numero", "101"}, {"date_debut", "demain"}, {"date_fin", "2027-01-03"}},
+       {}},
+      {uneFois::kNuitsChambre,
+       {{"id_suc", "S1"}, {"date_debut", "2027-01-01"}, {"date_fin", "2027-01-03"}},
+       {}},
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(uneFois::choses(evt(c.evenement), c.ligne), c.choses)
+        << c.evenement << " " << c.choses.join(' ').toStdString();
+
+  const uneFois::Evenement& nuits = evt(uneFois::kNuitsChambre);
+  const auto reservation = [](const char* iu, const char* debut, const char* fin,
+                              const char* statut = "reservee", const char* status = "0") {
+    return Row{{"iu", iu},        {"id_suc", "S1"},   {"chambre_numero", "101"}, {"date_debut", debut},
+               {"date_fin", fin}, {"statut", statut}, {"status", status}};
+  };
+  const Row nouvelle = reservation("HRE2", "2027-01-02T14:00:00", "2027-01-04T11:00:00");
+  // Only a live reservation of another key sharing a night holds it; its own row, a cancelled or a
+  // deleted one, and the one that leaves the morning it comes do not.
+  EXPECT_FALSE(uneFois::tenuePar(nuits,
+                                 Rows{reservation("HRE1", "2027-01-01T14:00:00", "2027-01-02T11:00:00"),
+                                      reservation("HRE3", "2027-01-02", "2027-01-03", "annulee"),
+                                      reservation("HRE4", "2027-01-02", "2027-01-03", "reservee", "1"),
+                                      reservation("HRE2", "2027-01-02", "2027-01-03")},
+                                 nouvelle));
+  const std::optional<QJsonObject> tenue = uneFois::tenuePar(
+      nuits, Rows{reservation("HRE5", "2027-01-03T14:00:00", "2027-01-05T11:00:00")}, nouvelle);
+  ASSERT_TRUE(tenue);
+  EXPECT_EQ(tenue->value("iu").toString(), "HRE5");
+}
+
+// A gym member on both devices, its month paid on the device in use: the refusal, empty when paid.
+QString payerMoisSalle(const QString& categorie, const QString& echeanceActuelle = {}) {
+  const Row membre{{"iu", "AB1"}, {"nom", "Membre Gamma"}, {"telephone", "0990"}};
+  const PaiementSalle p =
+      PaiementSalle::preparer(membre, categorie, QDateTime(QDate(2027, 1, 1), QTime(0, 0)), "USD", "Cash", 30,
+                              1, echeanceActuelle, ContexteSalle::lire());
+  try {
+    attendre(SalleDonnees(ContexteSalle::lire()).enregistrerPaiement(p));
+  } catch (const ErreurMeruva& e) {
+    return e.message();
+  }
+  return {};
+}
+// Member Gamma's check-in of today on the device in use: what follows the name when refused.
+QString pointerGamma() {
+  const Row membre{{"iu", "AB1"}, {"nom", "Membre Gamma"}};
+  return attendre(SalleDonnees(ContexteSalle::lire()).ajouterPresence(membre, QStringLiteral("manuel")))
+      .refus;
+}
+int lignesLocales(const QString& sql) {
+  return attendre(DatabaseService::instance().database())->rawQuery(sql).value(0).value("n").toInt();
+}
+
+// B pays the month A took 2.6 s earlier, before its pull: refused, and B writes neither the
+// subscription nor its sale. A's renewal from the due date is a month of its own. Offline both pay
+// the coaching month: the server keeps one and lists the other.
+TEST_F(UneFois, UnMoisDeSalleNEstPayeQuUneFois) {
+  deuxPostes(QStringLiteral("SALLE DE SPORT"));
+  horloge::fixer(QDateTime(QDate(2027, 1, 1), QTime(10, 0)));
+  EXPECT_EQ(payerMoisSalle("ACCES"), QString());
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(
+      payerMoisSalle("ACCES"),
+      QStringLiteral("Abonnement déjà payé pour cette période sur un autre poste à 10:00 (Caissier 1)."));
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM abonnements_salle"), 0);
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM ventes"), 0);
+  posteA();
+  EXPECT_EQ(payerMoisSalle("ACCES", "2027-02-01"), QString());
+  envoyer();
+
+  horsLigne(true);
+  EXPECT_EQ(payerMoisSalle("COACHING"), QString());
+  posteB();
+  EXPECT_EQ(payerMoisSalle("COACHING"), QString());
+  horsLigne(false);
+  envoyer();
+  posteA();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("abonnements_salle"),
+                          QStringLiteral("json_extract(donnees, '$.categorie') = 'COACHING'")),
+            1);
+  EXPECT_EQ(lignesServeur(QStringLiteral("abonnements_salle"),
+                          QStringLiteral("json_extract(donnees, '$.categorie') = 'ACCES'")),
+            2);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Mois d'abonnement à la salle · Membre Gamma · 3000"));
+}
+
+// All online: A's route keeps the month; B's route is refused with where and when, and so is B's take
+// when B works with its own base, before any pull.
+TEST_F(UneFois, UnMoisDeSallePayeParLaRouteEnLigneNEstPayeQuUneFois) {
+  deuxPostes(QStringLiteral("SALLE DE SPORT"));
+  horloge::fixer(QDateTime(QDate(2027, 1, 1), QTime(10, 0)));
+  toutEnLigne();
+  EXPECT_EQ(payerMoisSalle("ACCES"), QString());
+  posteB();
+  toutEnLigne();
+  horloge::avancer(2600);
+  const QString refus =
+      QStringLiteral("Abonnement déjà payé pour cette période sur un autre poste à 10:00 (Caissier 1).");
+  EXPECT_EQ(payerMoisSalle("ACCES"), refus);
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), "non");
+  EXPECT_EQ(payerMoisSalle("ACCES"), refus);
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM ventes"), 0);
+  EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM essai_abonnements_salle"))
+        .value(0)
+        .value("n")
+        .toInt();
+  }),
+            1);
+}
+
+// A member's entry at two doors. B, before its pull, learns A counted it; offline both count
+// it and the server keeps one; A's own second try is refused on A itself.
+TEST_F(UneFois, UneEntreeDeMembreNeCompteQuUneFoisParJour) {
+  deuxPostes(QStringLiteral("SALLE DE SPORT"));
+  horloge::fixer(QDateTime(QDate(2027, 1, 1), QTime(10, 0)));
+  EXPECT_EQ(pointerGamma(), QString());
+  EXPECT_EQ(pointerGamma(), QStringLiteral("a déjà pointé aujourd'hui."));
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(pointerGamma(),
+            QStringLiteral("a déjà pointé aujourd'hui sur un autre poste à 10:00 (Caissier 1)."));
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM presences_gym"), 0);
+
+  horloge::fixer(QDateTime(QDate(2027, 1, 2), QTime(9, 0)));
+  horsLigne(true);
+  EXPECT_EQ(pointerGamma(), QString());
+  posteA();
+  EXPECT_EQ(pointerGamma(), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("presences_gym"),
+                          QStringLiteral("json_extract(donnees, '$.date_presence') = '2027-01-02'")),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Présence d'un membre à la salle · Membre Gamma · 0"));
+
+  // Online, A's route counts the third day; B's take is refused before its pull.
+  horloge::fixer(QDateTime(QDate(2027, 1, 3), QTime(8, 0)));
+  posteA();
+  toutEnLigne();
+  EXPECT_EQ(pointerGamma(), QString());
+  EXPECT_EQ(pointerGamma(), QStringLiteral("a déjà pointé aujourd'hui."));
+  posteB();
+  EXPECT_EQ(pointerGamma(),
+            QStringLiteral("a déjà pointé aujourd'hui sur un autre poste à 08:00 (Caissier 1)."));
+}
+
+// Room 101 reserved twice for the night of 1 January. B, before its pull, is refused and
+// writes nothing; the next night stays free. Offline both keep theirs until the server keeps one.
+TEST_F(UneFois, UneNuitDeChambreNEstReserveeQuUneFois) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  horloge::fixer(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+  const auto reserver = [](const char* iu, const char* chambre, const char* client, const char* debut,
+                           const char* fin) {
+    return refus([](Row r) -> QCoro::Task<> {
+      HotelService s;
+      co_await s.saveReservation(std::move(r));
+    }({{"iu", iu},
+                           {"chambre_numero", chambre},
+                           {"client_nom", client},
+                           {"date_debut", debut},
+                           {"date_fin", fin},
+                           {"devise", "USD"}}));
+  };
+  EXPECT_EQ(reserver("HRE1", "101", "Dupont", "2027-01-01T14:00:00", "2027-01-02T11:00:00"), QString());
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(
+      reserver("HRE2", "101", "Martin", "2027-01-01T14:00:00", "2027-01-02T11:00:00"),
+      QStringLiteral("Chambre déjà réservée sur cette période sur un autre poste à 10:00 (Caissier 1)."));
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM hotel_reservations"), 0);
+  EXPECT_EQ(reserver("HRE3", "101", "Martin", "2027-01-02T14:00:00", "2027-01-03T11:00:00"), QString());
+  // B's own refusal of its own night, from the same declaration.
+  EXPECT_EQ(reserver("HRE4", "101", "Kabila", "2027-01-02T12:00:00", "2027-01-04T11:00:00"),
+            QStringLiteral("Chambre déjà réservée sur cette période : Réservation Martin du 2027-01-02 au "
+                           "2027-01-03."));
+  envoyer();
+  // A cancels its reservation: the night is free again for B.
+  posteA();
+  attendre(HotelService().changerStatutReservation(QStringLiteral("HRE1"), QStringLiteral("annulee"), {}));
+  envoyer();
+  posteB();
+  EXPECT_EQ(reserver("HRE2", "101", "Martin", "2027-01-01T14:00:00", "2027-01-02T11:00:00"), QString());
+  envoyer();
+
+  horsLigne(true);
+  EXPECT_EQ(reserver("HRE5", "102", "Ilunga", "2027-01-05T14:00:00", "2027-01-07T11:00:00"), QString());
+  posteA();
+  EXPECT_EQ(reserver("HRE6", "102", "Tshala", "2027-01-06T14:00:00", "2027-01-08T11:00:00"), QString());
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("hotel_reservations"),
+                          QStringLiteral("json_extract(donnees, '$.chambre_numero') = '102'")),
+            1);
+  const QList<QJsonObject> l = attendre(uneFois::conflits());
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+            QStringLiteral("Nuits d'une chambre réservée"));
+  EXPECT_EQ(l.first().value(QStringLiteral("chose")).toString(), _idSuc + QStringLiteral("/102/2027-01-06"));
+
+  // A works 100 % internet: its route keeps room 103's night; B is refused before its pull.
+  posteA();
+  toutEnLigne();
+  EXPECT_EQ(reserver("HRE7", "103", "Dupont", "2027-01-10T14:00:00", "2027-01-11T11:00:00"), QString());
+  EXPECT_EQ(reserver("HRE8", "103", "Martin", "2027-01-10T14:00:00", "2027-01-11T11:00:00"),
+            QStringLiteral("Chambre déjà réservée sur cette période sur ce poste à 10:00 (Caissier 1)."));
+  posteB();
+  EXPECT_EQ(
+      reserver("HRE9", "103", "Martin", "2027-01-10T14:00:00", "2027-01-11T11:00:00"),
+      QStringLiteral("Chambre déjà réservée sur cette période sur un autre poste à 10:00 (Caissier 1)."));
+}
+
 // The account server contract's list of what happens once, as the code's list makes it.
 QString tableUneFois() {
   QString t = QStringLiteral(
       "| Événement | Ligne qui le garde | Chose | Occurrence | Refus |\n|---|---|---|---|---|\n");
   for (const uneFois::Evenement& e : uneFois::evenements()) {
     QStringList fait;
-    for (const auto& [colonne, valeur] : e.fait)
-      fait << QStringLiteral("`%1` = « %2 »").arg(QLatin1String(colonne), QString::fromUtf8(valeur));
-    t += QStringLiteral("| `%1` : %2 | `%3` où %4 | `%5` | `%6` | « %7 … » |\n")
+    for (const uneFois::Etat& etat : e.fait) {
+      QStringList valeurs;
+      for (const char* v : etat.valeurs)
+        valeurs << (*v ? QStringLiteral("« %1 »").arg(QString::fromUtf8(v)) : QStringLiteral("vide"));
+      fait << QStringLiteral("`%1` = %2")
+                  .arg(QLatin1String(etat.colonne), valeurs.join(QStringLiteral(" ou ")));
+    }
+    QString chose = QStringLiteral("`%1`").arg(QLatin1String(e.chose));
+    if (e.genre == uneFois::Genre::periode) {
+      static const char* const kPas[] = {"chaque jour", "chaque nuit", "chaque mois"};
+      chose += QStringLiteral(", %1 de `%2`")
+                   .arg(QLatin1String(kPas[int(e.etendue.pas)]), QLatin1String(e.etendue.debut));
+      if (e.etendue.fin) chose += QStringLiteral(" à `%1`").arg(QLatin1String(e.etendue.fin));
+    }
+    t += QStringLiteral("| `%1` : %2 | `%3` où %4 | %5 | `%6` | « %7 … » |\n")
              .arg(QLatin1String(e.nom), QString::fromUtf8(e.libelle), QLatin1String(e.table),
-                  fait.join(QStringLiteral(", ")), QLatin1String(e.chose), QLatin1String(e.occurrence),
+                  fait.join(QStringLiteral(", ")), chose, QLatin1String(e.occurrence),
                   QString::fromUtf8(e.dejaFait));
   }
   return t;

@@ -424,7 +424,7 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
   QList<uneFois::Demande> prises;
   for (const Part& p : parts) {
     uneFois::Demande d{
-        QStringLiteral("paiement_prestation"), {}, p.facture, {}, double(p.centimesPayes) / 100, p.devise,
+        uneFois::kPaiementPrestation, {}, p.facture, {}, double(p.centimesPayes) / 100, p.devise,
         enTexte::champ(abonne, "nom")};
     for (const Allocation& a : p.allocations)
       if (a.full) d.choses << enTexte::champ(a.p, "iu");

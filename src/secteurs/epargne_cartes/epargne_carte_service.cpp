@@ -361,7 +361,7 @@ QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QStr
   // Another device may be paying the same card out: the server decides which one does.
   const QString iu = enTexte::champ(retrait, "iu");
   const uneFois::Demande demande{
-      QStringLiteral("retrait_carte"), QStringList{iuCarte}, iu, iu, montant, devise, membre};
+      uneFois::kRetraitCarte, QStringList{iuCarte}, iu, iu, montant, devise, membre};
   uneFois::RenduSiEchec rendu(co_await uneFois::prendre(demande), demande);
   co_await DatabaseService::instance().database();
   DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireRetrait(tx, retrait); });

@@ -13,6 +13,7 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_client_autocomplete.h"
+#include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
 #include "ui/surface.h"
@@ -240,13 +241,22 @@ void FeuilleCheckin::maj() {
   const bool arrivee = timing() == QLatin1String("checkin");
   _paiement.bloc->setVisible(arrivee);
   _aideSortie->setVisible(!arrivee);
-  _valider->setEnabled(!pris);
+  // Left enabled: a click on a held room says why and what to do.
   _valider->setText(pris      ? QStringLiteral("Chambre déjà occupée")
                     : arrivee ? QStringLiteral("Check-in + encaisser")
                               : QStringLiteral("Enregistrer le check-in"));
 }
 
 void FeuilleCheckin::_confirmer() {
-  if (collision()) return;
+  // The guest is at the desk: say what holds the room and leave the choice of another one open.
+  if (const std::optional<QString> pris = collision()) {
+    Avis::attention(QStringLiteral("Chambre ") + enTexte::champ(chambre(), "numero") +
+                        QStringLiteral(" occupée sur cette période : ") + *pris +
+                        QStringLiteral(". Choisissez une autre chambre, ou annulez ou déplacez cette "
+                                       "réservation (Réservations)."),
+                    Avis::kDureeLongueMs, this);
+    _chambre->setFocus();
+    return;
+  }
   if (!nom().isEmpty() && _chambre->currentIndex() >= 0) accept();
 }

@@ -7,6 +7,7 @@
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/une_fois.h"
 
 namespace hotelCalculs {
 
@@ -200,6 +201,37 @@ QString lignesPeriode(const QVariant& debut, const QVariant& fin, const QString&
   return r;
 }
 
+std::optional<Row> reservationSurNuits(const Rows& reservations, const QString& numero,
+                                       const QDateTime& debut, const QDateTime& fin, const QString& sauf) {
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kNuitsChambre));
+  const auto vivante = [](Row r) {
+    if (!r.contains(QStringLiteral("statut"))) r.insert(QStringLiteral("statut"), QStringLiteral("reservee"));
+    if (!r.contains(QStringLiteral("status"))) r.insert(QStringLiteral("status"), QStringLiteral("0"));
+    if (enTexte::champ(r, "id_suc").isEmpty()) r.insert(QStringLiteral("id_suc"), QStringLiteral("-"));
+    return r;
+  };
+  for (const Row& r : reservations) {
+    if (enTexte::champ(r, "chambre_numero") != numero) continue;
+    // The rows are one branch's: the new one is of the same.
+    const Row autre = vivante(r);
+    const Row nouvelle{{QStringLiteral("iu"), sauf.isEmpty() ? QStringLiteral("\n") : sauf},
+                       {QStringLiteral("id_suc"), autre.value(QStringLiteral("id_suc"))},
+                       {QStringLiteral("chambre_numero"), numero},
+                       {QStringLiteral("date_debut"), debut.toString(Qt::ISODate)},
+                       {QStringLiteral("date_fin"), fin.toString(Qt::ISODate)},
+                       {QStringLiteral("statut"), QStringLiteral("reservee")},
+                       {QStringLiteral("status"), QStringLiteral("0")}};
+    if (uneFois::tenuePar(e, Rows{autre}, nouvelle)) return r;
+  }
+  return std::nullopt;
+}
+
+QString libelleReservation(const Row& r) {
+  return QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" du ") +
+         partieDate(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
+         partieDate(enTexte::champ(r, "date_fin"));
+}
+
 std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejoursEnCours,
                                       const QString& numero, const QDateTime& debut, const QDateTime& fin,
                                       const QDateTime& maintenant, const QString& excludeReservationIu,
@@ -211,10 +243,10 @@ std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejo
       continue;
     const auto rd = lireDate(r.value(QStringLiteral("date_debut")));
     const auto rf = lireDate(r.value(QStringLiteral("date_fin")));
-    if (!rd || !rf || !chevauche(debut, fin, *rd, *rf)) continue;
-    return QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" du ") +
-           partieDate(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
-           partieDate(enTexte::champ(r, "date_fin"));
+    // The hours the room is held, and the nights the server counts for the firm, whichever is stricter.
+    const bool heures = rd && rf && chevauche(debut, fin, *rd, *rf);
+    if (heures || reservationSurNuits({r}, numero, debut, fin, excludeReservationIu))
+      return libelleReservation(r);
   }
   for (const Row& s : sejoursEnCours) {
     if (enTexte::champ(s, "chambre_numero") != numero) continue;

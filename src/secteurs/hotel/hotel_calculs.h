@@ -53,6 +53,14 @@ QDateTime finDepuisQuantite(const QDateTime& debut, const QString& mode, int qua
 QString lignesPeriode(const QVariant& debut, const QVariant& fin,
                       const QString& libelleDebut = QStringLiteral("Entree"),
                       const QString& libelleFin = QStringLiteral("Sortie prevue"));
+// The first of one branch's `reservations` that holds a night of room `numero` from `debut` to `fin`,
+// other than reservation `sauf`: the nights as the server counts them for the firm. A row that does
+// not say its state (an answer's partial row) counts as live.
+std::optional<Row> reservationSurNuits(const Rows& reservations, const QString& numero,
+                                       const QDateTime& debut, const QDateTime& fin,
+                                       const QString& sauf = {});
+// "Réservation Martin du 01/01/2027 au 02/01/2027".
+QString libelleReservation(const Row& reservation);
 // The first booking of the room over [debut, fin): a live reservation, then an open stay, which
 // holds its room up to the later of its planned departure and `maintenant`. Nothing when free.
 std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejoursEnCours,

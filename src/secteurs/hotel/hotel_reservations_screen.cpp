@@ -136,11 +136,15 @@ std::optional<QString> HotelReservationsScreen::_collision(const QString& numero
   const auto it = _occupations.constFind(numero);
   if (it == _occupations.constEnd()) return std::nullopt;
   for (const Occupation& o : *it) {
-    if (!(debut < o.fin && fin > o.debut)) continue;
-    if (o.sejour)
+    if (o.sejour) {
+      if (!(debut < o.fin && fin > o.debut)) continue;
       return QStringLiteral("Séjour en cours (") + enTexte::champ(_sejours.at(o.rang), "client_nom") +
              QLatin1Char(')');
+    }
+    // The hours, and the nights as the server counts them, so that what this sheet lets through it keeps.
     const Row& r = _reservations.at(o.rang);
+    if (!(debut < o.fin && fin > o.debut) && !hotelCalculs::reservationSurNuits({r}, numero, debut, fin))
+      continue;
     return QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" (") +
            _periodeCourte(r.value(QStringLiteral("date_debut")), r.value(QStringLiteral("date_fin"))) +
            QLatin1Char(')');

@@ -9,10 +9,12 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
+#include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -78,6 +80,17 @@ void ecrireReservation(Executor& ex, const Row& ligne, const QString& idm) {
               {r.first().value(QStringLiteral("id"))});
   else
     ex.insert(tablesHotel::kReservations, valeurs, Conflit::Replace);
+}
+
+// The device's own refusal: a live reservation of the branch already holds one of those nights.
+void exigerNuitsLibres(const QString& idm, const QString& idSuc, const Row& ligne,
+                       const uneFois::Evenement& e) {
+  const Rows autres = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM hotel_reservations WHERE idm = ? AND id_suc = ? AND chambre_numero = ?"),
+      {idm, idSuc, enTexte::champ(ligne, "chambre_numero")});
+  if (const std::optional<QJsonObject> r = uneFois::tenuePar(e, autres, ligne))
+    throw ErreurMeruva(QString::fromUtf8(e.dejaFait) + QStringLiteral(" : ") +
+                       hotelCalculs::libelleReservation(r->toVariantMap()) + QLatin1Char('.'));
 }
 
 void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
@@ -250,6 +263,7 @@ QCoro::Task<> HotelService::_posterReservation(Row l) {
   c.append({QStringLiteral("iu"), enTexte::champ(l, "iu")});
   for (const auto& [cle, defaut] : hotelServiceArgent::champsReservation())
     c.append({cle, hotelCalculs::texteFormulaire(l.value(cle))});
+  uneFois::signer(c);
   co_await _post(c);
 }
 
@@ -302,12 +316,28 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
     co_await _enUnAppel(QStringLiteral("reservation:") + enTexte::champ(ligne, "iu"), std::move(etapes));
   } else {
     co_await DatabaseService::instance().database();
+    const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kNuitsChambre));
+    const QStringList nuits = uneFois::choses(e, QJsonObject::fromVariantMap(ligne));
+    const bool tientNuits = uneFois::estFait(e, QJsonObject::fromVariantMap(ligne)) && !nuits.isEmpty();
+    if (tientNuits) hotelServiceArgent::exigerNuitsLibres(_idm, _idSuc, ligne, e);
+    // Another device may be reserving the same nights: the server gives them to one reservation.
+    const uneFois::Demande prise{uneFois::kNuitsChambre,
+                                 nuits,
+                                 iu,
+                                 iu,
+                                 lecteurNombre::champ(ligne, "acompte"),
+                                 enTexte::champ(ligne, "devise"),
+                                 enTexte::champ(ligne, "client_nom")};
+    uneFois::Issue issue = uneFois::Issue::SansReponse;
+    if (tientNuits) issue = co_await uneFois::prendre(prise);
+    uneFois::RenduSiEchec rendu(issue, prise);
     const QString idm = _idm;
     DatabaseService::instance().transaction([&](Executor& ex) {
       hotelServiceArgent::ecrireReservation(ex, ligne, idm);
       if (reserveChambre) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("reservee"));
       if (vente) vente->ecrire(ex);
     });
+    rendu.fait();
   }
   co_return vente ? vente->iu : QString();
 }

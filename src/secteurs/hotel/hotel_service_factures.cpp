@@ -488,9 +488,8 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   // The instalment that settles the invoice is taken from the server: another device may be settling it.
   QList<uneFois::Demande> prise;
   if (toutPaye)
-    prise << uneFois::Demande{
-        QStringLiteral("solde_facture_hotel"), {iuFacture}, iu, iuFacture, montant, devise,
-        enTexte::champ(f, "client_nom")};
+    prise << uneFois::Demande{uneFois::kSoldeFactureHotel,    {iuFacture}, iu, iuFacture, montant, devise,
+                              enTexte::champ(f, "client_nom")};
   uneFois::Issue issue = uneFois::Issue::SansReponse;
   if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
   uneFois::RenduSiEchec rendu(issue, prise);

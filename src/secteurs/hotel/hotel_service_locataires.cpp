@@ -169,13 +169,8 @@ QList<uneFois::Demande> priseDuMois(const QString& idm, const QString& iuLocatai
   const QVariant id = locataire.isEmpty() ? QVariant(0) : locataire.first().value(QStringLiteral("id"));
   if (iuLocataire.isEmpty() || !db.rawQuery(kSqlMois, {idm, iuLocataire, id, periode}).isEmpty()) return {};
   const QString nom = locataire.isEmpty() ? QString() : enTexte::champ(locataire.first(), "nom");
-  return {uneFois::Demande{QStringLiteral("loyer_mois"),
-                           {iuLocataire + QLatin1Char('/') + periode},
-                           iu,
-                           iu,
-                           montant,
-                           devise,
-                           nom}};
+  return {uneFois::Demande{
+      uneFois::kLoyerMois, {iuLocataire + QLatin1Char('/') + periode}, iu, iu, montant, devise, nom}};
 }
 
 QString statutMois(double du, double paye) {

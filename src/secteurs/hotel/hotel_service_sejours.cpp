@@ -197,7 +197,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   ligne = _nouvelleLigne(std::move(ligne), _idm, _idSuc, hotelCalculs::ecrireDate(horloge::maintenant()));
   // Another device may be checking a guest into the same room: the server gives it to one stay.
   const QString numero = enTexte::champ(ligne, "chambre_numero");
-  const uneFois::Demande occupation{QStringLiteral("occupation_chambre"),
+  const uneFois::Demande occupation{uneFois::kOccupationChambre,
                                     QStringList{_idSuc + QLatin1Char('/') + numero},
                                     r.iuSejour,
                                     r.iuSejour,
@@ -872,8 +872,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     co_return r;
   }
   // Another device may be checking the same stay out: the server lets one of them.
-  const uneFois::Demande depart{
-      QStringLiteral("checkout_sejour"), QStringList{iu}, sortie, iu, paye, dev, chambre};
+  const uneFois::Demande depart{uneFois::kCheckoutSejour, QStringList{iu}, sortie, iu, paye, dev, chambre};
   uneFois::RenduSiEchec rendu(co_await uneFois::prendre(depart), depart);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;

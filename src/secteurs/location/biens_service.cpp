@@ -142,14 +142,17 @@ void exigerMoisLibre(Executor& db, const ContexteBiens& c, const QString& iuBien
 
 // One take per rent row: the server holds each month by the row that pays it.
 QList<uneFois::Demande> prisesDesMois(const QList<Row>& loyers) {
-  const uneFois::Evenement& e = *uneFois::parNom(QStringLiteral("loyer_bien"));
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kLoyerBien));
   QList<uneFois::Demande> d;
   for (const Row& r : loyers) {
     const QString chose = uneFois::chose(e, QJsonObject::fromVariantMap(r));
     if (chose.isEmpty()) continue;
-    d << uneFois::Demande{QString::fromLatin1(e.nom),      {chose},
-                          enTexte::champ(r, "iu"),         enTexte::champ(r, "iu"),
-                          lecteurNombre::champ(r, "paye"), enTexte::champ(r, "devise"),
+    d << uneFois::Demande{e.nom,
+                          {chose},
+                          enTexte::champ(r, "iu"),
+                          enTexte::champ(r, "iu"),
+                          lecteurNombre::champ(r, "paye"),
+                          enTexte::champ(r, "devise"),
                           enTexte::champ(r, "client")};
   }
   return d;
@@ -738,8 +741,8 @@ QCoro::Task<QString> BiensService::payerLoyer(Row bien, QString moisNom, QString
   // A month this device already holds is refused without asking the server.
   biensService::exigerMoisLibre(*co_await DatabaseService::instance().database(), c, iuBien, voulus);
   // Another device may be recording the same month of the good: the server gives it to one of them.
-  const uneFois::Evenement& e = *uneFois::parNom(QStringLiteral("loyer_bien"));
-  const uneFois::Demande prise{QString::fromLatin1(e.nom),
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kLoyerBien));
+  const uneFois::Demande prise{e.nom,
                                {uneFois::chose(e, QJsonObject::fromVariantMap(loyer))},
                                iu,
                                iu,

@@ -752,7 +752,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
       co_await _service.sortieEnLigne(s);
     } else {
       // Another device may be letting the same vehicle out: the server gives the exit to one of them.
-      const uneFois::Demande sortie{QStringLiteral("sortie_ticket_parking"),
+      const uneFois::Demande sortie{uneFois::kSortieTicketParking,
                                     QStringList{enTexte::champ(ticket, "iu")},
                                     maintenant,
                                     enTexte::champ(ticket, "iu"),

@@ -196,9 +196,9 @@ QString FeuilleSalle::ChoixOuAutre::valeur() const {
   return choix->currentText() == QLatin1String("Autre") ? precision->text().trimmed() : choix->currentText();
 }
 
-bool avisPointageSalle(QWidget* fenetre, const QString& nom, bool dejaPointe) {
-  if (dejaPointe) {
-    Avis::attention(nom + QStringLiteral(" a déjà pointé aujourd'hui."), 3000, fenetre);
+bool avisPointageSalle(QWidget* fenetre, const QString& nom, const QString& refus) {
+  if (!refus.isEmpty()) {
+    Avis::attention(nom + QLatin1Char(' ') + refus, 3000, fenetre);
     return false;
   }
   Avis::succes(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), 3000, fenetre);

@@ -74,5 +74,6 @@ struct NomsChoixSalle {
 FeuilleSalle* feuilleChoixSalle(QWidget* ecran, const NomsChoixSalle& noms, const QString& titre,
                                 const QList<PersonneChoixSalle>& personnes, const QString& texteVide,
                                 std::function<void(int)> choisi);
-// Tells how a check-in went, over the screen's window; gives whether it was recorded.
-bool avisPointageSalle(QWidget* fenetre, const QString& nom, bool dejaPointe);
+// Tells how a check-in went, over the screen's window: `refus`, after the name, when it was not
+// recorded; gives whether it was.
+bool avisPointageSalle(QWidget* fenetre, const QString& nom, const QString& refus);

@@ -146,7 +146,7 @@ std::optional<Row> personneScanneeSalle(QWidget* ecran, const Rows& personnes, c
 
 QCoro::Task<bool> pointerSalle(QWidget* ecran, QString nom, QCoro::Task<SalleDonnees::Pointage> pointage) {
   QPointer<QWidget> garde(ecran);
-  SalleDonnees::Pointage issue = SalleDonnees::Pointage::enregistre;
+  SalleDonnees::Pointage issue;
   try {
     issue = co_await std::move(pointage);
   } catch (const std::exception& e) {
@@ -154,7 +154,7 @@ QCoro::Task<bool> pointerSalle(QWidget* ecran, QString nom, QCoro::Task<SalleDon
       Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, garde->window());
     co_return false;
   }
-  co_return garde&& avisPointageSalle(garde->window(), nom, issue == SalleDonnees::Pointage::dejaPointe);
+  co_return garde&& avisPointageSalle(garde->window(), nom, issue.refus);
 }
 
 QCoro::Task<> proposerDocumentSalle(QWidget* ecran, QByteArray pdf, QString prefixe) {

@@ -87,12 +87,15 @@ bool prolonge(const QString& echeanceActuelle, const QDateTime& paiement) {
   return e && *e > paiement;
 }
 
+QDate debutPeriode(const QString& echeanceActuelle, const QString& categorie, const QDateTime& paiement) {
+  if (categorie == QLatin1String("JOUR")) return paiement.date();
+  return prolonge(echeanceActuelle, paiement) ? lireDateHeure(echeanceActuelle)->date() : paiement.date();
+}
+
 QDate calculerEcheance(const QString& echeanceActuelle, const QString& categorie, const QDateTime& paiement,
                        int mois) {
   if (categorie == QLatin1String("JOUR")) return paiement.date();
-  const QDate base =
-      prolonge(echeanceActuelle, paiement) ? lireDateHeure(echeanceActuelle)->date() : paiement.date();
-  return ajouterMoisCalendrier(base, mois);
+  return ajouterMoisCalendrier(debutPeriode(echeanceActuelle, categorie, paiement), mois);
 }
 
 QString categorieVente(const QString& categorie) { return QStringLiteral("SALLE_") + categorie; }

@@ -59,6 +59,8 @@ QDate ajouterMoisCalendrier(const QDate& base, int mois);
 // before the due date extends it, one after it counts from the payment day.
 QDate calculerEcheance(const QString& echeanceActuelle, const QString& categorie, const QDateTime& paiement,
                        int mois);
+// The first day that payment pays for: the current due date it extends, else the payment day.
+QDate debutPeriode(const QString& echeanceActuelle, const QString& categorie, const QDateTime& paiement);
 // Whether the current due date extends the payment (the dialog's green note).
 bool prolonge(const QString& echeanceActuelle, const QDateTime& paiement);
 

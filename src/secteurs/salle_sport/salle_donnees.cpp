@@ -12,6 +12,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/une_fois.h"
 #include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "vente/ecriture_vente.h"
@@ -505,26 +506,43 @@ Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const
 
 namespace salleDonnees {
 namespace {
-// Once a day: online the gym's route says whether the day's check-in was already there; locally the
-// live row of the day is looked for over every branch of the firm (one check-in a day wherever one
-// trains), then written.
+// Once a day, as the event `evenement` declares it: online the gym's route says whether the day's
+// check-in was already there; locally the person's rows of the day over every branch of the firm (one
+// check-in a day wherever one trains), then the server's take, then the write.
 QCoro::Task<SalleDonnees::Pointage> pointer(bool enLigne, QString idm, clientSalle::Appel appel,
-                                            QString table, QString colonne, Row p) {
+                                            const char* evenement, Row p) {
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(evenement));
+  const QString dejaFait = QString::fromUtf8(e.dejaFait) + QLatin1Char('.');
   if (enLigne) {
+    uneFois::signer(appel.champs);
     const clientSalle::Reponse r = co_await clientSalle::appeler(std::move(appel));
-    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? SalleDonnees::Pointage::dejaPointe
-                                                                  : SalleDonnees::Pointage::enregistre;
+    if (!r.objet.value(QStringLiteral("duplicate")).toBool()) co_return {};
+    const QString ou = r.objet.value(QStringLiteral("message")).toString();
+    co_return {ou.isEmpty() ? dejaFait : ou};
   }
   Executor* db = co_await DatabaseService::instance().database();
-  // `table` and `colonne` are this file's own names, never typed text.
-  if (!db->rawQuery(
-             QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE idm=? AND ") + colonne +
-                 QStringLiteral("=? AND date_presence=? AND status='0' LIMIT 1"),
-             argsPresence(idm, texte(p.value(colonne)), texte(p.value(QStringLiteral("date_presence")))))
-           .isEmpty())
-    co_return SalleDonnees::Pointage::dejaPointe;
+  const QString table = QString::fromLatin1(e.table), colonne = QString::fromLatin1(e.chose);
+  // The declaration's own columns, never typed text.
+  const Rows jour = db->rawQuery(
+      QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm=? AND ") + colonne +
+          QStringLiteral("=? AND ") + QLatin1String(e.etendue.debut) + QStringLiteral("=?"),
+      argsPresence(idm, texte(p.value(colonne)), texte(p.value(QLatin1String(e.etendue.debut)))));
+  if (uneFois::tenuePar(e, jour, p)) co_return {dejaFait};
+  const QString iu = texte(p.value(QStringLiteral("iu")));
+  const uneFois::Demande d{evenement, uneFois::choses(e, QJsonObject::fromVariantMap(p)), iu, iu, 0,
+                           {},        texte(p.value(QLatin1String(e.nomChose)))};
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  QString refus;
+  try {
+    issue = co_await uneFois::prendre(d);
+  } catch (const ErreurMeruva& x) {
+    refus = x.message();
+  }
+  if (!refus.isEmpty()) co_return {refus};
+  uneFois::RenduSiEchec rendu(issue, d);
   DatabaseService::instance().insert(table, p, Conflit::Replace);
-  co_return SalleDonnees::Pointage::enregistre;
+  rendu.fait();
+  co_return {};
 }
 }  // namespace
 }  // namespace salleDonnees
@@ -533,7 +551,7 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QS
   const Row p = lignePresence(_c, abonne, source, horloge::maintenant());
   return salleDonnees::pointer(_c.enLigne, _c.idm,
                                salleDonnees::appelAjoutPresence("add_presence", QStringLiteral("abonne"), p),
-                               QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), p);
+                               uneFois::kPresenceSalle, p);
 }
 
 QCoro::Task<Rows> SalleDonnees::coachs() const {
@@ -586,7 +604,7 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach
   p.insert(QStringLiteral("nom_coach"), texte(coach.value(QStringLiteral("nom"))));
   return salleDonnees::pointer(
       _c.enLigne, _c.idm, salleDonnees::appelAjoutPresence("add_presence_coach", QStringLiteral("coach"), p),
-      QStringLiteral("presences_coach"), QStringLiteral("iu_coach"), p);
+      uneFois::kPresenceCoach, p);
 }
 
 QCoro::Task<Rows> SalleDonnees::coachsPourTests() const {
@@ -624,16 +642,30 @@ QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {
 
 QCoro::Task<> SalleDonnees::enregistrerPaiement(PaiementSalle p) const {
   if (_c.enLigne) {
-    co_await clientSalle::appeler(clientSalle::appel(QStringLiteral("add_abonnement"), p.champsEnLigne(_c)));
+    ChampsFormulaire champs = p.champsEnLigne(_c);
+    uneFois::signer(champs);
+    co_await clientSalle::appeler(clientSalle::appel(QStringLiteral("add_abonnement"), std::move(champs)));
     co_return;
   }
   co_await DatabaseService::instance().database();
   const Row abonnement = p.ligneAbonnement(_c);
+  // Another device may be taking the same period: the server gives it to one payment, before any row.
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kMoisSalle));
+  const uneFois::Demande periode{uneFois::kMoisSalle,
+                                 uneFois::choses(e, QJsonObject::fromVariantMap(abonnement)),
+                                 p.iu,
+                                 p.iu,
+                                 p.montant,
+                                 p.devise,
+                                 texte(p.abonne.value(QStringLiteral("nom")))};
+  const uneFois::Issue issue = co_await uneFois::prendre(periode);
+  uneFois::RenduSiEchec rendu(issue, periode);
   // Left to the engine's next pass: the two rows must leave together or not at all.
   DatabaseService::instance().transaction([&](Executor& tx) {
     tx.insert(QStringLiteral("abonnements_salle"), abonnement, Conflit::Replace);
     p.ecrireVente(tx, _c);
   });
+  rendu.fait();
 }
 
 QCoro::Task<> SalleDonnees::supprimerPaiement(QString iu, QString iuVente) const {
@@ -675,6 +707,8 @@ PaiementSalle PaiementSalle::preparer(Row abonne, QString categorie, QDateTime m
   p.annee = p.moment.date().toString(formatsDate::kAnnee);
   p.echeance = salleSport::calculerEcheance(p.echeanceActuelle, p.categorie, p.moment, p.mois)
                    .toString(formatsDate::kJourStocke);
+  p.debut =
+      salleSport::debutPeriode(p.echeanceActuelle, p.categorie, p.moment).toString(formatsDate::kJourStocke);
   return p;
 }
 
@@ -684,7 +718,7 @@ Row PaiementSalle::ligneAbonnement(const ContexteSalle& c) const {
           {QStringLiteral("categorie"), categorie},
           {QStringLiteral("montant"), montant},
           {QStringLiteral("devise"), devise},
-          {QStringLiteral("date_debut"), date},
+          {QStringLiteral("date_debut"), debut},
           {QStringLiteral("date_echeance"), echeance},
           {QStringLiteral("date_paiement"), date},
           {QStringLiteral("heure"), heure},
@@ -733,7 +767,7 @@ ChampsFormulaire PaiementSalle::champsEnLigne(const ContexteSalle& c) const {
                                {"categorie", categorie},
                                {"montant", montants::formatSimple(montant)},
                                {"devise", devise},
-                               {"date_debut", date},
+                               {"date_debut", debut},
                                {"date_echeance", echeance},
                                {"date_paiement", date},
                                {"heure", heure},

@@ -80,6 +80,7 @@ struct PaiementSalle {
   QDateTime moment;  // the payment date (midnight when picked in the calendar)
   QString echeanceActuelle;
   QString iu, iuVente, date, heure, moisTexte, annee, echeance;
+  QString debut;  // the first day paid for: the due date it extends, else the payment day
 
   // Fills the identifiers, the texts and the due date from the clock.
   static PaiementSalle preparer(Row abonne, QString categorie, QDateTime moment, QString devise, QString mode,
@@ -119,9 +120,14 @@ class SalleDonnees {
 
   // The member check-ins of one day in the branch, latest first.
   QCoro::Task<Rows> presences(QDate jour) const;
-  enum class Pointage { enregistre, dejaPointe };
+  // `refus`, empty when the check-in was recorded: what follows the person's name ("a déjà pointé
+  // aujourd'hui sur un autre poste à 12:35 (Caissier 1).").
+  struct Pointage {
+    QString refus;
+    bool dejaPointe() const { return !refus.isEmpty(); }
+  };
   // One live check-in per member and day, dated today by the clock; locally over every branch of
-  // the firm, online as the server judges it.
+  // the firm and taken from the server before it is written, online as the server judges it.
   QCoro::Task<Pointage> ajouterPresence(Row abonne, QString source) const;
   static Row lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source,
                            const QDateTime& moment);

@@ -160,7 +160,7 @@ void ecrireLocal(const Vente& v, const Row& siege) {
 QCoro::Task<> enregistrerLocal(Vente v, Row siege) {
   // Another device may be selling the same seat: the server gives it to one of them.
   const QString occupant = v.passager.value(QStringLiteral("nom")).toString();
-  uneFois::Demande demande{QStringLiteral("siege_course"),
+  uneFois::Demande demande{uneFois::kSiegeCourse,
                            QStringList{enTexte::champ(siege, "iu")},
                            occupant,
                            enTexte::champ(siege, "iu"),
