@@ -128,13 +128,20 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
         }
         QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
         if (motif.isEmpty()) motif = refusFirmeDeLaLigne(b, idm, ligne, branchesJugees);
-        if (motif.isEmpty()) motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
+        QString evenement;
+        if (motif.isEmpty()) {
+          motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
+          if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
+        }
         if (motif.isEmpty()) motif = plafonds_essai::controlerPoussee(b, table, idm, ligne.texte);
         if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
                                                         QString::fromUtf8(ligne.texte), provenance))
           motif = auto_sync_essai::kAutreEntreprise;
         if (!motif.isEmpty()) {
-          rejetes.append(QJsonObject{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), motif}});
+          QJsonObject rejet{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), motif}};
+          // The sender marks every row of the refused event, not only this one.
+          if (!evenement.isEmpty()) rejet.insert(QStringLiteral("evenement"), evenement);
+          rejetes.append(rejet);
           continue;
         }
         acquittes.append(ligne.lid);

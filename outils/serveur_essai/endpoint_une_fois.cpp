@@ -8,11 +8,13 @@
 #include <optional>
 
 #include "core/connexion_sqlite.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "core/une_fois.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -202,6 +204,18 @@ ReponseHttp conflits(ConnexionSqlite& b, const QString& idm) {
     QJsonObject o = QJsonObject::fromVariantMap(c);
     if (const uneFois::Evenement* e = uneFois::parNom(c.value(QStringLiteral("evenement")).toString()))
       o.insert(QStringLiteral("libelle"), QString::fromUtf8(e->libelle));
+    // An event whose own row holds no money (a seat) names what its other rows took: the ticket.
+    if (c.value(QStringLiteral("montant")).isNull() && !c.value(QStringLiteral("cle_evenement")).isNull()) {
+      const Rows argent = b.rawQuery(
+          QStringLiteral("SELECT devise, SUM(montant) AS montant FROM une_fois_lignes_refusees WHERE idm = ? "
+                         "AND cle = ? AND montant IS NOT NULL GROUP BY devise"),
+          {idm, c.value(QStringLiteral("cle_evenement"))});
+      // Two currencies are not added: the entry names the first, as a single payment is in one.
+      if (!argent.isEmpty()) {
+        o.insert(QStringLiteral("montant"), argent.first().value(QStringLiteral("montant")).toDouble());
+        o.insert(QStringLiteral("devise"), argent.first().value(QStringLiteral("devise")).toString());
+      }
+    }
     data.append(o);
   }
   return reponseEssai::succes({{QStringLiteral("data"), data}});
@@ -303,6 +317,79 @@ QString controlerRetour(ConnexionSqlite& b, const QString& table, const QString&
   }
   return {};
 }
+
+// The money a row of an event carries, for the conflict of an event whose own row has none (a seat's
+// ticket): a sale line's total in its currency.
+std::optional<QPair<double, QString>> argentDeLaLigne(const QString& table, const QJsonObject& ligne) {
+  if (table != QLatin1String("ventes")) return std::nullopt;
+  const auto nombre = [&](const char* c) { return serveur::texte(ligne.value(QLatin1String(c))).toDouble(); };
+  return QPair<double, QString>{nombre("tot_pv") - nombre("remise") + nombre("tva"),
+                                colonne(ligne, "devise")};
+}
+
+// A row of a refused event, kept for the conflict's money; a row sent again is counted once.
+void noterLigneRefusee(ConnexionSqlite& b, const QString& idm, const QString& cle, const QString& table,
+                       const QJsonObject& ligne) {
+  const std::optional<QPair<double, QString>> argent = argentDeLaLigne(table, ligne);
+  b.rawUpdate(QStringLiteral("INSERT OR IGNORE INTO une_fois_lignes_refusees (idm, cle, tbl, iu, montant, "
+                             "devise) VALUES (?, ?, ?, ?, ?, ?)"),
+              {idm, cle, table, colonne(ligne, "iu"), argent ? QVariant(argent->first) : QVariant(),
+               argent ? QVariant(argent->second) : QVariant()});
+}
+
+// The losing event refused whole: its rows that came before the refused one, kept until now, are
+// marked refused where the server keeps them, so that every device's reception drops them too; those
+// that come later are refused at their push. When the refused row is the thing itself (a seat), the
+// winner's row is handed out again: the loser's reception may have passed it by while its own was to send.
+void refuserEvenement(ConnexionSqlite& b, const QString& idm, const QString& cle, const QString& motif,
+                      const QString& table, const QJsonObject& ligne, bool chose) {
+  if (chose)
+    b.rawUpdate(QStringLiteral("UPDATE auto_sync_lignes SET receptions = receptions WHERE tbl = ? AND iu = ? "
+                               "AND idm = ?"),
+                {table, colonne(ligne, "iu"), idm});
+  if (cle.isEmpty()) return;
+  b.rawUpdate(QStringLiteral("INSERT OR IGNORE INTO une_fois_evenements_refuses (idm, cle, motif) "
+                             "VALUES (?, ?, ?)"),
+              {idm, cle, motif});
+  noterLigneRefusee(b, idm, cle, table, ligne);
+  const Rows gardees =
+      b.rawQuery(QStringLiteral("SELECT tbl, iu, donnees FROM auto_sync_lignes WHERE idm = ? AND "
+                                "json_extract(donnees, '$.cle_evenement') = ? AND "
+                                "CAST(json_extract(donnees, '$.status') AS TEXT) = '0'"),
+                 {idm, cle});
+  for (const Row& g : gardees) {
+    const QString tbl = g.value(QStringLiteral("tbl")).toString();
+    const QString iu = g.value(QStringLiteral("iu")).toString();
+    noterLigneRefusee(
+        b, idm, cle, tbl,
+        QJsonDocument::fromJson(g.value(QStringLiteral("donnees")).toString().toUtf8()).object());
+    b.rawUpdate(QStringLiteral("UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.status', ?) "
+                               "WHERE tbl = ? AND iu = ? AND idm = ?"),
+                {QString::fromLatin1(evenementRefuse::kStatut), tbl, iu, idm});
+    lignes_poussees_essai::suivre(b, tbl, idm, iu);
+  }
+}
+
+// The event key a pushed row carries, when it carries one.
+QString cleEvenement(QByteArrayView texte, QJsonObject* ligne = nullptr) {
+  if (!peutNommer(texte, QString::fromLatin1(evenementRefuse::kColonne))) return {};
+  const QJsonObject o = QJsonDocument::fromJson(texte.toByteArray()).object();
+  if (ligne) *ligne = o;
+  return colonne(o, evenementRefuse::kColonne);
+}
+
+// Why a row of an event already refused is refused too, empty when its event stands.
+QString refusDeLEvenement(ConnexionSqlite& b, const QString& table, const QString& idm,
+                          QByteArrayView texte) {
+  QJsonObject ligne;
+  const QString cle = cleEvenement(texte, &ligne);
+  if (cle.isEmpty()) return {};
+  const Rows r = b.rawQuery(
+      QStringLiteral("SELECT motif FROM une_fois_evenements_refuses WHERE idm = ? AND cle = ?"), {idm, cle});
+  if (r.isEmpty()) return {};
+  noterLigneRefusee(b, idm, cle, table, ligne);
+  return r.first().value(QStringLiteral("motif")).toString();
+}
 }  // namespace
 }  // namespace endpointUneFois
 
@@ -321,10 +408,16 @@ void enregistrerUneFois(ServeurEssai& serveur) {
         "iu_ligne TEXT, montant REAL, devise TEXT, utilisateur TEXT, moment TEXT, gagnant_utilisateur TEXT, "
         "gagnant_moment TEXT, gagnant_montant REAL, regle INTEGER NOT NULL DEFAULT 0, regle_par TEXT, "
         "regle_le TEXT, UNIQUE (idm, evenement, chose, occurrence))"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS une_fois_evenements_refuses (idm TEXT NOT NULL, cle TEXT NOT NULL, "
+        "motif TEXT, PRIMARY KEY (idm, cle))"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS une_fois_lignes_refusees (idm TEXT NOT NULL, cle TEXT NOT NULL, tbl TEXT "
+        "NOT NULL, iu TEXT NOT NULL, montant REAL, devise TEXT, PRIMARY KEY (idm, tbl, iu))"));
     endpointUneFois::ajouterColonnes(b, QStringLiteral("une_fois_prises"), {QStringLiteral("fait_le")});
-    endpointUneFois::ajouterColonnes(
-        b, QStringLiteral("une_fois_conflits"),
-        {QStringLiteral("chose_en_mots"), QStringLiteral("fait_le"), QStringLiteral("gagnant_fait_le")});
+    endpointUneFois::ajouterColonnes(b, QStringLiteral("une_fois_conflits"),
+                                     {QStringLiteral("chose_en_mots"), QStringLiteral("fait_le"),
+                                      QStringLiteral("gagnant_fait_le"), QStringLiteral("cle_evenement")});
   });
   serveur.endpoint(QString::fromLatin1(uneFois::kChemin), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return endpointUneFois::repondre(b, r); });
@@ -334,6 +427,7 @@ void enregistrerUneFois(ServeurEssai& serveur) {
 namespace une_fois_essai {
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {
   using endpointUneFois::colonne;
+  if (QString non = endpointUneFois::refusDeLEvenement(b, table, idm, texte); !non.isEmpty()) return non;
   bool concerne = false;
   for (const uneFois::Evenement& e : uneFois::evenements())
     concerne = concerne || endpointUneFois::peutConcerner(e, table, texte);
@@ -354,16 +448,22 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
         QStringLiteral(
             "INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, tbl, "
             "iu_ligne, montant, devise, utilisateur, moment, gagnant_utilisateur, gagnant_moment, "
-            "gagnant_montant, chose_en_mots, fait_le, gagnant_fait_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?)"),
+            "gagnant_montant, chose_en_mots, fait_le, gagnant_fait_le, cle_evenement) VALUES (?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {idm, QString::fromLatin1(e->nom), chose, colonne(ligne, e->nomChose), occurrence, table,
          colonne(ligne, "iu"),
          e->montant ? QVariant(ligne.value(QLatin1String(e->montant)).toVariant()) : QVariant(),
          colonne(ligne, e->devise), colonne(ligne, e->utilisateur), endpointUneFois::maintenant(),
          p->value(QStringLiteral("utilisateur")), p->value(QStringLiteral("moment")),
          p->value(QStringLiteral("montant")), endpointUneFois::enMots(b, *e, idm, ligne),
-         uneFois::momentFait(*e, ligne), p->value(QStringLiteral("fait_le"))});
-    return endpointUneFois::refus(*e, *p, {});
+         uneFois::momentFait(*e, ligne), p->value(QStringLiteral("fait_le")),
+         colonne(ligne, evenementRefuse::kColonne).isEmpty()
+             ? QVariant()
+             : QVariant(colonne(ligne, evenementRefuse::kColonne))});
+    const QString motif = endpointUneFois::refus(*e, *p, {});
+    endpointUneFois::refuserEvenement(b, idm, colonne(ligne, evenementRefuse::kColonne), motif, table, ligne,
+                                      QLatin1String(e->chose) == QLatin1String("iu"));
+    return motif;
   }
   for (qsizetype i = 0; i < choses.size(); ++i) {
     const std::optional<Row>& p = detenteurs.at(i);
@@ -409,6 +509,16 @@ QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& id
          {QStringLiteral("fait_le"), faitLe.isEmpty() ? endpointUneFois::maintenant() : faitLe},
          {QStringLiteral("recue"), 1}});
   return {};
+}
+
+QString cleRefusee(ConnexionSqlite& b, const QString& idm, QByteArrayView ligne) {
+  const QString cle = endpointUneFois::cleEvenement(ligne);
+  if (cle.isEmpty()) return {};
+  return b.rawQuery(QStringLiteral("SELECT 1 FROM une_fois_evenements_refuses WHERE idm = ? AND cle = ?"),
+                    {idm, cle})
+                 .isEmpty()
+             ? QString()
+             : cle;
 }
 
 int conflitsOuverts(ServeurEssai& serveur, const QString& idm) {

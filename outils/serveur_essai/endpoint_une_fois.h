@@ -24,6 +24,9 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
 // kept one, as a pushed row does. `utilisateur` stands in for the row's own column when it has none.
 QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& idm, const QJsonObject& ligne,
                      const QString& poste, const QString& utilisateur);
+// The event key of a pushed row whose event the server refused whole, empty otherwise: the device
+// that sent it marks every row of that event refused.
+QString cleRefusee(ConnexionSqlite& b, const QString& idm, QByteArrayView ligne);
 // The firm's open conflicts.
 int conflitsOuverts(ServeurEssai& serveur, const QString& idm);
 }  // namespace une_fois_essai

@@ -9,6 +9,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/preparation_envoi.h"
@@ -316,9 +317,28 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
       if (!rejetsRecus.isEmpty()) {
         qInfo().noquote() << QStringLiteral("AutoSync ") + entree.table + QStringLiteral(" rejets: ") +
                                  QString::fromUtf8(QJsonDocument(rejetsRecus).toJson(QJsonDocument::Compact));
-        const QJsonArray rejets = rejetsDuLot(reponseJson, courant.lot.envoyees);
+        QJsonArray rejets = rejetsDuLot(reponseJson, courant.lot.envoyees);
         db = co_await DatabaseService::instance().database();
+        // A row refused with its event takes the event's other rows with it, here at once: the
+        // reception that follows then brings the winner's copy of the thing.
+        QStringList refuses;
+        PreferencesStore& prefs = PreferencesStore::instance();
+        for (qsizetype i = rejets.size() - 1; i >= 0; --i) {
+          const QJsonObject rejet = rejets.at(i).toObject();
+          const QString cle = serveur::texte(rejet.value(QStringLiteral("evenement")));
+          if (cle.isEmpty()) continue;
+          refuses << cle;
+          // Its count of refusals before quarantine no longer matters: the row is marked now.
+          const QString compte =
+              cleRejet(entree.table, serveur::texte(rejet.value(QStringLiteral("_lid"))).toLongLong());
+          if (prefs.containsKey(compte)) prefs.remove(compte);
+          rejets.removeAt(i);
+        }
+        if (!refuses.isEmpty())
+          DatabaseService::instance().transaction(
+              [&](Executor& tx) { evenementRefuse::marquer(tx, refuses); });
         _quarantaineRejets(*db, entree.table, entree.etatCol, rejets);
+        total.rejetes += refuses.size();
         total.rejetes += rejets.size();
       }
       if (!acquittes.isEmpty()) {

@@ -16,10 +16,13 @@
 #include "caisse/finalisation_en_ligne.h"
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
+#include "core/api_http.h"
 #include "core/chemins.h"
 #include "core/conflits_ouverts.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -34,6 +37,7 @@
 #include "secteurs/location/biens_service.h"
 #include "secteurs/parking/parking_service.h"
 #include "secteurs/salle_sport/salle_donnees.h"
+#include "secteurs/transport/accueil_transport_donnees.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_courses.h"
@@ -142,11 +146,13 @@ class UneFois : public TestServeurEssai {
     EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
   }
 
-  // Both devices of a firm of that sector, device A open.
-  void deuxPostes(const QString& secteur) {
-    for (const QString& d : {dossier(), _dossierB.path()}) {
+  // Both devices of a firm of that sector, device A open; with `avecC`, a third one too.
+  void deuxPostes(const QString& secteur, bool avecC = false) {
+    QStringList dossiers{dossier(), _dossierB.path()};
+    if (avecC) dossiers << _dossierC.path();
+    for (const QString& d : dossiers) {
       ouvrirPoste(d);
-      const QString n = d == dossier() ? QStringLiteral("1") : QStringLiteral("2");
+      const QString n = QString::number(dossiers.indexOf(d) + 1);
       auto& p = PreferencesStore::instance();
       for (const auto& [cle, valeur] : {std::pair{"idm", _idm},
                                         {"idsuc", _idSuc},
@@ -179,6 +185,8 @@ class UneFois : public TestServeurEssai {
   }
   void posteA() { ouvrirPoste(dossier()); }
   void posteB() { ouvrirPoste(_dossierB.path()); }
+  void posteC() { ouvrirPoste(_dossierC.path()); }
+  void poste(int n) { n == 1 ? posteA() : n == 2 ? posteB() : posteC(); }
   static Executor& db() { return *attendre(DatabaseService::instance().database()); }
 
   static void envoyer() {
@@ -455,6 +463,7 @@ class UneFois : public TestServeurEssai {
   }
 
   QTemporaryDir _dossierB;
+  QTemporaryDir _dossierC;
   QString _idm, _idSuc;
   QByteArray _adresse;
   Row _abonne;
@@ -2112,4 +2121,180 @@ TEST(ToutCeQuiNArriveQuUneFois, LeContratDuServeurLesListeCommeLeCode) {
                            tableUneFois());
 }
 
+// Seat A1 sold offline on A (Paul) and on B (Marie), 30 USD each. The server keeps A's seat and refuses
+// B's sale whole: its seat, and its ticket line and passenger though they were kept before. Every
+// device, the third one that only receives too, counts one ticket of 30 USD and shows the seat as
+// Paul's; B's rows stay readable, marked refused, and the conflict names the ticket's money to give back.
+TEST_F(UneFois, HorsLigneLeSiegeVenduDeuxFoisNeCompteQuUnBilletPartout) {
+  deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"), true);
+  for (int n = 1; n <= 3; ++n) {
+    poste(n);
+    for (const auto& [cle, valeur] :
+         {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
+      PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
+    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"},
+                                                  {"etat", "Disponible"},
+                                                  {"occupant", ""},
+                                                  {"iu", "S-A1"},
+                                                  {"idm", _idm},
+                                                  {"id_suc", _idSuc},
+                                                  {"status", "0"},
+                                                  {"etat_sync", "ok"}});
+  }
+  const auto vendre = [&](const QString& nom) {
+    const Row siege = db().rawQuery(QStringLiteral("SELECT * FROM sieges_engins WHERE iu = 'S-A1'")).value(0);
+    const venteBillet::Vente v = venteBillet::construire({nom, "0990", "", 30, siege, {}},
+                                                         horloge::maintenant(), horloge::maintenant());
+    EXPECT_EQ(refus(venteBillet::enregistrerLocal(v, siege)), QString());
+    return enTexte::champ(v.passager, "iu");
+  };
+  horsLigne(true);
+  posteA();
+  vendre(QStringLiteral("Paul"));
+  posteB();
+  horloge::avancer(60000);
+  const QString billetB = vendre(QStringLiteral("Marie"));
+  horsLigne(false);
+
+  posteA();
+  synchroniser();
+  // B's push is cut after its ticket and passenger, before its seat; C receives them meanwhile.
+  posteB();
+  const qint64 siegeB = db().rawQuery(QStringLiteral("SELECT id FROM sieges_engins WHERE iu = 'S-A1'"))
+                            .value(0)
+                            .value("id")
+                            .toLongLong();
+  auto_sync_essai::refuser(serveurEssai(), QStringLiteral("sieges_engins"), siegeB,
+                           QStringLiteral("Coupure"));
+  synchroniser();
+  posteC();
+  synchroniser();
+  EXPECT_EQ(accueilTransport::chiffresLocaux(db(), _idm, _idSuc, horloge::maintenant().date()).passagers, 2)
+      << "B's sale stood when C received it";
+  auto_sync_essai::accepterTout(serveurEssai());
+  posteB();
+  synchroniser();
+  posteC();
+  synchroniser();
+  posteA();
+  synchroniser();
+  const QDate jour = horloge::maintenant().date();
+  for (int n = 1; n <= 3; ++n) {
+    poste(n);
+    SCOPED_TRACE(PreferencesStore::instance().texte(QStringLiteral("nom")).toStdString());
+    const accueilTransport::Chiffres c = accueilTransport::chiffresLocaux(db(), _idm, _idSuc, jour);
+    EXPECT_EQ(c.passagers, 1);
+    EXPECT_EQ(montants::centimes(accueilTransport::montant(c.ventes, QStringLiteral("USD"))), 3000);
+    const Row siege =
+        db().rawQuery(QStringLiteral("SELECT etat, occupant FROM sieges_engins WHERE iu = 'S-A1'")).value(0);
+    EXPECT_EQ(siege.value(QStringLiteral("occupant")).toString(), QStringLiteral("Paul"));
+    EXPECT_EQ(siege.value(QStringLiteral("etat")).toString(), QStringLiteral("Occupé"));
+  }
+  // B's sale is still there to read, marked, and no longer sent.
+  posteB();
+  for (const char* table : {"ventes", "passagers"}) {
+    const Rows r = db().rawQuery(
+        QStringLiteral("SELECT status, etat FROM %1 WHERE cle_evenement = ?").arg(table), {billetB});
+    ASSERT_EQ(r.size(), 1) << table;
+    EXPECT_EQ(r.first().value(QStringLiteral("status")).toString(), QLatin1String(evenementRefuse::kStatut))
+        << table;
+    EXPECT_NE(r.first().value(QStringLiteral("etat")).toString(), QStringLiteral("no")) << table;
+  }
+  EXPECT_EQ(seulConflit(), QStringLiteral("Siège d'une course · A1 · 3000"));
+}
+
+// The card paid out offline on A and on B: the server keeps A's pay-out. B's stays readable, marked
+// refused, out of the card's balance and history; the third device never counts it.
+TEST_F(UneFois, HorsLigneLaCartePayeeDeuxFoisNeCompteQuUnPaiementPartout) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"), true);
+  const Carte c = carteRemplie();
+  posteC();
+  synchroniser();
+  horsLigne(true);
+  posteA();
+  attendre(payerCarte(c));
+  posteB();
+  attendre(payerCarte(c));
+  horsLigne(false);
+
+  posteA();
+  synchroniser();
+  posteB();
+  synchroniser();
+  posteC();
+  synchroniser();
+  EpargneCarteService& s = EpargneCarteService::instance();
+  for (int n = 1; n <= 3; ++n) {
+    poste(n);
+    SCOPED_TRACE(PreferencesStore::instance().texte(QStringLiteral("nom")).toStdString());
+    EXPECT_EQ(retraitsLocaux(c), 1);
+    EXPECT_EQ(montants::centimes(attendre(s.getSolde(c.carte)).value(QStringLiteral("solde")).toDouble()), 0);
+    int retraits = 0;
+    for (const Row& o : attendre(s.getOperationsCarte(c.carte)))
+      retraits += o.value(QStringLiteral("operation")).toString() == QLatin1String("retrait");
+    EXPECT_EQ(retraits, 1);
+  }
+  posteB();
+  const Rows refuses = db().rawQuery(
+      QStringLiteral("SELECT montant, etat FROM operations_epargne_carte WHERE iu_carte = ? AND "
+                     "operation = 'retrait' AND status = ?"),
+      {c.carte, QString::fromLatin1(evenementRefuse::kStatut)});
+  ASSERT_EQ(refuses.size(), 1);
+  EXPECT_EQ(montants::centimes(refuses.first().value(QStringLiteral("montant")).toDouble()), 150000);
+  EXPECT_NE(refuses.first().value(QStringLiteral("etat")).toString(), QStringLiteral("no"));
+  EXPECT_EQ(seulConflit(), QStringLiteral("Paiement d'une carte d'épargne · Mwamba Grace · 150000"));
+}
+
+// A row of the losing event that reaches the server only after the event was refused (a device cut
+// before it marked its rows) is refused with it and kept nowhere; the winner's rows go through.
+TEST_F(UneFois, UneLigneArriveeApresLeRefusDeSonEvenementEstRefuseeAvecLui) {
+  deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+  const auto pousser = [&](const char* action, QJsonObject ligne, int lid) {
+    ligne.insert(QStringLiteral("_lid"), lid);
+    ligne.insert(QStringLiteral("idm"), _idm);
+    ligne.insert(QStringLiteral("id_suc"), _idSuc);
+    ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ReponseServeur r = attendre(
+        ApiHttp::post(QStringLiteral("/meruva/mob/api_auto_sync.php"),
+                      {{QStringLiteral("action"), QString::fromLatin1(action)},
+                       {QStringLiteral("idm"), _idm},
+                       {QStringLiteral("id_suc"), _idSuc},
+                       {QStringLiteral("data"),
+                        QString::fromUtf8(QJsonDocument(QJsonArray{ligne}).toJson(QJsonDocument::Compact))}},
+                      10000));
+    EXPECT_TRUE(r.lireJson());
+    const QJsonArray rejets = r.json.value(QStringLiteral("rejected")).toArray();
+    return rejets.isEmpty() ? QJsonObject() : rejets.first().toObject();
+  };
+  const auto siege = [](const char* occupant, const char* cle) {
+    return QJsonObject{
+        {"iu", "S-A1"}, {"nom", "A1"}, {"etat", "Occupé"}, {"occupant", occupant}, {"cle_evenement", cle}};
+  };
+  const auto billet = [](const char* cle) {
+    return QJsonObject{{"iu", cle},
+                       {"produit", "Goma"},
+                       {"qte", 1},
+                       {"pv", 30},
+                       {"tot_pv", 30},
+                       {"remise", 0},
+                       {"tva", 0},
+                       {"devise", "USD"},
+                       {"facture", cle},
+                       {"cle_evenement", cle},
+                       {"date_operation", "2025-06-02"}};
+  };
+  EXPECT_TRUE(pousser("sync_sieges_engins", siege("Paul", "ZEVA"), 1).isEmpty());
+  const QJsonObject refusSiege = pousser("sync_sieges_engins", siege("Marie", "ZEVB"), 2);
+  EXPECT_EQ(refusSiege.value(QStringLiteral("evenement")).toString(), QStringLiteral("ZEVB"));
+
+  const QJsonObject refusBillet = pousser("sync_ventes", billet("ZEVB"), 3);
+  EXPECT_EQ(refusBillet.value(QStringLiteral("reason")).toString(),
+            refusSiege.value(QStringLiteral("reason")).toString());
+  EXPECT_EQ(refusBillet.value(QStringLiteral("evenement")).toString(), QStringLiteral("ZEVB"));
+  EXPECT_FALSE(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("ZEVB")));
+  // Sent again, it is refused again and its money counted once.
+  EXPECT_FALSE(pousser("sync_ventes", billet("ZEVB"), 3).isEmpty());
+  EXPECT_TRUE(pousser("sync_ventes", billet("ZEVA"), 4).isEmpty());
+  EXPECT_EQ(seulConflit(), QStringLiteral("Siège d'une course · A1 · 3000"));
+}
 }  // namespace

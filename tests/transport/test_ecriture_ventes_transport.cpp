@@ -152,7 +152,8 @@ TEST_F(EcritureVenteTransport, BilletEtServicesColonneParColonne) {
                           {"tableid", "'20250314081530'"},
                           {"serveur", "'Kabeya'"},
                           {"print_rired", "'C1'"},
-                          {"date_expiration", "'1200'"}};
+                          {"date_expiration", "'1200'"},
+                          {"cle_evenement", texte(iu)}};
   rs::attendre(lignes[0], "ventes", ticket);
   const QList<std::tuple<QString, QString, QString>> services{{"'Bagage'", "'SV1'", "2000.0"},
                                                               {"'Service'", "'SV2'", "1500.5"}};
@@ -182,7 +183,8 @@ TEST_F(EcritureVenteTransport, BilletEtServicesColonneParColonne) {
                 {"montant", "17000.0"},
                 {"heure", "'08:15:30'"},
                 {"date_operation", "'2025-03-14'"},
-                {"mode_paiement", "'Cash'"}});
+                {"mode_paiement", "'Cash'"},
+                {"cle_evenement", texte(iu)}});
   const auto sieges = rs::rangees("sieges_engins", "1");
   ASSERT_EQ(sieges.size(), 1);
   rs::attendre(sieges[0], "sieges_engins",
@@ -193,7 +195,8 @@ TEST_F(EcritureVenteTransport, BilletEtServicesColonneParColonne) {
                 {"idm", "'M1'"},
                 {"id_suc", "'S1'"},
                 {"status", "'0'"},
-                {"etat_sync", "'no'"}});
+                {"etat_sync", "'no'"},
+                {"cle_evenement", texte(iu)}});
 }
 
 // Cut at its last service line, the sale leaves no line, no passenger and the seat free.

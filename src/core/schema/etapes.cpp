@@ -1,6 +1,7 @@
 #include "core/schema/etapes.h"
 
 #include "core/migration.h"
+#include "core/schema/etape_128.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -118,5 +119,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV125>());
   etapes.append(std::make_shared<MigrationV126>());
   etapes.append(std::make_shared<MigrationV127>());
+  etapes.append(std::make_shared<MigrationV128>());
   return etapes;
 }

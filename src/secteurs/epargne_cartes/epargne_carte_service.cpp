@@ -10,6 +10,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -349,8 +350,8 @@ QCoro::Task<> EpargneCarteService::addDepot(QString date, QString devise, QStrin
 QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QString iuCarte, QString iuMembre,
                                               QString membre, double mise, double montant) {
   refresh();
-  const Row retrait = ligneOperation(date, devise, iuCarte, iuMembre, membre, mise, montant, 0,
-                                     QStringLiteral("retrait"), nowSys());
+  Row retrait = ligneOperation(date, devise, iuCarte, iuMembre, membre, mise, montant, 0,
+                               QStringLiteral("retrait"), nowSys());
   if (online()) {
     // The route refuses a card another device pays out, saying where.
     Row champs = retrait;
@@ -363,6 +364,8 @@ QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QStr
   const uneFois::Demande demande{
       uneFois::kRetraitCarte, QStringList{iuCarte}, iu, iu, montant, devise, membre};
   uneFois::RenduSiEchec rendu(co_await uneFois::prendre(demande), demande);
+  // The pay-out is its own event: refused whole when another device paid the card out first.
+  retrait.insert(QLatin1String(evenementRefuse::kColonne), iu);
   co_await DatabaseService::instance().database();
   DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireRetrait(tx, retrait); });
   rendu.fait();

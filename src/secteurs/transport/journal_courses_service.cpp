@@ -156,7 +156,7 @@ QList<CourseJournal> JournalCoursesService::lireLocal(Executor& db, const QStrin
           ventes +
           QStringLiteral(
               " WHERE idm = ? AND id_suc = ? AND status IN (SELECT v FROM etats WHERE v IS NOT NULL AND "
-              "CAST(v AS TEXT) NOT IN ('1','3')) AND tableid IN ") +
+              "CAST(v AS TEXT) NOT IN ('1','3','refuse')) AND tableid IN ") +
           numeros + QStringLiteral(" GROUP BY tableid, devise"),
       QVariantList{idm, idSuc, idm, idSuc} + argsSommes));
   QHash<QString, QMap<QString, double>> depenses;

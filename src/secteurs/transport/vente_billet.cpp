@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -86,7 +87,8 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                    {QStringLiteral("montant"), s.montant},
                    {QStringLiteral("heure"), horodatage.toString(formatsDate::kHeureSecondes)},
                    {QStringLiteral("date_operation"), date},
-                   {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
+                   {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                   {QLatin1String(evenementRefuse::kColonne), iu}};
   namespace lvt = ligneVenteTransport;
   // Every line names the trip (its number, driver and the reading at departure) and the passenger.
   const auto ligne = [&](const QString& produit, const QString& cle, double montant,
@@ -99,7 +101,8 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
     l.article.barcode = l.article.serveurIu = numero;
     l.article.serveur = lirePreference("chauffeur");
     l.article.propres = {{QStringLiteral("print_rired"), lirePreference("chauffeur_iu")},
-                         {QStringLiteral("date_expiration"), lirePreference("kilometre_depart")}};
+                         {QStringLiteral("date_expiration"), lirePreference("kilometre_depart")},
+                         {QLatin1String(evenementRefuse::kColonne), iu}};
     v.ecritures << l;
     return l.colonnes();
   };
@@ -149,9 +152,12 @@ void ecrireLocal(const Vente& v, const Row& siege) {
                Conflit::Replace);
     const Row seat{{QStringLiteral("etat"), QStringLiteral("Occupé")},
                    {QStringLiteral("occupant"), v.passager.value(QStringLiteral("nom"))},
-                   {QStringLiteral("etat_sync"), QStringLiteral("no")}};
-    e.update(QStringLiteral("sieges_engins"), seat, QStringLiteral("id = ?"),
-             {siege.value(QStringLiteral("id"))});
+                   {QStringLiteral("etat_sync"), QStringLiteral("no")},
+                   // The seat falls with its ticket and passenger should another device win it.
+                   {QLatin1String(evenementRefuse::kColonne), v.passager.value(QStringLiteral("iu"))}};
+    e.update(QStringLiteral("sieges_engins"),
+             DatabaseService::filtrerColonnes(e, QStringLiteral("sieges_engins"), seat),
+             QStringLiteral("id = ?"), {siege.value(QStringLiteral("id"))});
     for (const ligneVenteTransport::Ligne& l : v.ecritures) l.ecrire(e);
   });
 }
