@@ -1074,24 +1074,17 @@ void ConnexionSqlite::commencer() {
   ++_profondeur;
 }
 
-bool ConnexionSqlite::ecrireSiInchange(const std::function<void()>& lire,
-                                       const std::function<void()>& ecrire) {
+bool ConnexionSqlite::ecrireApresLecture(const std::function<void()>& lire,
+                                         const std::function<bool()>& ecrire) {
   if (!_db) leverFermee();
   if (_profondeur > 0) {
     lire();
-    ecrire();
-    return true;
+    return ecrire();
   }
-  // Changes only when another connection committed: the write can trust what was read.
-  const auto version = [this] {
-    return rawQuery(QStringLiteral("PRAGMA data_version")).first().first().toLongLong();
-  };
   executerSimple("BEGIN");
   ++_profondeur;
-  qint64 lue = 0;
   try {
     lire();
-    lue = version();
   } catch (...) {
     annuler();
     throw;
@@ -1100,11 +1093,10 @@ bool ConnexionSqlite::ecrireSiInchange(const std::function<void()>& lire,
   executerSimple("COMMIT");
   commencer();
   try {
-    if (version() != lue) {
+    if (!ecrire()) {
       annuler();
       return false;
     }
-    ecrire();
     valider();
   } catch (...) {
     annuler();

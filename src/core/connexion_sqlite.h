@@ -81,10 +81,11 @@ class ConnexionSqlite : public Executor {
   void annuler();
   bool dansTransaction() const { return _profondeur > 0; }
   // A write whose costly reads are made outside the write lock: `lire` runs on one snapshot, then
-  // `ecrire` in a transaction that starts only if no other connection committed in between; false
-  // (nothing written) otherwise. The lock is held for the write alone. Inside a caller's
-  // transaction both run as they come.
-  bool ecrireSiInchange(const std::function<void()>& lire, const std::function<void()>& ecrire);
+  // `ecrire` in a short write transaction, where it checks cheaply that the rows it relies on have
+  // not moved since and gives false when they have: then nothing is written and false comes back.
+  // Another connection's commit elsewhere in the base does not matter. The lock is held for the
+  // check and the write alone. Inside a caller's transaction both run as they come.
+  bool ecrireApresLecture(const std::function<void()>& lire, const std::function<bool()>& ecrire);
 
   // Writes go only to the file opened: once another file lies under its path (moved or copied
   // over it), the connection lets the file go at once, every call throws and `surRemplacement` is

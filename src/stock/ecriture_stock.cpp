@@ -19,6 +19,20 @@ std::optional<StockService::Sommes> EcritureStock::preparer(Executor& t, const Q
   return StockService::sommesHorsLignes(t, barcode, idSuc, idm, iu);
 }
 
+bool EcritureStock::sommesTiennent(Executor& t, const QVariant& barcode, const QString& idSuc,
+                                   const QString& idm, const QString& iu,
+                                   const std::optional<StockService::Sommes>& sommes) {
+  const auto maintenant = StockService::sommesDepuisQuantite(t, barcode, idSuc, idm, iu);
+  if (!sommes || !maintenant) return !sommes && !maintenant;
+  return StockService::memesQuantites(*sommes, *maintenant);
+}
+
+std::optional<StockService::Sommes> EcritureStock::preparerSousVerrou(Executor& t, const QVariant& barcode,
+                                                                      const QString& idSuc,
+                                                                      const QString& idm, const QString& iu) {
+  return StockService::sommesDepuisQuantite(t, barcode, idSuc, idm, iu);
+}
+
 std::optional<double> EcritureStock::dansTransactionDepuis(Executor& t, const QVariant& barcode,
                                                            const QString& idSuc, const QString& idm,
                                                            const QString& iu,

@@ -23,11 +23,20 @@ class EcritureStock {
                                                const QString& idm, const Ecriture& ecriture);
   // The same for a writer that touches only the sale lines under `iu` (a terminal's basket line), in
   // two steps so that the costly sums are read outside the write lock: `preparer` before the
-  // transaction, then `dansTransactionDepuis` with nothing written since (ConnexionSqlite::
-  // ecrireSiInchange), which reads again only the lines under `iu`.
+  // transaction, then in it `sommesTiennent` (false: read again) and `dansTransactionDepuis`, which
+  // reads again only the lines under `iu` (ConnexionSqlite::ecrireApresLecture).
   static std::optional<StockService::Sommes> preparer(Executor& t, const QVariant& barcode,
                                                       const QString& idSuc, const QString& idm,
                                                       const QString& iu);
+  // Whether the product's stock has not moved since `sommes` were read: its stored quantity and its
+  // lines under `iu`, read alone. A write to another product, or anywhere else, does not matter.
+  static bool sommesTiennent(Executor& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                             const QString& iu, const std::optional<StockService::Sommes>& sommes);
+  // `preparer` from the stored quantity, for a writer already under the lock that must not read the
+  // journal there.
+  static std::optional<StockService::Sommes> preparerSousVerrou(Executor& t, const QVariant& barcode,
+                                                                const QString& idSuc, const QString& idm,
+                                                                const QString& iu);
   static std::optional<double> dansTransactionDepuis(Executor& t, const QVariant& barcode,
                                                      const QString& idSuc, const QString& idm,
                                                      const QString& iu,

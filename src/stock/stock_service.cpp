@@ -302,7 +302,8 @@ std::optional<StockService::Sommes> StockService::sommesHorsLignes(Executor& exe
   if (bc.isEmpty()) return std::nullopt;
   static const QString sql =
       QStringLiteral(
-          "SELECT p.nature AS nature, CASE WHEN p.nature = 'Service' THEN NULL ELSE %1 END AS journal, "
+          "SELECT p.nature AS nature, p.qte AS quantite, "
+          "CASE WHEN p.nature = 'Service' THEN NULL ELSE %1 END AS journal, "
           "CASE WHEN p.nature = 'Service' THEN NULL ELSE %2 END AS vendu, "
           "CASE WHEN p.nature = 'Service' THEN NULL ELSE %3 END AS cle FROM produits p "
           "WHERE p.barcode = ?2 AND p.idm = ?3 AND p.id_suc = ?4 LIMIT 1")
@@ -315,7 +316,28 @@ std::optional<StockService::Sommes> StockService::sommesHorsLignes(Executor& exe
   const auto champ = [&](const char* nom) {
     return lecteurNombre::valeur(ligne.value(QLatin1String(nom))).value_or(0);
   };
-  return Sommes{champ("journal"), champ("vendu") - champ("cle")};
+  return Sommes{champ("journal"), champ("vendu") - champ("cle"), champ("quantite"), champ("cle")};
+}
+
+std::optional<StockService::Sommes> StockService::sommesDepuisQuantite(Executor& executor,
+                                                                       const QVariant& barcode,
+                                                                       const QString& idSuc,
+                                                                       const QString& idm,
+                                                                       const QString& iu) {
+  const QString bc = bcStr(barcode);
+  if (bc.isEmpty()) return std::nullopt;
+  static const QString sql =
+      QStringLiteral(
+          "SELECT p.nature AS nature, p.qte AS quantite, %1 AS cle FROM produits p WHERE p.barcode = ?2 "
+          "AND p.idm = ?3 AND p.id_suc = ?4 LIMIT 1")
+          .arg(stkVenduCle(QStringLiteral("p")));
+  const Rows p = executor.rawQuery(sql, {stkCle(iu), bc, idm, idSuc});
+  if (p.isEmpty()) return std::nullopt;
+  const Row& ligne = p.first();
+  if (ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
+  const double quantite = lecteurNombre::valeur(ligne.value(QStringLiteral("quantite"))).value_or(0);
+  const double cle = lecteurNombre::valeur(ligne.value(QStringLiteral("cle"))).value_or(0);
+  return Sommes{_r4(quantite + cle), 0, quantite, cle};
 }
 
 std::optional<double> StockService::recomputeProduitDepuis(Executor& executor, const QVariant& barcode,

@@ -41,10 +41,22 @@ class StockService {
   struct Sommes {
     double journal = 0;
     double venduHors = 0;
+    // Read with them: the product's stored quantity and its sold lines under the key. While both
+    // stay as they were, the sums still hold (every writer of the journal stores the quantity).
+    double quantite = 0;
+    double cle = 0;
   };
   // None when the barcode is empty, the product unknown or a service.
   static std::optional<Sommes> sommesHorsLignes(Executor& executor, const QVariant& barcode,
                                                 const QString& idSuc, const QString& idm, const QString& iu);
+  // The same sums as the stored quantity gives them, without reading the product's journal: cheap
+  // enough under the write lock.
+  static std::optional<Sommes> sommesDepuisQuantite(Executor& executor, const QVariant& barcode,
+                                                    const QString& idSuc, const QString& idm,
+                                                    const QString& iu);
+  static bool memesQuantites(const Sommes& a, const Sommes& b) {
+    return estNul(a.quantite - b.quantite) && estNul(a.cle - b.cle);
+  }
   // recomputeProduit from sums read with nothing written since but the lines under `iu`.
   static std::optional<double> recomputeProduitDepuis(Executor& executor, const QVariant& barcode,
                                                       const QString& idSuc, const QString& idm,

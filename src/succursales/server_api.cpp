@@ -47,7 +47,7 @@ class ListesReseauLocal {
   static constexpr int kEnAttente = 16;
   // Writes are short: every client of a busy school may have one waiting.
   static constexpr int kEcrituresEnAttente = 48;
-  // A try costs the server's time only, never the cashier's: many before the reads go under the lock.
+  // A try costs the server's time only, never the cashier's: many before the fallback.
   static constexpr int kEssaisHorsVerrou = 16;
 
   // UI thread: the database the lists come from, or none while it is closed.
@@ -81,12 +81,15 @@ class ListesReseauLocal {
     return resultat;
   }
 
+  using Ecriture = std::function<void(Executor&)>;
   // Runs the write in one transaction on the one writing connection, writes one at a time.
-  bool ecrire(const std::function<void(Executor&)>& ecriture) { return ecrire({}, ecriture); }
+  bool ecrire(const Ecriture& ecriture) { return ecrire({}, {}, ecriture); }
   // The same, its costly reads (`lecture`) made first outside the write lock, so that the cashier's
-  // own writes never wait for them: the write then runs only if nothing was committed meanwhile,
-  // else both run again; after a few tries, both under the lock.
-  bool ecrire(const std::function<void(Executor&)>& lecture, const std::function<void(Executor&)>& ecriture) {
+  // own writes never wait for them: `verifiee` checks in its short transaction that the rows it
+  // relies on have not moved since, and gives false when they have; then both run again. After a
+  // few tries, `repli` alone under the lock: it reads nothing costly there either.
+  bool ecrire(const Ecriture& lecture, const std::function<bool(Executor&)>& verifiee,
+              const Ecriture& repli) {
     if (!_guichetEcriture.entrer()) return false;
     struct Sortie {
       Guichet& g;
@@ -98,11 +101,10 @@ class ListesReseauLocal {
     try {
       bool fait = false;
       for (int essai = 0; lecture && essai < kEssaisHorsVerrou && !fait; ++essai)
-        fait = c->ecrireSiInchange([&] { lecture(*c); }, [&] { ecriture(*c); });
+        fait = c->ecrireApresLecture([&] { lecture(*c); }, [&] { return verifiee(*c); });
       if (!fait) {
         c->commencer();
-        if (lecture) lecture(*c);
-        ecriture(*c);
+        repli(*c);
         c->valider();
       }
     } catch (...) {
@@ -543,34 +545,50 @@ std::optional<int> _recalculerDepuisJournal(qint64 id, const std::optional<Ligne
   Row p;
   QString barcode, idm, idSuc;
   std::optional<StockService::Sommes> sommes;
+  const auto produit = [id](Executor& t) {
+    return t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id}).value(0);
+  };
+  const auto retenir = [&](Executor& t) {
+    barcode.clear();
+    sommes.reset();
+    p = produit(t);
+    if (p.isEmpty() || p.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return false;
+    barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
+    idm = p.value(QStringLiteral("idm")).toString();
+    idSuc = p.value(QStringLiteral("id_suc")).toString();
+    return !barcode.isEmpty();
+  };
+  const auto ecrireLigne = [&](Executor& t) {
+    if (barcode.isEmpty()) return;
+    std::optional<double> avant;
+    const std::optional<double> apres =
+        EcritureStock::dansTransactionDepuis(t, barcode, idSuc, idm, iu, sommes, [&](Executor& e) {
+          if (ligne) avant = tenirLigneTerminalReseauLocal(e, p, barcode, *ligne, poste);
+        });
+    // A line that grows takes only what is left, as the post's own basket does; thrown, the
+    // transaction is undone.
+    if (avant && apres && ligne->qte > *avant && *apres < 0 && !sansStock)
+      throw refusLigneReseauLocal(
+          QStringLiteral("Stock insuffisant pour cette vente : %1 disponible(s).")
+              .arg(montants::formatQuantiteFr(std::max(0.0, *apres + ligne->qte - *avant))));
+    n = 1;
+  };
   const bool pris = listesReseauLocal().ecrire(
       [&](Executor& t) {
-        barcode.clear();
-        sommes.reset();
-        const Rows l = t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
-        if (l.isEmpty()) return;
-        p = l.first();
-        if (p.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return;
-        barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
-        idm = p.value(QStringLiteral("idm")).toString();
-        idSuc = p.value(QStringLiteral("id_suc")).toString();
-        if (!barcode.isEmpty()) sommes = EcritureStock::preparer(t, barcode, idSuc, idm, iu);
+        if (retenir(t)) sommes = EcritureStock::preparer(t, barcode, idSuc, idm, iu);
         if (const auto& essai = _entreLectureEtEcriture()) essai();
       },
+      // Only this product's row and stock matter: the cashier's writes to the others leave the read good.
       [&](Executor& t) {
-        if (barcode.isEmpty()) return;
-        std::optional<double> avant;
-        const std::optional<double> apres =
-            EcritureStock::dansTransactionDepuis(t, barcode, idSuc, idm, iu, sommes, [&](Executor& e) {
-              if (ligne) avant = tenirLigneTerminalReseauLocal(e, p, barcode, *ligne, poste);
-            });
-        // A line that grows takes only what is left, as the post's own basket does; thrown, the
-        // transaction is undone.
-        if (avant && apres && ligne->qte > *avant && *apres < 0 && !sansStock)
-          throw refusLigneReseauLocal(
-              QStringLiteral("Stock insuffisant pour cette vente : %1 disponible(s).")
-                  .arg(montants::formatQuantiteFr(std::max(0.0, *apres + ligne->qte - *avant))));
-        n = 1;
+        if (produit(t) != p) return false;
+        if (!barcode.isEmpty() && !EcritureStock::sommesTiennent(t, barcode, idSuc, idm, iu, sommes))
+          return false;
+        ecrireLigne(t);
+        return true;
+      },
+      [&](Executor& t) {
+        if (retenir(t)) sommes = EcritureStock::preparerSousVerrou(t, barcode, idSuc, idm, iu);
+        ecrireLigne(t);
       });
   if (!pris) return std::nullopt;
   return n;

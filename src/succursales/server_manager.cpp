@@ -79,7 +79,7 @@ ServerManager::ServerManager(QWidget* parent) : QWidget(parent) {
   l->addWidget(_postes);
   _liste = new QWidget(this);
   _liste->setObjectName(QStringLiteral("listePostesServeur"));
-  _lignes = disposition::colonne(_liste, {}, 2);
+  _lignes = disposition::colonne(_liste, {}, 6);
   l->addWidget(_liste);
   _oublier = bouton::simple(QStringLiteral("Oublier les postes appairés"), this, "lien",
                             QStringLiteral("oublierPostesServeur"));
@@ -154,16 +154,18 @@ void ServerManager::afficherAppairage() {
     disposition::vider(_lignes);
     for (const appairageReseauLocal::Poste& p : v.postes) {
       auto* ligne = disposition::ligne(8);
-      auto* nom = libelle::simple(p.nom, _liste, {}, QStringLiteral("nomPoste_") + p.id);
-      ligne->addWidget(nom);
+      // The name is the device's own (up to 80 characters): over its details and wrapped, it never
+      // widens the panel past its column.
+      auto* texte = disposition::colonne(0);
+      texte->addWidget(libelle::enveloppe(p.nom, _liste, {}, QStringLiteral("nomPoste_") + p.id));
       QStringList details;
       if (!p.adresse.isEmpty()) details << p.adresse;
       if (!p.depuis.isEmpty())
         details << QStringLiteral("appairé le ") +
                        formatsDate::momentLisible(p.depuis, formatsDate::kMomentA);
       if (!details.isEmpty())
-        ligne->addWidget(libelle::simple(details.join(QStringLiteral(" · ")), _liste, "petit"));
-      ligne->addStretch(1);
+        texte->addWidget(libelle::enveloppe(details.join(QStringLiteral(" · ")), _liste, "petit"));
+      ligne->addLayout(texte, 1);
       auto* retirer =
           bouton::simple(QStringLiteral("Retirer"), _liste, "lien", QStringLiteral("retirerPoste_") + p.id);
       retirer->setToolTip(QStringLiteral("Ce poste devra être appairé de nouveau"));

@@ -502,9 +502,9 @@ TEST(ConnexionSqliteTest, SelectEnCacheVoitLaColonneAjoutee) {
   EXPECT_EQ(r.value(QStringLiteral("b")).toString(), QStringLiteral("y"));
 }
 
-// A write prepared outside the lock is made only on what it read: after a commit of another
-// connection (the cashier's) since its read, it writes nothing; inside a transaction it runs as it
-// comes.
+// A write prepared outside the lock judges for itself whether what it read still holds: another
+// connection's commit elsewhere does not stop it, its own check refusing writes nothing; inside a
+// transaction both run as they come.
 TEST(ConnexionSqliteTest, UneEcriturePrepareeHorsVerrouNeSeFaitQueSurCeQuElleALu) {
   QTemporaryDir d;
   const QString chemin = d.filePath(QStringLiteral("t.db"));
@@ -512,39 +512,61 @@ TEST(ConnexionSqliteTest, UneEcriturePrepareeHorsVerrouNeSeFaitQueSurCeQuElleALu
   c.ouvrir(chemin);
   caisse.ouvrir(chemin);
   c.execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+  c.execute(QStringLiteral("CREATE TABLE autre (b INTEGER)"));
   c.execute(QStringLiteral("INSERT INTO t (a) VALUES (1)"));
   const auto somme = [](ConnexionSqlite& x) {
     return x.rawQuery(QStringLiteral("SELECT SUM(a) AS s FROM t")).first().value(QStringLiteral("s")).toInt();
   };
-  for (const bool caisseEcrit : {false, true, false}) {
+  const struct {
+    const char* caisseEcrit;
+    bool fait;
+  } cas[] = {
+      {nullptr, true},
+      {"INSERT INTO autre (b) VALUES (7)", true},  // elsewhere: the read still holds
+      {"INSERT INTO t (a) VALUES (10)", false},    // what was read moved
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.caisseEcrit ? k.caisseEcrit : "rien");
     int lu = 0;
     bool ecrit = false;
     const int avant = somme(caisse);
-    const bool fait = c.ecrireSiInchange(
+    const bool fait = c.ecrireApresLecture(
         [&] {
           lu = somme(c);
-          if (caisseEcrit) caisse.execute(QStringLiteral("INSERT INTO t (a) VALUES (10)"));
+          if (k.caisseEcrit) caisse.execute(QString::fromLatin1(k.caisseEcrit));
         },
         [&] {
+          // The check runs under the lock: the cashier's commit is seen.
+          if (somme(c) != lu) return false;
           ecrit = true;
           c.execute(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {lu});
+          return true;
         });
-    EXPECT_EQ(fait, !caisseEcrit);
-    EXPECT_EQ(ecrit, !caisseEcrit);
+    EXPECT_EQ(fait, k.fait);
+    EXPECT_EQ(ecrit, k.fait);
     EXPECT_FALSE(c.dansTransaction());
-    EXPECT_EQ(somme(caisse), caisseEcrit ? avant + 10 : 2 * avant);
+    EXPECT_EQ(somme(caisse), k.fait ? 2 * avant : avant + 10);
   }
   // Inside a caller's transaction the caller holds the lock already.
   c.commencer();
   int n = 0;
-  EXPECT_TRUE(c.ecrireSiInchange([&] { ++n; }, [&] { ++n; }));
+  EXPECT_TRUE(c.ecrireApresLecture([&] { ++n; }, [&] { return ++n > 0; }));
   EXPECT_TRUE(c.dansTransaction());
   c.annuler();
   EXPECT_EQ(n, 2);
-  // A read that throws leaves no transaction open: the next write takes the lock.
-  EXPECT_THROW(c.ecrireSiInchange([] { throw ErreurMeruva(QStringLiteral("x")); }, [] {}), ErreurMeruva);
+  // A read or a write that throws leaves no transaction open: the next write takes the lock.
+  EXPECT_THROW(c.ecrireApresLecture([] { throw ErreurMeruva(QStringLiteral("x")); }, [] { return true; }),
+               ErreurMeruva);
+  EXPECT_FALSE(c.dansTransaction());
+  EXPECT_THROW(c.ecrireApresLecture([] {},
+                                    [&]() -> bool {
+                                      c.execute(QStringLiteral("INSERT INTO t (a) VALUES (100)"));
+                                      throw ErreurMeruva(QStringLiteral("x"));
+                                    }),
+               ErreurMeruva);
   EXPECT_FALSE(c.dansTransaction());
   caisse.execute(QStringLiteral("INSERT INTO t (a) VALUES (0)"));
+  EXPECT_LT(somme(caisse), 100);
 }
 
 // What a user can meet reads in French, extended codes with their family; the program's own

@@ -13,6 +13,7 @@
 #include "captures_succursales.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_http.h"
@@ -20,6 +21,7 @@
 #include "stock/ecriture_stock.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/plateforme_poste.h"
+#include "succursales/requete_reseau_local.h"
 #include "succursales/server_api.h"
 #include "succursales/server_manager.h"
 #include "support/serveur_essai_fixture.h"
@@ -574,6 +576,158 @@ TEST_F(ServeurLocal, UneEcritureDeLaCaissePendantLaPeseeDUneLigneCompte) {
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 12 + 5 - 2);
 }
 
+// A product of its own with `qte` in its journal.
+qint64 produitEnStock(const char* barcode, double qte) {
+  auto& db = DatabaseService::instance();
+  const qint64 id = db.insert(QStringLiteral("produits"), {{"idm", "F1"},
+                                                           {"id_suc", "S1"},
+                                                           {"barcode", barcode},
+                                                           {"produit", barcode},
+                                                           {"nature", "Produit"},
+                                                           {"status", "0"},
+                                                           {"qte", qte},
+                                                           {"pa", 2},
+                                                           {"pv", 3}});
+  db.insert(QStringLiteral("entre_sorties"), {{"barcode", barcode},
+                                              {"idm", "F1"},
+                                              {"id_suc", "S1"},
+                                              {"operation", "Report initial"},
+                                              {"qte", qte},
+                                              {"status", "0"}});
+  return id;
+}
+
+// The cashier's sale of `qte` of a product on the UI thread, as the till's basket writes it.
+void vendreALaCaisse(const char* barcode, const char* idSuc, double qte) {
+  EcritureStock::executer(QStringLiteral("ventes"), QString::fromLatin1(barcode), QString::fromLatin1(idSuc),
+                          QStringLiteral("F1"), [&](Executor& t) {
+                            t.insert(QStringLiteral("ventes"), {{"barcode", barcode},
+                                                                {"produit", "caisse"},
+                                                                {"nature", "Produit"},
+                                                                {"qte", qte},
+                                                                {"status", 3},
+                                                                {"idm", "F1"},
+                                                                {"id_suc", idSuc}});
+                          });
+}
+
+// What the cashier writes elsewhere while a line is weighed leaves the weighing good: one read.
+TEST_F(ServeurLocal, UneEcritureDeLaCaisseAilleursNeFaitPasRelireLaLigne) {
+  const qint64 autre = produitEnStock("821", 8);
+  produit("F1", "S2", "111", "Produit", "0", 40);  // the same code in another branch
+  auto& db = DatabaseService::instance();
+  const struct {
+    const char* nom;
+    std::function<void()> ecriture;
+  } cas[] = {
+      {"vente d'un autre produit", [] { vendreALaCaisse("821", "S1", 1); }},
+      {"même code, autre succursale", [] { vendreALaCaisse("111", "S2", 3); }},
+      {"prix d'un autre produit",
+       [&] { db.rawUpdate(QStringLiteral("UPDATE produits SET pv = pv + 1 WHERE id = ?"), {autre}); }},
+  };
+  double attendu = 12;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    int lectures = 0;
+    serverApi::_entreLectureEtEcriture() = [&] {
+      if (lectures++ == 0) c.ecriture();
+    };
+    const auto n = serverApi::_recalculerDepuisJournal(
+        _stocke, serverApi::LigneTerminal{QString::fromUtf8(c.nom), 1}, QStringLiteral("poste"));
+    serverApi::_entreLectureEtEcriture() = nullptr;
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(lectures, 1);
+    EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), --attendu);
+  }
+  EXPECT_DOUBLE_EQ(ligneProduit(autre).value("qte").toDouble(), 8 - 1);
+  EXPECT_DOUBLE_EQ(
+      db.rawQuery(QStringLiteral("SELECT qte FROM produits WHERE barcode = '111' AND id_suc = 'S2'"))
+          .value(0)
+          .value("qte")
+          .toDouble(),
+      40 - 3);
+}
+
+// The cashier selling the same product while a terminal's line is weighed: the line is weighed again
+// on the stock left, and refused when the cashier took what it needed. Both never pass beyond the stock.
+TEST_F(ServeurLocal, UneVenteDeLaCaisseDuMemeProduitFaitRepeserLaLigne) {
+  const struct {
+    const char* barcode;
+    double caisse, ligne;
+    std::optional<QString> refus;
+    double stock;
+  } cas[] = {
+      {"801", 10, 2, std::nullopt, 0},
+      {"802", 11, 2, QStringLiteral("Stock insuffisant pour cette vente : 1 disponible(s)."), 1},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.barcode);
+    const qint64 id = produitEnStock(c.barcode, 12);
+    int lectures = 0;
+    serverApi::_entreLectureEtEcriture() = [&] {
+      if (lectures++ == 0) vendreALaCaisse(c.barcode, "S1", c.caisse);
+    };
+    const QString iu = QStringLiteral("T-") + QString::fromLatin1(c.barcode);
+    std::optional<QString> refus;
+    try {
+      EXPECT_EQ(serverApi::_recalculerDepuisJournal(id, serverApi::LigneTerminal{iu, c.ligne},
+                                                    QStringLiteral("poste")),
+                1);
+    } catch (const requeteReseauLocal::RefusRequete& e) {
+      refus = e.message();
+    }
+    serverApi::_entreLectureEtEcriture() = nullptr;
+    EXPECT_EQ(lectures, 2);
+    EXPECT_EQ(refus, c.refus);
+    EXPECT_DOUBLE_EQ(ligneProduit(id).value("qte").toDouble(), c.stock);
+    EXPECT_EQ(DatabaseService::instance()
+                  .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE iu = ?"), {iu})
+                  .value(0)
+                  .value("n")
+                  .toInt(),
+              c.refus ? 0 : 1);
+  }
+}
+
+// A product the cashier keeps changing through every try: the last write goes under the lock from
+// the stored quantity, still on what the cashier committed.
+TEST_F(ServeurLocal, UnProduitQuiBougeAChaqueEssaiSEcritSousLeVerrouSurSonStock) {
+  const struct {
+    const char* barcode;
+    const char* operation;
+    std::optional<QString> refus;
+    double stock;
+  } cas[] = {
+      {"811", "Entree", std::nullopt, 12 + 16 - 2},
+      {"812", "Sortie", QStringLiteral("Stock insuffisant pour cette vente : 0 disponible(s)."), 12 - 16},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.operation);
+    const qint64 id = produitEnStock(c.barcode, 12);
+    int lectures = 0;
+    serverApi::_entreLectureEtEcriture() = [&] {
+      ++lectures;
+      EcritureStock::enregistrerMouvement({{"barcode", c.barcode},
+                                           {"idm", "F1"},
+                                           {"id_suc", "S1"},
+                                           {"operation", c.operation},
+                                           {"qte", 1},
+                                           {"status", "0"}});
+    };
+    std::optional<QString> refus;
+    try {
+      serverApi::_recalculerDepuisJournal(id, serverApi::LigneTerminal{QStringLiteral("T1"), 2},
+                                          QStringLiteral("poste"));
+    } catch (const requeteReseauLocal::RefusRequete& e) {
+      refus = e.message();
+    }
+    serverApi::_entreLectureEtEcriture() = nullptr;
+    EXPECT_EQ(lectures, 16);
+    EXPECT_EQ(refus, c.refus);
+    EXPECT_DOUBLE_EQ(ligneProduit(id).value("qte").toDouble(), c.stock);
+  }
+}
+
 TEST_F(ServeurLocal, LeControleSuitLeServiceVivant) {
   serverApi::stopServer();
   auto& prefs = PreferencesStore::instance();
@@ -601,7 +755,9 @@ TEST_F(ServeurLocal, LeControleSuitLeServiceVivant) {
     EXPECT_EQ(code->text().remove(' '), "Coded'appairage:" + appairageReseauLocal::code());
     EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"))).statut, 401);
     _base = url;
-    const QByteArray jeton = appairer(QStringLiteral("Caisse 3"));
+    // A device names itself, at length when it likes.
+    const QString longNom = QStringLiteral("Caisse 3 du comptoir principal, à côté de la porte d'entrée");
+    const QByteArray jeton = appairer(longNom);
     EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"), jeton)).corps, "ok");
     QCoreApplication::processEvents();
     EXPECT_EQ(m.findChild<QLabel*>("postesAppairesServeur")->text(), "Postes appairés : 2");
@@ -611,7 +767,8 @@ TEST_F(ServeurLocal, LeControleSuitLeServiceVivant) {
     ASSERT_EQ(postes.size(), 2);
     QStringList noms;
     for (const auto& p : postes) noms << m.findChild<QLabel*>("nomPoste_" + p.id)->text();
-    EXPECT_EQ(noms, QStringList({"Caisse 2", "Caisse 3"}));
+    EXPECT_EQ(noms, QStringList({"Caisse 2", longNom}));
+    EXPECT_LE(m.minimumSizeHint().width(), 420);
     // The tries refused are shown, by source; the clock held, so that the wait outlasts them.
     EXPECT_FALSE(m.findChild<QLabel*>("essaisRefusesServeur")->isVisible());
     horloge::fixer(horloge::maintenant());
