@@ -1,6 +1,7 @@
 #include "core/schema/etapes.h"
 
 #include "core/migration.h"
+#include "core/schema/etape_129.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -116,5 +117,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV124>());
   etapes.append(std::make_shared<MigrationV125>());
   etapes.append(std::make_shared<MigrationV126>());
+  etapes.append(std::make_shared<MigrationV129>());
   return etapes;
 }
