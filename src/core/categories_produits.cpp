@@ -21,4 +21,10 @@ QStringList avecLaSienne(QStringList noms, const QString& sienne) {
   return noms;
 }
 
+Row ligne(const QString& nom, const QString& iu, const QString& idm) {
+  return {{QStringLiteral("categorie"), nom}, {QStringLiteral("id_enligne"), iu},
+          {QStringLiteral("idm"), idm},       {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("iu"), iu},         {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
 }  // namespace categoriesProduits

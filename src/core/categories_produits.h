@@ -18,4 +18,6 @@ QStringList noms(const QString& idm);
 // What the form of an item already in category `sienne` offers: the live names, and its own even when
 // it was deleted since, so that editing the item neither blanks nor changes it.
 QStringList avecLaSienne(QStringList noms, const QString& sienne);
+// A category row as a device makes it: live, to send, under its key.
+Row ligne(const QString& nom, const QString& iu, const QString& idm);
 }  // namespace categoriesProduits

@@ -136,11 +136,16 @@ const EntreeRegistre kRegistre[] = {
       {"zones_abonnes", "sync_zones_abonnes", "Zones abonnés", secteur_abonnements, "", "etat"},
       {"abonnes_service", "sync_abonnes_service", "Abonnés", secteur_abonnements, "", "etat"},
       {"prestation_abonnes", "sync_prestation_abonnes", "Prestations abonnés", secteur_abonnements, "", "etat"},
+      {"formules", "sync_formules_abonnes", "Formules abonnés", secteur_abonnements, "", "etat"},
       {"produit_epargne", "sync_produit_epargne", "Produits d'épargne", secteur_cooperative, "", "etat"},
       {"produit_credit", "sync_produit_credit", "Produits de crédit", secteur_cooperative, "", "etat"},
       {"membres_epargne", "sync_membres_epargne", "Membres coopérative", secteur_cooperative, "", "etat"},
+      {"comptes_epargne", "sync_comptes_epargne", "Comptes d'épargne", secteur_cooperative, "", "etat"},
+      {"comptes_credit", "sync_comptes_credit", "Comptes de crédit", secteur_cooperative, "", "etat"},
       {"operations", "sync_operations_cooperative", "Opérations coopérative", secteur_cooperative, "", "etat"},
-      {"services_salon", "sync_services_salon", "Services salon", secteur_salon, "", "etat"},};
+      {"services_salon", "sync_services_salon", "Services salon", secteur_salon, "", "etat"},
+      {"coiffeurs", "sync_coiffeurs", "Coiffeurs", secteur_salon, "", "etat"},
+      {"paiementcoiffeurs", "sync_paiements_coiffeurs", "Paiements coiffeurs", secteur_salon, "", "etat"},};
 // clang-format on
 }  // namespace
 

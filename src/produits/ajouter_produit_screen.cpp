@@ -102,9 +102,7 @@ QStringList listeCategories(const Rows& rows) {
 }
 
 Row ligneCategorie(const QString& nom, const QString& iu, const QString& idm) {
-  return {{QStringLiteral("categorie"), nom}, {QStringLiteral("id_enligne"), iu},
-          {QStringLiteral("idm"), idm},       {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("iu"), iu},         {QStringLiteral("etat"), QStringLiteral("no")}};
+  return categoriesProduits::ligne(nom, iu, idm);
 }
 
 Row ligneFournisseur(const QString& nom, const QString& idm, const QString& suc, const QString& iu) {

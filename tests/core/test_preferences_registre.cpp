@@ -187,7 +187,7 @@ TEST_F(PreferencesTest, ServiceDePreferences) {
 }
 
 TEST(SyncRegistryTest, EntreesEtSecteurs) {
-  ASSERT_EQ(registreSync::specs().size(), 102);
+  ASSERT_EQ(registreSync::specs().size(), 107);
   const auto tous = registreSync::pourSecteur(QString());
   ASSERT_EQ(tous.size(), 38);
   EXPECT_EQ(tous.at(0).table, QStringLiteral("categories"));
@@ -209,10 +209,10 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
                                  {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), 42},
                                  {QStringLiteral("EPARGNE A LA CARTE"), 41},
                                  {QStringLiteral("RESTAURANT"), 40},
-                                 {QStringLiteral("SALON DE COIFFURE MIXTE"), 41},
-                                 {QStringLiteral("EPARGNE ET CREDIT"), 42},
-                                 {QStringLiteral("ONG"), 42},
-                                 {QStringLiteral("SERVICE ABONNEMENT"), 41}})
+                                 {QStringLiteral("SALON DE COIFFURE MIXTE"), 43},
+                                 {QStringLiteral("EPARGNE ET CREDIT"), 44},
+                                 {QStringLiteral("ONG"), 44},
+                                 {QStringLiteral("SERVICE ABONNEMENT"), 42}})
     EXPECT_EQ(registreSync::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_places")), QStringLiteral("etat"));
@@ -225,7 +225,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
     actions.insert(s.table, s.action);
     labels.insert(s.label);
   }
-  EXPECT_EQ(labels.size(), 102);
+  EXPECT_EQ(labels.size(), 107);
   EXPECT_EQ(actions.value(QStringLiteral("entre_sorties")), QStringLiteral("sync_entrees"));
   EXPECT_EQ(actions.value(QStringLiteral("paiementloyer")), QStringLiteral("sync_loyer"));
   EXPECT_EQ(actions.value(QStringLiteral("tbl")), QStringLiteral("sync_tables"));

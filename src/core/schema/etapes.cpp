@@ -2,6 +2,7 @@
 
 #include "core/migration.h"
 #include "core/schema/etape_128.h"
+#include "core/schema/etape_129.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -120,5 +121,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV126>());
   etapes.append(std::make_shared<MigrationV127>());
   etapes.append(std::make_shared<MigrationV128>());
+  etapes.append(std::make_shared<MigrationV129>());
   return etapes;
 }

@@ -36,6 +36,7 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
+#include "ui/suivi_reception.h"
 
 namespace formuleScreen {
 namespace {
@@ -159,6 +160,7 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
   clavier::actionPrincipale(this, _ajouter);
   dessiner();
   ouvrir();
+  suiviReception::suivre(this, {QStringLiteral("formules")}, [this] { ouvrir(); });
 }
 
 void FormuleScreen::resizeEvent(QResizeEvent* e) {

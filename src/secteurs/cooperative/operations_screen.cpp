@@ -203,7 +203,8 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
   lancerTache(_etat->_initApp(), QStringLiteral("Opérations du membre"));
   suiviReception::suivre(
       this,
-      {QStringLiteral("operations"), QStringLiteral("produit_credit"), QStringLiteral("produit_epargne")},
+      {QStringLiteral("operations"), QStringLiteral("produit_credit"), QStringLiteral("produit_epargne"),
+       QStringLiteral("comptes_credit"), QStringLiteral("comptes_epargne")},
       [this] { return _etat->_initApp(); });
 }
 

@@ -18,6 +18,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "secteurs/restaurant/tables_restaurant.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/cadre_planche.h"
@@ -220,10 +221,8 @@ QCoro::Task<> ServeursScreen::_addServeur(QString nom) {
     }
     DatabaseService::instance().insert(
         QStringLiteral("serveurs"),
-        {{QStringLiteral("nom"), nom},
-         {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
-         {QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"))},
-         {QStringLiteral("status"), QStringLiteral("0")}},
+        tablesRestaurant::ligneServeur(*db, nom, preference::texte(QStringLiteral("idm")),
+                                       preference::texte(QStringLiteral("idsuc"))),
         Conflit::Replace);
   } catch (const std::exception& e) {
     if (self) BarreMessage::montrer(this, QStringLiteral("Erreur : ") + texteErreur(e), 4000);

@@ -8,11 +8,13 @@
 #include <QJsonObject>
 
 #include "core/api_http.h"
+#include "core/cle_ligne.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/iu_util.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/api_rired.h"
@@ -281,14 +283,13 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
             QStringLiteral("serveurs"),
             {{QStringLiteral("status"), val("status")}, {QStringLiteral("etat"), QStringLiteral("no")}},
             QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {val("nom"), val("idm"), val("id_suc")});
-        if (n == 0)
-          t.insert(QStringLiteral("serveurs"),
-                   {{QStringLiteral("nom"), val("nom")},
-                    {QStringLiteral("idm"), val("idm")},
-                    {QStringLiteral("id_suc"), val("id_suc")},
-                    {QStringLiteral("status"), val("status")},
-                    {QStringLiteral("etat"), QStringLiteral("no")}},
-                   Conflit::Replace);
+        if (n == 0) {
+          Row r = ligneServeur(t, val("nom"), val("idm"), val("id_suc"));
+          r.insert(QStringLiteral("status"), val("status"));
+          // The server's own key, when it has one, so that the row is not sent back as a second waiter.
+          if (cleLigne::reelle(val("iu"))) r.insert(QStringLiteral("iu"), val("iu"));
+          t.insert(QStringLiteral("serveurs"), r, Conflit::Replace);
+        }
       }
     });
   } catch (const std::exception& e) {
@@ -296,6 +297,18 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
                                       texteErreur(e));
   }
   co_return MessageRestaurant{QStringLiteral("Serveurs importés avec succès!"), false, true};
+}
+
+Row ligneServeur(Executor& db, const QString& nom, const QString& idm, const QString& idSuc) {
+  QString iu = QStringLiteral("SRV_%1_%2_%3").arg(idm, idSuc, nom.trimmed().toUpper());
+  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM serveurs WHERE iu = ? LIMIT 1"), {iu}).isEmpty())
+    iu = newIu(QStringLiteral("SRV"));
+  return {{QStringLiteral("nom"), nom},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
 Rows filtrer(const Rows& tables, const QString& texte) {

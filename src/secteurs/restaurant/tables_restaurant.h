@@ -55,6 +55,10 @@ int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const
 // The hand-started imports of a local device; each merges in one transaction.
 QCoro::Task<MessageRestaurant> recevoirTables();
 QCoro::Task<MessageRestaurant> recevoirServeurs();
+// A waiter's row as this device makes it, live and to send. Its key comes from the firm, the branch and
+// the name, so that one waiter made on two devices before either received the other is one row for the
+// server; a name whose key a renamed waiter still holds here gets a key of its own.
+Row ligneServeur(Executor& db, const QString& nom, const QString& idm, const QString& idSuc);
 
 // The tables whose name or waiter holds `texte`, whatever the case; all of them when it is empty.
 // The tables in the order they were made (their id), whatever order the server answers in: a

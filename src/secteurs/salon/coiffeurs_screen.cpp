@@ -10,6 +10,7 @@
 #include "secteurs/salon/echange_salon.h"
 #include "secteurs/salon/salon_donnees.h"
 #include "ui/disposition.h"
+#include "ui/suivi_reception.h"
 
 CoiffeursScreen::CoiffeursScreen(QWidget* parent)
     : RegistreSalon({.titre = QStringLiteral("Coiffeurs"),
@@ -26,6 +27,7 @@ CoiffeursScreen::CoiffeursScreen(QWidget* parent)
                     parent) {
   setObjectName(QStringLiteral("CoiffeursScreen"));
   recharger();
+  suiviReception::suivre(this, {QStringLiteral("coiffeurs")}, [this] { recharger(); });
   _recherche->setFocus();
 }
 

@@ -107,9 +107,10 @@ RevenuSalonScreen::RevenuSalonScreen(QWidget* parent)
   _menu->addAction(QStringLiteral("Situation des Coiffeurs"), this,
                    [this] { Navigateur::de(this)->push(QStringLiteral("SituationCoiffeursScreen")); });
   _loadData();
-  suiviReception::suivre(
-      this, {QStringLiteral("depenses"), QStringLiteral("services_salon"), QStringLiteral("ventes")},
-      [this] { return _loadData(); });
+  suiviReception::suivre(this,
+                         {QStringLiteral("depenses"), QStringLiteral("paiementcoiffeurs"),
+                          QStringLiteral("services_salon"), QStringLiteral("ventes")},
+                         [this] { return _loadData(); });
 }
 
 // Back from the dues screen pushed over this one: its payments change the figures.

@@ -152,9 +152,12 @@ void verifierCategories() {
     const Rows n = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM categories"));
     if (n.value(0).value(QStringLiteral("n")).toLongLong() != 0) return;
     const QString idm = contexte().idm;
+    // Every device of the firm seeds the same names under the same keys: the server keeps one of each.
     for (const char* c : {"Coupe", "Coloration", "Brushing", "Lissage", "Coiffure"})
       db.insert(QStringLiteral("categories"),
-                {{QStringLiteral("categorie"), QString::fromUtf8(c)}, {QStringLiteral("idm"), idm}},
+                categoriesProduits::ligne(
+                    QString::fromUtf8(c),
+                    QStringLiteral("CATSALON_%1_%2").arg(idm, QString::fromUtf8(c).toUpper()), idm),
                 Conflit::Replace);
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Erreur création table categories: ") + texteErreur(e);

@@ -58,7 +58,9 @@ SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent)
   retour->disconnect();
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
   _loadData();
-  suiviReception::suivre(this, {QStringLiteral("services_salon"), QStringLiteral("ventes")},
+  suiviReception::suivre(this,
+                         {QStringLiteral("coiffeurs"), QStringLiteral("paiementcoiffeurs"),
+                          QStringLiteral("services_salon"), QStringLiteral("ventes")},
                          [this] { return _loadData(); });
 }
 

@@ -99,7 +99,8 @@ VenteServiceSalonScreen::VenteServiceSalonScreen(QWidget* parent) : QWidget(pare
   _entreprise->setText(
       PreferencesStore::instance().texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise")));
   _loadData();
-  suiviReception::suivre(this, {QStringLiteral("services_salon")}, [this] { return _loadData(); });
+  suiviReception::suivre(this, {QStringLiteral("coiffeurs"), QStringLiteral("services_salon")},
+                         [this] { return _loadData(); });
   _recherche->setFocus();
 }
 
