@@ -1,6 +1,7 @@
 #include "core/schema/etapes.h"
 
 #include "core/migration.h"
+#include "core/schema/etape_127.h"
 #include "core/schema/etape_128.h"
 #include "core/schema/etape_129.h"
 #include "core/schema/etape_19.h"
@@ -17,7 +18,6 @@
 #include "core/schema/etape_74.h"
 #include "core/schema/etape_75.h"
 #include "core/schema/etape_76.h"
-#include "core/schema/etape_127.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_120_a_124.h"
 #include "core/schema/etapes_125_a_126.h"
