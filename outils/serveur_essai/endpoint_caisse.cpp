@@ -168,8 +168,10 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
       const Rows c = b.rawQuery(QStringLiteral("SELECT iu FROM caisse_clients WHERE client = ? AND idm = ?"),
                                 {v("client"), v("idm")});
       const bool existait = !c.isEmpty();
-      const bool refuse = !existait && v("clients_pre") == QLatin1String("oui");
-      if (!existait && !refuse)
+      // A firm that sells to its registered clients only: the sale's other steps are not kept either.
+      if (!existait && v("clients_pre") == QLatin1String("oui"))
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Le client n'existe pas"}});
+      if (!existait)
         b.rawUpdate(QStringLiteral("INSERT INTO caisse_clients (iu, client, tel, idm, montant, montant_paye) "
                                    "VALUES (?, ?, ?, ?, ?, ?)"),
                     {v("iu"), v("client"), v("tel"), v("idm"), v("montant_facture").toDouble(),

@@ -4,10 +4,8 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
-#include "serveur_essai/endpoint_depenses.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
-#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -124,15 +122,6 @@ Rows periodeECS(ConnexionSqlite& b, const RequeteHttp& r, bool vivantes) {
 
 ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
-  // An exchange with its till movements, or its cancellation with theirs.
-  if (action == QLatin1String("operation"))
-    return operationUniqueEssai::executer(b, r, [&b](const RequeteHttp& etape) {
-      if (etape.chemin == QLatin1String("/meruva/mob/api_caisse_change.php"))
-        return depenses_essai::caisseChange(b, etape);
-      if (etape.chemin != QLatin1String("/meruva/mob/api_operations_change.php"))
-        return reponseEssai::refus(QStringLiteral("Étape vers un autre service."));
-      return operationsECS(b, etape);
-    });
   if (action == QLatin1String("list"))
     return reponseEssai::succes({{QStringLiteral("data"), tableauECS(periodeECS(b, r, true))}});
   if (action == QLatin1String("sync_import"))

@@ -6,11 +6,9 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_courses.h"
-#include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
-#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // api_courses.php: the trip page's seats, its sales and the trip's closing, over the stand-in's
@@ -74,21 +72,10 @@ ReponseHttp vendreSiegeCE(ConnexionSqlite& b, const RequeteHttp& r) {
   return reponseCE(true, QStringLiteral("Passager ajouté"));
 }
 
-// `tenue`: the base an operation already holds, its steps answered inside its transaction.
-ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r, ConnexionSqlite* tenue = nullptr) {
+ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
-  if (action == QLatin1String("operation") && !tenue)
-    return serveur.avecBase([&](ConnexionSqlite& b) {
-      return operationUniqueEssai::executer(b, r, [&](const RequeteHttp& etape) {
-        if (etape.chemin == QLatin1String("/meruva/mob/api_transport_mobile.php"))
-          return transport_essai::tables(serveur, b, etape);
-        if (etape.chemin != QLatin1String("/meruva/mob/api_courses.php"))
-          return reponseCE(false, QStringLiteral("Étape vers un autre service."));
-        return coursesEssai(serveur, etape, &b);
-      });
-    });
   const auto corps = [&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_sieges")) {
       QJsonArray a;
@@ -122,7 +109,7 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r, ConnexionS
     }
     return reponseCE(false, QStringLiteral("Action inconnue"));
   };
-  return tenue ? corps(*tenue) : serveur.avecBase(corps);
+  return serveur.avecBase(corps);
 }
 }  // namespace
 

@@ -6,9 +6,7 @@
 #include <cmath>
 
 #include "serveur_essai/endpoint_caisse_change.h"
-#include "serveur_essai/endpoint_tresorerie.h"
 #include "serveur_essai/endpoints.h"
-#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -51,21 +49,9 @@ void garderDE(ConnexionSqlite& b, QJsonObject o, const QString& idm) {
        QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
 }
 
-ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r);
-
 ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  // An expense with its debit (the till's or an account's), or its cancellation with theirs.
-  if (action == QLatin1String("operation"))
-    return operationUniqueEssai::executer(b, r, [&b](const RequeteHttp& etape) {
-      if (etape.chemin == QLatin1String("/meruva/mob/api_caisse_change.php")) return caisseChangeDE(b, etape);
-      if (etape.chemin == QLatin1String("/meruva/mob/api_tresorerie.php"))
-        return tresorerie_essai::actions(b, etape);
-      if (etape.chemin != QLatin1String("/meruva/mob/api_depenses.php"))
-        return reponseEssai::refus(QStringLiteral("Étape vers un autre service."));
-      return apiDepensesDE(b, etape);
-    });
   if (action == QLatin1String("update_status")) {
     const int n = b.rawUpdate(
         QStringLiteral("UPDATE depenses_essai SET status = ?, delete_user = ?, delete_time = ? WHERE id = ? "
@@ -252,7 +238,6 @@ ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
 }  // namespace
 
 namespace depenses_essai {
-ReponseHttp caisseChange(ConnexionSqlite& b, const RequeteHttp& r) { return caisseChangeDE(b, r); }
 
 Rows depenses(ServeurEssai& serveur) {
   return serveur.avecBase([](ConnexionSqlite& b) {

@@ -25,8 +25,6 @@ void ajouterTravailleur(ServeurEssai& serveur, const QString& idm, const QString
 void ajouterCategorie(ServeurEssai& serveur, const QString& idm, const QString& libelle, const QString& iu);
 Rows categories(ServeurEssai& serveur, const QString& idm);
 Rows mouvementsCaisse(ServeurEssai& serveur);
-// api_caisse_change.php's answer on a base already held (a step of another endpoint's operation).
-ReponseHttp caisseChange(ConnexionSqlite& b, const RequeteHttp& r);
 // The n-th post to sync_depenses.php from now on (1 = the next) is refused; 0: none.
 void refuserEnvoi(ServeurEssai& serveur, int n);
 int lotsRecus(ServeurEssai& serveur);  // posts to sync_depenses.php accepted or refused since started

@@ -15,7 +15,6 @@
 #include "serveur_essai/endpoint_envois_recu.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
-#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/stock_service.h"
@@ -382,15 +381,6 @@ QString filtreRapportEE(const QString& type) {
 
 ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
-  // A movement or a transfer under its key: the same key again answers what the first call did.
-  if (action == QLatin1String("operation"))
-    return operationUniqueEssai::executer(b, r, [&b](const RequeteHttp& etape) {
-      const QString a = etape.valeur(QStringLiteral("action"));
-      if (etape.chemin != QLatin1String("/meruva/mob/api_entrees.php") ||
-          (a != QLatin1String("insert_operation") && a != QLatin1String("insert_transfert")))
-        return reponseEssai::refus(QStringLiteral("Étape inconnue."));
-      return entreesEssai(b, etape);
-    });
   if (action == QLatin1String("insert_operation")) return endpointEntrees::operer(b, donneesEE(r));
   if (action == QLatin1String("insert_transfert")) return endpointEntrees::transferer(b, donneesEE(r));
   const QString idm = r.valeur(QStringLiteral("idm"));

@@ -16,7 +16,6 @@
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
-#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
@@ -229,8 +228,6 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (idm.isEmpty()) return refusHE();
   if (action.startsWith(QLatin1String("get_"))) return lireHE(b, r, action);
   if (const QString motif = refusValeursHE(r); !motif.isEmpty()) return refusHE(motif);
-  if (action == QLatin1String("operation"))
-    return operationUniqueEssai::executer(b, r, [&b](const RequeteHttp& etape) { return hotelHE(b, etape); });
   if (std::optional<ReponseHttp> locataires = locatairesHotelEssai(b, r, action)) return *locataires;
   if (std::optional<ReponseHttp> factures = facturesHotelEssai(b, r, action)) return *factures;
 

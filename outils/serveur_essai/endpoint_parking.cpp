@@ -13,7 +13,6 @@
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
-#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -216,9 +215,6 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return refusPK();
-  if (action == QLatin1String("operation"))
-    return operationUniqueEssai::executer(b, r,
-                                          [&b](const RequeteHttp& etape) { return parkingPK(b, etape); });
   static const QHash<QString, QPair<QString, QString>> lectures{
       {QStringLiteral("get_tarifs"), {QStringLiteral("parking_tarifs"), QStringLiteral("libelle")}},
       {QStringLiteral("get_places"), {QStringLiteral("parking_places"), QStringLiteral("code_place")}},

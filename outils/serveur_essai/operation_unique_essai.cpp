@@ -87,7 +87,7 @@ ReponseHttp executer(ConnexionSqlite& b, const RequeteHttp& r,
           s.champs.append({it.key(), serveur::texte(it.value())});
       }
       s.champs.append({QStringLiteral("idm"), idm});
-      if (!o.contains(QStringLiteral("id_suc")))
+      if (!o.contains(QStringLiteral("id_suc")) && r.aChamp(QStringLiteral("id_suc")))
         s.champs.append({QStringLiteral("id_suc"), r.valeur(QStringLiteral("id_suc"))});
       const ReponseHttp reponse = etape(s);
       const QJsonObject json = QJsonDocument::fromJson(reponse.corps).object();

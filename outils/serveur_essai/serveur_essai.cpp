@@ -10,6 +10,7 @@
 #include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/reponse_essai.h"
 
 namespace {
@@ -92,11 +93,9 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
                                   const RequeteHttp& r) {
   std::optional<ComportementEssai> comportement;
   Intercepteur intercepteur;
-  bool lignesParLaRoute = false;
   {
     QMutexLocker verrou(&_mutexEssai);
     garderRequete(r);
-    lignesParLaRoute = _lignesParLaRoute.contains(chemin);
     // A behaviour set for a request's own path (one photo) before one set for its route (every photo).
     auto it = _comportements.find(r.chemin);
     if (it == _comportements.end()) it = _comportements.find(chemin);
@@ -130,19 +129,55 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
     rep.typeContenu = comportement->typeContenu;
     return rep;
   }
-  // The firm the request names is the one whose rows it may write.
+  if (r.valeur(QStringLiteral("action")) == QLatin1String("operation"))
+    return operation(chemin, gestionnaire, r);
+  return passer(chemin, gestionnaire, r);
+}
+
+ReponseHttp ServeurEssai::operation(const QString& chemin, const GestionnaireHttp& gestionnaire,
+                                    const RequeteHttp& r) {
+  // Set before the transaction: the steps, of the same firm, do not change it inside, where a rollback
+  // would undo it behind the door's back.
   const garde_entreprise_essai::Expediteur expediteur(r.valeur(QStringLiteral("idm")));
+  // Its steps are no rows: each passes the door of its route as it comes.
+  RequeteHttp porte = r;
+  porte.champs.removeIf([](const auto& c) { return c.first == QLatin1String("etapes"); });
+  if (const QString refus = passerLaPorte(chemin, porte); !refus.isEmpty()) return reponseEssai::refus(refus);
+  return avecBase([&](ConnexionSqlite& b) {
+    return operationUniqueEssai::executer(b, r, [&](const RequeteHttp& etape) {
+      // A step names a path of its own when it goes to another route.
+      if (etape.chemin == r.chemin) return passer(chemin, gestionnaire, etape);
+      GestionnaireHttp autre;
+      {
+        QMutexLocker verrou(&_mutexEssai);
+        autre = _gestionnaires.value(etape.chemin);
+      }
+      if (!autre || etape.valeur(QStringLiteral("action")) == QLatin1String("operation"))
+        return reponseEssai::refus(QStringLiteral("Étape vers un service inconnu."));
+      return passer(etape.chemin, autre, etape);
+    });
+  });
+}
+
+QString ServeurEssai::passerLaPorte(const QString& chemin, const RequeteHttp& r) {
+  bool lignesParLaRoute = false;
+  {
+    QMutexLocker verrou(&_mutexEssai);
+    lignesParLaRoute = _lignesParLaRoute.contains(chemin);
+  }
   // Read outside the base's lock: only a branch named needs the base.
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (const QString refus = garde_entreprise_essai::refusRequete(
-          r, lignesParLaRoute,
-          [&](const QString& branche) {
-            return avecBase([&](ConnexionSqlite& b) {
-              return garde_entreprise_essai::brancheDUneAutreFirme(b, idm, branche);
-            });
-          });
-      !refus.isEmpty())
-    return reponseEssai::refus(refus);
+  return garde_entreprise_essai::refusRequete(r, lignesParLaRoute, [&](const QString& branche) {
+    return avecBase(
+        [&](ConnexionSqlite& b) { return garde_entreprise_essai::brancheDUneAutreFirme(b, idm, branche); });
+  });
+}
+
+ReponseHttp ServeurEssai::passer(const QString& chemin, const GestionnaireHttp& gestionnaire,
+                                 const RequeteHttp& r) {
+  // The firm the request names is the one whose rows it may write.
+  const garde_entreprise_essai::Expediteur expediteur(r.valeur(QStringLiteral("idm")));
+  if (const QString refus = passerLaPorte(chemin, r); !refus.isEmpty()) return reponseEssai::refus(refus);
   try {
     return gestionnaire(r);
   } catch (const ErreurMeruva& e) {

@@ -58,7 +58,8 @@ class ServeurEssai {
   ReponseHttp appeler(const QString& chemin, RequeteHttp requete);
   ServeurHttp& http() { return _http; }
 
-  // The stand-in's database, one caller at a time (handlers run on several server threads).
+  // The stand-in's database, one caller at a time (handlers run on several server threads). A handler
+  // run as a step of an operation takes it again on the thread that holds it, inside its transaction.
   template <typename F>
   decltype(auto) avecBase(F&& f) {
     QMutexLocker verrou(&_mutexBase);
@@ -90,10 +91,16 @@ class ServeurEssai {
 
  private:
   ReponseHttp traiter(const QString& chemin, const GestionnaireHttp& gestionnaire, const RequeteHttp& r);
+  // The request past its behaviours: the door, then its handler.
+  ReponseHttp passer(const QString& chemin, const GestionnaireHttp& gestionnaire, const RequeteHttp& r);
+  // The door's refusal of a request to `chemin`, empty when it may pass.
+  QString passerLaPorte(const QString& chemin, const RequeteHttp& r);
+  // Action "operation" on any route: its steps in one transaction, once per firm and key.
+  ReponseHttp operation(const QString& chemin, const GestionnaireHttp& gestionnaire, const RequeteHttp& r);
 
   QString _dossier;
   ServeurHttp _http;
-  QMutex _mutexBase;
+  QRecursiveMutex _mutexBase;
   ConnexionSqlite _base;
   garde_entreprise_essai::Etat _garde;
   mutable QMutex _mutexEssai;  // behaviours, interceptor, received requests

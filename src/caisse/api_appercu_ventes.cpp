@@ -19,10 +19,15 @@ ErreurMeruva refusAppercu(const QString& message) {
 
 namespace apiAppercu {
 
+ChampsFormulaire formulaire(const QString& action, const ChampsAppercu& champs) {
+  ChampsFormulaire f{{QStringLiteral("action"), action}};
+  for (const auto& [nom, valeur] : champs) f.append({nom, enTexte::formulaire(valeur)});
+  return f;
+}
+
 QCoro::Task<QJsonValue> appeler(bool enLigne, QString action, ChampsAppercu champs) {
   if (!enLigne) throw refusAppercu(QStringLiteral("Mode hors ligne"));
-  ChampsFormulaire formulaire{{QStringLiteral("action"), action}};
-  for (const auto& [nom, valeur] : champs) formulaire.append({nom, enTexte::formulaire(valeur)});
+  const ChampsFormulaire formulaire = apiAppercu::formulaire(action, champs);
   QElapsedTimer chrono;
   chrono.start();
   const ReponseServeur rep = co_await ApiHttp::post(kChemin, formulaire, horloge::delaiMs(kDelaiMs));

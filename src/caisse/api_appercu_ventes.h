@@ -19,6 +19,8 @@ constexpr int kDelaiMs = 15000;
 
 // Fails with "Mode hors ligne" unless enLigne.
 QCoro::Task<QJsonValue> appeler(bool enLigne, QString action, ChampsAppercu champs);
+// The request's form (a ChampsFormulaire): its action, then its fields as the server reads them.
+QList<QPair<QString, QString>> formulaire(const QString& action, const ChampsAppercu& champs);
 }  // namespace apiAppercu
 
 // What the finalisations call; tests swap it to count or fail requests.

@@ -17,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/options_tenant.h"
 #include "core/preferences_session.h"
 #include "core/preferences_store.h"
@@ -393,6 +394,7 @@ QCoro::Task<bool> AppercuVentes::traiterEnregistrement(QString client, QString t
       marquerTraitement(false);
       co_return false;
     }
+    if (r.dejaFaite) Avis::info(QString::fromUtf8(operationUnique::kDejaFaite), Avis::kDureeLongueMs, window());
     // The ledger steps follow the recorded sale; none of them can undo it.
     VenteFidelite v = fideliteVente::venteEnregistree(r, p, client, telephone, quand, enLigne());
     v.remiseTypee = lecteurNombre::lire(s.remise).value_or(0);
@@ -426,8 +428,10 @@ QCoro::Task<> AppercuVentes::traiterIgnorer() {
       FinalisationEnLigne f([](QString action, ChampsAppercu champs) {
         return apiAppercu::appeler(true, std::move(action), std::move(champs));
       });
-      co_await f.ignorer(p, _totaux, saisie, _etat);
+      const ResultatVente r = co_await f.ignorer(p, _totaux, saisie, _etat);
       if (!self) co_return;
+      if (r.dejaFaite)
+        Avis::info(QString::fromUtf8(operationUnique::kDejaFaite), Avis::kDureeLongueMs, window());
     } else {
       FinalisationVente(DatabaseService::instance()).ignorer(p, _totaux, saisie, *_etat, _prefixe);
     }

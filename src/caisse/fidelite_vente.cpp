@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "caisse/panier_caisse.h"
+#include "caisse/points_panier.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -81,7 +82,7 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
     if (v.enLigne) {
       ChampsAppercu champs;
       for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) champs.append({it.key(), it.value()});
-      co_await api(QStringLiteral("insert_gestion_fidelite"), champs);
+      co_await pointsPanier::crediterUneFois(api, std::move(champs));
     } else {
       ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
       ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));

@@ -13,6 +13,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/taux_change.h"
 #include "core/une_fois.h"
 #include "vente/ecriture_vente.h"
@@ -39,27 +40,42 @@ ChampsAppercu reglement(const QString& devise, double taux) {
 }  // namespace
 }  // namespace finalisationEnLigne
 
-QCoro::Task<QList<bool>> FinalisationEnLigne::ensemble(QList<QPair<QString, ChampsAppercu>> requetes) {
-  std::vector<QCoro::Task<QJsonValue>> taches;
-  for (const auto& [action, champs] : requetes) taches.push_back(_api(action, champs));
-  std::exception_ptr premiere;
-  QList<bool> reussies;
-  for (auto& t : taches) {
-    try {
-      co_await std::move(t);
-      reussies << true;
-    } catch (...) {
-      if (!premiere) premiere = std::current_exception();
-      reussies << false;
-    }
-  }
-  _erreurEnsemble = premiere;
-  co_return reussies;
-}
+namespace finalisationEnLigne {
+namespace {
+// Refused by the server's client step when the firm sells to its registered clients only.
+const QString kClientInconnu = QStringLiteral("Le client n'existe pas");
 
-void FinalisationEnLigne::leverErreurEnsemble() {
-  if (std::exception_ptr e = std::exchange(_erreurEnsemble, nullptr)) std::rethrow_exception(e);
+// The sale's writes in one call, done once: asked again before the device knows how the last try ended,
+// it carries the same key. Whatever the answer, the next try is a new sale.
+QCoro::Task<QJsonObject> envoyer(const PreferencesVente& p, const QString& facture,
+                                 const QList<QPair<QString, ChampsAppercu>>& etapes,
+                                 std::shared_ptr<EtatFinalisation> etat) {
+  if (!etat->cleEnLigne.startsWith(QStringLiteral("vente:%1:").arg(facture)))
+    etat->cleEnLigne = QStringLiteral("vente:%1:%2:%3%4")
+                           .arg(facture, uneFois::poste(),
+                                horloge::maintenant().toString(formatsDate::kHorodatage), queueIu());
+  operationUnique::Appel a;
+  a.chemin = apiAppercu::kChemin;
+  a.base = {{QStringLiteral("action"), QStringLiteral("operation")},
+            {QStringLiteral("idm"), p.idm},
+            {QStringLiteral("id_suc"), p.idSuc}};
+  a.cle = etat->cleEnLigne;
+  for (const auto& [action, champs] : etapes) a.etapes << apiAppercu::formulaire(action, champs);
+  a.delaiMs = apiAppercu::kDelaiMs;
+  a.sansMessage = QStringLiteral("Erreur API");
+  try {
+    const QJsonObject r = co_await operationUnique::envoyer(std::move(a));
+    etat->cleEnLigne.clear();
+    co_return r;
+  } catch (const ErreurServeur&) {
+    throw;  // no answer: it may be done
+  } catch (...) {
+    etat->cleEnLigne.clear();
+    throw;
+  }
 }
+}  // namespace
+}  // namespace finalisationEnLigne
 
 QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, Rows ventes,
                                                             TotauxPanier totaux, SaisieVente s,
@@ -73,64 +89,54 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
   res.facture = facture;
   res.cleVente = f.cleVente;
 
-  if (m.remise > 0 && etat->factureRemiseEcrite != facture) {
+  QList<QPair<QString, ChampsAppercu>> etapes;
+  if (m.remise > 0) {
     ChampsAppercu remise{{QStringLiteral("data"), ligneJsonEnLigne(ecritureVente::ligneRemise(
                                                       ecritureVente::Regles::finalisation(), m, s, p, facture,
                                                       f.maintenant, f.cleVente))}};
     // The server keeps the reward with this line: its refusal to another device says where.
     if (!s.recompense.isEmpty()) remise.append({QStringLiteral("poste"), uneFois::poste()});
-    auto tache1 = _api(QStringLiteral("add_vente"), std::move(remise));
-    co_await std::move(tache1);
-    etat->factureRemiseEcrite = facture;
+    etapes.append({QStringLiteral("add_vente"), std::move(remise)});
   }
 
   if (f.medical) {
-    auto tache2 = _api(QStringLiteral("get_ventes"), {{"idm", p.idm}, {"idsuc", p.idSuc}, {"facture", p.id}});
-    const QJsonValue panier = co_await std::move(tache2);
+    auto lecture = _api(QStringLiteral("get_ventes"), {{"idm", p.idm}, {"idsuc", p.idSuc}, {"facture", p.id}});
+    const QJsonValue panier = co_await std::move(lecture);
     QStringList produits;
     for (const QJsonValue& l : panier.toArray())
       produits << l.toObject().value("produit").toVariant().toString();
-    auto tache3 = _api(QStringLiteral("delete_ventes_by_status"), {{"idm", p.idm},
-                                                                   {"idsuc", p.idSuc},
-                                                                   {"facture", p.id},
-                                                                   {"compenser_stock", "oui"},
-                                                                   {"facture_ref", facture}});
-    co_await std::move(tache3);
-    auto tache4 =
-        _api(QStringLiteral("add_vente"),
-             {{QStringLiteral("data"), ligneJsonEnLigne(ecritureVente::ligneConsultation(
-                                           ecritureVente::Regles::finalisation(), m, s, p, produits, facture,
-                                           f.maintenant, f.heure, f.idPatient, f.idConsultation))}});
-    co_await std::move(tache4);
-    auto tache5 = _api(QStringLiteral("insert_patient"),
-                       ecritureVente::fichePatient(ecritureVente::Regles::finalisation(), m, s, p,
-                                                   f.idPatient, f.idConsultation));
-    co_await std::move(tache5);
+    etapes.append({QStringLiteral("delete_ventes_by_status"), {{"idm", p.idm},
+                                                               {"idsuc", p.idSuc},
+                                                               {"facture", p.id},
+                                                               {"compenser_stock", "oui"},
+                                                               {"facture_ref", facture}}});
+    etapes.append({QStringLiteral("add_vente"),
+                   {{QStringLiteral("data"), ligneJsonEnLigne(ecritureVente::ligneConsultation(
+                                                 ecritureVente::Regles::finalisation(), m, s, p, produits,
+                                                 facture, f.maintenant, f.heure, f.idPatient,
+                                                 f.idConsultation))}}});
+    etapes.append({QStringLiteral("insert_patient"),
+                   ecritureVente::fichePatient(ecritureVente::Regles::finalisation(), m, s, p, f.idPatient,
+                                               f.idConsultation)});
     res.iup = f.idPatient;
   } else if (secteursCaisse::listeB(p.secteur)) {
-    auto tache6 = _api(
-        QStringLiteral("upsert_client_vente"),
-        {{"client", s.client},
-         {"idm", p.idm},
-         {"id_suc", p.idSuc},
-         {"clients_pre", p.clientsPre},
-         {"regle_en_totalite", ::montants::centimes(m.encaisse()) == ::montants::centimes(m.net) ? "1" : "0"},
-         {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
-         {"montant_paye_facture", f.enDeviseClient(m, m.encaisse(), p.taux)},
-         {"montant_restant", f.enDeviseClient(m, m.reste, p.taux)},
-         {"date_depot", f.jour},
-         {"status_commande", f.etatCommande},
-         {"numero_ticket", facture},
-         {"date_retrait", f.dateRetrait},
-         {"description", s.detail},
-         {"tel", s.telephone},
-         {"iu", f.cleVente}});
-    const QJsonValue r = co_await std::move(tache6);
-    if (p.clientsPre == QLatin1String("oui") &&
-        lecteurNombre::entierTronque(r.toObject().value(QStringLiteral("existait"))).value_or(0) == 0) {
-      res.refus = QStringLiteral("Le client n'existe pas");
-      co_return res;
-    }
+    etapes.append(
+        {QStringLiteral("upsert_client_vente"),
+         {{"client", s.client},
+          {"idm", p.idm},
+          {"id_suc", p.idSuc},
+          {"clients_pre", p.clientsPre},
+          {"regle_en_totalite", ::montants::centimes(m.encaisse()) == ::montants::centimes(m.net) ? "1" : "0"},
+          {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
+          {"montant_paye_facture", f.enDeviseClient(m, m.encaisse(), p.taux)},
+          {"montant_restant", f.enDeviseClient(m, m.reste, p.taux)},
+          {"date_depot", f.jour},
+          {"status_commande", f.etatCommande},
+          {"numero_ticket", facture},
+          {"date_retrait", f.dateRetrait},
+          {"description", s.detail},
+          {"tel", s.telephone},
+          {"iu", f.cleVente}}});
   }
 
   const ChampsAppercu liberer{{"serveur", "no"}, {"idm", p.idm}, {"idsuc", p.idSuc}, {"iu", p.tableIu}};
@@ -145,18 +151,11 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
                          {"iduser", p.email},  {"old_status", 3},
                          proprietaire};
     credit << reglement;
-    QList<QPair<QString, ChampsAppercu>> requetes{{QStringLiteral("update_vente_status"), credit}};
-    int indexJournalier = -1;
-    if (etat->factureJournalierEcrit != facture) {
-      indexJournalier = int(requetes.size());
-      requetes.append({QStringLiteral("insert_journalier"),
-                       ecritureVente::ligneJournalier(ecritureVente::Regles::finalisation(), m, s, p, f.jour,
-                                                      facture, f.cleVente)});
-    }
-    if (f.parTable) requetes.append({QStringLiteral("update_tbl_serveur"), liberer});
-    const QList<bool> reussies = co_await ensemble(requetes);
-    if (indexJournalier >= 0 && reussies.value(indexJournalier)) etat->factureJournalierEcrit = facture;
-    leverErreurEnsemble();
+    etapes.append({QStringLiteral("update_vente_status"), credit});
+    etapes.append({QStringLiteral("insert_journalier"),
+                   ecritureVente::ligneJournalier(ecritureVente::Regles::finalisation(), m, s, p, f.jour,
+                                                  facture, f.cleVente)});
+    if (f.parTable) etapes.append({QStringLiteral("update_tbl_serveur"), liberer});
   } else if (!f.medical) {
     ChampsAppercu paye{{"status", 0}, {"mode_paiement", s.modePaiement}};
     if (f.listeC && f.parTable)
@@ -170,15 +169,16 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
     paye << QPair<QString, QVariant>{"idm", p.idm} << QPair<QString, QVariant>{"idsuc", p.idSuc}
          << QPair<QString, QVariant>{"user", p.nom} << QPair<QString, QVariant>{"iduser", p.email}
          << QPair<QString, QVariant>{"old_status", 3} << proprietaire << reglement;
-    if (f.listeC && f.parTable) {
-      const QList<QPair<QString, ChampsAppercu>> requetes{{QStringLiteral("update_tbl_serveur"), liberer},
-                                                          {QStringLiteral("update_vente_status"), paye}};
-      co_await ensemble(requetes);
-      leverErreurEnsemble();
-    } else {
-      auto tache7 = _api(QStringLiteral("update_vente_status"), paye);
-      co_await std::move(tache7);
-    }
+    if (f.listeC && f.parTable) etapes.append({QStringLiteral("update_tbl_serveur"), liberer});
+    etapes.append({QStringLiteral("update_vente_status"), paye});
+  }
+
+  try {
+    res.dejaFaite = operationUnique::dejaFaite(co_await finalisationEnLigne::envoyer(p, facture, etapes, etat));
+  } catch (const ErreurMeruva& e) {
+    if (e.message() != finalisationEnLigne::kClientInconnu) throw;
+    res.refus = e.message();
+    co_return res;
   }
 
   const QString numero = Bordereau::propre(s.bordereau);
@@ -248,9 +248,9 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::ignorer(PreferencesVente p, Tota
                       {"description", s.detail.trimmed()},
                       {"tel", s.telephone},
                       {"iu", cleVente}}});
-  co_await ensemble(requetes);
-  leverErreurEnsemble();
   ResultatVente res;
+  res.dejaFaite =
+      operationUnique::dejaFaite(co_await finalisationEnLigne::envoyer(p, facture, requetes, etat));
   res.enregistre = true;
   res.facture = facture;
   res.cleVente = cleVente;

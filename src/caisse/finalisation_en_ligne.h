@@ -3,13 +3,11 @@
 #include "caisse/api_appercu_ventes.h"
 #include "caisse/finalisation_vente.h"
 
-#include <exception>
 #include <memory>
 
-// The two finalisations on a device that works online only: each step posts its action to the
-// checkout endpoint, in the order of the local finalisation, and nothing is kept locally. A
-// request already answered is not undone; the guards of `etat` keep a second attempt from
-// sending the discount line or the payment line again.
+// The two finalisations on a device that works online only: the sale's writes go as one call to the
+// checkout endpoint, in the order of the local finalisation, which the server does in one transaction
+// and once (asked again after a cut, it says it had it); nothing is kept locally.
 class FinalisationEnLigne {
  public:
   explicit FinalisationEnLigne(AppelApiAppercu api) : _api(std::move(api)) {}
@@ -22,11 +20,5 @@ class FinalisationEnLigne {
                                      std::shared_ptr<EtatFinalisation> etat);
 
  private:
-  // Posts every request at once and waits for all; which succeeded. The first error waits in
-  // _erreurEnsemble for leverErreurEnsemble.
-  QCoro::Task<QList<bool>> ensemble(QList<QPair<QString, ChampsAppercu>> requetes);
-  void leverErreurEnsemble();
-
-  AppelApiAppercu _api;
-  std::exception_ptr _erreurEnsemble;
+  AppelApiAppercu _api;  // the reads before the sale's call and the slip number after it
 };

@@ -24,6 +24,10 @@ struct EtatFinalisation {
   QString factureCourante{};
   QString factureRemiseEcrite{};
   QString factureJournalierEcrit{};
+  // Online: the key of the sale's call, kept while the sale may have been done without the device
+  // knowing (its answer lost), so that asking again does not do it twice. An invoice number alone
+  // is not enough: the server's count of invoices, which numbers them, goes down when one is deleted.
+  QString cleEnLigne{};
 };
 
 // What a full finalisation works out before it writes, locally and online alike: its moment, the

@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 
@@ -251,4 +252,17 @@ QCoro::Task<QJsonValue> appelerApiFidelite(QString action, ChampsAppercu champs)
   co_return QJsonValue(o);
 }
 
+QCoro::Task<> crediterUneFois(AppelApiAppercu api, ChampsAppercu ligne) {
+  operationUnique::Appel a;
+  QString idm, idSuc;
+  for (const auto& [nom, valeur] : ligne) {
+    if (nom == QLatin1String("iu")) a.cle = QStringLiteral("fidelite:") + enTexte::valeur(valeur);
+    if (nom == QLatin1String("idm")) idm = enTexte::valeur(valeur);
+    if (nom == QLatin1String("id_suc")) idSuc = enTexte::valeur(valeur);
+  }
+  a.etapes << apiAppercu::formulaire(QStringLiteral("insert_gestion_fidelite"), ligne);
+  ChampsAppercu champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+  for (const auto& [nom, valeur] : operationUnique::champs(a)) champs.append({nom, valeur});
+  co_await api(QStringLiteral("operation"), std::move(champs));
+}
 }  // namespace pointsPanier

@@ -73,4 +73,8 @@ QCoro::Task<PointsParRole> rolesDuPanier(EntreePoints e, AppelApiAppercu api);
 // The till's own request: one form post, 15 s, no retry; "HTTP n", "Réponse serveur invalide pour
 // '<action>'" and the answer's message or "Erreur API" are its failures.
 QCoro::Task<QJsonValue> appelerApiFidelite(QString action, ChampsAppercu champs);
+
+// The sale's loyalty line (insert_gestion_fidelite), through `api` as one operation under the line's own
+// key (`iu`, the sale's): asked again after a cut, its points are not credited twice.
+QCoro::Task<> crediterUneFois(AppelApiAppercu api, ChampsAppercu ligne);
 }  // namespace pointsPanier

@@ -15,6 +15,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/operation_unique.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -210,7 +211,9 @@ QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {
          QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("client"), nom, QStringLiteral("tel"),
          s.tel.trimmed(), QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
          s.adresse.trimmed(), QStringLiteral("iu"), iu});
-    co_await post(kCheminClients, champs);
+    const QString empreinte =
+        operationUnique::empreinte(kCheminClients, champs, QStringList(QStringLiteral("iu")));
+    co_await operationUnique::ecrireSansCle(kCheminClients, champs, empreinte, kDelaiMs);
     co_return Ajout::Ajoute;
   }
   auto& db = DatabaseService::instance();

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUuid>
 #include <QtDebug>
 #include <algorithm>
 #include <optional>
@@ -113,6 +114,48 @@ QCoro::Task<QJsonObject> envoyer(Appel a) {
     throw ErreurMeruva(m.isEmpty() ? a.sansMessage : m);
   }
   co_return *o;
+}
+
+namespace {
+Appel appelDe(const QString& chemin, QList<ChampsFormulaire> etapes, const QString& cle, int delaiMs) {
+  Appel a;
+  a.chemin = chemin;
+  a.base = {{QStringLiteral("action"), QStringLiteral("operation")}};
+  const ChampsFormulaire& premiere = etapes.first();
+  for (const auto& [nom, valeur] : premiere)
+    if (nom == QLatin1String("idm")) a.base.append({nom, valeur});
+  // The branch the door checks, under whichever name the route reads it.
+  for (const auto& [nom, valeur] : premiere)
+    if (nom == QLatin1String("id_suc") || nom == QLatin1String("idsuc")) {
+      a.base.append({QStringLiteral("id_suc"), valeur});
+      break;
+    }
+  a.cle = cle;
+  a.etapes = std::move(etapes);
+  a.delaiMs = delaiMs;
+  return a;
+}
+}  // namespace
+
+QCoro::Task<QJsonObject> ecrire(QString chemin, QList<ChampsFormulaire> etapes, QString cle, int delaiMs) {
+  co_return co_await envoyer(appelDe(chemin, std::move(etapes), cle, delaiMs));
+}
+
+QCoro::Task<QJsonObject> ecrireSansCle(QString chemin, ChampsFormulaire etape, QString empreinte,
+                                       int delaiMs) {
+  const QString cle = reprise(empreinte, QUuid::createUuid().toString(QUuid::WithoutBraces));
+  Appel a = appelDe(chemin, {std::move(etape)}, cle, delaiMs);
+  a.empreinte = empreinte;
+  const QJsonObject r = co_await envoyer(std::move(a));
+  faite(empreinte);
+  co_return r;
+}
+
+QString empreinte(const QString& chemin, const ChampsFormulaire& etape, const QStringList& sauf) {
+  QStringList e{chemin};
+  for (const auto& [nom, valeur] : etape)
+    if (!sauf.contains(nom)) e << nom + QLatin1Char('=') + valeur;
+  return e.join(QLatin1Char('|'));
 }
 
 void faite(const QString& empreinte) {

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "core/serveur_client.h"
 
@@ -37,6 +38,18 @@ void reprendre(ChampsFormulaire& etape, const QString& champ);
 // have been done and that trying it again will not do it twice. A refusal is thrown as ErreurMeruva with the
 // server's text.
 QCoro::Task<QJsonObject> envoyer(Appel a);
+
+// One write of a route sent as an operation of that one step (or of its several steps of one route), of
+// the firm and branch the first step names: asked again under `cle`, it is not done twice. Every online
+// write goes this way, so that a retry after a cut finds it done (`dejaFaite`).
+QCoro::Task<QJsonObject> ecrire(QString chemin, QList<ChampsFormulaire> etapes, QString cle,
+                                int delaiMs = 20000);
+// The same for a write with no key of its own: its key is the one kept for `empreinte` (reprise()) until
+// the server has answered.
+QCoro::Task<QJsonObject> ecrireSansCle(QString chemin, ChampsFormulaire etape, QString empreinte,
+                                       int delaiMs = 20000);
+// What a step does, for ecrireSansCle: its fields but those a new try mints again (keys, moments).
+QString empreinte(const QString& chemin, const ChampsFormulaire& etape, const QStringList& sauf = {});
 
 // For an operation with no key of its own (a new exchange, a new ticket): `empreinte` says what it does
 // (the same amount for the same client...). Until the operation is known done on the device, the same

@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/textes_recents.h"
 
@@ -332,8 +333,16 @@ QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
     const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact);
     // The firm travels as the sender's own field too: the server files the row under its sender.
     ChampsFormulaire champs = approvisionCaisse::champs(QStringLiteral("data"), QString::fromUtf8(json));
+    champs.prepend({QStringLiteral("action"), QStringLiteral("add_approvision")});
     champs.append({QStringLiteral("idm"), ctx.idm});
-    co_await appelerLeServeur(QStringLiteral("add_approvision"), champs);
+    // Without its voucher number: entered again in a new sheet after a cut, it is the same entry.
+    Row contenu = ligne;
+    contenu.remove(QStringLiteral("iu"));
+    const QString e = operationUnique::empreinte(
+        kChemin,
+        {{QStringLiteral("data"),
+          QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(contenu)).toJson(QJsonDocument::Compact))}});
+    co_await operationUnique::ecrireSansCle(kChemin, std::move(champs), e, kDelaiMs);
     co_return;
   }
   auto& db = DatabaseService::instance();

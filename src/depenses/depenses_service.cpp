@@ -173,8 +173,9 @@ ChampsFormulaire champsStatut(const QString& idm, qint64 id, const QString& nom,
 
 // The expense's write and its money's, online, in one call the server does whole; the same
 // operation sent again after a lost answer is not done twice.
-QCoro::Task<> enUnAppel(const ContexteDepenses& ctx, QString idSuc, QString empreinte,
-                        QList<ChampsFormulaire> etapes) {
+// Whether the server had it already (a retry after a cut).
+QCoro::Task<bool> enUnAppel(const ContexteDepenses& ctx, QString idSuc, QString empreinte,
+                            QList<ChampsFormulaire> etapes) {
   operationUnique::Appel a;
   a.chemin = kChemin;
   a.base = {{QStringLiteral("action"), QStringLiteral("operation")},
@@ -185,8 +186,9 @@ QCoro::Task<> enUnAppel(const ContexteDepenses& ctx, QString idSuc, QString empr
   a.empreinte = empreinte;
   a.etapes = std::move(etapes);
   a.delaiMs = 20000;
-  co_await operationUnique::envoyer(std::move(a));
+  const QJsonObject r = co_await operationUnique::envoyer(std::move(a));
   operationUnique::faite(empreinte);
+  co_return operationUnique::dejaFaite(r);
 }
 }  // namespace
 
@@ -314,27 +316,20 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
       for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
         champs.append({it.key(), valeurServeur(it.value())});
       champs.append({QStringLiteral("action"), QStringLiteral("add_depense")});
-      if (change) {
-        // The expense and its debit: both kept or neither.
-        QList<ChampsFormulaire> etapes;
-        etapes << champs;
-        etapes << co_await SourcesFonds::etapesDebit(compteIu, ligne);
-        // Without its voucher number: asked again from the same sheet or entered again in a new one,
-        // the same expense is the same operation.
-        QStringList empreinte;
-        empreinte << QStringLiteral("depense") << ctx.idm << compteIu;
-        for (const auto& champ : champs)
-          if (champ.first != QLatin1String("iu")) empreinte << champ.first + QLatin1Char('=') + champ.second;
-        co_await enUnAppel(ctx, enTexte::valeur(ligne.value(QStringLiteral("id_suc"))),
-                           empreinte.join(QLatin1Char('|')), std::move(etapes));
-        co_return IssueDepense{IssueDepense::Nature::Enregistree,
-                               QStringLiteral("Dépense enregistrée sur le serveur")};
-      }
-      const QJsonObject r = co_await depensesService::poster(champs, 15000, QString());
-      if (!serveur::status(r)) {
-        const QString m = serveur::message(r);
-        throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
-      }
+      // The expense and its debit (a change firm's till or account): both kept or neither.
+      QList<ChampsFormulaire> etapes;
+      etapes << champs;
+      if (change) etapes << co_await SourcesFonds::etapesDebit(compteIu, ligne);
+      // Without its voucher number: asked again from the same sheet or entered again in a new one,
+      // the same expense is the same operation.
+      QStringList empreinte;
+      empreinte << QStringLiteral("depense") << ctx.idm << compteIu;
+      for (const auto& champ : champs)
+        if (champ.first != QLatin1String("iu")) empreinte << champ.first + QLatin1Char('=') + champ.second;
+      const bool deja = co_await enUnAppel(ctx, enTexte::valeur(ligne.value(QStringLiteral("id_suc"))),
+                                           empreinte.join(QLatin1Char('|')), std::move(etapes));
+      if (deja)
+        co_return IssueDepense{IssueDepense::Nature::Enregistree, QString::fromUtf8(operationUnique::kDejaFaite)};
       co_return IssueDepense{IssueDepense::Nature::Enregistree,
                              QStringLiteral("Dépense enregistrée sur le serveur")};
     }

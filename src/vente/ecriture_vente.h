@@ -100,6 +100,7 @@ struct ResultatVente {
   QString facture;
   QString cleVente;
   QString iup;
+  bool dejaFaite = false;  // asked again after a cut: the server had it already, nothing was done twice
 };
 
 namespace finalisations {

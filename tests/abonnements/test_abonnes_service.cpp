@@ -295,7 +295,7 @@ TEST_F(AbonnesServiceTest, AbonnesEtPaiementsEnLigneSurLeServeurDEssai) {
   abonnes::PaiementAbonne p{"A1",  "Zoé",    "0812", "2026-12-18",   "10:00",
                             "Awa", "a@x.cd", "Cash", {{"USD", 25.0}}};
   const QJsonObject rep = attendre(s.payAbonne(c, p));
-  EXPECT_EQ(serveurEssai().requetesRecues(kApi).last().valeur("montants"), R"({"USD":25.0})");
+  EXPECT_EQ(etapesRecues(serveurEssai().requetesRecues(kApi)).last().valeur("montants"), R"({"USD":25.0})");
   const QString iuVente = rep.value("data").toArray().first().toObject().value("iu").toString();
   auto montantDe = [&](const QString& jour) {
     for (const QJsonValue& v : attendre(s.getPrestations(c, "A1", false)))

@@ -251,12 +251,15 @@ TEST_F(PaiementsAbonnesTest, EnLigneLeServeurRepartitCommeLePoste) {
                                             {"devise", "USD"}}));
   const Rows recu = attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}}, "MPESA"));
   ASSERT_EQ(recu.size(), 2);  // the device's own allocation
-  const RequeteHttp r = serveurEssai().requetesRecues("/meruva/mob/api_abonnes.php").last();
+  // One step of one call: its fields by name.
+  const RequeteHttp r = etapesRecues(serveurEssai().requetesRecues("/meruva/mob/api_abonnes.php")).last();
   QStringList champs;
   for (const auto& ch : r.champs) champs << ch.first;
-  EXPECT_EQ(champs,
-            (QStringList{"action", "idm", "id_suc", "iu_client", "nom_client", "tel_client", "date_operation",
-                         "heure", "user", "id_user", "mode_paiement", "montants", "poste"}));
+  champs.sort();
+  QStringList attendus{"action", "idm", "id_suc", "iu_client", "nom_client", "tel_client", "date_operation",
+                       "heure", "user", "id_user", "mode_paiement", "montants", "poste"};
+  attendus.sort();
+  EXPECT_EQ(champs, attendus);
   EXPECT_EQ(r.valeur("montants"), R"({"USD":25.0})");
   EXPECT_EQ(r.valeur("heure"), "10:20");
   Rows apres = enAttente();

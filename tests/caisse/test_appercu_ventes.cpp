@@ -22,6 +22,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
@@ -95,14 +96,16 @@ class EcranCaisse : public EcranCaisseEssai {
     return c;
   }
   int n(const QString& sql) { return db->rawQuery(sql).first().first().toInt(); }
+  QList<RequeteHttp> recues() {
+    return etapesRecues(serveurEssai().requetesRecues("/meruva/mob/api_appercu_ventes.php"));
+  }
   QStringList actions() {
     QStringList a;
-    for (const auto& r : serveurEssai().requetesRecues("/meruva/mob/api_appercu_ventes.php"))
-      a << r.valeur("action");
+    for (const auto& r : recues()) a << r.valeur("action");
     return a;
   }
   RequeteHttp requete(const QString& action, int rang = 0) {
-    for (const auto& r : serveurEssai().requetesRecues("/meruva/mob/api_appercu_ventes.php"))
+    for (const auto& r : recues())
       if (r.valeur("action") == action && rang-- == 0) return r;
     ADD_FAILURE() << action.toStdString();
     return {};
@@ -714,8 +717,8 @@ TEST_F(EcranCaisse, ClientRefuseEtErreurAfficheeSansRienEcrire) {
   EXPECT_FALSE(e->enTraitement());
 }
 
-// Online: every step as the server receives it.
-TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
+// Online: the sale's steps as the server receives them, in one call.
+TEST_F(EcranCaisse, EnLigneCreditAvecRemise) {
   pref("internet_only", "oui");
   pref("valeur_initial_facture", "FAC");
   ajouterLigneCaisseEssai(serveurEssai(), essaiCaisse::enAttente({{"iu", "L1"},
@@ -731,26 +734,18 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
   auto* e = ouvrir();
   EXPECT_EQ(e->ventes().size(), 1);
   EXPECT_EQ(e->numeroFacture(), "FAC000002");
-  EXPECT_EQ(actions().mid(0, 3).size(), 3);
   EXPECT_TRUE(actions().contains("get_totals_by_devise"));
   EXPECT_EQ(requete("get_totals_by_devise").valeur("facture"), "U1");
   serveurEssai().oublierRequetes();
 
-  // The payment line fails once.
-  std::atomic<int> echecs{1};
-  serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.valeur("action") == "insert_journalier" && echecs-- > 0) return ReponseHttp::texte("panne", 500);
-    return std::nullopt;
-  });
   e->saisie.montant = "60";
   e->saisie.remise = "10";
   e->saisie.modePaiement = "Banque";
   e->saisie.bordereau = " BRD 9 ";
-  EXPECT_THROW(attendre(e->traiterEnregistrement("Jean", "081")), std::exception);
-  EXPECT_EQ(BarreMessage::dernier(), "Erreur: Exception: HTTP 500");
-  // The status and the payment line go together; their order of arrival is the network's.
-  EXPECT_EQ(actions().mid(0, 2), QStringList({"add_vente", "upsert_client_vente"}));
-  EXPECT_EQ(trie(actions().mid(2)), QStringList({"insert_journalier", "update_vente_status"}));
+  EXPECT_TRUE(attendre(e->traiterEnregistrement("Jean", "081")));
+  EXPECT_EQ(actions(), QStringList({"add_vente", "upsert_client_vente", "update_vente_status",
+                                    "insert_journalier", "poser_bordereau"}));
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/api_appercu_ventes.php").size(), 2);
   const QJsonObject remise = QJsonDocument::fromJson(requete("add_vente").valeur("data").toUtf8()).object();
   EXPECT_EQ(remise.value("produit").toString(), "Remise");
   EXPECT_EQ(remise.value("remise").toDouble(), 10);
@@ -763,15 +758,6 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
   EXPECT_EQ(credit.valeur("old_status"), "3");
   EXPECT_EQ(requete("upsert_client_vente").valeur("montant_facture"), "90.0");
   EXPECT_EQ(requete("upsert_client_vente").valeur("regle_en_totalite"), "0");
-
-  serveurEssai().oublierRequetes();
-  EXPECT_TRUE(attendre(e->traiterEnregistrement("Jean", "081")));
-  // The discount is not sent again; the payment line is.
-  const QStringList apres = actions();
-  ASSERT_EQ(apres.size(), 4);
-  EXPECT_EQ(apres.first(), "upsert_client_vente");
-  EXPECT_EQ(trie(apres.mid(1, 2)), QStringList({"insert_journalier", "update_vente_status"}));
-  EXPECT_EQ(apres.last(), "poser_bordereau");
   EXPECT_EQ(requete("insert_journalier").valeur("montant"), "60.0");
   EXPECT_EQ(requete("poser_bordereau").valeur("num_bordereau"), "BRD 9");
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), "FAC000002");
@@ -780,6 +766,70 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
   });
   EXPECT_EQ(lignes.first().value("status").toString(), "5");
   EXPECT_EQ(lignes.first().value("num_bordereau").toString(), "BRD 9");
+}
+
+// Online, the sale's answer lost on the way, or the call never received: asked again (by the device,
+// then by the cashier), it is one sale, one day-book line, one client. A step the server refuses (a client
+// it does not know) leaves nothing of the others, the discount line included.
+TEST_F(EcranCaisse, EnLigneVenteCoupeeFaiteUneFois) {
+  pref("internet_only", "oui");
+  const auto compte = [this](const char* sql) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql).first().first().toInt(); });
+  };
+  const auto etat = [&] {
+    return QStringLiteral("payées %1, remises %2, journal %3, clients %4")
+        .arg(compte("SELECT COUNT(*) FROM caisse_ventes WHERE status = '5' AND produit = 'Riz'"))
+        .arg(compte("SELECT COUNT(*) FROM caisse_ventes WHERE produit = 'Remise'"))
+        .arg(compte("SELECT COUNT(*) FROM caisse_journaliers"))
+        .arg(compte("SELECT COUNT(*) FROM caisse_clients"));
+  };
+  const QString rien = "payées 0, remises 0, journal 0, clients 0";
+  const QString une = "payées 1, remises 1, journal 1, clients 1";
+  const auto vendre = [&](const QString& client) {
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      for (const char* t : {"caisse_ventes", "caisse_journaliers", "caisse_clients"})
+        b.rawUpdate(QStringLiteral("DELETE FROM %1").arg(t));
+    });
+    ajouterLigneCaisseEssai(serveurEssai(), essaiCaisse::enAttente({{"iu", "L1"},
+                                                                    {"produit", "Riz"},
+                                                                    {"qte", 1},
+                                                                    {"pv", 100},
+                                                                    {"tot_pv", 100},
+                                                                    {"tva", 0},
+                                                                    {"remise", 0}}));
+    auto* e = ouvrir();
+    e->saisie.montant = "60";
+    e->saisie.remise = "10";
+    return std::make_pair(e, client);
+  };
+
+  pref("clients_pre", "oui");
+  auto [e, client] = vendre("Inconnu");
+  EXPECT_FALSE(attendre(e->traiterEnregistrement(client, "081")));
+  EXPECT_EQ(BarreMessage::dernier(), "Le client n'existe pas");
+  EXPECT_EQ(etat(), rien);
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM caisse_ventes WHERE status = '3'"), 1);
+  nav->back();
+  pref("clients_pre", "non");
+
+  for (const auto& c : coupuresReponse()) {
+    SCOPED_TRACE(c.nom);
+    std::tie(e, client) = vendre("Jean");
+    perdreReponses({"operation"}, c.perdues, c.faite);
+    if (c.perdues > 1) {
+      EXPECT_THROW(attendre(e->traiterEnregistrement(client, "081")), std::exception);
+      EXPECT_TRUE(BarreMessage::dernier().endsWith(QString::fromUtf8(operationUnique::kSansReponse)))
+          << BarreMessage::dernier().toStdString();
+      EXPECT_EQ(etat(), c.faite ? une : rien);
+      serveurEssai().effacerComportements();
+    }
+    Avis::info(QStringLiteral("Vente suivante"));
+    EXPECT_TRUE(attendre(e->traiterEnregistrement(client, "081")));
+    serveurEssai().effacerComportements();
+    EXPECT_EQ(etat(), une);
+    EXPECT_EQ(Avis::dernier() == QString::fromUtf8(operationUnique::kDejaFaite), c.faite);
+    nav->back();
+  }
 }
 
 TEST_F(EcranCaisse, EnLigneTableConsultationEtIgnorer) {

@@ -326,7 +326,8 @@ TEST_F(PointsEnLigne, LigneSimpleEnvoyeeAuServeur) {
   serveurEssai().oublierRequetes();
   const IssueFidelite caisse =
       attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::appelerApiFidelite));
-  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kChemin);
+  ASSERT_EQ(serveurEssai().requetesRecues(kChemin).size(), 1);
+  const QList<RequeteHttp> q = etapesRecues(serveurEssai().requetesRecues(kChemin));
   ASSERT_EQ(q.size(), 1);
   EXPECT_EQ(q.first().valeur("action"), "insert_gestion_fidelite");
   EXPECT_EQ(q.first().valeur("iu"), "FID_CU1x_ENT");

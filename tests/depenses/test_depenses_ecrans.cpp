@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "core/operation_unique.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "depenses/ajout_depense_sheet.h"
@@ -287,7 +288,7 @@ TEST_F(EcransDepensesTest, OnlineAFailureKeepsTheSheetAndItsRetryRecordsOnce) {
          c.fois = 1;
          serveurEssai().setComportement(chemin, c);
        },
-       "Erreur lors de la synchronisation : HTTP 500"},
+       "Erreur lors de la synchronisation : Erreur serveur"},
   };
   for (const auto& r : refus) {
     SCOPED_TRACE(r.nom);
@@ -300,14 +301,17 @@ TEST_F(EcransDepensesTest, OnlineAFailureKeepsTheSheetAndItsRetryRecordsOnce) {
     serveurEssai().effacerComportements();
   }
 
-  perdreReponses({QStringLiteral("add_depense")}, 1, true);
+  perdreReponses({QStringLiteral("operation")}, 2, true);
   enregistrer();
+  EXPECT_TRUE(BarreMessage::dernier().endsWith(QString::fromUtf8(operationUnique::kSansReponse)))
+      << BarreMessage::dernier().toStdString();
   saisieGardee();
   if (HasFatalFailure()) return;
   EXPECT_EQ(depenses_essai::depenses(serveurEssai()).size(), 1);
+  serveurEssai().effacerComportements();
   enregistrer();
   ASSERT_TRUE(attendreQue([&] { return !e->feuille() || e->feuille()->isHidden(); }));
-  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Dépense enregistrée sur le serveur"));
+  EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(operationUnique::kDejaFaite));
   const Rows recues = depenses_essai::depenses(serveurEssai());
   ASSERT_EQ(recues.size(), 1);
   EXPECT_EQ(recues.first().value(QStringLiteral("iu")), numero);

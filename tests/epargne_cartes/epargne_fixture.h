@@ -97,7 +97,8 @@ class EpargneTest : public TestServeurEssai {
     serveurEssai().setComportement(QString::fromLatin1(EpargneCarteService::kChemin), c);
   }
   QList<RequeteHttp> requetes() {
-    return serveurEssai().requetesRecues(QString::fromLatin1(EpargneCarteService::kChemin));
+    // An operation's step as the route reads it.
+    return etapesRecues(serveurEssai().requetesRecues(QString::fromLatin1(EpargneCarteService::kChemin)));
   }
 };
 

@@ -93,7 +93,7 @@ class TestPortail : public TestServeurEssai {
   }
   QList<RequeteHttp> actions(const QString& action, const QString& chemin = kApiParent) {
     QList<RequeteHttp> l;
-    for (const RequeteHttp& r : serveurEssai().requetesRecues(chemin))
+    for (const RequeteHttp& r : etapesRecues(serveurEssai().requetesRecues(chemin)))
       if (r.valeur(QStringLiteral("action")) == action) l.append(r);
     return l;
   }

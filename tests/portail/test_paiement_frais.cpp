@@ -193,9 +193,11 @@ TEST_F(PaiementFrais, PayeEnregistreDeboutEnBout) {
   EXPECT_EQ(confirme.size(), 1);
   const auto recs = actions("enregistrer_paiement_frais");
   ASSERT_EQ(recs.size(), 1);
-  EXPECT_EQ(noms(recs[0]),
-            (QStringList{"action", "telephone", "token", "idm", "id_suc", "matricule", "facture",
-                         "frais_code", "frais_label", "montant", "devise", "mode", "annee"}));
+  QStringList nomsEtape;
+  for (const auto& c : recs[0].champs) nomsEtape << c.first;
+  // A step of one call, as the route reads it: its fields by name, then the firm, the call's.
+  EXPECT_EQ(nomsEtape, (QStringList{"action", "annee", "devise", "facture", "frais_code", "frais_label", "id_suc",
+                                    "matricule", "mode", "montant", "telephone", "token", "idm"}));
   EXPECT_EQ(recs[0].valeur("montant"), "10.01");
   EXPECT_EQ(recs[0].valeur("devise"), "fc");  // the school's wording, unchanged
   EXPECT_EQ(recs[0].valeur("mode"), "Orange Money");
@@ -329,7 +331,7 @@ TEST_F(PaiementFrais, EnregistrementRefuseResteRegle) {
   scenarioPaiementSms(serveurEssai(), "accepte", 0);
   ServeurEssai* serveur = &serveurEssai();
   serveurEssai().setIntercepteur([serveur](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.valeur(QStringLiteral("action")) == QLatin1String("enregistrer_paiement_frais"))
+    if (etapesRecues({r}).value(0).valeur(QStringLiteral("action")) == QLatin1String("enregistrer_paiement_frais"))
       return ReponseHttp::json(QJsonObject{{"status", "error"}});
     (void)serveur;
     return std::nullopt;

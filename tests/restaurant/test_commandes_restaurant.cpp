@@ -857,7 +857,7 @@ TEST_F(ClotureTable, EnLigneLesPointsDuPlanSimplePassentParLaCaisse) {
   ASSERT_TRUE(r.clos) << r.message.toStdString();
   EXPECT_EQ(r.credit.pointFacture, "6.0");
   ASSERT_FALSE(serveurEssai().requetesRecues(caisse).isEmpty());
-  const auto entree = serveurEssai().requetesRecues(caisse).last();
+  const auto entree = etapesRecues(serveurEssai().requetesRecues(caisse)).last();
   EXPECT_EQ(entree.valeur("action"), "insert_gestion_fidelite");
   EXPECT_EQ(entree.valeur("facture"), r.facture);
   EXPECT_EQ(entree.valeur("type"), "Entree");

@@ -223,13 +223,19 @@ TEST_F(DonneesSalle, EnLigneSurLeServeurDEssai) {
   const PaiementSalle p = paiement(liste[0], "ACCES", QDate(2025, 3, 1), 1);
   serveurEssai().oublierRequetes();
   attendre(donnees().enregistrerPaiement(p));
-  const RequeteHttp req = serveurEssai().requetesRecues(kChemin).last();
+  // One step of one call: its fields by name.
+  const RequeteHttp req = etapesRecues(serveurEssai().requetesRecues(kChemin)).last();
   QStringList noms;
   for (const auto& [k, v] : req.champs) noms << k;
-  EXPECT_EQ(noms.join(','),
-            "action,idm,id_suc,iu_abonne,nom_abonne,categorie,montant,devise,date_debut,date_echeance,"
-            "date_paiement,heure,mois,annee,mode_paiement,user,id_user,tel_client,iu,iu_vente,poste,"
-            "utilisateur");
+  noms.sort();
+  QStringList attendus =
+      QStringLiteral(
+          "action,idm,id_suc,iu_abonne,nom_abonne,categorie,montant,devise,date_debut,"
+          "date_echeance,date_paiement,heure,mois,annee,mode_paiement,user,id_user,tel_client,"
+          "iu,iu_vente,poste,utilisateur")
+          .split(',');
+  attendus.sort();
+  EXPECT_EQ(noms, attendus);
   EXPECT_EQ(req.valeur("montant"), "25.0");
   EXPECT_EQ(req.valeur("iu_vente"), "V" + p.iu);
   // A second post of the same payment stays one payment.

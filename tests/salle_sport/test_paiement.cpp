@@ -154,7 +154,7 @@ TEST_F(PaiementSalleTest, RefusEnLigneSansRecu) {
   attendre(SalleDonnees(ContexteSalle::lire()).ajouterAbonne(fiche));
   auto* e = ouvrir();
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.valeur("action") != "add_abonnement") return std::nullopt;
+    if (etapesRecues({r}).value(0).valeur("action") != "add_abonnement") return std::nullopt;
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Caisse fermée"}});
   });
   cliquer(feuille(e), "encaisser");

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
@@ -132,6 +134,28 @@ QList<CoupureReponse> coupuresReponse(bool avecRefus) {
                           {"jamais reçue", false, false, 2}};
   if (avecRefus) c.append({"refusée", true, false, 0});
   return c;
+}
+
+QList<RequeteHttp> etapesRecues(const QList<RequeteHttp>& requetes) {
+  QList<RequeteHttp> l;
+  for (const RequeteHttp& r : requetes) {
+    if (r.valeur(QStringLiteral("action")) != QLatin1String("operation")) {
+      l << r;
+      continue;
+    }
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.valeur(QStringLiteral("etapes")).toUtf8()).array()) {
+      RequeteHttp etape;
+      etape.chemin = r.chemin;
+      const QJsonObject o = v.toObject();
+      for (auto it = o.begin(); it != o.end(); ++it) etape.champs.append({it.key(), it.value().toString()});
+      // The firm is the call's, and so is the branch when the step names none, as the server adds them.
+      etape.champs.append({QStringLiteral("idm"), r.valeur(QStringLiteral("idm"))});
+      if (!o.contains(QStringLiteral("id_suc")) && r.aChamp(QStringLiteral("id_suc")))
+        etape.champs.append({QStringLiteral("id_suc"), r.valeur(QStringLiteral("id_suc"))});
+      l << etape;
+    }
+  }
+  return l;
 }
 
 void TestServeurEssai::perdreReponses(const QStringList& actions, int fois, bool faites) {

@@ -39,6 +39,10 @@ struct CoupureReponse {
 // The three lost answers, then the refusal when `avecRefus`.
 QList<CoupureReponse> coupuresReponse(bool avecRefus = false);
 
+// The requests as their routes answer them: an operation's steps in its place, each with its own fields.
+struct RequeteHttp;
+QList<RequeteHttp> etapesRecues(const QList<RequeteHttp>& requetes);
+
 class ServeurEssaiLocal {
  public:
   ServeurEssaiLocal();

@@ -15,6 +15,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/operation_unique.h"
 #include "core/taches.h"
 #include "core/une_fois.h"
 
@@ -133,6 +134,24 @@ QString AbonnesService::texteNombre(double valeur) {
   return t;
 }
 
+namespace abonnesService {
+namespace {
+// A payment or a service written once: asked again after a cut (its key and moment `sauf` minted again),
+// it is not done twice. A refusal reads as every refusal of the route.
+QCoro::Task<QJsonObject> uneFois(ChampsFormulaire champs, QStringList sauf, int delaiMs) {
+  const QString empreinte = operationUnique::empreinte(abonnes::kApiAbonnes, champs, sauf);
+  try {
+    co_return co_await operationUnique::ecrireSansCle(abonnes::kApiAbonnes, std::move(champs), empreinte,
+                                                      delaiMs);
+  } catch (const ErreurServeur&) {
+    throw;
+  } catch (const ErreurMeruva& e) {
+    throw ErreurMeruva(QStringLiteral("Exception: ") + e.message());
+  }
+}
+}  // namespace
+}  // namespace abonnesService
+
 QCoro::Task<QJsonObject> AbonnesService::strict(QString chemin, ChampsFormulaire champs, int delaiMs,
                                                 QString sansObjet) {
   ReponseServeur r =
@@ -225,7 +244,8 @@ QCoro::Task<> AbonnesService::addPrestation(abonnes::Contexte c, Row l) {
          << qMakePair(QStringLiteral("observation"), abonnesService::colonne(l, "observation"))
          << qMakePair(QStringLiteral("email_user"), abonnesService::colonne(l, "email_user"))
          << qMakePair(QStringLiteral("nom_user"), abonnesService::colonne(l, "nom_user"));
-  co_await strict(abonnes::kApiAbonnes, champs, 15000);
+  const QStringList sauf{QStringLiteral("iu"), QStringLiteral("heure_operation")};
+  co_await abonnesService::uneFois(std::move(champs), sauf, 15000);
 }
 
 QCoro::Task<> AbonnesService::cancelPrestation(abonnes::Contexte c, QString idServeur, QString iu) {
@@ -256,7 +276,8 @@ QCoro::Task<QJsonObject> AbonnesService::payAbonne(abonnes::Contexte c, abonnes:
          << qMakePair(QStringLiteral("montants"), QString::fromUtf8(montants.texte()))
          // The route refuses a bill line another device is paying, saying where.
          << qMakePair(QStringLiteral("poste"), uneFois::poste());
-  co_return co_await strict(abonnes::kApiAbonnes, champs, 20000);
+  const QStringList sauf{QStringLiteral("heure")};
+  co_return co_await abonnesService::uneFois(std::move(champs), sauf, 20000);
 }
 
 QCoro::Task<QJsonArray> AbonnesService::getPaiements(abonnes::Contexte c, QString iuClient, QString debut,

@@ -419,7 +419,10 @@ QCoro::Task<QMap<QString, double>> EcoleDataService::getPayesParCategorie(QStrin
 QCoro::Task<> EcoleDataService::addPaiementScolaireOnline(Row vente) {
   ChampsFormulaire c = base(QStringLiteral("add_paiement_scolaire"));
   ajouterLigneEcole(c, vente);
-  co_await postRaw(std::move(c));
+  // Its key and invoice number are minted again by a new try: the same payment is not paid twice.
+  const QStringList sauf{QStringLiteral("iu"), QStringLiteral("facture")};
+  const QString empreinte = operationUnique::empreinte(kEndpoint, c, sauf);
+  co_await operationUnique::ecrireSansCle(kEndpoint, std::move(c), empreinte, kDelaiMs);
 }
 
 QCoro::Task<QString> EcoleDataService::downloadCardTemplates(QString kind) {

@@ -16,6 +16,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/une_fois.h"
@@ -199,6 +200,14 @@ QCoro::Task<QJsonValue> EpargneCarteService::_post(QString action, Row champs) {
   co_return epargneCarteService::decoder(r);
 }
 
+QCoro::Task<> EpargneCarteService::_ecrireUneFois(QString action, Row champs) {
+  const ChampsFormulaire f = epargneCarteService::formulaire(action, _idm, _idSuc, champs);
+  const QString chemin = epargneCarteService::chemin();
+  const QStringList sauf{QStringLiteral("iu"), QStringLiteral("sys")};
+  const QString empreinte = operationUnique::empreinte(chemin, f, sauf);
+  co_await operationUnique::ecrireSansCle(chemin, f, empreinte, kDelaiMs);
+}
+
 QCoro::Task<Rows> EpargneCarteService::_postList(QString action, Row champs) {
   const QJsonValue reponse = co_await _post(std::move(action), std::move(champs));
   co_return epargneCarteService::lignes(reponse);
@@ -341,7 +350,7 @@ QCoro::Task<> EpargneCarteService::addDepot(QString date, QString devise, QStrin
   if (online()) {
     Row champs = depot;
     champs.insert(QStringLiteral("premier"), premier ? QStringLiteral("oui") : QStringLiteral("non"));
-    co_await _post(QStringLiteral("add_depot"), champs);
+    co_await _ecrireUneFois(QStringLiteral("add_depot"), champs);
     co_return;
   }
   DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireDepot(tx, depot, premier); });
@@ -356,7 +365,7 @@ QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QStr
     // The route refuses a card another device pays out, saying where.
     Row champs = retrait;
     champs.insert(QStringLiteral("poste"), uneFois::poste());
-    co_await _post(QStringLiteral("add_retrait"), champs);
+    co_await _ecrireUneFois(QStringLiteral("add_retrait"), champs);
     co_return;
   }
   // Another device may be paying the same card out: the server decides which one does.

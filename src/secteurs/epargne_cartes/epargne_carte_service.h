@@ -31,6 +31,8 @@ class EpargneCarteService {
 
   // The decoded answer; fails on "HTTP <code>", a body that is no JSON, a refusal, the time-out.
   QCoro::Task<QJsonValue> _post(QString action, Row champs = {});
+  // A deposit or a withdrawal: asked again after a cut (a new key and moment minted), it is not done twice.
+  QCoro::Task<> _ecrireUneFois(QString action, Row champs);
   // `data` of an object answer (none: empty), else the answer itself, as rows.
   QCoro::Task<Rows> _postList(QString action, Row champs = {});
 

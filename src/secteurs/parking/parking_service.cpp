@@ -248,8 +248,16 @@ QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString acti
   if (online()) {
     ChampsFormulaire c = _base((id ? QStringLiteral("update_") : QStringLiteral("add_")) + action);
     parkingService::ajouterLigne(c, row);
-    if (id) c.append({QStringLiteral("id"), QString::number(*id)});
-    co_await _poster(std::move(c));
+    if (id) {
+      c.append({QStringLiteral("id"), QString::number(*id)});
+      co_await _poster(std::move(c));
+      co_return;
+    }
+    // A new row's key and badge are minted again by a new try: the same row is not added twice.
+    const QStringList sauf{QStringLiteral("iu"), QStringLiteral("badge")};
+    const QString chemin = QString::fromLatin1(kChemin);
+    const QString empreinte = operationUnique::empreinte(chemin, c, sauf);
+    co_await operationUnique::ecrireSansCle(chemin, std::move(c), empreinte, kDelaiMs);
     co_return;
   }
   co_await DatabaseService::instance().database();

@@ -199,7 +199,7 @@ QCoro::Task<CreditFidelite> insertionfidelite(EtatFideliteTable e, QString clien
                                  {QStringLiteral("point"), e.pointsAGagner},
                                  {QStringLiteral("idm"), idm},
                                  {QStringLiteral("id_suc"), idSuc}};
-      co_await pointsPanier::appelerApiFidelite(QStringLiteral("insert_gestion_fidelite"), champs);
+      co_await pointsPanier::crediterUneFois(&pointsPanier::appelerApiFidelite, champs);
     } else {
       co_await DatabaseService::instance().database();
       DatabaseService::instance().insert(QStringLiteral("gestion_fidelite"),

@@ -10,6 +10,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/une_fois.h"
@@ -642,9 +643,15 @@ QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {
 
 QCoro::Task<> SalleDonnees::enregistrerPaiement(PaiementSalle p) const {
   if (_c.enLigne) {
-    ChampsFormulaire champs = p.champsEnLigne(_c);
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_abonnement")}};
+    champs += p.champsEnLigne(_c);
     uneFois::signer(champs);
-    co_await clientSalle::appeler(clientSalle::appel(QStringLiteral("add_abonnement"), std::move(champs)));
+    // Its keys and hour are minted again by a new try: the same payment is not paid twice.
+    const QStringList sauf{QStringLiteral("iu"), QStringLiteral("iu_vente"), QStringLiteral("heure")};
+    const QString chemin = QString::fromLatin1(clientSalle::kChemin);
+    const QString empreinte = operationUnique::empreinte(chemin, champs, sauf);
+    co_await operationUnique::ecrireSansCle(chemin, std::move(champs), empreinte,
+                                            clientSalle::appel(QStringLiteral("add_abonnement"), {}).delaiMs);
     co_return;
   }
   co_await DatabaseService::instance().database();

@@ -3,11 +3,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QtDebug>
 #include <QRegularExpression>
 
 #include "auth/connexion_parent.h"
 #include "core/json_brut.h"
+#include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/operation_unique.h"
 #include "core/serveur_client.h"
 
 const QString PortailParentClient::kChemin = QStringLiteral("/meruva/mob/api_parent_mobile.php");
@@ -90,6 +93,24 @@ QCoro::Task<ReponsePortail> PortailParentClient::connecte(QString action, QStrin
   tous.append(qMakePair(QStringLiteral("token"), ConnexionParent::lire().token));
   tous.append(champs);
   co_return co_await posterPortail(std::move(action), std::move(tous), delaiMs);
+}
+
+QCoro::Task<bool> PortailParentClient::ecrireUneFois(QString action, QString telephone, Champs champs,
+                                                    QString cle, int delaiMs) {
+  ChampsFormulaire etape;
+  etape.append(qMakePair(QStringLiteral("action"), action));
+  etape.append(qMakePair(QStringLiteral("telephone"), telephone));
+  etape.append(qMakePair(QStringLiteral("token"), ConnexionParent::lire().token));
+  etape.append(champs);
+  QList<ChampsFormulaire> etapes;
+  etapes << etape;
+  try {
+    co_await operationUnique::ecrire(kChemin, std::move(etapes), cle, delaiMs);
+    co_return true;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << action + QStringLiteral(" : ") + texteErreur(e);
+    co_return false;
+  }
 }
 
 namespace portail {

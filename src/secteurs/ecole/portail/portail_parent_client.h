@@ -47,6 +47,10 @@ class PortailParentClient {
   // Every other action: `telephone`, then the stored token ("" when none), then the other fields.
   static QCoro::Task<ReponsePortail> connecte(QString action, QString telephone, Champs champs,
                                               int delaiMs = kDelaiMs);
+  // A write of a connected action under `cle`, done once by the server however often it is asked
+  // (a retry after a cut): whether the server holds it. A refusal or no answer is logged.
+  static QCoro::Task<bool> ecrireUneFois(QString action, QString telephone, Champs champs, QString cle,
+                                         int delaiMs = kDelaiMs);
   // The time limit of an action.
   static int delaiDe(const QString& action);
 

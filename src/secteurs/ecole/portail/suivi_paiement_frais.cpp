@@ -302,8 +302,8 @@ QCoro::Task<bool> SuiviPaiementFrais::enregistrer(Transaction t) {
     << qMakePair(QStringLiteral("montant"), montants::formatFixe(t.montant, 2))
     << qMakePair(QStringLiteral("devise"), t.devise) << qMakePair(QStringLiteral("mode"), t.reseau)
     << qMakePair(QStringLiteral("annee"), t.annee);
-  const ReponsePortail r = co_await PortailParentClient::connecte(
-      QStringLiteral("enregistrer_paiement_frais"), f.telephone, c,
+  // The transaction's invoice is the payment's own key: recorded once, however often it is asked.
+  co_return co_await PortailParentClient::ecrireUneFois(
+      QStringLiteral("enregistrer_paiement_frais"), f.telephone, c, QStringLiteral("frais:") + t.facture,
       PortailParentClient::delaiDe(QStringLiteral("enregistrer_paiement_frais")));
-  co_return r.succes();
 }

@@ -1,0 +1,92 @@
+#include <QJsonObject>
+
+#include "clients/clients_service.h"
+#include "core/connexion_sqlite.h"
+#include "core/erreur.h"
+#include "core/operation_unique.h"
+#include "core/preferences_store.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+
+namespace {
+
+class EcrituresEnLigne : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("internet_only", "oui");
+  }
+  int compter(const QString& sql) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql).first().first().toInt(); });
+  }
+};
+
+// Every write route takes its write as an operation under a key: its answer lost (asked again by the
+// device at once) and the whole call sent again later, it is one row on the server.
+TEST_F(EcrituresEnLigne, UneEcritureDeChaqueRouteFaiteUneFoisParCle) {
+  struct Route {
+    const char* chemin;
+    ChampsFormulaire etape;
+    const char* compte;
+  };
+  const QList<Route> routes{
+      {"/meruva/mob/api_clients.php",
+       {{"action", "add_client"}, {"idm", "M1"}, {"id_suc", "S1"}, {"client", "Kanku"}, {"iu", "C1"}},
+       "SELECT COUNT(*) FROM clients_essai WHERE client = 'Kanku'"},
+      {"/meruva/mob/api_approvision_caisse.php",
+       {{"action", "add_approvision"},
+        {"idm", "M1"},
+        {"data", R"({"iu":"B1","montant":20,"devise":"USD","idm":"M1","id_suc":"S1","status":"0"})"}},
+       "SELECT COUNT(*) FROM approvision_essai WHERE iu = 'B1'"},
+      {"/meruva/mob/api_appercu_ventes.php",
+       {{"action", "insert_journalier"}, {"idm", "M1"}, {"idsuc", "S1"}, {"iu", "J1"}, {"montant", "5"}},
+       "SELECT COUNT(*) FROM caisse_journaliers WHERE iu = 'J1'"},
+      {"/meruva/mob/api_salle_sport_mobile.php",
+       {{"action", "add_abonnement"},
+        {"idm", "M1"},
+        {"id_suc", "S1"},
+        {"iu_abonne", "A1"},
+        {"montant", "30"},
+        {"devise", "USD"},
+        {"iu", "AB1"}},
+       "SELECT COUNT(*) FROM essai_abonnements_salle WHERE iu_abonne = 'A1' AND status = '0'"},
+  };
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.chemin);
+    perdreReponses({"operation"}, 1, true);
+    const QJsonObject premiere =
+        attendre(operationUnique::ecrire(r.chemin, {r.etape}, QStringLiteral("cle:") + r.chemin));
+    serveurEssai().effacerComportements();
+    EXPECT_TRUE(operationUnique::dejaFaite(premiere));
+    EXPECT_TRUE(operationUnique::dejaFaite(
+        attendre(operationUnique::ecrire(r.chemin, {r.etape}, QStringLiteral("cle:") + r.chemin))));
+    EXPECT_EQ(compter(r.compte), 1);
+  }
+}
+
+// A write with no key of its own (a new client: its key is minted at each try) cut with no answer at all:
+// typed again, it finds the first one done and says so, where the route alone would refuse the name.
+TEST_F(EcrituresEnLigne, UnClientAjouteSansReponsePuisRetapeUneFois) {
+  ClientsService service;
+  ClientsService::Saisie s;
+  s.nom = QStringLiteral("Mbuyi");
+  s.tel = QStringLiteral("0810000000");
+  perdreReponses({"operation"}, 2, true);
+  try {
+    attendre(service.ajouter(s));
+    ADD_FAILURE() << "a lost answer taken for a success";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), QString::fromUtf8(operationUnique::kSansReponse));
+  }
+  serveurEssai().effacerComportements();
+  EXPECT_EQ(attendre(service.ajouter(s)), ClientsService::Ajout::Ajoute);
+  EXPECT_EQ(compter("SELECT COUNT(*) FROM clients_essai WHERE client = 'Mbuyi'"), 1);
+  // Done and shown: the same name typed again is a new client, which the route refuses.
+  EXPECT_THROW(attendre(service.ajouter(s)), ErreurMeruva);
+  EXPECT_EQ(compter("SELECT COUNT(*) FROM clients_essai WHERE client = 'Mbuyi'"), 1);
+}
+
+}  // namespace
