@@ -309,7 +309,8 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
     if (controle) {
       const double plafond = lecteurNombre::champ(*produit, "qte") + e.quantitePrecedente;
       if (q > plafond + StockService::kEpsilon)
-        return {false, QStringLiteral("Stock insuffisant pour cette vente. ") + enTexte::decimal(plafond)};
+        return {false,
+                QStringLiteral("Stock insuffisant pour cette vente. ") + montants::formatQuantiteFr(plafond)};
       StockService::ensureReportInitial(t, barcode, idSucProduit, idmProduit);
     }
     if (const auto ligne = ligneDuProduit(t, r, produit->value(QStringLiteral("id")))) {

@@ -191,6 +191,18 @@ OptionsImpression optionsBordereau() {
   return o;
 }
 }  // namespace
+// What is left to pay, per currency, on one line.
+QString soldeActuel(const QList<CreditService::Du>& du) {
+  QList<QPair<QString, double>> restes;
+  for (const CreditService::Du& d : du) restes.append({d.devise, d.reste});
+  return montants::parDevise(restes, montants::kEntreDevises, montants::formatMontant(0));
+}
+// What a client's sales still owe, each in its currency; online, as the record keeps it.
+QList<CreditService::Du> dus(const Row& r, const QString& devise) {
+  return r.contains(QString::fromLatin1(ClientsService::kDu))
+             ? CreditService::depuisVariant(r.value(QString::fromLatin1(ClientsService::kDu)))
+             : CreditService::duFiche(r, devise.isEmpty() ? QStringLiteral("FC") : devise);
+}
 }  // namespace gestionClients
 
 GestionClients::GestionClients(QWidget* parent)
@@ -420,10 +432,7 @@ QString GestionClients::texteBadge(const QDateTime& retrait, const QDateTime& ma
 
 QWidget* GestionClients::_buildCard(const Row& r) {
   // What the client's sales still owe, each in its currency; online, as the record keeps it.
-  const QList<CreditService::Du> du =
-      r.contains(QString::fromLatin1(ClientsService::kDu))
-          ? CreditService::depuisVariant(r.value(QString::fromLatin1(ClientsService::kDu)))
-          : CreditService::duFiche(r, pref("devise").isEmpty() ? QStringLiteral("FC") : pref("devise"));
+  const QList<CreditService::Du> du = gestionClients::dus(r, pref("devise"));
   QList<QPair<QString, double>> totaux, payes, restes, aRendre;
   bool doit = false;
   for (const CreditService::Du& d : du) {
@@ -913,7 +922,7 @@ QCoro::Task<> GestionClients::_confirmerCloture(Row r) {
       this, QStringLiteral("annulerDette"), QStringLiteral("Annuler toute la dette"),
       QStringLiteral("Annuler TOUTE la dette de ") + client +
           QStringLiteral(" (toutes les factures) ?\n\nSolde actuel : ") +
-          ClientsService::decimal(lecteurNombre::champ(r, "montant_restant")) +
+          gestionClients::soldeActuel(gestionClients::dus(r, pref("devise"))) +
           QStringLiteral(
               ". Cette action solde toutes les dettes d'un seul coup et ne peut pas être défaite."),
       QStringLiteral("Retour"), QStringLiteral("Annuler la dette"), "danger");

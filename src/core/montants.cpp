@@ -62,6 +62,8 @@ QString avecDeviseEspace(const QString& nombre, const QString& devise) {
 }  // namespace
 QString formatQuantiteFr(double valeur) { return sansZerosInutiles(formatFr(valeur, 3)); }
 
+QString formatPourcent(double valeur) { return formatQuantiteFr(valeur) + QChar(0x00A0) + QLatin1Char('%'); }
+
 QString formatMontant(double valeur, const QString& devise) {
   return avecDevise(formatFr(valeur, 2), devise);
 }

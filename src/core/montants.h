@@ -6,7 +6,8 @@
 //! étroite d'un tableau de ticket, `formatTableau` (« 15000 FC ») ; entre le nombre et la devise, l'espace
 //! insécable U+00A0, pour qu'une cellule ne les sépare pas. `formatFr` écrit un nombre français sans devise
 //! (un taux, un pourcentage, une colonne dont l'en-tête nomme la devise) ; une quantité ou un taux s'écrit
-//! par `formatQuantiteFr` (« 2,5 »), la quantité d'un ticket par `formatQuantite` ; `formatSimple` et
+//! par `formatQuantiteFr` (« 2,5 », « 2 800 »), un pourcentage par `formatPourcent` (« 250 % »), la
+//! quantité d'un ticket par `formatQuantite` ; `formatSimple` et
 //! `formatFixe` écrivent les nombres gardés ou envoyés, que personne ne lit (« 1500.0 », « 1500.00 »). Les
 //! textes qui demandent leur propre écriture d'un montant avec sa devise (une espace simple entre les deux)
 //! ont chacun la leur, nommée par son usage : l'école, son portail et ses notifications `formatEcole` («
@@ -76,6 +77,8 @@ QString formatQuantite(double valeur);
 // A quantity or a rate as a screen shows it: the French writing, at most three decimals, no useless
 // zero ("2,5", "2,125", "1 500", "3").
 QString formatQuantiteFr(double valeur);
+// A percentage, written as a quantity, then a no-break space and its sign ("250 %", "2,5 %").
+QString formatPourcent(double valeur);
 
 // The writings some texts give an amount with its currency in, each named by its use; the number and
 // the currency are joined by a plain space, the bare number when there is no currency.

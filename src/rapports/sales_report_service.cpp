@@ -298,13 +298,6 @@ QList<QStringList> SalesReportService::_tableauMoyensExcel(const TotauxParMoyen&
 
 double SalesReportService::nombre(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
-QString SalesReportService::tauxTexte(double taux) {
-  QString t = QString::number(taux, 'g', QLocale::FloatingPointShortest);
-  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('n')))
-    t += QStringLiteral(".0");
-  return t;
-}
-
 LignesParDevise SalesReportService::parDevise(const Rows& lignes, const QString& deviseDefaut) {
   LignesParDevise r;
   QHash<QString, int> rang;
@@ -610,7 +603,8 @@ QStringList SalesReportService::colonnesSynthese(const DonneesRapportVentes& d) 
 
 QList<LigneTableauVentes> SalesReportService::tableauSynthese(const DonneesRapportVentes& d) {
   QList<LigneTableauVentes> rows;
-  const QString libelle = QStringLiteral("≈ USD (taux ") + tauxTexte(d.taux) + QLatin1Char(')');
+  const QString libelle =
+      QStringLiteral("≈ USD (taux ") + montants::formatQuantiteFr(d.taux) + QLatin1Char(')');
   const auto usdEq = [&d](double x) { return montants::formatFr(x / d.taux, 2); };
   for (const SyntheseDevise& s : synthese(d)) {
     QList<double> montants;

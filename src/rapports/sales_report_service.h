@@ -167,7 +167,6 @@ class SalesReportService {
   // Payment rows and totals per currency.
   static void construirePaiements(DonneesRapportVentes& d);
 
-  static QString tauxTexte(double taux);    // 2850 -> "2850.0"
   static double nombre(const QVariant& v);  // missing or unreadable: 0
 
   // The workbook rows (title block, lines, totals, takings) for the given lines.

@@ -37,7 +37,7 @@ TEST(FeuilleCollecte, FormatEtPagesSuivantes) {
   if (pdftotextDisponible()) {
     const QString t = texteDuPdf(court);
     for (const char* attendu : {"Nom de l'entreprise", "Tel: Téléphone", "Date de retour : 2027-01-05",
-                                "FICHE DE COLLECTE", "3.0", "2.50", "0.00", "Livreur :"})
+                                "FICHE DE COLLECTE", "3", "2,50", "0,00", "Livreur :"})
       EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
   }
   const auto longues = taillesPagesPdf(feuilleCollecte::produire(entrees(60)));

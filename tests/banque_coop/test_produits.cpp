@@ -170,7 +170,7 @@ TEST_F(ProduitsCoopecTest, CreationEtNomsEnDouble) {
   QWidget* carte = e->findChild<QWidget*>("produit_" + r[0].value("id").toString());
   ASSERT_NE(carte, nullptr);
   EXPECT_EQ(carte->findChild<QLabel*>("badge")->text(), "C");
-  EXPECT_EQ(carte->findChild<QLabel*>("detail")->text(), "Taux: 5.0% | Durée: 12 mois");
+  EXPECT_EQ(carte->findChild<QLabel*>("detail")->text(), "Taux: 5\u00a0% | Durée: 12 mois");
   EXPECT_EQ(carte->findChild<QLabel*>("categorie")->text(), "CREDIT COURT TERME");
 
   f = creerCredit(e, "Crédit agricole");
@@ -222,7 +222,7 @@ TEST_F(ProduitsCoopecTest, FormulaireEpargne) {
   for (const QString& c : produitsCoopec::epargne().sousComptes) EXPECT_EQ(r.value(c).toString(), "");
   QWidget* carte = e->findChild<QWidget*>("produit_" + r.value("id").toString());
   ASSERT_NE(carte, nullptr);
-  EXPECT_EQ(carte->findChild<QLabel*>("detail")->text(), "Taux: 1.5% | Type: BLOQUEE");
+  EXPECT_EQ(carte->findChild<QLabel*>("detail")->text(), "Taux: 1,5\u00a0% | Type: BLOQUEE");
   EXPECT_EQ(carte->findChild<QLabel*>("categorie")->text(), "EPARGNE\nPrincipal");
   capturerDeuxThemes(e, "produits_epargne");
 }

@@ -179,7 +179,7 @@ TEST_F(Till, EditionDeLigne) {
 
   const EcritureCaisse trop = editer(p, 5.5, 0, 100, 2);
   EXPECT_FALSE(trop.fait);
-  EXPECT_EQ(trop.refus, "Stock insuffisant pour cette vente. 5.0");
+  EXPECT_EQ(trop.refus, "Stock insuffisant pour cette vente. 5");
   EXPECT_DOUBLE_EQ(panier().first().value("qte").toDouble(), 2);
   ASSERT_TRUE(editer(p, 5, 0, 90, 2).fait);  // S + P exactly
   EXPECT_DOUBLE_EQ(panier().first().value("tot_pv").toDouble(), 450);

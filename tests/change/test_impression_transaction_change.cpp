@@ -105,7 +105,7 @@ TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTh
   for (const char* attendu : {"Change Express", "Adresse non définie", "Tel: Non disponible",
                               "OPÉRATION DE CHANGE", "Date: 20/03/2024 11:00:05", "Opérateur: Awa",
                               "N° Opération: 20240320110000AB12", "Client: Mme Bahati", "100,00 USD",
-                              "280 000,00 FC", "2800.0", "RÉCAPITULATIF", "Awa K.", "Scannez pour vérifier"})
+                              "280 000,00 FC", "2 800", "RÉCAPITULATIF", "Awa K.", "Scannez pour vérifier"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_FALSE(texte.contains(QStringLiteral("5 000")));
   const auto pages = rendrePagesPdf(doc);
@@ -162,7 +162,7 @@ TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText)
   const QString tirets(19, QLatin1Char('-'));
   EXPECT_EQ(plat(partage.texte).split(QLatin1Char('\n')),
             (QStringList{"OPÉRATION DE CHANGE", tirets, "Donné : 100,00 USD", "Reçu : 280 000,00 FC",
-                         "Taux : 2800.0", "N° Opération : 20240320110000AB12", "Date : 20/03/2024 11:00",
+                         "Taux : 2 800", "N° Opération : 20240320110000AB12", "Date : 20/03/2024 11:00",
                          "Opérateur : Awa K.", tirets, "Merci de votre confiance", ""}));
   EXPECT_EQ(partage.fichier, QDir(copieTravail::dossier()).filePath("change_20240320110000AB12.txt"));
   EXPECT_TRUE(plat(texteDuPdf(e->document(horloge::maintenant()))).contains(QStringLiteral("Scannez")));

@@ -573,7 +573,7 @@ TEST_F(RegistreClients, CloturerSoldeToutesLesDettes) {
   EXPECT_TRUE(fenetreVisible("annulerDette")
                   ->findChild<QLabel*>("texte")
                   ->text()
-                  .contains("Solde actuel : 150.0. Cette"));
+                  .contains("Solde actuel : 150,00\u00a0FC. Cette"));
   cliquer("annulerDette", "oui");
   attendre(std::move(t));
   EXPECT_EQ(BarreMessage::dernier(), "Toutes les dettes du client ont été annulées.");

@@ -132,7 +132,7 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
   const QString t2 = texteDuPdf(rouleau);
   EXPECT_TRUE(t2.contains("1 234 567,50")) << t2.toStdString();
   EXPECT_TRUE(t2.contains("Frais:"));
-  EXPECT_TRUE(t2.contains("24691.35"));
+  EXPECT_TRUE(t2.contains("24 691,35")) << t2.toStdString();
   EXPECT_TRUE(t2.contains("Total débité:"));
   EXPECT_TRUE(t2.contains("1 259 258,85")) << t2.toStdString();
   EXPECT_FALSE(t2.contains("null"));
@@ -157,7 +157,7 @@ TEST_F(RecuTransactionTest, LignesSelonLOperationEtEnvoiSansLigne) {
     const char* absent;
   } cas[] = {{"Epargne", "depot", "Dépôt", "Frais:"},
              {"Credit", "octroi", "Taux intérêt:", "Frais:"},
-             {"Credit", "penalite", "penalite", "Taux intérêt:"}};
+             {"Credit", "ajustement", "ajustement", "Taux intérêt:"}};
   for (const Cas& c : cas) {
     RecuTransaction r = RecuTransaction::depuisPreferences(retrait());
     r.transaction["type"] = c.type;

@@ -260,15 +260,15 @@ TEST_F(ProduitsCoop, ColonnesTardivesAjouteesUneFois) {
 TEST_F(ProduitsCoop, SousTitresEtCouleurs) {
   EXPECT_EQ(pc::buildProductSubtitle(
                 {{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 5.0}, {"devise", QVariant()}}),
-            QStringList{"💰 5.0 "});
+            QStringList{"💰 5,00"});
   EXPECT_EQ(pc::buildProductSubtitle({{"categorie", "DAT"},
                                       {"pourcentage_dat", 2.5},
                                       {"pourcentage_retrait", 0},
                                       {"frequence_interet", "Annuel"}}),
-            (QStringList{"📈 DAT: 2.5%", "💰 Retrait: 0.0%", "🔄 Fréquence: Annuel"}));
+            (QStringList{"📈 DAT: 2,5\u00a0%", "💰 Retrait: 0\u00a0%", "🔄 Fréquence: Annuel"}));
   EXPECT_EQ(pc::buildProductSubtitle(
                 {{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 25000.0}, {"devise", "FC"}}),
-            QStringList{"💰 25000.0 FC"});
+            QStringList{"💰 25\u202f000,00\u00a0FC"});
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "COTISATION OUVERTE"}}).isEmpty());
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "AUTRE"}, {"pourcentage_retrait", 3}}).isEmpty());
   EXPECT_EQ(pc::getCategoryColor("AUTRE"), pc::getCategoryColor(""));
@@ -445,8 +445,8 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
   ASSERT_TRUE(ecran);
   auto* carte = ecran->findChild<CarteGlissante*>();
   ASSERT_TRUE(carte);
-  EXPECT_TRUE(carte->findChild<QLabel*>("sousTitre")->text().endsWith("Taux: 5.0%"));
-  EXPECT_EQ(carte->findChild<QLabel*>("penalite")->text(), "Pénalité: 2.5%\nDEGRESSIF");
+  EXPECT_TRUE(carte->findChild<QLabel*>("sousTitre")->text().endsWith("Taux: 5\u00a0%"));
+  EXPECT_EQ(carte->findChild<QLabel*>("penalite")->text(), "Pénalité: 2,5\u00a0%\nDEGRESSIF");
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     capturer(_nav, "produits_credit");

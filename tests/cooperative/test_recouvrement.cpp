@@ -88,7 +88,7 @@ TEST_F(RapportRecouvrementPdf, LesQuatreVariantesEtLeursCellules) {
   t = texte(rr::calculer(credit, rr::kCredit, {}, false, 0), rr::kCredit, {});
   // The balance carries the booked interest, printed beside it to the cent (100,50 is not 101), so
   // that granted + interest - repaid is the balance for a reader.
-  for (const char* attendu : {"Taux %", "10.0%", "2.5%", "0.0%", "1 000,00", "Intérêts", "100,50", "800,50"})
+  for (const char* attendu : {"Taux %", "10 %", "2,5 %", "0 %", "1 000,00", "Intérêts", "100,50", "800,50"})
     EXPECT_TRUE(contientTexte(t, attendu)) << attendu;
 
   // One product: the same balance under "Solde", every figure from the unrounded values.

@@ -84,3 +84,13 @@ TEST(Montants, QuantitesAffichees) {
   };
   for (const auto& [valeur, attendu] : cas) EXPECT_EQ(montants::formatQuantiteFr(valeur), attendu) << valeur;
 }
+
+// A percentage keeps its sign on the number's line, whatever the rate stored ("250.0" in the row).
+TEST(Montants, Pourcentages) {
+  const QString f = QString(QChar(0x202F)), n = QString(QChar(0x00A0));
+  const QPair<double, QString> cas[] = {{250.0, "250" + n + "%"},
+                                        {2.5, "2,5" + n + "%"},
+                                        {0, "0" + n + "%"},
+                                        {2800, "2" + f + "800" + n + "%"}};
+  for (const auto& [valeur, attendu] : cas) EXPECT_EQ(montants::formatPourcent(valeur), attendu) << valeur;
+}

@@ -130,7 +130,7 @@ TEST_F(ParcoursFeuille, OngletsTableauxEtDocuments) {
   QString t = lirePdfRapportFrais(an).pages.value(0).simplified();
   for (const char* attendu :
        {"MERUVA", "FRAIS - 2025/2026", "Date: 2026-12-17 09:05:07", "Jours de présence: 0",
-        "Statut: Non clôturée", "TOTAL FC 0.00 20.00 0.00", "Bareme non enregistre"})
+        "Statut: Non clôturée", "TOTAL FC 0,00 20,00 0,00", "Bareme non enregistre"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_EQ(parcoursEleve::nomFrais(&annees.at(1)), "frais_2025_2026");
   capturerPdfRapportFrais(lirePdfRapportFrais(an), "parcours_frais");

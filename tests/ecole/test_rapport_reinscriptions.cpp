@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "core/montants.h"
 #include "core/taches.h"
@@ -146,7 +147,7 @@ TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
   const QString t = pdf.pages.first().simplified();
   for (const char* attendu :
        {"SITUATION D'UN FRAIS", "Frais: REI - Réinscription", "Classe: Toutes", "Effectif: 10", "Nom complet",
-        "À payer", "80.00", "60.00", "12.50", "-50.00", "Page 1/1"})
+        "À payer", "80,00", "60,00", "12,50", "-50,00", "Page 1/1"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   capturerPdfRapportFrais(pdf, "frais_non_payes");
 }
@@ -220,8 +221,9 @@ TEST_F(RapportReinscriptions, ColonnesDuRapportALaMesureDuContenu) {
   const QString t =
       lirePdfRapportFrais(rapportsFraisEcole::fraisNonPayesPdf(lignes, {"2026-2027", "REI", "", true}))
           .pages.value(0);
-  for (const char* attendu : {"261228132305", "Ngalula Mwamba Kabeya", "1ère Scientifique", "250000.00"})
+  for (const char* attendu : {"261228132305", "Ngalula Mwamba Kabeya", "1ère Scientifique"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+  EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("250\\s000,00")))) << t.toStdString();
   EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
 }
 

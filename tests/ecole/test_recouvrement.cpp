@@ -139,7 +139,7 @@ TEST_F(Recouvrement, RapportFraisScolaire) {
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   // P3 in FC comes before P6 and P8 in USD; the totals follow that order.
   const qsizetype totaux = t.indexOf("Totaux par devise");
-  EXPECT_LT(t.indexOf("FC 100.00 0.00 100.00", totaux), t.indexOf("USD 200.00 0.00 200.00", totaux))
+  EXPECT_LT(t.indexOf("FC 100,00 0,00 100,00", totaux), t.indexOf("USD 200,00 0,00 200,00", totaux))
       << t.toStdString();
   capturerPdfRapportFrais(pdf, "recouvrement");
 }
@@ -200,7 +200,7 @@ TEST_F(Recouvrement, AutreFraisEtPlusieursPages) {
     EXPECT_TRUE(pdf.pages.at(i).simplified().contains(QString("Page %1/%2").arg(i + 1).arg(pdf.pages.size())))
         << i;
   EXPECT_TRUE(pdf.pages.first().simplified().contains("RECOUVREMENT - LABORATOIRE"));
-  EXPECT_TRUE(pdf.pages.last().simplified().contains("FC 4470.00 30.00 4440.00"))
+  EXPECT_TRUE(pdf.pages.last().simplified().contains("FC 4 470,00 30,00 4 440,00"))
       << pdf.pages.last().toStdString();
 }
 

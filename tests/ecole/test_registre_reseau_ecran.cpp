@@ -329,8 +329,8 @@ TEST_F(EcranRegistreReseau, LeDetailDesFraisSImprimeEtSeSauvegardeSousUnNomPropr
   const QString texte = pdf.texte(0, BlancsPdf::Otes);
   for (const char* attendu :
        {"ComplexescolaireLumière", "Succursale:Kintambo", "Agent:Directrice", "Date:2026-12-1709:05:07",
-        "Détaildesfrais", "Code:C9", "Classe:6A", "Fraisscolaire100.00130.00-30.00",
-        "Uniforme1500.000.001500.00", "TOTAL1600.00130.001470.00", "Dated'impression:17/12/202609:05"})
+        "Détaildesfrais", "Code:C9", "Classe:6A", "Fraisscolaire100,00130,00-30,00",
+        "Uniforme1500,000,001500,00", "TOTAL1600,00130,001470,00", "Dated'impression:17/12/202609:05"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
   nav.back();
 

@@ -159,8 +159,8 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
   for (const char* attendu :
        {"LycéeUmoja", "RapportdeRecouvrementUniforme", "Année:2026-2027",
         "Section:Scientifique/Option:Biochimie/Classe:1ère/Catégorie:0",
-        "1E3BahatiPBahatiEliX0810000000100.000.00100.00", "2E2ZolaPZolaRuthF0810000000100.00120.00-20.00",
-        "3E1amaniPamaniJeanM0810000000100.00100.000.00", "Totaux300.00220.0080.00"})
+        "1E3BahatiPBahatiEliX0810000000100,000,00100,00", "2E2ZolaPZolaRuthF0810000000100,00120,00-20,00",
+        "3E1amaniPamaniJeanM0810000000100,00100,000,00", "Totaux300,00220,0080,00"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
   nav.back();
   QString partage;
@@ -177,7 +177,7 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
   EXPECT_TRUE(nomRecouvrement.match(QFileInfo(e->dernierPdf()).fileName()).hasMatch())
       << e->dernierPdf().toStdString();
   EXPECT_TRUE(
-      textePdf(e->dernierPdf(), BlancsPdf::Otes).contains("1E2ZolaPZolaRuthF0810000000100.0040.0060.00"));
+      textePdf(e->dernierPdf(), BlancsPdf::Otes).contains("1E2ZolaPZolaRuthF0810000000100,0040,0060,00"));
   // A share that does not open is said on the register.
   partage::setAction([](const Partage&) { return false; });
   lancerTache(e->_openRecouvrementReport(e, "O1", "S-A", "C1", "Ceux qui n ont pas payé la totalité", "FRSC",
@@ -207,9 +207,9 @@ TEST_F(RapportsRegistreReseau, LaListeCompteGarconsEtFillesEtMontreLesFraisSurDe
       << e->dernierPdf().toStdString();
   QString t = textePdf(e->dernierPdf(), BlancsPdf::Otes);
   EXPECT_TRUE(t.contains("Garçons:1****Filles:1****TotalEffectif:2")) << t.left(300).toStdString();
-  EXPECT_TRUE(t.contains("1E3BahatiPBahatiEliX08100000000.000.000.00"));
-  EXPECT_TRUE(t.contains("3E1amaniPamaniJeanM0810000000100.00100.000.00"));
-  EXPECT_TRUE(t.contains("Tot200.00140.0060.00"));
+  EXPECT_TRUE(t.contains("1E3BahatiPBahatiEliX08100000000,000,000,00"));
+  EXPECT_TRUE(t.contains("3E1amaniPamaniJeanM0810000000100,00100,000,00"));
+  EXPECT_TRUE(t.contains("Tot200,00140,0060,00"));
   // Without fees, and for a class without pupils.
   lancerTache(e->_openListeReport(e, "O1", "S-A", "C9", "NON"), "essai");
   agir(e, "PARTAGER");

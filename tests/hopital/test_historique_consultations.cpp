@@ -421,9 +421,9 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
   const QString p = essaiHopital::pagesPdf(plein).join('\n');
   EXPECT_TRUE(p.contains("C1") && p.contains("C2"));
   EXPECT_FALSE(p.contains("C3") || p.contains("R1"));
-  for (const char* somme : {"10.10", "4.05", "6.05", "6.00", "0.05"}) EXPECT_TRUE(p.contains(somme)) << somme;
+  for (const char* somme : {"10,10", "4,05", "6,05", "6,00", "0,05"}) EXPECT_TRUE(p.contains(somme)) << somme;
   const QString vide = essaiHopital::pagesPdf(pdf(QDate(2024, 1, 1), QDate(2024, 1, 2))).join('\n');
-  EXPECT_EQ(vide.count("0.00"), 3);
+  EXPECT_EQ(vide.count("0,00"), 3);
 }
 
 TEST_F(HistoriqueConsultations, DeuxCentsLignesSurPlusieursPagesEnTeteUneFois) {
@@ -441,7 +441,7 @@ TEST_F(HistoriqueConsultations, DeuxCentsLignesSurPlusieursPagesEnTeteUneFois) {
   // Rows are drawn as glyph runs: the text read back holds breaks between glyphs.
   const QString fin = QString(texte.last()).remove(QRegularExpression("\\s"));
   EXPECT_TRUE(fin.contains("N199"));
-  EXPECT_TRUE(fin.contains("2000.00"));
+  EXPECT_TRUE(fin.contains("2000,00"));
   EXPECT_EQ(rapportsConsultations::heureImpression(QDateTime(QDate(2025, 3, 2), QTime(19, 45, 13))),
             "2025-03-02 19:45:13");
 }

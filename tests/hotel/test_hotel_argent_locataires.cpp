@@ -166,7 +166,7 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
   cliquer(f, "boutonEnregistrerVersement");
   const QString recu = recuA4("recu_loyer");
   for (const char* attendu : {"Versement de ce jour", "150,00 USD", "Total payé (cumul)", "450,00 USD",
-                              "payé", "Reste à payer", "0,00 USD"})
+                              "Payé", "Reste à payer", "0,00 USD"})
     EXPECT_TRUE(recu.contains(QString::fromUtf8(attendu))) << attendu << "\n" << recu.toStdString();
   const Row m = mois(iu, "2025-03");
   EXPECT_EQ(m.value("statut"), "paye");
@@ -226,8 +226,8 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
     const char* statut;
     double du, paye;
     const char* attendu;
-  } statuts[] = {{"paye", 450, 0, "payé"},     {"partiel", 450, 450, "partiel"}, {"", 450, 449.995, "payé"},
-                 {"", 450, 449.99, "partiel"}, {"", 0, 10, "partiel"},           {"", 0, 0, "impayé"}};
+  } statuts[] = {{"paye", 450, 0, "Payé"},     {"partiel", 450, 450, "Partiel"}, {"", 450, 449.995, "Payé"},
+                 {"", 450, 449.99, "Partiel"}, {"", 0, 10, "Partiel"},           {"", 0, 0, "Impayé"}};
   for (const auto& c : statuts)
     EXPECT_EQ(encaissementLoyer::libelleStatut(c.statut, c.du, c.paye), QString::fromUtf8(c.attendu))
         << c.statut << c.paye;
@@ -251,7 +251,7 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
   saisir(f, "champVersement", "40");
   cliquer(f, "boutonEnregistrerVersement");
   const QString partiel = recuA4("recu_loyer");
-  EXPECT_TRUE(partiel.contains("partiel")) << partiel.toStdString();
+  EXPECT_TRUE(partiel.contains("Partiel")) << partiel.toStdString();
   EXPECT_TRUE(partiel.contains(QString::fromUtf8("40,00 USD")));
   EXPECT_TRUE(partiel.contains(QString::fromUtf8("60,00 USD")));
 
@@ -453,7 +453,7 @@ TEST_F(HotelArgentLocataires, VersementsDuMoisEtRecuCumule) {
   const QString recu = recuA4("recu_loyer");
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Montant payé"))) << recu.toStdString();
   EXPECT_FALSE(recu.contains(QString::fromUtf8("Versement de ce jour")));
-  EXPECT_TRUE(recu.contains("partiel"));
+  EXPECT_TRUE(recu.contains("Partiel"));
   EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduit de la garantie")));
 
   // An unreadable list shows none; an entry that is no object is 0 without a subtitle.
@@ -502,7 +502,7 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
   EXPECT_EQ(vide.count(QString::fromUtf8("0,00 USD")), 3);
   const QByteArray pdf = relevesLocataire::documentHistorique(loc, loyers, "2025-04", "2025-03")->produire();
   const QString t = textePdf(pdf, QStringLiteral("\n"));
-  for (const char* attendu : {"HISTORIQUE DES LOYERS", "2025-03 → 2025-04", "2025-03-05", "partiel",
+  for (const char* attendu : {"HISTORIQUE DES LOYERS", "2025-03 → 2025-04", "2025-03-05", "Partiel",
                               "Total dû", "200,00 USD", "140,00 USD", "Reste", "60,00 USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains("999"));
@@ -569,12 +569,10 @@ TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
   const QString t = textePdf(pdf, QStringLiteral("\n"));
   for (const char* attendu :
        {"SITUATION DU LOCATAIRE", "Loyer mensuel", "100,00 USD", "Début de paiement", "2025-01",
-        "Jour d'échéance", "Solde de garantie", "250,00 USD", "Équivalent garantie", "≈ 2.5 mois",
+        "Jour d'échéance", "Solde de garantie", "250,00 USD", "Équivalent garantie", "≈ 2,5 mois",
         "Mois impayés", "Arriérés de loyer", "160,00 USD", "Détail des mois impayés", "Historique des loyers",
-        "partiel", "Mouvements de garantie", "depot", "Garantie initiale"})
+        "Partiel", "Mouvements de garantie", "Dépôt", "Garantie initiale"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
-  // Stored codes, not their words.
-  EXPECT_FALSE(t.contains(QString::fromUtf8("Dépôt")));
   capturePdf(pdf, "situation_locataire");
   cliquer(actions, "documentImprimer");
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1; }));

@@ -38,7 +38,7 @@ TEST_F(HotelEcrans, ChambresEnCartesOuEnTableSelonLaLargeur) {
   EXPECT_FALSE(e->enTable());
   EXPECT_EQ(textesCartes(e, "titreCarte"), (QStringList{"12  ·  appartement", "3  ·  chambre"}));
   EXPECT_EQ(textesCartes(e, "sousTitreCarte"),
-            (QStringList{"Étage 2 · Cap. 4 · maintenance", "Étage - · Cap. 1 · libre"}));
+            (QStringList{"Étage 2 · Cap. 4 · Maintenance", "Étage - · Cap. 1 · Libre"}));
   const QList<QLabel*> pastilles = e->findChildren<QLabel*>("pastilleStatut");
   ASSERT_EQ(pastilles.size(), 2);
   EXPECT_EQ(pastilles.first()->property("couleurStatut").toString(), "#757575");
@@ -49,7 +49,7 @@ TEST_F(HotelEcrans, ChambresEnCartesOuEnTableSelonLaLargeur) {
   EXPECT_TRUE(e->enTable());
   auto* table = enfant<QTableWidget>(e, "tableChambres");
   EXPECT_EQ(table->item(1, 2)->text(), "-");
-  EXPECT_EQ(table->cellWidget(0, 4)->findChild<QLabel*>("puceStatut")->text(), "maintenance");
+  EXPECT_EQ(table->cellWidget(0, 4)->findChild<QLabel*>("puceStatut")->text(), "Maintenance");
   capturer("chambres_table");
 }
 
@@ -239,7 +239,7 @@ TEST_F(HotelEcrans, FeuilleDeTarif) {
   EXPECT_EQ(valeur("SELECT group_concat(devise) FROM hotel_tarifs ORDER BY id").toString(), "USD,FC");
   EXPECT_EQ(enfant<QLabel>(e, "nombreTarifs")->text(), "2 tarif(s)");
   EXPECT_EQ(e->findChildren<QLabel*>("sousTitreTarif").first()->text(),
-            QString::fromUtf8("nuitee · 12,50\u00a0USD"));
+            QString::fromUtf8("nuit(s) · 12,50\u00a0USD"));
   capturer("config_tarifs");
   // Editing shows the price as it is typed here, which the reader reads back.
   cliquer(e->findChildren<QWidget*>("carteTarif").first(), "boutonModifier");

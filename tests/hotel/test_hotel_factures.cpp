@@ -104,8 +104,8 @@ TEST_F(HotelFactures, FactureDeSejourLigneParLigne) {
   // clang-format off
   EXPECT_EQ(f.value("lignes_json").toString(),
             QString::fromUtf8(
-                R"J([{"libelle":"Chambre 12 · 2 nuitee","montant":60.0,"devise":"FC"},)J"
-                R"J({"libelle":"Lessive x1.5 · 06/03/2025 20:30","montant":7.5,"devise":"FC"},)J"
+                R"J([{"libelle":"Chambre 12 · 2 nuit(s)","montant":60.0,"devise":"FC"},)J"
+                R"J({"libelle":"Lessive x1,5 · 06/03/2025 20:30","montant":7.5,"devise":"FC"},)J"
                 R"J({"libelle":"Repas x2 · 06/03/2025 20:30","montant":20.0,"devise":"USD"},)J"
                 R"J({"libelle":"Boisson x1 · 06/03/2025 20:30","montant":15.0,"devise":"FC"},)J"
                 R"J({"libelle":"Consommations déjà réglées","montant":-7.5,"devise":"FC"},)J"
@@ -143,15 +143,15 @@ TEST_F(HotelFactures, RemiseEtAcompteBornentLeTotal) {
   const QList<Cas> cas{
       {"remise au-delà", 0, 500, "en_cours", 0, {}, "Remise : elle ne peut pas dépasser 60,00\u00a0FC."},
       {"acompte au-delà", 100, 10, "en_cours", 0, {}, "Remise : elle ne peut pas dépasser 0,00\u00a0FC."},
-      {"remise entière", 0, 60, "en_cours", 0, {"Chambre 12 · 2 nuitee", "Remise"}},
+      {"remise entière", 0, 60, "en_cours", 0, {"Chambre 12 · 2 nuit(s)", "Remise"}},
       {"acompte et remise",
        40,
        20,
        "en_cours",
        0,
-       {"Chambre 12 · 2 nuitee", "Acompte déjà versé (réservation)", "Remise"}},
-      {"remise négative", 0, -50, "cloture", 6000, {"Chambre 12 · 2 nuitee"}},
-      {"séjour en cours", 0, 0, "en_cours", 6000, {"Chambre 12 · 2 nuitee"}},
+       {"Chambre 12 · 2 nuit(s)", "Acompte déjà versé (réservation)", "Remise"}},
+      {"remise négative", 0, -50, "cloture", 6000, {"Chambre 12 · 2 nuit(s)"}},
+      {"séjour en cours", 0, 0, "en_cours", 6000, {"Chambre 12 · 2 nuit(s)"}},
   };
   int n = 0;
   for (const Cas& c : cas) {
@@ -223,9 +223,9 @@ TEST_F(HotelFactures, FactureSocieteRassembleParNomEtPeriode) {
   // clang-format off
   EXPECT_EQ(f.value("lignes_json").toString(),
             QString::fromUtf8(
-                R"J([{"libelle":"Bea · Ch. 14 · 12 heure","montant":24.0,"devise":"FC"},)J"
-                R"J({"libelle":"Cid · Ch. 12 · 2 nuitee","montant":60.0,"devise":"USD"},)J"
-                R"J({"libelle":"Ali · Ch. 12 · 2 nuitee","montant":60.0,"devise":"FC"},)J"
+                R"J([{"libelle":"Bea · Ch. 14 · 12 heure(s)","montant":24.0,"devise":"FC"},)J"
+                R"J({"libelle":"Cid · Ch. 12 · 2 nuit(s)","montant":60.0,"devise":"USD"},)J"
+                R"J({"libelle":"Ali · Ch. 12 · 2 nuit(s)","montant":60.0,"devise":"FC"},)J"
                 R"J({"libelle":"   • Minibar x1 · 06/03/2025 20:30","montant":5.0,"devise":"FC"},)J"
                 R"J({"libelle":"Acomptes déjà versés (réservations)","montant":-50.0,"devise":"USD"},)J"
                 R"J({"libelle":"Acomptes déjà versés (réservations)","montant":-10.0,"devise":"FC"},)J"

@@ -49,7 +49,7 @@ class HotelFacturesEcrans : public HotelDocuments {
           {"solde", 100.0},
           {"idm", "M1"},
           {"id_suc", "S1"},
-          {"lignes_json", R"J([{"libelle":"Chambre 3 · 2 nuitee","montant":100.0,"devise":"FC"}])J"}};
+          {"lignes_json", R"J([{"libelle":"Chambre 3 · 2 nuit(s)","montant":100.0,"devise":"FC"}])J"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
     base().insert("hotel_factures", r);
   }
@@ -113,8 +113,8 @@ TEST_F(HotelFacturesEcrans, ListeEtRecherche) {
   EXPECT_EQ(textes(e, "titreCarte"),
             QStringList({"FH00000003 · Mbuyi", "FH00000002 · ACME Sarl (société)", "FH00000001 · Kabila"}));
   EXPECT_EQ(textes(e, "sousTitreCarte").value(1),
-            "Total " + fmt(100) + " · Solde " + fmt(1500.5) + "\u00a0FC · partiel");
-  EXPECT_EQ(textes(e, "sousTitreCarte").value(0), "Total 0,00 · Solde " + fmt(100) + "\u00a0FC · annulee");
+            "Total " + fmt(100) + " · Solde " + fmt(1500.5) + "\u00a0FC · Partiel");
+  EXPECT_EQ(textes(e, "sousTitreCarte").value(0), "Total 0,00 · Solde " + fmt(100) + "\u00a0FC · Annulée");
   capturer("factures");
   const QList<QPair<QString, QStringList>> cas{
       {"", {"FH00000003", "FH00000002", "FH00000001"}},
@@ -169,7 +169,7 @@ TEST_F(HotelFacturesEcrans, SejourDonneFactureAussitot) {
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->facture().value("remise").toDouble(), 0);
   EXPECT_EQ(montants::centimes(detail->facture().value("montant_total").toDouble()), 4000);
-  EXPECT_EQ(textes(detail, "libelleLigne"), QStringList{"Chambre 7 · 1 nuitee"});
+  EXPECT_EQ(textes(detail, "libelleLigne"), QStringList{"Chambre 7 · 1 nuit(s)"});
   // Back on the list, reloaded.
   nav->back();
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement() && e->factures().size() == 1; }));
@@ -246,7 +246,7 @@ TEST_F(HotelFacturesEcrans, MenuPlusSejourEtSociete) {
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->facture().value("type"), "consolidee");
   EXPECT_EQ(detail->facture().value("client_nom"), "acme");
-  EXPECT_EQ(textes(detail, "libelleLigne"), QStringList({"Awa · Ch. 7 · 1 nuitee", "Remise"}));
+  EXPECT_EQ(textes(detail, "libelleLigne"), QStringList({"Awa · Ch. 7 · 1 nuit(s)", "Remise"}));
   EXPECT_EQ(montants::centimes(detail->facture().value("montant_total").toDouble()), 3750);
   nav->back();
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement() && e->factures().size() == 1; }));
@@ -258,7 +258,7 @@ TEST_F(HotelFacturesEcrans, MenuPlusSejourEtSociete) {
   const auto entrees = choixSejour->findChildren<QPushButton*>("entreeSejour");
   ASSERT_EQ(entrees.size(), 4);
   EXPECT_TRUE(entrees[0]->text().contains("Awa · Ch. 7"));
-  EXPECT_TRUE(entrees[0]->text().contains("2025-03-06 · cloture"));
+  EXPECT_TRUE(entrees[0]->text().contains(QString::fromUtf8("2025-03-06 · Clôturé")));
   capturer("facture_choix_sejour", choixSejour);
   entrees[1]->click();
   cliquer(attendreDialogue("dialogueRemise"), "boutonGenerer");
@@ -271,7 +271,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   facture(
       "HFA1", "FH00000001", "Kabila",
       {{"lignes_json",
-        R"J([{"libelle":"Chambre 3 · 2 nuitee","montant":100.0,"devise":"FC"},{"libelle":"Repas x2","montant":20.0,"devise":"USD"}])J"}});
+        R"J([{"libelle":"Chambre 3 · 2 nuit(s)","montant":100.0,"devise":"FC"},{"libelle":"Repas x2","montant":20.0,"devise":"USD"}])J"}});
   nav->push(QStringLiteral("HotelFactureDetailScreen"),
             {{"facture", base().rawQuery("SELECT * FROM hotel_factures").first()}});
   HotelFactureDetailScreen* d = detailOuvert();
@@ -353,7 +353,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
 
 TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   pref("entreprise", "Hôtel du Lac");
-  Rows lignes{{{"libelle", "Kabila · Ch. 3 · 2 nuitee"}, {"montant", 100.0}, {"devise", "FC"}},
+  Rows lignes{{{"libelle", "Kabila · Ch. 3 · 2 nuit(s)"}, {"montant", 100.0}, {"devise", "FC"}},
               {{"libelle", "   • Repas x2"}, {"devise", ""}}};
   SoldesFactureHotel figures;
   figures.totaux = {{"FC", 100}, {"USD", 20}};
@@ -370,9 +370,9 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   const QByteArray pdfTicket = ticket->produire();
   EXPECT_NEAR(ticket->format().largeur, factureHotelPdf::kLargeurRouleau, 0.001);
   const QString texteTicket = textePdf(pdfTicket, BlancsPdf::Otes);
-  for (const char* attendu :
-       {"Hôtel du Lac", "Facture FH00000009", "Client: ACME", "07/03/2025 11:00", "Kabila · Ch. 3 · 2 nuitee",
-        "Repas x2", "TOTAL USD", "Payé USD", "Solde USD", "Merci de votre visite"})
+  for (const char* attendu : {"Hôtel du Lac", "Facture FH00000009", "Client: ACME", "07/03/2025 11:00",
+                              "Kabila · Ch. 3 · 2 nuit(s)", "Repas x2", "TOTAL USD", "Payé USD", "Solde USD",
+                              "Merci de votre visite"})
     EXPECT_TRUE(texteTicket.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu << "\n"
                                                                               << texteTicket.toStdString();
   // Nothing collected in francs: no "Payé" row, its balance still printed.

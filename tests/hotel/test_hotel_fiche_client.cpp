@@ -100,7 +100,7 @@ TEST_F(HotelFicheClient, SocieteIdentiteEtTotaux) {
                          "Email=a@b.cd", QString::fromUtf8("Nationalité=RDC"),
                          QString::fromUtf8("Représentant=Ilunga")}));
   const QStringList sej = lignes(f, "carteSejour");
-  EXPECT_TRUE(sej.contains(QString::fromUtf8("Durée facturée=2,5 nuitee")));
+  EXPECT_TRUE(sej.contains(QString::fromUtf8("Durée facturée=2,5 nuit(s)")));
   EXPECT_TRUE(sej.contains(QString::fromUtf8("Entrée=2025-03-04")));
   EXPECT_TRUE(sej.contains(QString::fromUtf8("Statut=Clôturé")));
   const QStringList act = lignes(f, "carteActivite");
@@ -162,7 +162,7 @@ TEST_F(HotelFicheClient, PdfBlocsCouleursEtLogo) {
   const QString t = textePdf(sansLogo, BlancsPdf::Otes);
   for (const char* attendu :
        {"HÔTEL DU LAC", "Av. du Port 3", "FICHE CLIENT", "Édité le 07/03/2025 11:00", "IDENTITÉ (SOCIÉTÉ)",
-        "Société", "Bralima", "N° de pièce", "OP-77", "SÉJOUR", "Mode / tarif", "nuitee · 40,00 FC",
+        "Société", "Bralima", "N° de pièce", "OP-77", "SÉJOUR", "Mode / tarif", "nuit(s) · 40,00 FC",
         "ACTIVITÉS & CONSOMMATIONS", "Eau x1  (05/03/2025 20:30)", "Total consommations (FC)",
         "TOTAL GÉNÉRAL", "Déjà payé", "RESTE À PAYER"})
     EXPECT_TRUE(t.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu;

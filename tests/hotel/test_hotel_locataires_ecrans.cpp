@@ -218,7 +218,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   f = editeur(e);
   saisir(f, "champLoyer", "100");
   saisir(f, "champGarantie", "250");
-  EXPECT_EQ(texte(f, "boiteEquivalence"), "Garantie ≈ 2.5 mois (100,00\u00a0FC / mois)");
+  EXPECT_EQ(texte(f, "boiteEquivalence"), "Garantie ≈ 2,5 mois (100,00\u00a0FC / mois)");
   saisir(f, "champGarantie", "abc");
   EXPECT_FALSE(enfant<QLabel>(f, "boiteEquivalence")->isVisible());
   f->reject();
@@ -293,8 +293,8 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   const QString mois = locataire("Mois", 300, "", 0, "", 600);
   const QString rien = locataire("Rien", 0, "", 0, "", 0);
   HotelLocataireDetailScreen* e = fiche(nuit);
-  EXPECT_EQ(e->_garantieEquiv(), "≈ 2.5 nuit(s)");
-  EXPECT_EQ(texte(e, "texteEquivalent"), "Équivalent garantie : ≈ 2.5 nuit(s)");
+  EXPECT_EQ(e->_garantieEquiv(), "≈ 2,5 nuit(s)");
+  EXPECT_EQ(texte(e, "texteEquivalent"), "Équivalent garantie : ≈ 2,5 nuit(s)");
   EXPECT_EQ(texte(e, "texteAlerteImpayes"), "⚠ 3 mois impayé(s)");
   EXPECT_EQ(texte(e, "texteAucuneEcheance"), "Aucune échéance enregistrée.");
   HotelService s;

@@ -111,9 +111,9 @@ TEST_F(HotelRapportChambres, PdfEtClasseur) {
   const QList<QStringList> lignes = e->lignesExcel();
   ASSERT_EQ(lignes.size(), 6);
   EXPECT_EQ(lignes[0].size(), 15);
-  EXPECT_EQ(lignes[2],
-            QStringList({"2", "chambre", "", "1", QString::fromUtf8("Occupée"), "Kabila", "0990", "Bralima",
-                         "05/03/2025 14:00", "07/03/2025 10:59", "OUI", "40.00", "USD", "nuitee", ""}));
+  EXPECT_EQ(lignes[2], QStringList({"2", "chambre", "", "1", QString::fromUtf8("Occupée"), "Kabila", "0990",
+                                    "Bralima", "05/03/2025 14:00", "07/03/2025 10:59", "OUI", "40.00", "USD",
+                                    QString::fromUtf8("nuit(s)"), ""}));
   EXPECT_EQ(lignes[4].value(8), "-");
   EXPECT_EQ(lignes[4].value(14), "Eve (08/03/2025 12:00)");
   const QString chemin = QDir(chemins::dossierDonnees()).filePath("etat.xlsx");

@@ -144,7 +144,7 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   EXPECT_EQ(
       recus[0].value("note").toString(),
       "Arrivee prevue: 09/03/2025 00:00\nDepart prevu: 10/03/2025 00:00\nSejour estime: 30,00\u00a0USD (1 x "
-      "nuitee)"
+      "nuit(s))"
       "\nAcompte verse: 50,00\u00a0USD\nRESTE A PAYER: 0,00\u00a0USD");
   const QVariantList lignes = recus[0].value("lignes").toList();
   ASSERT_EQ(lignes.size(), 1);
@@ -530,14 +530,14 @@ TEST_F(HotelBureau, BonDeSejourEtRecuDePaiement) {
   EXPECT_EQ(recus[0].value("modePaiement"), "");
   EXPECT_EQ(recus[0].value("note").toString(),
             "Entree: 07/03/2025 14:00\nSortie prevue: 10/03/2025 14:00\nSejour estime: 90,00\u00a0USD (3 x "
-            "nuitee)\n"
+            "nuit(s))\n"
             "Acompte verse: 50,00\u00a0USD\nRESTE ESTIME: 40,00\u00a0USD\nEstimation. Montant definitif au "
             "check-out (+ "
             "consommations).");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Chambre 12");
   EXPECT_TRUE(
       recus[1].value("note").toString().contains("Sortie prevue: 08/03/2025 14:00\nSejour estime: "
-                                                 "20,00\u00a0FC (1 x nuitee)\nRESTE ESTIME: 20,00\u00a0FC"))
+                                                 "20,00\u00a0FC (1 x nuit(s))\nRESTE ESTIME: 20,00\u00a0FC"))
       << recus[1].value("note").toString().toStdString();
 
   recusHotel::_recuPaiement(ecran, "12", "Kabila", "0811", "USD", "Encaisse: 40,00 USD", 40, "HAC1");

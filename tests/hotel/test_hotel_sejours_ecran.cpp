@@ -156,7 +156,7 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   EXPECT_EQ(enfant<QPushButton>(e, "ongletClotures")->text(), "Clôturés (1)");
   EXPECT_EQ(cartes(e).size(), 4);
   EXPECT_EQ(textes(e, "texteSociete"), QStringList{"Société : Sodeico"});
-  EXPECT_EQ(textes(e, "texteDepassement"), QStringList{"⚠ Dépassé de +2 nuitee (+60,00\u00a0FC)"});
+  EXPECT_EQ(textes(e, "texteDepassement"), QStringList{"⚠ Dépassé de +2 nuit(s) (+60,00\u00a0FC)"});
   capturer("sejours_en_cours");
 
   struct Cas {
@@ -499,7 +499,7 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   const QString note = recus[0].value("note").toString();
   const QString nuits =
       montants::formatQuantiteFr(valeur("SELECT nb_unites FROM hotel_sejours WHERE iu = 'HSE1'").toDouble());
-  EXPECT_TRUE(note.contains("Duree facturee: " + nuits + " nuitee")) << note.toStdString();
+  EXPECT_TRUE(note.contains("Duree facturee: " + nuits + " nuit(s)")) << note.toStdString();
   EXPECT_TRUE(note.contains("Chambre: 60,00\u00a0FC\nConsommations: 10,00\u00a0USD")) << note.toStdString();
   // The closed stay owes nothing in either currency.
   cliquer(e, "ongletClotures");
@@ -556,7 +556,7 @@ TEST_F(HotelSejoursEcran, EcranDesConsommations) {
   sejour("HSE1", "12", "Kabila", "en_cours", {{"devise", "USD"}});
   auto* c = montrer(new HotelConsommationsScreen(base().rawQuery("SELECT * FROM hotel_sejours").first()));
   ASSERT_TRUE(attendreQue([&] { return !c->enChargement(); }));
-  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"0.00 USD"});
+  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"0,00\u00a0USD"});
   EXPECT_EQ(texte(c, "texteVide"), "Aucune consommation.");
   cliquer(c, "boutonAjouter");
   auto* f = qobject_cast<FeuilleConsommation*>(attendreDialogue("feuilleConsommation"));

@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/chemins.h"
@@ -35,9 +36,11 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   const QString texte = t.texte();
   for (const char* attendu :
        {"PARKING", "Tel: +243 81 000 0000", "TICKET DE STATIONNEMENT", "N° Ticket", "Plaque", "Place", "A-01",
-        "Agent", "Kahindo", "PAYE (forfait)", "5000.0 FC - Cash", "Sortie libre - ne paie plus a la sortie.",
+        "Agent", "Kahindo", "PAYE (forfait)", "Sortie libre - ne paie plus a la sortie.",
         "Conservez ce ticket. Présentez-le à la sortie."})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+  EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("5\\s000\\sFC - Cash"))))
+      << texte.toStdString();
   EXPECT_EQ(lireCode(t.pages[0]), "PK25030711000042");
 
   // No prepaid block for 0, empty, missing or non-numeric; no empty Place or Agent line; "-" for no plate.
@@ -53,10 +56,10 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   }
   // The page is as tall as its content.
   EXPECT_GT(t.tailles[0].height(), hauteurSansBloc + 30);
-  // A text amount prints as stored.
+  // A text amount is read as a number and printed like any other.
   EXPECT_TRUE(lirePdfParking(ParkingPdf::genererTicketEntree(ticket(QStringLiteral("2500"))), 100)
                   .texte()
-                  .contains("2500 FC - Cash"));
+                  .contains(QRegularExpression(QStringLiteral("2\\s500\\sFC - Cash"))));
 }
 
 TEST_F(ParkingTest, RecuDePaiementLignesEtMontant) {

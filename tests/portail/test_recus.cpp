@@ -118,7 +118,7 @@ TEST(RecuParentDonnees, DocumentDuRecu) {
   EXPECT_TRUE(p.texte.contains("SITUATION DES FRAIS - ANNÉE 2024-2025"));
   EXPECT_TRUE(p.texte.contains("Minerval scolaire"));
   EXPECT_FALSE(p.texte.contains("Vide"));
-  EXPECT_TRUE(p.texte.simplified().contains("Total USD : Dû 100.00 - Payé 40.00 - Solde 60.00"))
+  EXPECT_TRUE(p.texte.simplified().contains("Total USD : Dû 100,00 - Payé 40,00 - Solde 60,00"))
       << p.texte.toStdString();
   EXPECT_TRUE(p.texte.contains("Payé par le parent/tuteur : -"));
   EXPECT_TRUE(

@@ -152,7 +152,8 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
   const QString cheminFc = ecrirePdf(dossier(), fc, "fc");
   const QStringList pagesFc = textesPagesPdf(cheminFc);
   ASSERT_EQ(pagesFc.size(), 1);
-  EXPECT_TRUE(pagesFc[0].contains(QString::fromUtf8("≈ USD (taux 2850.0)")));
+  EXPECT_TRUE(pagesFc[0].contains(QRegularExpression(QString::fromUtf8("≈ USD \\(taux 2\\s850\\)"))))
+      << pagesFc[0].toStdString();
   EXPECT_TRUE(pagesFc[0].contains("1,58"));  // 4500 / 2850
   capturerPage(cheminFc, 0, "equivalents");
 }

@@ -206,9 +206,7 @@ TEST(RapportVentesValeurs, EquivalentsEnDollars) {
   for (const Cas& c : cas)
     EXPECT_EQ(S::equivalentsUsd(c.convertir, c.taux, devises(c.devises)), c.attendu)
         << c.devises.join(',').toStdString() << " " << c.taux;
-  EXPECT_EQ(S::tauxTexte(2850), "2850.0");
   EXPECT_EQ(montants::formatFr(1234.5), QString::fromUtf8("1\u202F234,50"));
-  EXPECT_EQ(S::tauxTexte(2850.5), "2850.5");
 }
 
 TEST(RapportVentesValeurs, ValeursDesLignesDeSynthese) {

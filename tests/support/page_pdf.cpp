@@ -1,10 +1,13 @@
 #include "support/page_pdf.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QPainter>
 #include <QPdfSelection>
 
 #include "support/fichiers.h"
+#include "support/texte_affiche.h"
 
 PdfLu::PdfLu(const QByteArray& octets) {
   _tampon.setData(octets);
@@ -16,6 +19,18 @@ PdfLu::PdfLu(const QString& chemin) : PdfLu(octetsFichier(chemin)) {}
 
 QString PdfLu::texte(int page, BlancsPdf blancs) const {
   QString t = _doc.getAllText(page).text();
+  // Every document a test reads is checked for what no user should read, once a page.
+  if (!_lues.contains(page)) {
+    _lues.insert(page);
+    const QStringList codes = texteAffiche::codesBruts(t);
+    const QStringList nombres = texteAffiche::nombresBruts(t);
+    if (!codes.isEmpty())
+      ADD_FAILURE() << "Code gardé montré brut : " << codes.join(u", ").toStdString() << "\n"
+                    << t.toStdString();
+    if (!nombres.isEmpty())
+      ADD_FAILURE() << "Nombre écrit à la façon des machines : " << nombres.join(u", ").toStdString() << "\n"
+                    << t.toStdString();
+  }
   if (blancs == BlancsPdf::Ordinaires) t.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
   if (blancs == BlancsPdf::Otes) t.removeIf([](QChar c) { return c.isSpace(); });
   return t;

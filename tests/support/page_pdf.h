@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPdfDocument>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
 #include <QStringList>
@@ -14,7 +15,8 @@
 #include "support/fichiers.h"
 
 // What the tests read back from a PDF they made: its text page by page and its pages rendered on
-// white (Qt Pdf renders them on a transparent background).
+// white (Qt Pdf renders them on a transparent background). A page whose text shows a stored code raw
+// or a machine-written number fails the test that reads it (`support/texte_affiche.h`).
 
 // Spaces and line breaks kept as the renderer reports them; the no-break ones of amounts read as
 // plain spaces; or every kind of space taken out, for texts that the layout may break anywhere.
@@ -43,6 +45,7 @@ class PdfLu {
  private:
   QBuffer _tampon;
   mutable QPdfDocument _doc;
+  mutable QSet<int> _lues;
 };
 
 inline QString textePdf(const QByteArray& pdf, const QString& entrePages = {},

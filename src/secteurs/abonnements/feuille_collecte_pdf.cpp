@@ -60,7 +60,7 @@ QByteArray produire(const EntreesFeuilleCollecte& e) {
     const QVariant c = r.value(QStringLiteral("categorie"));
     for (const QString& cat : e.categories)
       cellules << (!c.isNull() && c.toString() == cat
-                       ? montants::formatSimple(r.value(QStringLiteral("qte")).toDouble())
+                       ? montants::formatQuantiteFr(r.value(QStringLiteral("qte")).toDouble())
                        : QString());
     t.ajouterLigne(cellules);
   }
@@ -72,7 +72,7 @@ QByteArray produire(const EntreesFeuilleCollecte& e) {
   tot.remplissage = 4;
   QStringList totaux{QStringLiteral("Tot"), QString()};
   for (qsizetype k = 0; k < e.categories.size(); ++k)
-    totaux << montants::formatFixe(k < e.totaux.size() ? e.totaux[k] : 0, 2);
+    totaux << montants::formatFr(k < e.totaux.size() ? e.totaux[k] : 0, 2);
   tot.ajouterLigne(totaux);
 
   doc.ajouter<EspacePdf>(8);

@@ -15,6 +15,8 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
@@ -131,11 +133,12 @@ QWidget* ProduitCoopecScreen::carte(const Row& p) {
   police::gras(titre);
   titre->setWordWrap(true);
   textes->addWidget(titre);
-  const QString taux = enTexte::reel(p.value(QStringLiteral("taux_interet")));
+  const QString taux =
+      montants::formatPourcent(lecteurNombre::valeur(p.value(QStringLiteral("taux_interet"))).value_or(0));
   auto* detail = feuilleCoopec::libelleNomme(
       _d.epargne
-          ? QStringLiteral("Taux: ") + taux + QStringLiteral("% | Type: ") + enTexte::champ(p, "type_epargne")
-          : QStringLiteral("Taux: ") + taux + QStringLiteral("% | Durée: ") + enTexte::champ(p, "duree") +
+          ? QStringLiteral("Taux: ") + taux + QStringLiteral(" | Type: ") + enTexte::champ(p, "type_epargne")
+          : QStringLiteral("Taux: ") + taux + QStringLiteral(" | Durée: ") + enTexte::champ(p, "duree") +
                 QStringLiteral(" mois"),
       QStringLiteral("detail"), c);
   detail->setProperty("role", "discret");

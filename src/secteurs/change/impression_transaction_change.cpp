@@ -50,7 +50,7 @@ QString operateur(const QVariantMap& op, const ImpressionTransactionChange::Ente
              : ServicesChange::operateur(op);
 }
 QString taux(const QVariantMap& op) {
-  return montants::formatSimple(op.value(QStringLiteral("taux_applique")).toDouble());
+  return montants::formatQuantiteFr(lecteurNombre::champ(op, "taux_applique"));
 }
 QString donne(const QVariantMap& op) {
   return montants::formatFr(lecteurNombre::champ(op, "montant_recu")) + QLatin1Char(' ') +

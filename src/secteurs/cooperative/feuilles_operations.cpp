@@ -18,6 +18,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/cooperative/operations_cooperative.h"
@@ -115,7 +116,7 @@ class DelegueHistorique : public QStyledItemDelegate {
     const QString op = enTexte::champ(l, "operation");
     p->drawText(badge, Qt::AlignCenter, iconeOperation(op));
     p->drawText(QRect(carte.left() + 52, carte.top() + 6, carte.width() - 220, 18),
-                Qt::AlignLeft | Qt::AlignVCenter, operationsCooperative::libelleOperation(op).toUpper());
+                Qt::AlignLeft | Qt::AlignVCenter, libellesCodes::libelleCode(op).toUpper());
     p->setFont(f);
     p->setPen(c.discret);
     p->drawText(QRect(carte.left() + 52, carte.top() + 24, carte.width() - 220, 18),
@@ -253,7 +254,7 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(QWidget* ecran, Operati
         static const qsizetype op = c.indexOf(QStringLiteral("operation")),
                                montant = c.indexOf(QStringLiteral("montant")),
                                devise = c.indexOf(QStringLiteral("devise"));
-        return operationsCooperative::libelleOperation(enTexte::valeur(v.value(op))) + QStringLiteral(", ") +
+        return libellesCodes::libelleCode(enTexte::valeur(v.value(op))) + QStringLiteral(", ") +
                montants::formatMontant(operationsCooperative::nombre(v.value(montant)),
                                        enTexte::valeur(v.value(devise)));
       },
@@ -385,7 +386,7 @@ void FeuilleHistoriqueOperations::confirmerSuppression(const Row& ligne) {
   QPointer<FeuilleHistoriqueOperations> self(this);
   QPointer<OperationsScreenState> etat = _etat;
   const QString texte = QStringLiteral("Voulez-vous vraiment supprimer cette opération ?\n\nOpération: ") +
-                        operationsCooperative::libelleOperation(enTexte::champ(ligne, "operation")) +
+                        libellesCodes::libelleCode(enTexte::champ(ligne, "operation")) +
                         QStringLiteral("\nMontant: ") + feuillesOperations::montant(ligne);
   lancerTache(
       [](QPointer<FeuilleHistoriqueOperations> f, QPointer<OperationsScreenState> e, Row l,

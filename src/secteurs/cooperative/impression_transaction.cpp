@@ -17,6 +17,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -187,8 +188,8 @@ QByteArray pdfA4(const RecuTransaction& r) {
   tableau.couleurBordure = QColor(0xDD, 0xDD, 0xDD);
   tableau.remplissage = 4;
   tableau.ajouterLigne({QStringLiteral("Produit"), impressionTransaction::valeur(t, "produit")});
-  tableau.ajouterLigne({QStringLiteral("Opération"), operationsCooperative::libelleOperation(
-                                                         impressionTransaction::valeur(t, "operation"))});
+  tableau.ajouterLigne({QStringLiteral("Opération"),
+                        libellesCodes::libelleCode(impressionTransaction::valeur(t, "operation"))});
   tableau.ajouterLigne({QStringLiteral("Référence"), numero});
   if (impressionTransaction::retraitAvecFrais(t)) {
     const QString devise = impressionTransaction::valeur(t, "devise");
@@ -234,16 +235,20 @@ QByteArray pdfA4(const RecuTransaction& r) {
   if (!details.isEmpty()) {
     const bool credit = impressionTransaction::valeur(t, "type") == QLatin1String("Credit");
     const auto v = [&](const char* cle) { return impressionTransaction::valeur(details, cle); };
+    // A rate the product row holds as a number reads as a French percentage; any other text as it is.
+    const auto pct = [&](const char* cle) {
+      const std::optional<double> n = lecteurNombre::valeur(details.value(QLatin1String(cle)));
+      return n ? montants::formatPourcent(*n) : v(cle) + QStringLiteral("%");
+    };
     const QList<std::pair<QString, QString>> lignes =
-        credit ? QList<std::pair<QString, QString>>{{QStringLiteral("Taux d'intérêt:"),
-                                                     v("taux") + QStringLiteral("%")},
+        credit ? QList<std::pair<QString, QString>>{{QStringLiteral("Taux d'intérêt:"), pct("taux")},
                                                     {QStringLiteral("Taux de pénalité:"),
-                                                     v("pourcentage_penalite") + QStringLiteral("%")},
+                                                     pct("pourcentage_penalite")},
                                                     {QStringLiteral("Mode de remboursement:"),
                                                      v("mode_remboursement")}}
                : QList<std::pair<QString, QString>>{
-                     {QStringLiteral("Taux DAT:"), v("pourcentage_dat") + QStringLiteral("%")},
-                     {QStringLiteral("Taux de retrait:"), v("pourcentage_retrait") + QStringLiteral("%")},
+                     {QStringLiteral("Taux DAT:"), pct("pourcentage_dat")},
+                     {QStringLiteral("Taux de retrait:"), pct("pourcentage_retrait")},
                      {QStringLiteral("Fréquence des intérêts:"), v("frequence_interet")}};
     doc.ajouterBloc(impressionTransaction::texte(
         QStringLiteral("CARACTÉRISTIQUES DU PRODUIT"),
@@ -324,11 +329,11 @@ QByteArray pdfThermique(const RecuTransaction& r) {
       {QStringLiteral("Type:"), impressionTransaction::valeur(t, "type_client")},
       {QStringLiteral("Catégorie:"), type},
       {QStringLiteral("Succursale:"), impressionTransaction::valeur(t, "succursaleNom")},
-      {QStringLiteral("Opération:"), operationsCooperative::libelleOperation(op)},
+      {QStringLiteral("Opération:"), libellesCodes::libelleCode(op)},
       {QStringLiteral("Mode paiement:"), impressionTransaction::valeur(t, "mode_paiement")},
       {QStringLiteral("Caissier:"), r.caissier}};
-  const QString frais =
-      montants::formatSimple(operationsCooperative::nombre(t.value(QStringLiteral("frais"))));
+  const double montantFrais = operationsCooperative::nombre(t.value(QStringLiteral("frais")));
+  const QString frais = montants::formatFr(montantFrais);
   if (type == QLatin1String("Epargne") && op == QLatin1String("retrait")) {
     lignes.append({QStringLiteral("Frais:"), frais});
     if (impressionTransaction::retraitAvecFrais(t))
@@ -336,7 +341,7 @@ QByteArray pdfThermique(const RecuTransaction& r) {
           {QStringLiteral("Total débité:"), montants::formatFr(impressionTransaction::totalDebite(t))});
   }
   if (type == QLatin1String("Credit") && op == QLatin1String("octroi"))
-    lignes.append({QStringLiteral("Taux intérêt:"), frais});
+    lignes.append({QStringLiteral("Taux intérêt:"), montants::formatQuantiteFr(montantFrais)});
   for (const auto& [libelle, valeur] : lignes) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()

@@ -14,6 +14,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preference.h"
@@ -155,14 +156,6 @@ QList<QPair<QString, QString>> paires(const T&... t) {
   return r;
 }
 }  // namespace
-
-QString libelleOperation(const QString& code) {
-  if (code == QLatin1String("depot")) return QStringLiteral("Dépôt");
-  if (code == QLatin1String("retrait")) return QStringLiteral("Retrait");
-  if (code == QLatin1String("octroi")) return QStringLiteral("Octroi de crédit");
-  if (code == QLatin1String("rembours")) return QStringLiteral("Remboursement");
-  return code;
-}
 
 QString genererNumeroCompte(const QString& devise) {
   const QString chiffre = devise == QLatin1String("USD")  ? QStringLiteral("2")
@@ -520,13 +513,13 @@ void OperationsScreenState::choisirProduit(const Row& produit) {
   _produitChoisi = produit;
   _operationChoisie = _getOperationsList().first();
   _produitController = *_nomProduitChoisi;
-  _operationController = oc::libelleOperation(*_operationChoisie);
+  _operationController = libellesCodes::libelleCode(*_operationChoisie);
   Q_EMIT change();
 }
 
 void OperationsScreenState::choisirOperation(const QString& code) {
   _operationChoisie = code;
-  _operationController = oc::libelleOperation(code);
+  _operationController = libellesCodes::libelleCode(code);
   Q_EMIT change();
 }
 

@@ -30,8 +30,6 @@ inline const QString kEndpoint = QStringLiteral("/meruva/mob/api_epargne_credit_
 inline constexpr int kDelaiApiMs = 25000;
 inline constexpr int kDelaiEnregistrementMs = 30000;
 
-// "Dépôt" for "depot"...; any other code as it is.
-QString libelleOperation(const QString& code);
 // Currency digit, yyyyMMddHHmmss of the local time, two digits of draw (0 to 98).
 QString genererNumeroCompte(const QString& devise);
 // "C" + yyyyMMddHHmmss + a random tail, so two recordings of one second differ.

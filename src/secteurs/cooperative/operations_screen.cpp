@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/cooperative/feuilles_operations.h"
@@ -498,7 +499,7 @@ void OperationsScreen::remplirFeuille() {
     connect(op, &QPushButton::clicked, this, [this] {
       const QStringList codes = _etat->_getOperationsList();
       QStringList entrees;
-      for (const QString& c : codes) entrees << oc::libelleOperation(c);
+      for (const QString& c : codes) entrees << libellesCodes::libelleCode(c);
       operationsScreen::choix(this, QStringLiteral("choixOperation"), QStringLiteral("Opération"), entrees,
                               int(codes.indexOf(_etat->_operationChoisie.value_or(QString()))),
                               [this, codes](int i) { _etat->choisirOperation(codes[i]); });

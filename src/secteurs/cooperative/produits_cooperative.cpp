@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -223,18 +224,15 @@ bool deleteProduit(const DescripteurProduits& d, qint64 id) {
 
 QStringList buildProductSubtitle(const Row& l) {
   const QString c = enTexte::champ(l, QStringLiteral("categorie"));
+  const auto nombre = [&l](const QString& cle) { return lecteurNombre::valeur(l.value(cle)).value_or(0); };
   if (c == kFermee)
-    return {QStringLiteral("💰 ") + enTexte::reel(l.value(kCotisation), QStringLiteral("0.0")) +
-            QLatin1Char(' ') + enTexte::champ(l, kDevise)};
+    return {QStringLiteral("💰 ") + montants::formatMontant(nombre(kCotisation), enTexte::champ(l, kDevise))};
   if (c == kDat)
-    return {
-        QStringLiteral("📈 DAT: ") + enTexte::reel(l.value(kDat_), QStringLiteral("0.0")) + QLatin1Char('%'),
-        QStringLiteral("💰 Retrait: ") + enTexte::reel(l.value(kRetrait), QStringLiteral("0.0")) +
-            QLatin1Char('%'),
-        QStringLiteral("🔄 Fréquence: ") + enTexte::champ(l, kFrequence)};
+    return {QStringLiteral("📈 DAT: ") + montants::formatPourcent(nombre(kDat_)),
+            QStringLiteral("💰 Retrait: ") + montants::formatPourcent(nombre(kRetrait)),
+            QStringLiteral("🔄 Fréquence: ") + enTexte::champ(l, kFrequence)};
   if (c == kTottine || c == kCourant)
-    return {QStringLiteral("💰 Retrait: ") + enTexte::reel(l.value(kRetrait), QStringLiteral("0.0")) +
-            QLatin1Char('%')};
+    return {QStringLiteral("💰 Retrait: ") + montants::formatPourcent(nombre(kRetrait))};
   return {};
 }
 

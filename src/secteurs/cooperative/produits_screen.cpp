@@ -17,6 +17,8 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/cooperative/produits_cooperative.h"
 #include "ui/anneau.h"
@@ -202,8 +204,8 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
       _d.epargne ? produitsCooperative::buildProductSubtitle(l)
                  : QStringList{enTexte::champ(l, "iu"),
                                QStringLiteral("Taux: ") +
-                                   enTexte::reel(l.value(QStringLiteral("taux")), QStringLiteral("0.0")) +
-                                   QLatin1Char('%')};
+                                   montants::formatPourcent(
+                                       lecteurNombre::valeur(l.value(QStringLiteral("taux"))).value_or(0))};
   if (!sous.isEmpty()) {
     auto* s = libelle::simple(sous.join(QLatin1Char('\n')), c, "discret");
     s->setObjectName(QStringLiteral("sousTitre"));
@@ -223,8 +225,9 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   } else {
     auto* droite = libelle::simple(
         QStringLiteral("Pénalité: ") +
-            enTexte::reel(l.value(QStringLiteral("pourcentage_penalite")), QStringLiteral("0.0")) +
-            QStringLiteral("%\n") + enTexte::champ(l, "mode_remboursement"),
+            montants::formatPourcent(
+                lecteurNombre::valeur(l.value(QStringLiteral("pourcentage_penalite"))).value_or(0)) +
+            QLatin1Char('\n') + enTexte::champ(l, "mode_remboursement"),
         c, "discret");
     droite->setObjectName(QStringLiteral("penalite"));
     droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

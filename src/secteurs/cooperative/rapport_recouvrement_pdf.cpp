@@ -20,12 +20,6 @@
 namespace rapportRecouvrementPdf {
 namespace {
 
-QString taux(double t) {
-  QString s = QString::number(t, 'f', QLocale::FloatingPointShortest);
-  if (!s.contains(QLatin1Char('.'))) s += QStringLiteral(".0");
-  return s + QLatin1Char('%');
-}
-
 struct Cellule {
   QString texte;
   bool droite = false;
@@ -163,7 +157,7 @@ std::unique_ptr<BlocPdf> _buildDataTable(const Rows& membres, const QString& typ
     for (const Montant& x : m)
       c << (*x.cle ? montants::formatFr(lecteurNombre::exiger(l.value(QString::fromLatin1(x.cle)),
                                                               QString::fromLatin1(x.cle)))
-                   : rapportRecouvrementPdf::taux(
+                   : montants::formatPourcent(
                          lecteurNombre::exiger(l.value(QStringLiteral("taux")), QStringLiteral("taux"))));
     t->ligne(c, false, 8);
   }

@@ -128,11 +128,11 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
                               {QStringLiteral("Solde"), 0, 2, AlignementPdf::droite}});
   for (const Row& l : lignes) {
     const double a = lecteurNombre::champ(l, "totalAPayer"), p = lecteurNombre::champ(l, "totalPaye");
-    t.ajouterLigne({enTexte::champ(l, "libelle"), montants::formatFixe(a, 2), montants::formatFixe(p, 2),
-                    montants::formatFixe(a - p, 2)});
+    t.ajouterLigne({enTexte::champ(l, "libelle"), montants::formatFr(a, 2), montants::formatFr(p, 2),
+                    montants::formatFr(a - p, 2)});
   }
-  t.ajouterLigne({QStringLiteral("TOTAL"), montants::formatFixe(du, 2), montants::formatFixe(paye, 2),
-                  montants::formatFixe(du - paye, 2)});
+  t.ajouterLigne({QStringLiteral("TOTAL"), montants::formatFr(du, 2), montants::formatFr(paye, 2),
+                  montants::formatFr(du - paye, 2)});
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<TextePdf>(QStringLiteral("Date d'impression: ") + maintenant.toString(formatsDate::kMoment),
                         StylePdf{10});
@@ -179,13 +179,13 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool av
       du += a;
       paye += p;
       solde += a - p;
-      l << montants::formatFixe(a, 2) << montants::formatFixe(p, 2) << montants::formatFixe(a - p, 2);
+      l << montants::formatFr(a, 2) << montants::formatFr(p, 2) << montants::formatFr(a - p, 2);
     }
     t.ajouterLigne(l);
   }
   QStringList fin{QStringLiteral("Tot"), {}, {}, {}, {}, {}, {}};
   if (avecFrais)
-    fin << montants::formatFixe(du, 2) << montants::formatFixe(paye, 2) << montants::formatFixe(solde, 2);
+    fin << montants::formatFr(du, 2) << montants::formatFr(paye, 2) << montants::formatFr(solde, 2);
   t.ajouterLigne(fin);
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
@@ -210,8 +210,8 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
     solde += a - p;
     lignesT.append({QString::number(i + 1), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
                     enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
-                    enTexte::champ(r, "tel_tutaire"), montants::formatFixe(a, 2), montants::formatFixe(p, 2),
-                    montants::formatFixe(a - p, 2)});
+                    enTexte::champ(r, "tel_tutaire"), montants::formatFr(a, 2), montants::formatFr(p, 2),
+                    montants::formatFr(a - p, 2)});
   }
   lignesT.append({QStringLiteral("Totaux"),
                   {},
@@ -220,9 +220,9 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
                   {},
                   {},
                   {},
-                  montants::formatFixe(du, 2),
-                  montants::formatFixe(paye, 2),
-                  montants::formatFixe(solde, 2)});
+                  montants::formatFr(du, 2),
+                  montants::formatFr(paye, 2),
+                  montants::formatFr(solde, 2)});
   const TableauPdf gabarit({});
   const FormatPdf a4 = FormatPdf::a4(10);
   auto& t =

@@ -28,19 +28,19 @@ const QString kNoteBareme =
 QList<QStringList> lignesFrais(const QList<_LigneFrais>& lignes, const QString& sans, bool avecAnnees) {
   QList<QStringList> r;
   for (const _LigneFrais& l : lignes) {
-    QStringList c{l.libelle, l.aPayer ? montants::formatFixe(*l.aPayer, 2) : sans,
-                  montants::formatFixe(l.paye, 2),
-                  l.aPayer ? montants::formatFixe(
-                                 double(montants::centimes(*l.aPayer) - montants::centimes(l.paye)) / 100, 2)
-                           : sans,
-                  l.devise};
+    QStringList c{
+        l.libelle, l.aPayer ? montants::formatFr(*l.aPayer, 2) : sans, montants::formatFr(l.paye, 2),
+        l.aPayer
+            ? montants::formatFr(double(montants::centimes(*l.aPayer) - montants::centimes(l.paye)) / 100, 2)
+            : sans,
+        l.devise};
     if (avecAnnees) c << QString::number(l.annees);
     r << c;
   }
   for (const TotalDevise& t : totauxParDevise(lignes)) {
     QStringList c{t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise,
-                  montants::formatFixe(t.aPayer, 2), montants::formatFixe(t.paye, 2),
-                  montants::formatFixe(t.cumul.solde(), 2), t.devise};
+                  montants::formatFr(t.aPayer, 2), montants::formatFr(t.paye, 2),
+                  montants::formatFr(t.cumul.solde(), 2), t.devise};
     if (avecAnnees) c << QString();
     r << c;
   }

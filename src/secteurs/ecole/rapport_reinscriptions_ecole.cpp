@@ -257,7 +257,7 @@ QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
   s->setAlignment(Qt::AlignRight);
   droite->addWidget(s);
   auto* p = libelle::enveloppe(
-      QStringLiteral("payé ") + montants::formatFixe(r.value(QStringLiteral("paye")).toDouble(), 2), c,
+      QStringLiteral("payé ") + montants::formatFr(r.value(QStringLiteral("paye")).toDouble(), 2), c,
       "discret");
   p->setAlignment(Qt::AlignRight);
   droite->addWidget(p);

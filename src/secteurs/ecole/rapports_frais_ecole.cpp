@@ -37,8 +37,8 @@ void totaux(DocumentPdf& doc, const QList<TotalDevise>& totaux, bool titre,
   }
   QList<QStringList> lignes;
   for (const TotalDevise& t : totaux)
-    lignes.append({t.devise.isEmpty() ? QStringLiteral("-") : t.devise, montants::formatFixe(t.du, 2),
-                   montants::formatFixe(t.paye, 2), montants::formatFixe(t.solde, 2)});
+    lignes.append({t.devise.isEmpty() ? QStringLiteral("-") : t.devise, montants::formatFr(t.du, 2),
+                   montants::formatFr(t.paye, 2), montants::formatFr(t.solde, 2)});
   doc.ajouterBloc(
       blocsPdfEcole::_pdfTable(lignes,
                                titre ? QStringList{QStringLiteral("Devise"), QStringLiteral("Tot à payer"),
@@ -131,9 +131,9 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
   int n = 0;
   for (const Row& r : lignes)
     rangs.append({QString::number(++n), enTexte::champ(r, "matricule"), enTexte::champ(r, "nom_complet"),
-                  enTexte::champ(r, "classe"), montants::formatFixe(lecteurNombre::champ(r, "du"), 2),
-                  montants::formatFixe(lecteurNombre::champ(r, "paye"), 2),
-                  montants::formatFixe(lecteurNombre::champ(r, "solde"), 2), enTexte::champ(r, "devise")});
+                  enTexte::champ(r, "classe"), montants::formatFr(lecteurNombre::champ(r, "du"), 2),
+                  montants::formatFr(lecteurNombre::champ(r, "paye"), 2),
+                  montants::formatFr(lecteurNombre::champ(r, "solde"), 2), enTexte::champ(r, "devise")});
   doc->ajouterBloc(blocsPdfEcole::_pdfTable(
       rangs,
       {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom complet"),
@@ -187,8 +187,8 @@ QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int
     const QString devise = deviseRecouvrement(r, e);
     rangs.append({QString::number(++n), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
                   enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
-                  enTexte::champ(r, "tel_tutaire"), montants::formatFixe(du, 2),
-                  montants::formatFixe(paye, 2), montants::formatFixe(solde, 2), devise});
+                  enTexte::champ(r, "tel_tutaire"), montants::formatFr(du, 2), montants::formatFr(paye, 2),
+                  montants::formatFr(solde, 2), devise});
     montantsParDevise.append({{QStringLiteral("devise"), devise},
                               {QStringLiteral("du"), du},
                               {QStringLiteral("paye"), paye},

@@ -2,6 +2,7 @@
 
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -11,14 +12,6 @@ namespace carnetEpargne {
 double nombre(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
 QString texte(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
-
-QString libelleOperation(const QString& code) {
-  if (code == QLatin1String("carte")) return QStringLiteral("Carte");
-  if (code == QLatin1String("depot")) return QStringLiteral("Dépôt");
-  if (code == QLatin1String("retrait")) return QStringLiteral("Retrait");
-  if (code == QLatin1String("frais")) return QStringLiteral("Frais");
-  return code;
-}
 
 Carnet calculer(const Rows& operations) {
   Carnet c;
@@ -82,7 +75,7 @@ std::unique_ptr<DocumentPdf> documentCarnet(const ContextePdf& c, const Row& mem
   QList<QStringList> lignes;
   for (const LigneCarnet& l : carnet.lignes)
     lignes.append({QString::number(l.numero), texte(l.operation, "date_operation"), numero,
-                   libelleOperation(texte(l.operation, "operation")),
+                   libellesCodes::libelleCode(texte(l.operation, "operation")),
                    montants::formatMontant(l.montant, devise), montants::formatMontant(l.solde, devise)});
 
   auto doc = document();

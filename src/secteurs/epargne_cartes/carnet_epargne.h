@@ -25,8 +25,6 @@ struct ContextePdf {
 // A number, or text that reads as one ("1000,5"), else 0: for figures shown beside the card.
 double nombre(const QVariant& v);
 QString texte(const Row& r, const char* cle);
-// What an operation code says to a user: "depot" is "Dépôt", "carte" "Carte"...; an unknown code as it is.
-QString libelleOperation(const QString& code);
 
 struct LigneCarnet {
   int numero = 0;

@@ -16,6 +16,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
@@ -122,7 +123,7 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
   QList<QStringList> lignes;
   for (const carnetEpargne::LigneCarnet& l : carnet.lignes)
     lignes.append({QString::number(l.numero), texte(l.operation, "date_operation"),
-                   carnetEpargne::libelleOperation(texte(l.operation, "operation")),
+                   libellesCodes::libelleCode(texte(l.operation, "operation")),
                    texte(l.operation, "nom_user"), montants::formatMontant(l.montant, devise),
                    montants::formatMontant(l.solde, devise)});
   auto doc = carnetEpargne::document();

@@ -12,6 +12,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
@@ -191,7 +192,7 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
   auto* l = disposition::ligne(carte, {12, 8, 8, 8}, 10);
   const QString code = carnetEpargne::texte(op, "operation");
   const QColor c = historiqueEpargne::couleur(code);
-  auto* tag = new QLabel(carnetEpargne::libelleOperation(code), carte);
+  auto* tag = new QLabel(libellesCodes::libelleCode(code), carte);
   tag->setObjectName(QStringLiteral("tagOperation"));
   tag->setAlignment(Qt::AlignCenter);
   tag->setFixedWidth(54);
@@ -240,7 +241,7 @@ QCoro::Task<> FeuilleHistoriqueEpargne::supprimer(Row op) {
   const int r = co_await dialogueDate::attendre(dialogueEpargne::suppression(
       this, QStringLiteral("dialogueSupprimerOperation"), QStringLiteral("Supprimer"),
       QStringLiteral("Supprimer cette opération (") +
-          carnetEpargne::libelleOperation(carnetEpargne::texte(op, "operation")) + QStringLiteral(") de ") +
+          libellesCodes::libelleCode(carnetEpargne::texte(op, "operation")) + QStringLiteral(") de ") +
           carnetEpargne::texte(op, "membre") + QStringLiteral(" ?"),
       true));
   if (!self || r != QDialog::Accepted) co_return;

@@ -133,9 +133,9 @@ QByteArray pdfConsultations(const EnteteRapportConsultations& e, const Rows& lig
                   enTexte::champ(l, "iu"),
                   enTexte::champ(l, "motif_consultation"),
                   enTexte::champ(l, "medecin"),
-                  montants::formatFixe(cout),
-                  montants::formatFixe(paye),
-                  montants::formatFixe(cout - paye)};
+                  montants::formatFr(cout),
+                  montants::formatFr(paye),
+                  montants::formatFr(cout - paye)};
     corps.append(std::move(r));
   }
   LigneTableauRapidePdf total;
@@ -145,9 +145,9 @@ QByteArray pdfConsultations(const EnteteRapportConsultations& e, const Rows& lig
                     QString(),
                     QString(),
                     QString(),
-                    montants::formatFixe(couts),
-                    montants::formatFixe(payes),
-                    montants::formatFixe(restes)};
+                    montants::formatFr(couts),
+                    montants::formatFr(payes),
+                    montants::formatFr(restes)};
   corps.append(std::move(total));
   doc.ajouterBloc(tableau({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("Patient"),
                            QStringLiteral("Numéro"), QStringLiteral("Motif"), QStringLiteral("Médecin"),

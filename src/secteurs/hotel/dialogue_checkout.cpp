@@ -12,6 +12,7 @@
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/reglement_du.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -111,19 +112,17 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
   police::gras(client);
   l->addWidget(client);
   hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée réservée : "),
-                               montants::formatQuantiteFr(n("unites_prevu")) + QLatin1Char(' ') + mode,
+                               libellesCodes::quantiteUnites(n("unites_prevu"), mode),
                                QStringLiteral("texteDureeReservee"));
   hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée écoulée : "),
-                               montants::formatQuantiteFr(n("unites_reel")) + QLatin1Char(' ') + mode,
+                               libellesCodes::quantiteUnites(n("unites_reel"), mode),
                                QStringLiteral("texteDureeEcoulee"));
   hotelDialogueCheckout::recap(l, this, QStringLiteral("Durée facturée : "),
-                               montants::formatQuantiteFr(n("unites_facturees")) + QLatin1Char(' ') + mode,
+                               libellesCodes::quantiteUnites(n("unites_facturees"), mode),
                                QStringLiteral("texteDureeFacturee"), true);
   if (n("depassement") > 0)
     hotelDialogueCheckout::recap(
-        l, this,
-        QStringLiteral("⚠ Dépassement : +") + montants::formatQuantiteFr(n("depassement")) +
-            QLatin1Char(' ') + mode,
+        l, this, QStringLiteral("⚠ Dépassement : +") + libellesCodes::quantiteUnites(n("depassement"), mode),
         QStringLiteral("  (+") + montant(n("supplement"), _devise) + QLatin1Char(')'),
         QStringLiteral("texteDepassement"), true, hotelDialogueCheckout::rouge());
   l->addWidget(hotelDialogueCheckout::filet(this));

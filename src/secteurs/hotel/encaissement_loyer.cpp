@@ -20,6 +20,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/reglement_du.h"
 #include "core/taches.h"
@@ -340,11 +341,12 @@ QWidget* _ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, Q
 }
 
 QString libelleStatut(const QString& statut, double du, double paye) {
-  if (statut == QLatin1String("paye")) return QStringLiteral("payé");
-  if (statut == QLatin1String("partiel")) return QStringLiteral("partiel");
+  if (statut == QLatin1String("paye") || statut == QLatin1String("partiel"))
+    return libellesCodes::libelleCode(statut);
   if (montants::centimes(du) > 0 && montants::centimes(paye) >= montants::centimes(du))
-    return QStringLiteral("payé");
-  return montants::centimes(paye) > 0 ? QStringLiteral("partiel") : QStringLiteral("impayé");
+    return libellesCodes::libelleCode(QStringLiteral("paye"));
+  return libellesCodes::libelleCode(montants::centimes(paye) > 0 ? QStringLiteral("partiel")
+                                                                 : QStringLiteral("impaye"));
 }
 
 bool estPaye(const Row& mois, double loyer) {

@@ -13,6 +13,7 @@
 #include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/formats_date.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taux_change.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -57,7 +58,7 @@ void FeuilleChambre::_ajouterChambres(bool avecStatut, int rang) {
   _chambre->setObjectName(QStringLiteral("choixChambre"));
   for (const Row& ch : _chambres) {
     QString t = enTexte::champ(ch, "numero") + QStringLiteral(" · ") + enTexte::champ(ch, "type");
-    if (avecStatut) t += QStringLiteral(" · ") + enTexte::champ(ch, "statut");
+    if (avecStatut) t += QStringLiteral(" · ") + libellesCodes::libelleCode(enTexte::champ(ch, "statut"));
     _chambre->addItem(t);
   }
   _chambre->setCurrentIndex(_chambres.isEmpty() ? -1 : rang);
@@ -68,8 +69,8 @@ void FeuilleChambre::_ajouterTarifs(const QString& libelle, int rang) {
   _tarif = new QComboBox(_corps);
   _tarif->setObjectName(QStringLiteral("choixTarif"));
   for (const Row& t : _tarifs)
-    _tarif->addItem(enTexte::champ(t, "libelle") + QStringLiteral(" · ") + enTexte::champ(t, "mode") +
-                    QStringLiteral(" · ") +
+    _tarif->addItem(enTexte::champ(t, "libelle") + QStringLiteral(" · ") +
+                    libellesCodes::libelleCode(enTexte::champ(t, "mode")) + QStringLiteral(" · ") +
                     montants::formatMontant(hotelCalculs::nombre(t.value(QStringLiteral("prix"))),
                                             enTexte::champ(t, "devise")));
   _tarif->setCurrentIndex(_tarifs.isEmpty() ? -1 : rang);

@@ -6,6 +6,7 @@
 #include "core/en_texte.h"
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/une_fois.h"
 
@@ -127,10 +128,10 @@ QDateTime debutPeriode(const QDate& jour, const QTime& heure, const QString& mod
 }
 
 QString motUnite(const QString& mode) {
-  if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
-  if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
-  if (mode == QLatin1String("mois")) return QStringLiteral("mois");
-  return QStringLiteral("nuit(s)");
+  // Any other mode bills by the night, as the unit count does.
+  const bool connu = mode == QLatin1String("heure") || mode == QLatin1String("demi_journee") ||
+                     mode == QLatin1String("mois");
+  return libellesCodes::libelleCode(connu ? mode : QStringLiteral("nuitee"));
 }
 
 double calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,

@@ -17,6 +17,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/libelles_codes.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/tables_hotel.h"
@@ -50,7 +51,7 @@ QLabel* pastille(const QString& statut, QWidget* parent) {
 }
 
 QLabel* puce(const QString& statut, QWidget* parent) {
-  auto* l = libelle::simple(statut, parent, {}, QStringLiteral("puceStatut"));
+  auto* l = libelle::simple(libellesCodes::libelleCode(statut), parent, {}, QStringLiteral("puceStatut"));
   l->setAlignment(Qt::AlignCenter);
   const QColor c = elementsHotel::couleurStatut(statut);
   l->setProperty("couleurStatut", c.name());
@@ -111,7 +112,8 @@ QWidget* HotelChambresScreen::_carte(const Row& c) {
   police::gras(titre);
   auto* sous =
       new QLabel(QStringLiteral("Étage ") + hotelChambresScreen::etage(c) + QStringLiteral(" · Cap. ") +
-                     enTexte::champ(c, "capacite") + QStringLiteral(" · ") + hotelChambresScreen::statut(c),
+                     enTexte::champ(c, "capacite") + QStringLiteral(" · ") +
+                     libellesCodes::libelleCode(hotelChambresScreen::statut(c)),
                  carte);
   sous->setObjectName(QStringLiteral("sousTitreCarte"));
   sous->setTextFormat(Qt::PlainText);

@@ -19,6 +19,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -195,7 +196,7 @@ void HotelConfigScreen::_afficherTarifs() {
     auto* titre = libelle::enveloppe(enTexte::champ(t, "libelle"), carte);
     titre->setObjectName(QStringLiteral("titreTarif"));
     police::gras(titre);
-    QString sous = enTexte::champ(t, "mode") + QStringLiteral(" · ") +
+    QString sous = libellesCodes::libelleCode(enTexte::champ(t, "mode")) + QStringLiteral(" · ") +
                    montants::formatMontant(hotelCalculs::nombre(t.value(QStringLiteral("prix"))),
                                            enTexte::champ(t, "devise"));
     if (const QString type = enTexte::champ(t, "type_chambre"); !type.isEmpty())
@@ -268,11 +269,13 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Libellé * (ex. Chambre standard)"), libelle, d));
   auto* mode = new QComboBox(d);
   mode->setObjectName(QStringLiteral("choixMode"));
-  mode->addItems({QStringLiteral("heure"), QStringLiteral("nuitee"), QStringLiteral("demi_journee"),
-                  QStringLiteral("mois")});
+  for (const QString& code : {QStringLiteral("heure"), QStringLiteral("nuitee"),
+                              QStringLiteral("demi_journee"), QStringLiteral("mois")})
+    mode->addItem(libellesCodes::libelleCode(code), code);
   const QString modeActuel = enTexte::champ(tarif, "mode");
-  if (!modeActuel.isEmpty() && mode->findText(modeActuel) < 0) mode->addItem(modeActuel);
-  mode->setCurrentText(modeActuel.isEmpty() ? QStringLiteral("nuitee") : modeActuel);
+  if (!modeActuel.isEmpty() && mode->findData(modeActuel) < 0)
+    mode->addItem(libellesCodes::libelleCode(modeActuel), modeActuel);
+  mode->setCurrentIndex(mode->findData(modeActuel.isEmpty() ? QStringLiteral("nuitee") : modeActuel));
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mode"), mode, d));
   auto* rangee = new QHBoxLayout;
   const QVariant prixStocke = tarif.value(QStringLiteral("prix"));
@@ -315,7 +318,7 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
   if (!accepte || !self) co_return;
   const Row valeurs{{QStringLiteral("iu"), enTexte::champ(tarif, "iu")},
                     {QStringLiteral("libelle"), libelle->text().trimmed()},
-                    {QStringLiteral("mode"), mode->currentText()},
+                    {QStringLiteral("mode"), mode->currentData().toString()},
                     {QStringLiteral("prix"), *montant},
                     {QStringLiteral("devise"), *deviseChoisie},
                     {QStringLiteral("type_chambre"), type->text().trimmed()}};

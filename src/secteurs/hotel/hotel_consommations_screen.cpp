@@ -306,7 +306,7 @@ void HotelConsommationsScreen::_afficher() {
     police::gras(l);
     _totaux->addWidget(l);
   };
-  if (totaux.isEmpty()) ligne(QStringLiteral("0.00 ") + _devise());
+  if (totaux.isEmpty()) ligne(montants::formatMontant(0, _devise()));
   for (const auto& [d, v] : totaux) ligne(montants::formatMontant(v, d));
 }
 
@@ -328,7 +328,7 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   const QVariant qv = c.value(QStringLiteral("qte"));
   const double qte = qv.isNull() || !qv.isValid() ? 1 : hotelCalculs::nombre(qv);
   const QString devise = enTexte::champ(c, "devise");
-  QString detail = enTexte::decimal(qte) + QStringLiteral(" × ") +
+  QString detail = montants::formatQuantiteFr(qte) + QStringLiteral(" × ") +
                    montants::formatFr(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) +
                    QStringLiteral(" = ") +
                    montants::formatMontant(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);

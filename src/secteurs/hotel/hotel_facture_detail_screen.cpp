@@ -19,6 +19,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/reglement_du.h"
 #include "core/taches.h"
@@ -177,7 +178,8 @@ void HotelFactureDetailScreen::_afficher() {
   QVBoxLayout* c = nullptr;
   QFrame* resume = hotelFactureDetailScreen::nouvelleCarte("carteResume", &c);
   c->addWidget(elementsHotel::texte(enTexte::champ(_f, "client_nom"), "texteClient", resume, nullptr, true));
-  c->addWidget(elementsHotel::texte(QStringLiteral("Statut : ") + statut, "texteStatut", resume, "discret"));
+  c->addWidget(elementsHotel::texte(QStringLiteral("Statut : ") + libellesCodes::libelleCode(statut),
+                                    "texteStatut", resume, "discret"));
   for (const auto& [d, v] : _figures.totaux)
     c->addWidget(elementsHotel::texte(
         QStringLiteral("Total ") + d + QStringLiteral(" : ") + montants::formatMontant(v, d), "texteTotal",

@@ -20,6 +20,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -176,7 +177,8 @@ Rows HotelFacturesScreen::_facturesFiltrees() const {
   for (const Row& f : _factures) {
     const QString t = enTexte::champ(f, "numero") + QLatin1Char(' ') + enTexte::champ(f, "client_nom") +
                       QLatin1Char(' ') + enTexte::champ(f, "societe") + QLatin1Char(' ') +
-                      enTexte::champ(f, "statut");
+                      enTexte::champ(f, "statut") + QLatin1Char(' ') +
+                      libellesCodes::libelleCode(enTexte::champ(f, "statut"));
     if (t.toLower().contains(q)) r << f;
   }
   return r;
@@ -214,7 +216,7 @@ QWidget* HotelFacturesScreen::_carte(const Row& f) {
           QStringLiteral(" · Solde ") +
           montants::formatMontant(hotelCalculs::nombre(f.value(QStringLiteral("solde"))),
                                   enTexte::champ(f, "devise")) +
-          QStringLiteral(" · ") + enTexte::champ(f, "statut"),
+          QStringLiteral(" · ") + libellesCodes::libelleCode(enTexte::champ(f, "statut")),
       "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
   elementsHotel::chevron(l, carte);
@@ -287,7 +289,7 @@ QCoro::Task<> HotelFacturesScreen::_choisirSejour() {
     b->setText(QStringLiteral("🛏  ") + enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
                enTexte::champ(s, "chambre_numero") + QStringLiteral("\n      ") +
                hotelFacturesScreen::partieDate(enTexte::champ(s, "date_entree")) + QStringLiteral(" · ") +
-               enTexte::champ(s, "statut"));
+               libellesCodes::libelleCode(enTexte::champ(s, "statut")));
     connect(b, &QPushButton::clicked, d, [d, choisi, i] {
       *choisi = i;
       d->accept();

@@ -16,6 +16,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
@@ -409,12 +410,13 @@ void HotelFicheClientScreen::_afficher() {
                                                           QString::number(_activite.nbJours), sejour));
   c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Durée facturée"),
-      montants::formatQuantiteFr(_activite.unitesFacturees) + QLatin1Char(' ') +
-          (_activite.mode.isEmpty() ? enTexte::champ(_sejour, "mode_tarif") : _activite.mode),
+      libellesCodes::quantiteUnites(_activite.unitesFacturees, _activite.mode.isEmpty()
+                                                                   ? enTexte::champ(_sejour, "mode_tarif")
+                                                                   : _activite.mode),
       sejour));
   c->addWidget(hotelFicheClientScreen::ligneLibelleValeur(
       QStringLiteral("Mode / tarif"),
-      enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
+      libellesCodes::libelleCode(enTexte::champ(_sejour, "mode_tarif")) + QStringLiteral(" · ") +
           montants::formatMontant(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))),
                                   devise),
       sejour));
@@ -548,7 +550,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
                                                          QString::number(_activite.nbJours)));
   l.push_back(hotelFicheClientScreen::pieceLibelleValeur(
       QStringLiteral("Mode / tarif"),
-      enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
+      libellesCodes::libelleCode(enTexte::champ(_sejour, "mode_tarif")) + QStringLiteral(" · ") +
           montants::formatMontant(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))),
                                   devise)));
   l.push_back(hotelFicheClientScreen::pieceLibelleValeur(

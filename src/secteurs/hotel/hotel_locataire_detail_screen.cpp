@@ -13,6 +13,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -273,8 +274,9 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const double du = hotelCalculs::nombre(m.value(QStringLiteral("montant_du")));
   const double paye = hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")));
   const double deduit = hotelCalculs::nombre(m.value(QStringLiteral("deduit_garantie")));
-  textes->addWidget(elementsHotel::texte(enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + statut,
-                                         "titreLoyer", ligne, nullptr, true));
+  textes->addWidget(elementsHotel::texte(
+      enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + libellesCodes::libelleCode(statut),
+      "titreLoyer", ligne, nullptr, true));
   QString l1 = QStringLiteral("Dû ") + montants::formatFr(du) + QStringLiteral(" · Payé ") +
                montants::formatMontant(paye, devise);
   if (montants::centimes(deduit) > 0) l1 += QStringLiteral(" · dont garantie ") + montants::formatFr(deduit);

@@ -22,6 +22,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -265,7 +266,7 @@ void HotelLocatairesScreen::_remplirTable() {
                                 hotelLocatairesScreen::devise(l)),
         montants::formatMontant(_soldes.value(iu), hotelLocatairesScreen::devise(l)),
         QString::number(n),
-        enTexte::champ(l, "statut")};
+        libellesCodes::libelleCode(enTexte::champ(l, "statut"))};
     for (int j = 0; j < cellules.size(); ++j) {
       auto* item = new QTableWidgetItem(cellules.at(j));
       if (j == 4 && n > 0) {
@@ -451,7 +452,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     choixChambre->addItem(QString(), QString());
     for (const Row& c : chambres)
       choixChambre->addItem(enTexte::champ(c, "numero") + QStringLiteral(" · ") + enTexte::champ(c, "type") +
-                                QStringLiteral(" · ") + enTexte::champ(c, "statut"),
+                                QStringLiteral(" · ") +
+                                libellesCodes::libelleCode(enTexte::champ(c, "statut")),
                             enTexte::champ(c, "iu"));
     choixChambre->setPlaceholderText(QStringLiteral("Aucune"));
     choixChambre->setCurrentIndex(-1);
@@ -601,8 +603,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
               const QString statut = enTexte::champ(trouvee, "statut");
               const bool prise = statut == QLatin1String("occupee") || statut == QLatin1String("reservee") ||
                                  statut == QLatin1String("maintenance");
-              alerteChambre->setText(QStringLiteral("⚠ Cette chambre est déjà « ") + statut +
-                                     QStringLiteral(" »."));
+              alerteChambre->setText(QStringLiteral("⚠ Cette chambre est déjà « ") +
+                                     libellesCodes::libelleCode(statut) + QStringLiteral(" »."));
               alerteChambre->setVisible(prise);
               if (trouvee.isEmpty()) return;
               const QString type = enTexte::champ(trouvee, "type");

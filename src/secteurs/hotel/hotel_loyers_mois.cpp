@@ -112,8 +112,8 @@ Row tarifDe(const Row& chambre, const Rows& tarifs) {
 
 QString ratioTexte(double ratio) {
   const double arrondi = std::round(ratio);
-  if (std::abs(ratio - arrondi) < 1e-9) return QString::number(qint64(arrondi));
-  return QString::number(ratio, 'f', 1);
+  if (std::abs(ratio - arrondi) < 1e-9) return montants::formatQuantiteFr(arrondi);
+  return montants::formatFr(ratio, 1);
 }
 
 }  // namespace loyersMois

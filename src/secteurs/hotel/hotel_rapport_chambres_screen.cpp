@@ -22,6 +22,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -52,11 +53,10 @@ const QString kTache = QStringLiteral("État des chambres");
 const QColor kBleuFonce(0x0D, 0x47, 0xA1);
 constexpr int kLargeurTableau = 820;
 
+// A room with no state the report knows counts as free.
 QString libelle(const QString& s) {
-  if (s == QLatin1String("occupee")) return QStringLiteral("Occupée");
-  if (s == QLatin1String("reservee")) return QStringLiteral("Réservée");
-  if (s == QLatin1String("maintenance")) return QStringLiteral("Maintenance");
-  return QStringLiteral("Libre");
+  const QString l = libellesCodes::libelleCode(s);
+  return l == s ? libellesCodes::libelleCode(QStringLiteral("libre")) : l;
 }
 QColor couleur(const QString& s) {
   if (s == QLatin1String("occupee")) return {0xD3, 0x2F, 0x2F};
@@ -80,7 +80,7 @@ QString tarif(const Row& e) {
   const double p = hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")));
   if (montants::centimes(p) <= 0) return QStringLiteral("-");
   return montants::formatMontantDocument(p, enTexte::champ(e, "devise")) + QStringLiteral(" / ") +
-         enTexte::champ(e, "mode_tarif");
+         libellesCodes::libelleCode(enTexte::champ(e, "mode_tarif"));
 }
 QString ouTiret(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
 
@@ -553,7 +553,7 @@ QList<QStringList> HotelRapportChambresScreen::lignesExcel() const {
         e.value(QStringLiteral("retard")).toBool() ? QStringLiteral("OUI") : QString(),
         montants::formatFixe(hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")))),
         enTexte::champ(e, "devise"),
-        enTexte::champ(e, "mode_tarif"),
+        libellesCodes::libelleCode(enTexte::champ(e, "mode_tarif")),
         resa.isEmpty()
             ? QString()
             : resa + QStringLiteral(" (") +

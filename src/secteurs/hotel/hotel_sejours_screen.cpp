@@ -24,6 +24,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -254,8 +255,8 @@ QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
   const Row info = HotelService::checkoutInfoAvecConfig(s, _config);
   const double dep = lecteurNombre::champ(info, "depassement");
   if (!(dep > 0)) return QString();
-  return QStringLiteral("⚠ Dépassé de +") + montants::formatQuantiteFr(dep) + QLatin1Char(' ') +
-         enTexte::champ(s, "mode_tarif") + QStringLiteral(" (+") +
+  return QStringLiteral("⚠ Dépassé de +") +
+         libellesCodes::quantiteUnites(dep, enTexte::champ(s, "mode_tarif")) + QStringLiteral(" (+") +
          montants::formatMontant(lecteurNombre::champ(info, "supplement"), enTexte::champ(s, "devise")) +
          QLatin1Char(')');
 }
@@ -266,7 +267,8 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
   });
   textes->addWidget(elementsHotel::texte(
       QStringLiteral("Depuis ") + hotelSejoursScreen::partieDate(enTexte::champ(s, "date_entree")) +
-          QStringLiteral(" · ") + enTexte::champ(s, "mode_tarif") + QStringLiteral(" · ") +
+          QStringLiteral(" · ") + libellesCodes::libelleCode(enTexte::champ(s, "mode_tarif")) +
+          QStringLiteral(" · ") +
           montants::formatMontant(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
                                   enTexte::champ(s, "devise")),
       "sousTitreCarte", carte, "discret"));
@@ -320,8 +322,8 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
   textes->addWidget(elementsHotel::texte(
       hotelSejoursScreen::partieDate(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
           hotelSejoursScreen::partieDate(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
-          montants::formatQuantiteFr(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
-          QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
+          libellesCodes::quantiteUnites(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites"))),
+                                        enTexte::champ(s, "mode_tarif")) +
           QStringLiteral("\nToucher pour la fiche client"),
       "sousTitreCarte", carte, "discret"));
   // The room billed, then what the stay still owes, read where every screen reads it.
@@ -570,8 +572,7 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
                                                hotelCalculs::ecrireDate(horloge::maintenant()),
                                                QStringLiteral("Entree"), QStringLiteral("Sortie")) +
                    QStringLiteral("Duree facturee: ") +
-                   montants::formatQuantiteFr(lecteurNombre::champ(fait, "nb_unites")) + QLatin1Char(' ') +
-                   modeTarif;
+                   libellesCodes::quantiteUnites(lecteurNombre::champ(fait, "nb_unites"), modeTarif);
     if (depassement > 0)
       note +=
           QStringLiteral(" (dont depassement +") + montants::formatQuantiteFr(depassement) + QLatin1Char(')');

@@ -12,6 +12,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/reglement_du.h"
 #include "core/une_fois.h"
@@ -65,8 +66,8 @@ namespace {
 // A quantity in a line label: the labels are stored in the invoice and sent with it, in the writing
 // every device gives them (whole without decimals, else one decimal after a point).
 QString qteLibelle(double x) {
-  if (std::isfinite(x) && x == std::trunc(x)) return QString::number(x, 'f', 0);
-  return QString::number(x, 'f', 1);
+  if (!std::isfinite(x)) return montants::formatQuantiteFr(0);
+  return montants::formatQuantiteFr(x == std::trunc(x) ? x : std::round(x * 10) / 10);
 }
 
 QString jsonLignes(const QList<LigneFacture>& lignes) {
@@ -187,7 +188,7 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
   QList<hotelServiceFactures::LigneFacture> lignes{
       {QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
            hotelServiceFactures::qteLibelle(hotelServiceFactures::unites(s, config)) + QLatin1Char(' ') +
-           enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee")),
+           libellesCodes::libelleCode(enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee"))),
        chambre, devise}};
   double k = 0;
   hotelServiceFactures::ParDevise reglees;
@@ -310,7 +311,7 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
     lignes.append({enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
                        enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
                        hotelServiceFactures::qteLibelle(hotelServiceFactures::unites(s, config)) +
-                       QLatin1Char(' ') + enTexte::champ(s, "mode_tarif"),
+                       QLatin1Char(' ') + libellesCodes::libelleCode(enTexte::champ(s, "mode_tarif")),
                    chambre, ds});
     // A local stay row carries its own id: no lookup by `iu` for each of hundreds of stays.
     const qint64 idLocal = s.value(QStringLiteral("id")).toLongLong();

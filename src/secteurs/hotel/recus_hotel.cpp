@@ -3,6 +3,7 @@
 #include "core/en_texte.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -75,7 +76,8 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
   QString note =
       HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
       QStringLiteral("Sejour estime: ") + montants::formatMontant(total, devise) + QStringLiteral(" (") +
-      montants::formatQuantiteFr(unites) + QStringLiteral(" x ") + mode + QStringLiteral(")\n");
+      montants::formatQuantiteFr(unites) + QStringLiteral(" x ") + libellesCodes::libelleCode(mode) +
+      QStringLiteral(")\n");
   if (montants::centimes(acompte) > 0)
     note += QStringLiteral("Acompte verse: ") + montants::formatMontant(acompte, devise) + QLatin1Char('\n');
   note += QStringLiteral("RESTE ESTIME: ") + montants::formatMontant(reste, devise) +
@@ -100,8 +102,9 @@ QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode
                                         QStringLiteral("Arrivee prevue"), QStringLiteral("Depart prevu")) +
       QStringLiteral("Sejour estime: ") + montants::formatMontant(total, devise) + QStringLiteral(" (") +
       montants::formatQuantiteFr(e.value(QStringLiteral("unites")).toDouble()) + QStringLiteral(" x ") +
-      mode + QStringLiteral(")\n") + libelleAcompte + montants::formatMontant(acompte, devise) +
-      QStringLiteral("\nRESTE A PAYER: ") + montants::formatMontant(std::max(0.0, total - acompte), devise);
+      libellesCodes::libelleCode(mode) + QStringLiteral(")\n") + libelleAcompte +
+      montants::formatMontant(acompte, devise) + QStringLiteral("\nRESTE A PAYER: ") +
+      montants::formatMontant(std::max(0.0, total - acompte), devise);
 }
 
 }  // namespace recusHotel

@@ -14,6 +14,7 @@
 #include "core/en_texte.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -130,9 +131,10 @@ LignesRecu lignesLoyer(const Row& loc, double solde, const QString& datePaiement
 
 LignesRecu lignesGarantie(const Row& loc, double solde, const QString& motif, const QString& type,
                           double montant) {
-  const QString mot = type == QLatin1String("depot")         ? QStringLiteral("Dépôt")
-                      : type == QLatin1String("restitution") ? QStringLiteral("Restitution")
-                                                             : QStringLiteral("Déduction");
+  // Any other movement takes from the deposit.
+  const QString mot = libellesCodes::libelleCode(
+      type == QLatin1String("depot") || type == QLatin1String("restitution") ? type
+                                                                             : QStringLiteral("deduction"));
   LignesRecu l{{QStringLiteral("Type de mouvement"), mot, false},
                {QStringLiteral("Montant"), montantTexte(montant, loc), true}};
   if (!motif.isEmpty()) l.append({QStringLiteral("Motif"), motif, false});

@@ -15,6 +15,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
@@ -142,11 +143,12 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
     if (c == cumuls.end()) c = cumuls.insert(cumuls.end(), Cumul{devise});
     c->du += montants::centimes(lecteurNombre::champ(m, "montant_du"));
     c->paye += montants::centimes(lecteurNombre::champ(m, "montant_paye"));
-    table->ajouterLigne(
-        {enTexte::champ(m, "periode"), montants::formatFr(lecteurNombre::champ(m, "montant_du")),
-         montants::formatFr(lecteurNombre::champ(m, "montant_paye")),
-         montants::formatFr(lecteurNombre::champ(m, "deduit_garantie")),
-         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0), enTexte::champ(m, "statut")});
+    table->ajouterLigne({enTexte::champ(m, "periode"),
+                         montants::formatFr(lecteurNombre::champ(m, "montant_du")),
+                         montants::formatFr(lecteurNombre::champ(m, "montant_paye")),
+                         montants::formatFr(lecteurNombre::champ(m, "deduit_garantie")),
+                         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0),
+                         libellesCodes::libelleCode(enTexte::champ(m, "statut"))});
   }
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMarge));
   doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("HISTORIQUE DES LOYERS"), loc));
@@ -211,19 +213,18 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
   auto h = tableau({QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"),
                     QStringLiteral("Dont garantie"), QStringLiteral("Statut")},
                    1);
-  // The stored codes, as the ledger holds them.
   for (const Row& m : loyers)
     h->ajouterLigne({enTexte::champ(m, "periode"), montants::formatFr(lecteurNombre::champ(m, "montant_du")),
                      montants::formatFr(lecteurNombre::champ(m, "montant_paye")),
                      montants::formatFr(lecteurNombre::champ(m, "deduit_garantie")),
-                     enTexte::champ(m, "statut")});
+                     libellesCodes::libelleCode(enTexte::champ(m, "statut"))});
   doc->ajouterBloc(std::move(h));
 
   rubrique(*doc, 14, QStringLiteral("Mouvements de garantie"));
   auto g = tableau({QStringLiteral("Type"), QStringLiteral("Montant"), QStringLiteral("Motif")}, 1);
   for (const Row& m : garanties)
-    g->ajouterLigne({enTexte::champ(m, "type"), montants::formatFr(lecteurNombre::champ(m, "montant")),
-                     enTexte::champ(m, "motif")});
+    g->ajouterLigne({libellesCodes::libelleCode(enTexte::champ(m, "type")),
+                     montants::formatFr(lecteurNombre::champ(m, "montant")), enTexte::champ(m, "motif")});
   doc->ajouterBloc(std::move(g));
   doc->setTitre(QStringLiteral("SITUATION DU LOCATAIRE"));
   return doc;
@@ -308,7 +309,7 @@ QCoro::Task<> detailTranches(QPointer<HotelLocataireDetailScreen> ecran, Row moi
   if (!imprimer || !ecran) co_return;
   // Named first: GCC 12 destroys the temporaries of an awaited call twice.
   const QString date = enTexte::champ(mois, "date_paiement");
-  const QString statut = enTexte::champ(mois, "statut");
+  const QString statut = libellesCodes::libelleCode(enTexte::champ(mois, "statut"));
   co_await ecran->_recuLoyer(date, periode, statut, lecteurNombre::champ(mois, "deduit_garantie"), du, paye,
                              reste);
 }

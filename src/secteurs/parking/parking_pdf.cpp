@@ -85,13 +85,6 @@ class Qr : public BlocPdf {
   DessinCode _dessin;
 };
 
-// A stored amount as the ticket prints it: a number in its plain writing (5000.0), text as it is.
-QString texteBrut(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-    return montants::formatSimple(v.toDouble());
-  return v.toString();
-}
-
 QString ouDefaut(const Row& r, const char* cle, const QString& defaut) {
   const QVariant v = r.value(QLatin1String(cle));
   return v.isValid() && !v.isNull() ? v.toString() : defaut;
@@ -124,10 +117,10 @@ QByteArray ParkingPdf::genererTicketEntree(const Row& ticket) {
     if (!v.isEmpty()) parkingPdf::cleValeur(doc, QString::fromUtf8(libelle), v);
   }
   const QVariant paye = ticket.value(QStringLiteral("montant_paye"));
-  if (montants::centimes(lecteurNombre::valeur(paye).value_or(0)) > 0) {
+  if (const double montant = lecteurNombre::valeur(paye).value_or(0); montants::centimes(montant) > 0) {
     doc.ajouter<FiletPdf>();
     QString valeur =
-        parkingPdf::texteBrut(paye) + QLatin1Char(' ') + ticket.value(QStringLiteral("devise")).toString();
+        montants::formatMontantDocument(montant, ticket.value(QStringLiteral("devise")).toString());
     const QString mode = ticket.value(QStringLiteral("mode_paiement")).toString();
     if (!mode.isEmpty()) valeur += QStringLiteral(" - ") + mode;
     parkingPdf::cleValeur(doc, QStringLiteral("PAYE (forfait)"), valeur);

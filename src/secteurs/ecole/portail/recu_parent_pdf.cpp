@@ -220,7 +220,7 @@ QByteArray produire(const Document& d) {
   tableauRecuParent(detail, QColor(0x1F, 0x4F, 0xB0));
   for (const QJsonObject& l : r.lignes)
     detail.ajouterLigne({noEmoji(l.value(QStringLiteral("produit"))),
-                         montants::formatFixe(num(l.value(QStringLiteral("pv"))), 2),
+                         montants::formatFr(num(l.value(QStringLiteral("pv"))), 2),
                          texteRecuParent(l.value(QStringLiteral("devise")))});
   doc.ajouter<EspacePdf>(6);
   for (const auto& [devise, total] : r.totaux())
@@ -250,9 +250,9 @@ QByteArray produire(const Document& d) {
     for (const QJsonObject& s : gardees) {
       const QString devise = texteRecuParent(s.value(QStringLiteral("devise")));
       const double du = num(s.value(QStringLiteral("du"))), paye = num(s.value(QStringLiteral("paye")));
-      sit.ajouterLigne({noEmoji(s.value(QStringLiteral("libelle"))), montants::formatFixe(du, 2),
-                        montants::formatFixe(paye, 2),
-                        montants::formatFixe(num(s.value(QStringLiteral("solde"))), 2), devise});
+      sit.ajouterLigne({noEmoji(s.value(QStringLiteral("libelle"))), montants::formatFr(du, 2),
+                        montants::formatFr(paye, 2),
+                        montants::formatFr(num(s.value(QStringLiteral("solde"))), 2), devise});
       ajouterParDevise(dus, devise, du);
       ajouterParDevise(payes, devise, paye);
     }
@@ -260,9 +260,9 @@ QByteArray produire(const Document& d) {
     for (int i = 0; i < dus.size(); ++i) {
       const double du = dus[i].second, paye = payes[i].second;
       doc.ajouter<TextePdf>(QStringLiteral("Total ") + dus[i].first + QStringLiteral(" :  Dû ") +
-                                montants::formatFixe(du, 2) + QStringLiteral("  -  Payé ") +
-                                montants::formatFixe(paye, 2) + QStringLiteral("  -  Solde ") +
-                                montants::formatFixe(du - paye, 2),
+                                montants::formatFr(du, 2) + QStringLiteral("  -  Payé ") +
+                                montants::formatFr(paye, 2) + QStringLiteral("  -  Solde ") +
+                                montants::formatFr(du - paye, 2),
                             StylePdf{11, true, false, Qt::black, AlignementPdf::droite});
     }
     doc.ajouter<EspacePdf>(16);
