@@ -29,23 +29,7 @@ class DeuxPostesCles : public SyncTest {
   static void attendreRepos() { synchroPostes::attendreRepos(); }
 
   void ouvrirPoste(const QString& dossierPoste, const QString& utilisateur) {
-    attendreRepos();
-    // Its timers stopped first: a pass they started while the next file opens would run on unseen,
-    // its flag cleared by the reset below, into the next test.
-    AutoSyncService::instance().reinitialiser();
-    DatabaseService::instance().close();
-    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
-    PreferencesStore::instance().ouvrir();
-    const bool neuf = !QFile::exists(chemins::cheminBase());
-    if (neuf)
-      ouvrirBasePrete();
-    else
-      attendre(DatabaseService::instance().init());
-    DatabaseService::viderCacheColonnes();
-    AutoSyncService::instance().reinitialiser();
-    JournalPullService::instance().reinitialiser();
-    RefsPullService::instance().reinitialiser();
-    if (neuf) preparerPoste(utilisateur);
+    if (synchroPostes::ouvrir(dossierPoste, [this] { ouvrirBasePrete(); })) preparerPoste(utilisateur);
   }
   void posteA() { ouvrirPoste(dossier(), QStringLiteral("1")); }
   void posteB() { ouvrirPoste(_dossierB.path(), QStringLiteral("2")); }

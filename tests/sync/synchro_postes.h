@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QFile>
+#include <functional>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
 #include "support/fixtures.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
@@ -12,6 +18,28 @@ namespace synchroPostes {
 inline void attendreRepos() {
   epuiserEvenements();
   EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+}
+
+// Opens the device of `dossier` as a start does, its engine's state forgotten; `baseNeuve` makes the
+// base of a device opened for the first time. True for such a device.
+inline bool ouvrir(const QString& dossier, const std::function<void()>& baseNeuve) {
+  attendreRepos();
+  // Timers stopped first: a pass they started while the file opens would run on unseen, its flag
+  // cleared by the reset below, into the next test.
+  AutoSyncService::instance().reinitialiser();
+  DatabaseService::instance().close();
+  qputenv("MERUVA_DONNEES", dossier.toUtf8());
+  PreferencesStore::instance().ouvrir();
+  const bool neuf = !QFile::exists(chemins::cheminBase());
+  if (neuf)
+    baseNeuve();
+  else
+    attendre(DatabaseService::instance().init());
+  DatabaseService::viderCacheColonnes();
+  AutoSyncService::instance().reinitialiser();
+  JournalPullService::instance().reinitialiser();
+  RefsPullService::instance().reinitialiser();
+  return neuf;
 }
 
 // Only its pulls: the device acts before its own push has gone.

@@ -99,21 +99,7 @@ class DeuxPostes : public TestServeurEssai {
   static void attendreRepos() { synchroPostes::attendreRepos(); }
 
   void ouvrirPoste(const QString& dossierPoste) {
-    attendreRepos();
-    // Timers stopped first: a pass they started while the file opens would run on unseen.
-    AutoSyncService::instance().reinitialiser();
-    DatabaseService::instance().close();
-    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
-    PreferencesStore::instance().ouvrir();
-    if (!QFile::exists(chemins::cheminBase())) {
-      ouvrirBasePrete();
-    } else {
-      attendre(DatabaseService::instance().init());
-    }
-    DatabaseService::viderCacheColonnes();
-    AutoSyncService::instance().reinitialiser();
-    JournalPullService::instance().reinitialiser();
-    RefsPullService::instance().reinitialiser();
+    synchroPostes::ouvrir(dossierPoste, [this] { ouvrirBasePrete(); });
   }
   void posteA() { ouvrirPoste(dossier()); }
   void posteB() { ouvrirPoste(_dossierB.path()); }

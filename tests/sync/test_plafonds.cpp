@@ -68,19 +68,7 @@ class Plafonds : public TestServeurEssai {
   }
 
   void ouvrirPoste(const QString& dossierPoste) {
-    synchroPostes::attendreRepos();
-    AutoSyncService::instance().reinitialiser();
-    DatabaseService::instance().close();
-    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
-    PreferencesStore::instance().ouvrir();
-    if (!QFile::exists(chemins::cheminBase()))
-      ouvrirBasePrete();
-    else
-      attendre(DatabaseService::instance().init());
-    DatabaseService::viderCacheColonnes();
-    AutoSyncService::instance().reinitialiser();
-    JournalPullService::instance().reinitialiser();
-    RefsPullService::instance().reinitialiser();
+    synchroPostes::ouvrir(dossierPoste, [this] { ouvrirBasePrete(); });
   }
   void posteA() { ouvrirPoste(dossier()); }
   void posteB() { ouvrirPoste(_dossierB.path()); }

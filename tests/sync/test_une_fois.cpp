@@ -168,20 +168,7 @@ class UneFois : public TestServeurEssai {
     posteA();
   }
   void ouvrirPoste(const QString& dossierPoste) {
-    attendreRepos();
-    // Timers stopped first: a pass they started while the file opens would run on unseen.
-    AutoSyncService::instance().reinitialiser();
-    DatabaseService::instance().close();
-    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
-    PreferencesStore::instance().ouvrir();
-    if (!QFile::exists(chemins::cheminBase()))
-      ouvrirBasePrete();
-    else
-      attendre(DatabaseService::instance().init());
-    DatabaseService::viderCacheColonnes();
-    AutoSyncService::instance().reinitialiser();
-    JournalPullService::instance().reinitialiser();
-    RefsPullService::instance().reinitialiser();
+    synchroPostes::ouvrir(dossierPoste, [this] { ouvrirBasePrete(); });
   }
   void posteA() { ouvrirPoste(dossier()); }
   void posteB() { ouvrirPoste(_dossierB.path()); }
@@ -441,6 +428,21 @@ class UneFois : public TestServeurEssai {
           .value(QStringLiteral("n"))
           .toInt();
     });
+  }
+
+  // Trip C-7 to Goma running on the current device, its seat A1 free and already sent.
+  void siegeA1Libre() {
+    for (const auto& [cle, valeur] :
+         {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
+      PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
+    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"},
+                                                  {"etat", "Disponible"},
+                                                  {"occupant", ""},
+                                                  {"iu", "S-A1"},
+                                                  {"idm", _idm},
+                                                  {"id_suc", _idSuc},
+                                                  {"status", "0"},
+                                                  {"etat_sync", "ok"}});
   }
 
   // Hotel invoices HF1 and HF2 of 90 USD, the same on both devices; B's still to send when `aEnvoyerSurB`.
@@ -915,17 +917,7 @@ TEST_F(UneFois, UnSiegeNEstVenduQuUneFois) {
   deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
   for (const bool surA : {false, true}) {
     surA ? posteA() : posteB();
-    for (const auto& [cle, valeur] :
-         {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
-      PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
-    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"},
-                                                  {"etat", "Disponible"},
-                                                  {"occupant", ""},
-                                                  {"iu", "S-A1"},
-                                                  {"idm", _idm},
-                                                  {"id_suc", _idSuc},
-                                                  {"status", "0"},
-                                                  {"etat_sync", "ok"}});
+    siegeA1Libre();
   }
   const auto vendre = [&](const QString& nom) {
     const Row siege = db().rawQuery(QStringLiteral("SELECT * FROM sieges_engins WHERE iu = 'S-A1'")).value(0);
@@ -2129,17 +2121,7 @@ TEST_F(UneFois, HorsLigneLeSiegeVenduDeuxFoisNeCompteQuUnBilletPartout) {
   deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"), true);
   for (int n = 1; n <= 3; ++n) {
     poste(n);
-    for (const auto& [cle, valeur] :
-         {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
-      PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
-    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"},
-                                                  {"etat", "Disponible"},
-                                                  {"occupant", ""},
-                                                  {"iu", "S-A1"},
-                                                  {"idm", _idm},
-                                                  {"id_suc", _idSuc},
-                                                  {"status", "0"},
-                                                  {"etat_sync", "ok"}});
+    siegeA1Libre();
   }
   const auto vendre = [&](const QString& nom) {
     const Row siege = db().rawQuery(QStringLiteral("SELECT * FROM sieges_engins WHERE iu = 'S-A1'")).value(0);
