@@ -23,6 +23,7 @@
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/document_genere.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
@@ -223,6 +224,41 @@ TEST_F(Plafonds, HorsLigneLeSecondRemboursementEstUnConflitListe) {
     EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
               QStringLiteral("Caissier 1"));
   }
+}
+
+// The account server contract's list of ceilings, as the code's list makes it.
+QString lignesEnMots(const plafonds::Lignes& l) {
+  QStringList filtre;
+  for (const auto& [colonne, admises] : l.filtre) {
+    // "a|b" one of them, "" also empty, "!a" anything but: in words, a table cell holds no "|".
+    QString a = QString::fromUtf8(admises);
+    const bool sauf = a.startsWith(QLatin1Char('!'));
+    if (sauf) a.remove(0, 1);
+    QStringList valeurs;
+    for (const QString& v : a.split(QLatin1Char('|')))
+      valeurs << (v.isEmpty() ? QStringLiteral("vide") : QStringLiteral("« %1 »").arg(v));
+    filtre << QStringLiteral("`%1` %2 %3")
+                  .arg(QLatin1String(colonne), sauf ? QStringLiteral("≠") : QStringLiteral("="),
+                       valeurs.join(QStringLiteral(" ou ")));
+  }
+  return QStringLiteral("`%1` (%2), `%3` par `%4`%5")
+      .arg(QLatin1String(l.table), filtre.join(QStringLiteral(", ")), QLatin1String(l.montant),
+           QLatin1String(l.chose),
+           l.devise ? QStringLiteral(" en `%1`").arg(QLatin1String(l.devise)) : QString());
+}
+
+QString tablePlafonds() {
+  QString t = QStringLiteral("| Plafond | Tirages | Plafond de la chose | Refus |\n|---|---|---|---|\n");
+  for (const plafonds::Plafond& p : plafonds::plafonds())
+    t += QStringLiteral("| `%1` : %2 | %3 | %4 | « %5 … » |\n")
+             .arg(QLatin1String(p.nom), QString::fromUtf8(p.libelle), lignesEnMots(p.tirages),
+                  lignesEnMots(p.plafond), QString::fromUtf8(p.depasse));
+  return t;
+}
+
+TEST(ToutCeQuiAUnPlafond, LeContratDuServeurLesListeCommeLeCode) {
+  documentGenere::verifier(QStringLiteral("docs/serveur_de_compte.md"), QStringLiteral("plafonds"),
+                           tablePlafonds());
 }
 
 }  // namespace
