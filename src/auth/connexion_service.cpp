@@ -4,12 +4,12 @@
 
 #include "auth/contexte_connexion.h"
 #include "auth/mot_de_passe_local.h"
-#include "core/recopies_reglages.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/fidelite_cles.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/recopies_reglages.h"
 #include "core/taches.h"
 
 const QString ConnexionService::kChemin = QStringLiteral("/meruva/mob/signin.php");

@@ -394,7 +394,8 @@ QCoro::Task<bool> AppercuVentes::traiterEnregistrement(QString client, QString t
       marquerTraitement(false);
       co_return false;
     }
-    if (r.dejaFaite) Avis::info(QString::fromUtf8(operationUnique::kDejaFaite), Avis::kDureeLongueMs, window());
+    if (r.dejaFaite)
+      Avis::info(QString::fromUtf8(operationUnique::kDejaFaite), Avis::kDureeLongueMs, window());
     // The ledger steps follow the recorded sale; none of them can undo it.
     VenteFidelite v = fideliteVente::venteEnregistree(r, p, client, telephone, quand, enLigne());
     v.remiseTypee = lecteurNombre::lire(s.remise).value_or(0);

@@ -100,43 +100,45 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
   }
 
   if (f.medical) {
-    auto lecture = _api(QStringLiteral("get_ventes"), {{"idm", p.idm}, {"idsuc", p.idSuc}, {"facture", p.id}});
+    auto lecture =
+        _api(QStringLiteral("get_ventes"), {{"idm", p.idm}, {"idsuc", p.idSuc}, {"facture", p.id}});
     const QJsonValue panier = co_await std::move(lecture);
     QStringList produits;
     for (const QJsonValue& l : panier.toArray())
       produits << l.toObject().value("produit").toVariant().toString();
-    etapes.append({QStringLiteral("delete_ventes_by_status"), {{"idm", p.idm},
-                                                               {"idsuc", p.idSuc},
-                                                               {"facture", p.id},
-                                                               {"compenser_stock", "oui"},
-                                                               {"facture_ref", facture}}});
-    etapes.append({QStringLiteral("add_vente"),
-                   {{QStringLiteral("data"), ligneJsonEnLigne(ecritureVente::ligneConsultation(
-                                                 ecritureVente::Regles::finalisation(), m, s, p, produits,
-                                                 facture, f.maintenant, f.heure, f.idPatient,
-                                                 f.idConsultation))}}});
+    etapes.append({QStringLiteral("delete_ventes_by_status"),
+                   {{"idm", p.idm},
+                    {"idsuc", p.idSuc},
+                    {"facture", p.id},
+                    {"compenser_stock", "oui"},
+                    {"facture_ref", facture}}});
+    etapes.append(
+        {QStringLiteral("add_vente"),
+         {{QStringLiteral("data"), ligneJsonEnLigne(ecritureVente::ligneConsultation(
+                                       ecritureVente::Regles::finalisation(), m, s, p, produits, facture,
+                                       f.maintenant, f.heure, f.idPatient, f.idConsultation))}}});
     etapes.append({QStringLiteral("insert_patient"),
                    ecritureVente::fichePatient(ecritureVente::Regles::finalisation(), m, s, p, f.idPatient,
                                                f.idConsultation)});
     res.iup = f.idPatient;
   } else if (secteursCaisse::listeB(p.secteur)) {
-    etapes.append(
-        {QStringLiteral("upsert_client_vente"),
-         {{"client", s.client},
-          {"idm", p.idm},
-          {"id_suc", p.idSuc},
-          {"clients_pre", p.clientsPre},
-          {"regle_en_totalite", ::montants::centimes(m.encaisse()) == ::montants::centimes(m.net) ? "1" : "0"},
-          {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
-          {"montant_paye_facture", f.enDeviseClient(m, m.encaisse(), p.taux)},
-          {"montant_restant", f.enDeviseClient(m, m.reste, p.taux)},
-          {"date_depot", f.jour},
-          {"status_commande", f.etatCommande},
-          {"numero_ticket", facture},
-          {"date_retrait", f.dateRetrait},
-          {"description", s.detail},
-          {"tel", s.telephone},
-          {"iu", f.cleVente}}});
+    etapes.append({QStringLiteral("upsert_client_vente"),
+                   {{"client", s.client},
+                    {"idm", p.idm},
+                    {"id_suc", p.idSuc},
+                    {"clients_pre", p.clientsPre},
+                    {"regle_en_totalite",
+                     ::montants::centimes(m.encaisse()) == ::montants::centimes(m.net) ? "1" : "0"},
+                    {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
+                    {"montant_paye_facture", f.enDeviseClient(m, m.encaisse(), p.taux)},
+                    {"montant_restant", f.enDeviseClient(m, m.reste, p.taux)},
+                    {"date_depot", f.jour},
+                    {"status_commande", f.etatCommande},
+                    {"numero_ticket", facture},
+                    {"date_retrait", f.dateRetrait},
+                    {"description", s.detail},
+                    {"tel", s.telephone},
+                    {"iu", f.cleVente}}});
   }
 
   const ChampsAppercu liberer{{"serveur", "no"}, {"idm", p.idm}, {"idsuc", p.idSuc}, {"iu", p.tableIu}};
@@ -174,7 +176,8 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
   }
 
   try {
-    res.dejaFaite = operationUnique::dejaFaite(co_await finalisationEnLigne::envoyer(p, facture, etapes, etat));
+    res.dejaFaite =
+        operationUnique::dejaFaite(co_await finalisationEnLigne::envoyer(p, facture, etapes, etat));
   } catch (const ErreurMeruva& e) {
     if (e.message() != finalisationEnLigne::kClientInconnu) throw;
     res.refus = e.message();

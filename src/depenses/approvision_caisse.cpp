@@ -339,9 +339,9 @@ QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
     Row contenu = ligne;
     contenu.remove(QStringLiteral("iu"));
     const QString e = operationUnique::empreinte(
-        kChemin,
-        {{QStringLiteral("data"),
-          QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(contenu)).toJson(QJsonDocument::Compact))}});
+        kChemin, {{QStringLiteral("data"),
+                   QString::fromUtf8(
+                       QJsonDocument(QJsonObject::fromVariantMap(contenu)).toJson(QJsonDocument::Compact))}});
     co_await operationUnique::ecrireSansCle(kChemin, std::move(champs), e, kDelaiMs);
     co_return;
   }

@@ -329,7 +329,8 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
       const bool deja = co_await enUnAppel(ctx, enTexte::valeur(ligne.value(QStringLiteral("id_suc"))),
                                            empreinte.join(QLatin1Char('|')), std::move(etapes));
       if (deja)
-        co_return IssueDepense{IssueDepense::Nature::Enregistree, QString::fromUtf8(operationUnique::kDejaFaite)};
+        co_return IssueDepense{IssueDepense::Nature::Enregistree,
+                               QString::fromUtf8(operationUnique::kDejaFaite)};
       co_return IssueDepense{IssueDepense::Nature::Enregistree,
                              QStringLiteral("Dépense enregistrée sur le serveur")};
     }

@@ -256,8 +256,9 @@ TEST_F(PaiementsAbonnesTest, EnLigneLeServeurRepartitCommeLePoste) {
   QStringList champs;
   for (const auto& ch : r.champs) champs << ch.first;
   champs.sort();
-  QStringList attendus{"action", "idm", "id_suc", "iu_client", "nom_client", "tel_client", "date_operation",
-                       "heure", "user", "id_user", "mode_paiement", "montants", "poste"};
+  QStringList attendus{"action",         "idm",   "id_suc", "iu_client", "nom_client",    "tel_client",
+                       "date_operation", "heure", "user",   "id_user",   "mode_paiement", "montants",
+                       "poste"};
   attendus.sort();
   EXPECT_EQ(champs, attendus);
   EXPECT_EQ(r.valeur("montants"), R"({"USD":25.0})");

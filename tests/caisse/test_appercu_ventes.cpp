@@ -774,7 +774,8 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemise) {
 TEST_F(EcranCaisse, EnLigneVenteCoupeeFaiteUneFois) {
   pref("internet_only", "oui");
   const auto compte = [this](const char* sql) {
-    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql).first().first().toInt(); });
+    return serveurEssai().avecBase(
+        [&](ConnexionSqlite& b) { return b.rawQuery(sql).first().first().toInt(); });
   };
   const auto etat = [&] {
     return QStringLiteral("payées %1, remises %2, journal %3, clients %4")

@@ -196,8 +196,8 @@ TEST_F(PaiementFrais, PayeEnregistreDeboutEnBout) {
   QStringList nomsEtape;
   for (const auto& c : recs[0].champs) nomsEtape << c.first;
   // A step of one call, as the route reads it: its fields by name, then the firm, the call's.
-  EXPECT_EQ(nomsEtape, (QStringList{"action", "annee", "devise", "facture", "frais_code", "frais_label", "id_suc",
-                                    "matricule", "mode", "montant", "telephone", "token", "idm"}));
+  EXPECT_EQ(nomsEtape, (QStringList{"action", "annee", "devise", "facture", "frais_code", "frais_label",
+                                    "id_suc", "matricule", "mode", "montant", "telephone", "token", "idm"}));
   EXPECT_EQ(recs[0].valeur("montant"), "10.01");
   EXPECT_EQ(recs[0].valeur("devise"), "fc");  // the school's wording, unchanged
   EXPECT_EQ(recs[0].valeur("mode"), "Orange Money");
@@ -331,7 +331,8 @@ TEST_F(PaiementFrais, EnregistrementRefuseResteRegle) {
   scenarioPaiementSms(serveurEssai(), "accepte", 0);
   ServeurEssai* serveur = &serveurEssai();
   serveurEssai().setIntercepteur([serveur](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (etapesRecues({r}).value(0).valeur(QStringLiteral("action")) == QLatin1String("enregistrer_paiement_frais"))
+    if (etapesRecues({r}).value(0).valeur(QStringLiteral("action")) ==
+        QLatin1String("enregistrer_paiement_frais"))
       return ReponseHttp::json(QJsonObject{{"status", "error"}});
     (void)serveur;
     return std::nullopt;

@@ -20,7 +20,8 @@ class EcrituresEnLigne : public TestServeurEssai {
     p.setString("internet_only", "oui");
   }
   int compter(const QString& sql) {
-    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql).first().first().toInt(); });
+    return serveurEssai().avecBase(
+        [&](ConnexionSqlite& b) { return b.rawQuery(sql).first().first().toInt(); });
   }
 };
 

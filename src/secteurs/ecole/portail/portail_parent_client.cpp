@@ -3,12 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QtDebug>
 #include <QRegularExpression>
+#include <QtDebug>
 
 #include "auth/connexion_parent.h"
-#include "core/json_brut.h"
 #include "core/erreur.h"
+#include "core/json_brut.h"
 #include "core/lecteur_nombre.h"
 #include "core/operation_unique.h"
 #include "core/serveur_client.h"
@@ -96,7 +96,7 @@ QCoro::Task<ReponsePortail> PortailParentClient::connecte(QString action, QStrin
 }
 
 QCoro::Task<bool> PortailParentClient::ecrireUneFois(QString action, QString telephone, Champs champs,
-                                                    QString cle, int delaiMs) {
+                                                     QString cle, int delaiMs) {
   ChampsFormulaire etape;
   etape.append(qMakePair(QStringLiteral("action"), action));
   etape.append(qMakePair(QStringLiteral("telephone"), telephone));
