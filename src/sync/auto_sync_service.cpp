@@ -104,6 +104,7 @@ AutoSyncService::AutoSyncService()
 }
 
 void AutoSyncService::reinitialiser() {
+  ++_generation;
   for (Minuterie* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage,
                        _timerReparation, _timerFinImport, _timerReception, _timerRetour})
     t->arreter();
@@ -215,6 +216,7 @@ QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
     co_return;
   }
   _passeEnCours = true;
+  const quint64 generation = _generation;
   PreferencesStore& prefs = PreferencesStore::instance();
   try {
     if (!prefs.estOuvert()) prefs.ouvrir();
@@ -247,16 +249,17 @@ QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
   std::exception_ptr erreur;
   try {
     co_await passe(prefs.texte(QStringLiteral("idm")), prefs.texte(QStringLiteral("idsuc")),
-                   prefs.texte(QStringLiteral("secteur")));
+                   prefs.texte(QStringLiteral("secteur")), generation);
   } catch (...) {
     erreur = std::current_exception();
   }
-  co_await fermerPasse();
+  co_await fermerPasse(generation);
   if (erreur) std::rethrow_exception(erreur);
 }
 
-QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur) {
+QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur, quint64 generation) {
   const bool joignable = co_await _ping();
+  if (generation != _generation) co_return;
   log(QStringLiteral("syncNow: présence internet = ") +
       (joignable ? QStringLiteral("OUI (serveur joignable)") : QStringLiteral("NON (serveur injoignable)")));
   if (!joignable) {
@@ -270,6 +273,7 @@ QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur
   QStringList resumeLog;  // registry order
   bool envoye = false;
   for (const FicheSync& entree : registreSync::pourSecteur(secteur)) {
+    if (generation != _generation) co_return;
     if (_arretDemande) {
       resume.insert(entree.label, QStringLiteral("Annulé"));
       resumeLog << entree.label + QStringLiteral(": Annulé");
@@ -294,6 +298,7 @@ QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur
     resume.insert(entree.label, issue);
     if (issue != QStringLiteral("À jour")) resumeLog << entree.label + QStringLiteral(": ") + issue;
   }
+  if (generation != _generation) co_return;
   publier({.clearTableEnCours = true, .resumeParTable = resume});
 
   _echecs = 0;
@@ -316,7 +321,8 @@ QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur
   }
 }
 
-QCoro::Task<> AutoSyncService::fermerPasse() {
+QCoro::Task<> AutoSyncService::fermerPasse(quint64 generation) {
+  if (generation != _generation) co_return;
   _passeEnCours = false;
   publier({.running = false});
   co_await refreshCounts();

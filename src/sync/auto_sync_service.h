@@ -201,8 +201,8 @@ class AutoSyncService : public QObject {
   void _echec();
   void lancerTick();
   QString _lireBuild();
-  QCoro::Task<> passe(QString idm, QString idsuc, QString secteur);
-  QCoro::Task<> fermerPasse();
+  QCoro::Task<> passe(QString idm, QString idsuc, QString secteur, quint64 generation);
+  QCoro::Task<> fermerPasse(quint64 generation);
   QCoro::Task<> attendreFinDePasse();
   int recompterQuarantaine(Executor& db);
   bool aBrancheCol(const QString& table) const { return _brancheCol.value(table, true); }
@@ -227,6 +227,9 @@ class AutoSyncService : public QObject {
   bool _lienAttendu = false;
   int _echecs = 0;
   int _passes = 0;
+  // Moved by reinitialiser(): a pass begun before it stops at its next table and leaves the new
+  // run's state alone, so that it never sends a replaced file's rows nor ends a later pass.
+  quint64 _generation = 0;
   QDateTime _finBackoff;
   QDateTime _dernierEchec;
   QDateTime _dernierRetour;

@@ -190,6 +190,30 @@ TEST_F(Moteur, UnePasseDemandeePendantUneAutreEnvoieCeQuiAEteEcritAvant) {
   finirPasse();
 }
 
+// A pass begun before the engine was reset (a replaced database file, the next test) sends nothing
+// after it and leaves the new run's state alone.
+TEST_F(Moteur, UnePasseCommenceeAvantLaReinitialisationNEnvoiePlusRien) {
+  auto retenue = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setComportement(kCheminPingEssai, {.fois = 1, .retenue = retenue});
+  bool fini = false;
+  auto ancienne = [](bool& fin) -> QCoro::Task<> {
+    co_await moteur().syncNow();
+    fin = true;
+  }(fini);
+  ASSERT_TRUE(attendreQue([this] { return !serveurEssai().requetesRecues(kCheminPingEssai).isEmpty(); }));
+  moteur().reinitialiser();
+  const qint64 id = vente();
+  *retenue = false;
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_TRUE(lots().isEmpty());
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("no"));
+  EXPECT_FALSE(moteur().passeEnCours());
+
+  attendre(moteur().syncNow());
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("ok"));
+  EXPECT_FALSE(moteur().passeEnCours());
+}
+
 // The batch of a send the device gave up on (timed out, or the device killed) is stored by the server
 // only after the row was changed and sent again: the server keeps the later copy.
 TEST_F(Moteur, UnLotAbandonneQuiArriveApresLaCopieSuivanteNeLaRemplacePas) {
