@@ -2,7 +2,10 @@
 #  - SQL: a SUM over a money column in a statement that neither groups by a currency column nor
 #    filters on one;
 #  - C++: `x += <row read of a money column>` (or of a local just read from one) into one variable,
-#    not keyed by currency.
+#    not keyed by currency;
+#  - C++: sums per currency made by hand instead of by the core type monnaie::Sommes (core/monnaie.h),
+#    which keeps each currency apart in whole cents: a pair's `.second +=` (a list of pairs looked up
+#    by key), or a type of its own named `...ParDevise`.
 # A place that is per currency or converted for a reason stands in SommesDevisesPermises.txt as
 # `file|text of its line|why`.
 #   cmake -DRACINE=<source folder> -P RegleSommesDevises.cmake
@@ -87,11 +90,18 @@ foreach(fichier IN LISTS rsd_fichiers)
       string(REGEX REPLACE "[ \t]*=.*" "" lue "${lue}")
       list(APPEND recentes "${numero}:${lue}")
     endif()
+    if(code MATCHES "(^|[^A-Za-z0-9_])(using|struct|class)[ \t]+[A-Za-z0-9_]*ParDevise([^A-Za-z0-9_]|$)")
+      list(APPEND trouvees "${numero}|type par devise hors de monnaie::Sommes|${l}")
+    endif()
     if(NOT code MATCHES "^([^=]*)\\+=(.*)$")
       continue()
     endif()
     set(gauche "${CMAKE_MATCH_1}")
     set(droite "${CMAKE_MATCH_2}")
+    if(gauche MATCHES "(\\.|->)second[ \t]*$")
+      list(APPEND trouvees "${numero}|somme par clé à la main|${l}")
+      continue()
+    endif()
     # Keyed by currency (a map entry) or naming it: per currency.
     if(gauche MATCHES "[{}]" OR code MATCHES "devise|QStringLiteral\\(\" |QLatin1")
       continue()
@@ -131,5 +141,5 @@ endforeach()
 list(REMOVE_DUPLICATES rsd_fautes)
 list(LENGTH rsd_fichiers n)
 regle_verdict("${rsd_fautes}" "Sommes d'argent sans devise"
-              "Additionner par devise (GROUP BY devise, devise = ?, une table par devise) ou convertir ; sinon, justifier la ligne dans cmake/SommesDevisesPermises.txt."
+              "Additionner par devise (monnaie::Sommes, GROUP BY devise, devise = ?) ou convertir ; sinon, justifier la ligne dans cmake/SommesDevisesPermises.txt."
               "Aucune somme d'argent sans devise" ${n})

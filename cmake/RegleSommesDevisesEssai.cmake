@@ -19,7 +19,9 @@ function(essai_rsd_sain)
        "Rows n = db.rawQuery(\"SELECT SUM(qte) AS n, COUNT(*) FROM ventes\");\n"
        "for (const Row& r : a) parDevise[r.value(QStringLiteral(\"devise\")).toString()] += r.value(QStringLiteral(\"t\")).toDouble();\n"
        "libelle += QStringLiteral(\" Total \") + x;\n"
-       "seul += r.value(QStringLiteral(\"montant\")).toDouble();  // allowed below\n")
+       "seul += r.value(QStringLiteral(\"montant\")).toDouble();  // allowed below\n"
+       "monnaie::Sommes t;\n"
+       "for (const Row& r : a) t.ajouter(r.value(QStringLiteral(\"devise\")).toString(), r.value(QStringLiteral(\"montant\")).toDouble());\n")
   file(WRITE "${permis}" "src/secteurs/ecole/frais.cpp|seul +=|one card, one currency\n")
 endfunction()
 
@@ -37,6 +39,10 @@ set(cas
     "src/secteurs/hopital/b.cpp|Rows r = db.rawQuery(\"SELECT devise, COALESCE(SUM(tot_pv - remise), 0) FROM ventes\")\\n|src/secteurs/hopital/b.cpp:1: SUM sans devise"
     "src/secteurs/change/c.cpp|const double m = montant(l.value(QStringLiteral(\"montant\")))\\ntotal += m\\n|src/secteurs/change/c.cpp:2: cumul sans devise"
     "src/secteurs/change/d.cpp|  s += m(\"salaire\")\\n|src/secteurs/change/d.cpp:1: cumul sans devise"
-    "src/secteurs/ecole/frais.cpp|seul2 += r.value(QStringLiteral(\"paye\")).toDouble()\\n|src/secteurs/ecole/frais.cpp:1: cumul sans devise")
+    "src/secteurs/ecole/frais.cpp|seul2 += r.value(QStringLiteral(\"paye\")).toDouble()\\n|src/secteurs/ecole/frais.cpp:1: cumul sans devise"
+    "src/secteurs/taxes/e.cpp|auto it = std::find_if(t.begin(), t.end(), [&](const auto& p) { return p.first == devise~ })~\\nif (it == t.end())\\n  t.append({devise, v})~\\nelse\\n  it->second += v~\\n|src/secteurs/taxes/e.cpp:5: somme par clé à la main"
+    "src/secteurs/taxes/f.cpp|for (const Row& r : rows) totaux[i].second += r.value(QStringLiteral(\"montant\")).toDouble()~\\n|src/secteurs/taxes/f.cpp:1: somme par clé à la main"
+    "src/secteurs/hotel/g.h|x\\nusing SommesParDevise = QList<QPair<QString, double>>~\\n|src/secteurs/hotel/g.h:2: type par devise hors de monnaie::Sommes"
+    "src/secteurs/salon/h.h|struct ParDevise {\\n  QStringList devises~\\n}~\\n|src/secteurs/salon/h.h:1: type par devise hors de monnaie::Sommes")
 regle_essai_cas(RACINE "${racine}" PREPARER essai_rsd_sain VERIFIER essai_rsd_verifier SEPARATEUR "|" CAS ${cas})
 message(STATUS "Sommes par devise : le secteur sain passe, les sommes sans devise sont refusées")

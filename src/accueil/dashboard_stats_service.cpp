@@ -11,6 +11,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
@@ -20,17 +21,6 @@
 const QString DashboardStatsService::kChemin = QStringLiteral("/meruva/mob/api_dashboard_stats.php");
 
 namespace {
-
-using MontantsParDevise = QList<QPair<QString, double>>;
-
-void ajouterMontant(MontantsParDevise& totaux, const QString& devise, double montant) {
-  for (auto& [d, m] : totaux)
-    if (d == devise) {
-      m += montant;
-      return;
-    }
-  totaux.append({devise, montant});
-}
 
 // Every figure's queries: one failing query gives an empty result, the others go on.
 class RequetesStats {
@@ -99,15 +89,15 @@ QString multiDevise(const Rows& rows, const QString& devise) {
   return s.trimmed();
 }
 
-void cumuler(MontantsParDevise& totaux, const Rows& rows, const QString& devise) {
+void cumuler(monnaie::Sommes& totaux, const Rows& rows, const QString& devise) {
   for (const Row& r : rows) {
     const QString d = r.value(QStringLiteral("devise")).toString();
-    ajouterMontant(totaux, d.isEmpty() ? devise : d, r.value(QStringLiteral("total")).toDouble());
+    totaux.ajouter(d.isEmpty() ? devise : d, r.value(QStringLiteral("total")).toDouble());
   }
 }
 
-QString listeFr(const MontantsParDevise& totaux, const QString& devise) {
-  if (totaux.isEmpty()) return montants::formatMontant(0, devise);
+QString listeFr(const monnaie::Sommes& totaux, const QString& devise) {
+  if (totaux.vide()) return montants::formatMontant(0, devise);
   QStringList l;
   for (const auto& [d, m] : totaux) l << d.toUpper() + QStringLiteral(": ") + montants::formatFr(m);
   return l.join(QLatin1Char('\n'));
@@ -246,7 +236,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
 
   {
     // Goods let in dollars and in francs are two sums, each with its currency.
-    MontantsParDevise biens;
+    monnaie::Sommes biens;
     cumuler(biens, q.parDevise(QStringLiteral("SUM(valeur)"), QStringLiteral("biens"), {}, {}), devise);
     s.total_biens = listeFr(biens, devise);
   }
@@ -254,18 +244,12 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
   if (voirRapportVente != QStringLiteral("oui") && voirVenteJour != QStringLiteral("oui")) {
     s.total_ventes = QStringLiteral("-");
   } else {
-    MontantsParDevise v;
+    monnaie::Sommes v;
     cumuler(v, q.parDevise(kMontantLigneVente, QStringLiteral("ventes"), duJour, {aujourdhui}), devise);
     cumuler(v,
             q.parDevise(QStringLiteral("SUM(montant)"), QStringLiteral("journaliers"), duJour, {aujourdhui}),
             devise);
-    if (v.isEmpty()) {
-      s.total_ventes = montants::formatMontant(0, devise);
-    } else {
-      QStringList l;
-      for (const auto& [d, m] : v) l << montants::formatMontant(m, d);
-      s.total_ventes = l.join(QLatin1Char('\n'));
-    }
+    s.total_ventes = v.texte(QStringLiteral("\n"), montants::formatMontant(0, devise));
   }
 
   s.total_clients = ecole   ? q.compte(QStringLiteral("sections"), true)
@@ -301,7 +285,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
         devise);
   }
 
-  MontantsParDevise entrees;
+  monnaie::Sommes entrees;
   cumuler(entrees, q.parDevise(kMontantLigneVente, QStringLiteral("ventes"), duJour, {aujourdhui}), devise);
   for (const char* t : {"approvisionner_caisse", "solde_caisse", "journaliers"})
     cumuler(entrees,
@@ -309,7 +293,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
             devise);
   s.totaux_tresorerie = listeFr(entrees, devise);
 
-  MontantsParDevise sorties;
+  monnaie::Sommes sorties;
   {
     const Rows r =
         q.parDevise(QStringLiteral("SUM(montant)"), QStringLiteral("depenses"), duJour, {aujourdhui});
@@ -317,16 +301,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
     s.total_depenses = listeFr(sorties, devise);
   }
 
-  MontantsParDevise solde = entrees;
-  for (auto& [d, m] : solde)
-    for (const auto& [ds, ms] : sorties)
-      if (ds == d) m -= ms;
-  for (const auto& [ds, ms] : sorties) {
-    bool vu = false;
-    for (const auto& [d, m] : entrees) vu = vu || d == ds;
-    if (!vu) solde.append({ds, -ms});
-  }
-  s.solde_tresorerie = listeFr(solde, devise);
+  s.solde_tresorerie = listeFr(entrees.moins(sorties), devise);
 
   // The margin of the goods sold today, paid or on credit: a credit sale's goods left the shop on
   // its day, and its repayment later is money received, not a second sale.

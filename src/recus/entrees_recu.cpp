@@ -48,13 +48,9 @@ void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDef
 void sommerCredit(EntreesTicket& e) {
   for (const Row& f : std::as_const(e.facturesNonSoldees)) {
     const QString code = f.value(QStringLiteral("devise")).toString();
-    auto it = std::find_if(e.creditParDevise.begin(), e.creditParDevise.end(),
-                           [&](const CreditParDevise& c) { return c.devise == code; });
-    if (it == e.creditParDevise.end())
-      it = e.creditParDevise.insert(e.creditParDevise.end(), CreditParDevise{code});
-    it->total += f.value(QStringLiteral("total")).toDouble();
-    it->paye += f.value(QStringLiteral("paye")).toDouble();
-    it->reste += f.value(QStringLiteral("reste")).toDouble();
+    e.creditTotal.ajouter(code, f.value(QStringLiteral("total")).toDouble());
+    e.creditPaye.ajouter(code, f.value(QStringLiteral("paye")).toDouble());
+    e.creditReste.ajouter(code, f.value(QStringLiteral("reste")).toDouble());
   }
 }
 }  // namespace

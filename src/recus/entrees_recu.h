@@ -8,18 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include "core/monnaie.h"
 #include "core/taux_change.h"
 #include "core/transmission_recu.h"
 #include "recus/donnees_facture.h"
 #include "recus/totaux_facture.h"
-
-// Open credit summed for one currency.
-struct CreditParDevise {
-  QString devise;
-  double total = 0;
-  double paye = 0;
-  double reste = 0;
-};
 
 // Everything a receipt page prints, gathered before the layout so that the layout reads nothing.
 struct EntreesTicket {
@@ -51,7 +44,8 @@ struct EntreesTicket {
   double montant = 0, montantPaye = 0, montantRestant = 0;
   double montantpatient = 0, montanpayepatient = 0, restepayerpatient = 0;
   Rows facturesNonSoldees;
-  QList<CreditParDevise> creditParDevise;
+  // The open invoices' figures summed per currency; the three hold the same currencies.
+  monnaie::Sommes creditTotal, creditPaye, creditReste;
   QImage logo;
 
   QString heureImpression() const;  // "yyyy-MM-dd HH:mm:ss"

@@ -169,13 +169,13 @@ void bloc3Credit(DocumentPdf& doc, const EntreesTicket& e) {
   g.carte(QColor(0xFF, 0xEB, 0xEE), QColor(0xE5, 0x73, 0x73), 1, 8);
   g.ajouter<TextePdf>(QStringLiteral("SITUATION CREDIT DU CLIENT"), styleA4(n, true, rouge));
   g.ajouter<EspacePdf>(4);
-  for (const CreditParDevise& c : e.creditParDevise) {
-    _infoRowCompact(g, QStringLiteral("Total du (") + c.devise + QStringLiteral(") :"),
-                    montants::formatMontantDocument(c.total));
-    _infoRowCompact(g, QStringLiteral("Total paye (") + c.devise + QStringLiteral(") :"),
-                    montants::formatMontantDocument(c.paye));
-    _infoRowCompact(g, QStringLiteral("Reste a payer (") + c.devise + QStringLiteral(") :"),
-                    montants::formatMontantDocument(c.reste), true);
+  for (const QString& d : e.creditTotal.devises()) {
+    _infoRowCompact(g, QStringLiteral("Total du (") + d + QStringLiteral(") :"),
+                    montants::formatMontantDocument(e.creditTotal.valeur(d)));
+    _infoRowCompact(g, QStringLiteral("Total paye (") + d + QStringLiteral(") :"),
+                    montants::formatMontantDocument(e.creditPaye.valeur(d)));
+    _infoRowCompact(g, QStringLiteral("Reste a payer (") + d + QStringLiteral(") :"),
+                    montants::formatMontantDocument(e.creditReste.valeur(d)), true);
   }
   g.ajouter<TextePdf>(QStringLiteral("Factures non soldees :"), styleA4(n, true));
   g.ajouter<EspacePdf>(3);

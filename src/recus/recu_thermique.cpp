@@ -196,13 +196,13 @@ void situationCredit(FluxTicket& f, const EntreesTicket& e) {
   f.filet();
   f.texte(QStringLiteral("SITUATION CREDIT DU CLIENT"), f.normal(true, AlignementPdf::centre));
   f.espace(2);
-  for (const CreditParDevise& c : e.creditParDevise) {
-    f.rangeeEcartee(QStringLiteral("Total du (") + c.devise + QLatin1Char(')'),
-                    montants::formatMontantDocument(c.total), f.normal());
-    f.rangeeEcartee(QStringLiteral("Total paye (") + c.devise + QLatin1Char(')'),
-                    montants::formatMontantDocument(c.paye), f.normal());
-    f.rangeeEcartee(QStringLiteral("Reste a payer (") + c.devise + QLatin1Char(')'),
-                    montants::formatMontantDocument(c.reste), f.normal(true));
+  for (const QString& d : e.creditTotal.devises()) {
+    f.rangeeEcartee(QStringLiteral("Total du (") + d + QLatin1Char(')'),
+                    montants::formatMontantDocument(e.creditTotal.valeur(d)), f.normal());
+    f.rangeeEcartee(QStringLiteral("Total paye (") + d + QLatin1Char(')'),
+                    montants::formatMontantDocument(e.creditPaye.valeur(d)), f.normal());
+    f.rangeeEcartee(QStringLiteral("Reste a payer (") + d + QLatin1Char(')'),
+                    montants::formatMontantDocument(e.creditReste.valeur(d)), f.normal(true));
   }
   f.espace(2);
   f.texte(QStringLiteral("Factures non soldees :"), f.normal(true));

@@ -52,9 +52,9 @@ void paiement(const QString& coiffeur, double montant, const QVariant& devise, c
                                                            {"id_suc", "S1"},
                                                            {"status", status}});
 }
-QMap<QString, double> montantsParDevise(const ss::ParDevise& p) {
+QMap<QString, double> montantsParDevise(const monnaie::Sommes& p) {
   QMap<QString, double> m;
-  for (const QString& d : p.devises) m.insert(d, p.valeur(d));
+  for (const QString& d : p.devises()) m.insert(d, p.valeur(d));
   return m;
 }
 const ss::Periode kDecembre{"2026-12-01", "2026-12-19"};
@@ -102,11 +102,11 @@ TEST_F(SituationSalon, DuesPerHairdresserAndCurrency) {
   ASSERT_EQ(d.coiffeurs.size(), 1);
   EXPECT_FALSE(d.parId.contains(b));
   const ss::Situation s = d.parId.value(a);
-  EXPECT_EQ(s.aPayer.devises, QStringList({"USD", "FC"}));
+  EXPECT_EQ(s.aPayer.devises(), QStringList({"USD", "FC"}));
   EXPECT_DOUBLE_EQ(s.aPayer.valeur("USD"), 56);
   EXPECT_DOUBLE_EQ(s.aPayer.valeur("FC"), 0);
   EXPECT_EQ(montantsParDevise(s.paye), (QMap<QString, double>{{"USD", 15}, {"EURO", 7}}));
-  EXPECT_EQ(s.reste.devises, QStringList({"USD", "FC", "EURO"}));
+  EXPECT_EQ(s.reste.devises(), QStringList({"USD", "FC", "EURO"}));
   EXPECT_EQ(montantsParDevise(s.reste), (QMap<QString, double>{{"USD", 41}, {"FC", 0}, {"EURO", -7}}));
 }
 
@@ -128,8 +128,8 @@ TEST_F(SituationSalon, RevenueMaps) {
   EXPECT_EQ(montantsParDevise(r.reste), (QMap<QString, double>{{"USD", 26}, {"FC", 20}, {"EURO", -4}}));
 
   const ss::Revenus vide = ss::revenus("M1", "S1", {"2025-01-01", "2025-01-31"});
-  for (const ss::ParDevise* p : {&vide.recettes, &vide.partProprietaire, &vide.partCoiffeurs, &vide.depenses,
-                                 &vide.du, &vide.paye, &vide.reste})
+  for (const monnaie::Sommes* p : {&vide.recettes, &vide.partProprietaire, &vide.partCoiffeurs,
+                                   &vide.depenses, &vide.du, &vide.paye, &vide.reste})
     EXPECT_TRUE(p->vide());
   EXPECT_EQ(montants::formatMontant(1234.5, "USD"), QString("1\u202f234,50\u00a0USD"));
 }
@@ -146,7 +146,7 @@ TEST_F(SituationSalon, LaRepartitionCouvreToutesLesRecettes) {
   EXPECT_EQ(montantsParDevise(r.recettes), (QMap<QString, double>{{"FC", 30000}, {"USD", 35}}));
   EXPECT_EQ(montantsParDevise(r.partProprietaire), (QMap<QString, double>{{"FC", 30000}, {"USD", 31}}));
   EXPECT_EQ(montantsParDevise(r.partCoiffeurs), (QMap<QString, double>{{"FC", 0}, {"USD", 4}}));
-  for (const QString& d : r.recettes.devises)
+  for (const QString& d : r.recettes.devises())
     EXPECT_EQ(montants::centimes(r.partProprietaire.valeur(d) + r.partCoiffeurs.valeur(d)),
               montants::centimes(r.recettes.valeur(d)))
         << d.toStdString();

@@ -10,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -74,17 +75,9 @@ QString deviseLigne(const Row& ligne) {
 }
 
 Totaux _totauxParDevise(const Rows& lignes) {
-  Totaux t;
-  for (const Row& l : lignes) {
-    const QString dev = deviseLigne(l);
-    const double m = _d(l.value(QStringLiteral("montant")));
-    auto it = std::find_if(t.begin(), t.end(), [&dev](const auto& p) { return p.first == dev; });
-    if (it == t.end())
-      t.append({dev, m});
-    else
-      it->second += m;
-  }
-  return t;
+  monnaie::Sommes t;
+  for (const Row& l : lignes) t.ajouter(deviseLigne(l), _d(l.value(QStringLiteral("montant"))));
+  return t.liste();
 }
 
 std::unique_ptr<BlocPdf> _kv(const QString& libelle, const QString& valeur, bool gras) {

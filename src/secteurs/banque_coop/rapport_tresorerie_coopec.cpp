@@ -5,6 +5,7 @@
 #include "core/entete_entreprise.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -88,24 +89,20 @@ void RapportTresorerieCoopec::lireLignes(Executor& db) {
           operationsCoopec::conditionPeriode() +
           QStringLiteral(" AND idm = ? AND idsuc = ? AND delete_status = 0 ORDER BY date_operation DESC"),
       operationsCoopec::argumentsPeriode(debut, fin) + QVariantList{idm, idSuc});
-  QHash<QString, qsizetype> rang;
+  monnaie::Sommes parDevise;
   lignes.reserve(rows.size());
   for (const Row& row : rows) {
     const double montant = row.value(QStringLiteral("montant")).toDouble();
     const QVariant d = row.value(QStringLiteral("devise"));
     const QString devise = d.isNull() ? deviseDefaut : d.toString();
     const QVariant membre = row.value(QStringLiteral("idmemb"));
-    auto it = rang.find(devise);
-    if (it == rang.end()) {
-      it = rang.insert(devise, totaux.size());
-      totaux.append({devise, 0.0});
-    }
-    totaux[*it].second += montant;
+    parDevise.ajouter(devise, montant);
     lignes.append({QString::number(lignes.size() + 1),
                    operationsCoopec::dateHeure(row.value(QStringLiteral("date_operation"))),
                    row.value(QStringLiteral("operation")).toString(), montants::formatFr(montant), devise,
                    membre.isNull() ? QStringLiteral("N/A") : membre.toString()});
   }
+  totaux = parDevise.liste();
 }
 
 QByteArray RapportTresorerieCoopec::pdf() const {

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -272,10 +273,10 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
       });
 }
 
-SommesParDevise sommesLocales(const QString& membre) {
+SommesMembre sommesLocales(const QString& membre) {
   // One pass in the order of the account index, summed here per currency: the member's rows are
   // read from the index alone.
-  SommesParDevise sommes;
+  SommesMembre sommes;
   for (const Row& l : DatabaseService::instance().rawQuery(
            QStringLiteral(
                "SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
@@ -286,30 +287,32 @@ SommesParDevise sommesLocales(const QString& membre) {
   return sommes;
 }
 
-void ajouterOperation(SommesParDevise& sommes, const QString& devise, const QString& operation,
-                      double montant) {
-  SommesMembre& s = sommes[devise];
+void ajouterOperation(SommesMembre& s, const QString& devise, const QString& operation, double montant) {
+  // A currency of any operation has its figures, at nothing when none of its operations counts.
+  if (!s.devises.contains(devise))
+    s.devises.insert(std::lower_bound(s.devises.begin(), s.devises.end(), devise), devise);
   if (operation == QLatin1String("depot") || operation == QLatin1String("interet"))
-    s.depot += montant;
+    s.depot.ajouter(devise, montant);
   else if (operation == QLatin1String("retrait") || operation == QLatin1String("frais"))
-    s.retrait += montant;
+    s.retrait.ajouter(devise, montant);
   else if (operation == QLatin1String("octroi"))
-    s.octroi += montant;
+    s.octroi.ajouter(devise, montant);
   else if (operation == QLatin1String("Taux interet"))
-    s.interets += montant;
+    s.interets.ajouter(devise, montant);
   else if (operation == QLatin1String("rembours") || operation == QLatin1String("remboursement"))
-    s.rembours += montant;
+    s.rembours.ajouter(devise, montant);
   else if (operation == QLatin1String("penalite"))
-    s.penalite += montant;
+    s.penalite.ajouter(devise, montant);
 }
 
-std::pair<QList<StatEpargne>, QList<StatCredit>> statsDepuisSommes(const SommesParDevise& sommes) {
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsDepuisSommes(const SommesMembre& s) {
   std::pair<QList<StatEpargne>, QList<StatCredit>> r;
-  for (auto it = sommes.cbegin(); it != sommes.cend(); ++it) {
-    const SommesMembre& s = it.value();
-    r.first << StatEpargne{it.key(), s.depot, s.retrait, s.depot - s.retrait};
-    const ChiffresPret c = chiffresPret(s.octroi, s.interets, s.rembours, s.penalite);
-    r.second << StatCredit{it.key(), c.octroi, c.rembours, c.penalite, c.reste, c.interet};
+  for (const QString& d : s.devises) {
+    const double depot = s.depot.valeur(d), retrait = s.retrait.valeur(d);
+    r.first << StatEpargne{d, depot, retrait, s.depot.moins(s.retrait).valeur(d)};
+    const ChiffresPret c =
+        chiffresPret(s.octroi.valeur(d), s.interets.valeur(d), s.rembours.valeur(d), s.penalite.valeur(d));
+    r.second << StatCredit{d, c.octroi, c.rembours, c.penalite, c.reste, c.interet};
   }
   return r;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/monnaie.h"
 #include "core/types.h"
 
 class Executor;
@@ -64,13 +65,12 @@ void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString&
 // A member's live operations summed per currency, the figures' source. A recording adds its rows to
 // them instead of summing the member's whole history again.
 struct SommesMembre {
-  double depot = 0, retrait = 0, octroi = 0, interets = 0, rembours = 0, penalite = 0;
+  monnaie::Sommes depot, retrait, octroi, interets, rembours, penalite;
+  QStringList devises;  // every currency met, sorted: the figures come in this order
 };
-using SommesParDevise = QMap<QString, SommesMembre>;
-SommesParDevise sommesLocales(const QString& membre);
-void ajouterOperation(SommesParDevise& sommes, const QString& devise, const QString& operation,
-                      double montant);
-std::pair<QList<StatEpargne>, QList<StatCredit>> statsDepuisSommes(const SommesParDevise& sommes);
+SommesMembre sommesLocales(const QString& membre);
+void ajouterOperation(SommesMembre& sommes, const QString& devise, const QString& operation, double montant);
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsDepuisSommes(const SommesMembre& sommes);
 // The local figures, grouped and ordered by currency.
 std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre);
 QList<StatEpargne> statsEpargneLocales(const QString& membre);
@@ -101,7 +101,7 @@ class OperationsScreenState : public QObject {
   QList<StatEpargne> _statsEpargne;
   QList<StatCredit> _statsCredit;
   // The sums behind the local figures; empty when they were not read (online, or a failed read).
-  std::optional<operationsCooperative::SommesParDevise> _sommesLocales;
+  std::optional<operationsCooperative::SommesMembre> _sommesLocales;
   bool _chargement = true;
   QString _role;
   bool _modeEnLigne = false;

@@ -8,6 +8,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -133,17 +134,10 @@ QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant,
 }
 
 QList<QPair<QString, double>> totauxParDevise(const Rows& historique) {
-  QList<QPair<QString, double>> totaux;
-  for (const Row& r : historique) {
-    const QString devise = r.value(QStringLiteral("devise")).toString();
-    const double v = nombre(r.value(QStringLiteral("tot_pv")));
-    auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& p) { return p.first == devise; });
-    if (it == totaux.end())
-      totaux.append({devise, v});
-    else
-      it->second += v;
-  }
-  return totaux;
+  monnaie::Sommes totaux;
+  for (const Row& r : historique)
+    totaux.ajouter(r.value(QStringLiteral("devise")).toString(), nombre(r.value(QStringLiteral("tot_pv"))));
+  return totaux.liste();
 }
 
 QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* pages) {

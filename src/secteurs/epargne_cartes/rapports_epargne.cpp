@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -27,17 +28,9 @@ std::unique_ptr<BlocPdf> texteSimple(const QString& t) { return std::make_unique
 }  // namespace
 
 QList<QPair<QString, double>> totauxParDevise(const Rows& operations) {
-  QList<QPair<QString, double>> t;
-  for (const Row& r : operations) {
-    const QString devise = texte(r, "devise");
-    auto it = std::find_if(t.begin(), t.end(), [&](const auto& p) { return p.first == devise; });
-    if (it == t.end()) {
-      t.append({devise, 0});
-      it = t.end() - 1;
-    }
-    it->second += valeur(r, "montant");
-  }
-  return t;
+  monnaie::Sommes t;
+  for (const Row& r : operations) t.ajouter(texte(r, "devise"), valeur(r, "montant"));
+  return t.liste();
 }
 
 QList<Situation> situation(const Rows& operations) {
@@ -68,7 +61,8 @@ QList<Profit> profit(const Rows& operations, const Rows& depenses) {
 }
 
 rapportPdf::Paires statistiquesAgent(const Rows& operations) {
-  struct ParDevise {
+  // One currency's figures: its sums per operation code, in the order met.
+  struct ChiffresDevise {
     QString devise;
     QList<QPair<QString, double>> codes;
     double cartes = 0, mises = 0;
@@ -78,10 +72,10 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
       return 0;
     }
   };
-  QList<ParDevise> devises;
+  QList<ChiffresDevise> devises;
   int vendues = 0;
   for (const Row& r : operations) {
-    ParDevise& d = entree(devises, texte(r, "devise"));
+    ChiffresDevise& d = entree(devises, texte(r, "devise"));
     const QString op = texte(r, "operation");
     const double m = valeur(r, "montant");
     auto it = std::find_if(d.codes.begin(), d.codes.end(), [&](const auto& p) { return p.first == op; });
@@ -96,7 +90,7 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
     d.mises += valeur(r, "mise");
   }
   rapportPdf::Paires lignes;
-  for (const ParDevise& d : devises) {
+  for (const ChiffresDevise& d : devises) {
     const QString suffixe = QStringLiteral(" (") + d.devise + QLatin1Char(')');
     for (const auto& [code, somme] : d.codes)
       lignes.append({code + suffixe, montants::formatMontant(somme, d.devise)});

@@ -13,6 +13,7 @@
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
 #include "core/libelles_codes.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/reglement_du.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -30,7 +31,6 @@
 
 namespace hotelDialogueCheckout {
 namespace {
-bool positif(double x) { return montants::centimes(x) > 0; }
 
 // `_ligneRecap`: the label at the left, the value at the right; 15 and bold when `gras`, else 13.
 void recap(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur, const QString& nom,
@@ -82,9 +82,9 @@ DialogueCheckout::Montants DialogueCheckout::resteAff(const Montants& reste, con
                                                       double remise) {
   Montants r;
   for (const auto& [d, v] : reste) {
-    if (d == devise && hotelDialogueCheckout::positif(remise)) {
+    if (d == devise && monnaie::positif(remise)) {
       const double x = std::max(0.0, v - remise);
-      if (hotelDialogueCheckout::positif(x)) r.append({d, x});
+      if (monnaie::positif(x)) r.append({d, x});
       continue;
     }
     r.append({d, v});
@@ -137,22 +137,22 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
     double due = 0;
     for (const auto& [dd, vv] : dues)
       if (dd == d) due = vv;
-    if (hotelDialogueCheckout::positif(v - due))
+    if (monnaie::positif(v - due))
       hotelDialogueCheckout::recap(l, this, QStringLiteral("dont déjà réglées (") + d + QLatin1Char(')'),
                                    QStringLiteral("- ") + montant(v - due, d),
                                    QStringLiteral("texteReglees_") + d, false, hotelDialogueCheckout::vert());
   }
-  if (hotelDialogueCheckout::positif(n("deja_paye")))
+  if (monnaie::positif(n("deja_paye")))
     hotelDialogueCheckout::recap(l, this, QStringLiteral("Déjà payé (") + _devise + QLatin1Char(')'),
                                  QStringLiteral("- ") + montant(n("deja_paye"), _devise),
                                  QStringLiteral("texteDejaPaye"));
   // Taken through the stay's invoices: the balance below already counts it.
-  if (hotelDialogueCheckout::positif(n("remise_factures")))
+  if (monnaie::positif(n("remise_factures")))
     hotelDialogueCheckout::recap(l, this, QStringLiteral("Remise sur facture (") + _devise + QLatin1Char(')'),
                                  QStringLiteral("- ") + montant(n("remise_factures"), _devise),
                                  QStringLiteral("texteRemiseFactures"), false, hotelDialogueCheckout::vert());
   for (const auto& [d, v] : _mapDev(_info.value(QStringLiteral("paye_factures_par_devise"))))
-    if (hotelDialogueCheckout::positif(v))
+    if (monnaie::positif(v))
       hotelDialogueCheckout::recap(l, this, QStringLiteral("Payé sur facture (") + d + QLatin1Char(')'),
                                    QStringLiteral("- ") + montant(v, d),
                                    QStringLiteral("textePayeFactures_") + d);
@@ -231,7 +231,7 @@ void DialogueCheckout::maj() {
     auto* e = libelle::enveloppe(_refusRemise, parent, "erreur", QStringLiteral("erreurRemise"));
     _variable->addWidget(e);
   }
-  if (hotelDialogueCheckout::positif(_remise))
+  if (monnaie::positif(_remise))
     hotelDialogueCheckout::recap(_variable, parent, QStringLiteral("Remise"),
                                  QStringLiteral("- ") + montant(_remise, _devise),
                                  QStringLiteral("texteRemise"), false, hotelDialogueCheckout::vert());
@@ -239,7 +239,7 @@ void DialogueCheckout::maj() {
   const Montants reste = resteApresRemise();
   const double trop = _info.value(QStringLiteral("trop_percu")).toDouble();
   if (reste.isEmpty()) {
-    if (hotelDialogueCheckout::positif(trop))
+    if (monnaie::positif(trop))
       hotelDialogueCheckout::recap(_variable, parent, QStringLiteral("TROP-PERÇU (départ anticipé)"),
                                    montant(trop, _devise), QStringLiteral("texteTropPercu"), true,
                                    hotelDialogueCheckout::orange());
@@ -253,7 +253,7 @@ void DialogueCheckout::maj() {
           reste.size() == 1 ? QStringLiteral("RESTE À PAYER")
                             : QStringLiteral("Reste à payer (") + d + QLatin1Char(')'),
           montant(v, d), QStringLiteral("texteReste_") + d, true, hotelDialogueCheckout::rouge());
-    if (hotelDialogueCheckout::positif(trop))
+    if (monnaie::positif(trop))
       hotelDialogueCheckout::recap(
           _variable, parent, QStringLiteral("Trop-perçu à rembourser (") + _devise + QLatin1Char(')'),
           montant(trop, _devise), QStringLiteral("texteTropPercu"), false, hotelDialogueCheckout::orange());
@@ -294,7 +294,7 @@ void DialogueCheckout::maj() {
              QStringLiteral("liberer"));
     principal = bouton(QStringLiteral("Encaisser && libérer"), "boutonEncaisser", "primaire",
                        QStringLiteral("encaisser"));
-  } else if (hotelDialogueCheckout::positif(trop)) {
+  } else if (monnaie::positif(trop)) {
     bouton(QStringLiteral("Ne rien rembourser"), "boutonNeRienRembourser", "secondaire",
            QStringLiteral("liberer"));
     principal = bouton(QStringLiteral("Rembourser && libérer"), "boutonRembourser", "avertissement",

@@ -265,15 +265,4 @@ std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejo
   return std::nullopt;
 }
 
-void ajouterParDevise(SommesParDevise& sommes, const QString& devise, double montant, Cumul cumul) {
-  const auto auCentime = [](qint64 c) { return double(c) / 100.0; };
-  for (auto& [d, v] : sommes)
-    if (d == devise) {
-      v = cumul == Cumul::auCentime ? auCentime(montants::centimes(v) + montants::centimes(montant))
-                                    : v + montant;
-      return;
-    }
-  sommes.append({devise, cumul == Cumul::auCentime ? auCentime(montants::centimes(montant)) : montant});
-}
-
 }  // namespace hotelCalculs

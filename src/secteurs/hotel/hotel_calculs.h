@@ -68,11 +68,4 @@ std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejo
                                       const QDateTime& maintenant, const QString& excludeReservationIu = {},
                                       const QString& excludeSejourIu = {});
 
-// Sums kept per currency, in the order each currency first came: two currencies are never added.
-using SommesParDevise = QList<QPair<QString, double>>;
-// `auCentime` adds in whole cents, so that many rows of one currency do not drift.
-enum class Cumul { exact, auCentime };
-void ajouterParDevise(SommesParDevise& sommes, const QString& devise, double montant,
-                      Cumul cumul = Cumul::exact);
-
 }  // namespace hotelCalculs

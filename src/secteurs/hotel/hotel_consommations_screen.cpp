@@ -15,6 +15,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -270,14 +271,13 @@ QString HotelConsommationsScreen::_devise() const {
 }
 
 QList<QPair<QString, double>> HotelConsommationsScreen::_totauxParDevise() const {
-  QList<QPair<QString, double>> m;
+  monnaie::Sommes m;
   for (const Row& c : _liste) {
     QString d = enTexte::champ(c, "devise");
     if (d.isEmpty()) d = _devise();
-    const double v = hotelCalculs::nombre(c.value(QStringLiteral("montant")));
-    hotelCalculs::ajouterParDevise(m, d, v);
+    m.ajouter(d, hotelCalculs::nombre(c.value(QStringLiteral("montant"))));
   }
-  return m;
+  return m.liste();
 }
 
 QCoro::Task<> HotelConsommationsScreen::_load() {

@@ -25,6 +25,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/libelles_codes.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -53,7 +54,6 @@ namespace {
 const QString kTache = QStringLiteral("Séjours");
 
 QString partieDate(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
-bool positif(double x) { return montants::centimes(x) > 0; }
 
 QLabel* pastille(const QString& glyphe, const QColor& fond, QWidget* parent) {
   auto* l = new QLabel(glyphe, parent);
@@ -475,12 +475,12 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
     co_return;
   }
   if (!self) co_return;
-  if (arriveePayee && hotelSejoursScreen::positif(due)) {
+  if (arriveePayee && monnaie::positif(due)) {
     QString note =
         QStringLiteral("Paiement a l'arrivee (base sejour).\n") +
         HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
         QStringLiteral("Total base: ") + montants::formatMontant(base, devise);
-    if (hotelSejoursScreen::positif(acompte))
+    if (monnaie::positif(acompte))
       note += QStringLiteral("\nAcompte deja verse: ") + montants::formatMontant(acompte, devise);
     note += QStringLiteral("\nEncaisse: ") + montants::formatMontant(due, devise);
     if (!numBordereau.isEmpty()) note += QLatin1Char('\n') + Bordereau::ligneRecu(numBordereau);
@@ -530,12 +530,12 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   const QString devise = info.value(QStringLiteral("devise")).toString();
   const QString modeTarif = info.value(QStringLiteral("mode")).toString();
   const bool encaisser = reponse == QLatin1String("encaisser") && !reste.isEmpty();
-  const bool rembourser = reponse == QLatin1String("rembourser") && hotelSejoursScreen::positif(trop);
+  const bool rembourser = reponse == QLatin1String("rembourser") && monnaie::positif(trop);
   ArgentCheckoutHotel argent;
   argent.modePaiement = mode;
   argent.numBordereau = numBordereau;
   if (encaisser) argent.paiements = reste;
-  if ((encaisser || rembourser) && hotelSejoursScreen::positif(trop)) argent.remboursement = trop;
+  if ((encaisser || rembourser) && monnaie::positif(trop)) argent.remboursement = trop;
   Row fait;
   bool echec = false;
   try {
@@ -582,13 +582,13 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
     for (const QVariant& c : info.value(QStringLiteral("conso_par_devise")).toList()) {
       const QVariantList dv = c.toList();
       const double conso = dv.size() == 2 ? lecteurNombre::valeur(dv.at(1)).value_or(0) : 0.0;
-      if (hotelSejoursScreen::positif(conso))
+      if (monnaie::positif(conso))
         note += QStringLiteral("\nConsommations: ") + montants::formatMontant(conso, dv.at(0).toString());
     }
     note += QLatin1Char('\n');
     // The receipt's lines add up: every discount granted and everything paid before come off.
     const double remises = remise + lecteurNombre::champ(info, "remise_factures");
-    if (hotelSejoursScreen::positif(remises))
+    if (monnaie::positif(remises))
       note +=
           QStringLiteral("Remise accordee: ") + montants::formatMontant(remises, devise) + QLatin1Char('\n');
     for (const QVariant& p : info.value(QStringLiteral("deja_paye_par_devise")).toList()) {
@@ -600,7 +600,7 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
     }
     if (!numBordereau.isEmpty()) note += Bordereau::ligneRecu(numBordereau) + QLatin1Char('\n');
     note += hotelSejoursScreen::encaisse(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));
-    if (hotelSejoursScreen::positif(trop))
+    if (monnaie::positif(trop))
       note += QStringLiteral("\nTrop-percu rembourse: ") + montants::formatMontant(trop, devise);
     _recuPaiementMulti(this, numero, nom, tel, mode, reste, note,
                        fait.value(QStringLiteral("reference")).toString());

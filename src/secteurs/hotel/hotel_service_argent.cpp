@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
@@ -67,8 +68,6 @@ const QList<QPair<QString, QVariant>>& champsReservation() {
                                                  {QStringLiteral("tarif_iu"), QString()}};
   return c;
 }
-
-bool positif(double montant) { return montants::centimes(montant) > 0; }
 
 // Updates the firm's row of that `iu`, else inserts it.
 // Overwrites the firm's reservation of that `iu` (same local id), else inserts it.
@@ -168,7 +167,7 @@ QCoro::Task<QString> HotelService::enregistrerVenteHotel(QString client, QString
                                                          QString modePaiement, double montant, QString nature,
                                                          QString numBordereau) {
   _ensure();
-  if (!hotelServiceArgent::positif(montant)) co_return QString();
+  if (!monnaie::positif(montant)) co_return QString();
   const ligneVenteHotel::Paiement l =
       _paiement(client, telephone, devise, libelle, reference, modePaiement, montant, nature, numBordereau);
   if (online()) {
@@ -192,7 +191,7 @@ QCoro::Task<QString> HotelService::enregistrerPaiementSejour(QString chambreNume
 QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QString devise, double montant,
                                                      OptionsRemboursement o) {
   _ensure();
-  if (!hotelServiceArgent::positif(montant)) co_return;
+  if (!monnaie::positif(montant)) co_return;
   const Row l = _ligneRemboursement(beneficiaire, devise, montant, o);
   if (online()) {
     co_await _posterRemboursement(l);
@@ -281,7 +280,7 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
   _ensure();
   QString iu = enTexte::champ(reservation, "iu");
   if (iu.isEmpty()) iu = _iu(QStringLiteral("HRE"));
-  if (hotelServiceArgent::positif(acompte.montant)) {
+  if (monnaie::positif(acompte.montant)) {
     const QString devise = enTexte::champOu(reservation, "devise", QStringLiteral("FC"));
     if (acompte.devise.isEmpty()) acompte.devise = devise;
     const std::optional<double> converti =
@@ -296,7 +295,7 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
   const bool reserveChambre =
       enTexte::champ(ligne, "statut") == QLatin1String("reservee") && !iuChambre.isEmpty();
   std::optional<ligneVenteHotel::Paiement> vente;
-  if (hotelServiceArgent::positif(acompte.montant)) {
+  if (monnaie::positif(acompte.montant)) {
     const QString client = enTexte::champ(ligne, "client_nom");
     vente = _paiement(
         client, enTexte::champ(ligne, "client_tel"), acompte.devise,

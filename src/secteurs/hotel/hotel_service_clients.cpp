@@ -6,6 +6,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -38,14 +39,15 @@ ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config
   const QDateTime fin = hotelCalculs::lireDate(sortie).value_or(maintenant);
   a.nbJours = int(std::max<qint64>(1, entree.secsTo(fin) / 86400));
   a.consommations = consos;
+  monnaie::Sommes conso;
   for (const Row& c : consos) {
     const double m = lecteurNombre::champ(c, "montant");
     const QString devise = enTexte::champOu(c, "devise", a.devise);
     if (devise == a.devise) a.totalConso += m;
-    hotelCalculs::ajouterParDevise(a.consoParDevise, devise, m);
+    conso.ajouter(devise, m);
   }
-  a.totalParDevise.append({a.devise, a.montantChambre});
-  for (const auto& [d, v] : a.consoParDevise) hotelCalculs::ajouterParDevise(a.totalParDevise, d, v);
+  a.consoParDevise = conso.liste();
+  a.totalParDevise = monnaie::Sommes().ajouter(a.devise, a.montantChambre).ajouter(conso).liste();
   a.acompte = lecteurNombre::champ(s, "acompte");
   a.du = duDepuis(s, a.montantChambre, consos, factures, paiementsFactures);
   a.dejaPaye = a.du.dejaPaye;

@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/libelles_codes.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/reglement_du.h"
 #include "core/une_fois.h"
@@ -31,22 +32,10 @@ const QString kSqlConsosParId = QStringLiteral(
 }  // namespace hotelServiceFactures
 
 namespace hotelServiceFactures {
-using ParDevise = QList<QPair<QString, double>>;
-
 namespace {
 std::function<QString()>& tirage() {
   static std::function<QString()> t;
   return t;
-}
-
-bool positif(double m) { return montants::centimes(m) > 0; }
-// A figure that cannot go below nothing: compared in cents, so 1e-13 left over is 0.
-double auMoinsZero(double m) { return positif(m) ? m : 0.0; }
-
-double valeur(const ParDevise& m, const QString& devise) {
-  for (const auto& [d, v] : m)
-    if (d == devise) return v;
-  return 0;
 }
 
 }  // namespace
@@ -191,20 +180,19 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
            libellesCodes::libelleCode(enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee"))),
        chambre, devise}};
   double k = 0;
-  hotelServiceFactures::ParDevise reglees;
+  monnaie::Sommes reglees;
   for (const Row& c : consos) {
     const QString dc = enTexte::champOu(c, "devise", devise);
     const double m = lecteurNombre::champ(c, "montant");
     lignes.append({enTexte::champ(c, "libelle") + hotelServiceFactures::suiteConso(c), m, dc});
     // A consumption already paid during the stay is listed, not charged again.
     if (consoReglee(c))
-      hotelCalculs::ajouterParDevise(reglees, dc, m);
+      reglees.ajouter(dc, m);
     else if (dc == devise)
       k += m;
   }
   for (const auto& [dr, m] : reglees)
-    if (hotelServiceFactures::positif(m))
-      lignes.append({QStringLiteral("Consommations déjà réglées"), -m, dr});
+    if (monnaie::positif(m)) lignes.append({QStringLiteral("Consommations déjà réglées"), -m, dr});
   // What an earlier invoice of the stay bills is not billed again: its total and its own discount.
   const FacturesSejourHotel anterieures = co_await facturesDuSejour(enTexte::champ(s, "iu"));
   double dejaFacture = 0;
@@ -214,49 +202,48 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
     for (const auto& [dl, t] : totauxFactureParDevise(e)) {
       const double couvert =
           dl == de ? lecteurNombre::champ(e, "montant_total") + lecteurNombre::champ(e, "remise") : t;
-      if (!hotelServiceFactures::positif(couvert)) continue;
+      if (!monnaie::positif(couvert)) continue;
       lignes.append({libelle, -couvert, dl});
       if (dl == devise) dejaFacture += couvert;
     }
   }
-  double total = hotelServiceFactures::auMoinsZero(chambre + k - dejaFacture);
+  double total = monnaie::auMoinsZero(chambre + k - dejaFacture);
   const double acompte = lecteurNombre::champ(s, "acompte");
-  if (hotelServiceFactures::positif(acompte)) {
+  if (monnaie::positif(acompte)) {
     lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
-    total = hotelServiceFactures::auMoinsZero(total - acompte);
+    total = monnaie::auMoinsZero(total - acompte);
   }
   // Paid on the stay beyond its deposit, so not due again on its invoice: at arrival on an open stay,
   // at check-out on one paid then, either on one paid at both.
   const double auDepart = montants::arrondi(lecteurNombre::champ(s, "montant_paye") - std::max(0.0, acompte));
-  if (hotelServiceFactures::positif(auDepart)) {
+  if (monnaie::positif(auDepart)) {
     const bool arrivee = enTexte::champ(s, "paiement_timing") == QLatin1String("checkin");
     const bool cloture = enTexte::champ(s, "statut") == QLatin1String("cloture");
     const QString libelle = !arrivee  ? QStringLiteral("Encaissé au check-out")
                             : cloture ? QStringLiteral("Déjà encaissé sur le séjour")
                                       : QStringLiteral("Encaissé à l'arrivée");
     lignes.append({libelle, -auDepart, devise});
-    total = hotelServiceFactures::auMoinsZero(total - auDepart);
+    total = monnaie::auMoinsZero(total - auDepart);
   }
   // A deposit partly handed back at check-out: what went back is owed on the deposit line again.
   const bool cloture = enTexte::champ(s, "statut") == QLatin1String("cloture");
   const double rendu = montants::arrondi(std::max(0.0, acompte) - lecteurNombre::champ(s, "montant_paye"));
-  if (cloture && hotelServiceFactures::positif(acompte) && hotelServiceFactures::positif(rendu)) {
+  if (cloture && monnaie::positif(acompte) && monnaie::positif(rendu)) {
     const double r = std::min(rendu, acompte);
     lignes.append({QStringLiteral("Remboursé au départ"), r, devise});
-    total = hotelServiceFactures::auMoinsZero(chambre + k - dejaFacture - acompte + r);
+    total = monnaie::auMoinsZero(chambre + k - dejaFacture - acompte + r);
   }
   // The discount takes off what this invoice bills in its currency, never more.
   reglementDu::exigerRemise(d, total, devise);
-  total = hotelServiceFactures::auMoinsZero(montants::arrondi(total - d));
-  if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
+  total = monnaie::auMoinsZero(montants::arrondi(total - d));
+  if (monnaie::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
   // A settled stay gets no invoice of nothing: once closed, something must be left to bill.
   if (cloture || !anterieures.factures.isEmpty()) {
-    bool reste = hotelServiceFactures::positif(total);
-    hotelServiceFactures::ParDevise parDevise;
-    for (const hotelServiceFactures::LigneFacture& l : lignes)
-      hotelCalculs::ajouterParDevise(parDevise, l.devise, l.montant);
+    bool reste = monnaie::positif(total);
+    monnaie::Sommes parDevise;
+    for (const hotelServiceFactures::LigneFacture& l : lignes) parDevise.ajouter(l.devise, l.montant);
     for (const auto& [dl, v] : parDevise)
-      if (dl != devise && hotelServiceFactures::positif(v)) reste = true;
+      if (dl != devise && monnaie::positif(v)) reste = true;
     if (!reste)
       throw ErreurMeruva(anterieures.factures.isEmpty()
                              ? QStringLiteral("Ce séjour est réglé : il n'y a rien à facturer.")
@@ -300,14 +287,13 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
   const Row config = co_await getConfig();
   const QDateTime maintenant = horloge::maintenant();
   double k = 0;
-  hotelServiceFactures::ParDevise acomptes;
+  monnaie::Sommes acomptes;
   QList<hotelServiceFactures::LigneFacture> lignes;
   for (const Row& s : retenus) {
     const double chambre = hotelCalculs::montantChambre(s, config, maintenant);
     const QString ds = enTexte::champOu(s, "devise", devise);
     if (ds == devise) k += chambre;
-    if (const double a = lecteurNombre::champ(s, "acompte"); a != 0)
-      hotelCalculs::ajouterParDevise(acomptes, ds, a);
+    if (const double a = lecteurNombre::champ(s, "acompte"); a != 0) acomptes.ajouter(ds, a);
     lignes.append({enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
                        enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
                        hotelServiceFactures::qteLibelle(hotelServiceFactures::unites(s, config)) +
@@ -331,13 +317,11 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
   }
   // One deposits line per currency; only the invoice currency's come off its total.
   for (const auto& [da, a] : acomptes)
-    if (hotelServiceFactures::positif(a))
-      lignes.append({QStringLiteral("Acomptes déjà versés (réservations)"), -a, da});
-  const double facture = hotelServiceFactures::auMoinsZero(
-      k - hotelServiceFactures::auMoinsZero(hotelServiceFactures::valeur(acomptes, devise)));
+    if (monnaie::positif(a)) lignes.append({QStringLiteral("Acomptes déjà versés (réservations)"), -a, da});
+  const double facture = monnaie::auMoinsZero(k - monnaie::auMoinsZero(acomptes.valeur(devise)));
   reglementDu::exigerRemise(d, facture, devise);
-  if (hotelServiceFactures::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
-  const double total = hotelServiceFactures::auMoinsZero(montants::arrondi(facture - d));
+  if (monnaie::positif(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
+  const double total = monnaie::auMoinsZero(montants::arrondi(facture - d));
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();
   const Row f{{QStringLiteral("iu"), iu},
@@ -372,30 +356,27 @@ QCoro::Task<> HotelService::_insererFacture(Row f) {
 
 QList<QPair<QString, double>> HotelService::totauxFactureParDevise(const Row& f) {
   const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
-  hotelServiceFactures::ParDevise totaux;
+  monnaie::Sommes totaux;
   const QJsonDocument doc =
       QJsonDocument::fromJson(enTexte::champOu(f, "lignes_json", QStringLiteral("[]")).toUtf8());
   if (doc.isArray())
     for (const QJsonValue& v : doc.array()) {
       if (!v.isObject()) continue;
       const Row l = v.toObject().toVariantMap();
-      hotelCalculs::ajouterParDevise(totaux, enTexte::champOu(l, "devise", devise),
-                                     lecteurNombre::champ(l, "montant"));
+      totaux.ajouter(enTexte::champOu(l, "devise", devise), lecteurNombre::champ(l, "montant"));
     }
-  if (totaux.isEmpty()) totaux.append({devise, lecteurNombre::champ(f, "montant_total")});
-  return totaux;
+  if (totaux.vide()) totaux.ajouter(devise, lecteurNombre::champ(f, "montant_total"));
+  return totaux.liste();
 }
 
 namespace hotelServiceFactures {
 namespace {
-ParDevise payes(const Rows& paiements, const QString& devise) {
-  ParDevise p;
+monnaie::Sommes payes(const Rows& paiements, const QString& devise) {
+  monnaie::Sommes p;
   for (const Row& r : paiements)
-    hotelCalculs::ajouterParDevise(p, enTexte::champOu(r, "devise", devise),
-                                   lecteurNombre::champ(r, "montant"));
+    p.ajouter(enTexte::champOu(r, "devise", devise), lecteurNombre::champ(r, "montant"));
   return p;
 }
-double reste(double total, double paye) { return auMoinsZero(montants::arrondi(total - paye)); }
 }  // namespace
 }  // namespace hotelServiceFactures
 
@@ -403,9 +384,10 @@ QCoro::Task<SoldesFactureHotel> HotelService::soldesFacture(Row f) {
   const Rows paiements = co_await getPaiements(enTexte::champ(f, "iu"));
   SoldesFactureHotel r;
   r.totaux = totauxFactureParDevise(f);
-  r.payes = hotelServiceFactures::payes(paiements, enTexte::champOu(f, "devise", QStringLiteral("FC")));
-  for (const auto& [d, t] : r.totaux)
-    r.soldes.append({d, hotelServiceFactures::reste(t, hotelServiceFactures::valeur(r.payes, d))});
+  const monnaie::Sommes payes =
+      hotelServiceFactures::payes(paiements, enTexte::champOu(f, "devise", QStringLiteral("FC")));
+  r.payes = payes.liste();
+  r.soldes = monnaie::Sommes(r.totaux).restes(payes).liste();
   co_return r;
 }
 
@@ -423,18 +405,16 @@ QCoro::Task<Rows> HotelService::sejoursAFacturer() {
         r << s;
       continue;
     }
-    hotelServiceFactures::ParDevise ouvert;
+    monnaie::Sommes ouvert;
     for (const Row& f : factures) {
-      const hotelServiceFactures::ParDevise payes =
+      const monnaie::Sommes payes =
           hotelServiceFactures::payes(comptes.paiements.value(enTexte::champ(f, "iu")),
                                       enTexte::champOu(f, "devise", QStringLiteral("FC")));
-      for (const auto& [d, t] : totauxFactureParDevise(f))
-        hotelCalculs::ajouterParDevise(
-            ouvert, d, hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d)));
+      ouvert.ajouter(monnaie::Sommes(totauxFactureParDevise(f)).restes(payes));
     }
     const DuSejourHotel du = comptes.du(s);
     for (const auto& [d, v] : du.resteParDevise)
-      if (hotelServiceFactures::positif(montants::arrondi(v - hotelServiceFactures::valeur(ouvert, d)))) {
+      if (monnaie::positif(montants::arrondi(v - ouvert.valeur(d)))) {
         r << s;
         break;
       }
@@ -449,23 +429,21 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   if (devise.isEmpty()) devise = c;
   const QString iuFacture = enTexte::champ(f, "iu");
   const Rows paiements = co_await getPaiements(iuFacture);
-  const hotelServiceFactures::ParDevise totaux = totauxFactureParDevise(f);
-  hotelServiceFactures::ParDevise payes = hotelServiceFactures::payes(paiements, c);
+  const monnaie::Sommes totaux(totauxFactureParDevise(f));
+  monnaie::Sommes payes = hotelServiceFactures::payes(paiements, c);
   // An instalment settles what is due in its currency, never more: a surplus would be money the
   // invoice cannot account for.
-  const double du = hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, devise),
-                                                hotelServiceFactures::valeur(payes, devise));
-  if (!hotelServiceFactures::positif(montant))
+  const double du = monnaie::reste(totaux.valeur(devise), payes.valeur(devise));
+  if (!monnaie::positif(montant))
     throw ErreurMeruva(QStringLiteral("Montant reçu : un paiement doit être supérieur à 0."));
   reglementDu::verifier(montant, du, devise, reglementDu::Exces::refuse);
-  hotelCalculs::ajouterParDevise(payes, devise, montant);
+  payes.ajouter(devise, montant);
   bool toutPaye = true;
   for (const auto& [d, t] : totaux)
-    if (hotelServiceFactures::positif(hotelServiceFactures::reste(t, hotelServiceFactures::valeur(payes, d))))
-      toutPaye = false;
+    if (monnaie::positif(monnaie::reste(t, payes.valeur(d)))) toutPaye = false;
   const QString statut = toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel");
-  const double paye = hotelServiceFactures::valeur(payes, c);
-  const double solde = hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, c), paye);
+  const double paye = payes.valeur(c);
+  const double solde = monnaie::reste(totaux.valeur(c), paye);
   const QString iu = _iu(QStringLiteral("HPA"));
   if (online()) {
     ChampsFormulaire champs = _base(QStringLiteral("encaisser_facture"));
@@ -553,9 +531,11 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
                                                                  const QString& mode,
                                                                  const QString& numBordereau) const {
   ReglementDepartHotel r;
-  r.remiseRestante = hotelServiceFactures::auMoinsZero(remise);
+  r.remiseRestante = monnaie::auMoinsZero(remise);
+  monnaie::Sommes restant;
   for (const auto& [d, v] : encaisse)
-    if (hotelServiceFactures::positif(v)) hotelCalculs::ajouterParDevise(r.encaisseRestant, d, v);
+    if (monnaie::positif(v)) restant.ajouter(d, v);
+  r.encaisseRestant = restant.liste();
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
   // The invoices come newest first.
   for (auto it = fs.factures.crbegin(); it != fs.factures.crend(); ++it) {
@@ -565,26 +545,23 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
     Rows siens;
     for (const Row& p : fs.paiements)
       if (enTexte::champ(p, "iu_facture") == iuFacture) siens << p;
-    hotelServiceFactures::ParDevise totaux = totauxFactureParDevise(f);
-    hotelServiceFactures::ParDevise payes = hotelServiceFactures::payes(siens, df);
+    monnaie::Sommes totaux(totauxFactureParDevise(f));
+    monnaie::Sommes payes = hotelServiceFactures::payes(siens, df);
     Row maj{{QStringLiteral("iu"), f.value(QStringLiteral("iu"))},
             {QStringLiteral("etat"), QStringLiteral("no")}};
     // The discount is the stay's currency and only an invoice in it takes it.
-    const auto ouvert = [&](const QString& d) {
-      return hotelServiceFactures::reste(hotelServiceFactures::valeur(totaux, d),
-                                         hotelServiceFactures::valeur(payes, d));
-    };
+    const auto ouvert = [&](const QString& d) { return monnaie::reste(totaux.valeur(d), payes.valeur(d)); };
     bool change = false;
     if (df == devise) {
       const double rem = std::min(r.remiseRestante, ouvert(devise));
-      if (hotelServiceFactures::positif(rem)) {
+      if (monnaie::positif(rem)) {
         QList<hotelServiceFactures::LigneFacture> lignes = hotelServiceFactures::lignesDe(f);
         lignes.append({QStringLiteral("Remise au départ"), -rem, devise});
         maj.insert(QStringLiteral("lignes_json"), hotelServiceFactures::jsonLignes(lignes));
         maj.insert(QStringLiteral("remise"), montants::arrondi(lecteurNombre::champ(f, "remise") + rem));
-        maj.insert(QStringLiteral("montant_total"), hotelServiceFactures::auMoinsZero(montants::arrondi(
-                                                        lecteurNombre::champ(f, "montant_total") - rem)));
-        hotelCalculs::ajouterParDevise(totaux, devise, -rem);
+        maj.insert(QStringLiteral("montant_total"),
+                   monnaie::auMoinsZero(montants::arrondi(lecteurNombre::champ(f, "montant_total") - rem)));
+        totaux.ajouter(devise, -rem);
         r.remiseRestante = montants::arrondi(r.remiseRestante - rem);
         change = true;
       }
@@ -592,7 +569,7 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
     QString dernierPaiement;
     for (auto& [d, disponible] : r.encaisseRestant) {
       const double m = std::min(disponible, ouvert(d));
-      if (!hotelServiceFactures::positif(m)) continue;
+      if (!monnaie::positif(m)) continue;
       dernierPaiement = _iu(QStringLiteral("HPA"));
       Row ligne = _nouvelleLigne({{QStringLiteral("iu"), dernierPaiement},
                                   {QStringLiteral("id_facture"), f.value(QStringLiteral("id")).toLongLong()},
@@ -606,15 +583,15 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
                                  _idm, _idSuc, maintenant);
       Bordereau::poser(ligne, numBordereau);
       r.paiements << ligne;
-      hotelCalculs::ajouterParDevise(payes, d, m);
+      payes.ajouter(d, m);
       disponible = montants::arrondi(disponible - m);
       change = true;
     }
     if (!change) continue;
     bool toutPaye = true;
     for (const auto& [d, t] : totaux)
-      if (hotelServiceFactures::positif(ouvert(d))) toutPaye = false;
-    const double paye = hotelServiceFactures::valeur(payes, df);
+      if (monnaie::positif(ouvert(d))) toutPaye = false;
+    const double paye = payes.valeur(df);
     maj.insert(QStringLiteral("montant_paye"), paye);
     maj.insert(QStringLiteral("solde"), ouvert(df));
     maj.insert(QStringLiteral("statut"), toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel"));

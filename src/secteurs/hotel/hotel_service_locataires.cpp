@@ -11,6 +11,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/reglement_du.h"
@@ -105,8 +106,6 @@ const QString kSqlIdLocataire =
 
 QString maintenant() { return hotelCalculs::ecrireDate(horloge::maintenant()); }
 
-bool positif(double montant) { return montants::centimes(montant) > 0; }
-
 qint64 idLocataire(Executor& ex, const QString& idm, const QString& iu) {
   const Rows r = ex.rawQuery(kSqlIdLocataire, {idm, iu});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("id")).toLongLong();
@@ -153,7 +152,7 @@ QString ecrireHistorique(const QVariantList& entrees) {
 // A month takes no more than it still owes, as an invoice does: an excess would be money its ledger
 // never carries anywhere.
 void verifierTranche(double recu, double du, double dejaPaye, const QString& devise) {
-  if (positif(recu))
+  if (monnaie::positif(recu))
     reglementDu::verifier(recu, montants::arrondi(du - dejaPaye), devise, reglementDu::Exces::refuse,
                           QStringLiteral("Ce versement"));
 }
@@ -176,7 +175,7 @@ QList<uneFois::Demande> priseDuMois(const QString& idm, const QString& iuLocatai
 QString statutMois(double du, double paye) {
   if (montants::centimes(du) > 0 && montants::centimes(paye) >= montants::centimes(du))
     return QStringLiteral("paye");
-  return positif(paye) ? QStringLiteral("partiel") : QStringLiteral("impaye");
+  return monnaie::positif(paye) ? QStringLiteral("partiel") : QStringLiteral("impaye");
 }
 
 }  // namespace
@@ -243,7 +242,7 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
   Row ligne{{QStringLiteral("iu"), iu}};
   for (const auto& [cle, v] : champs) ligne.insert(cle, v);
   ligne = _nouvelleLigne(std::move(ligne), _idm, _idSuc, hotelServiceLocataires::maintenant());
-  const bool depot = nouveau && hotelServiceLocataires::positif(garantieInitiale);
+  const bool depot = nouveau && monnaie::positif(garantieInitiale);
   const QString idm = _idm;
   // The tenant and the deposit it came with stand or fall together.
   DatabaseService::instance().transaction([&](Executor& ex) {
@@ -333,17 +332,17 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
   bool ouvert = false;
   DatabaseService::instance().transaction([&](Executor& ex) {
     const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
-    Row l = _nouvelleLigne(
-        {{QStringLiteral("id_locataire"), idLoc},
-         {QStringLiteral("iu_locataire"), iuLocataire},
-         {QStringLiteral("periode"), periode},
-         {QStringLiteral("montant_du"), du},
-         {QStringLiteral("montant_paye"), paye},
-         {QStringLiteral("devise"), devise},
-         {QStringLiteral("date_paiement"), hotelServiceLocataires::positif(paye) ? maintenant : QString()},
-         {QStringLiteral("deduit_garantie"), 0.0},
-         {QStringLiteral("statut"), QStringLiteral("paye")}},
-        idm, idSuc, maintenant);
+    Row l =
+        _nouvelleLigne({{QStringLiteral("id_locataire"), idLoc},
+                        {QStringLiteral("iu_locataire"), iuLocataire},
+                        {QStringLiteral("periode"), periode},
+                        {QStringLiteral("montant_du"), du},
+                        {QStringLiteral("montant_paye"), paye},
+                        {QStringLiteral("devise"), devise},
+                        {QStringLiteral("date_paiement"), monnaie::positif(paye) ? maintenant : QString()},
+                        {QStringLiteral("deduit_garantie"), 0.0},
+                        {QStringLiteral("statut"), QStringLiteral("paye")}},
+                       idm, idSuc, maintenant);
     const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, iuLocataire, idLoc, periode});
     if (!mois.isEmpty()) {
       ex.update(tablesHotel::kLoyers, l, QStringLiteral("id = ?"),
@@ -366,7 +365,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   _ensure();
   const QString modeVente = mode.isEmpty() ? QStringLiteral("Cash") : mode;
   // Checked before anything is written: the instalment and its deduction go together.
-  if (hotelServiceLocataires::positif(deduit)) co_await verifierRetraitGarantie(iuLocataire, deduit, devise);
+  if (monnaie::positif(deduit)) co_await verifierRetraitGarantie(iuLocataire, deduit, devise);
   const QString motifDeduction =
       QStringLiteral("Loyer ") + periode + QStringLiteral(" réglé sur garantie (tranche)");
   if (online()) {
@@ -399,9 +398,9 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     {
       RecueilEtapes recueil(*this);
       co_await _post(c);
-      if (hotelServiceLocataires::positif(deduit))
+      if (monnaie::positif(deduit))
         co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
-      if (hotelServiceLocataires::positif(recu))
+      if (monnaie::positif(recu))
         co_await enregistrerPaiementLoyer(nom, tel, devise, iuLocataire, modeVente, recu, numBordereau,
                                           periode);
       etapes = std::move(recueil.etapes);
@@ -432,7 +431,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   uneFois::RenduSiEchec rendu(issue, prise);
   bool ouvert = false;
   std::optional<ligneVenteHotel::Paiement> vente;
-  if (hotelServiceLocataires::positif(recu))
+  if (monnaie::positif(recu))
     vente = _paiement(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
                       iuLocataire, modeVente, recu, hotelServiceLocataires::kNatureLoyer, numBordereau);
   Row resultat;
@@ -444,7 +443,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     hotelServiceLocataires::verifierTranche(recu, du, lecteurNombre::champ(ancien, "montant_paye"), devise);
     QVariantList historique =
         hotelServiceLocataires::historique(ancien.value(QStringLiteral("paiements_json")));
-    if (hotelServiceLocataires::positif(recu) || hotelServiceLocataires::positif(deduit))
+    if (monnaie::positif(recu) || monnaie::positif(deduit))
       historique << QVariantMap{
           {QStringLiteral("montant"), recu},   {QStringLiteral("deduit_garantie"), deduit},
           {QStringLiteral("devise"), devise},  {QStringLiteral("mode"), mode},
@@ -460,7 +459,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
           {QStringLiteral("montant_du"), du},
           {QStringLiteral("montant_paye"), paye},
           {QStringLiteral("devise"), devise},
-          {QStringLiteral("date_paiement"), hotelServiceLocataires::positif(paye) ? maintenant : QString()},
+          {QStringLiteral("date_paiement"), monnaie::positif(paye) ? maintenant : QString()},
           {QStringLiteral("deduit_garantie"), deduitTotal},
           {QStringLiteral("statut"), statut},
           {QStringLiteral("paiements_json"), hotelServiceLocataires::ecrireHistorique(historique)},
@@ -477,7 +476,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
       ex.insert(tablesHotel::kLoyers, l);
       ouvert = true;
     }
-    if (hotelServiceLocataires::positif(deduit))
+    if (monnaie::positif(deduit))
       ex.insert(
           tablesHotel::kGaranties,
           _ligneMouvement(idLoc, iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit),
@@ -541,7 +540,7 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   const bool restitution = type == QLatin1String("restitution");
   // A deduction or a refund takes from the deposit: never more than it holds.
   if (!depot) co_await verifierRetraitGarantie(iuLocataire, montant, devise);
-  const bool argent = o.enCaisse && hotelServiceLocataires::positif(montant) && (depot || restitution);
+  const bool argent = o.enCaisse && monnaie::positif(montant) && (depot || restitution);
   if (online()) {
     // The movement and its money: one call, done once even when its answer is lost.
     const QString empreinte = QStringLiteral("garantie:") + QStringList{iuLocataire,

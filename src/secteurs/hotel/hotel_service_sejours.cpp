@@ -12,6 +12,7 @@
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/reglement_du.h"
@@ -33,8 +34,6 @@ const QString kSqlMouvement = QStringLiteral(
     "ORDER BY id LIMIT 1");
 const QString kSqlAnnulerMouvements =
     QStringLiteral("UPDATE entre_sorties SET status = '1', etat = 'no' WHERE num = ? AND idm = ?");
-
-bool positif(double x) { return montants::centimes(x) > 0; }
 
 // A form value: a real with its point ("25.0"), anything else as text.
 QString form(const QVariant& v) {
@@ -159,7 +158,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
     ligne.insert(cle, x);
   }
   std::optional<ligneVenteHotel::Paiement> vente;
-  if (hotelServiceSejours::positif(paiement.montant)) {
+  if (monnaie::positif(paiement.montant)) {
     const QString client = enTexte::champ(ligne, "client_nom");
     vente = _paiement(
         client, enTexte::champ(ligne, "client_tel"), enTexte::champOu(ligne, "devise", QStringLiteral("FC")),
@@ -357,18 +356,18 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
 }
 
 bool HotelService::consoReglee(const Row& conso) {
-  return hotelServiceSejours::positif(lecteurNombre::champ(conso, "paye"));
+  return monnaie::positif(lecteurNombre::champ(conso, "paye"));
 }
 
 QList<QPair<QString, double>> HotelService::consoDuesParDevise(const Rows& consos,
                                                                const QString& deviseSejour) {
-  QList<QPair<QString, double>> m;
+  monnaie::Sommes m;
   for (const Row& c : consos) {
     const double montant = lecteurNombre::champ(c, "montant");
-    if (consoReglee(c) || !hotelServiceSejours::positif(montant)) continue;
-    hotelCalculs::ajouterParDevise(m, enTexte::champOu(c, "devise", deviseSejour), montant);
+    if (consoReglee(c) || !monnaie::positif(montant)) continue;
+    m.ajouter(enTexte::champOu(c, "devise", deviseSejour), montant);
   }
-  return m;
+  return m.liste();
 }
 
 QCoro::Task<> HotelService::marquerConsoPayee(QString iu, QString paiementIu, QString datePaiement,
@@ -403,7 +402,7 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
   const Rows consos = co_await getConsommations(iuSejour);
   Rows dues;
   for (const Row& c : consos)
-    if (!consoReglee(c) && hotelServiceSejours::positif(lecteurNombre::champ(c, "montant"))) dues << c;
+    if (!consoReglee(c) && monnaie::positif(lecteurNombre::champ(c, "montant"))) dues << c;
   if (dues.isEmpty()) co_return r;
   const QList<QPair<QString, double>> totaux = consoDuesParDevise(dues, devSejour);
   const QString client = enTexte::champ(sejour, "client_nom");
@@ -509,12 +508,6 @@ Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
 
 namespace hotelServiceSejours {
 namespace {
-double valeur(const QList<QPair<QString, double>>& m, const QString& devise) {
-  for (const auto& [d, v] : m)
-    if (d == devise) return v;
-  return 0;
-}
-
 bool factureDuSejour(const Row& f, const QString& iuSejour) {
   return !iuSejour.isEmpty() && enTexte::champ(f, "sejour_iu") == iuSejour &&
          enTexte::champ(f, "statut") != QLatin1String("annulee") &&
@@ -568,43 +561,43 @@ DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, c
   DuSejourHotel d;
   d.devise = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
   d.montantChambre = montantChambre;
-  d.totalParDevise.append({d.devise, montantChambre});
+  monnaie::Sommes conso, total, reglees, payeFactures, remises;
+  total.ajouter(d.devise, montantChambre);
   for (const Row& c : consos) {
     const double m = lecteurNombre::champ(c, "montant");
     const QString dc = enTexte::champOu(c, "devise", d.devise);
-    hotelCalculs::ajouterParDevise(d.consoParDevise, dc, m);
-    hotelCalculs::ajouterParDevise(d.totalParDevise, dc, m);
-    if (consoReglee(c)) hotelCalculs::ajouterParDevise(d.consoRegleesParDevise, dc, m);
+    conso.ajouter(dc, m);
+    total.ajouter(dc, m);
+    if (consoReglee(c)) reglees.ajouter(dc, m);
   }
+  d.consoParDevise = conso.liste();
+  d.totalParDevise = total.liste();
+  d.consoRegleesParDevise = reglees.liste();
   const double paye = lecteurNombre::champ(sejour, "montant_paye");
   const double acompte = lecteurNombre::champ(sejour, "acompte");
   d.dejaPaye = std::max(paye, acompte);
   // A check-out writes what the stay kept: a deposit above it went back to the guest.
-  if (enTexte::champ(sejour, "statut") == QLatin1String("cloture") &&
-      hotelServiceSejours::positif(acompte - paye)) {
+  if (enTexte::champ(sejour, "statut") == QLatin1String("cloture") && monnaie::positif(acompte - paye)) {
     d.rembourse = montants::arrondi(acompte - std::max(0.0, paye));
     d.dejaPaye = std::max(0.0, paye);
   }
-  QList<QPair<QString, double>> remises;
   for (const Row& f : factures)
-    hotelCalculs::ajouterParDevise(remises, enTexte::champOu(f, "devise", d.devise),
-                                   std::max(0.0, lecteurNombre::champ(f, "remise")));
-  d.remiseFactures = hotelServiceSejours::valeur(remises, d.devise);
+    remises.ajouter(enTexte::champOu(f, "devise", d.devise),
+                    std::max(0.0, lecteurNombre::champ(f, "remise")));
+  d.remiseFactures = remises.valeur(d.devise);
   for (const Row& p : paiementsFactures)
-    hotelCalculs::ajouterParDevise(d.payeFacturesParDevise, enTexte::champOu(p, "devise", d.devise),
-                                   lecteurNombre::champ(p, "montant"));
-  for (const auto& [dev, total] : d.totalParDevise) {
-    double deduit = hotelServiceSejours::valeur(d.consoRegleesParDevise, dev) +
-                    hotelServiceSejours::valeur(d.payeFacturesParDevise, dev) +
-                    hotelServiceSejours::valeur(remises, dev);
-    if (dev == d.devise) deduit += d.dejaPaye;
-    const double reste = montants::arrondi(total - deduit);
-    if (hotelServiceSejours::positif(reste)) d.resteParDevise.append({dev, reste});
+    payeFactures.ajouter(enTexte::champOu(p, "devise", d.devise), lecteurNombre::champ(p, "montant"));
+  d.payeFacturesParDevise = payeFactures.liste();
+  monnaie::Sommes deduit = reglees;
+  deduit.ajouter(payeFactures).ajouter(remises).ajouter(d.devise, d.dejaPaye);
+  const monnaie::Sommes reste = total.moins(deduit);
+  for (const QString& dev : total.devises()) {
+    const double enReste = reste.valeur(dev);
+    if (monnaie::positif(enReste)) d.resteParDevise.append({dev, enReste});
     if (dev != d.devise) continue;
-    d.reste = hotelServiceSejours::positif(reste) ? reste : 0.0;
-    d.recu = montants::arrondi(d.dejaPaye + hotelServiceSejours::valeur(d.consoRegleesParDevise, dev) +
-                               hotelServiceSejours::valeur(d.payeFacturesParDevise, dev));
-    d.tropPercu = hotelServiceSejours::positif(-reste) ? std::min(-reste, d.recu) : 0.0;
+    d.reste = monnaie::auMoinsZero(enReste);
+    d.recu = montants::arrondi(d.dejaPaye + reglees.valeur(dev) + payeFactures.valeur(dev));
+    d.tropPercu = monnaie::positif(-enReste) ? std::min(-enReste, d.recu) : 0.0;
   }
   return d;
 }
@@ -718,30 +711,30 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
                                          const Rows& factures, const Rows& paiementsFactures) {
   Row info = checkoutInfoAvecConfig(sejour, config);
   const QString dev = info.value(QStringLiteral("devise")).toString();
-  QList<QPair<QString, double>> parDevise, dues;
+  monnaie::Sommes parDevise, dues;
   double totalConso = 0, dejaReglee = 0;
   for (const Row& c : consos) {
     const double montant = lecteurNombre::champ(c, "montant");
     const QString d = enTexte::champOu(c, "devise", dev);
-    hotelCalculs::ajouterParDevise(parDevise, d, montant);
+    parDevise.ajouter(d, montant);
     // The single figures are the stay's currency; the others stand in the lists per currency.
     const bool deLaDevise = d == dev;
     if (deLaDevise) totalConso += montant;
     if (consoReglee(c)) {
       if (deLaDevise) dejaReglee += montant;
     } else
-      hotelCalculs::ajouterParDevise(dues, d, montant);
+      dues.ajouter(d, montant);
   }
-  QList<QPair<QString, double>> total{{dev, lecteurNombre::champ(info, "montant_chambre")}};
-  for (const auto& [d, v] : dues) hotelCalculs::ajouterParDevise(total, d, v);
+  monnaie::Sommes total;
+  total.ajouter(dev, lecteurNombre::champ(info, "montant_chambre")).ajouter(dues);
   const DuSejourHotel du =
       duDepuis(sejour, lecteurNombre::champ(info, "montant_chambre"), consos, factures, paiementsFactures);
-  const double totalSejour = total.first().second;
+  const double totalSejour = total.valeur(dev);
   info.insert(QStringLiteral("total_conso"), totalConso);
-  info.insert(QStringLiteral("conso_par_devise"), hotelServiceSejours::versVariant(parDevise));
-  info.insert(QStringLiteral("conso_dues_par_devise"), hotelServiceSejours::versVariant(dues));
+  info.insert(QStringLiteral("conso_par_devise"), hotelServiceSejours::versVariant(parDevise.liste()));
+  info.insert(QStringLiteral("conso_dues_par_devise"), hotelServiceSejours::versVariant(dues.liste()));
   info.insert(QStringLiteral("conso_deja_reglee"), dejaReglee);
-  info.insert(QStringLiteral("total_par_devise"), hotelServiceSejours::versVariant(total));
+  info.insert(QStringLiteral("total_par_devise"), hotelServiceSejours::versVariant(total.liste()));
   info.insert(QStringLiteral("remise_factures"), du.remiseFactures);
   info.insert(QStringLiteral("paye_factures_par_devise"),
               hotelServiceSejours::versVariant(du.payeFacturesParDevise));
@@ -750,13 +743,11 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   info.insert(QStringLiteral("reste"), du.reste);
   info.insert(QStringLiteral("trop_percu"), du.tropPercu);
   // Paid before the check-out, per currency: the stay's own, its settled consumptions, its invoices.
-  QList<QPair<QString, double>> avant;
-  hotelCalculs::ajouterParDevise(avant, dev, du.dejaPaye);
-  for (const auto& [d, v] : du.consoRegleesParDevise) hotelCalculs::ajouterParDevise(avant, d, v);
-  for (const auto& [d, v] : du.payeFacturesParDevise) hotelCalculs::ajouterParDevise(avant, d, v);
-  QList<QPair<QString, double>> payeAvant;
-  for (const auto& [d, v] : avant)
-    if (hotelServiceSejours::positif(v)) payeAvant.append({d, v});
+  monnaie::Sommes avant;
+  avant.ajouter(dev, du.dejaPaye)
+      .ajouter(monnaie::Sommes(du.consoRegleesParDevise))
+      .ajouter(monnaie::Sommes(du.payeFacturesParDevise));
+  const QList<QPair<QString, double>> payeAvant = avant.positives().liste();
   info.insert(QStringLiteral("deja_paye_par_devise"), hotelServiceSejours::versVariant(payeAvant));
   info.insert(QStringLiteral("recu"), du.recu);
   return info;
@@ -788,18 +779,18 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const QString chambre = enTexte::champ(sejour, "chambre_numero");
   const QString dev = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
   Row info;
-  if (hotelServiceSejours::positif(remise) || hotelServiceSejours::positif(argent.remboursement))
+  if (monnaie::positif(remise) || monnaie::positif(argent.remboursement))
     info = co_await checkoutInfo(sejour);
   // A discount takes off what the stay still owes in its currency, never more: the rest would be a
   // room released for nothing, or money handed back that nobody paid.
   reglementDu::exigerRemise(remise, lecteurNombre::champ(info, "reste"), dev,
                             QStringLiteral("Remise accordée"));
   Row depense;
-  if (hotelServiceSejours::positif(argent.remboursement)) {
+  if (monnaie::positif(argent.remboursement)) {
     // What goes back never exceeds what came in, now included.
     double recu = lecteurNombre::champ(info, "recu");
     for (const auto& [d, v] : argent.paiements)
-      if (d == dev && hotelServiceSejours::positif(v)) recu += v;
+      if (d == dev && monnaie::positif(v)) recu += v;
     if (montants::centimes(argent.remboursement) > montants::centimes(recu))
       throw ErreurMeruva(QStringLiteral("Remboursement refusé : il dépasse ce qui a été reçu (") +
                          montants::formatMontant(recu, dev) + QStringLiteral(")."));
@@ -810,20 +801,20 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   // What is collected now in the stay's currency counts as paid on the stay, less what goes back.
   double encaisse = 0;
   for (const auto& [d, v] : argent.paiements)
-    if (d == dev && hotelServiceSejours::positif(v)) encaisse += v;
+    if (d == dev && monnaie::positif(v)) encaisse += v;
   // The money and the discount first settle the stay's open invoices; what they leave is the stay's own.
   const FacturesSejourHotel factures = co_await facturesDuSejour(iu);
   const ReglementDepartHotel reglement =
       reglementDepart(factures, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
-  encaisse = hotelServiceSejours::valeur(reglement.encaisseRestant, dev);
+  encaisse = monnaie::Sommes(reglement.encaisseRestant).valeur(dev);
   // What settles an invoice is its instalment row alone: a sale row beside it would count it twice.
   QList<ligneVenteHotel::Paiement> ventes;
   for (const auto& [d, v] : reglement.encaisseRestant)
-    if (hotelServiceSejours::positif(v))
+    if (monnaie::positif(v))
       ventes << _paiement(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
                           argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
                           argent.numBordereau);
-  if (hotelServiceSejours::positif(argent.remboursement)) encaisse -= argent.remboursement;
+  if (monnaie::positif(argent.remboursement)) encaisse -= argent.remboursement;
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
                encaisse));

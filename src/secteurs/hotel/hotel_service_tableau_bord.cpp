@@ -3,6 +3,7 @@
 #include "core/en_texte.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -51,21 +52,19 @@ StatistiquesHotel HotelService::statistiquesDepuis(const Rows& chambres, const R
   s.taux = s.chambresTotal > 0 ? s.chambresOccupees * 100.0 / s.chambresTotal : 0.0;
   s.sejoursEncours = int(sejoursEnCours.size());
   s.reservations = int(reservations.size());
+  monnaie::Sommes impayes, arrieres;
   for (const Row& f : factures) {
     const double solde = hotelCalculs::nombre(f.value(QStringLiteral("solde")));
-    if (enTexte::champ(f, "statut") == QLatin1String("annulee") || montants::centimes(solde) <= 0) continue;
+    if (enTexte::champ(f, "statut") == QLatin1String("annulee") || !monnaie::positif(solde)) continue;
     ++s.impayesN;
-    hotelCalculs::ajouterParDevise(s.impayes, hotelServiceTableauBord::devise(f), solde,
-                                   hotelCalculs::Cumul::auCentime);
+    impayes.ajouter(hotelServiceTableauBord::devise(f), solde);
   }
+  s.impayes = impayes.liste();
   s.retardN = int(loyersRetard.size());
   for (const Row& l : loyersRetard)
-    hotelCalculs::ajouterParDevise(
-        s.arrieres, enTexte::champ(l, "devise"),
-        double(montants::centimes(hotelCalculs::nombre(l.value(QStringLiteral("du")))) -
-               montants::centimes(hotelCalculs::nombre(l.value(QStringLiteral("paye"))))) /
-            100.0,
-        hotelCalculs::Cumul::auCentime);
+    arrieres.ajouter(enTexte::champ(l, "devise"), hotelCalculs::nombre(l.value(QStringLiteral("du"))))
+        .ajouter(enTexte::champ(l, "devise"), -hotelCalculs::nombre(l.value(QStringLiteral("paye"))));
+  s.arrieres = arrieres.liste();
   return s;
 }
 

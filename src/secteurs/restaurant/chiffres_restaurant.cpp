@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -127,18 +128,13 @@ SommesDevises totalTable(Executor& db, const QString& idm, const QString& idSuc,
 }
 
 SommesDevises sommesDepuis(const Rows& rows, const QString& bureau) {
-  SommesDevises s;
+  monnaie::Sommes s;
   for (const Row& r : rows) {
     QString devise = r.value(QStringLiteral("devise")).toString().trimmed();
     if (devise.isEmpty()) devise = deviseBureau(bureau);
-    const double v = nombre(r.value(QStringLiteral("t")));
-    auto it = std::find_if(s.begin(), s.end(), [&](const auto& p) { return p.first == devise; });
-    if (it == s.end())
-      s.append({devise, v});
-    else
-      it->second += v;
+    s.ajouter(devise, nombre(r.value(QStringLiteral("t"))));
   }
-  return s;
+  return s.liste();
 }
 
 QString texteSommes(const SommesDevises& sommes, const QString& separateur, const QString& bureau) {

@@ -37,15 +37,6 @@ QString deviseImprimee(const EnteteTicket& e, const QString& devise) {
   return devise.isEmpty() ? e.devise : devise;
 }
 
-void ajouterParDevise(QList<QPair<QString, double>>& l, const QString& devise, double v) {
-  for (auto& [d, somme] : l)
-    if (d == devise) {
-      somme += v;
-      return;
-    }
-  l.append({devise, v});
-}
-
 StylePdf styleTexte(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
   return StylePdf{taille, gras, false, Qt::black, a};
 }
@@ -300,8 +291,8 @@ void remplirRangees(ContenuTicket& c, const Rows& lignes) {
   for (const Row& l : lignes) {
     QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
     if (devise.isEmpty()) devise = c.entete.devise;
-    ajouterParDevise(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
-    ajouterParDevise(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    c.remises.ajouter(devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    c.tvas.ajouter(devise, lecteurNombre::champ(l, QStringLiteral("tva")));
     const double unites = lecteurNombre::champ(l, QStringLiteral("qte_par_gros"));
     if (!(unites > 0)) continue;
     const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
@@ -603,8 +594,8 @@ ContenuTicket ticketTableEnLigne(const Rows& lignes, const EnteteTicket& entete)
     if (total == 0) total = qte * pv;
     c.rangees.append(
         RangeeTicket{l.value(QStringLiteral("produit")).toString(), qte, pv, total, devise, {}, {}});
-    ajouterParDevise(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
-    ajouterParDevise(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    c.remises.ajouter(devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    c.tvas.ajouter(devise, lecteurNombre::champ(l, QStringLiteral("tva")));
   }
   return c;
 }
@@ -662,12 +653,12 @@ QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
           {}});
     }
     if (rep) {
-      contenu.remises.append(
-          {entete.devise,
-           lecteurNombre::valeur(rep->value(QStringLiteral("totalRemise")).toVariant()).value_or(0)});
-      contenu.tvas.append(
-          {entete.devise,
-           lecteurNombre::valeur(rep->value(QStringLiteral("totalTva")).toVariant()).value_or(0)});
+      contenu.remises.ajouter(
+          entete.devise,
+          lecteurNombre::valeur(rep->value(QStringLiteral("totalRemise")).toVariant()).value_or(0));
+      contenu.tvas.ajouter(
+          entete.devise,
+          lecteurNombre::valeur(rep->value(QStringLiteral("totalTva")).toVariant()).value_or(0));
     }
   } else {
     Executor* db = co_await DatabaseService::instance().database();
@@ -757,8 +748,8 @@ ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool se
                                   devise,
                                   {l.value(QStringLiteral("id"))},
                                   {qte}});
-    ajouterParDevise(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
-    ajouterParDevise(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    c.remises.ajouter(devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    c.tvas.ajouter(devise, lecteurNombre::champ(l, QStringLiteral("tva")));
   }
   return c;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include "core/monnaie.h"
 #include "core/types.h"
 
 class Executor;
@@ -57,8 +58,7 @@ struct ContenuTicket {
   SorteTicket sorte = SorteTicket::cuisine;
   EnteteTicket entete;
   QList<RangeeTicket> rangees;
-  QList<QPair<QString, double>> remises;  // per currency
-  QList<QPair<QString, double>> tvas;
+  monnaie::Sommes remises, tvas;
 };
 
 // One line of the bill.

@@ -91,10 +91,10 @@ QFrame* carte(QWidget* parent, const char* role = "carte") {
   return c;
 }
 
-QStringList lignes(const revenuSalonScreen::ss::ParDevise& m) {
+QStringList lignes(const monnaie::Sommes& m) {
   if (m.vide()) return {revenuSalonScreen::ss::videFormate()};
   QStringList l;
-  for (const QString& d : m.devises) l << montants::formatMontant(m.valeur(d), d);
+  for (const QString& d : m.devises()) l << montants::formatMontant(m.valeur(d), d);
   return l;
 }
 }  // namespace
@@ -139,7 +139,7 @@ void RevenuSalonScreen::_loadData() {
   dessiner();
 }
 
-QWidget* RevenuSalonScreen::_buildCardList(const revenuSalonScreen::ss::ParDevise& m) {
+QWidget* RevenuSalonScreen::_buildCardList(const monnaie::Sommes& m) {
   auto* porteur = new QWidget;
   auto* flux = new revenuSalonScreen::RangeeFluide(porteur, 12);
   if (m.vide()) {
@@ -151,7 +151,7 @@ QWidget* RevenuSalonScreen::_buildCardList(const revenuSalonScreen::ss::ParDevis
     flux->addWidget(c);
     return porteur;
   }
-  for (const QString& d : m.devises) {
+  for (const QString& d : m.devises()) {
     auto* c = revenuSalonScreen::carte(porteur, "carteBleue");
     c->setObjectName(QStringLiteral("carte") + d);
     c->setStyleSheet(QStringLiteral("QFrame{background:#1e66c8;border-radius:10px;} QLabel{color:white;}"));
@@ -165,7 +165,7 @@ QWidget* RevenuSalonScreen::_buildCardList(const revenuSalonScreen::ss::ParDevis
   return porteur;
 }
 
-QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const revenuSalonScreen::ss::ParDevise& m,
+QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const monnaie::Sommes& m,
                                           const char* couleur) {
   auto* r = new QWidget;
   auto* l = disposition::ligne(r, {0, 4, 0, 4}, 12);
@@ -207,8 +207,7 @@ void RevenuSalonScreen::dessiner() {
   titre(QStringLiteral("Répartition"), QStringLiteral("◔"));
   auto* rep = new QWidget(page);
   auto* lr = disposition::ligne(rep, {});
-  const auto part = [&](const QString& t, const revenuSalonScreen::ss::ParDevise& m, const char* nom,
-                        const char* fond) {
+  const auto part = [&](const QString& t, const monnaie::Sommes& m, const char* nom, const char* fond) {
     auto* c = revenuSalonScreen::carte(rep);
     c->setObjectName(QLatin1String(nom));
     c->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:10px;} QLabel{color:#1b1b1b;}")

@@ -22,8 +22,8 @@ class RevenuSalonScreen : public PagePeriodeSalon {
 
  private:
   void dessiner();
-  QWidget* _buildCardList(const situationSalon::ParDevise& m);
-  QWidget* _buildStatRow(const QString& libelle, const situationSalon::ParDevise& m, const char* role);
+  QWidget* _buildCardList(const monnaie::Sommes& m);
+  QWidget* _buildStatRow(const QString& libelle, const monnaie::Sommes& m, const char* role);
 
   situationSalon::Revenus _revenus;
   bool _recouvert = false;

@@ -76,12 +76,11 @@ void SituationCoiffeursScreen::_loadData() {
   dessiner();
 }
 
-QWidget* SituationCoiffeursScreen::_buildDeviseRows(const situationCoiffeursScreen::ss::ParDevise& m,
-                                                    const char* couleur) {
+QWidget* SituationCoiffeursScreen::_buildDeviseRows(const monnaie::Sommes& m, const char* couleur) {
   auto* w = new QWidget;
   auto* l = disposition::colonne(w, {}, 2);
   QStringList lignes;
-  for (const QString& d : m.devises) lignes << montants::formatMontant(m.valeur(d), d);
+  for (const QString& d : m.devises()) lignes << montants::formatMontant(m.valeur(d), d);
   if (lignes.isEmpty()) lignes << situationCoiffeursScreen::ss::videFormate();
   for (const QString& t : lignes) {
     auto* v = situationCoiffeursScreen::gras(t, w);
@@ -119,8 +118,8 @@ void SituationCoiffeursScreen::dessiner() {
     connect(histo, &QToolButton::clicked, this, [this, c] { _showHistoriquePaiements(c); });
     tete->addWidget(histo);
     lc->addLayout(tete);
-    const auto detail = [&](const QString& libelle, const situationCoiffeursScreen::ss::ParDevise& m,
-                            const char* nom, const char* couleur) {
+    const auto detail = [&](const QString& libelle, const monnaie::Sommes& m, const char* nom,
+                            const char* couleur) {
       auto* r = new QHBoxLayout;
       r->addWidget(cadreSalon::libelle(libelle, nullptr, carte), 1, Qt::AlignTop);
       QWidget* v = _buildDeviseRows(m, couleur);

@@ -19,7 +19,7 @@ class SituationCoiffeursScreen : public PagePeriodeSalon {
 
  private:
   void dessiner();
-  QWidget* _buildDeviseRows(const situationSalon::ParDevise& m, const char* couleur);
+  QWidget* _buildDeviseRows(const monnaie::Sommes& m, const char* couleur);
 
   situationSalon::Dues _dues;
 };

@@ -32,11 +32,6 @@ QHash<QString, std::pair<double, double>> pourcentagesLus(Executor& t, const QSt
 }
 }  // namespace
 
-void ParDevise::ajouter(const QString& devise, double montant) {
-  if (!montants.contains(devise)) devises << devise;
-  montants[devise] += montant;
-}
-
 Periode Periode::de(const QDate& debut, const QDate& fin) {
   return {debut.toString(formatsDate::kJourStocke), fin.toString(formatsDate::kJourStocke)};
 }
@@ -51,16 +46,8 @@ double base(double totPv, double remise) {
   return montants::centimes(b) <= 0 ? 0.0 : b;
 }
 
-ParDevise reste(const ParDevise& du, const ParDevise& paye) {
-  ParDevise r;
-  for (const QString& d : du.devises) r.ajouter(d, du.valeur(d) - paye.valeur(d));
-  for (const QString& d : paye.devises)
-    if (!du.montants.contains(d)) r.ajouter(d, -paye.valeur(d));
-  return r;
-}
-
-ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne) {
-  ParDevise p;
+monnaie::Sommes _aggregateByDevise(const Rows& lignes, const QString& colonne) {
+  monnaie::Sommes p;
   for (const Row& l : lignes)
     p.ajouter(situationSalon::deviseOuUsd(l.value(QStringLiteral("devise"))),
               lecteurNombre::valeur(l.value(colonne)).value_or(0));
@@ -104,7 +91,7 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
       for (const QVariantList& v : pay.lignes)
         s.paye.ajouter(situationSalon::deviseOuUsd(v.value(1)),
                        lecteurNombre::valeur(v.value(0)).value_or(0));
-      s.reste = reste(s.aPayer, s.paye);
+      s.reste = s.aPayer.moins(s.paye);
       r.parId.insert(c.value(QStringLiteral("id")).toLongLong(), s);
     }
   });
@@ -144,7 +131,7 @@ Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p) {
                            "AND id_suc = ? AND date_paiement BETWEEN ? AND ?"),
             {idm, idSuc, p.debut, p.fin}),
         QStringLiteral("montant"));
-    r.reste = reste(r.du, r.paye);
+    r.reste = r.du.moins(r.paye);
   });
   return r;
 }

@@ -6,20 +6,12 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/monnaie.h"
 #include "core/types.h"
 
 // What the salon owes its hairdressers and what it took in over a period, computed from the sale
 // lines, the services' current percentages, the payments and the expense lines; no widget here.
 namespace situationSalon {
-
-// Amounts per currency, the currencies in the order they first appeared.
-struct ParDevise {
-  QStringList devises;
-  QHash<QString, double> montants;
-  void ajouter(const QString& devise, double montant);
-  double valeur(const QString& devise) const { return montants.value(devise); }
-  bool vide() const { return devises.isEmpty(); }
-};
 
 // Both bounds included, as "yyyy-MM-dd".
 struct Periode {
@@ -39,16 +31,14 @@ struct Parts {
   double proprietaire = 0, coiffeurs = 0;
 };
 Parts parts(double base, const std::pair<double, double>* pourcentages, bool avecCoiffeur);
-// For each currency of the due, due − paid; then each currency only paid, 0 − paid.
-ParDevise reste(const ParDevise& du, const ParDevise& paye);
-ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne);
+monnaie::Sommes _aggregateByDevise(const Rows& lignes, const QString& colonne);
 // The line shown for an empty map.
 QString videFormate();
 
 struct Situation {
-  ParDevise aPayer;
-  ParDevise paye;
-  ParDevise reste;
+  monnaie::Sommes aPayer;
+  monnaie::Sommes paye;
+  monnaie::Sommes reste;
 };
 struct Dues {
   Rows coiffeurs;                  // live hairdressers of the branch, in stored order
@@ -58,7 +48,7 @@ struct Dues {
 Dues dues(const QString& idm, const QString& idSuc, const Periode& p);
 
 struct Revenus {
-  ParDevise recettes, partProprietaire, partCoiffeurs, depenses, du, paye, reste;
+  monnaie::Sommes recettes, partProprietaire, partCoiffeurs, depenses, du, paye, reste;
 };
 Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p);
 

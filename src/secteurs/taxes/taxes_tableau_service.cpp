@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/formats_date.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
@@ -142,17 +143,11 @@ QPair<QString, QString> TaxesTableauService::bornesOperations(const QString& per
 }
 
 TotauxTaxes TaxesTableauService::totauxDe(const Rows& lignes) {
-  TotauxTaxes t;
-  for (const Row& l : lignes) {
-    const QString devise = libellesTaxes::deviseDe(l.value(QStringLiteral("devise")));
-    const double montant = libellesTaxes::montantDe(l.value(QStringLiteral("total")));
-    auto it = std::find_if(t.begin(), t.end(), [&](const auto& p) { return p.first == devise; });
-    if (it == t.end())
-      t.append({devise, montant});
-    else
-      it->second += montant;
-  }
-  return t;
+  monnaie::Sommes t;
+  for (const Row& l : lignes)
+    t.ajouter(libellesTaxes::deviseDe(l.value(QStringLiteral("devise"))),
+              libellesTaxes::montantDe(l.value(QStringLiteral("total"))));
+  return t.liste();
 }
 
 QCoro::Task<std::optional<TotauxTaxes>> TaxesTableauService::totauxCollecteur(FiltreTableauTaxes f,

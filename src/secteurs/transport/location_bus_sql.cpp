@@ -4,6 +4,7 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/monnaie.h"
 #include "core/motif_like.h"
 #include "core/recherche_trigrammes.h"
 
@@ -174,16 +175,11 @@ FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const Portee
                                      "ORDER BY date_operation DESC, heure DESC"),
                   {p.idm, p.idSuc});
   // Summed in the order met, newest line first, as the list reads.
-  for (const Row& l : f.lignes) {
-    const QString devise = l.value(QStringLiteral("devise")).toString();
-    const double montant = l.value(QStringLiteral("tot_pv")).toDouble();
-    auto it =
-        std::find_if(f.totaux.begin(), f.totaux.end(), [&](const auto& e) { return e.first == devise; });
-    if (it == f.totaux.end())
-      f.totaux.append({devise, montant});
-    else
-      it->second += montant;
-  }
+  monnaie::Sommes totaux;
+  for (const Row& l : f.lignes)
+    totaux.ajouter(l.value(QStringLiteral("devise")).toString(),
+                   l.value(QStringLiteral("tot_pv")).toDouble());
+  f.totaux = totaux.liste();
   return f;
 }
 

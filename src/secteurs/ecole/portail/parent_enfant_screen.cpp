@@ -14,6 +14,7 @@
 
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "impression/codes_barres_pdf.h"
@@ -388,18 +389,16 @@ QWidget* ParentEnfantScreen::_situationTab() {
     col->addSpacing(24);
     col->addWidget(vide);
   } else {
-    QStringList devises;
-    QHash<QString, std::pair<double, double>> totaux;
+    monnaie::Sommes dus, payes;
     for (const QJsonObject& f : _frais) {
       col->addWidget(_fraisCard(f));
       const QString d = portail::texte(f, QStringLiteral("devise"));
-      if (!devises.contains(d)) devises << d;
       const ChiffresFrais c = chiffres(f);
-      totaux[d].first += c.du;
-      totaux[d].second += c.paye;
+      dus.ajouter(d, c.du);
+      payes.ajouter(d, c.paye);
     }
-    for (const QString& d : devises) {
-      const auto [du, paye] = totaux.value(d);
+    for (const auto& [d, du] : dus) {
+      const double paye = payes.valeur(d);
       auto* boite = carte::cadre(nullptr, QStringLiteral("totalDevise"));
       auto* bl = disposition::colonne(boite, {14, 10, 14, 10});
       bl->addWidget(grasEnfant(QStringLiteral("Total ") + d + QStringLiteral(" — Dû ") +

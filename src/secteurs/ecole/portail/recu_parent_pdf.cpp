@@ -6,6 +6,7 @@
 
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
+#include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 #include "impression/blocs_pdf.h"
@@ -80,26 +81,16 @@ void tableauRecuParent(TableauPdf& t, QColor fondEntete) {
   t.couleurBordure = kGrilleRecuParent;
   t.remplissage = 4;
 }
-
-// Sums per currency in the order each first occurs.
-void ajouterParDevise(QList<QPair<QString, double>>& totaux, const QString& devise, double v) {
-  for (auto& [d, s] : totaux)
-    if (d == devise) {
-      s += v;
-      return;
-    }
-  totaux.append({devise, v});
-}
 }  // namespace
 
 QString RecuParent::dateAffichee() const { return sys.trimmed().isEmpty() ? date : sys; }
 
 QList<QPair<QString, double>> RecuParent::totaux() const {
-  QList<QPair<QString, double>> t;
+  monnaie::Sommes t;
   for (const QJsonObject& l : lignes)
-    ajouterParDevise(t, texteRecuParent(l.value(QStringLiteral("devise"))),
-                     recuParent::num(l.value(QStringLiteral("pv"))));
-  return t;
+    t.ajouter(texteRecuParent(l.value(QStringLiteral("devise"))),
+              recuParent::num(l.value(QStringLiteral("pv"))));
+  return t.liste();
 }
 
 namespace recuParent {
@@ -246,20 +237,20 @@ QByteArray produire(const Document& d) {
                                 {QStringLiteral("Solde"), 0, 1, AlignementPdf::droite},
                                 {QStringLiteral("Devise"), 0, 1, AlignementPdf::centre}});
     tableauRecuParent(sit, QColor(0x55, 0x55, 0x55));
-    QList<QPair<QString, double>> dus, payes;
+    monnaie::Sommes dus, payes;
     for (const QJsonObject& s : gardees) {
       const QString devise = texteRecuParent(s.value(QStringLiteral("devise")));
       const double du = num(s.value(QStringLiteral("du"))), paye = num(s.value(QStringLiteral("paye")));
       sit.ajouterLigne({noEmoji(s.value(QStringLiteral("libelle"))), montants::formatFr(du, 2),
                         montants::formatFr(paye, 2),
                         montants::formatFr(num(s.value(QStringLiteral("solde"))), 2), devise});
-      ajouterParDevise(dus, devise, du);
-      ajouterParDevise(payes, devise, paye);
+      dus.ajouter(devise, du);
+      payes.ajouter(devise, paye);
     }
     doc.ajouter<EspacePdf>(6);
-    for (int i = 0; i < dus.size(); ++i) {
-      const double du = dus[i].second, paye = payes[i].second;
-      doc.ajouter<TextePdf>(QStringLiteral("Total ") + dus[i].first + QStringLiteral(" :  Dû ") +
+    for (const auto& [devise, du] : dus) {
+      const double paye = payes.valeur(devise);
+      doc.ajouter<TextePdf>(QStringLiteral("Total ") + devise + QStringLiteral(" :  Dû ") +
                                 montants::formatFr(du, 2) + QStringLiteral("  -  Payé ") +
                                 montants::formatFr(paye, 2) + QStringLiteral("  -  Solde ") +
                                 montants::formatFr(du - paye, 2),
