@@ -1,5 +1,5 @@
 // The subscription services over one store (the branch import's rows: tables abonnes_service,
-// prestation_abonnes, zones_abonnes and the payments' sale rows ventes_abonnes), so that what a
+// prestation_abonnes, zones_abonnes and the payments' sale rows, services in ventes), so that what a
 // device pushes or writes online is what the import and the reads give back.
 //   api_abonnes.php   every action but upload_photo (answered by the photo group, which calls here)
 //   api_zones.php     get_zones, sync_zones, add_zone, update_zone, delete_zone
@@ -15,7 +15,6 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
-#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
@@ -67,17 +66,12 @@ bool vivanteAB(const QJsonObject& o) {
 }
 
 void ecrireAB(ConnexionSqlite& b, qint64 id, const QJsonObject& o) {
-  b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
-              {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)),
-               lignes_poussees_essai::idDansDepot(b, id)});
+  lignes_poussees_essai::changer(b, id, o);
 }
 
 qint64 ajouterAB(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
                  const QJsonObject& o) {
-  return b.rawInsert(QStringLiteral("INSERT INTO import_branche_lignes (tbl, idm, id_suc, jour, donnees) "
-                                    "VALUES (?, ?, ?, ?, ?)"),
-                     {table, idm, idSuc, texteAB(o, "date_operation").left(10),
-                      QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+  return lignes_poussees_essai::deposer(b, table, idm, idSuc, o);
 }
 
 std::optional<LigneAB> parIdAB(ConnexionSqlite& b, const QString& table, const QString& idm,
@@ -99,14 +93,6 @@ QJsonObject avecIdAB(const LigneAB& l) {
   return o;
 }
 
-// The firm's one copy of the row too, the one the pulls serve: a line paid here, or online, reaches
-// the firm's other devices as a pushed one does.
-void garderAB(ConnexionSqlite& b, const QString& table, const QString& iu, const QJsonObject& o) {
-  if (iu.isEmpty() || iu == QLatin1String("inconnu")) return;
-  auto_sync_essai::garder(b, table, iu, texteAB(o, "idm"), texteAB(o, "id_suc"), QVariant(),
-                          QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
-}
-
 void upsertAB(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
               QJsonObject o) {
   const QString iu = texteAB(o, "iu");
@@ -116,11 +102,9 @@ void upsertAB(ConnexionSqlite& b, const QString& table, const QString& idm, cons
     QJsonObject fusion = l->donnees;
     for (auto it = o.begin(); it != o.end(); ++it) fusion.insert(it.key(), it.value());
     ecrireAB(b, l->id, fusion);
-    garderAB(b, table, iu, fusion);
     return;
   }
   ajouterAB(b, table, idm, texteAB(o, "id_suc"), o);
-  garderAB(b, table, iu, o);
 }
 
 const char* const kChampsAbonneAB[] = {
@@ -219,7 +203,7 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
                     {QStringLiteral("operation"), QStringLiteral("Sortie")},
                     {QStringLiteral("devise"), devise},
                     {QStringLiteral("nature"), QStringLiteral("Service")}};
-      ajouterAB(b, QStringLiteral("ventes_abonnes"), idm, idSuc, v);
+      ajouterAB(b, QStringLiteral("ventes"), idm, idSuc, v);
       ventes.append(v);
     }
     b.valider();
@@ -233,7 +217,7 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
 
 ReponseHttp supprimerPaiementAB(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
                                 const QString& iu) {
-  auto vente = import_essai::parIu(b, QStringLiteral("ventes_abonnes"), idm, iu);
+  auto vente = import_essai::parIu(b, QStringLiteral("ventes"), idm, iu);
   if (!vente || !vivanteAB(vente->donnees))
     return reponseEssai::refus(QStringLiteral("Paiement introuvable"));
   b.commencer();
@@ -358,9 +342,10 @@ ReponseHttp abonnesAB(ConnexionSqlite& b, const RequeteHttp& r) {
     const QString iuClient = r.valeur(QStringLiteral("iu_client"));
     const QString debut = r.valeur(QStringLiteral("date_debut")), fin = r.valeur(QStringLiteral("date_fin"));
     QJsonArray data;
-    for (const LigneAB& x : lignesAB(b, QStringLiteral("ventes_abonnes"), idm, idSuc)) {
+    for (const LigneAB& x : lignesAB(b, QStringLiteral("ventes"), idm, idSuc)) {
       const QString jour = texteAB(x.donnees, "date_operation");
-      if (!vivanteAB(x.donnees) || (!iuClient.isEmpty() && texteAB(x.donnees, "id_produit") != iuClient))
+      if (!vivanteAB(x.donnees) || texteAB(x.donnees, "nature") != QLatin1String("Service") ||
+          (!iuClient.isEmpty() && texteAB(x.donnees, "id_produit") != iuClient))
         continue;
       if ((!debut.isEmpty() && jour < debut) || (!fin.isEmpty() && jour > fin)) continue;
       data.append(avecIdAB(x));

@@ -293,8 +293,10 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
                          "AND status='0' ORDER BY date_operation DESC, id DESC"),
           {idm, idSuc, barcode}));
     if (action == QLatin1String("add_paiement_scolaire")) {
-      insererEE(b, QStringLiteral("ecole_ventes"),
-                champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {}));
+      Row v = champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {});
+      if (v.value(QStringLiteral("iu")).toString().isEmpty())
+        v.insert(QStringLiteral("iu"), QStringLiteral("ESS") + aleatoireEE(12));
+      lignes_poussees_essai::deposerLigne(b, QStringLiteral("ecole_ventes"), idm, idSuc, v);
       return reponseEssai::succes();
     }
     if (action == QLatin1String("get_inscriptions")) {

@@ -84,8 +84,8 @@ ReponseHttp lireHE(ConnexionSqlite& b, const RequeteHttp& r, const QString& acti
     sql += QStringLiteral(" AND id_suc = ?");
     args << r.valeur(QStringLiteral("id_suc"));
   }
-  // Newest first where no column orders the rows: those written online, then those pushed.
-  sql += QStringLiteral(" ORDER BY id > 0 DESC, ABS(id) DESC");
+  // Newest first where no column orders the rows.
+  sql += QStringLiteral(" ORDER BY id DESC");
   const QString statut = r.valeur(QStringLiteral("statut"));
   // The parent is named by the hotel's reads; the import names none and takes every row.
   const QString champLien = l.lien ? QString::fromLatin1(l.lien) : QString();
@@ -132,17 +132,13 @@ void ecrireHE(ConnexionSqlite& b, const QString& table, const QString& idm, cons
     o.insert(QStringLiteral("idm"), idm);
     o.insert(QStringLiteral("id_suc"), idSuc);
     if (!o.contains(QStringLiteral("status"))) o.insert(QStringLiteral("status"), QStringLiteral("0"));
-    b.rawInsert(QStringLiteral("INSERT INTO import_branche_lignes (tbl, idm, id_suc, jour, donnees) "
-                               "VALUES (?, ?, ?, '', ?)"),
-                {table, idm, idSuc, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+    lignes_poussees_essai::deposer(b, table, idm, idSuc, o);
     return;
   }
   for (const Row& e : existantes) {
     QJsonObject o = QJsonDocument::fromJson(e.value(QStringLiteral("donnees")).toString().toUtf8()).object();
     for (auto it = champs.begin(); it != champs.end(); ++it) o.insert(it.key(), it.value());
-    b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
-                {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)),
-                 lignes_poussees_essai::idDansDepot(b, e.value(QStringLiteral("id")).toLongLong())});
+    lignes_poussees_essai::changer(b, e.value(QStringLiteral("id")).toLongLong(), o);
   }
 }
 

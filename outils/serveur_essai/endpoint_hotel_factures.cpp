@@ -58,20 +58,13 @@ QList<QPair<qint64, QJsonObject>> lignesEF(ConnexionSqlite& b, const QString& ta
 
 void insererEF(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
                QJsonObject o) {
-  o.insert(QStringLiteral("idm"), idm);
-  o.insert(QStringLiteral("id_suc"), idSuc);
   o.insert(QStringLiteral("status"), QStringLiteral("0"));
-  b.rawInsert(
-      QStringLiteral(
-          "INSERT INTO import_branche_lignes (tbl, idm, id_suc, jour, donnees) VALUES (?, ?, ?, '', ?)"),
-      {table, idm, idSuc, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+  lignes_poussees_essai::deposer(b, table, idm, idSuc, o);
 }
 
 void majEF(ConnexionSqlite& b, qint64 id, QJsonObject o, const QJsonObject& champs) {
   for (auto it = champs.begin(); it != champs.end(); ++it) o.insert(it.key(), it.value());
-  b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
-              {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)),
-               lignes_poussees_essai::idDansDepot(b, id)});
+  lignes_poussees_essai::changer(b, id, o);
 }
 
 QString maintenantEF() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }

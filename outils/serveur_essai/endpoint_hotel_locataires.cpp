@@ -55,16 +55,11 @@ QList<LigneEL> lignesEL(ConnexionSqlite& b, const QString& table, const QString&
 }
 
 void ecrireEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc, qint64 id,
-              QJsonObject o) {
-  const QString texte = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-  if (id != 0) {
-    b.rawUpdate(QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
-                {texte, lignes_poussees_essai::idDansDepot(b, id)});
-    return;
-  }
-  b.rawInsert(QStringLiteral("INSERT INTO import_branche_lignes (tbl, idm, id_suc, jour, donnees) "
-                             "VALUES (?, ?, ?, '', ?)"),
-              {table, idm, idSuc, texte});
+              const QJsonObject& o) {
+  if (id != 0)
+    lignes_poussees_essai::changer(b, id, o);
+  else
+    lignes_poussees_essai::deposer(b, table, idm, idSuc, o);
 }
 
 QJsonObject champsEL(const RequeteHttp& r, const QStringList& cles) {

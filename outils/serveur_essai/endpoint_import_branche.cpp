@@ -67,7 +67,10 @@ ReponseHttp lignesImportEssai(ConnexionSqlite& b, const RequeteHttp& r, const QS
   // The subscription pages name their period date_debut and date_fin.
   const QString debut = r.valeur(QStringLiteral("start_date"), r.valeur(QStringLiteral("date_debut")));
   const QString fin = r.valeur(QStringLiteral("end_date"), r.valeur(QStringLiteral("date_fin")));
-  QString sql = QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ?");
+  // The rows the devices pushed and those the online routes wrote too: a device coming back from
+  // all-online takes in all it wrote there.
+  QString sql = QStringLiteral("SELECT donnees FROM %1 AS d WHERE tbl = ? AND idm = ?")
+                    .arg(lignes_poussees_essai::sqlDepot());
   QVariantList args{table, idm};
   if (!idSuc.isEmpty()) {
     sql += QStringLiteral(" AND id_suc = ?");
@@ -151,15 +154,10 @@ void deposer(ServeurEssai& serveur, const QString& table, const QList<QJsonObjec
 void creerTables(ConnexionSqlite& b) { creerTablesImportEssai(b); }
 
 std::optional<Ligne> parIu(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
-  const auto lire = [&] {
-    return b.rawQuery(
-        QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
-                       "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
-        {table, idm, iu});
-  };
-  Rows r = lire();
-  // A row the devices pushed becomes one of the store's, for the handler to change.
-  if (r.isEmpty() && lignes_poussees_essai::reprendreDansDepot(b, table, iu) > 0) r = lire();
+  const Rows r = b.rawQuery(QStringLiteral("SELECT id, donnees FROM %1 AS d WHERE tbl = ? AND idm = ? AND "
+                                           "json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1")
+                                .arg(lignes_poussees_essai::sqlDepot()),
+                            {table, idm, iu});
   if (r.isEmpty()) return std::nullopt;
   return Ligne{
       r.first().value(QStringLiteral("id")).toLongLong(),

@@ -1,14 +1,21 @@
 #include "serveur_essai/lignes_poussees_essai.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
+#include "core/registre_sync.h"
+#include "core/serveur_client.h"
+#include "serveur_essai/colonnes_schema_essai.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "stock/stock_service.h"
 
 namespace lignes_poussees_essai {
@@ -128,6 +135,12 @@ const LienEnLigne kLiens[] = {
     {"parking_encaissements", "abonne_id", "abonne_id", "parking_abonnes"},
 };
 // clang-format on
+
+const TableEnLigne& tableEnLigne(const QString& propre) {
+  for (const TableEnLigne& e : kEnLigne)
+    if (propre == QLatin1String(e.propre)) return e;
+  throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
+}
 
 QString sqlLien(const LienEnLigne& k) {
   const bool parId = qstrcmp(k.champ, k.colonne) == 0;
@@ -309,10 +322,7 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie) {
 }
 
 QString enLigne(ConnexionSqlite& b, const QString& propre) {
-  const TableEnLigne* t = nullptr;
-  for (const TableEnLigne& e : kEnLigne)
-    if (propre == QLatin1String(e.propre)) t = &e;
-  if (!t) throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
+  const TableEnLigne* t = &tableEnLigne(propre);
   const QString vue =
       t->vue ? QString::fromLatin1(t->vue) : QStringLiteral("enligne_") + QLatin1String(t->table);
   const Rows colonnes = b.rawQuery(
@@ -422,24 +432,12 @@ const QString& sqlDonneesDepot() {
 // The store's columns of the sender's pushed rows that meet `filtre` (on auto_sync_lignes l).
 QString sqlPousseesDepot(const QString& filtre) {
   return QStringLiteral(
-             "SELECT -l.rowid AS id, l.tbl AS tbl, l.idm AS idm, COALESCE(l.id_suc, '') AS id_suc, "
-             "'' AS jour, %1 AS donnees FROM main.auto_sync_lignes l WHERE l.idm = %2 AND %3")
-      .arg(sqlDonneesDepot(), kExpediteur, filtre);
-}
-
-qint64 copierDansDepot(ConnexionSqlite& b, const QString& filtre, const QVariantList& args) {
-  const Rows r = b.rawQuery(sqlPousseesDepot(filtre), args);
-  if (r.isEmpty()) return 0;
-  const Row& l = r.first();
-  // The row keeps the id the online screens were given, unless the store has since taken it.
-  const QVariant id = l.value(QStringLiteral("id"));
-  const bool libre =
-      b.rawQuery(QStringLiteral("SELECT 1 FROM main.import_branche_lignes WHERE id = ?"), {id}).isEmpty();
-  return b.rawInsert(QStringLiteral("INSERT INTO main.import_branche_lignes (id, tbl, idm, id_suc, jour, "
-                                    "donnees) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {libre ? id : QVariant(), l.value(QStringLiteral("tbl")), l.value(QStringLiteral("idm")),
-                      l.value(QStringLiteral("id_suc")), l.value(QStringLiteral("jour")),
-                      l.value(QStringLiteral("donnees"))});
+             "SELECT l.rowid + %4 AS id, l.tbl AS tbl, l.idm AS idm, COALESCE(l.id_suc, '') AS id_suc, "
+             "substr(COALESCE(json_extract(l.donnees, '$.date_operation'), json_extract(l.donnees, "
+             "'$.date_presence'), ''), 1, 10) AS jour, %1 AS donnees FROM main.auto_sync_lignes l WHERE "
+             "l.idm = %2 AND %3")
+      .arg(sqlDonneesDepot(), kExpediteur, filtre)
+      .arg(kIdPoussee);
 }
 }  // namespace
 
@@ -453,17 +451,61 @@ QString sqlDepot() {
                             "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)")));
 }
 
-qint64 idDansDepot(ConnexionSqlite& b, qint64 id) {
-  if (id >= 0) return id;
-  return copierDansDepot(b, QStringLiteral("l.rowid = ?"), {-id});
+qint64 deposer(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
+               const QJsonObject& ligne) {
+  QJsonObject o = ligne;
+  o.insert(QStringLiteral("idm"), idm);
+  if (!o.contains(QLatin1String("id_suc"))) o.insert(QStringLiteral("id_suc"), idSuc);
+  // What no device holds (a deposit's record, the online sales list) has only this store.
+  if (!registreSync::contient(table))
+    return b.rawInsert(QStringLiteral("INSERT INTO main.import_branche_lignes (tbl, idm, id_suc, jour, "
+                                      "donnees) VALUES (?, ?, ?, ?, ?)"),
+                       {table, idm, idSuc, serveur::texte(o.value(QLatin1String("date_operation"))).left(10),
+                        QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+  const QString iu = serveur::texte(o.value(QLatin1String("iu")));
+  if (const QString refus = auto_sync_essai::refusCle(iu); !refus.isEmpty()) throw ErreurMeruva(refus);
+  auto_sync_essai::garderOuRefuser(b, table, iu, idm, idSuc, {}, o);
+  return kIdPoussee +
+         b.rawQuery(QStringLiteral("SELECT rowid AS r FROM main.auto_sync_lignes WHERE tbl = ? AND iu = ?"),
+                    {table, iu})
+             .value(0)
+             .value(QStringLiteral("r"))
+             .toLongLong();
 }
 
-qint64 reprendreDansDepot(ConnexionSqlite& b, const QString& table, const QString& iu) {
-  return copierDansDepot(b,
-                         QStringLiteral("l.tbl = ? AND l.iu = ? AND NOT EXISTS (SELECT 1 FROM "
-                                        "main.import_branche_lignes i WHERE i.tbl = l.tbl AND "
-                                        "json_extract(i.donnees, '$.iu') = l.iu AND i.idm = l.idm)"),
-                         {table, iu});
+void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
+                  const QVariantMap& valeurs) {
+  const QString table = QLatin1String(tableEnLigne(propre).table);
+  QJsonObject o;
+  for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+    if (!identifiantPousse(it.key()) || it.key() == QLatin1String("id")) continue;
+    bool nombre = false;
+    const double d = it.value().toString().trimmed().toDouble(&nombre);
+    // A form posts text: the pulls check a number column's value as a number.
+    o.insert(it.key(), nombre && std::isfinite(d) && colonnes_schema_essai::colonneNombre(table, it.key())
+                           ? QJsonValue(d)
+                           : QJsonValue::fromVariant(it.value()));
+  }
+  deposer(b, table, idm, idSuc, o);
+}
+
+void changer(ConnexionSqlite& b, qint64 id, const QJsonObject& ligne) {
+  if (id > kIdPoussee) {
+    const Rows r = b.rawQuery(
+        QStringLiteral("SELECT tbl, iu, idm, id_suc, lid FROM main.auto_sync_lignes WHERE rowid = ?"),
+        {id - kIdPoussee});
+    if (r.isEmpty()) throw ErreurMeruva(QStringLiteral("Ligne introuvable"));
+    const Row& l = r.first();
+    // The device's local id stays, which its own later pushes and the links of its rows name.
+    auto_sync_essai::garderOuRefuser(
+        b, l.value(QStringLiteral("tbl")).toString(), l.value(QStringLiteral("iu")).toString(),
+        l.value(QStringLiteral("idm")).toString(), l.value(QStringLiteral("id_suc")).toString(),
+        l.value(QStringLiteral("lid")), ligne);
+    return;
+  }
+  // A row an import left in the store (no device pushed it) is changed where it is.
+  b.rawUpdate(QStringLiteral("UPDATE main.import_branche_lignes SET donnees = ? WHERE id = ?"),
+              {QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact)), id});
 }
 
 void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {

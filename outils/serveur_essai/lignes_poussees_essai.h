@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 class ConnexionSqlite;
+class QJsonObject;
 
 // What the online screens read is what the devices' sync wrote (auto_sync_lignes): the answers of an
 // all-online device and the pulls of the others come from the same rows.
@@ -66,14 +68,23 @@ class DevantLesTables {
 };
 
 // The same for the routes that keep each row as the device's JSON (import_branche_lignes): a relation
-// of that store's columns (id, tbl, idm, id_suc, jour, donnees), the pushed rows with a negated id.
+// of that store's columns (id, tbl, idm, id_suc, jour, donnees), the pushed rows after the store's, their
+// id kIdPoussee + their number: an id as a server gives one, positive and in the order rows came.
 QString sqlDepot();
-// The store's id of a row read from sqlDepot(), to change it: a pushed row (negative id) is first
-// copied into the store, under that id where it is free; 0 when there is no such row.
-qint64 idDansDepot(ConnexionSqlite& b, qint64 id);
-// The pushed row `iu` of `table` copied into the store, for a route that found none of its own; its
-// new id, 0 when the devices pushed no such row.
-qint64 reprendreDansDepot(ConnexionSqlite& b, const QString& table, const QString& iu);
+inline constexpr qint64 kIdPoussee = 1'000'000'000;
+// What those routes write is a pushed row (auto_sync_lignes, under the device table and the row's key),
+// so that every device's next reception carries it, in either mode; a table no device syncs stays in
+// the JSON store. A new row of the sender's firm, its id as sqlDepot() gives it; a device table's row
+// without a key of its own, or another firm's: throws.
+qint64 deposer(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
+               const QJsonObject& ligne);
+// The same for a route that reads a stand-in table through enLigne(): the row of `propre` it writes
+// (column, value) goes in as a pushed row of the device table `propre` stands for, its numbers as the
+// devices' schema holds them; `propre` unknown: throws.
+void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
+                  const QVariantMap& valeurs);
+// The row `id` read from sqlDepot() takes `ligne`, a pushed one as a push would change it.
+void changer(ConnexionSqlite& b, qint64 id, const QJsonObject& ligne);
 // A device's row the push has just kept: where an online route keeps its own copy of that key (the
 // JSON store, a sector's table), that copy takes the pushed values. Else the route's older copy, which
 // hides the pushed row from the online reads, would show a line paid offline as still due, and the

@@ -211,8 +211,11 @@ TEST_F(PaiementScolaireTest, EnLigneRienDeLocalEtEchecSansTrace) {
   enLigne(true);
   const Row ligne = enregistrer(saisie("FRSC", 100, "USD"));
   EXPECT_TRUE(lignesLocales("SELECT * FROM ventes").isEmpty());
-  const Rows serveur =
-      lignesServeur("SELECT * FROM ecole_ventes WHERE facture = ?", {ligne.value("facture")});
+  const Rows serveur = lignesServeur(
+      "SELECT json_extract(donnees, '$.nature') AS nature, json_extract(donnees, "
+      "'$.mode_paiement') AS mode_paiement FROM auto_sync_lignes WHERE tbl = 'ventes' AND "
+      "json_extract(donnees, '$.facture') = ?",
+      {ligne.value("facture")});
   ASSERT_EQ(serveur.size(), 1);
   EXPECT_EQ(serveur.first().value("nature"), "PAIEMENT FRAIS");
   EXPECT_EQ(serveur.first().value("mode_paiement"), "Cash");
@@ -288,7 +291,10 @@ TEST_F(PaiementScolaireTest, EnLigneTotalNonEcritEstDit) {
   serveurEssai().setIntercepteur(nullptr);
   EXPECT_TRUE(e.avertissement.startsWith("Paiement enregistré, mais le total payé"))
       << e.avertissement.toStdString();
-  EXPECT_EQ(lignesServeur("SELECT * FROM ecole_ventes WHERE facture = ?", {e.ligne.value("facture")}).size(),
+  EXPECT_EQ(lignesServeur("SELECT 1 FROM auto_sync_lignes WHERE tbl = 'ventes' AND json_extract(donnees, "
+                          "'$.facture') = ?",
+                          {e.ligne.value("facture")})
+                .size(),
             1);
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), e.ligne.value("facture").toString());
 }

@@ -93,6 +93,13 @@ class HotelTest : public TestServeurEssai, protected AccesBase {
     }
     return s;
   }
+  // The stand-in's hotel rows wherever it keeps them (tbl, donnees): those the devices and the online
+  // routes wrote, and those an import left.
+  static QString lignesServeur() {
+    return QStringLiteral(
+        "(SELECT tbl, donnees FROM import_branche_lignes UNION ALL SELECT tbl, donnees FROM "
+        "auto_sync_lignes)");
+  }
   // Rows on the stand-in's hotel store.
   void deposer(const QString& table, const QList<QJsonObject>& lignes) {
     import_essai::deposer(serveurEssai(), table, lignes, QStringLiteral("M1"), QStringLiteral("S1"));

@@ -44,9 +44,9 @@ class HotelDepartCoupe : public HotelTest {
     return serveurEssai().avecBase([](ConnexionSqlite& b) {
       const auto champ = [&](const char* table, const char* iu, const char* colonne) {
         return b
-            .rawQuery(QStringLiteral("SELECT json_extract(donnees, '$.%1') AS v FROM import_branche_lignes "
-                                     "WHERE tbl = ? AND json_extract(donnees, '$.iu') = ?")
-                          .arg(QLatin1String(colonne)),
+            .rawQuery(QStringLiteral("SELECT json_extract(donnees, '$.%1') AS v FROM %2 WHERE tbl = ? AND "
+                                     "json_extract(donnees, '$.iu') = ?")
+                          .arg(QLatin1String(colonne), lignesServeur()),
                       {QString::fromLatin1(table), QString::fromLatin1(iu)})
             .value(0)
             .value(QStringLiteral("v"))

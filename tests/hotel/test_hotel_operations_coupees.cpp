@@ -15,10 +15,12 @@ class HotelOperationsCoupees : public HotelTest {
   int vivantes(const char* table, const QString& condition = QStringLiteral("1")) {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
       return b
-          .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM import_branche_lignes WHERE tbl = ? AND "
-                                   "COALESCE(json_extract(donnees, '$.status'), '0') = '0' AND ") +
-                        condition,
-                    {QString::fromLatin1(table)})
+          .rawQuery(
+              QStringLiteral("SELECT COUNT(*) AS n FROM ") + lignesServeur() +
+                  QStringLiteral(" WHERE tbl = ? AND COALESCE(json_extract(donnees, '$.status'), '0') = "
+                                 "'0' AND ") +
+                  condition,
+              {QString::fromLatin1(table)})
           .value(0)
           .value(QStringLiteral("n"))
           .toInt();
@@ -27,9 +29,9 @@ class HotelOperationsCoupees : public HotelTest {
   QString champ(const char* table, const char* iu, const char* colonne) {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
       return b
-          .rawQuery(QStringLiteral("SELECT json_extract(donnees, '$.%1') AS v FROM import_branche_lignes "
-                                   "WHERE tbl = ? AND json_extract(donnees, '$.iu') = ?")
-                        .arg(QLatin1String(colonne)),
+          .rawQuery(QStringLiteral("SELECT json_extract(donnees, '$.%1') AS v FROM %2 WHERE tbl = ? AND "
+                                   "json_extract(donnees, '$.iu') = ?")
+                        .arg(QLatin1String(colonne), lignesServeur()),
                     {QString::fromLatin1(table), QString::fromLatin1(iu)})
           .value(0)
           .value(QStringLiteral("v"))
@@ -41,8 +43,8 @@ class HotelOperationsCoupees : public HotelTest {
       return b
           .rawQuery(
               QStringLiteral("SELECT COALESCE(SUM(CAST(json_extract(donnees, '$.%1') AS REAL)), 0) AS s "
-                             "FROM import_branche_lignes WHERE tbl = ?")
-                  .arg(QLatin1String(colonne)),
+                             "FROM %2 WHERE tbl = ?")
+                  .arg(QLatin1String(colonne), lignesServeur()),
               {QString::fromLatin1(table)})
           .value(0)
           .value(QStringLiteral("s"))
@@ -52,6 +54,7 @@ class HotelOperationsCoupees : public HotelTest {
   void viderServeur() {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute(QStringLiteral("DELETE FROM import_branche_lignes"));
+      b.execute(QStringLiteral("DELETE FROM auto_sync_lignes"));
       b.execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
       // What the server keeps of the once-only events goes with the rows it kept them by.
       b.execute(QStringLiteral("DELETE FROM une_fois_prises"));

@@ -32,6 +32,8 @@
 #include "core/une_fois.h"
 #include "recus/historique_ventes_service.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/location/biens_service.h"
@@ -1741,10 +1743,10 @@ TEST_F(UneFois, UneFactureRegleeParLaRouteEnLigneNEstRegleeQuUneFois) {
         return r.size() == 1 ? r.first().value(QStringLiteral("v")).toString() : QStringLiteral("?");
       };
       return std::pair{
-          valeur("SELECT json_extract(donnees, '$.iu_reglement') AS v FROM import_branche_lignes WHERE "
-                 "tbl = 'hotel_factures' AND idm = ? AND json_extract(donnees, '$.iu') = 'HF2'"),
-          valeur("SELECT json_extract(donnees, '$.iu') AS v FROM import_branche_lignes WHERE "
-                 "tbl = 'hotel_paiements' AND idm = ? AND json_extract(donnees, '$.iu_facture') = 'HF2'")};
+          valeur("SELECT json_extract(donnees, '$.iu_reglement') AS v FROM auto_sync_lignes WHERE "
+                 "tbl = 'hotel_factures' AND idm = ? AND iu = 'HF2'"),
+          valeur("SELECT iu AS v FROM auto_sync_lignes WHERE tbl = 'hotel_paiements' AND idm = ? AND "
+                 "json_extract(donnees, '$.iu_facture') = 'HF2'")};
     });
   };
   EXPECT_EQ(regler("HF1"), QString());
@@ -2278,5 +2280,182 @@ TEST_F(UneFois, UneLigneArriveeApresLeRefusDeSonEvenementEstRefuseeAvecLui) {
   EXPECT_FALSE(pousser("sync_ventes", billet("ZEVB"), 3).isEmpty());
   EXPECT_TRUE(pousser("sync_ventes", billet("ZEVA"), 4).isEmpty());
   EXPECT_EQ(seulConflit(), QStringLiteral("Siège d'une course · A1 · 3000"));
+}
+
+// Device A works all-online, B normally, on one firm's hotel. What A's routes write (a stay, an invoice
+// settled) B holds after one reception; what B pushes (its own settlement and stay) A's online lists
+// show once; and A's own import, after it leaves all-online, holds every row it wrote online.
+TEST_F(UneFois, LHotelEnLigneEtLHotelNormalTiennentLesMemesLignes) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  deuxFacturesHotel(true);
+  posteB();
+  envoyer();
+  const auto regler = [](const char* iu) {
+    const Row f = db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = ?"), {iu}).value(0);
+    return refus(encaisserFacture(f));
+  };
+  const auto compter = [](const char* sql) {
+    return db().rawQuery(QString::fromLatin1(sql)).value(0).value(QStringLiteral("n")).toInt();
+  };
+  // Each invoice paid, its payment once, each stay once, on the device in use.
+  const auto toutEstLa = [&] {
+    EXPECT_EQ(compter("SELECT COUNT(*) AS n FROM hotel_factures WHERE iu IN ('HF1', 'HF2') AND statut = "
+                      "'payee' AND status = '0'"),
+              2);
+    EXPECT_EQ(compter("SELECT COUNT(*) AS n FROM hotel_paiements WHERE iu_facture IN ('HF1', 'HF2') AND "
+                      "status = '0'"),
+              2);
+    EXPECT_EQ(compter("SELECT COUNT(*) AS n FROM hotel_sejours WHERE iu IN ('HSE1', 'HSE2') AND statut = "
+                      "'en_cours'"),
+              2);
+  };
+
+  posteA();
+  toutEnLigne();
+  horloge::avancer(11000);
+  EXPECT_EQ(regler("HF1"), QString());
+  EXPECT_EQ(arriverDeuxNuits(QStringLiteral("HSE1"), QStringLiteral("11")), QString());
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(compter("SELECT COUNT(*) AS n FROM hotel_paiements WHERE iu_facture = 'HF1' AND status = '0'"),
+            1);
+  EXPECT_EQ(compter("SELECT COUNT(*) AS n FROM hotel_factures WHERE iu = 'HF1' AND statut = 'payee'"), 1);
+  EXPECT_EQ(compter("SELECT COUNT(*) AS n FROM hotel_sejours WHERE iu = 'HSE1' AND statut = 'en_cours'"), 1);
+  horloge::avancer(5000);
+  EXPECT_EQ(regler("HF2"), QString());
+  EXPECT_EQ(arriverDeuxNuits(QStringLiteral("HSE2"), QStringLiteral("12")), QString());
+  envoyer();
+  toutEstLa();
+
+  posteA();
+  HotelService hotel;
+  hotel._ensure();
+  ASSERT_TRUE(hotel.online());
+  QStringList sejours;
+  for (const Row& s : attendre(hotel.getSejours(QStringLiteral("en_cours"))))
+    sejours << s.value(QStringLiteral("iu")).toString();
+  sejours.sort();
+  EXPECT_EQ(sejours, (QStringList{"HSE1", "HSE2"}));
+  QStringList reglees;
+  for (const Row& f : attendre(hotel.getFactures()))
+    if (f.value(QStringLiteral("statut")).toString() == QLatin1String("payee"))
+      reglees << f.value(QStringLiteral("iu")).toString();
+  reglees.sort();
+  EXPECT_EQ(reglees, (QStringList{"HF1", "HF2"}));
+  EXPECT_EQ(attendre(hotel.getPaiements(QStringLiteral("HF2"))).size(), 1);
+
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                      horloge::maintenant()));
+  toutEstLa();
+}
+
+// The same for a subscriber's bill: the line A pays all-online is paid on B after one reception, with
+// its sale row for B's takings; B's own payment of the other line A's online list shows paid; and A's
+// import after it leaves all-online holds both lines paid and both sale rows.
+TEST_F(UneFois, UnePrestationPayeeEnLigneArriveAuPosteNormalEtResteAuRetour) {
+  deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
+  abonneAvecPrestations({7, 5});
+  const auto payees = [] {
+    return db()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM prestation_abonnes WHERE iu_client = 'AB1' AND "
+                                 "status_paie = 'paid' AND status = '0'"))
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  };
+  // The sale rows of the subscriber's payments, as "amount currency" in cents.
+  const auto ventes = [] {
+    QStringList l;
+    for (const Row& v : db().rawQuery(QStringLiteral(
+             "SELECT tot_pv, devise FROM ventes WHERE nature = 'Service' AND status = '0' ORDER BY tot_pv")))
+      l << QStringLiteral("%1 %2")
+               .arg(montants::centimes(v.value(QStringLiteral("tot_pv")).toDouble()))
+               .arg(v.value(QStringLiteral("devise")).toString());
+    return l;
+  };
+
+  toutEnLigne();
+  horloge::avancer(5000);
+  EXPECT_EQ(payerPrestation(7), QString());
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(payees(), 1);
+  EXPECT_EQ(ventes(), QStringList{"700 USD"});
+  horloge::avancer(11000);
+  EXPECT_EQ(payerPrestation(5), QString());
+  envoyer();
+
+  posteA();
+  const paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
+  ASSERT_TRUE(c.enLigne);
+  EXPECT_TRUE(attendre(paiementsAbonnes::prestations(c, "AB1", true)).isEmpty());
+
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                      horloge::maintenant()));
+  EXPECT_EQ(payees(), 2);
+  EXPECT_EQ(ventes(), (QStringList{"500 USD", "700 USD"}));
+}
+
+// A school fee paid all-online is a sale row B holds after one reception; B's own payment A's online
+// list shows; A's import after it leaves all-online holds both.
+TEST_F(UneFois, UnPaiementScolaireEnLigneArriveAuPosteNormalEtResteAuRetour) {
+  deuxPostes(QStringLiteral("ECOLE"));
+  const auto paiement = [this](const char* iu, double montant) {
+    return Row{{"iu", iu},
+               {"facture", QStringLiteral("FS") + QLatin1String(iu)},
+               {"barcode", "MAT1"},
+               {"id_categorie", "FRSC"},
+               {"id_produit", "FRSC"},
+               {"produit", "Minerval"},
+               {"operation", "2024-2025"},
+               {"nature", "PAIEMENT FRAIS"},
+               {"qte", 1},
+               {"pv", montant},
+               {"tot_pv", montant},
+               {"devise", "FC"},
+               {"date_operation", "2025-06-02"},
+               {"idm", _idm},
+               {"id_suc", _idSuc},
+               {"status", "0"}};
+  };
+  // The pupil's live payments on the device in use, "iu amount" in cents.
+  const auto payes = [] {
+    QStringList l;
+    for (const Row& v : db().rawQuery(QStringLiteral("SELECT iu, pv FROM ventes WHERE barcode = 'MAT1' AND "
+                                                     "status = '0' ORDER BY iu")))
+      l << QStringLiteral("%1 %2")
+               .arg(v.value(QStringLiteral("iu")).toString())
+               .arg(montants::centimes(v.value(QStringLiteral("pv")).toDouble()));
+    return l;
+  };
+
+  toutEnLigne();
+  EcoleDataService ecole;
+  ecole.refresh();
+  ASSERT_TRUE(ecole.online());
+  attendre(ecole.addPaiementScolaireOnline(paiement("PSA", 5000)));
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(payes(), QStringList{"PSA 500000"});
+  ASSERT_TRUE(registreLocal::insererVente(paiement("PSB", 2500), QStringLiteral("2024-2025")));
+  envoyer();
+
+  posteA();
+  ecole.refresh();
+  QStringList enLigne;
+  for (const Row& v : attendre(ecole.getPaiementsEleve(QStringLiteral("MAT1"))))
+    enLigne << v.value(QStringLiteral("iu")).toString();
+  enLigne.sort();
+  EXPECT_EQ(enLigne, (QStringList{"PSA", "PSB"}));
+
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                      horloge::maintenant()));
+  EXPECT_EQ(payes(), (QStringList{"PSA 500000", "PSB 250000"}));
 }
 }  // namespace
