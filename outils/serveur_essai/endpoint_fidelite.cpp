@@ -16,7 +16,8 @@
 //                              points_rapport | points_monnaie_total | recompense_achats; idm, id_suc, ...
 //   api_fidelite_reglages.php  action = ecrire_fidelite_reglages, idm, id, and the settings; kept per firm
 //                              in `fidelite_reglages_essai`, which signin.php hands back.
-// Refusals answer {"status":"error","message":...}; tests script other failures with setComportement
+// Refusals answer {"status":"error","message":...}, a points payment beyond what the account's entries
+// hold (core/plafonds) with "depasse": true as well; tests script other failures with setComportement
 // or an interceptor. Purchases counted by recompense_achats and listed by historique_compte are the rows
 // tests put in `ventes_fidelite_essai`.
 namespace {
@@ -123,7 +124,13 @@ ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
       return reponseEssai::refus(QStringLiteral("Paiement incomplet."));
     base.execute(QStringLiteral("BEGIN"));
     try {
-      fideliteLocale::payer(base, idm, p);
+      // Refused as api_plafonds.php refuses a draw, so that the device tells it from a failure.
+      if (const QString non = fideliteLocale::payer(base, idm, p); !non.isEmpty()) {
+        base.execute(QStringLiteral("ROLLBACK"));
+        return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                                             {QStringLiteral("message"), non},
+                                             {QStringLiteral("depasse"), true}});
+      }
       base.execute(QStringLiteral("COMMIT"));
     } catch (...) {
       base.execute(QStringLiteral("ROLLBACK"));

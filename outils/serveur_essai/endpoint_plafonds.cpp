@@ -10,7 +10,6 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
-#include "core/montants.h"
 #include "core/plafonds.h"
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoints.h"
@@ -120,12 +119,12 @@ ReponseHttp tirer(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm) 
       const QString chose = serveur::texte(d.value(QStringLiteral("chose"))).trimmed();
       const QString iu = serveur::texte(d.value(QStringLiteral("iu")));
       const QString devise = serveur::texte(d.value(QStringLiteral("devise"))).trimmed().toUpper();
-      const qint64 c = montants::centimes(
-          lecteurNombre::valeur(d.value(QStringLiteral("montant")).toVariant()).value_or(0));
       if (!p || chose.isEmpty() || iu.isEmpty()) {
         b.annuler();
         return reponseEssai::refus(QStringLiteral("Demande incomplète."));
       }
+      const qint64 c = plafonds::unites(
+          p->tirages, lecteurNombre::valeur(d.value(QStringLiteral("montant")).toVariant()).value_or(0));
       const plafonds::Etat e = etat(b, *p, idm, chose, iu);
       // A ceiling the server does not hold in that currency is left to the device and to the push.
       if (!plafonds::disponible(e, devise)) continue;

@@ -17,6 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/transmission_recu.h"
@@ -150,9 +151,17 @@ QCoro::Task<bool> payer(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
     // What the points paid, in their own currency as the balance's value is: a sale in francs never
     // spends a dollar balance as if its francs were dollars.
     const double argent = e.pointsUtilises;
-    const double depenses =
-        co_await FideliteService::payerAvecPoints(v.client, e.compteFidelite, v.jour, v.facture, v.cleVente,
-                                                  v.telephone, argent, e.soldePoints, argent, e.valeurArgent);
+    double depenses = 0;
+    try {
+      depenses = co_await FideliteService::payerAvecPoints(v.client, e.compteFidelite, v.jour, v.facture,
+                                                           v.cleVente, v.telephone, argent, e.soldePoints,
+                                                           argent, e.valeurArgent);
+    } catch (const plafonds::Depasse& refus) {
+      // The firm's ceiling refused it, another device having spent the balance first: the cashier
+      // is told why.
+      i.motifEchec = refus.message();
+      throw;
+    }
     if (depenses <= 0) throw ErreurMeruva(QStringLiteral("aucun point débité"));
     if (!caisse)
       journal(QStringLiteral("[FIDELITE] payé avec les points : ") + enTexte::lisible(QVariant(depenses)) +
@@ -390,7 +399,9 @@ QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFi
     const bool paye = co_await fideliteVente::payer(copie, i, v);
     if (!paye) {
       i.paiementEchoue = true;
-      i.avis << AvisFidelite{kEchecPaiement, 6000, true};
+      i.avis << AvisFidelite{
+          i.motifEchec.isEmpty() ? kEchecPaiement : kEchecPaiement + QLatin1Char(' ') + i.motifEchec, 6000,
+          true};
     }
   }
   const bool gagne = e.fideliteClient && client && !e.remiseParPoints;

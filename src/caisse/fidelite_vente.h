@@ -97,6 +97,7 @@ struct IssueFidelite {
   QString soldePointsRestant = QStringLiteral("0");
   bool clesEcrites = false;  // loyalty off: the hand-over's own values stand
   bool paiementEchoue = false;
+  QString motifEchec;  // why the points payment was refused, when the firm's rule said so
   QList<AvisFidelite> avis;
   EtatFidelite etat;
 };

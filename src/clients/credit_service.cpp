@@ -380,9 +380,9 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
     // The rule the server holds the firm's devices to, on what this device knows.
     if (!p.facture.isEmpty())
       if (const QString non = plafonds::refus(dette, plafonds::etatLocal(db, dette, ctx.idm, p.facture),
-                                              p.devise, montants::centimes(p.recu));
+                                              p.devise, plafonds::unites(dette.tirages, p.recu));
           !non.isEmpty())
-        throw ErreurMeruva(non + QLatin1Char('.'));
+        throw plafonds::Depasse(non + QLatin1Char('.'));
     db.rawInsert(
         QStringLiteral("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, "
                        "id_suc, montant, etat, status, iu, devise, date_operation) "

@@ -60,7 +60,9 @@ QString avecDeviseEspace(const QString& nombre, const QString& devise) {
   return devise.isEmpty() ? nombre : nombre + QLatin1Char(' ') + devise;
 }
 }  // namespace
-QString formatQuantiteFr(double valeur) { return sansZerosInutiles(formatFr(valeur, 3)); }
+QString formatQuantiteFr(double valeur, int decimales) {
+  return sansZerosInutiles(formatFr(valeur, decimales));
+}
 
 QString formatPourcent(double valeur) { return formatQuantiteFr(valeur) + QChar(0x00A0) + QLatin1Char('%'); }
 

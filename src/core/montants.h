@@ -75,8 +75,8 @@ QString formatTableau(double valeur, const QString& devise = {});
 // decimals when the shortest writing needs more than two, else two (1.50, 0.125, 0.333).
 QString formatQuantite(double valeur);
 // A quantity or a rate as a screen shows it: the French writing, at most three decimals, no useless
-// zero ("2,5", "2,125", "1 500", "3").
-QString formatQuantiteFr(double valeur);
+// zero ("2,5", "2,125", "1 500", "3"); `decimales` for a count kept finer ("0,9999").
+QString formatQuantiteFr(double valeur, int decimales = 3);
 // A percentage, written as a quantity, then a no-break space and its sign ("250 %", "2,5 %").
 QString formatPourcent(double valeur);
 

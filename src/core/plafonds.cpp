@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QStringList>
 #include <QtDebug>
+#include <cmath>
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -48,6 +49,9 @@ QList<QPair<int, QString>> termes(const char* expression) {
   return l;
 }
 
+// What an amount is multiplied by before it is rounded to cents: 1 for money.
+double echelle(const Lignes& l) { return std::pow(10.0, l.decimales - 2); }
+
 ChampsFormulaire base(const QString& action) {
   const PreferencesStore& p = PreferencesStore::instance();
   return {{QStringLiteral("action"), action},
@@ -87,6 +91,25 @@ const QList<Plafond>& plafonds() {
        .utilisateur = "user",
        .nomChose = "client",
        .prefixeChose = "Facture "},
+      // A points payment closes the whole balance and writes back what it left as a new entry: the
+      // account's entries hold what its payments may spend.
+      {.nom = "points_fidelite",
+       .libelle = "Paiement en points de fidélité",
+       .tirages = {.table = "gestion_fidelite",
+                   .filtre = {{"type", "Sortie"}, {"status", "!1"}},
+                   .chose = "compte_iu",
+                   .montant = "point",
+                   .decimales = 4},
+       .plafond = {.table = "gestion_fidelite",
+                   .filtre = {{"type", "Entree"}, {"status", "0|5"}},
+                   .chose = "compte_iu",
+                   .montant = "point",
+                   .decimales = 4},
+       .depasse = "Paiement refusé : il dépasse les points du compte de fidélité",
+       .utilisateur = "user",
+       .nomChose = "client",
+       .prefixeChose = "Compte de fidélité ",
+       .unite = "points"},
   };
   return liste;
 }
@@ -111,8 +134,10 @@ qint64 centimes(const Lignes& l, const QJsonObject& ligne) {
   double v = 0;
   for (const auto& [signe, col] : termes(l.montant))
     v += signe * lecteurNombre::valeur(ligne.value(col).toVariant()).value_or(0);
-  return montants::centimes(v);
+  return unites(l, v);
 }
+
+qint64 unites(const Lignes& l, double montant) { return montants::centimes(montant * plafonds::echelle(l)); }
 
 QString devise(const Lignes& l, const QJsonObject& ligne) {
   return l.devise ? serveur::texte(ligne.value(QLatin1String(l.devise))).trimmed().toUpper() : QString();
@@ -127,8 +152,14 @@ std::optional<qint64> disponible(const Etat& e, const QString& devise) {
 QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande) {
   const std::optional<qint64> reste = disponible(e, devise);
   if (!reste || demande <= *reste) return {};
-  return QString::fromUtf8(p.depasse) + QStringLiteral(" (reste : ") +
-         montants::formatMontant(double(*reste) / 100.0, devise) + QLatin1Char(')');
+  const double valeur = double(*reste) / 100.0 / echelle(p.tirages);
+  QString texte = montants::formatMontant(valeur, devise);
+  if (devise.isEmpty() && *p.unite) {
+    // A count shows what is left to its last unit: "0,9999 points", "12 points".
+    texte = montants::formatQuantiteFr(valeur, p.tirages.decimales) + QLatin1Char(' ') +
+            QString::fromUtf8(p.unite);
+  }
+  return QString::fromUtf8(p.depasse) + QStringLiteral(" (reste : ") + texte + QLatin1Char(')');
 }
 
 SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char*, bool)>& colonne) {
@@ -138,7 +169,10 @@ SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char*, bo
     somme << QStringLiteral("%1 COALESCE(%2, 0)")
                  .arg(signe < 0 ? QStringLiteral("-") : QStringLiteral("+"),
                       colonne(col.toLatin1().constData(), false));
-  s.centimes = QStringLiteral("SUM(centimes(%1))").arg(somme.join(QLatin1Char(' ')));
+  s.centimes = l.decimales == 2
+                   ? QStringLiteral("SUM(centimes(%1))").arg(somme.join(QLatin1Char(' ')))
+                   : QStringLiteral("SUM(centimes((%1) * %2))")
+                         .arg(somme.join(QLatin1Char(' ')), QString::number(echelle(l), 'g', 17));
   s.devise = l.devise ? QStringLiteral("UPPER(TRIM(COALESCE(%1, '')))").arg(colonne(l.devise, true))
                       : QStringLiteral("''");
   QStringList conditions;
@@ -200,7 +234,7 @@ QCoro::Task<Issue> tirer(QList<Demande> demandes) {
         << QStringLiteral("Plafond : %1 non jugé par le serveur (%2)").arg(demandes.first().plafond, m);
     co_return Issue::SansReponse;
   }
-  throw ErreurMeruva(m);
+  throw Depasse(m);
 }
 
 QCoro::Task<> rendre(QList<Demande> demandes) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/erreur.h"
 #include "core/types.h"
 
 class Executor;
@@ -28,6 +29,7 @@ struct Lignes {
   const char* chose;
   const char* montant;
   const char* devise = nullptr;  // none: a count, compared in hundredths as well
+  int decimales = 2;             // a count kept finer (points to the ten-thousandth) is compared so
 };
 
 struct Plafond {
@@ -39,6 +41,7 @@ struct Plafond {
   const char* utilisateur = nullptr;  // column of a draw naming who made it
   const char* nomChose = nullptr;     // column of a draw the conflict list shows for the thing
   const char* prefixeChose = "";      // what the conflict list writes before the thing ("Facture ")
+  const char* unite = "";             // what a count is of, as its refusal names it ("points")
 };
 
 const QList<Plafond>& plafonds();
@@ -48,6 +51,8 @@ const Plafond* parNom(const QString& nom);
 bool compte(const Lignes& l, const QJsonObject& ligne);
 QString chose(const Lignes& l, const QJsonObject& ligne);
 qint64 centimes(const Lignes& l, const QJsonObject& ligne);
+// An amount of `l` in the whole units it is compared in: cents, or finer for a count so kept.
+qint64 unites(const Lignes& l, double montant);
 QString devise(const Lignes& l, const QJsonObject& ligne);
 
 // A thing's ceiling and its draws so far, per currency, in cents.
@@ -58,7 +63,7 @@ struct Etat {
 // What a draw in `devise` may still take; none when the ceiling holds nothing in that currency (it
 // cannot be judged without a rate, so the draw is not held back).
 std::optional<qint64> disponible(const Etat& e, const QString& devise);
-// The refusal of a draw of `demande` cents that does not fit, empty when it fits:
+// The refusal of a draw of `demande` units (unites()) that does not fit, empty when it fits:
 // "Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : 0,00 USD)"; the server adds
 // where and when the last draw was made.
 QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande);
@@ -86,10 +91,17 @@ struct Demande {
   QString devise;
 };
 
+// A draw the firm's ceiling refuses, its French text saying what is left (and, from the server, where
+// and when the last draw was made): told apart from a failure by whoever shows it.
+class Depasse : public ErreurMeruva {
+ public:
+  using ErreurMeruva::ErreurMeruva;
+};
+
 enum class Issue { Accordee, SansReponse };
 // All the draws of one write or none. Accordee on the server's yes; SansReponse when it cannot be
 // reached or cannot judge (the caller acts as offline); a draw that does not fit is thrown as
-// ErreurMeruva with the server's French text.
+// Depasse with the server's French text.
 QCoro::Task<Issue> tirer(QList<Demande> demandes);
 // Gives granted draws back once the write that follows them failed.
 QCoro::Task<> rendre(QList<Demande> demandes);

@@ -4,6 +4,7 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/plafonds.h"
 #include "core/recherche_trigrammes.h"
 
 namespace fideliteLocale {
@@ -196,8 +197,30 @@ int annulerGains(Executor& db, const QString& idm, const QString& facture) {
       {idm, facture});
 }
 
-void payer(Executor& tx, const QString& idm, const Paiement& p) {
+namespace {
+QString refusPaiement(Executor& tx, const QString& idm, const Paiement& p) {
+  const QString compte = p.base.value(QStringLiteral("compte_iu")).toString().trimmed();
+  if (compte.isEmpty() ||
+      !tx.rawQuery(QStringLiteral("SELECT 1 FROM gestion_fidelite WHERE idm = ? AND iu = ? LIMIT 1"),
+                   {idm, p.iuSortie})
+           .isEmpty())
+    return {};
+  // Entries kept under the name alone are the account's as its balance counts them: they become so,
+  // so that the firm's ceiling counts them too.
+  tx.rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET compte_iu = ?, etat = 'no' WHERE idm = ? AND "
+                              "status = '0' AND COALESCE(compte_iu, '') = '' AND client = ?"),
+               {compte, idm, p.base.value(QStringLiteral("client"))});
+  const plafonds::Plafond& plafond = *plafonds::parNom(QString::fromLatin1(kPlafondPoints));
+  const QString non = plafonds::refus(plafond, plafonds::etatLocal(tx, plafond, idm, compte), {},
+                                      plafonds::unites(plafond.tirages, p.solde));
+  return non.isEmpty() ? non : non + QLatin1Char('.');
+}
+}  // namespace
+
+QString payer(Executor& tx, const QString& idm, const Paiement& p) {
   const QString facture = p.base.value(QStringLiteral("facture")).toString();
+  // Judged on the balance the payment was given, before it takes back the invoice's own gains.
+  if (const QString non = refusPaiement(tx, idm, p); !non.isEmpty()) return non;
   if (p.annulerGains) annulerGains(tx, idm, facture);
   Row sortie = p.base;
   sortie.insert(QStringLiteral("role"), QString());
@@ -220,6 +243,7 @@ void payer(Executor& tx, const QString& idm, const Paiement& p) {
     reste.insert(QStringLiteral("point"), p.reliquat);
     ecrireLigne(tx, idm, reste);
   }
+  return {};
 }
 
 QVariantMap historique(Executor& db, const QString& idm, const QString& client, const QString& compteIu,

@@ -41,8 +41,15 @@ std::pair<double, double> sommes(Executor& db, const QString& idm, const QString
 void ecrireLigne(Executor& db, const QString& idm, const Row& ligne);
 int annulerGains(Executor& db, const QString& idm, const QString& facture);
 
+// The firm's ceiling a payment with points draws on (core/plafonds), the account's iu its thing.
+inline constexpr char kPlafondPoints[] = "points_fidelite";
+
 // The payment with points on one open transaction: gains cancelled (network loyalty), payment row,
 // the client's counting rows closed, remainder row. `base` holds the columns shared by both rows.
+// The firm's ceiling is judged as this base knows the account (the device's own rows, or the
+// server's), entries kept under the name alone given the account first: a payment spending more than
+// its entries hold gives its French refusal and writes nothing of its own, the caller's transaction to
+// roll back; one whose payment row is stored already is taken again as it stands.
 struct Paiement {
   Row base;  // client, compte_iu, date_operation, facture, idm, id_suc, user, telephone
   QString iuSortie, iuSolde;
@@ -50,7 +57,8 @@ struct Paiement {
   double reliquat = 0;  // <= 0: none
   bool annulerGains = false;
 };
-void payer(Executor& tx, const QString& idm, const Paiement& p);
+// Empty once written.
+[[nodiscard]] QString payer(Executor& tx, const QString& idm, const Paiement& p);
 
 // `ventes` names the sales table (the stand-in keeps its own).
 QVariantMap historique(Executor& db, const QString& idm, const QString& client, const QString& compteIu,

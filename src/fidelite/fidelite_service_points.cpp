@@ -10,6 +10,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
@@ -140,6 +141,9 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
         "reliquat", reliquat > 0 ? decimalPts(reliquat) : QString(), "annuler_gains",
         reseau ? QStringLiteral("oui") : QStringLiteral("non"));
     const auto r = co_await _post(action, champs);
+    // The firm's ceiling refused it: its reason is the cashier's to read.
+    if (r && !serveur::status(*r) && r->value(QStringLiteral("depasse")).toBool())
+      throw plafonds::Depasse(serveur::message(*r));
     co_return succesPts(r) ? utilises : 0.0;
   }
   fideliteLocale::Paiement p;
@@ -151,9 +155,19 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
   p.solde = soldePoints;
   p.reliquat = reliquat;
   p.annulerGains = reseau;
+  // Drawn from the server first, so that two devices cannot both spend the balance.
+  QList<plafonds::Demande> demandes;
+  if (!compteIu.trimmed().isEmpty())
+    demandes << plafonds::Demande{
+        QString::fromLatin1(fideliteLocale::kPlafondPoints), compteIu.trimmed(), iuSortie, soldePoints, {}};
+  const plafonds::Issue issue = co_await plafonds::tirer(demandes);
+  plafonds::RenduSiEchec rendu(issue, demandes);
   co_await _base();
   // One business event: a failure midway must not close the balance and lose the remainder.
-  DatabaseService::instance().transaction([&](Executor& tx) { fideliteLocale::payer(tx, idm, p); });
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    if (const QString non = fideliteLocale::payer(tx, idm, p); !non.isEmpty()) throw plafonds::Depasse(non);
+  });
+  rendu.fait();
   co_return utilises;
 }
 

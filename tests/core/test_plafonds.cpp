@@ -103,5 +103,39 @@ TEST(Plafonds, UnTirageTientDansLePlafondAuCentimePres) {
       << "already beyond: nothing left, never below";
 }
 
+// Points are shared to the ten-thousandth: three shares of 0,3333 hold 0,9999 points, which a payment
+// may spend whole, counted alike by the device's statement and the server's reading of a row.
+TEST_F(PlafondsBase, DesPointsSeComptentALeurDerniereDecimale) {
+  const plafonds::Plafond& points = *plafonds::parNom(QStringLiteral("points_fidelite"));
+  const QList<QJsonObject> lignes{
+      {{"type", "Entree"}, {"point", 0.3333}, {"status", "5"}, {"compte_iu", "C1"}},
+      {{"type", "Entree"}, {"point", 0.3333}, {"status", "0"}, {"compte_iu", "C1"}},
+      {{"type", "Entree"}, {"point", 0.3333}, {"status", "0"}, {"compte_iu", "C1"}},
+      {{"type", "Entree"}, {"point", 50.0}, {"status", "1"}, {"compte_iu", "C1"}},  // a gain taken back
+      {{"type", "Sortie"}, {"point", 0.5}, {"status", "1"}, {"compte_iu", "C1"}},   // a payment undone
+      {{"type", "Entree"}, {"point", 7.0}, {"status", "0"}, {"compte_iu", "C2"}},
+  };
+  plafonds::Etat serveur;
+  int n = 0;
+  for (const QJsonObject& l : lignes) {
+    if (plafonds::chose(points.plafond, l) == QLatin1String("C1")) {
+      if (plafonds::compte(points.plafond, l)) serveur.plafond[{}] += plafonds::centimes(points.plafond, l);
+      if (plafonds::compte(points.tirages, l)) serveur.tire[{}] += plafonds::centimes(points.tirages, l);
+    }
+    Row r = l.toVariantMap();
+    r.insert("iu", QStringLiteral("G%1").arg(++n));
+    r.insert("idm", "M1");
+    db->insert(QStringLiteral("gestion_fidelite"), r);
+  }
+  const plafonds::Etat poste = plafonds::etatLocal(*db, points, QStringLiteral("M1"), QStringLiteral("C1"));
+  EXPECT_EQ(poste.plafond, serveur.plafond);
+  EXPECT_EQ(poste.tire, serveur.tire);
+  EXPECT_EQ(poste.plafond.value({}), 9999);
+  EXPECT_EQ(plafonds::refus(points, poste, {}, plafonds::unites(points.tirages, 0.9999)), QString());
+  EXPECT_EQ(plafonds::refus(points, poste, {}, plafonds::unites(points.tirages, 1)),
+            QStringLiteral("Paiement refusé : il dépasse les points du compte de fidélité (reste : 0,9999 "
+                           "points)"));
+}
+
 }  // namespace
 }  // namespace testPlafonds

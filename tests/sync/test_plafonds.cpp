@@ -7,6 +7,7 @@
 #include <memory>
 #include <tuple>
 
+#include "caisse/fidelite_vente.h"
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
 #include "clients/credit_service.h"
@@ -19,6 +20,7 @@
 #include "core/plafonds.h"
 #include "core/preferences_store.h"
 #include "core/une_fois.h"
+#include "fidelite/fidelite_service.h"
 #include "recus/envois_ouverture.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
@@ -87,7 +89,10 @@ class Plafonds : public TestServeurEssai {
                                       {"devise", QStringLiteral("FC")},
                                       {"taux", QStringLiteral("2800")},
                                       {"role", QStringLiteral("Admin")},
-                                      {"internet_only", QStringLiteral("non")}})
+                                      {"internet_only", QStringLiteral("non")},
+                                      // A loyalty point is worth one unit of money.
+                                      {"points_fidelite", QStringLiteral("1")},
+                                      {"montant_points", QStringLiteral("1")}})
       p.setString(QLatin1String(cle), valeur);
     db().insert(QStringLiteral("produits"), {{"produit", "Article 111"},
                                              {"barcode", "111"},
@@ -159,6 +164,52 @@ class Plafonds : public TestServeurEssai {
     });
   }
 
+  // The client's loyalty account, 20 points bought on this device.
+  void acheterPoints() {
+    CompteFidelite c;
+    c.iu = _compte;
+    c.client = kClient;
+    const ResultatAchatPoints r = attendre(FideliteService::acheterPoints(c, QStringLiteral("Cash"), 20));
+    ASSERT_FALSE(r.message) << r.message->toStdString();
+    ASSERT_EQ(r.points, 20);
+  }
+  // A sale of `argent` paid with the balance this device read, its refusal or "".
+  QString payerEnPoints(const QString& vente, double argent, double solde = 20) {
+    try {
+      attendre(FideliteService::payerAvecPoints(kClient, _compte, QStringLiteral("2025-06-02"),
+                                                QStringLiteral("FAC") + vente, vente, {}, argent, solde,
+                                                argent, solde));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+  // The points spent from the account on this device, and as the server kept them.
+  double sortiesLocales() {
+    return db()
+        .rawQuery(QStringLiteral("SELECT TOTAL(point) AS p FROM gestion_fidelite WHERE compte_iu = ? AND "
+                                 "type = 'Sortie'"),
+                  {_compte})
+        .value(0)
+        .value(QStringLiteral("p"))
+        .toDouble();
+  }
+  double sortiesServeur() {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(
+              QStringLiteral("SELECT TOTAL(json_extract(donnees, '$.point')) AS p FROM auto_sync_lignes "
+                             "WHERE tbl = 'gestion_fidelite' AND idm = ? AND "
+                             "json_extract(donnees, '$.compte_iu') = ? AND "
+                             "json_extract(donnees, '$.type') = 'Sortie'"),
+              {_idm, _compte})
+          .value(0)
+          .value(QStringLiteral("p"))
+          .toDouble();
+    });
+  }
+
+  QString _compte = QStringLiteral("CF-MBUYI");
   QTemporaryDir _dossierB;
   QString _idm;
   QString _idSuc;
@@ -226,6 +277,122 @@ TEST_F(Plafonds, HorsLigneLeSecondRemboursementEstUnConflitListe) {
   }
 }
 
+// A points payment spends the whole balance the device read and writes back what it left. B, not yet
+// pulled, still reads 20 points: the server refuses B's payment whether A spent all or part of the
+// balance, and B writes nothing; once A's payment has come, B spends what A left.
+TEST_F(Plafonds, DesPointsNeSontPasDepensesDeuxFoisEnLigne) {
+  for (const double depenseA : {20.0, 8.0}) {
+    SCOPED_TRACE(depenseA);
+    _compte = QStringLiteral("CF-%1").arg(depenseA);
+    posteA();
+    acheterPoints();
+    synchroPostes::synchroniser();
+    posteB();
+    synchroPostes::synchroniser();
+
+    posteA();
+    const QString vente = QStringLiteral("%1").arg(depenseA);
+    ASSERT_EQ(payerEnPoints(QStringLiteral("A") + vente, depenseA), QString());
+    posteB();
+    horloge::avancer(2600);
+    // B's till after its sale, as it pays with the balance it read.
+    EtatFidelite e;
+    e.fideliteClient = e.remiseParPoints = true;
+    e.soldePoints = e.pointsUtilises = e.valeurArgent = 20;
+    e.compteFidelite = _compte;
+    VenteFidelite v;
+    v.client = kClient;
+    v.jour = QStringLiteral("2025-06-02");
+    v.facture = QStringLiteral("FACB") + vente;
+    v.cleVente = QStringLiteral("B") + vente;
+    const IssueFidelite i = attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, {}));
+    EXPECT_TRUE(i.paiementEchoue);
+    ASSERT_FALSE(i.avis.isEmpty());
+    EXPECT_EQ(i.avis.first().texte,
+              fideliteVente::kEchecPaiement +
+                  QStringLiteral(" Paiement refusé : il dépasse les points du compte de fidélité (reste : 0 "
+                                 "points) ; dernier enregistré sur un autre poste à %1 (Caissier 1).")
+                      .arg(horloge::maintenant().addMSecs(-2600).toString(QStringLiteral("HH:mm"))));
+    EXPECT_EQ(sortiesLocales(), 0) << "refused online, B writes nothing";
+    posteA();
+    synchroPostes::synchroniser();
+    posteB();
+    synchroPostes::synchroniser();
+    const double laisse = 20 - depenseA;
+    if (laisse > 0) {
+      EXPECT_EQ(payerEnPoints(QStringLiteral("B2") + vente, laisse, laisse), QString());
+    }
+    synchroPostes::synchroniser();
+    EXPECT_EQ(sortiesServeur(), 20 + laisse) << "A's whole balance, then what it left";
+  }
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+}
+
+// Offline both devices spend the same 20 points: the push keeps A's, refuses B's in French and lists
+// it on both devices.
+TEST_F(Plafonds, HorsLigneLesPointsDepensesDeuxFoisSontUnConflitListe) {
+  acheterPoints();
+  synchroPostes::synchroniser();
+  posteB();
+  synchroPostes::synchroniser();
+
+  horsLigne(true);
+  posteA();
+  EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString());
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(payerEnPoints(QStringLiteral("B"), 20), QString()) << "offline each device acts alone";
+  horsLigne(false);
+  posteA();
+  synchroPostes::synchroniser();
+  posteB();
+  CaptureJournal journal;
+  synchroPostes::synchroniser();
+  EXPECT_TRUE(
+      journal.contient(QStringLiteral("Paiement refusé : il dépasse les points du compte de fidélité")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(sortiesServeur(), 20) << "the server keeps one payment";
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroPostes::synchroniser();
+    const QList<QJsonObject> l = attendre(uneFois::conflits());
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+              QStringLiteral("Paiement en points de fidélité"));
+    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
+    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
+              QStringLiteral("Caissier 1"));
+  }
+}
+
+// All-online, the account's ledger is the server's: its route refuses the second payment by the same
+// rule, and B is told why.
+TEST_F(Plafonds, EnModeToutEnLigneLesPointsNeSontDepensesQuUneFois) {
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  }
+  posteA();
+  acheterPoints();
+  EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString());
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(
+      payerEnPoints(QStringLiteral("B"), 20),
+      QStringLiteral("Paiement refusé : il dépasse les points du compte de fidélité (reste : 0 points)."));
+  EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString()) << "a payment sent again is the same payment";
+  const double sorties = serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    return b
+        .rawQuery(QStringLiteral("SELECT TOTAL(point) AS p FROM gestion_fidelite WHERE idm = ? AND "
+                                 "compte_iu = ? AND type = 'Sortie'"),
+                  {_idm, _compte})
+        .value(0)
+        .value(QStringLiteral("p"))
+        .toDouble();
+  });
+  EXPECT_EQ(sorties, 20);
+}
+
 // The account server contract's list of ceilings, as the code's list makes it.
 QString lignesEnMots(const plafonds::Lignes& l) {
   QStringList filtre;
@@ -244,7 +411,8 @@ QString lignesEnMots(const plafonds::Lignes& l) {
   return QStringLiteral("`%1` (%2), `%3` par `%4`%5")
       .arg(QLatin1String(l.table), filtre.join(QStringLiteral(", ")), QLatin1String(l.montant),
            QLatin1String(l.chose),
-           l.devise ? QStringLiteral(" en `%1`").arg(QLatin1String(l.devise)) : QString());
+           l.devise ? QStringLiteral(" en `%1`").arg(QLatin1String(l.devise))
+                    : QStringLiteral(", un compte à %1 décimales").arg(l.decimales));
 }
 
 QString tablePlafonds() {
