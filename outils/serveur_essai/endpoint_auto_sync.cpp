@@ -133,7 +133,10 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
           motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
           if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
         }
-        if (motif.isEmpty()) motif = plafonds_essai::controlerPoussee(b, table, idm, ligne.texte);
+        if (motif.isEmpty()) {
+          motif = plafonds_essai::controlerPoussee(b, table, idm, ligne.texte);
+          if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
+        }
         if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
                                                         QString::fromUtf8(ligne.texte), provenance))
           motif = auto_sync_essai::kAutreEntreprise;

@@ -6,7 +6,9 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/executor.h"
+#include "core/plafonds.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
@@ -14,11 +16,33 @@
 namespace {
 
 const QStringList& colonnesVenteEssai() {
-  static const QStringList c = {
-      "iu",         "produit",    "qte",        "qte_vente",     "pv",     "tot_pv",  "tva",
-      "remise",     "devise",     "status",     "idm",           "id_suc", "facture", "tableid",
-      "client",     "tel_client", "heure",      "mode_paiement", "nature", "barcode", "num_bordereau",
-      "id_produit", "user",       "recompense", "iu_recompense"};
+  static const QStringList c = {"iu",
+                                "produit",
+                                "qte",
+                                "qte_vente",
+                                "pv",
+                                "tot_pv",
+                                "tva",
+                                "remise",
+                                "devise",
+                                "status",
+                                "idm",
+                                "id_suc",
+                                "facture",
+                                "tableid",
+                                "client",
+                                "tel_client",
+                                "heure",
+                                "mode_paiement",
+                                "nature",
+                                "barcode",
+                                "num_bordereau",
+                                "id_produit",
+                                "user",
+                                "recompense",
+                                "iu_recompense",
+                                "vendre_sans_stock",
+                                "vente_stock_insuffisant"};
   return c;
 }
 
@@ -134,6 +158,31 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
       const bool parTable = r.aChamp(QStringLiteral("tableid"));
       const QString proprietaire = parTable ? QStringLiteral("tableid = ?") : QStringLiteral("facture = ?");
       const QVariant cle = parTable ? v("tableid") : v("facture_owner");
+      // The basket's goods drawn on the firm's stock first, as a device's checkout draws them: the
+      // last units sold elsewhere are refused here, and nothing of the sale is written.
+      QList<QJsonObject> vendues;
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT * FROM caisse_ventes WHERE status = ? AND idm = ? AND id_suc = ? "
+                              "AND ") +
+                   proprietaire,
+               {v("old_status"), v("idm"), v("idsuc"), cle})) {
+        QJsonObject o = QJsonObject::fromVariantMap(l);
+        o.insert(QStringLiteral("status"), v("status"));
+        vendues << o;
+      }
+      const plafonds::Plafond& stock = *plafonds::parNom(QString::fromLatin1(plafonds::kStockProduit));
+      QString refusStock;
+      b.commencer();
+      try {
+        refusStock = plafonds_essai::tirerEnLigne(b, v("idm"), plafonds::demandes(stock, vendues), v("poste"),
+                                                  v("user"));
+        refusStock.isEmpty() ? b.valider() : b.annuler();
+      } catch (...) {
+        b.annuler();
+        throw;
+      }
+      if (!refusStock.isEmpty())
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refusStock}});
       // The sale is booked in the currency the money came in: the basket's other lines of USD and FC
       // take it, all their amounts with them, as the device does on its own base, in the same step as
       // their new status.

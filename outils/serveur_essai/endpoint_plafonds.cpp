@@ -10,8 +10,10 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/plafonds.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -37,14 +39,49 @@ QString colonneGardee(const char* c, bool texte) {
 }
 
 QHash<QString, qint64> sommesGardees(ConnexionSqlite& b, const plafonds::Lignes& l, const QString& idm,
-                                     const QString& chose, const QString& sauf) {
+                                     const QString& chose, const QString& sauf,
+                                     const char* sansSens = nullptr) {
   const plafonds::SqlSommes s = plafonds::sqlSommes(l, colonneGardee);
+  const auto [lieu, nom] = plafonds::partiesChose(l, chose);
+  QVariantList args{idm};
+  QString ou;
+  if (l.lieu) {
+    ou = QStringLiteral("COALESCE(%1, '') = ? AND ").arg(colonneGardee(l.lieu, true));
+    args << lieu;
+  }
+  args << nom << sauf;
+  QString sens;
+  if (sansSens && l.sens) {
+    sens = QStringLiteral(" AND COALESCE(%1, '') <> ?").arg(colonneGardee(l.sens, true));
+    args << QString::fromUtf8(sansSens);
+  }
   return plafonds::sommes(b.rawQuery(
-      QStringLiteral(
-          "SELECT %1 AS devise, %2 AS c FROM auto_sync_lignes WHERE tbl = '%3' AND idm = ? AND %4 = ? "
-          "AND iu <> ? AND %5 GROUP BY 1")
-          .arg(s.devise, s.centimes, QLatin1String(l.table), colonneGardee(l.chose, true), s.filtre),
-      QVariantList{idm, chose, sauf} + s.args));
+      QStringLiteral("SELECT %1 AS devise, %2 AS c FROM auto_sync_lignes WHERE tbl = '%3' AND idm = ? AND "
+                     "%4%5 = ? AND iu <> ?%6 AND %7 GROUP BY 1")
+          .arg(s.devise, s.centimes, QLatin1String(l.table), ou, colonneGardee(l.chose, true), sens,
+               s.filtre),
+      args + s.args));
+}
+
+// The opening balance the server keeps on the thing's own latest row, in cents; none when it keeps none.
+std::optional<qint64> ouvertureGardee(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& idm,
+                                      const QString& chose) {
+  const auto [lieu, nom] = plafonds::partiesChose(p.plafond, chose);
+  QVariantList args{idm};
+  QString ou;
+  if (p.plafond.lieu) {
+    ou = QStringLiteral("COALESCE(%1, '') = ? AND ").arg(colonneGardee(p.plafond.lieu, true));
+    args << lieu;
+  }
+  args << nom;
+  const Rows r = b.rawQuery(
+      QStringLiteral("SELECT json_extract(donnees, '$.%1') AS o FROM auto_sync_lignes WHERE tbl = '%2' AND "
+                     "idm = ? AND %3%4 = ? ORDER BY rowid DESC LIMIT 1")
+          .arg(QLatin1String(p.ouverture), QLatin1String(p.ouvertureDe), ou,
+               colonneGardee(p.plafond.chose, true)),
+      args);
+  if (r.isEmpty() || r.first().value(QStringLiteral("o")).isNull()) return std::nullopt;
+  return plafonds::unites(p.plafond, lecteurNombre::valeur(r.first().value(QStringLiteral("o"))).value_or(0));
 }
 
 // The thing's ceiling, from its kept rows, and its draws: those the push kept and those granted whose
@@ -52,7 +89,15 @@ QHash<QString, qint64> sommesGardees(ConnexionSqlite& b, const plafonds::Lignes&
 // draw being judged, or asked again).
 plafonds::Etat etat(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& idm, const QString& chose,
                     const QString& sauf) {
-  plafonds::Etat e{sommesGardees(b, p.plafond, idm, chose, sauf), {}};
+  plafonds::Etat e;
+  if (p.ouvertureDe) {
+    const std::optional<qint64> ouverture = ouvertureGardee(b, p, idm, chose);
+    if (!ouverture) return e;
+    e.plafond = sommesGardees(b, p.plafond, idm, chose, sauf, p.ouvertureSens);
+    e.plafond[QString()] += *ouverture;
+  } else {
+    e.plafond = sommesGardees(b, p.plafond, idm, chose, sauf);
+  }
   for (const Row& r : b.rawQuery(
            QStringLiteral(
                "SELECT devise, SUM(centimes) AS c FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND "
@@ -105,39 +150,51 @@ void garder(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& idm, 
        utilisateur, maintenant(), recue});
 }
 
+bool complete(const QJsonObject& d) {
+  return plafonds::parNom(serveur::texte(d.value(QStringLiteral("plafond")))) &&
+         !serveur::texte(d.value(QStringLiteral("chose"))).trimmed().isEmpty() &&
+         !serveur::texte(d.value(QStringLiteral("iu"))).isEmpty();
+}
+
+// One complete draw inside the caller's transaction: its refusal in French when it does not fit, else
+// kept, `recue` when its row is kept already. `jugee` false when the server holds no such ceiling.
+QString tirerUne(ConnexionSqlite& b, const QString& idm, const QJsonObject& d, const QString& poste,
+                 const QString& utilisateur, int recue, bool& jugee) {
+  const plafonds::Plafond& p = *plafonds::parNom(serveur::texte(d.value(QStringLiteral("plafond"))));
+  const QString chose = serveur::texte(d.value(QStringLiteral("chose"))).trimmed();
+  const QString iu = serveur::texte(d.value(QStringLiteral("iu")));
+  const QString devise = serveur::texte(d.value(QStringLiteral("devise"))).trimmed().toUpper();
+  const qint64 c = plafonds::unites(
+      p.tirages, lecteurNombre::valeur(d.value(QStringLiteral("montant")).toVariant()).value_or(0));
+  const plafonds::Etat e = etat(b, p, idm, chose, iu);
+  // A ceiling the server does not hold in that currency is left to the device and to the push.
+  jugee = plafonds::disponible(e, devise).has_value();
+  if (!jugee) return {};
+  const QString non = plafonds::refus(p, e, devise, c, serveur::texte(d.value(QStringLiteral("nom"))));
+  if (!non.isEmpty()) return refus(b, p, idm, chose, iu, non, poste);
+  garder(b, p, idm, kTirage, iu, chose, devise, c, poste, utilisateur, recue);
+  return {};
+}
+
 ReponseHttp tirer(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm) {
   const QJsonArray demandes = QJsonDocument::fromJson(r.valeur(QStringLiteral("demandes")).toUtf8()).array();
   const QString poste = r.valeur(QStringLiteral("poste"));
   const QString utilisateur = r.valeur(QStringLiteral("utilisateur"));
   if (demandes.isEmpty()) return reponseEssai::refus(QStringLiteral("Demande incomplète."));
+  for (const QJsonValue& v : demandes)
+    if (!complete(v.toObject())) return reponseEssai::refus(QStringLiteral("Demande incomplète."));
   int jugees = 0;
   b.commencer();
   try {
     for (const QJsonValue& v : demandes) {
-      const QJsonObject d = v.toObject();
-      const plafonds::Plafond* p = plafonds::parNom(serveur::texte(d.value(QStringLiteral("plafond"))));
-      const QString chose = serveur::texte(d.value(QStringLiteral("chose"))).trimmed();
-      const QString iu = serveur::texte(d.value(QStringLiteral("iu")));
-      const QString devise = serveur::texte(d.value(QStringLiteral("devise"))).trimmed().toUpper();
-      if (!p || chose.isEmpty() || iu.isEmpty()) {
-        b.annuler();
-        return reponseEssai::refus(QStringLiteral("Demande incomplète."));
-      }
-      const qint64 c = plafonds::unites(
-          p->tirages, lecteurNombre::valeur(d.value(QStringLiteral("montant")).toVariant()).value_or(0));
-      const plafonds::Etat e = etat(b, *p, idm, chose, iu);
-      // A ceiling the server does not hold in that currency is left to the device and to the push.
-      if (!plafonds::disponible(e, devise)) continue;
-      const QString non = plafonds::refus(*p, e, devise, c);
-      if (!non.isEmpty()) {
-        const QString m = refus(b, *p, idm, chose, iu, non, poste);
+      bool jugee = false;
+      if (const QString m = tirerUne(b, idm, v.toObject(), poste, utilisateur, 0, jugee); !m.isEmpty()) {
         b.annuler();
         return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
                                              {QStringLiteral("message"), m},
                                              {QStringLiteral("depasse"), true}});
       }
-      garder(b, *p, idm, kTirage, iu, chose, devise, c, poste, utilisateur, 0);
-      ++jugees;
+      jugees += jugee ? 1 : 0;
     }
     b.valider();
   } catch (...) {
@@ -193,7 +250,8 @@ QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString
                         avant.first().value(QStringLiteral("devise")).toString() == devise;
   if (!inchange) {
     const plafonds::Etat e = etat(b, p, idm, chose, iu);
-    const QString non = plafonds::refus(p, e, devise, c);
+    const QString non =
+        plafonds::refus(p, e, devise, c, p.nomDansRefus ? colonne(ligne, p.nomChose) : QString());
     if (!non.isEmpty()) {
       const QString m = refus(b, p, idm, chose, iu, non, {});
       const std::optional<Row> gagnant = dernierTirage(b, p, idm, chose, iu);
@@ -212,6 +270,16 @@ QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString
                (p.nomChose ? QStringLiteral(" · ") + colonne(ligne, p.nomChose) : QString()),
            colonne(ligne, "date_operation"), gagnant ? gagnant->value(QStringLiteral("moment")) : QVariant(),
            QString::fromUtf8(p.libelle)});
+      // The loser's whole event falls with this draw, and what its rows drew no longer counts.
+      if (const QString cle = colonne(ligne, p.evenement); !cle.isEmpty()) {
+        une_fois_essai::refuserEvenement(b, idm, cle, m, table, ligne);
+        b.rawUpdate(
+            QStringLiteral("DELETE FROM plafonds_lignes WHERE idm = ? AND role = 'T' AND iu IN (SELECT "
+                           "iu FROM auto_sync_lignes WHERE idm = ? AND json_extract(donnees, "
+                           "'$.%1') = ?)")
+                .arg(QLatin1String(p.evenement)),
+            {idm, idm, cle});
+      }
       return m;
     }
   }
@@ -232,11 +300,18 @@ void enregistrerPlafonds(ServeurEssai& serveur) {
     // A thing's ceiling and draws are summed at each draw: read from its own rows only.
     b.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS plafonds_lignes_chose ON plafonds_lignes (idm, plafond, chose, role)"));
-    for (const plafonds::Plafond& p : plafonds::plafonds())
+    for (const plafonds::Plafond& p : plafonds::plafonds()) {
       b.execute(QStringLiteral(
                     "CREATE INDEX IF NOT EXISTS plafonds_%1 ON auto_sync_lignes (idm, %3) WHERE tbl = '%2'")
                     .arg(QLatin1String(p.nom), QLatin1String(p.plafond.table),
                          endpointPlafonds::colonneGardee(p.plafond.chose, true)));
+      // The thing's own row, where the opening balance is kept: one product, not the whole table.
+      if (p.ouvertureDe)
+        b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS plafonds_%1_ouverture ON auto_sync_lignes (idm, "
+                                 "%3) WHERE tbl = '%2'")
+                      .arg(QLatin1String(p.nom), QLatin1String(p.ouvertureDe),
+                           endpointPlafonds::colonneGardee(p.plafond.chose, true)));
+    }
     // The refused draws are listed with the once-only conflicts, under their own label.
     if (b.rawQuery(
              QStringLiteral("SELECT 1 FROM pragma_table_info('une_fois_conflits') WHERE name = 'libelle'"))
@@ -249,6 +324,20 @@ void enregistrerPlafonds(ServeurEssai& serveur) {
 }
 
 namespace plafonds_essai {
+QString tirerEnLigne(ConnexionSqlite& b, const QString& idm, const QList<plafonds::Demande>& demandes,
+                     const QString& poste, const QString& utilisateur) {
+  for (const plafonds::Demande& d : demandes) {
+    const QJsonObject o{{QStringLiteral("plafond"), d.plafond}, {QStringLiteral("chose"), d.chose},
+                        {QStringLiteral("iu"), d.iu},           {QStringLiteral("montant"), d.montant},
+                        {QStringLiteral("devise"), d.devise},   {QStringLiteral("nom"), d.nomChose}};
+    bool jugee = false;
+    if (!endpointPlafonds::complete(o)) continue;
+    if (const QString m = endpointPlafonds::tirerUne(b, idm, o, poste, utilisateur, 1, jugee); !m.isEmpty())
+      return m;
+  }
+  return {};
+}
+
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {
   using namespace endpointPlafonds;
   bool concerne = false;

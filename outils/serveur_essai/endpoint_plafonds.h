@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+
+#include "core/plafonds.h"
 
 class ConnexionSqlite;
 class ServeurEssai;
@@ -13,6 +16,11 @@ class ServeurEssai;
 void enregistrerPlafonds(ServeurEssai& serveur);
 
 namespace plafonds_essai {
+// An online route's draws, inside its transaction: the refusal in French (what is left, where and
+// when) of the first that does not fit, the route then writing nothing; else each counts from now on as
+// a kept row's does.
+QString tirerEnLigne(ConnexionSqlite& b, const QString& idm, const QList<plafonds::Demande>& demandes,
+                     const QString& poste, const QString& utilisateur);
 // Inside the push's transaction: a draw that fits is kept and counts from now on; one that does not
 // gets its refusal in French, where and when the last draw was made, and is listed as a conflict; a
 // draw taken back no longer counts. Empty when the row can be kept. The ceiling is read from the

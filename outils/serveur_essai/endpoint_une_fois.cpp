@@ -521,6 +521,11 @@ QString cleRefusee(ConnexionSqlite& b, const QString& idm, QByteArrayView ligne)
              : cle;
 }
 
+void refuserEvenement(ConnexionSqlite& b, const QString& idm, const QString& cle, const QString& motif,
+                      const QString& table, const QJsonObject& ligne) {
+  endpointUneFois::refuserEvenement(b, idm, cle, motif, table, ligne, false);
+}
+
 int conflitsOuverts(ServeurEssai& serveur, const QString& idm) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
     const Rows r = b.rawQuery(

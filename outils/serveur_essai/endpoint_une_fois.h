@@ -27,6 +27,10 @@ QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& id
 // The event key of a pushed row whose event the server refused whole, empty otherwise: the device
 // that sent it marks every row of that event refused.
 QString cleRefusee(ConnexionSqlite& b, const QString& idm, QByteArrayView ligne);
+// The event `cle` refused whole for `motif`, from its row `ligne` of `table` that another rule refused:
+// its rows kept so far are marked refused, those still to come are refused at their push.
+void refuserEvenement(ConnexionSqlite& b, const QString& idm, const QString& cle, const QString& motif,
+                      const QString& table, const QJsonObject& ligne);
 // The firm's open conflicts.
 int conflitsOuverts(ServeurEssai& serveur, const QString& idm);
 }  // namespace une_fois_essai

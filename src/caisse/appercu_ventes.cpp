@@ -12,6 +12,7 @@
 
 #include "caisse/dialogue_paiement.h"
 #include "caisse/finalisation_en_ligne.h"
+#include "caisse/stock_vente.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -366,8 +367,11 @@ std::function<QCoro::Task<ResultatVente>(SaisieVente)> AppercuVentes::_ecrivain(
       });
       co_return co_await f.enregistrer(p, _ventes, _totaux, s, _etat);
     }
-    co_return FinalisationVente(DatabaseService::instance())
-        .enregistrer(p, _ventes, _totaux, s, *_etat, _prefixe);
+    std::function<ResultatVente()> ecrire = [&] {
+      return FinalisationVente(DatabaseService::instance())
+          .enregistrer(p, _ventes, _totaux, s, *_etat, _prefixe);
+    };
+    co_return co_await stockVente::vendre(_ventes, p.idm, std::move(ecrire));
   };
 }
 

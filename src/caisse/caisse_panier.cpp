@@ -81,6 +81,8 @@ Row nouvelleLigne(const ReglagesCaisse& r, const Row& produit, double q, double 
           {"qte_par_gros", produit.value(QStringLiteral("qte_par_gros"))},
           {"vendre_sans_stock",
            r.vendreSansStockPref == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non")},
+          {"vente_stock_insuffisant",
+           r.venteStockInsuffisant == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non")},
           {"etat", QStringLiteral("no")}};
 }
 

@@ -29,6 +29,7 @@
 #include "auth/permissions_utilisateur.h"
 #include "caisse/api_caisse.h"
 #include "caisse/dialogue_paiement.h"
+#include "caisse/stock_vente.h"
 #include "core/comptage_ventes.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -1142,8 +1143,19 @@ QCoro::Task<> CaisseScreen::traiterEnregistrement(QString client, QString teleph
     if (!self) co_return;
   } else {
     try {
-      r = finalisationCaisse::enregistrerLocal(DatabaseService::instance(), _r, p, _totaux.totalTTC, s,
-                                               quand);
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      const Rows panier = db->rawQuery(
+          QStringLiteral("SELECT * FROM ventes WHERE status = 3 AND facture = ? AND idm = ? AND id_suc = ?"),
+          {p.id, p.idm, p.idSuc});
+      const double total = _totaux.totalTTC;
+      const ReglagesCaisse reglages = _r;
+      std::function<ResultatVente()> ecrire = [&] {
+        return finalisationCaisse::enregistrerLocal(DatabaseService::instance(), reglages, p, total, s,
+                                                    quand);
+      };
+      r = co_await stockVente::vendre(panier, p.idm, std::move(ecrire));
+      if (!self) co_return;
       if (!r.enregistre) {
         erreurRouge(r.refus);
       } else {

@@ -14,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/plafonds.h"
 #include "core/taux_change.h"
 #include "core/une_fois.h"
 #include "vente/ecriture_vente.h"
@@ -146,11 +147,17 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
   const QPair<QString, QVariant> proprietaire = f.parTable ? QPair<QString, QVariant>{"tableid", p.tableIu}
                                                            : QPair<QString, QVariant>{"facture_owner", p.id};
   if (f.listeC && m.credit) {
-    ChampsAppercu credit{{"status", 5},        {"mode_paiement", s.modePaiement},
-                         {"client", s.client}, {"tel_client", s.telephone},
-                         {"facture", facture}, {"idm", p.idm},
-                         {"idsuc", p.idSuc},   {"user", p.nom},
-                         {"iduser", p.email},  {"old_status", 3},
+    ChampsAppercu credit{{"status", 5},
+                         {"mode_paiement", s.modePaiement},
+                         {"client", s.client},
+                         {"tel_client", s.telephone},
+                         {"facture", facture},
+                         {"idm", p.idm},
+                         {"idsuc", p.idSuc},
+                         {"user", p.nom},
+                         {"iduser", p.email},
+                         {"old_status", 3},
+                         {"poste", uneFois::poste()},
                          proprietaire};
     credit << reglement;
     etapes.append({QStringLiteral("update_vente_status"), credit});
@@ -170,7 +177,8 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
            << QPair<QString, QVariant>{"facture", facture} << QPair<QString, QVariant>{"heure", f.heure};
     paye << QPair<QString, QVariant>{"idm", p.idm} << QPair<QString, QVariant>{"idsuc", p.idSuc}
          << QPair<QString, QVariant>{"user", p.nom} << QPair<QString, QVariant>{"iduser", p.email}
-         << QPair<QString, QVariant>{"old_status", 3} << proprietaire << reglement;
+         << QPair<QString, QVariant>{"old_status", 3} << QPair<QString, QVariant>{"poste", uneFois::poste()}
+         << proprietaire << reglement;
     if (f.listeC && f.parTable) etapes.append({QStringLiteral("update_tbl_serveur"), liberer});
     etapes.append({QStringLiteral("update_vente_status"), paye});
   }
@@ -179,7 +187,11 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
     res.dejaFaite =
         operationUnique::dejaFaite(co_await finalisationEnLigne::envoyer(p, facture, etapes, etat));
   } catch (const ErreurMeruva& e) {
-    if (e.message() != finalisationEnLigne::kClientInconnu) throw;
+    // The firm's stock refused to the last units another device sold: a refusal, nothing written.
+    const plafonds::Plafond& stock = *plafonds::parNom(QString::fromLatin1(plafonds::kStockProduit));
+    if (e.message() != finalisationEnLigne::kClientInconnu &&
+        !e.message().startsWith(QString::fromUtf8(stock.depasse)))
+      throw;
     res.refus = e.message();
     co_return res;
   }

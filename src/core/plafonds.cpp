@@ -9,6 +9,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -29,6 +30,23 @@ bool valeurAdmise(const QString& valeur, const char* admises) {
   if (sauf) a.remove(0, 1);
   const bool dedans = a.split(QLatin1Char('|')).contains(valeur);
   return dedans != sauf;
+}
+
+// +1, -1 or 0 as the row's `sens` column says; 1 when the rows name no sens.
+int sensDe(const Lignes& l, const QJsonObject& ligne) {
+  if (!l.sens) return 1;
+  const QString v = serveur::texte(ligne.value(QLatin1String(l.sens)));
+  if (l.entrees && valeurAdmise(v, l.entrees)) return 1;
+  if (l.sorties && valeurAdmise(v, l.sorties)) return -1;
+  return 0;
+}
+
+// "'a','b'" of a declaration's constant "a|b".
+QString enListeSql(const char* valeurs) {
+  QStringList l;
+  for (QString v : QString::fromUtf8(valeurs).split(QLatin1Char('|')))
+    l << QLatin1Char('\'') + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+  return l.join(QLatin1Char(','));
 }
 
 // "a+b-c" as its signed columns.
@@ -68,7 +86,8 @@ QString enJson(const QList<Demande>& demandes) {
                          {QStringLiteral("chose"), d.chose},
                          {QStringLiteral("iu"), d.iu},
                          {QStringLiteral("montant"), enTexte::decimal(d.montant)},
-                         {QStringLiteral("devise"), d.devise}});
+                         {QStringLiteral("devise"), d.devise},
+                         {QStringLiteral("nom"), d.nomChose}});
   return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 }  // namespace
@@ -110,6 +129,35 @@ const QList<Plafond>& plafonds() {
        .nomChose = "client",
        .prefixeChose = "Compte de fidélité ",
        .unite = "points"},
+      // The stock engine's figure: the live journal signed by operation, less the sold lines of goods
+      // that the firm does not sell beyond their stock. A basket's lines are drawn as the sale closes.
+      {.nom = kStockProduit,
+       .libelle = "Vente au-delà du stock",
+       .tirages = {.table = "ventes",
+                   .filtre = {{"status", "!1|3|refuse"},
+                              {"nature", "Produit"},
+                              {"vendre_sans_stock", "!oui"},
+                              {"vente_stock_insuffisant", "!oui"}},
+                   .chose = "barcode",
+                   .montant = "qte",
+                   .lieu = "id_suc"},
+       .plafond = {.table = "entre_sorties",
+                   .filtre = {{"status", "0"}},
+                   .chose = "barcode",
+                   .montant = "qte",
+                   .lieu = "id_suc",
+                   .sens = "operation",
+                   .entrees = "Entree|Retour|Report initial|Inventaire",
+                   .sorties = "Sortie|Perdu|Avarie|Transfert"},
+       .depasse = "Vente refusée : le stock ne suffit plus",
+       .utilisateur = "user",
+       .nomChose = "produit",
+       .prefixeChose = "Produit ",
+       .nomDansRefus = true,
+       .ouvertureDe = "produits",
+       .ouverture = "_base",
+       .ouvertureSens = "Report initial",
+       .evenement = evenementRefuse::kColonne},
   };
   return liste;
 }
@@ -127,14 +175,22 @@ bool compte(const Lignes& l, const QJsonObject& ligne) {
 }
 
 QString chose(const Lignes& l, const QJsonObject& ligne) {
-  return serveur::texte(ligne.value(QLatin1String(l.chose))).trimmed();
+  const QString c = serveur::texte(ligne.value(QLatin1String(l.chose))).trimmed();
+  if (!l.lieu || c.isEmpty()) return c;
+  return serveur::texte(ligne.value(QLatin1String(l.lieu))).trimmed() + QLatin1Char('/') + c;
+}
+
+QPair<QString, QString> partiesChose(const Lignes& l, const QString& chose) {
+  if (!l.lieu) return {QString(), chose};
+  const qsizetype i = chose.indexOf(QLatin1Char('/'));
+  return {chose.left(std::max<qsizetype>(i, 0)), chose.mid(i + 1)};
 }
 
 qint64 centimes(const Lignes& l, const QJsonObject& ligne) {
   double v = 0;
   for (const auto& [signe, col] : termes(l.montant))
     v += signe * lecteurNombre::valeur(ligne.value(col).toVariant()).value_or(0);
-  return unites(l, v);
+  return sensDe(l, ligne) * unites(l, v);
 }
 
 qint64 unites(const Lignes& l, double montant) { return montants::centimes(montant * plafonds::echelle(l)); }
@@ -149,17 +205,18 @@ std::optional<qint64> disponible(const Etat& e, const QString& devise) {
   return std::max<qint64>(0, *it - e.tire.value(devise.toUpper()));
 }
 
-QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande) {
+QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande,
+              const QString& nomChose) {
   const std::optional<qint64> reste = disponible(e, devise);
   if (!reste || demande <= *reste) return {};
   const double valeur = double(*reste) / 100.0 / echelle(p.tirages);
-  QString texte = montants::formatMontant(valeur, devise);
-  if (devise.isEmpty() && *p.unite) {
-    // A count shows what is left to its last unit: "0,9999 points", "12 points".
-    texte = montants::formatQuantiteFr(valeur, p.tirages.decimales) + QLatin1Char(' ') +
-            QString::fromUtf8(p.unite);
-  }
-  return QString::fromUtf8(p.depasse) + QStringLiteral(" (reste : ") + texte + QLatin1Char(')');
+  // A count shows what is left to its last unit: "0,9999 points", "1".
+  QString texte = p.tirages.devise ? montants::formatMontant(valeur, devise)
+                                   : montants::formatQuantiteFr(valeur, p.tirages.decimales);
+  if (!p.tirages.devise && *p.unite) texte += QLatin1Char(' ') + QString::fromUtf8(p.unite);
+  return QString::fromUtf8(p.depasse) +
+         (nomChose.isEmpty() ? QString() : QStringLiteral(" pour « %1 »").arg(nomChose)) +
+         QStringLiteral(" (reste : ") + texte + QLatin1Char(')');
 }
 
 SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char*, bool)>& colonne) {
@@ -169,10 +226,19 @@ SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char*, bo
     somme << QStringLiteral("%1 COALESCE(%2, 0)")
                  .arg(signe < 0 ? QStringLiteral("-") : QStringLiteral("+"),
                       colonne(col.toLatin1().constData(), false));
-  s.centimes = l.decimales == 2
-                   ? QStringLiteral("SUM(centimes(%1))").arg(somme.join(QLatin1Char(' ')))
-                   : QStringLiteral("SUM(centimes((%1) * %2))")
-                         .arg(somme.join(QLatin1Char(' ')), QString::number(echelle(l), 'g', 17));
+  const QString montant = l.decimales == 2
+                              ? somme.join(QLatin1Char(' '))
+                              : QStringLiteral("(%1) * %2")
+                                    .arg(somme.join(QLatin1Char(' ')), QString::number(echelle(l), 'g', 17));
+  s.centimes = QStringLiteral("SUM(centimes(%1))").arg(montant);
+  if (l.sens) {
+    const QString sens = colonne(l.sens, true);
+    s.centimes = QStringLiteral(
+                     "SUM(CASE WHEN COALESCE(%1, '') IN (%2) THEN centimes(%4) WHEN COALESCE(%1, "
+                     "'') IN (%3) THEN -centimes(%4) ELSE 0 END)")
+                     .arg(sens, l.entrees ? enListeSql(l.entrees) : QStringLiteral("NULL"),
+                          l.sorties ? enListeSql(l.sorties) : QStringLiteral("NULL"), montant);
+  }
   s.devise = l.devise ? QStringLiteral("UPPER(TRIM(COALESCE(%1, '')))").arg(colonne(l.devise, true))
                       : QStringLiteral("''");
   QStringList conditions;
@@ -205,14 +271,36 @@ Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString
     const SqlSommes s = sqlSommes(l, [](const char* c, bool texte) {
       return texte ? QStringLiteral("CAST(%1 AS TEXT)").arg(QLatin1String(c)) : QString::fromLatin1(c);
     });
-    // The thing by its own column, so that the table's index finds its rows.
-    return sommes(
-        db.rawQuery(QStringLiteral("SELECT %1 AS devise, %2 AS c FROM %3 WHERE idm = ? AND %4 = ? AND %5 "
-                                   "GROUP BY 1")
-                        .arg(s.devise, s.centimes, QLatin1String(l.table), QLatin1String(l.chose), s.filtre),
-                    QVariantList{idm, chose} + s.args));
+    // The thing by its own columns, so that the table's index finds its rows.
+    const auto [lieu, nom] = partiesChose(l, chose);
+    QVariantList args{idm};
+    if (l.lieu) args << lieu;
+    args << nom;
+    return sommes(db.rawQuery(
+        QStringLiteral("SELECT %1 AS devise, %2 AS c FROM %3 WHERE idm = ? AND %4%5 = ? AND %6 GROUP BY 1")
+            .arg(s.devise, s.centimes, QLatin1String(l.table),
+                 l.lieu ? QLatin1String(l.lieu) + QStringLiteral(" = ? AND ") : QString(),
+                 QLatin1String(l.chose), s.filtre),
+        args + s.args));
   };
   return {lire(p.plafond), lire(p.tirages)};
+}
+
+QList<Demande> demandes(const Plafond& p, const QList<QJsonObject>& lignes) {
+  QList<Demande> d;
+  for (const QJsonObject& l : lignes) {
+    const QString iu = serveur::texte(l.value(QStringLiteral("iu")));
+    if (iu.isEmpty() || !compte(p.tirages, l)) continue;
+    const qint64 c = centimes(p.tirages, l);
+    if (c <= 0) continue;
+    d << Demande{.plafond = QString::fromLatin1(p.nom),
+                 .chose = chose(p.tirages, l),
+                 .iu = iu,
+                 .montant = double(c) / 100.0,
+                 .devise = devise(p.tirages, l),
+                 .nomChose = p.nomDansRefus ? serveur::texte(l.value(QLatin1String(p.nomChose))) : QString()};
+  }
+  return d;
 }
 
 QCoro::Task<Issue> tirer(QList<Demande> demandes) {

@@ -30,6 +30,13 @@ struct Lignes {
   const char* montant;
   const char* devise = nullptr;  // none: a count, compared in hundredths as well
   int decimales = 2;             // a count kept finer (points to the ten-thousandth) is compared so
+  // The column naming where the thing is held, a product's branch: the thing then reads "lieu/chose".
+  const char* lieu = nullptr;
+  // The column whose value signs the amount: it adds for one of `entrees`, takes away for one of
+  // `sorties` ("a|b"), and counts for nothing otherwise. None: every row adds.
+  const char* sens = nullptr;
+  const char* entrees = nullptr;
+  const char* sorties = nullptr;
 };
 
 struct Plafond {
@@ -42,6 +49,16 @@ struct Plafond {
   const char* nomChose = nullptr;     // column of a draw the conflict list shows for the thing
   const char* prefixeChose = "";      // what the conflict list writes before the thing ("Facture ")
   const char* unite = "";             // what a count is of, as its refusal names it ("points")
+  bool nomDansRefus = false;          // the refusal names the thing by `nomChose`
+  // Where the server keeps the thing's opening balance: this column of the thing's latest row in
+  // `ouvertureDe`, found by `plafond`'s lieu and chose, in place of the ceiling rows whose `sens` is
+  // `ouvertureSens`, which each device keeps to itself. The server judges no thing without that row.
+  const char* ouvertureDe = nullptr;
+  const char* ouverture = nullptr;
+  const char* ouvertureSens = nullptr;
+  // Column of a draw naming the business event it belongs to: a draw refused at the push refuses the
+  // event's every row.
+  const char* evenement = nullptr;
 };
 
 const QList<Plafond>& plafonds();
@@ -64,9 +81,12 @@ struct Etat {
 // cannot be judged without a rate, so the draw is not held back).
 std::optional<qint64> disponible(const Etat& e, const QString& devise);
 // The refusal of a draw of `demande` units (unites()) that does not fit, empty when it fits:
-// "Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : 0,00 USD)"; the server adds
-// where and when the last draw was made.
-QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande);
+// "Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : 0,00 USD)", the thing's name
+// after the refusal when given; the server adds where and when the last draw was made.
+QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande,
+              const QString& nomChose = {});
+// "lieu/chose" as its two parts; the lieu empty when `l` names none.
+QPair<QString, QString> partiesChose(const Lignes& l, const QString& chose);
 // The thing's state as the device's own base holds it.
 Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString& chose);
 
@@ -89,6 +109,7 @@ struct Demande {
   QString iu;
   double montant = 0;
   QString devise;
+  QString nomChose{};  // what the refusal calls the thing
 };
 
 // A draw the firm's ceiling refuses, its French text saying what is left (and, from the server, where
@@ -97,6 +118,10 @@ class Depasse : public ErreurMeruva {
  public:
   using ErreurMeruva::ErreurMeruva;
 };
+
+// The draws of rows about to be written, each as it will stand: one per row that draws, carried by its
+// `iu`, none for a row of no amount.
+QList<Demande> demandes(const Plafond& p, const QList<QJsonObject>& lignes);
 
 enum class Issue { Accordee, SansReponse };
 // All the draws of one write or none. Accordee on the server's yes; SansReponse when it cannot be
@@ -123,4 +148,6 @@ class RenduSiEchec {
 };
 
 inline constexpr char kChemin[] = "/meruva/mob/api_plafonds.php";
+// A product's units in one branch, where the firm does not sell beyond its stock.
+inline constexpr char kStockProduit[] = "stock_produit";
 }  // namespace plafonds

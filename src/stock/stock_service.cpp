@@ -6,6 +6,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
+#include "core/evenement_refuse.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -200,10 +201,10 @@ QString StockService::sqlLigneVenteComptee(const QString& alias) {
   QStringList natures;
   for (const QString& n : naturesArgent()) natures << QLatin1Char('\'') + n + QLatin1Char('\'');
   return QStringLiteral(
-             "%1nature <> 'Service' AND CAST(%1status AS TEXT) <> '1' "
+             "%1nature <> 'Service' AND CAST(%1status AS TEXT) NOT IN ('1', '%3') "
              "AND LOWER(COALESCE(%1nature, '')) NOT IN (%2) "
              "AND (%1vendre_sans_stock IS NULL OR %1vendre_sans_stock <> 'oui')")
-      .arg(a, natures.join(QStringLiteral(", ")));
+      .arg(a, natures.join(QStringLiteral(", ")), QLatin1String(evenementRefuse::kStatut));
 }
 
 QString StockService::deviseProduit(const QVariant& devise) {

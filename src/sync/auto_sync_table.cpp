@@ -335,8 +335,22 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
           rejets.removeAt(i);
         }
         if (!refuses.isEmpty())
-          DatabaseService::instance().transaction(
-              [&](Executor& tx) { evenementRefuse::marquer(tx, refuses); });
+          DatabaseService::instance().transaction([&](Executor& tx) {
+            evenementRefuse::marquer(tx, refuses);
+            // Refused sale lines give their units back to their products' stock.
+            QHash<QPair<QString, QString>, QStringList> produits;
+            for (const QString& cle : std::as_const(refuses))
+              for (const Row& l : tx.rawQuery(
+                       QStringLiteral("SELECT DISTINCT idm, id_suc, barcode FROM ventes WHERE %1 = ? AND "
+                                      "COALESCE(barcode, '') <> ''")
+                           .arg(QLatin1String(evenementRefuse::kColonne)),
+                       {cle}))
+                produits[{l.value(QStringLiteral("idm")).toString(),
+                          l.value(QStringLiteral("id_suc")).toString()}]
+                    << StockService::bcStr(l.value(QStringLiteral("barcode")));
+            for (auto it = produits.cbegin(); it != produits.cend(); ++it)
+              StockService::recomputeProduits(tx, it.value(), it.key().second, it.key().first);
+          });
         _quarantaineRejets(*db, entree.table, entree.etatCol, rejets);
         total.rejetes += refuses.size();
         total.rejetes += rejets.size();

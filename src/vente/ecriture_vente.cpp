@@ -6,11 +6,13 @@
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/transmission_recu.h"
 #include "stock/stock_service.h"
@@ -283,8 +285,9 @@ ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& 
 }
 
 void ecrireRemise(const Vente& v) {
-  v.inserer(QStringLiteral("ventes"),
-            rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente)));
+  Row remise = rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente));
+  remise.insert(QLatin1String(evenementRefuse::kColonne), v.cleVente);
+  v.inserer(QStringLiteral("ventes"), remise);
 }
 
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
@@ -342,8 +345,13 @@ void ecrireJournalier(const Vente& v) {
 }
 
 void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, bool credit, bool paiement) {
-  QString sql = QStringLiteral("UPDATE ventes SET status = ?, client = ?, facture = ?, etat = 'no'");
-  QVariantList args{credit ? 5 : 0, v.s.client, v.facture};
+  // The sale's key marks its lines as one event, refused together; the setting they were sold under
+  // tells the firm whether they had to fit in the stock.
+  QString sql = QStringLiteral("UPDATE ventes SET status = ?, client = ?, facture = ?, etat = 'no', %1 = ?")
+                    .arg(QLatin1String(evenementRefuse::kColonne));
+  QVariantList args{credit ? 5 : 0, v.s.client, v.facture, v.cleVente};
+  if (preference::estOui(QStringLiteral("vente_stock_insuffisant")))
+    sql += QStringLiteral(", vente_stock_insuffisant = 'oui'");
   if (paiement) {
     sql += QStringLiteral(", mode_paiement = ?, tel_client = ?");
     args << v.s.modePaiement << v.s.telephone;

@@ -2,6 +2,7 @@
 
 #include "caisse/caisse_panier.h"
 #include "caisse/finalisation_caisse.h"
+#include "caisse/stock_vente.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -163,6 +164,12 @@ TEST_F(Till, ControleDuStockAuScan) {
                     .first()
                     .toString(),
                 "non")
+          << c.nom;
+      // The line tells the firm whether it had to fit in the stock.
+      const bool doitTenir =
+          c.nature == QLatin1String("Produit") && c.venteStockInsuffisant == QLatin1String("non");
+      EXPECT_EQ(stockVente::demandes(db->rawQuery("SELECT * FROM ventes WHERE barcode = ?", {bc})).size(),
+                doitTenir ? 1 : 0)
           << c.nom;
     }
   }

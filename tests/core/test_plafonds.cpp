@@ -80,6 +80,56 @@ TEST_F(PlafondsBase, LePosteEtLeServeurComptentLesMemesLignes) {
   EXPECT_EQ(serveur.tire.value("USD"), 500);
 }
 
+// A product's stock in one branch: the journal signed by its operation, the sold lines that count; the
+// device's statement and the server's reading of each row agree on every row.
+TEST_F(PlafondsBase, LeStockSeLitPareilSurLePosteEtAuServeur) {
+  const plafonds::Plafond& stock = *plafonds::parNom(QString::fromLatin1(plafonds::kStockProduit));
+  const QList<QJsonObject> journal{
+      {{"operation", "Report initial"}, {"qte", 10.0}, {"status", "0"}},
+      {{"operation", "Entree"}, {"qte", 5.5}, {"status", "0"}},
+      {{"operation", "Sortie"}, {"qte", 2.0}, {"status", "0"}},
+      {{"operation", "Transfert"}, {"qte", 1.0}, {"status", "0"}},
+      {{"operation", "Entree"}, {"qte", 100.0}, {"status", "1"}},    // deleted
+      {{"operation", "Correction"}, {"qte", 7.0}, {"status", "0"}},  // no known sense: nothing
+      {{"operation", "Entree"}, {"qte", 50.0}, {"status", "0"}, {"id_suc", "S2"}},
+  };
+  const QList<QJsonObject> ventes{
+      {{"qte", 3.0}, {"status", "0"}, {"nature", "Produit"}},
+      {{"qte", 1.25}, {"status", "5"}, {"nature", "Produit"}, {"vendre_sans_stock", "non"}},
+      {{"qte", 4.0}, {"status", "3"}, {"nature", "Produit"}},  // still in a basket
+      {{"qte", 4.0}, {"status", "1"}, {"nature", "Produit"}},
+      {{"qte", 4.0}, {"status", "refuse"}, {"nature", "Produit"}},
+      {{"qte", 4.0}, {"status", "0"}, {"nature", "Service"}},
+      {{"qte", 4.0}, {"status", "0"}, {"nature", "Produit"}, {"vendre_sans_stock", "oui"}},
+      {{"qte", 4.0}, {"status", "0"}, {"nature", "Produit"}, {"vente_stock_insuffisant", "oui"}},
+      {{"qte", 4.0}, {"status", "0"}, {"nature", "Produit"}, {"id_suc", "S2"}},
+  };
+  plafonds::Etat serveur;
+  int n = 0;
+  const auto ranger = [&](const char* table, const plafonds::Lignes& l, QJsonObject o,
+                          QHash<QString, qint64>& s) {
+    if (!o.contains("id_suc")) o.insert("id_suc", "S1");
+    o.insert("barcode", "222");
+    if (plafonds::compte(l, o) && plafonds::chose(l, o) == QLatin1String("S1/222"))
+      s[plafonds::devise(l, o)] += plafonds::centimes(l, o);
+    Row r = o.toVariantMap();
+    r.insert("iu", QStringLiteral("L%1").arg(++n));
+    r.insert("idm", "M1");
+    db->insert(QString::fromLatin1(table), r);
+  };
+  for (const QJsonObject& j : journal) ranger("entre_sorties", stock.plafond, j, serveur.plafond);
+  for (const QJsonObject& v : ventes) ranger("ventes", stock.tirages, v, serveur.tire);
+  const plafonds::Etat poste =
+      plafonds::etatLocal(*db, stock, QStringLiteral("M1"), QStringLiteral("S1/222"));
+  EXPECT_EQ(poste.plafond, serveur.plafond);
+  EXPECT_EQ(poste.tire, serveur.tire);
+  EXPECT_EQ(serveur.plafond.value(QString()), 1000 + 550 - 200 - 100);
+  EXPECT_EQ(serveur.tire.value(QString()), 300 + 125);
+  EXPECT_EQ(plafonds::refus(stock, serveur, {}, 826, QStringLiteral("Article 222")),
+            QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 » (reste : 8,25)"));
+  EXPECT_EQ(plafonds::refus(stock, serveur, {}, 825), QString()) << "the last unit's hundredth still fits";
+}
+
 // What still fits, in whole cents per currency: the limit itself fits, a cent more does not, and a
 // currency the ceiling does not hold is not judged.
 TEST(Plafonds, UnTirageTientDansLePlafondAuCentimePres) {
