@@ -169,6 +169,131 @@ class Plafonds : public TestServeurEssai {
     });
   }
 
+  // Five units of a good, known to the server with their opening balance, and to B by its pull.
+  void mettreEnStock() {
+    posteA();
+    db().insert(QStringLiteral("produits"), {{"produit", "Article 222"},
+                                             {"barcode", "222"},
+                                             {"iu", "P222"},
+                                             {"pa", 600.0},
+                                             {"pv", 1000.0},
+                                             {"qte", 5.0},
+                                             {"nature", "Produit"},
+                                             {"devise", "FC"},
+                                             {"idm", _idm},
+                                             {"id_suc", _idSuc},
+                                             {"status", "0"},
+                                             {"etat", "no"}});
+    StockService::ensureReportInitial(db(), QStringLiteral("222"), _idSuc, _idm);
+    synchroPostes::synchroniser();
+    posteB();
+    synchroPostes::synchroniser();
+    ASSERT_EQ(stockLocal(), 5.0);
+  }
+  // A paid sale of the good at the checkout, as the device closes it: its refusal, empty when recorded.
+  QString vendreDuStock(double quantite) {
+    auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+    const Row produit =
+        db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '222'")).value(0);
+    EXPECT_TRUE(attendre(panier->ajouter(produit, quantite)).fait);
+    const PreferencesVente p = PreferencesVente::depuisStore();
+    const ContextePanier c = ContextePanier::depuisPreferences();
+    const Rows lignes = panierCaisse::chargerLignes(db(), c);
+    const TotauxPanier totaux = panierCaisse::chargerTotaux(db(), c, p.devise);
+    SaisieVente s;
+    s.client = kClient;
+    s.deviseMontant = QStringLiteral("FC");
+    s.montant = QString::number(quantite * 1000);
+    EtatFinalisation etat;
+    etat.numeroFacture = panierCaisse::numeroFacture(QString(), 0, horloge::maintenant());
+    const ResultatVente r = attendre(stockVente::vendre(lignes, _idm, [&] {
+      return FinalisationVente(DatabaseService::instance()).enregistrer(p, lignes, totaux, s, etat, "FAC");
+    }));
+    if (r.enregistre) return {};
+    // A refused sale leaves its basket; the next one starts from an empty one.
+    db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
+    return r.refus;
+  }
+  // The same sale as a device that works online only makes it: its basket on the server, closed by the
+  // server's checkout route in one call.
+  QString vendreEnLigne(double quantite) {
+    const PreferencesVente p = PreferencesVente::depuisStore();
+    const Row ligne{{"iu", QStringLiteral("EL%1").arg(++_lignesEnLigne)},
+                    {"idm", _idm},
+                    {"id_suc", _idSuc},
+                    {"facture", p.id},
+                    {"produit", "Article 222"},
+                    {"barcode", "222"},
+                    {"nature", "Produit"},
+                    {"qte", quantite},
+                    {"qte_vente", quantite},
+                    {"pv", 1000.0},
+                    {"tot_pv", quantite * 1000},
+                    {"devise", "FC"},
+                    {"status", "3"}};
+    ajouterLigneCaisseEssai(serveurEssai(), ligne);
+    TotauxPanier totaux;
+    totaux.totalsByCurrency = {{QStringLiteral("FC"), quantite * 1000}};
+    SaisieVente s;
+    s.client = kClient;
+    s.deviseMontant = QStringLiteral("FC");
+    s.montant = QString::number(quantite * 1000);
+    auto etat = std::make_shared<EtatFinalisation>();
+    etat->numeroFacture = QStringLiteral("FEL%1").arg(_lignesEnLigne);
+    const ResultatVente r =
+        attendre(FinalisationEnLigne(apiAppercu::appel(true)).enregistrer(p, {ligne}, totaux, s, etat));
+    // A refused basket is emptied for the next sale.
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      b.execute(QStringLiteral("DELETE FROM caisse_ventes WHERE status = '3'"));
+    });
+    return r.enregistre ? QString() : r.refus;
+  }
+  // The good's units the server's checkout route sold.
+  double venduEnLigne() {
+    return serveurEssai().avecBase([](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral(
+              "SELECT COALESCE(SUM(qte), 0) AS q FROM caisse_ventes WHERE barcode = '222' AND status = '0'"))
+          .value(0)
+          .value(QStringLiteral("q"))
+          .toDouble();
+    });
+  }
+  // The good's units sold and standing on this device, and its stock as the device figures it.
+  static double venduLocal() {
+    return db()
+        .rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q FROM ventes WHERE barcode = '222' AND "
+                                 "CAST(status AS TEXT) IN ('0', '5')"))
+        .value(0)
+        .value(QStringLiteral("q"))
+        .toDouble();
+  }
+  static double produitLocal() {
+    return db()
+        .rawQuery(QStringLiteral("SELECT qte FROM produits WHERE barcode = '222'"))
+        .value(0)
+        .value(QStringLiteral("qte"))
+        .toDouble();
+  }
+  double stockLocal() const {
+    return StockService::recomputeProduit(db(), QStringLiteral("222"), _idSuc, _idm).value_or(-1);
+  }
+  // What the server kept of the firm's sold units of the good.
+  double venduServeur() {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(
+              QStringLiteral("SELECT COALESCE(SUM(json_extract(donnees, '$.qte')), 0) AS q FROM "
+                             "auto_sync_lignes WHERE tbl = 'ventes' AND idm = ? AND json_extract(donnees, "
+                             "'$.barcode') = '222' AND CAST(json_extract(donnees, '$.status') AS TEXT) "
+                             "IN ('0', '5')"),
+              {_idm})
+          .value(0)
+          .value(QStringLiteral("q"))
+          .toDouble();
+    });
+  }
+
   // The client's loyalty account, 20 points bought on this device.
   void acheterPoints() {
     CompteFidelite c;
@@ -210,461 +335,348 @@ class Plafonds : public TestServeurEssai {
               {_idm, _compte})
           .value(0)
           .value(QStringLiteral("p"))
-          // Five units of a good, known to the server with their opening balance, and to B by its pull.
-          void
-          mettreEnStock() {
-        posteA();
-        db().insert(QStringLiteral("produits"), {{"produit", "Article 222"},
-                                                 {"barcode", "222"},
-                                                 {"iu", "P222"},
-                                                 {"pa", 600.0},
-                                                 {"pv", 1000.0},
-                                                 {"qte", 5.0},
-                                                 {"nature", "Produit"},
-                                                 {"devise", "FC"},
-                                                 {"idm", _idm},
-                                                 {"id_suc", _idSuc},
-                                                 {"status", "0"},
-                                                 {"etat", "no"}});
-        StockService::ensureReportInitial(db(), QStringLiteral("222"), _idSuc, _idm);
-        synchroPostes::synchroniser();
-        posteB();
-        synchroPostes::synchroniser();
-        ASSERT_EQ(stockLocal(), 5.0);
-      }
-      // A paid sale of the good at the checkout, as the device closes it: its refusal, empty when recorded.
-      QString vendreDuStock(double quantite) {
-        auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
-        const Row produit =
-            db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '222'")).value(0);
-        EXPECT_TRUE(attendre(panier->ajouter(produit, quantite)).fait);
-        const PreferencesVente p = PreferencesVente::depuisStore();
-        const ContextePanier c = ContextePanier::depuisPreferences();
-        const Rows lignes = panierCaisse::chargerLignes(db(), c);
-        const TotauxPanier totaux = panierCaisse::chargerTotaux(db(), c, p.devise);
-        SaisieVente s;
-        s.client = kClient;
-        s.deviseMontant = QStringLiteral("FC");
-        s.montant = QString::number(quantite * 1000);
-        EtatFinalisation etat;
-        etat.numeroFacture = panierCaisse::numeroFacture(QString(), 0, horloge::maintenant());
-        const ResultatVente r = attendre(stockVente::vendre(lignes, _idm, [&] {
-          return FinalisationVente(DatabaseService::instance())
-              .enregistrer(p, lignes, totaux, s, etat, "FAC");
-        }));
-        if (r.enregistre) return {};
-        // A refused sale leaves its basket; the next one starts from an empty one.
-        db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
-        return r.refus;
-      }
-      // The same sale as a device that works online only makes it: its basket on the server, closed by the
-      // server's checkout route in one call.
-      QString vendreEnLigne(double quantite) {
-        const PreferencesVente p = PreferencesVente::depuisStore();
-        const Row ligne{{"iu", QStringLiteral("EL%1").arg(++_lignesEnLigne)},
-                        {"idm", _idm},
-                        {"id_suc", _idSuc},
-                        {"facture", p.id},
-                        {"produit", "Article 222"},
-                        {"barcode", "222"},
-                        {"nature", "Produit"},
-                        {"qte", quantite},
-                        {"qte_vente", quantite},
-                        {"pv", 1000.0},
-                        {"tot_pv", quantite * 1000},
-                        {"devise", "FC"},
-                        {"status", "3"}};
-        ajouterLigneCaisseEssai(serveurEssai(), ligne);
-        TotauxPanier totaux;
-        totaux.totalsByCurrency = {{QStringLiteral("FC"), quantite * 1000}};
-        SaisieVente s;
-        s.client = kClient;
-        s.deviseMontant = QStringLiteral("FC");
-        s.montant = QString::number(quantite * 1000);
-        auto etat = std::make_shared<EtatFinalisation>();
-        etat->numeroFacture = QStringLiteral("FEL%1").arg(_lignesEnLigne);
-        const ResultatVente r =
-            attendre(FinalisationEnLigne(apiAppercu::appel(true)).enregistrer(p, {ligne}, totaux, s, etat));
-        // A refused basket is emptied for the next sale.
-        serveurEssai().avecBase([](ConnexionSqlite& b) {
-          b.execute(QStringLiteral("DELETE FROM caisse_ventes WHERE status = '3'"));
-        });
-        return r.enregistre ? QString() : r.refus;
-      }
-      // The good's units the server's checkout route sold.
-      double venduEnLigne() {
-        return serveurEssai().avecBase([](ConnexionSqlite& b) {
-          return b
-              .rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q FROM caisse_ventes WHERE barcode = "
-                                       "'222' AND status = '0'"))
-              .value(0)
-              .value(QStringLiteral("q"))
-              .toDouble();
-        });
-      }
-      // The good's units sold and standing on this device, and its stock as the device figures it.
-      static double venduLocal() {
-        return db()
-            .rawQuery(
-                QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q FROM ventes WHERE barcode = '222' AND "
-                               "CAST(status AS TEXT) IN ('0', '5')"))
-            .value(0)
-            .value(QStringLiteral("q"))
-            .toDouble();
-      }
-      static double produitLocal() {
-        return db()
-            .rawQuery(QStringLiteral("SELECT qte FROM produits WHERE barcode = '222'"))
-            .value(0)
-            .value(QStringLiteral("qte"))
-            .toDouble();
-      }
-      double stockLocal() const {
-        return StockService::recomputeProduit(db(), QStringLiteral("222"), _idSuc, _idm).value_or(-1);
-      }
-      // What the server kept of the firm's sold units of the good.
-      double venduServeur() {
-        return serveurEssai().avecBase([&](ConnexionSqlite& b) {
-          return b
-              .rawQuery(QStringLiteral(
-                            "SELECT COALESCE(SUM(json_extract(donnees, '$.qte')), 0) AS q FROM "
-                            "auto_sync_lignes WHERE tbl = 'ventes' AND idm = ? AND json_extract(donnees, "
-                            "'$.barcode') = '222' AND CAST(json_extract(donnees, '$.status') AS TEXT) "
-                            "IN ('0', '5')"),
-                        {_idm})
-              .value(0)
-              .value(QStringLiteral("q"))
-              .toDouble();
-        });
-      }
-
-      QString _compte = QStringLiteral("CF-MBUYI");
-      QTemporaryDir _dossierB;
-      int _lignesEnLigne = 0;
-      QString _idm;
-      QString _idSuc;
-      QByteArray _adresse;
+          .toDouble();
+    });
+  }
+  QString _compte = QStringLiteral("CF-MBUYI");
+  QTemporaryDir _dossierB;
+  int _lignesEnLigne = 0;
+  QString _idm;
+  QString _idSuc;
+  QByteArray _adresse;
 };
 
 // B's payment sheet was filled while A took the same debt: the server refuses B's before any row is
 // written; what still fits passes, part-payments adding up to the invoice.
 TEST_F(Plafonds, UneDetteNEstPasRembourseeDeuxFoisEnLigne) {
-      const QString facture = vendreACredit(4);
-      synchroPostes::synchroniser();
-      posteB();
-      synchroPostes::synchroniser();
+  const QString facture = vendreACredit(4);
+  synchroPostes::synchroniser();
+  posteB();
+  synchroPostes::synchroniser();
 
-      posteA();
-      ASSERT_EQ(payer(facture, 3000), QString());
-      // Before A's push and B's pull: only the server knows.
-      posteB();
-      horloge::avancer(3000);
-      EXPECT_EQ(payer(facture, 4000),
-                QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : ") +
-                    montants::formatMontant(1000, QStringLiteral("FC")) +
-                    QStringLiteral(") ; dernier enregistré sur un autre poste à 09:00 (Caissier 1)."));
-      EXPECT_EQ(payeLocal(facture), 0) << "refused online, B writes nothing";
-      EXPECT_EQ(payer(facture, 1000), QString()) << "the rest still fits";
-      EXPECT_EQ(payer(facture, 500).left(14), QStringLiteral("Paiement refus")) << "and then nothing more";
-      synchroPostes::synchroniser();
-      posteA();
-      synchroPostes::synchroniser();
-      EXPECT_EQ(payeServeur(facture), 400000);
-      EXPECT_EQ(payeLocal(facture), 400000);
-      EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+  posteA();
+  ASSERT_EQ(payer(facture, 3000), QString());
+  // Before A's push and B's pull: only the server knows.
+  posteB();
+  horloge::avancer(3000);
+  EXPECT_EQ(payer(facture, 4000),
+            QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : ") +
+                montants::formatMontant(1000, QStringLiteral("FC")) +
+                QStringLiteral(") ; dernier enregistré sur un autre poste à 09:00 (Caissier 1)."));
+  EXPECT_EQ(payeLocal(facture), 0) << "refused online, B writes nothing";
+  EXPECT_EQ(payer(facture, 1000), QString()) << "the rest still fits";
+  EXPECT_EQ(payer(facture, 500).left(14), QStringLiteral("Paiement refus")) << "and then nothing more";
+  synchroPostes::synchroniser();
+  posteA();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(payeServeur(facture), 400000);
+  EXPECT_EQ(payeLocal(facture), 400000);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
 }
 
 // Both devices take the whole debt with the server out of reach: each acts alone; at the push the
 // server keeps the first, refuses the second in French and lists it, once, on both devices.
 TEST_F(Plafonds, HorsLigneLeSecondRemboursementEstUnConflitListe) {
-      const QString facture = vendreACredit(2);
-      synchroPostes::synchroniser();
-      posteB();
-      synchroPostes::synchroniser();
+  const QString facture = vendreACredit(2);
+  synchroPostes::synchroniser();
+  posteB();
+  synchroPostes::synchroniser();
 
-      horsLigne(true);
-      EXPECT_EQ(payer(facture, 2000), QString());
-      posteA();
-      EXPECT_EQ(payer(facture, 2000), QString());
-      horsLigne(false);
-      synchroPostes::synchroniser();
-      posteB();
-      CaptureJournal journal;
-      synchroPostes::synchroniser();
-      EXPECT_TRUE(
-          journal.contient(QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture")))
-          << journal.lignes().join('\n').toStdString();
-      EXPECT_EQ(payeServeur(facture), 200000) << "the server keeps one payment";
-      synchroPostes::synchroniser();
-      for (const bool surA : {true, false}) {
-        surA ? posteA() : posteB();
-        const QList<QJsonObject> l = attendre(uneFois::conflits());
-        ASSERT_EQ(l.size(), 1);
-        EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
-                  QStringLiteral("Remboursement d'une vente à crédit"));
-        EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
-        EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
-                  QStringLiteral("Caissier 1"));
-      }
+  horsLigne(true);
+  EXPECT_EQ(payer(facture, 2000), QString());
+  posteA();
+  EXPECT_EQ(payer(facture, 2000), QString());
+  horsLigne(false);
+  synchroPostes::synchroniser();
+  posteB();
+  CaptureJournal journal;
+  synchroPostes::synchroniser();
+  EXPECT_TRUE(journal.contient(QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(payeServeur(facture), 200000) << "the server keeps one payment";
+  synchroPostes::synchroniser();
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    const QList<QJsonObject> l = attendre(uneFois::conflits());
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+              QStringLiteral("Remboursement d'une vente à crédit"));
+    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
+    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
+              QStringLiteral("Caissier 1"));
+  }
+}
+
+// The last units, sold on A, are refused to B before its pull, saying what is left, where and when;
+// B writes nothing and what is left still sells.
+TEST_F(Plafonds, LesDerniersArticlesNeSeVendentPasDeuxFoisEnLigne) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  posteA();
+  ASSERT_EQ(vendreDuStock(4), QString());
+  posteB();
+  horloge::avancer(3000);
+  EXPECT_EQ(vendreDuStock(3), QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 » "
+                                             "(reste : 1) ; dernier enregistré sur un autre poste à 09:00 "
+                                             "(Caissier 1)."));
+  EXPECT_EQ(venduLocal(), 0) << "refused online, B writes nothing";
+  EXPECT_EQ(vendreDuStock(1), QString()) << "what is left still sells";
+  EXPECT_EQ(vendreDuStock(1).left(13), QStringLiteral("Vente refusée")) << "and then nothing more";
+  synchroPostes::synchroniser();
+  posteA();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(venduServeur(), 5);
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroPostes::synchroniser();
+    EXPECT_EQ(stockLocal(), 0) << (surA ? "A" : "B");
+  }
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+}
+
+// Both devices sell the last units with the server out of reach: at the push the server keeps A's
+// sale, refuses B's whole sale and lists it on both devices; B's line leaves its stock and totals.
+TEST_F(Plafonds, HorsLigneLaVenteDeTropEstRefuseeEntiereEtListee) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  horsLigne(true);
+  posteA();
+  ASSERT_EQ(vendreDuStock(4), QString());
+  posteB();
+  ASSERT_EQ(vendreDuStock(3), QString()) << "alone, B decides on what it knows";
+  horsLigne(false);
+  posteA();
+  synchroPostes::synchroniser();
+  posteB();
+  CaptureJournal journal;
+  synchroPostes::synchroniser();
+  EXPECT_TRUE(
+      journal.contient(QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 »")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(venduServeur(), 4) << "the server keeps one sale";
+  EXPECT_EQ(venduLocal(), 4) << "B's sale is marked refused, A's is pulled";
+  EXPECT_EQ(produitLocal(), 1) << "and the stock B shows follows at once";
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroPostes::synchroniser();
+    const QList<QJsonObject> l = attendre(uneFois::conflits());
+    ASSERT_EQ(l.size(), 1) << (surA ? "A" : "B");
+    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+              QStringLiteral("Vente au-delà du stock"));
+    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
+    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
+              QStringLiteral("Caissier 1"));
+  }
+}
+
+// A device that works online only closes its sale in one call: the server's route draws the basket's
+// goods as a checkout's grant does, before it writes anything.
+TEST_F(Plafonds, LaCaisseEnLigneSeuleTientLeStockDeLaFirme) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  posteA();
+  ASSERT_EQ(vendreDuStock(4), QString());
+  posteB();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  horloge::avancer(3000);
+  EXPECT_EQ(vendreEnLigne(3), QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 » "
+                                             "(reste : 1) ; dernier enregistré sur un autre poste à 09:00 "
+                                             "(Caissier 1)."));
+  EXPECT_EQ(venduEnLigne(), 0) << "nothing of the sale is written";
+  EXPECT_EQ(vendreEnLigne(1), QString());
+  EXPECT_EQ(vendreEnLigne(1).left(13), QStringLiteral("Vente refusée"));
+  EXPECT_EQ(venduEnLigne(), 1);
+  posteA();
+  EXPECT_EQ(vendreDuStock(1).left(13), QStringLiteral("Vente refusée")) << "the online sale counts for A too";
+}
+
+// A firm that sells beyond its stock: neither the grant nor the push holds the second sale back.
+TEST_F(Plafonds, VendreSansStockSuffisantLaisseLesDeuxVentes) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    PreferencesStore::instance().setString(QStringLiteral("vente_stock_insuffisant"), QStringLiteral("oui"));
+  }
+  posteA();
+  ASSERT_EQ(vendreDuStock(4), QString());
+  posteB();
+  EXPECT_EQ(vendreDuStock(3), QString());
+  horsLigne(true);
+  EXPECT_EQ(vendreDuStock(2), QString());
+  horsLigne(false);
+  synchroPostes::synchroniser();
+  posteA();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(venduServeur(), 9);
+  EXPECT_EQ(stockLocal(), -4);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
 }
 
 // A points payment spends the whole balance the device read and writes back what it left. B, not yet
 // pulled, still reads 20 points: the server refuses B's payment whether A spent all or part of the
 // balance, and B writes nothing; once A's payment has come, B spends what A left.
 TEST_F(Plafonds, DesPointsNeSontPasDepensesDeuxFoisEnLigne) {
-      for (const double depenseA : {20.0, 8.0}) {
-        SCOPED_TRACE(depenseA);
-        _compte = QStringLiteral("CF-%1").arg(depenseA);
-        posteA();
-        acheterPoints();
-        synchroPostes::synchroniser();
-        posteB();
-        synchroPostes::synchroniser();
+  for (const double depenseA : {20.0, 8.0}) {
+    SCOPED_TRACE(depenseA);
+    _compte = QStringLiteral("CF-%1").arg(depenseA);
+    posteA();
+    acheterPoints();
+    synchroPostes::synchroniser();
+    posteB();
+    synchroPostes::synchroniser();
 
-        posteA();
-        const QString vente = QStringLiteral("%1").arg(depenseA);
-        ASSERT_EQ(payerEnPoints(QStringLiteral("A") + vente, depenseA), QString());
-        posteB();
-        horloge::avancer(2600);
-        // B's till after its sale, as it pays with the balance it read.
-        EtatFidelite e;
-        e.fideliteClient = e.remiseParPoints = true;
-        e.soldePoints = e.pointsUtilises = e.valeurArgent = 20;
-        e.compteFidelite = _compte;
-        VenteFidelite v;
-        v.client = kClient;
-        v.jour = QStringLiteral("2025-06-02");
-        v.facture = QStringLiteral("FACB") + vente;
-        v.cleVente = QStringLiteral("B") + vente;
-        const IssueFidelite i = attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, {}));
-        EXPECT_TRUE(i.paiementEchoue);
-        ASSERT_FALSE(i.avis.isEmpty());
-        EXPECT_EQ(
-            i.avis.first().texte,
-            fideliteVente::kEchecPaiement +
-                QStringLiteral(" Paiement refusé : il dépasse les points du compte de fidélité (reste : 0 "
-                               "points) ; dernier enregistré sur un autre poste à %1 (Caissier 1).")
-                    .arg(horloge::maintenant().addMSecs(-2600).toString(QStringLiteral("HH:mm"))));
-        EXPECT_EQ(sortiesLocales(), 0) << "refused online, B writes nothing";
-        posteA();
-        synchroPostes::synchroniser();
-        posteB();
-        synchroPostes::synchroniser();
-        const double laisse = 20 - depenseA;
-        if (laisse > 0) {
-          EXPECT_EQ(payerEnPoints(QStringLiteral("B2") + vente, laisse, laisse), QString());
-        }
-        synchroPostes::synchroniser();
-        EXPECT_EQ(sortiesServeur(), 20 + laisse) << "A's whole balance, then what it left";
-        // The last units, sold on A, are refused to B before its pull, saying what is left, where and when;
-        // B writes nothing and what is left still sells.
-        TEST_F(Plafonds, LesDerniersArticlesNeSeVendentPasDeuxFoisEnLigne) {
-          mettreEnStock();
-          if (HasFatalFailure()) return;
-          posteA();
-          ASSERT_EQ(vendreDuStock(4), QString());
-          posteB();
-          horloge::avancer(3000);
-          EXPECT_EQ(vendreDuStock(3),
-                    QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 » "
-                                   "(reste : 1) ; dernier enregistré sur un autre poste à 09:00 "
-                                   "(Caissier 1)."));
-          EXPECT_EQ(venduLocal(), 0) << "refused online, B writes nothing";
-          EXPECT_EQ(vendreDuStock(1), QString()) << "what is left still sells";
-          EXPECT_EQ(vendreDuStock(1).left(13), QStringLiteral("Vente refusée")) << "and then nothing more";
-          synchroPostes::synchroniser();
-          posteA();
-          synchroPostes::synchroniser();
-          EXPECT_EQ(venduServeur(), 5);
-          for (const bool surA : {true, false}) {
-            surA ? posteA() : posteB();
-            synchroPostes::synchroniser();
-            EXPECT_EQ(stockLocal(), 0) << (surA ? "A" : "B");
-          }
-          EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
-        }
+    posteA();
+    const QString vente = QStringLiteral("%1").arg(depenseA);
+    ASSERT_EQ(payerEnPoints(QStringLiteral("A") + vente, depenseA), QString());
+    posteB();
+    horloge::avancer(2600);
+    // B's till after its sale, as it pays with the balance it read.
+    EtatFidelite e;
+    e.fideliteClient = e.remiseParPoints = true;
+    e.soldePoints = e.pointsUtilises = e.valeurArgent = 20;
+    e.compteFidelite = _compte;
+    VenteFidelite v;
+    v.client = kClient;
+    v.jour = QStringLiteral("2025-06-02");
+    v.facture = QStringLiteral("FACB") + vente;
+    v.cleVente = QStringLiteral("B") + vente;
+    const IssueFidelite i = attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, {}));
+    EXPECT_TRUE(i.paiementEchoue);
+    ASSERT_FALSE(i.avis.isEmpty());
+    EXPECT_EQ(i.avis.first().texte,
+              fideliteVente::kEchecPaiement +
+                  QStringLiteral(" Paiement refusé : il dépasse les points du compte de fidélité (reste : 0 "
+                                 "points) ; dernier enregistré sur un autre poste à %1 (Caissier 1).")
+                      .arg(horloge::maintenant().addMSecs(-2600).toString(QStringLiteral("HH:mm"))));
+    EXPECT_EQ(sortiesLocales(), 0) << "refused online, B writes nothing";
+    posteA();
+    synchroPostes::synchroniser();
+    posteB();
+    synchroPostes::synchroniser();
+    const double laisse = 20 - depenseA;
+    if (laisse > 0) {
+      EXPECT_EQ(payerEnPoints(QStringLiteral("B2") + vente, laisse, laisse), QString());
+    }
+    synchroPostes::synchroniser();
+    EXPECT_EQ(sortiesServeur(), 20 + laisse) << "A's whole balance, then what it left";
+  }
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+}
 
-        // Offline both devices spend the same 20 points: the push keeps A's, refuses B's in French and lists
-        // it on both devices.
-        TEST_F(Plafonds, HorsLigneLesPointsDepensesDeuxFoisSontUnConflitListe) {
-          acheterPoints();
-          synchroPostes::synchroniser();
-          posteB();
-          synchroPostes::synchroniser();
+// Offline both devices spend the same 20 points: the push keeps A's, refuses B's in French and lists
+// it on both devices.
+TEST_F(Plafonds, HorsLigneLesPointsDepensesDeuxFoisSontUnConflitListe) {
+  acheterPoints();
+  synchroPostes::synchroniser();
+  posteB();
+  synchroPostes::synchroniser();
 
-          horsLigne(true);
-          posteA();
-          EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString());
-          posteB();
-          horloge::avancer(2600);
-          EXPECT_EQ(payerEnPoints(QStringLiteral("B"), 20), QString()) << "offline each device acts alone";
-          // Both devices sell the last units with the server out of reach: at the push the server keeps A's
-          // sale, refuses B's whole sale and lists it on both devices; B's line leaves its stock and totals.
-          TEST_F(Plafonds, HorsLigneLaVenteDeTropEstRefuseeEntiereEtListee) {
-            mettreEnStock();
-            if (HasFatalFailure()) return;
-            horsLigne(true);
-            posteA();
-            ASSERT_EQ(vendreDuStock(4), QString());
-            posteB();
-            ASSERT_EQ(vendreDuStock(3), QString()) << "alone, B decides on what it knows";
-            horsLigne(false);
-            posteA();
-            synchroPostes::synchroniser();
-            posteB();
-            CaptureJournal journal;
-            synchroPostes::synchroniser();
-            EXPECT_TRUE(journal.contient(
-                QStringLiteral("Paiement refusé : il dépasse les points du compte de fidélité")))
-                << journal.lignes().join('\n').toStdString();
-            EXPECT_EQ(sortiesServeur(), 20) << "the server keeps one payment";
-      journal.contient(QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 »")))
+  horsLigne(true);
+  posteA();
+  EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString());
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(payerEnPoints(QStringLiteral("B"), 20), QString()) << "offline each device acts alone";
+  horsLigne(false);
+  posteA();
+  synchroPostes::synchroniser();
+  posteB();
+  CaptureJournal journal;
+  synchroPostes::synchroniser();
+  EXPECT_TRUE(
+      journal.contient(QStringLiteral("Paiement refusé : il dépasse les points du compte de fidélité")))
       << journal.lignes().join('\n').toStdString();
-      EXPECT_EQ(venduServeur(), 4) << "the server keeps one sale";
-      EXPECT_EQ(venduLocal(), 4) << "B's sale is marked refused, A's is pulled";
-      EXPECT_EQ(produitLocal(), 1) << "and the stock B shows follows at once";
-      for (const bool surA : {true, false}) {
-        surA ? posteA() : posteB();
-        synchroPostes::synchroniser();
-        const QList<QJsonObject> l = attendre(uneFois::conflits());
-        ASSERT_EQ(l.size(), 1);
-        EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
-                  QStringLiteral("Paiement en points de fidélité"));
-        ASSERT_EQ(l.size(), 1) << (surA ? "A" : "B");
-        EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
-                  QStringLiteral("Vente au-delà du stock"));
-        EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
-        EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
-                  QStringLiteral("Caissier 1"));
-      }
-          }
+  EXPECT_EQ(sortiesServeur(), 20) << "the server keeps one payment";
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroPostes::synchroniser();
+    const QList<QJsonObject> l = attendre(uneFois::conflits());
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
+              QStringLiteral("Paiement en points de fidélité"));
+    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
+    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
+              QStringLiteral("Caissier 1"));
+  }
+}
 
-          // All-online, the account's ledger is the server's: its route refuses the second payment by the
-          // same rule, and B is told why.
-          TEST_F(Plafonds, EnModeToutEnLigneLesPointsNeSontDepensesQuUneFois) {
-            for (const bool surA : {true, false}) {
-              surA ? posteA() : posteB();
-              PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
-            }
-            posteA();
-            acheterPoints();
-            EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString());
-            posteB();
-            horloge::avancer(2600);
-            EXPECT_EQ(
-                payerEnPoints(QStringLiteral("B"), 20),
-                QStringLiteral(
-                    "Paiement refusé : il dépasse les points du compte de fidélité (reste : 0 points)."));
-            EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString())
-                << "a payment sent again is the same payment";
-            const double sorties = serveurEssai().avecBase([&](ConnexionSqlite& b) {
-              return b
-                  .rawQuery(QStringLiteral("SELECT TOTAL(point) AS p FROM gestion_fidelite WHERE idm = ? AND "
-                                           "compte_iu = ? AND type = 'Sortie'"),
-                            {_idm, _compte})
-                  .value(0)
-                  .value(QStringLiteral("p"))
-                  .toDouble();
-            });
-            EXPECT_EQ(sorties, 20);
-            // A device that works online only closes its sale in one call: the server's route draws the
-            // basket's goods as a checkout's grant does, before it writes anything.
-            TEST_F(Plafonds, LaCaisseEnLigneSeuleTientLeStockDeLaFirme) {
-              mettreEnStock();
-              if (HasFatalFailure()) return;
-              posteA();
-              ASSERT_EQ(vendreDuStock(4), QString());
-              posteB();
-              PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
-              horloge::avancer(3000);
-              EXPECT_EQ(vendreEnLigne(3),
-                        QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 » "
-                                       "(reste : 1) ; dernier enregistré sur un autre poste à 09:00 "
-                                       "(Caissier 1)."));
-              EXPECT_EQ(venduEnLigne(), 0) << "nothing of the sale is written";
-              EXPECT_EQ(vendreEnLigne(1), QString());
-              EXPECT_EQ(vendreEnLigne(1).left(13), QStringLiteral("Vente refusée"));
-              EXPECT_EQ(venduEnLigne(), 1);
-              posteA();
-              EXPECT_EQ(vendreDuStock(1).left(13), QStringLiteral("Vente refusée"))
-                  << "the online sale counts for A too";
-            }
+// All-online, the account's ledger is the server's: its route refuses the second payment by the same
+// rule, and B is told why.
+TEST_F(Plafonds, EnModeToutEnLigneLesPointsNeSontDepensesQuUneFois) {
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  }
+  posteA();
+  acheterPoints();
+  EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString());
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(
+      payerEnPoints(QStringLiteral("B"), 20),
+      QStringLiteral("Paiement refusé : il dépasse les points du compte de fidélité (reste : 0 points)."));
+  EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString()) << "a payment sent again is the same payment";
+  const double sorties = serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    return b
+        .rawQuery(QStringLiteral("SELECT TOTAL(point) AS p FROM gestion_fidelite WHERE idm = ? AND "
+                                 "compte_iu = ? AND type = 'Sortie'"),
+                  {_idm, _compte})
+        .value(0)
+        .value(QStringLiteral("p"))
+        .toDouble();
+  });
+  EXPECT_EQ(sorties, 20);
+}
 
-            // A firm that sells beyond its stock: neither the grant nor the push holds the second sale back.
-            TEST_F(Plafonds, VendreSansStockSuffisantLaisseLesDeuxVentes) {
-              mettreEnStock();
-              if (HasFatalFailure()) return;
-              for (const bool surA : {true, false}) {
-                surA ? posteA() : posteB();
-                PreferencesStore::instance().setString(QStringLiteral("vente_stock_insuffisant"),
-                                                       QStringLiteral("oui"));
-              }
-              posteA();
-              ASSERT_EQ(vendreDuStock(4), QString());
-              posteB();
-              EXPECT_EQ(vendreDuStock(3), QString());
-              horsLigne(true);
-              EXPECT_EQ(vendreDuStock(2), QString());
-              horsLigne(false);
-              synchroPostes::synchroniser();
-              posteA();
-              synchroPostes::synchroniser();
-              EXPECT_EQ(venduServeur(), 9);
-              EXPECT_EQ(stockLocal(), -4);
-              EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
-            }
-
-            // The account server contract's list of ceilings, as the code's list makes it.
-            QString lignesEnMots(const plafonds::Lignes& l) {
-              QStringList filtre;
-              for (const auto& [colonne, admises] : l.filtre) {
-                // "a|b" one of them, "" also empty, "!a" anything but: in words, a table cell holds no "|".
-                QString a = QString::fromUtf8(admises);
-                const bool sauf = a.startsWith(QLatin1Char('!'));
-                if (sauf) a.remove(0, 1);
-                QStringList valeurs;
-                for (const QString& v : a.split(QLatin1Char('|')))
-                  valeurs << (v.isEmpty() ? QStringLiteral("vide") : QStringLiteral("« %1 »").arg(v));
-                filtre << QStringLiteral("`%1` %2 %3")
-                              .arg(QLatin1String(colonne), sauf ? QStringLiteral("≠") : QStringLiteral("="),
-                                   valeurs.join(QStringLiteral(" ou ")));
-              }
-              const auto valeurs = [](const char* v) {
-                return QStringLiteral("« %1 »").arg(
-                    QString::fromUtf8(v).split(QLatin1Char('|')).join(QStringLiteral(" », « ")));
-              };
-              return QStringLiteral("`%1` (%2), `%3`%4 par `%5`%6")
-                  .arg(QLatin1String(l.table), filtre.join(QStringLiteral(", ")), QLatin1String(l.montant),
-                       QLatin1String(l.chose),
-                       l.devise ? QStringLiteral(" en `%1`").arg(QLatin1String(l.devise))
-                                : QStringLiteral(", un compte à %1 décimales").arg(l.decimales));
+// The account server contract's list of ceilings, as the code's list makes it.
+QString lignesEnMots(const plafonds::Lignes& l) {
+  QStringList filtre;
+  for (const auto& [colonne, admises] : l.filtre) {
+    // "a|b" one of them, "" also empty, "!a" anything but: in words, a table cell holds no "|".
+    QString a = QString::fromUtf8(admises);
+    const bool sauf = a.startsWith(QLatin1Char('!'));
+    if (sauf) a.remove(0, 1);
+    QStringList valeurs;
+    for (const QString& v : a.split(QLatin1Char('|')))
+      valeurs << (v.isEmpty() ? QStringLiteral("vide") : QStringLiteral("« %1 »").arg(v));
+    filtre << QStringLiteral("`%1` %2 %3")
+                  .arg(QLatin1String(colonne), sauf ? QStringLiteral("≠") : QStringLiteral("="),
+                       valeurs.join(QStringLiteral(" ou ")));
+  }
+  const auto valeurs = [](const char* v) {
+    return QStringLiteral("« %1 »").arg(
+        QString::fromUtf8(v).split(QLatin1Char('|')).join(QStringLiteral(" », « ")));
+  };
+  return QStringLiteral("`%1` (%2), `%3`%4 par `%5`%6")
+      .arg(QLatin1String(l.table), filtre.join(QStringLiteral(", ")), QLatin1String(l.montant),
            l.sens ? QStringLiteral(" ajouté pour `%1` = %2, retiré pour %3")
                         .arg(QLatin1String(l.sens), valeurs(l.entrees), valeurs(l.sorties))
                   : QString(),
            l.lieu ? QStringLiteral("%1`/`%2").arg(QLatin1String(l.lieu), QLatin1String(l.chose))
                   : QString::fromLatin1(l.chose),
-           l.devise ? QStringLiteral(" en `%1`").arg(QLatin1String(l.devise)) : QString());
-            }
+           l.devise ? QStringLiteral(" en `%1`").arg(QLatin1String(l.devise))
+                    : (l.decimales != 2 ? QStringLiteral(", un compte à %1 décimales").arg(l.decimales)
+                                        : QString()));
+}
 
-            QString tablePlafonds() {
-              QString t =
-                  QStringLiteral("| Plafond | Tirages | Plafond de la chose | Refus |\n|---|---|---|---|\n");
-              for (const plafonds::Plafond& p : plafonds::plafonds())
-                t += QStringLiteral("| `%1` : %2 | %3 | %4%5 | « %6 … » |\n")
-                         .arg(QLatin1String(p.nom), QString::fromUtf8(p.libelle), lignesEnMots(p.tirages),
-                              lignesEnMots(p.plafond),
-                              p.ouvertureDe
-                                  ? QStringLiteral(" ; sur le serveur, « %1 » lu dans `%2`.`%3`")
-                                        .arg(QString::fromUtf8(p.ouvertureSens), QLatin1String(p.ouvertureDe),
-                                             QLatin1String(p.ouverture))
-                                  : QString(),
-                              QString::fromUtf8(p.depasse));
-              return t;
-            }
+QString tablePlafonds() {
+  QString t = QStringLiteral("| Plafond | Tirages | Plafond de la chose | Refus |\n|---|---|---|---|\n");
+  for (const plafonds::Plafond& p : plafonds::plafonds())
+    t += QStringLiteral("| `%1` : %2 | %3 | %4%5 | « %6 … » |\n")
+             .arg(QLatin1String(p.nom), QString::fromUtf8(p.libelle), lignesEnMots(p.tirages),
+                  lignesEnMots(p.plafond),
+                  p.ouvertureDe ? QStringLiteral(" ; sur le serveur, « %1 » lu dans `%2`.`%3`")
+                                      .arg(QString::fromUtf8(p.ouvertureSens), QLatin1String(p.ouvertureDe),
+                                           QLatin1String(p.ouverture))
+                                : QString(),
+                  QString::fromUtf8(p.depasse));
+  return t;
+}
 
-            TEST(ToutCeQuiAUnPlafond, LeContratDuServeurLesListeCommeLeCode) {
-              documentGenere::verifier(QStringLiteral("docs/serveur_de_compte.md"),
-                                       QStringLiteral("plafonds"), tablePlafonds());
-            }
+TEST(ToutCeQuiAUnPlafond, LeContratDuServeurLesListeCommeLeCode) {
+  documentGenere::verifier(QStringLiteral("docs/serveur_de_compte.md"), QStringLiteral("plafonds"),
+                           tablePlafonds());
+}
 
-          }  // namespace
+}  // namespace
