@@ -9,6 +9,13 @@
 #include "core/preferences_store.h"
 #include "vente/ecriture_vente.h"
 
+ecritureVente::Regles ecritureVente::Prereglage<abonnementsClients::Paiement>::regles() {
+  Reglages r;
+  r.ligneCleeParLaVente = true;
+  r.ligneSansServeur = true;
+  return Regles(r);
+}
+
 namespace abonnementsClients {
 
 QDate calculateDateFin(const QDate& base, int n, const QString& frequence) {
@@ -86,7 +93,7 @@ QString factureUnique(Executor& db, const QString& idm, const QString& idSuc, co
 // invoice, the formula as its bar code.
 void ecrireLigne(Executor& e, const Paiement& p, const PreferencesPaiement& prefs, const QDateTime& quand,
                  const ResultatPaiement& r) {
-  ecritureVente::LigneDirecte l;
+  ecritureVente::LigneDirecte l(ecritureVente::regles<Paiement>());
   l.vendeur(prefs.nom, prefs.email, prefs.idm, prefs.idsuc);
   l.saisie.client = p.client;
   l.saisie.telephone = p.tel;
@@ -99,8 +106,6 @@ void ecrireLigne(Executor& e, const Paiement& p, const PreferencesPaiement& pref
   l.article.qte = r.n;
   l.article.nature = QStringLiteral("Abonnement");
   l.article.unite = QStringLiteral("detail");
-  l.regles.ligneCleeParLaVente = true;
-  l.regles.ligneSansServeur = true;
   l.facture = r.facture;
   l.cle = r.iu;
   l.quand = quand;

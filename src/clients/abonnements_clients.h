@@ -9,6 +9,11 @@
 
 class DatabaseService;
 class Executor;
+namespace ecritureVente {
+class Regles;
+template <typename>
+struct Prereglage;
+}  // namespace ecritureVente
 
 // Formula subscriptions of customers, without widgets: the due-date arithmetic, the payment written
 // as one sale line, and the screen's own upload of the branch's pending sale lines.
@@ -53,3 +58,10 @@ ResultatPaiement payer(DatabaseService& db, const Paiement& p, const Preferences
 QCoro::Task<> syncVentesBackground(QString idm, QString idSuc);
 
 }  // namespace abonnementsClients
+
+// The subscription's one paid line: a service of no stock, keyed apart from its invoice, served by
+// no one.
+template <>
+struct ecritureVente::Prereglage<abonnementsClients::Paiement> {
+  static ecritureVente::Regles regles();
+};

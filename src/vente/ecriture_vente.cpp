@@ -75,14 +75,14 @@ struct RegistreClients {
 RegistreClients registre(const Vente& v, const char* colonne, const QString& valeur) {
   QString egal = QLatin1String(colonne) + QStringLiteral(" = ?");
   QVariantList args{valeur};
-  if (v.regles.clientParNomEtTelephone && qstrcmp(colonne, "client") == 0) {
+  if (v.regles->clientParNomEtTelephone && qstrcmp(colonne, "client") == 0) {
     egal += QStringLiteral(" AND tel = ?");
     args << v.s.telephone;
   }
-  if (v.regles.clientDeLaSuccursale)
+  if (v.regles->clientDeLaSuccursale)
     return {egal + QStringLiteral(" AND idm = ? AND id_suc = ? AND status = 0"),
             args << v.p.idm << v.p.idSuc};
-  if (v.regles.clientDeLaFirme) return {egal + QStringLiteral(" AND idm = ?"), args << v.p.idm};
+  if (v.regles->clientDeLaFirme) return {egal + QStringLiteral(" AND idm = ?"), args << v.p.idm};
   return {egal + QStringLiteral(" AND status = 0"), args};
 }
 
@@ -96,7 +96,7 @@ int compterClients(const Vente& v, const char* colonne, const QString& valeur) {
 }  // namespace
 
 Regles Regles::caisse() {
-  Regles r;
+  Reglages r;
   r.clientParTelephone = true;
   r.soldeArrondi = false;
   r.inconnu = QStringLiteral("inconnu");
@@ -110,19 +110,19 @@ Regles Regles::caisse() {
   r.remiseSuitLeCredit = true;
   r.remiseEnEspeces = true;
   r.journalierDuVendeur = false;
-  return r;
+  return Regles(r);
 }
 
-Regles Regles::finalisation() { return Regles{}; }
+Regles Regles::finalisation() { return Regles(Reglages{}); }
 
 void Vente::inserer(const QString& table, const Row& valeurs) const {
   t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs),
-           regles.remplacer ? Conflit::Replace : Conflit::Aucun);
+           regles->remplacer ? Conflit::Replace : Conflit::Aucun);
 }
 
 double Vente::dette(double x) const {
   const double y = deviseClient ? convertirVersDeviseTotal(m.devise, *deviseClient, x, p.taux) : x;
-  return regles.soldeArrondi ? ::montants::arrondi(y) : y;
+  return regles->soldeArrondi ? ::montants::arrondi(y) : y;
 }
 
 Row rangee(const ColonnesFinalisation& champs) {
@@ -136,7 +136,7 @@ ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, c
                                  const PreferencesVente& p, const QString& facture, const QDateTime& quand,
                                  const QString& cle) {
   const auto c = colonne;
-  const bool especes = regles.remiseEnEspeces;
+  const bool especes = regles->remiseEnEspeces;
   ColonnesFinalisation l{c("produit", QStringLiteral("Remise")),
                          c("id_produit", QStringLiteral("R88SIR1")),
                          c("qte", 0),
@@ -154,18 +154,18 @@ ColonnesFinalisation ligneRemise(const Regles& regles, const MontantsVente& m, c
                          c("tot_pv", 0),
                          c("user", p.nom),
                          c("id_user", p.email),
-                         c("status", regles.remiseSuitLeCredit && m.credit ? 5 : 0),
+                         c("status", regles->remiseSuitLeCredit && m.credit ? 5 : 0),
                          c("idm", p.idm),
                          c("id_suc", p.idSuc),
                          c("mode_paiement", especes ? QStringLiteral("Cash") : s.modePaiement),
                          c("tel_client", especes ? s.telephone : QString()),
                          c("operation", QStringLiteral("Sortie")),
                          c("devise", m.devise),
-                         c("iu", regles.remiseCleeAPart ? QStringLiteral("REM_") + cle : cle),
+                         c("iu", regles->remiseCleeAPart ? QStringLiteral("REM_") + cle : cle),
                          c("heure", quand.toString(formatsDate::kHeure)),
                          c("barcode", QStringLiteral("BC9030SQ")),
                          c("nature", QStringLiteral("Remise"))};
-  if (regles.remiseDeLaTable) l << c("tableid", p.tableIu);
+  if (regles->remiseDeLaTable) l << c("tableid", p.tableIu);
   // Only a discount that is a reward names it: every other line is sent as it always was.
   if (!s.recompense.isEmpty()) l << c("recompense", s.recompense) << c("iu_recompense", s.iuRecompense);
   return l;
@@ -237,25 +237,25 @@ ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, c
   ColonnesFinalisation l = ligneDeBase(m, s, p, facture, quand, a);
   if (a.barcode) poser(l, "barcode", *a.barcode);
   if (a.jour) poser(l, "date_operation", *a.jour);
-  if (regles.ligneCleeParLaVente) poser(l, "iu", cle);
-  if (regles.ligneAFacturer) poser(l, "status", QStringLiteral("6"));
-  if (regles.ligneALHeure) poser(l, "heure", quand.toString(formatsDate::kHeure));
+  if (regles->ligneCleeParLaVente) poser(l, "iu", cle);
+  if (regles->ligneAFacturer) poser(l, "status", QStringLiteral("6"));
+  if (regles->ligneALHeure) poser(l, "heure", quand.toString(formatsDate::kHeure));
   if (a.heure) poser(l, "heure", *a.heure);
-  if (regles.ligneSansAchat) {
+  if (regles->ligneSansAchat) {
     poser(l, "pa", 0);
     poser(l, "tot_pa", 0);
   }
-  if (regles.ligneSansArticle) {
+  if (regles->ligneSansArticle) {
     retirer(l, {"barcode", "id_categorie", "serveur", "tableid"});
     poser(l, "qte_vente", 0);
   }
-  if (regles.ligneSansMois) retirer(l, {"mois", "annee"});
-  if (regles.ligneSansServeur) {
+  if (regles->ligneSansMois) retirer(l, {"mois", "annee"});
+  if (regles->ligneSansServeur) {
     poser(l, "serveur", QVariant());
     poser(l, "tableid", QVariant());
   }
-  if (regles.ligneSansTelephone) poser(l, "tel_client", QVariant());
-  if (regles.ligneSansInconnus) {
+  if (regles->ligneSansTelephone) poser(l, "tel_client", QVariant());
+  if (regles->ligneSansInconnus) {
     static const QStringList inconnus{QStringLiteral("barcode"), QStringLiteral("id_categorie"),
                                       QStringLiteral("tel_client"), QStringLiteral("serveur"),
                                       QStringLiteral("tableid")};
@@ -278,7 +278,7 @@ ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& 
   ColonnesFinalisation l{
       c("client", s.client), c("date_operation", jour), c("montant", m.recu), c("facture", facture),
       c("iu", cle),          c("idm", p.idm),           c("devise", m.devise)};
-  if (regles.journalierDuVendeur)
+  if (regles->journalierDuVendeur)
     l << c("iduser", p.email) << c("user", p.nom) << c("mode_paiement", s.modePaiement);
   l << c("id_suc", p.idSuc);
   return l;
@@ -294,7 +294,7 @@ Row ecrireLigneVendue(const Vente& v, const Article& a) {
   Row l;
   for (const auto& [nom, valeur] : ligneVendue(v.regles, v.m, v.s, v.p, v.facture, v.cleVente, v.quand, a))
     l.insert(nom, valeur);
-  for (const RegleLigne& r : v.regles.ligne) r(l, v);
+  for (const RegleLigne& r : v.regles->ligne) r(l, v);
   v.inserer(QStringLiteral("ventes"), l);
   return l;
 }
@@ -336,7 +336,7 @@ Row LigneDirecte::ecrire(Executor& t) const {
 
 void ecrireJournalier(const Vente& v) {
   const QString cle =
-      v.regles.journalierCleeParMoment
+      v.regles->journalierCleeParMoment
           ? QStringLiteral("JR") + QString::number(v.quand.toMSecsSinceEpoch() * 1000) + queueIu()
           : v.cleVente;
   Row l = rangee(ligneJournalier(v.regles, v.m, v.s, v.p, v.jour(), v.facture, cle));
@@ -356,7 +356,7 @@ void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, 
     sql += QStringLiteral(", mode_paiement = ?, tel_client = ?");
     args << v.s.modePaiement << v.s.telephone;
   }
-  if (!credit || v.regles.heureSurCredit) {
+  if (!credit || v.regles->heureSurCredit) {
     sql += QStringLiteral(", heure = ?");
     args << v.heure();
   }
@@ -376,7 +376,7 @@ ColonnesFinalisation ligneConsultation(const Regles& regles, const MontantsVente
                                        const QString& facture, const QDateTime& quand, const QString& heure,
                                        const QString& cle, const QString& idConsultation) {
   const auto c = colonne;
-  const auto vendeur = [&](const QString& v) { return regles.vendeurOuNo ? ouNo(v) : v; };
+  const auto vendeur = [&](const QString& v) { return regles->vendeurOuNo ? ouNo(v) : v; };
   return {c("produit", produits.join(QLatin1Char(','))),
           c("id_produit", idConsultation),
           c("qte", 1),
@@ -431,7 +431,7 @@ ColonnesFinalisation fichePatient(const Regles& regles, const MontantsVente& m, 
                          c("code_lit", QStringLiteral("no")),
                          c("nbre_jours", QStringLiteral("0")),
                          c("type", QStringLiteral("Ambulatoire"))};
-  if (regles.patientSejourBlanc)
+  if (regles->patientSejourBlanc)
     f << c("date_debut", vide) << c("date_sortie", vide) << c("tutaire", vide) << c("tel_tutaire", vide);
   f << c("derniere_consultation", idConsultation) << c("iu_hospital", QStringLiteral("no"))
     << c("iu", idPatient) << c("status", 0);
@@ -440,14 +440,15 @@ ColonnesFinalisation fichePatient(const Regles& regles, const MontantsVente& m, 
 
 Client chercherClient(const Vente& v) {
   if (compterClients(v, "client", v.s.client) > 0) return Client::ParNom;
-  if (v.regles.clientParTelephone && compterClients(v, "tel", v.s.telephone) > 0) return Client::ParTelephone;
+  if (v.regles->clientParTelephone && compterClients(v, "tel", v.s.telephone) > 0)
+    return Client::ParTelephone;
   return Client::Nouveau;
 }
 
 QStringList consommerPanier(const Vente& v) {
   const QString ventesT = QStringLiteral("ventes");
   const auto& p = v.p;
-  const bool parFacture = v.regles.consommationParFacture;
+  const bool parFacture = v.regles->consommationParFacture;
   const QString ou = QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND facture = ?");
   const Rows panier = v.t.query(ventesT, {.where = ou, .whereArgs = {p.idm, p.idSuc, 3, p.id}});
   QStringList produits;
@@ -456,14 +457,14 @@ QStringList consommerPanier(const Vente& v) {
   const QString cleBase = QStringLiteral("CONS_") +
                           (parFacture ? v.facture : QString::number(v.quand.toMSecsSinceEpoch())) +
                           QLatin1Char('_');
-  const QString vendeur = v.regles.vendeurOuNo ? ouNo(p.nom) : p.nom;
+  const QString vendeur = v.regles->vendeurOuNo ? ouNo(p.nom) : p.nom;
   for (const Row& l : panier) {
     produits << l.value(QStringLiteral("produit")).toString();
     const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
     const double qte = lecteurNombre::champ(l, "qte");
     const QString nature = l.value(QStringLiteral("nature")).toString();
-    const bool stocke = v.regles.consommerProduitsSeulement ? nature == QLatin1String("Produit")
-                                                            : nature != QLatin1String("Service");
+    const bool stocke = v.regles->consommerProduitsSeulement ? nature == QLatin1String("Produit")
+                                                             : nature != QLatin1String("Service");
     if (!stocke || bc.isEmpty() || qte <= 0) continue;
     StockService::ensureReportInitial(v.t, bc, p.idSuc, p.idm);
     const QString cle = cleBase + bc;
@@ -518,9 +519,10 @@ QStringList consommerPanier(const Vente& v) {
 QString ecrireConsultation(const Vente& v) {
   const QStringList produits = consommerPanier(v);
   const QString heure =
-      v.regles.heureAuMoment ? horloge::maintenant().toString(formatsDate::kHeure) : v.heure();
-  const QString cle =
-      v.regles.consultationCleePatient ? v.idPatient : v.quand.toString(formatsDate::kHorodatage) + queueIu();
+      v.regles->heureAuMoment ? horloge::maintenant().toString(formatsDate::kHeure) : v.heure();
+  const QString cle = v.regles->consultationCleePatient
+                          ? v.idPatient
+                          : v.quand.toString(formatsDate::kHorodatage) + queueIu();
   v.inserer(QStringLiteral("ventes"), rangee(ligneConsultation(v.regles, v.m, v.s, v.p, produits, v.facture,
                                                                v.quand, heure, cle, v.idConsultation)));
   const std::optional<Row> inscrit = patientInscrit(v.t, v.p, v.s.client, v.s.telephone);
@@ -561,7 +563,7 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   const auto& m = v.m;
   const auto& regles = v.regles;
   const QString clients = QStringLiteral("clients");
-  if (regles.clientInscritSeulement) {
+  if (regles->clientInscritSeulement) {
     if (trouve == Client::Nouveau && !s.client.isEmpty())
       v.inserer(clients, Row{{"client", s.client},
                              {"tel", s.telephone},
@@ -589,10 +591,10 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   if (trouve == Client::Nouveau) {
     Row nouveau{{"client", s.client},
                 {"tel", s.telephone},
-                {"email", regles.inconnu},
-                {"adresse", regles.inconnu},
+                {"email", regles->inconnu},
+                {"adresse", regles->inconnu},
                 {"iu", v.cleVente}};
-    if (regles.clientAuxChiffresDeLaVente) {
+    if (regles->clientAuxChiffresDeLaVente) {
       nouveau.insert(vente);
     } else {
       // Everything received counts, the francs of a dollar payment included: a paid sale leaves no debt.
@@ -610,7 +612,7 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   const bool parNom = trouve == Client::ParNom;
   // Outside the firm's register only live records: a deleted client of the same name keeps its figures.
   const RegistreClients ou = registre(v, parNom ? "client" : "tel", parNom ? s.client : s.telephone);
-  if (regles.clientAuxChiffresDeLaVente) {
+  if (regles->clientAuxChiffresDeLaVente) {
     t.update(clients, DatabaseService::filtrerColonnes(t, clients, vente), ou.ou, ou.args);
     return;
   }
@@ -624,7 +626,7 @@ void tenirCompteClient(const Vente& v, Client trouve) {
                ? x
                : convertirVersDeviseTotal(deviseAvant, *v.deviseClient, x, p.taux);
   };
-  const auto garder = [&](double x) { return regles.soldeArrondi ? ::montants::arrondi(x) : x; };
+  const auto garder = [&](double x) { return regles->soldeArrondi ? ::montants::arrondi(x) : x; };
   // The sale's net total and what was received: a discounted sale paid in full adds no debt.
   const double montant = garder(v.dette(m.net) + tenu("montant"));
   const double paye = garder(v.dette(m.encaisse()) + tenu("montant_paye"));

@@ -11,8 +11,9 @@
 //! abonnés et de la salle de sport, et l'abonnement d'un client (il est dans `vente`, sous les clients et
 //! la caisse qui s'en servent), avec leurs structures communes (`SaisieVente`, `PreferencesVente`,
 //! `MontantsVente`, `ResultatVente`) ; ce qui diffère entre ces chemins est une règle nommée de
-//! `ecritureVente::Regles` (`Regles::caisse()`, `Regles::finalisation()` ; un secteur compose les siennes
-//! dans son dossier, comme `clotureRestaurant` ou `ligneVenteSalon`), et « payé en entier » se compare en
+//! `ecritureVente::Regles`, que seul un préréglage construit (`Regles::caisse()`, `Regles::finalisation()` ;
+//! celui d'un secteur est un `ecritureVente::Prereglage` de sa vente, dans son dossier, lu par
+//! `ecritureVente::regles<Sorte>()`), et « payé en entier » se compare en
 //! centimes. Le test CTest `regle_ecrivain_vente` (script `cmake/RegleEcrivainVente.cmake`, essai
 //! `regle_ecrivain_vente_essai`) refuse hors de cet écrivain une structure propre à un chemin ou une autre
 //! définition de ses fonctions, un `lireNombreVentes` écrit ailleurs que `core/comptage_ventes.h`, et les
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/executor.h"
 #include "core/formats_date.h"
@@ -118,10 +120,11 @@ void remettreRecu(const QString& facture, const QString& client, const QString& 
 namespace ecritureVente {
 
 struct Vente;
-// One change a sector makes to its sold line, named where the sector composes its rules.
+// One change a sector makes to its sold line, part of the sector's preset.
 using RegleLigne = std::function<void(Row& ligne, const Vente& v)>;
 
-struct Regles {
+// What a preset fixes of the writer's rules, read through `Regles`; no caller sets one of them.
+struct Reglages {
   // The client's record is found by name, else by phone; otherwise by name alone.
   bool clientParTelephone = false;
   // The name and the phone together name the client: a known name with another phone is another client.
@@ -195,10 +198,33 @@ struct Regles {
   // What the sale does not know of the line (its barcode, category, phone, server, table) is left
   // unwritten, NULL as stored; otherwise written empty.
   bool ligneSansInconnus = false;
+};
 
+// The preset of one kind of sale, named by a type of that sale's own: a sector specialises it in its
+// own folder, beside the test of the columns its sale leaves, with a static `regles(...)`.
+template <typename Sorte>
+struct Prereglage;
+
+// A preset's rules, the till's and the checkout's here and a sector's as its `Prereglage`: they are
+// built only there, so a caller takes a whole preset and never reproduces one setting by setting.
+class Regles {
+ public:
   static Regles caisse();
   static Regles finalisation();
+  const Reglages* operator->() const { return &_reglages; }
+
+ private:
+  template <typename>
+  friend struct Prereglage;
+  explicit Regles(Reglages r) : _reglages(std::move(r)) {}
+  Reglages _reglages;
 };
+
+// The rules of the sale `Sorte`, as its preset gives them.
+template <typename Sorte, typename... Args>
+Regles regles(Args&&... args) {
+  return Prereglage<Sorte>::regles(std::forward<Args>(args)...);
+}
 
 // One sale as the writer needs it, inside the sale's one transaction.
 struct Vente {
@@ -269,6 +295,7 @@ ColonnesFinalisation ligneVendue(const Regles& regles, const MontantsVente& m, c
 // A line sold outright and paid at once (a sector's service, money received on an account), holding all
 // the writer needs: posted as `colonnes()` and written as `ecrire()`, so the two cannot differ.
 struct LigneDirecte {
+  explicit LigneDirecte(Regles r) : regles(std::move(r)) {}
   Regles regles;
   PreferencesVente preferences;  // the firm, the branch and who records it
   SaisieVente saisie;            // the client, his phone, the payment mode

@@ -19,6 +19,17 @@
 #include "secteurs/abonnements/abonnes_service.h"
 #include "vente/ecriture_vente.h"
 
+ecritureVente::Regles ecritureVente::Prereglage<paiementsAbonnes::LigneVente>::regles() {
+  Reglages r;
+  r.remplacer = false;
+  r.ligneSansArticle = true;
+  r.ligneSansAchat = true;
+  r.ligneSansMois = true;
+  r.ligneALHeure = true;
+  r.ligneSansInconnus = true;
+  return Regles(r);
+}
+
 namespace paiementsAbonnes {
 // One currency's share of a payment, ready to write (named: a coroutine frame holds it).
 struct Part {
@@ -76,7 +87,7 @@ Rows lignesRecu(const QList<Part>& parts, const Contexte& c, const QString& jour
 
 void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part& p, const QString& mode,
                  const QDateTime& quand) {
-  ecritureVente::LigneDirecte l;
+  ecritureVente::LigneDirecte l(ecritureVente::regles<LigneVente>());
   l.vendeur(c.nom, c.email, c.idm, c.idSuc);
   l.saisie.client = enTexte::champ(abonne, "nom");
   l.saisie.telephone = enTexte::champ(abonne, "telephone");
@@ -87,14 +98,6 @@ void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part&
   l.article.prix = l.montants.total;
   l.article.nature = QStringLiteral("Service");
   l.article.unite = QStringLiteral("detail");
-  // Money received on the subscriber's account, one line per currency, as a hotel's payment; a payment
-  // never replaces another.
-  l.regles.remplacer = false;
-  l.regles.ligneSansArticle = true;
-  l.regles.ligneSansAchat = true;
-  l.regles.ligneSansMois = true;
-  l.regles.ligneALHeure = true;
-  l.regles.ligneSansInconnus = true;
   l.facture = l.cle = p.facture;
   l.quand = quand;
   l.ecrire(ex);

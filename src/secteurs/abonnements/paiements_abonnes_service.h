@@ -8,11 +8,19 @@
 #include "core/types.h"
 
 class Executor;
+namespace ecritureVente {
+class Regles;
+template <typename>
+struct Prereglage;
+}  // namespace ecritureVente
 
 // A subscriber's services and payments: the lines still due, the pending totals per currency, the
 // allocation of a payment over the oldest lines first, the payment with its sale rows and its
 // deletion. Widget-free; the local writes of one payment, or of one deletion, go in one transaction.
 namespace paiementsAbonnes {
+
+// The sale line of a payment, one per currency paid; names the writer's preset.
+struct LigneVente;
 
 struct Contexte {
   QString idm;
@@ -75,3 +83,10 @@ QCoro::Task<> supprimer(Contexte c, Row vente);
 // The payments' sale rows of the period, newest first, of one subscriber or all; none on failure.
 QCoro::Task<Rows> paiements(Contexte c, QString iuClient, QString debut, QString fin);
 }  // namespace paiementsAbonnes
+
+// Money received on the subscriber's account, one line per currency, as a hotel's payment; a payment
+// never replaces another.
+template <>
+struct ecritureVente::Prereglage<paiementsAbonnes::LigneVente> {
+  static ecritureVente::Regles regles();
+};

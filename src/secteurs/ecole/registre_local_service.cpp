@@ -19,6 +19,19 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "vente/ecriture_vente.h"
 
+ecritureVente::Regles ecritureVente::Prereglage<registreLocal::LigneFrais>::regles(const Row& ligne) {
+  Reglages r;
+  r.ligneCleeParLaVente = true;
+  r.ligneSansAchat = true;
+  r.ligne = {[ligne](Row& l, const Vente&) {
+    for (const char* c :
+         {"date_operation", "mois", "annee", "operation", "serveur", "tableid", "print_rired"})
+      l.insert(QString::fromLatin1(c), ligne.value(QString::fromLatin1(c)));
+    l.removeIf([&](Row::iterator c) { return !ligne.contains(c.key()); });
+  }};
+  return Regles(r);
+}
+
 namespace registreLocalService {
 namespace {
 Row garder(const Row& source, const QStringList& cles) {
@@ -98,24 +111,11 @@ void mettreAJourPaye(Executor& ex, const QString& code, const QString& idm, cons
             QStringLiteral("code = ? AND idm = ? AND id_suc = ?"), {code, idm, idSuc});
 }
 
-// Where a fee's line differs from the shop's, kept as the desk wrote it: dated as typed in the month
-// it was taken, the school year as its operation, the class, the section and the payer in columns of
-// their own; a column the row does not name (a client post's partial body) is left to the table, so
-// that a payment without an invoice number is counted as no invoice.
-ecritureVente::RegleLigne commeAuGuichet(const Row& ligne) {
-  return [ligne](Row& l, const ecritureVente::Vente&) {
-    for (const char* c :
-         {"date_operation", "mois", "annee", "operation", "serveur", "tableid", "print_rired"})
-      l.insert(QString::fromLatin1(c), ligne.value(QString::fromLatin1(c)));
-    l.removeIf([&](Row::iterator c) { return !ligne.contains(c.key()); });
-  };
-}
-
 // The desk's row through the sale writer: a fee is paid outright, bought from no one, and filed under
 // the pupil it is paid for.
 void ecrireLigne(Executor& ex, const Row& ligne) {
   const auto texte = [&](const char* c) { return enTexte::champ(ligne, c); };
-  ecritureVente::LigneDirecte l;
+  ecritureVente::LigneDirecte l(ecritureVente::regles<registreLocal::LigneFrais>(ligne));
   l.vendeur(texte("user"), texte("id_user"), texte("idm"), texte("id_suc"));
   l.saisie.client = texte("client");
   l.saisie.telephone = texte("tel_client");
@@ -130,9 +130,6 @@ void ecrireLigne(Executor& ex, const Row& ligne) {
   a.unite = QStringLiteral("detail");
   a.barcode = texte("barcode");
   l.payee(texte("devise"), a.brut());
-  l.regles.ligneCleeParLaVente = true;
-  l.regles.ligneSansAchat = true;
-  l.regles.ligne = {commeAuGuichet(ligne)};
   l.facture = texte("facture");
   l.cle = texte("iu");
   l.ecrire(ex);

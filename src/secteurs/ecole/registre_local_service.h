@@ -7,12 +7,20 @@
 #include "core/types.h"
 
 class Executor;
+namespace ecritureVente {
+class Regles;
+template <typename>
+struct Prereglage;
+}  // namespace ecritureVente
 
 // The pupil register of a school's local network as the serving post keeps it in its own database:
 // the list and its search, the duplicate checks, the saves and the deletion, the payment rows the
 // client posts send, and the fee situation either post reads from its own database. No widget: the
 // serving twin and the local-network routes both call it.
 namespace registreLocal {
+
+// A fee's line as the desk wrote it, through the sale writer; names the writer's preset.
+struct LigneFrais;
 
 // The columns the search text is looked for in.
 QStringList colonnesRecherche();
@@ -110,3 +118,13 @@ Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QStrin
 bool retenuRecouvrement(const QString& critere, double du, double paye);
 
 }  // namespace registreLocal
+
+// Where a fee's line differs from the shop's: paid outright, bought from no one, keyed by its own key,
+// and kept as the desk wrote `ligne` (dated as typed in the month it was taken, the school year as its
+// operation, the class, the section and the payer in columns of their own; a column the row does not
+// name, as in a client post's partial body, is left to the table, so that a payment without an invoice
+// number is counted as no invoice).
+template <>
+struct ecritureVente::Prereglage<registreLocal::LigneFrais> {
+  static ecritureVente::Regles regles(const Row& ligne);
+};

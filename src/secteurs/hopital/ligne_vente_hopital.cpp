@@ -3,18 +3,17 @@
 #include "core/preference.h"
 #include "vente/ecriture_vente.h"
 
-namespace ligneVenteHopital {
-namespace {
-// Where the clinic's payment differs from the shop's sale: an account paid, not an article sold, on
-// a line of its own key that no one served.
-ecritureVente::Regles regles(bool telephone) {
-  ecritureVente::Regles r;
+ecritureVente::Regles ecritureVente::Prereglage<ligneVenteHopital::Versement>::regles(bool telephone) {
+  Reglages r;
   r.ligneSansAchat = true;
   r.ligneCleeParLaVente = true;
   r.ligneSansServeur = true;
   r.ligneSansTelephone = !telephone;
-  return r;
+  return Regles(r);
 }
+
+namespace ligneVenteHopital {
+namespace {
 
 // The clinic's session reads "no" for a missing firm, branch or seller, francs for a missing currency.
 PreferencesVente preferences() {
@@ -31,7 +30,7 @@ PreferencesVente preferences() {
 QString facture(const QString& iu) { return QStringLiteral("FS") + iu; }
 
 Row ecrire(Executor& t, const Versement& v, const QDateTime& moment) {
-  ecritureVente::LigneDirecte l;
+  ecritureVente::LigneDirecte l(ecritureVente::regles<Versement>(v.telephone.has_value()));
   l.preferences = preferences();
   l.saisie.client = v.client;
   l.saisie.telephone = v.telephone.value_or(QString());
@@ -44,7 +43,6 @@ Row ecrire(Executor& t, const Versement& v, const QDateTime& moment) {
   l.article.prix = v.montant;
   l.article.nature = v.nature;
   l.article.unite = QStringLiteral("detail");
-  l.regles = regles(v.telephone.has_value());
   l.facture = facture(v.iu);
   l.cle = v.iu;
   l.quand = moment;

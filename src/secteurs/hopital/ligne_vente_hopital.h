@@ -7,6 +7,11 @@
 #include "core/types.h"
 
 class Executor;
+namespace ecritureVente {
+class Regles;
+template <typename>
+struct Prereglage;
+}  // namespace ecritureVente
 
 // The sale line of money received on a patient's account, a stay or a consultation: the paid totals
 // of that account sum its `pv` by `id_produit`.
@@ -28,3 +33,10 @@ QString facture(const QString& iu);
 // Written by the shop's sale writer inside the caller's transaction; gives the line as written.
 Row ecrire(Executor& t, const Versement& v, const QDateTime& moment);
 }  // namespace ligneVenteHopital
+
+// Where the clinic's payment differs from the shop's sale: an account paid, not an article sold, on
+// a line of its own key that no one served; without a `telephone` the line names no phone.
+template <>
+struct ecritureVente::Prereglage<ligneVenteHopital::Versement> {
+  static ecritureVente::Regles regles(bool telephone);
+};

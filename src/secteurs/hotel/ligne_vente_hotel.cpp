@@ -3,25 +3,22 @@
 #include "core/executor.h"
 #include "vente/ecriture_vente.h"
 
-namespace ligneVenteHotel {
-namespace {
-
-// Where the hotel's line differs from the shop's: money received on an account, keyed apart from the
-// stay or tenant it pays for, at its hour, for nothing bought and no article, and without month columns.
-ecritureVente::Regles regles() {
-  ecritureVente::Regles r;
+ecritureVente::Regles ecritureVente::Prereglage<ligneVenteHotel::Paiement>::regles() {
+  Reglages r;
   r.ligneCleeParLaVente = true;
   r.ligneALHeure = true;
   r.ligneSansAchat = true;
   r.ligneSansArticle = true;
   r.ligneSansMois = true;
-  return r;
+  return Regles(r);
 }
+
+namespace ligneVenteHotel {
+namespace {
 
 // The payment as the writer takes it: one unit at the amount received, no discount.
 ecritureVente::LigneDirecte directe(const Paiement& p) {
-  ecritureVente::LigneDirecte l;
-  l.regles = regles();
+  ecritureVente::LigneDirecte l(ecritureVente::regles<Paiement>());
   l.vendeur(p.vendeur, p.email, p.idm, p.idSuc);
   l.saisie.client = p.client;
   l.saisie.telephone = p.telephone;

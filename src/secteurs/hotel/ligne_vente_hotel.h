@@ -6,6 +6,11 @@
 #include "core/types.h"
 
 class Executor;
+namespace ecritureVente {
+class Regles;
+template <typename>
+struct Prereglage;
+}  // namespace ecritureVente
 
 // The hotel's money line in `ventes`: what a stay, a reservation, its consumptions or a tenant paid,
 // written by the shop's sale writer under the hotel's rules. The cash report and the receipts read it.
@@ -36,3 +41,10 @@ struct Paiement {
 };
 
 }  // namespace ligneVenteHotel
+
+// Where the hotel's line differs from the shop's: money received on an account, keyed apart from the
+// stay or tenant it pays for, at its hour, for nothing bought and no article, and without month columns.
+template <>
+struct ecritureVente::Prereglage<ligneVenteHotel::Paiement> {
+  static ecritureVente::Regles regles();
+};

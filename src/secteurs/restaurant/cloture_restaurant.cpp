@@ -20,10 +20,11 @@ namespace clotureRestaurant {
 namespace {
 QString devise() { return preference::texte(QStringLiteral("devise"), QStringLiteral("FC")); }
 bool dollars(double taux, const QString& devise) { return devise == QLatin1String("USD") && taux > 0; }
-// Where the restaurant's closing differs from the shop's: the register is the firm's and takes the
-// table's figures, the points line follows the sale and names its table.
-ecritureVente::Regles regles() {
-  ecritureVente::Regles r;
+}  // namespace
+}  // namespace clotureRestaurant
+
+ecritureVente::Regles ecritureVente::Prereglage<DemandeCloture>::regles() {
+  Reglages r;
   r.clientParTelephone = true;
   r.clientDeLaFirme = true;
   r.clientAuxChiffresDeLaVente = true;
@@ -34,9 +35,10 @@ ecritureVente::Regles regles() {
   r.remiseCleeAPart = true;
   r.journalierCleeParMoment = true;
   r.heureSurCredit = true;
-  return r;
+  return Regles(r);
 }
-}  // namespace
+
+namespace clotureRestaurant {
 
 MontantsCloture calculer(double recu, double totalTTC, double pointsPayes) {
   MontantsCloture m;
@@ -102,7 +104,7 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
   sommes.recu = m.recu;
   sommes.credit = m.credit;
   sommes.reste = m.reste;
-  const ecritureVente::Regles r = regles();
+  const ecritureVente::Regles r = ecritureVente::regles<DemandeCloture>();
   const ecritureVente::Vente v{.t = t,
                                .p = p,
                                .s = s,

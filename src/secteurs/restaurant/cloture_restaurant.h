@@ -7,6 +7,11 @@
 #include "secteurs/restaurant/fidelite_restaurant.h"
 
 class Executor;
+namespace ecritureVente {
+class Regles;
+template <typename>
+struct Prereglage;
+}  // namespace ecritureVente
 
 // The numbers of one closing, all from one reading of the clock.
 struct NumerosCloture {
@@ -73,3 +78,10 @@ void ecrireRemise(const DemandeCloture& d, const QString& facture, const QString
 
 QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite);
 }  // namespace clotureRestaurant
+
+// Where the restaurant's closing differs from the shop's: the register is the firm's and takes the
+// table's figures, the points line follows the sale and names its table.
+template <>
+struct ecritureVente::Prereglage<DemandeCloture> {
+  static ecritureVente::Regles regles();
+};

@@ -740,8 +740,15 @@ Row PaiementSalle::ligneAbonnement(const ContexteSalle& c) const {
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
+ecritureVente::Regles ecritureVente::Prereglage<PaiementSalle>::regles() {
+  Reglages r;
+  r.ligneSansAchat = true;
+  r.ligneSansInconnus = true;
+  return Regles(r);
+}
+
 void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
-  ecritureVente::LigneDirecte l;
+  ecritureVente::LigneDirecte l(ecritureVente::regles<PaiementSalle>());
   l.vendeur(user, email, c.idm, c.idSuc);
   l.saisie.client = texte(abonne.value(QStringLiteral("nom")));
   l.saisie.telephone = texte(abonne.value(QStringLiteral("telephone")));
@@ -759,8 +766,6 @@ void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
   a.heure = heure;
   a.propres.insert(QStringLiteral("qte_vente"), 1);
   a.propres.insert(QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie));
-  l.regles.ligneSansAchat = true;
-  l.regles.ligneSansInconnus = true;
   l.facture = l.cle = iuVente;
   l.quand = moment;
   l.ecrire(t);

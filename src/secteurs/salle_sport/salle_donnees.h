@@ -11,6 +11,11 @@
 #include "secteurs/salle_sport/regles_salle.h"
 
 class Executor;
+namespace ecritureVente {
+class Regles;
+template <typename>
+struct Prereglage;
+}  // namespace ecritureVente
 
 // Where a gym screen works, read from the preferences when it opens.
 struct ContexteSalle {
@@ -91,6 +96,12 @@ struct PaiementSalle {
   ChampsFormulaire champsEnLigne(const ContexteSalle& c) const;
   // What the receipt screen is opened with.
   QVariantMap recu() const;
+};
+
+// A service of no stock, bought from no one; what the payment does not know of its line is left NULL.
+template <>
+struct ecritureVente::Prereglage<PaiementSalle> {
+  static ecritureVente::Regles regles();
 };
 
 // The gym's data on the local tables or through the gym endpoint, chosen by the context. The screens of

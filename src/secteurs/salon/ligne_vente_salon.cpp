@@ -11,20 +11,18 @@
 #include "secteurs/salon/salon_donnees.h"
 #include "vente/ecriture_vente.h"
 
+ecritureVente::Regles ecritureVente::Prereglage<ligneVenteSalon::Vente>::regles() {
+  Reglages r;
+  r.clientParNomEtTelephone = true;
+  r.clientDeLaSuccursale = true;
+  r.clientInscritSeulement = true;
+  return Regles(r);
+}
+
 namespace ligneVenteSalon {
 namespace {
 // Seconds alone give two sales of one second the same key; newIu's tail is unique on the device.
 QString queue() { return newIu().right(4); }
-
-// Where the salon's sale differs from the shop's: one service sold outright, its client only registered,
-// known by name and phone together among the branch's live clients.
-ecritureVente::Regles regles() {
-  ecritureVente::Regles r;
-  r.clientParNomEtTelephone = true;
-  r.clientDeLaSuccursale = true;
-  r.clientInscritSeulement = true;
-  return r;
-}
 
 // The sheet's sale as the writer takes it.
 struct Ecriture {
@@ -92,7 +90,7 @@ Row _enregistrerVenteService(const Vente& v) {
   permissions::exigerRemiseAccordee(v.remise);
   const QDateTime moment = horloge::maintenant();
   const Ecriture e(v);
-  const ecritureVente::Regles r = regles();
+  const ecritureVente::Regles r = ecritureVente::regles<Vente>();
   return DatabaseService::instance().transaction([&](Executor& t) {
     const ecritureVente::Vente ev{.t = t,
                                   .p = e.preferences,

@@ -6,6 +6,12 @@
 
 #include "core/types.h"
 
+namespace ecritureVente {
+class Regles;
+template <typename>
+struct Prereglage;
+}  // namespace ecritureVente
+
 // The salon sale line: the one `ventes` row written per service sold. The receipt, the dues and
 // the revenue read it by these column names.
 namespace ligneVenteSalon {
@@ -46,3 +52,10 @@ Row _enregistrerVenteService(const Vente& v);
 QString numeroFacture(const QDateTime& moment);
 QString iuClient(const QString& idm, const QDateTime& moment);
 }  // namespace ligneVenteSalon
+
+// Where the salon's sale differs from the shop's: one service sold outright, its client only registered,
+// known by name and phone together among the branch's live clients.
+template <>
+struct ecritureVente::Prereglage<ligneVenteSalon::Vente> {
+  static ecritureVente::Regles regles();
+};

@@ -18,6 +18,12 @@
 #include "secteurs/transport/transport_api.h"
 #include "secteurs/transport/vente_billet.h"
 
+ecritureVente::Regles ecritureVente::Prereglage<contratLocation::Saisie>::regles() {
+  Reglages r = ecritureVente::regles<ligneVenteTransport::Billet>()._reglages;
+  r.ligneSansInconnus = true;
+  return Regles(r);
+}
+
 namespace contratLocation {
 namespace {
 
@@ -160,8 +166,7 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
     ligneVenteTransport::Ligne l = ligneVenteTransport::service(
         idm, idSuc, idUser, idUser, enTexte::champ(item, "designation"), s.payeMaintenant,
         enTexte::champ(item, "devise"), QStringLiteral("F") + stamp, stamp, moment);
-    // The renter is named by the contract alone: no phone, barcode, category or server on the line.
-    l.regles.ligneSansInconnus = true;
+    l.regles = ecritureVente::regles<Saisie>();
     l.saisie.client = existant ? enTexte::champ(*existant, "nom_client") : s.nom;
     l.article.iu = enTexte::champ(item, "id");
     l.article.barcode = QString();

@@ -64,3 +64,10 @@ QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant
 // The running contract of every live item of the branch, by item id, in one read.
 QCoro::Task<QHash<qint64, Row>> contratsActifs(bool enLigne, QString idm, QString idSuc);
 }  // namespace contratLocation
+
+// A rental's payment is a ticket's line whose renter is named by the contract alone: no phone, barcode,
+// category or server on the line.
+template <>
+struct ecritureVente::Prereglage<contratLocation::Saisie> {
+  static ecritureVente::Regles regles();
+};

@@ -1,13 +1,17 @@
 #include "secteurs/transport/ligne_vente_transport.h"
 
+ecritureVente::Regles ecritureVente::Prereglage<ligneVenteTransport::Billet>::regles() {
+  Reglages r;
+  r.ligneCleeParLaVente = true;
+  return Regles(r);
+}
+
 namespace ligneVenteTransport {
 
 Ligne service(const QString& idm, const QString& idSuc, const QString& nom, const QString& email,
               const QString& produit, double montant, const QString& devise, const QString& facture,
               const QString& cle, const QDateTime& quand) {
-  Ligne l;
-  // Each line has its own key, apart from the invoice a ticket's services share.
-  l.regles.ligneCleeParLaVente = true;
+  Ligne l(ecritureVente::regles<Billet>());
   l.vendeur(nom, email, idm, idSuc);
   l.saisie.modePaiement = QStringLiteral("Cash");
   l.payee(devise, montant);

@@ -14,10 +14,20 @@ namespace ligneVenteTransport {
 
 using Ligne = ecritureVente::LigneDirecte;
 
+// A ticket or one of its services; names the writer's preset.
+struct Billet;
+
 // `produit` sold once at `montant` in `devise`, keyed by `cle`, recorded at `quand` by `nom` (`email`)
-// for the firm's branch; paid in cash, by no named client.
+// for the firm's branch; paid in cash, by no named client, under a ticket's rules unless the sale
+// takes its own preset.
 Ligne service(const QString& idm, const QString& idSuc, const QString& nom, const QString& email,
               const QString& produit, double montant, const QString& devise, const QString& facture,
               const QString& cle, const QDateTime& quand);
 
 }  // namespace ligneVenteTransport
+
+// Each line has its own key, apart from the invoice a ticket's services share.
+template <>
+struct ecritureVente::Prereglage<ligneVenteTransport::Billet> {
+  static ecritureVente::Regles regles();
+};

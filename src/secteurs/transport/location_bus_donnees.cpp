@@ -303,6 +303,12 @@ class LocationBusEnLigne final : public LocationBusDonnees {
 };
 }  // namespace
 
+ecritureVente::Regles ecritureVente::Prereglage<SaisieLocation>::regles() {
+  Reglages r = ecritureVente::regles<ligneVenteTransport::Billet>()._reglages;
+  r.ligneAFacturer = true;
+  return Regles(r);
+}
+
 namespace locationBus {
 QString horodatage(const QDateTime& moment) { return moment.toString(formatsDate::kHorodatage); }
 
@@ -328,12 +334,12 @@ ligneVenteTransport::Ligne ligne(const SaisieLocation& s, const QDateTime& momen
   const QString iu = iuLigne(moment);
   ligneVenteTransport::Ligne l = ligneVenteTransport::service(idm, idSuc, nom, email, s.service, s.montant,
                                                               s.devise, iu.mid(2), iu, moment);
-  // Owed until the client's invoice collects it; dated and timed as typed, filed in the month entered.
-  l.regles.ligneAFacturer = true;
+  l.regles = ecritureVente::regles<SaisieLocation>();
   l.saisie.client = s.client;
   l.article.iu = s.iuClient;
   l.article.barcode = enTexte::champ(s.serviceChoisi, "barcode").trimmed();
   l.article.categorie = enTexte::champ(s.serviceChoisi, "id_categorie").trimmed();
+  // Dated and timed as typed, filed in the month entered.
   l.article.jour = s.date;
   l.article.heure = s.heure;
   l.article.serveurIu = s.bus;

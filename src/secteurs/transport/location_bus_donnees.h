@@ -29,6 +29,12 @@ struct SaisieLocation {
   Row busChoisi;      // `marque`, `modele`
 };
 
+// A bus hire is a ticket's line owed until the client's invoice collects it.
+template <>
+struct ecritureVente::Prereglage<SaisieLocation> {
+  static ecritureVente::Regles regles();
+};
+
 // The hire line of the sales table, its numbers and the bus-hire endpoint.
 namespace locationBus {
 inline constexpr auto kChemin = "/meruva/mob/api_dashboard_bus.php";
