@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "core/executor.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 
 namespace ApiHttp {
@@ -30,6 +31,8 @@ bool memeValeurSqlite(const QVariant& a, const QVariant& b) {
 
 int marquerLotEnvoye(Executor& executor, const QString& table, const Rows& lignes, const QString& extraWhere,
                      const QVariantList& extraArgs) {
+  // The push's own mark on the rows the server took.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   constexpr int kIdsParMarquage = 400;
   const QString colonne = registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
   // A table may keep the older flag beside its state column (the subscriptions' tables): both say the

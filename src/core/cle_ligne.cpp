@@ -1,6 +1,7 @@
 #include "core/cle_ligne.h"
 
 #include "core/iu_util.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 
 namespace cleLigne {
@@ -86,6 +87,7 @@ std::unique_ptr<InsertionEnBloc> enBlocAvecCle(
 }
 
 void tenirDeclencheur(Executor& db, const QString& table, bool present) {
+  const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
   if (present) {
     // The file keeps the text without its IF NOT EXISTS.
     QString attendu = texteDeclencheur(table);

@@ -19,10 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/chemins.h"
 #include "core/cle_ligne.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/montants.h"
+#include "core/proprietaires.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -71,15 +73,6 @@ ObservationLectures& observationLectures() {
   return o;
 }
 
-int noterTableLue(void* tables, int action, const char* table, const char*, const char*, const char*) {
-  auto* liste = static_cast<QStringList*>(tables);
-  if (action == SQLITE_READ && table) {
-    const QString t = QString::fromUtf8(table);
-    if (!liste->contains(t)) liste->append(t);
-  }
-  return SQLITE_OK;
-}
-
 qint64 maintenantNsSqlite() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -97,6 +90,21 @@ int preparerSurSchemaAJour(sqlite3* db, const QByteArray& utf8, sqlite3_stmt** s
   if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), st, nullptr) == SQLITE_OK) return SQLITE_OK;
   sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
   return sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), st, nullptr);
+}
+
+// MERUVA_RELEVE_PROPRIETAIRES names a file: each refusal is written there instead, so that one run of
+// the suite lists every writer still outside its owner's scope.
+bool releverRefus(const QString& refus, const QString& sql) {
+  static const QString fichier = qEnvironmentVariable("MERUVA_RELEVE_PROPRIETAIRES");
+  if (fichier.isEmpty()) return false;
+  static std::mutex verrou;
+  const std::lock_guard garde(verrou);
+  QFile f(fichier);
+  if (f.open(QIODevice::Append | QIODevice::Text))
+    f.write((refus + QLatin1Char('\t') + QString(sql).simplified() + QLatin1Char('\t') +
+             QCoreApplication::applicationName() + QLatin1Char('\n'))
+                .toUtf8());
+  return true;
 }
 
 // SQLite's lower() folds ASCII only: "É" would never meet a search for "é".
@@ -531,6 +539,16 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   _interface =
       QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
   sqlite3_busy_handler(_db, &ConnexionSqlite::attendreVerrou, this);
+#ifdef MERUVA_VERIFIER_PROPRIETAIRES
+  // The device's base alone: the account server's stand-in and a tool's own files keep their writes.
+  _verifier = chemin == chemins::cheminBase();
+#endif
+  if (_verifier) sqlite3_set_authorizer(_db, &ConnexionSqlite::autoriser, this);
+#ifdef MERUVA_VERIFIER_PROPRIETAIRES
+  // The device's base alone: the account server's stand-in and a tool's own files keep their writes.
+  _verifier = chemin == chemins::cheminBase();
+#endif
+  if (_verifier) sqlite3_set_authorizer(_db, &ConnexionSqlite::autoriser, this);
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              &connexionSqlite::minusculeUnicode, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(_db, "centimes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -610,6 +628,8 @@ void ConnexionSqlite::fermerSansPointDeControle() {
   arreterPointDeControle();
   for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
   _cache.clear();
+  _ecritsDeclares.clear();
+  _verifier = false;
   if (!_db) return;
   // The journal beside the path is not this file's any more: closing must not copy it into the
   // file that lies there now.
@@ -733,6 +753,8 @@ void ConnexionSqlite::fermer() {
   } else {
     for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
     _cache.clear();
+    _ecritsDeclares.clear();
+    _verifier = false;
     if (_db) sqlite3_close_v2(_db);
   }
   desinscrire();
@@ -767,6 +789,72 @@ void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
     if (lierValeur(st, i + 1, args.at(i)) != SQLITE_OK) echec(QString());
 }
 
+void ConnexionSqlite::echecPreparation(const QString& sql) {
+  if (!_refus.isEmpty()) throw ErreurMeruva(_refus + QStringLiteral(" (") + sql + QLatin1Char(')'));
+  echec(sql);
+}
+
+int ConnexionSqlite::autoriser(void* soi, int action, const char* a, const char* b, const char* base,
+                               const char* declencheur) {
+  auto* c = static_cast<ConnexionSqlite*>(soi);
+  if (c->_lues && action == SQLITE_READ && a) {
+    const QString t = QString::fromUtf8(a);
+    if (!c->_lues->contains(t)) c->_lues->append(t);
+  }
+  return c->_verifier ? c->verifierProprietaire(action, a, b, base, declencheur) : SQLITE_OK;
+}
+
+int ConnexionSqlite::verifierProprietaire(int action, const char* a, const char* b, const char* base,
+                                          const char* declencheur) {
+  const auto principale = [](const char* nomBase) { return !nomBase || std::strcmp(nomBase, "temp") != 0; };
+  QString refus;
+  switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      // A trigger's writes are the schema's own.
+      if (declencheur || !a || !principale(base) || !proprietaires::declaration(a)) return SQLITE_OK;
+      if (!_ecritsEnPreparation.contains(QLatin1String(a))) _ecritsEnPreparation << QString::fromUtf8(a);
+      refus = proprietaires::refusEcriture(a);
+      break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+      // Temporary objects die with the connection and never reach the file's schema.
+      if (!principale(base)) return SQLITE_OK;
+      refus = proprietaires::refusSchema(a ? a : "");
+      break;
+    case SQLITE_ALTER_TABLE:
+      if (!principale(a)) return SQLITE_OK;
+      refus = proprietaires::refusSchema(b ? b : "");
+      break;
+    default:
+      return SQLITE_OK;
+  }
+  if (refus.isEmpty()) return SQLITE_OK;
+  if (connexionSqlite::releverRefus(refus, _sqlEnPreparation)) return SQLITE_OK;
+  _refus = refus;
+  return SQLITE_DENY;
+}
+
+void ConnexionSqlite::verifierEcritsDeclares(const QString& sql) {
+  const auto it = _ecritsDeclares.constFind(sql);
+  if (it == _ecritsDeclares.constEnd()) return;
+  for (const QString& t : *it) {
+    const QByteArray nom = t.toUtf8();
+    if (QString refus = proprietaires::refusEcriture(std::string_view(nom.constData(), size_t(nom.size())));
+        !refus.isEmpty() && !connexionSqlite::releverRefus(refus, sql))
+      throw ErreurMeruva(refus + QStringLiteral(" (") + sql + QLatin1Char(')'));
+  }
+}
+
 void ConnexionSqlite::observerLectures(std::function<void(const QStringList& tables)> f) {
   auto& o = observationLectures();
   const std::lock_guard verrou(o.mutex);
@@ -779,14 +867,16 @@ void ConnexionSqlite::signalerLectures(const QString& sql) {
   if (it == _tablesLues.constEnd()) {
     // SQLite names what a statement reads only while preparing it: a copy is prepared to ask.
     QStringList tables;
-    sqlite3_set_authorizer(_db, noterTableLue, &tables);
+    _lues = &tables;
+    sqlite3_set_authorizer(_db, &ConnexionSqlite::autoriser, this);
     sqlite3_stmt* copie = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &copie, nullptr);
     // What a write reads (an upkeep's WHERE) is shown nowhere.
     if (copie && !sqlite3_stmt_readonly(copie)) tables.clear();
     sqlite3_finalize(copie);
-    sqlite3_set_authorizer(_db, nullptr, nullptr);
+    _lues = nullptr;
+    if (!_verifier) sqlite3_set_authorizer(_db, nullptr, nullptr);
     it = _tablesLues.insert(sql, tables);
   }
   if (it->isEmpty()) return;
@@ -802,13 +892,21 @@ sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& 
   sqlite3_stmt* st = _cache.value(sql, nullptr);
   if (!st) {
     const QByteArray utf8 = sql.toUtf8();
-    if (connexionSqlite::preparerSurSchemaAJour(_db, utf8, &st) != SQLITE_OK) echec(sql);
+    _ecritsEnPreparation.clear();
+    _refus.clear();
+    _sqlEnPreparation = sql;
+    if (connexionSqlite::preparerSurSchemaAJour(_db, utf8, &st) != SQLITE_OK) echecPreparation(sql);
     if (!st) throw ErreurMeruva(QStringLiteral("Requête vide"));
     if (_cache.size() >= kTailleCacheRequetes) {
       for (auto* ancien : std::as_const(_cache)) sqlite3_finalize(ancien);
       _cache.clear();
+      _ecritsDeclares.clear();
     }
     _cache.insert(sql, st);
+    if (!_ecritsEnPreparation.isEmpty()) _ecritsDeclares.insert(sql, _ecritsEnPreparation);
+  } else if (_verifier) {
+    // Allowed when first prepared, under the scope open then.
+    verifierEcritsDeclares(sql);
   }
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
@@ -995,9 +1093,13 @@ void ConnexionSqlite::executerSimple(const char* sql) {
   verifierLache();
   if (!_db) leverFermee();
   char* err = nullptr;
+  _refus.clear();
+  if (_verifier) _sqlEnPreparation = QString::fromUtf8(sql);
   if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
     const QString msg = QString::fromUtf8(err ? err : "erreur SQLite");
     sqlite3_free(err);
+    if (!_refus.isEmpty())
+      throw ErreurMeruva(_refus + QStringLiteral(" (") + _sqlEnPreparation + QLatin1Char(')'));
     throw erreurSqlite(_db, QString(), _chemin, msg);
   }
 }
@@ -1137,7 +1239,9 @@ std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString&
         const QString sql = texteInsertColonnes(table, cols, conflit);
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        if (connexionSqlite::preparerSurSchemaAJour(_db, utf8, &st) != SQLITE_OK) echec(sql);
+        _refus.clear();
+        _sqlEnPreparation = sql;
+        if (connexionSqlite::preparerSurSchemaAJour(_db, utf8, &st) != SQLITE_OK) echecPreparation(sql);
         return std::make_unique<InsertionSqlite>(this, _db, st, sql, int(cols.size()));
       });
 }

@@ -134,6 +134,12 @@ class ConnexionSqlite : public Executor {
   [[noreturn]] void leverFermee() const;
   static void noterEcriture(void* soi, int operation, const char* base, const char* table, long long ligne);
   static int attendreVerrou(void* soi, int essais);
+  static int autoriser(void* soi, int action, const char* a, const char* b, const char* base,
+                       const char* declencheur);
+  int verifierProprietaire(int action, const char* a, const char* b, const char* base,
+                           const char* declencheur);
+  void verifierEcritsDeclares(const QString& sql);
+  [[noreturn]] void echecPreparation(const QString& sql);
   static int apresCommitWal(void* soi, sqlite3* db, const char* base, int pages);
   int pointDeControle();
   void arreterPointDeControle();
@@ -144,6 +150,14 @@ class ConnexionSqlite : public Executor {
   QString _chemin;
   QHash<QString, sqlite3_stmt*> _cache;
   QHash<QString, QStringList> _tablesLues;  // by statement, only while reads are observed
+  // The device's base in a test build: writes of declared tables and the schema are checked.
+  bool _verifier = false;
+  // The declared tables each cached statement writes, checked again whenever it is reused.
+  QHash<QString, QStringList> _ecritsDeclares;
+  QStringList _ecritsEnPreparation;
+  QString _refus;
+  QString _sqlEnPreparation;
+  QStringList* _lues = nullptr;
   int _profondeur = 0;
   // What names the file opened: its device and inode, and the identity in its header.
   quint64 _appareil = 0;

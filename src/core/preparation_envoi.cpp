@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 
 namespace preparationEnvoi {
@@ -60,6 +61,8 @@ QString conditionAEnvoyer(const QString& colonneSql, bool brancheCol) {
 
 std::optional<bool> preparer(Executor& db, const QString& table, const QString& etatCol,
                              const QSet<QString>* indexes) {
+  // The sync columns a table lacks, added when the push first meets it.
+  const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
   const QString t = verifierIdentifiant(table);
   // Read from the file, not the columns cache: a table dropped and made again keeps no old columns.
   QSet<QString> colonnesLues;

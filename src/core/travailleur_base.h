@@ -8,7 +8,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
+
+#include "core/proprietaires.h"
 
 class ConnexionSqlite;
 
@@ -18,7 +21,8 @@ class ConnexionSqlite;
 class TravailleurBase {
  public:
   // What its committed writes tell the push (AvisEcriture): the tables, or nothing for the sync
-  // engine's own work (rows marked sent, rows pulled), which has nothing to send.
+  // engine's own work (rows marked sent, rows pulled), which has nothing to send and writes as the
+  // reception (core/proprietaires.h).
   enum class Avis { tables, aucun };
   explicit TravailleurBase(Avis avis = Avis::tables);
   ~TravailleurBase();
@@ -63,6 +67,8 @@ QCoro::Task<std::invoke_result_t<F&, ConnexionSqlite&>> TravailleurBase::execute
   QFuture<R> futur =
       QtConcurrent::run(&_fil, [this, c = chemin(), echec, a = std::move(action)]() mutable -> R {
         try {
+          std::optional<proprietaires::Portee> reception;
+          if (_avis == Avis::aucun) reception.emplace(proprietaires::Proprietaire::reception);
           return a(connexion(c));
         } catch (...) {
           *echec = std::current_exception();

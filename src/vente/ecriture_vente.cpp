@@ -14,6 +14,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/transmission_recu.h"
 #include "stock/stock_service.h"
 
@@ -285,12 +286,14 @@ ColonnesFinalisation ligneJournalier(const Regles& regles, const MontantsVente& 
 }
 
 void ecrireRemise(const Vente& v) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   Row remise = rangee(ligneRemise(v.regles, v.m, v.s, v.p, v.facture, v.quand, v.cleVente));
   remise.insert(QLatin1String(evenementRefuse::kColonne), v.cleVente);
   v.inserer(QStringLiteral("ventes"), remise);
 }
 
 Row ecrireLigneVendue(const Vente& v, const Article& a) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   Row l;
   for (const auto& [nom, valeur] : ligneVendue(v.regles, v.m, v.s, v.p, v.facture, v.cleVente, v.quand, a))
     l.insert(nom, valeur);
@@ -335,6 +338,7 @@ Row LigneDirecte::ecrire(Executor& t) const {
 }
 
 void ecrireJournalier(const Vente& v) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   const QString cle =
       v.regles->journalierCleeParMoment
           ? QStringLiteral("JR") + QString::number(v.quand.toMSecsSinceEpoch() * 1000) + queueIu()
@@ -345,6 +349,7 @@ void ecrireJournalier(const Vente& v) {
 }
 
 void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, bool credit, bool paiement) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   // The sale's key marks its lines as one event, refused together; the setting they were sold under
   // tells the firm whether they had to fit in the stock.
   QString sql = QStringLiteral("UPDATE ventes SET status = ?, client = ?, facture = ?, etat = 'no', %1 = ?")
@@ -367,6 +372,7 @@ void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, 
 }
 
 void libererTable(const Vente& v) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   v.t.rawUpdate(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm=? AND id_suc=? AND iu = ?"),
                 {QStringLiteral("no"), v.p.idm, v.p.idSuc, v.p.tableIu});
 }
@@ -446,6 +452,7 @@ Client chercherClient(const Vente& v) {
 }
 
 QStringList consommerPanier(const Vente& v) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   const QString ventesT = QStringLiteral("ventes");
   const auto& p = v.p;
   const bool parFacture = v.regles->consommationParFacture;
@@ -517,6 +524,7 @@ QStringList consommerPanier(const Vente& v) {
 }
 
 QString ecrireConsultation(const Vente& v) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   const QStringList produits = consommerPanier(v);
   const QString heure =
       v.regles->heureAuMoment ? horloge::maintenant().toString(formatsDate::kHeure) : v.heure();
@@ -557,6 +565,7 @@ std::optional<Row> patientInscrit(Executor& t, const PreferencesVente& p, const 
 }
 
 void tenirCompteClient(const Vente& v, Client trouve) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   Executor& t = v.t;
   const auto& p = v.p;
   const auto& s = v.s;

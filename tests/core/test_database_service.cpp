@@ -20,6 +20,7 @@
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/schema/etape_schema.h"
 #include "core/travailleur_base.h"
 #include "support/fixtures.h"
@@ -105,6 +106,8 @@ TEST_F(DatabaseServiceTest, OuvertureEchoueePuisReussie) {
 
 TEST_F(DatabaseServiceTest, UpdateMarqueLaColonneDEtatSelonLeRegistre) {
   ouvrirBase();
+  // Owned tables stand here for any table of their kind.
+  const proprietaires::PorteeEssai essai;
   auto& db = DatabaseService::instance();
   struct Cas {
     QString table;
@@ -174,6 +177,8 @@ TEST_F(DatabaseServiceTest, ColonneInconnueIgnoreeAvecUnSeulAvertissement) {
 
 TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   ouvrirBase();
+  // Owned tables stand here for any table.
+  const proprietaires::PorteeEssai essai;
   auto& db = DatabaseService::instance();
   QStringList avis;
   QObject ecoute;
@@ -222,6 +227,7 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   // A worker's connection tells through AvisEcriture, on the UI thread, once its job committed.
   TravailleurBase fil;
   attendre(fil.executer([](ConnexionSqlite& c) {
+    const proprietaires::PorteeEssai essaiDuFil;
     dansTransaction(c, [&] { c.insert(QStringLiteral("parking_tickets"), {{QStringLiteral("nom"), "w"}}); });
   }));
   ASSERT_TRUE(attendreQue([&] { return !avis.isEmpty(); }));

@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "secteurs/parking/parking_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/acces_base.h"
@@ -61,6 +62,7 @@ class ParkingTest : public TestServeurEssai, protected AccesBase {
     if (!row.contains("idm")) row.insert("idm", "M1");
     if (!row.contains("id_suc")) row.insert("id_suc", "S1");
     if (!serveur) {
+      const proprietaires::PorteeEssai essai;
       base().insert(table, row);
       return;
     }

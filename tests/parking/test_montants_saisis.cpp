@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <functional>
 
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "parking_fixture.h"
 #include "secteurs/parking/parking_live_screen.h"
@@ -25,6 +26,7 @@ TEST_F(MontantsSaisisParking, LesTroisEncaissementsDuGuichet) {
                   {"devise", "FC"},
                   {"tranche_minutes", 60},
                   {"penalite_perte", 5000}});
+  const proprietaires::PorteeEssai essai;
   base().insert("parking_tickets", {{"plaque", "GUI"},
                                     {"code_ticket", "PKGUI"},
                                     {"heure_entree", "2025-03-07 09:00:00"},

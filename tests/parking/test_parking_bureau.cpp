@@ -13,6 +13,7 @@
 
 #include "core/chemins.h"
 #include "core/operation_unique.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "documents_parking.h"
 #include "paiements/action_paiement_mobile.h"
@@ -95,6 +96,7 @@ class ParkingBureau : public ParkingFenetreTest {
     r.insert("idm", "M1");
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
     r.insert("iu", "PKTK" + plaque);
+    const proprietaires::PorteeEssai essai;
     return base().insert("parking_tickets", r);
   }
   static QString tarifEnBaseId(const QString& libelle) {

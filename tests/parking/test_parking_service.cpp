@@ -2,6 +2,7 @@
 #include <QSet>
 
 #include "core/executor.h"
+#include "core/proprietaires.h"
 #include "parking_fixture.h"
 
 namespace {
@@ -179,7 +180,10 @@ TEST_F(ParkingTest, TicketsEntreeSortieEtRecherche) {
     }
     EXPECT_EQ(colonne(attendre(s.getTicketsEnCours("S1")), "plaque"), (QStringList{"CD456", "AB123"}));
 
-    if (!serveur) base().execute("UPDATE parking_tickets SET etat_sync = 'yes'");
+    if (!serveur) {
+      const proprietaires::PorteeEssai essai;
+      base().execute("UPDATE parking_tickets SET etat_sync = 'yes'");
+    }
     attendre(s.cloturerSortie(95, "Airtel Money", t.value("id").toLongLong(), 1000));
     const Row ferme = lignes("parking_tickets", serveur)[0];
     EXPECT_EQ(ferme.value("etat").toString(), "paye");
@@ -316,7 +320,10 @@ TEST_F(ParkingTest, SortieAuGuichetEnUneTransaction) {
   ParkingService s;
   const Row t = attendre(s.creerEntree("FC", "", "", "AB123", "1", 0, "Moto"));
   const qint64 id = t.value("id").toLongLong();
-  base().execute("UPDATE parking_tickets SET etat_sync = 'yes'");
+  {
+    const proprietaires::PorteeEssai essai;
+    base().execute("UPDATE parking_tickets SET etat_sync = 'yes'");
+  }
   // A failure after the close takes the close back with it.
   EXPECT_THROW(base().transaction([&](Executor& tx) {
     s.cloturerSortie(tx, 30, "Cash", id, 500);

@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -57,6 +58,8 @@ class SyncTest : public TestServeurEssai {
 
   template <typename F>
   static auto sansAvis(F&& f) {
+    // A fixture's rows, written by hand.
+    const proprietaires::PorteeEssai essai;
     ConnexionSqlite c;
     c.ouvrir(base().cheminFichier());
     c.commencer();

@@ -1,5 +1,6 @@
 #include <QMap>
 #include <QRegularExpression>
+#include <memory>
 
 #include "auth/connexion_service.h"
 #include "core/taches.h"
@@ -7,6 +8,7 @@
 
 #include "core/cle_ligne.h"
 #include "core/connexion_sqlite.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 #include "core/schema/etape_76.h"
 #include "core/serveur_client.h"
@@ -76,6 +78,7 @@ TEST_F(ClesDesLignes, ChaqueTableSynchroniseeDonneDeuxClesEtDeuxLignesSurLAutreP
         absentes << s.table;
         continue;
       }
+      auto essai = std::make_unique<proprietaires::PorteeEssai>();
       base().insert(s.table, ligneSansCle(s.table, s.etatCol, 1));
       Row brute = ligneSansCle(s.table, s.etatCol, 2);
       brute.insert(QStringLiteral("iu"), QStringLiteral("no"));
@@ -89,6 +92,7 @@ TEST_F(ClesDesLignes, ChaqueTableSynchroniseeDonneDeuxClesEtDeuxLignesSurLAutreP
       ex().rawInsert(QStringLiteral("INSERT INTO ") + s.table + QStringLiteral(" (") + cols.join(',') +
                          QStringLiteral(") VALUES (") + marques.join(',') + QLatin1Char(')'),
                      valeurs);
+      essai.reset();
       const QStringList a = cles(s.table);
       ASSERT_EQ(a.size(), 2);
       EXPECT_NE(a[0], a[1]);
@@ -294,7 +298,10 @@ TEST_P(PremiereConnexionSecteur, LePremierPosteEstEntierSurLeSecond) {
   QHash<QString, QStringList> attendues;
   for (const FicheSync& s : registreSync::pourSecteur(secteurEssai)) {
     if (!recuParLesPulls(s.table) || !DatabaseService::colonnesDe(ex(), s.table)) continue;
-    for (int n = 1; n <= 2; ++n) base().insert(s.table, ligneSansCle(s.table, s.etatCol, n, idm, idSuc));
+    for (int n = 1; n <= 2; ++n) {
+      const proprietaires::PorteeEssai essai;
+      base().insert(s.table, ligneSansCle(s.table, s.etatCol, n, idm, idSuc));
+    }
     attendues.insert(s.table, clesDe(s.table));
   }
   synchroniser();

@@ -4,6 +4,7 @@
 
 #include "core/api_http.h"
 #include "core/connexion_sqlite.h"
+#include "core/proprietaires.h"
 #include "core/travailleur_base.h"
 #include "support/document_genere.h"
 #include "sync/pull_registry.h"
@@ -92,7 +93,10 @@ TEST_F(EnvoiApresEcriture, ChaqueTableSynchroniseeEstEnvoyeeDeuxSecondesApresSon
     ASSERT_FALSE(secteur.isEmpty());
     PreferencesStore::instance().setString(QStringLiteral("secteur"), secteur);
     const QString iu = iuUnique(QStringLiteral("T"));
-    base().transaction([&](Executor& e) { e.insert(s.table, ligne(e, s, iu)); });
+    base().transaction([&](Executor& e) {
+      const proprietaires::PorteeEssai essai;
+      e.insert(s.table, ligne(e, s, iu));
+    });
     attendreEnvoi(s, iu);
     if (HasFatalFailure()) return;
   }

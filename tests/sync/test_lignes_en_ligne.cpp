@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 #include "core/serveur_client.h"
 #include "deux_postes_cles.h"
@@ -209,6 +210,7 @@ TEST_P(LignesEnLigne, LesLignesPousseesSeLisentParLesRoutesEnLigne) {
         for (const auto& [col, valeur] : paires(lu.ligne))
           r.insert(col, QString(valeur).replace(QStringLiteral("{n}"), QString::number(n)));
         if (lu.parent) r.insert(QString::fromLatin1(lu.lien), parent(lu).value(QStringLiteral("id")));
+        const proprietaires::PorteeEssai essai;
         base().insert(s.table, DatabaseService::filtrerColonnes(ex(), s.table, r));
       }
       QStringList cles;

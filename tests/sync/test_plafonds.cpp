@@ -294,6 +294,22 @@ class Plafonds : public TestServeurEssai {
     });
   }
 
+  // One conflict listed on each device, Caissier 2's occurrence refused and Caissier 1's kept; each
+  // device receives first when `recevoir`.
+  void conflitSurLesDeuxPostes(const QString& libelle, bool recevoir) {
+    for (const bool surA : {true, false}) {
+      SCOPED_TRACE(surA ? "A" : "B");
+      surA ? posteA() : posteB();
+      if (recevoir) synchroPostes::synchroniser();
+      const QList<QJsonObject> l = attendre(uneFois::conflits());
+      ASSERT_EQ(l.size(), 1);
+      EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(), libelle);
+      EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
+      EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
+                QStringLiteral("Caissier 1"));
+    }
+  }
+
   // The client's loyalty account, 20 points bought on this device.
   void acheterPoints() {
     CompteFidelite c;
@@ -395,16 +411,7 @@ TEST_F(Plafonds, HorsLigneLeSecondRemboursementEstUnConflitListe) {
       << journal.lignes().join('\n').toStdString();
   EXPECT_EQ(payeServeur(facture), 200000) << "the server keeps one payment";
   synchroPostes::synchroniser();
-  for (const bool surA : {true, false}) {
-    surA ? posteA() : posteB();
-    const QList<QJsonObject> l = attendre(uneFois::conflits());
-    ASSERT_EQ(l.size(), 1);
-    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
-              QStringLiteral("Remboursement d'une vente à crédit"));
-    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
-    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
-              QStringLiteral("Caissier 1"));
-  }
+  conflitSurLesDeuxPostes(QStringLiteral("Remboursement d'une vente à crédit"), false);
 }
 
 // The last units, sold on A, are refused to B before its pull, saying what is left, where and when;
@@ -456,17 +463,7 @@ TEST_F(Plafonds, HorsLigneLaVenteDeTropEstRefuseeEntiereEtListee) {
   EXPECT_EQ(venduServeur(), 4) << "the server keeps one sale";
   EXPECT_EQ(venduLocal(), 4) << "B's sale is marked refused, A's is pulled";
   EXPECT_EQ(produitLocal(), 1) << "and the stock B shows follows at once";
-  for (const bool surA : {true, false}) {
-    surA ? posteA() : posteB();
-    synchroPostes::synchroniser();
-    const QList<QJsonObject> l = attendre(uneFois::conflits());
-    ASSERT_EQ(l.size(), 1) << (surA ? "A" : "B");
-    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
-              QStringLiteral("Vente au-delà du stock"));
-    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
-    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
-              QStringLiteral("Caissier 1"));
-  }
+  conflitSurLesDeuxPostes(QStringLiteral("Vente au-delà du stock"), true);
 }
 
 // A device that works online only closes its sale in one call: the server's route draws the basket's
@@ -588,17 +585,7 @@ TEST_F(Plafonds, HorsLigneLesPointsDepensesDeuxFoisSontUnConflitListe) {
       journal.contient(QStringLiteral("Paiement refusé : il dépasse les points du compte de fidélité")))
       << journal.lignes().join('\n').toStdString();
   EXPECT_EQ(sortiesServeur(), 20) << "the server keeps one payment";
-  for (const bool surA : {true, false}) {
-    surA ? posteA() : posteB();
-    synchroPostes::synchroniser();
-    const QList<QJsonObject> l = attendre(uneFois::conflits());
-    ASSERT_EQ(l.size(), 1);
-    EXPECT_EQ(l.first().value(QStringLiteral("libelle")).toString(),
-              QStringLiteral("Paiement en points de fidélité"));
-    EXPECT_EQ(l.first().value(QStringLiteral("utilisateur")).toString(), QStringLiteral("Caissier 2"));
-    EXPECT_EQ(l.first().value(QStringLiteral("gagnant_utilisateur")).toString(),
-              QStringLiteral("Caissier 1"));
-  }
+  conflitSurLesDeuxPostes(QStringLiteral("Paiement en points de fidélité"), true);
 }
 
 // All-online, the account's ledger is the server's: its route refuses the second payment by the same

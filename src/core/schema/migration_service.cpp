@@ -19,6 +19,7 @@
 #include "core/migration.h"
 #include "core/preferences_store.h"
 #include "core/preparation_envoi.h"
+#include "core/proprietaires.h"
 #include "core/schema/etape_schema.h"
 #include "core/schema/etapes.h"
 #include "core/schema/schema_base.h"
@@ -232,7 +233,10 @@ int MigrationService::versionAtteinte(Executor& db) {
   }
 }
 
-void MigrationService::assurerTablesDifferees(Executor& db) { schemaOuverture::assurerTablesALaDemande(db); }
+void MigrationService::assurerTablesDifferees(Executor& db) {
+  const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
+  schemaOuverture::assurerTablesALaDemande(db);
+}
 
 namespace {
 // A failed step is logged, not thrown: the file stays usable at the last step reached.
@@ -251,9 +255,13 @@ bool lancerEtape(Migration& etape, Executor& db, PreferencesStore& prefs) {
 
 QStringList MigrationService::nomsIndexesLecture() { return schemaOuverture::nomsIndexesLecture(); }
 
-void MigrationService::assurerIndexLecture(Executor& db) { schemaOuverture::assurerIndexesLecture(db); }
+void MigrationService::assurerIndexLecture(Executor& db) {
+  const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
+  schemaOuverture::assurerIndexesLecture(db);
+}
 
 void MigrationService::retablirTablesManquantes(Executor& db, PreferencesStore& prefs) {
+  const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
   std::optional<CarteEtapes> carte;
   std::optional<QStringList> attendues = tablesSchemaNotees(_origine);
   if (!attendues && _origine == Origine::Schema) attendues = tablesSchemaDuFichier(db);
@@ -289,6 +297,7 @@ void MigrationService::retablirTablesManquantes(Executor& db, PreferencesStore& 
 }
 
 void MigrationService::migrate(Executor& db) {
+  const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
   PreferencesStore& prefs = PreferencesStore::instance();
   if (!prefs.estOuvert()) prefs.ouvrir();
 

@@ -5,6 +5,7 @@
 #include "core/colonnes_tables.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/proprietaires.h"
 #include "core/schema/etape_schema.h"
 
 namespace schemaOuverture {
@@ -170,6 +171,7 @@ const IndexSchema kIndexesLecture[] = {
 }  // namespace
 
 void creerTableMeta(Executor& db) {
+  const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
   db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS _meruva_meta (cle TEXT PRIMARY KEY, valeur TEXT)"));
 }
 

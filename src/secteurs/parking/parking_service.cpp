@@ -18,6 +18,7 @@
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/une_fois.h"
 
 namespace parkingService {
@@ -548,6 +549,7 @@ Row ParkingService::creerEntree(Executor& tx, const QString& devise, const QStri
                                 const QString& place, const QString& plaque, const QString& tarifId,
                                 double montant, const QString& typeVehicule) {
   _ensure();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::parking);
   if (const auto dedans = ticketEnCoursDe(tx, plaque))
     throw ErreurMeruva(parkingService::dejaDedans(plaque, *dedans));
   Row row = _ticketEntree(devise, modePaiement, place, plaque, tarifId, montant, typeVehicule);
@@ -611,6 +613,7 @@ Row ParkingService::_sortie(int minutes, const QString& modePaiement, double mon
 void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId,
                                     double montant, const QString& heureSortie, std::optional<double> du) {
   _ensure();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::parking);
   Row valeurs = _sortie(minutes, modePaiement, montant, heureSortie, du);
   // Inside a transaction nothing marks the row: its sync flag is set here.
   valeurs.insert(QStringLiteral("etat_sync"), QStringLiteral("no"));
@@ -656,6 +659,7 @@ QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, 
     co_return;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::parking);
   DatabaseService::instance().update(QStringLiteral("parking_tickets"), valeurs, QStringLiteral("id = ?"),
                                      {ticketId});
 }

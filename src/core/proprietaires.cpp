@@ -1,0 +1,202 @@
+#include "core/proprietaires.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+
+namespace proprietaires {
+namespace {
+using P = Proprietaire;
+
+struct Ouverte {
+  P p;
+  quint64 tour;
+};
+constexpr int kProfondeurMax = 32;
+thread_local Ouverte tOuvertes[kProfondeurMax];
+thread_local int tNombre = 0;
+thread_local int tEssais = 0;
+// Events the loop of this thread has delivered: a scope holds only within the delivery that opened it.
+thread_local quint64 tTour = 0;
+
+class CompteurTours : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent*) override {
+    ++tTour;
+    return false;
+  }
+};
+
+void compterTours() {
+#ifdef MERUVA_VERIFIER_PROPRIETAIRES
+  static bool installe = false;
+  auto* app = QCoreApplication::instance();
+  if (installe || !app || QThread::currentThread() != app->thread()) return;
+  installe = true;
+  app->installEventFilter(new CompteurTours(app));
+#endif
+}
+
+const char* nom(P p) {
+  switch (p) {
+    case P::schema:
+      return "schema";
+    case P::reception:
+      return "reception";
+    case P::essai:
+      return "essai";
+    case P::vente:
+      return "vente";
+    case P::caisse:
+      return "caisse";
+    case P::recus:
+      return "recus";
+    case P::clients:
+      return "clients";
+    case P::produits:
+      return "produits";
+    case P::stock:
+      return "stock";
+    case P::succursales:
+      return "succursales";
+    case P::profil:
+      return "profil";
+    case P::restaurant:
+      return "restaurant";
+    case P::transport:
+      return "transport";
+    case P::hotel:
+      return "hotel";
+    case P::hopital:
+      return "hopital";
+    case P::location:
+      return "location";
+    case P::salle_sport:
+      return "salle_sport";
+    case P::abonnements:
+      return "abonnements";
+    case P::epargne_cartes:
+      return "epargne_cartes";
+    case P::parking:
+      return "parking";
+    case P::proforma:
+      return "proforma";
+    case P::depenses:
+      return "depenses";
+  }
+  return "?";
+}
+
+std::atomic<bool> gToutesExigees{false};
+
+// Declared, their writers not all in scope yet: checked only where every table is.
+const QList<std::string_view> kEnAttente{
+    "ventes",
+    "journaliers",
+    "clients",
+    "patients",
+    "paiementloyer",
+    "operations_epargne_carte",
+    "prestation_abonnes",
+    "sieges_engins",
+    "hotel_sejours",
+    "hotel_reservations",
+    "hotel_factures",
+    "hotel_loyers",
+    "abonnements_salle",
+    "presences_gym",
+    "presences_coach",
+};
+// The schema is changed at run time still by test fixtures through the device's connection.
+constexpr bool kSchemaEnAttente = true;
+
+bool exigee(std::string_view table) {
+  return gToutesExigees.load(std::memory_order_relaxed) || releve() || !kEnAttente.contains(table);
+}
+
+bool ouverte(P p) {
+  for (int i = 0; i < tNombre; ++i)
+    if (tOuvertes[i].p == p && tOuvertes[i].tour == tTour) return true;
+  return false;
+}
+
+bool ecritureAdmise(const Declaration& d) {
+  if (tEssais > 0 || ouverte(P::schema) || ouverte(P::reception)) return true;
+  for (P p : d.ecrivains)
+    if (ouverte(p)) return true;
+  return false;
+}
+}  // namespace
+
+const QList<Declaration>& declarations() {
+  static const QList<Declaration> liste{
+      {"ventes", {P::vente}},
+      {"journaliers", {P::vente, P::clients}},
+      {"clients", {P::vente, P::clients}},
+      {"patients", {P::vente, P::hopital}},
+      {"paiementloyer", {P::location}},
+      {"operations_epargne_carte", {P::epargne_cartes}},
+      {"prestation_abonnes", {P::abonnements}},
+      {"sieges_engins", {P::transport}},
+      {"hotel_sejours", {P::hotel}},
+      {"hotel_reservations", {P::hotel}},
+      {"hotel_factures", {P::hotel}},
+      {"hotel_loyers", {P::hotel}},
+      {"parking_tickets", {P::parking}},
+      {"abonnements_salle", {P::salle_sport}},
+      {"presences_gym", {P::salle_sport}},
+      {"presences_coach", {P::salle_sport}},
+  };
+  return liste;
+}
+
+const Declaration* declaration(std::string_view table) {
+  for (const Declaration& d : declarations())
+    if (table == d.table) return &d;
+  return nullptr;
+}
+
+Portee::Portee(Proprietaire p) : _rang(tNombre) {
+  if (tNombre == kProfondeurMax) qFatal("Trop de portées d'écriture ouvertes l'une dans l'autre");
+  compterTours();
+  tOuvertes[tNombre++] = {p, tTour};
+}
+
+Portee::~Portee() { tNombre = _rang; }
+
+PorteeEssai::PorteeEssai() { ++tEssais; }
+PorteeEssai::~PorteeEssai() { --tEssais; }
+
+bool verificationActive() {
+#ifdef MERUVA_VERIFIER_PROPRIETAIRES
+  return true;
+#else
+  return false;
+#endif
+}
+
+void exigerToutes(bool oui) { gToutesExigees = oui; }
+
+bool releve() {
+  static const bool actif = qEnvironmentVariableIsSet("MERUVA_RELEVE_PROPRIETAIRES");
+  return actif;
+}
+
+QString refusEcriture(std::string_view table) {
+  const Declaration* d = declaration(table);
+  if (!d || !exigee(table) || ecritureAdmise(*d)) return {};
+  QStringList noms;
+  for (P p : d->ecrivains) noms << QString::fromLatin1(nom(p));
+  return QStringLiteral("Écriture refusée : la table %1 ne s'écrit que par %2")
+      .arg(QString::fromUtf8(table.data(), qsizetype(table.size())), noms.join(QStringLiteral(", ")));
+}
+
+QString refusSchema(std::string_view objet) {
+  if (ouverte(P::schema)) return {};
+  if (kSchemaEnAttente && !gToutesExigees.load(std::memory_order_relaxed) && !releve()) return {};
+  return QStringLiteral("Changement du schéma refusé hors des étapes du schéma : %1")
+      .arg(QString::fromUtf8(objet.data(), qsizetype(objet.size())));
+}
+
+}  // namespace proprietaires

@@ -1,0 +1,225 @@
+// Writes of the owned tables and changes of the schema are refused at run time, whatever their spelling,
+// outside the owner's scope: what the device's connection sees is the SQL SQLite compiles.
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+#include <QDir>
+#include <QTimer>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/plafonds.h"
+#include "core/proprietaires.h"
+#include "core/une_fois.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using proprietaires::Portee;
+using proprietaires::Proprietaire;
+
+class Proprietaires : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    if (!proprietaires::verificationActive()) GTEST_SKIP() << "vérification absente de cette construction";
+    // A survey run writes the refusals down instead.
+    if (proprietaires::releve()) GTEST_SKIP() << "relevé des écrivains en cours";
+    proprietaires::exigerToutes(true);
+    ouvrirBasePrete();
+    db = attendre(DatabaseService::instance().database());
+    const proprietaires::PorteeEssai essai;
+    db->rawInsert(QStringLiteral("INSERT INTO ventes (facture, status, idm) VALUES ('F1', 3, 'm1')"));
+  }
+
+  void TearDown() override {
+    proprietaires::exigerToutes(false);
+    TestDonnees::TearDown();
+  }
+
+  // The refusal's message, empty when `f` went through.
+  static QString refus(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+
+  int statutF1() {
+    return db->rawQuery(QStringLiteral("SELECT status FROM ventes WHERE facture = 'F1'"))
+        .first()
+        .value("status")
+        .toInt();
+  }
+
+  Executor* db = nullptr;
+};
+
+struct Reecriture {
+  const char* nom;
+  std::function<void(Executor&)> ecrire;
+  const char* refusContient;
+};
+
+const QList<Reecriture>& reecritures() {
+  static const QList<Reecriture> liste{
+      {"mise à jour par la couche, clôture dans le WHERE",
+       [](Executor& db) {
+         db.update(QStringLiteral("ventes"), {{QStringLiteral("status"), 0}},
+                   QStringLiteral("facture = ? AND status = 3"), {QStringLiteral("F1")});
+       },
+       "ventes"},
+      {"UPDATE brut sans la clôture dans le WHERE",
+       [](Executor& db) {
+         db.rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE facture = 'F1'"));
+       },
+       "ventes"},
+      {"nom de table dans une variable, statut posé après coup",
+       [](Executor& db) {
+         const QString table = QStringLiteral("ven") + QStringLiteral("tes");
+         Row ligne{{QStringLiteral("facture"), QStringLiteral("F2")}};
+         ligne.insert(QStringLiteral("status"), 0);
+         db.insert(table, ligne);
+       },
+       "ventes"},
+      {"INSERT INTO %1 rempli par arg",
+       [](Executor& db) {
+         db.rawInsert(QStringLiteral("INSERT INTO %1 (facture, status) VALUES ('F3', 0)")
+                          .arg(QStringLiteral("ventes")));
+       },
+       "ventes"},
+      {"REPLACE INTO",
+       [](Executor& db) {
+         db.execute(QStringLiteral("REPLACE INTO ventes (facture, status) VALUES ('F4', 0)"));
+       },
+       "ventes"},
+      {"DELETE d'une autre table possédée",
+       [](Executor& db) { db.rawUpdate(QStringLiteral("DELETE FROM journaliers")); }, "journaliers"},
+      {"CREATE %1 rempli par arg",
+       [](Executor& db) {
+         db.execute(QStringLiteral("CREATE %1 idx_essai ON ventes (facture)").arg(QStringLiteral("INDEX")));
+       },
+       "schéma"},
+      {"ALTER joint à TABLE",
+       [](Executor& db) {
+         db.execute(QStringLiteral("ALTER") + QStringLiteral(" TABLE ventes ADD COLUMN essai TEXT"));
+       },
+       "schéma"},
+      {"CREATE TABLE d'une table libre",
+       [](Executor& db) { db.execute(QStringLiteral("CREATE TABLE essai_libre (x)")); }, "schéma"},
+      {"DROP TRIGGER",
+       [](Executor& db) { db.execute(QStringLiteral("DROP TRIGGER IF EXISTS trg_ventes_cle")); }, "schéma"},
+  };
+  return liste;
+}
+
+TEST_F(Proprietaires, ChaqueReecritureEstRefuseeHorsDeSonProprietaireEtRienNestEcrit) {
+  for (const Reecriture& r : reecritures()) {
+    SCOPED_TRACE(r.nom);
+    const QString message = refus([&] { r.ecrire(*db); });
+    EXPECT_TRUE(message.contains(QString::fromUtf8(r.refusContient))) << message.toStdString();
+    // Another module's scope does not open the table either.
+    const Portee autre(Proprietaire::parking);
+    EXPECT_FALSE(refus([&] { r.ecrire(*db); }).isEmpty());
+  }
+  EXPECT_EQ(statutF1(), 3);
+  EXPECT_EQ(db->rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture <> 'F1'")).size(), 0);
+  EXPECT_TRUE(db->rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('ventes') WHERE name = 'essai'"))
+                  .isEmpty());
+}
+
+TEST_F(Proprietaires, LeProprietaireEcritEtLeSchemaChangeSousLesEtapes) {
+  {
+    const Portee vente(Proprietaire::vente);
+    EXPECT_EQ(refus([&] { reecritures().at(0).ecrire(*db); }), QString());
+    EXPECT_EQ(refus([&] { reecritures().at(4).ecrire(*db); }), QString());
+  }
+  EXPECT_EQ(statutF1(), 0);
+  {
+    const Portee schema(Proprietaire::schema);
+    EXPECT_EQ(refus([&] { reecritures().at(6).ecrire(*db); }), QString());
+    // The schema runner's data steps write any table.
+    EXPECT_EQ(refus([&] { reecritures().at(5).ecrire(*db); }), QString());
+  }
+}
+
+TEST_F(Proprietaires, UneInstructionPrepareeSousLaPorteeEstRefuseeQuandElleResertHors) {
+  const QString sql = QStringLiteral("UPDATE ventes SET status = ? WHERE facture = 'F1'");
+  {
+    const Portee vente(Proprietaire::vente);
+    db->rawUpdate(sql, {0});
+  }
+  EXPECT_FALSE(refus([&] { db->rawUpdate(sql, {1}); }).isEmpty());
+  EXPECT_EQ(statutF1(), 0);
+}
+
+TEST_F(Proprietaires, LesEcrituresDunDeclencheurSontCellesDuSchema) {
+  {
+    const Portee schema(Proprietaire::schema);
+    db->execute(QStringLiteral("CREATE TABLE essai_libre (facture TEXT)"));
+    db->execute(
+        QStringLiteral("CREATE TRIGGER trg_essai_libre AFTER INSERT ON essai_libre BEGIN "
+                       "UPDATE ventes SET status = 0 WHERE facture = NEW.facture; END"));
+  }
+  EXPECT_EQ(refus([&] { db->rawInsert(QStringLiteral("INSERT INTO essai_libre VALUES ('F1')")); }),
+            QString());
+  EXPECT_EQ(statutF1(), 0);
+}
+
+TEST_F(Proprietaires, UnePorteeNeTraversePasUnCoAwait) {
+  bool ecritAvant = false;
+  QString refusApres;
+  QString refusAutreTravail;
+  bool fini = false;
+  QTimer minuterie;
+  minuterie.setSingleShot(true);
+  auto tache = [&]() -> QCoro::Task<> {
+    const Portee vente(Proprietaire::vente);
+    ecritAvant = refus([&] { db->rawUpdate(QStringLiteral("UPDATE ventes SET status = 0")); }).isEmpty();
+    minuterie.start(0);
+    co_await qCoro(&minuterie, &QTimer::timeout);
+    refusApres = refus([&] { db->rawUpdate(QStringLiteral("UPDATE ventes SET status = 5")); });
+    fini = true;
+  };
+  auto t = tache();
+  // Other work the loop runs while the coroutine waits.
+  QMetaObject::invokeMethod(
+      &minuterie,
+      [&] {
+        refusAutreTravail = refus([&] { db->rawUpdate(QStringLiteral("UPDATE ventes SET status = 1")); });
+      },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_TRUE(ecritAvant);
+  EXPECT_FALSE(refusApres.isEmpty());
+  EXPECT_FALSE(refusAutreTravail.isEmpty());
+  EXPECT_EQ(statutF1(), 0);
+}
+
+TEST_F(Proprietaires, LesBasesQuiNeSontPasCelleDuPosteNeSontPasVerifiees) {
+  ConnexionSqlite autre;
+  autre.ouvrir(QDir(dossier()).filePath(QStringLiteral("serveur.db")));
+  EXPECT_EQ(refus([&] {
+              autre.execute(QStringLiteral("CREATE TABLE ventes (facture TEXT, status INTEGER)"));
+              autre.rawInsert(QStringLiteral("INSERT INTO ventes VALUES ('F1', 0)"));
+            }),
+            QString());
+}
+
+TEST(DeclarationProprietaires, ChaqueTableDunEvenementOuDunPlafondADesEcrivains) {
+  QStringList tables;
+  for (const uneFois::Evenement& e : uneFois::evenements()) tables << QString::fromUtf8(e.table);
+  for (const plafonds::Plafond& p : plafonds::plafonds())
+    tables << QString::fromUtf8(p.tirages.table) << QString::fromUtf8(p.plafond.table);
+  for (const QString& t : tables) {
+    const QByteArray nom = t.toUtf8();
+    const proprietaires::Declaration* d = proprietaires::declaration(nom.toStdString());
+    ASSERT_NE(d, nullptr) << nom.constData();
+    EXPECT_FALSE(d->ecrivains.isEmpty()) << nom.constData();
+  }
+}
+
+}  // namespace
