@@ -38,6 +38,9 @@ class SyncTest : public TestServeurEssai {
     p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
     p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
     ouvrirBasePrete();
+    // Opening the file writes, and a write sets off the engine's push 100 ms later, in the middle of
+    // the test: the engine starts from rest once the file is open.
+    moteur().reinitialiser();
   }
   void TearDown() override {
     EXPECT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }));
