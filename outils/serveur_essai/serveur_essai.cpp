@@ -212,6 +212,13 @@ void ServeurEssai::setIntercepteur(Intercepteur intercepteur) {
   _intercepteur = std::move(intercepteur);
 }
 
+void ServeurEssai::lacherRetenue(const std::shared_ptr<std::atomic<bool>>& retenue) {
+  QMutexLocker verrou(&_mutexEssai);
+  retenue->store(false);
+  for (auto it = _comportements.begin(); it != _comportements.end();)
+    it = it->retenue == retenue ? _comportements.erase(it) : std::next(it);
+}
+
 void ServeurEssai::effacerComportements() {
   QMutexLocker verrou(&_mutexEssai);
   _comportements.clear();

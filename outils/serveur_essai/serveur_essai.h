@@ -74,6 +74,9 @@ class ServeurEssai {
   void setComportement(const QString& chemin, const ComportementEssai& comportement);
   void setIntercepteur(Intercepteur intercepteur);
   void effacerComportements();  // behaviours and interceptor
+  // Lets go the answers `retenue` holds and drops the behaviours that hold on it, so that a request the
+  // client gave up on before the stand-in read it is not waited for afterwards.
+  void lacherRetenue(const std::shared_ptr<std::atomic<bool>>& retenue);
 
   // The endpoint requests received, oldest first: all of them, or those of one path. Only the
   // latest are kept, so that a stand-in left running does not grow with what it is sent.

@@ -12,6 +12,7 @@
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -262,17 +263,19 @@ TEST_F(PointsEnLigne, TotalpointEnTexteEtPannes) {
   EXPECT_DOUBLE_EQ(refuse.roles.acheteur, 0);
   serveurEssai().effacerComportements();
 
-  horloge::setFacteurDelais(0.02);
   struct Panne {
     const char* nom;
     ComportementEssai c;
+    bool pendu = false;  // the server never answers
   };
   const QList<Panne> pannes = {{"HTTP 500", {.statut = 500, .corps = "erreur"}},
                                {"non JSON", {.statut = 200, .corps = "<html>"}},
-                               {"attente", {.delaiMs = 3000}}};
+                               {"attente", {}, true}};
   for (const Panne& p : pannes) {
     SCOPED_TRACE(p.nom);
-    serveurEssai().setComportement(kChemin, p.c);
+    std::optional<DelaiDepasse> pendu;
+    if (p.pendu) pendu.emplace(serveurEssai(), QString(), 0.02);
+    serveurEssai().setComportement(kChemin, pendu ? pendu->comportement() : p.c);
     for (const CopiePoints c : {CopiePoints::Appercu, CopiePoints::Caisse}) {
       const ResultatPoints r = calculer(
           enLigne(c), c == CopiePoints::Caisse ? AppelApiAppercu(pointsPanier::appelerApiFidelite) : nullptr);

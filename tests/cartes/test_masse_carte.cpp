@@ -14,6 +14,7 @@
 #include "ecole/ecole_support.h"
 #include "impression/aide_pdf.h"
 #include "secteurs/ecole/ecole_data_service.h"
+#include "support/delai_depasse.h"
 #include "support/spool_impression.h"
 #include "ui/theme.h"
 
@@ -242,22 +243,22 @@ TEST_F(MasseCarte, UnEchecDesListesNOffreAucunPdf) {
   struct Cas {
     int statut;
     QByteArray corps;
-    int delaiMs;
+    bool pendu;  // the server never answers
     QString message;
   };
   const QList<Cas> cas{
-      {200, R"({"status":"error","message":"Compte suspendu"})", 0, "Erreur : Compte suspendu"},
-      {500, "{}", 0, "Erreur : HTTP 500"},
-      {200, "pas du json", 0, "Erreur : Réponse illisible"},
-      {0, {}, 3000, "Erreur : Délai"}};
-  horloge::setFacteurDelais(0.01);
+      {200, R"({"status":"error","message":"Compte suspendu"})", false, "Erreur : Compte suspendu"},
+      {500, "{}", false, "Erreur : HTTP 500"},
+      {200, "pas du json", false, "Erreur : Réponse illisible"},
+      {0, {}, true, "Erreur : Délai"}};
   for (const Cas& c : cas) {
+    std::optional<DelaiDepasse> pendu;
+    if (c.pendu) pendu.emplace(serveurEssai());
     ComportementEssai k;
     k.statut = c.statut;
     k.corps = c.corps;
-    k.delaiMs = c.delaiMs;
     k.typeContenu = "application/json";
-    serveurEssai().setComportement(EcoleDataService::kEndpoint, k);
+    serveurEssai().setComportement(EcoleDataService::kEndpoint, pendu ? pendu->comportement() : k);
     messages.clear();
     actifs.clear();
     bool fini = false;

@@ -8,6 +8,7 @@
 #include "core/chemins.h"
 #include "core/horloge.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -67,10 +68,8 @@ TEST_F(SourcesCarte, LaPhotoVientDuChoixPuisDeLAdressePuisDuFichier) {
 
 TEST_F(SourcesCarte, UneAdresseQuiNeRepondPasAbandonneApresSonDelai) {
   ecrireFichier(serveurEssai().dossier() + "/images_apprenants/lente.png", pngSources(Qt::red));
-  ComportementEssai lent;
-  lent.delaiMs = 120000;
-  serveurEssai().setComportement("/meruva/images_apprenants/:nom", lent);
-  horloge::setFacteurDelais(0.02);  // the 15 s limit becomes 300 ms
+  // The 15 s limit becomes 300 ms.
+  DelaiDepasse pendu(serveurEssai(), QStringLiteral("/meruva/images_apprenants/:nom"), 0.02);
   QElapsedTimer chrono;
   chrono.start();
   EXPECT_TRUE(attendre(cartes::octetsPhoto(Row{{"photo_url", adressePhoto("lente.png")}}, {})).isEmpty());

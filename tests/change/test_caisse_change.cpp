@@ -9,6 +9,7 @@
 #include "core/preferences_store.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -161,22 +162,24 @@ TEST_P(CaisseChangeServeurTest, AnyServerFaultReadsAsBalanceZeroAndRefusesExits)
   const struct {
     const char* nom;
     ComportementEssai comportement;
+    bool pendu = false;  // the server never answers
   } pannes[] = {
       {"refus",
        {0, 200, QByteArrayLiteral(R"({"status":"error","message":"non"})"),
         QByteArrayLiteral("application/json")}},
       {"http 500", {0, 500, QByteArrayLiteral("{}")}},
       {"html", {0, 200, QByteArrayLiteral("<html>Erreur</html>"), QByteArrayLiteral("text/html")}},
-      {"attente", {60000, 0}},
+      {"attente", {}, true},
   };
-  horloge::setFacteurDelais(0.01);
   for (const auto& p : pannes) {
-    serveurEssai().setComportement(CaisseChangeService::kChemin, p.comportement);
+    std::optional<DelaiDepasse> pendu;
+    if (p.pendu) pendu.emplace(serveurEssai());
+    serveurEssai().setComportement(CaisseChangeService::kChemin,
+                                   pendu ? pendu->comportement() : p.comportement);
     EXPECT_DOUBLE_EQ(solde(), 0) << p.nom;
     EXPECT_EQ(refus(1), QStringLiteral("Fonds insuffisants : disponible 0\u00a0USD")) << p.nom;
     serveurEssai().effacerComportements();
   }
-  horloge::setFacteurDelais(1);
   EXPECT_DOUBLE_EQ(solde(), 100);
 }
 

@@ -8,6 +8,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -587,10 +588,10 @@ TEST_F(CreditEnLigne, EchecsJusquAuxAppelants) {
     EXPECT_EQ(e.message(), QStringLiteral("HTTP 500"));
   }
   // A server that never answers: the time-out reaches the caller too (25 s shrunk to 250 ms).
-  horloge::setFacteurDelais(0.01);
-  serveurEssai().setComportement(chemin, {5000, 0, {}});
-  EXPECT_THROW(payer(10), ErreurMeruva);
-  horloge::setFacteurDelais(1);
+  {
+    DelaiDepasse pendu(serveurEssai(), chemin);
+    EXPECT_THROW(payer(10), ErreurMeruva);
+  }
   serveurEssai().effacerComportements();
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(), 0);

@@ -11,6 +11,7 @@
 #include "core/serveur_client.h"
 #include "secteurs/cooperative/echange_membres.h"
 #include "secteurs/cooperative/photos_membres.h"
+#include "support/delai_depasse.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -70,7 +71,6 @@ TEST_F(EchangeMembres, EnvoiTousStatutsEtDetails) {
     ComportementEssai c;
     QString message;
   };
-  horloge::setFacteurDelais(0.01);
   for (const Panne& p :
        {Panne{{0, 500, "x"}, "❌ Erreur : Exception: Erreur serveur : 500"},
         Panne{{0, 200, R"({"status":"error"})"}, "❌ Erreur : Exception: Erreur de synchronisation"},
@@ -82,7 +82,7 @@ TEST_F(EchangeMembres, EnvoiTousStatutsEtDetails) {
     EXPECT_TRUE(journal.contient("Erreur synchronisation membres: "));
     serveurEssai().effacerComportements();
   }
-  serveurEssai().setComportement(kSync, {60000, 0});
+  DelaiDepasse pendu(serveurEssai(), kSync);
   EXPECT_TRUE(messageEchange(echange_membres::envoiMembresEpargne()).startsWith("❌ Erreur : "));
 }
 
@@ -171,16 +171,17 @@ TEST_F(EchangeMembres, ReceptionCompteursEtBrancheDuRecord) {
     ComportementEssai c;
     QString message;
   };
-  horloge::setFacteurDelais(0.01);
-  for (const Panne& p :
-       {Panne{{0, 500, "x"}, "Erreur serveur : 500."},
-        Panne{{0, 200, R"({"status":"error"})"}, "Aucun membre trouvé"},
-        Panne{{0, 200, R"({"status":"error","message":"Refus"})"}, "Refus"},
-        Panne{{0, 200, "<html>"}, "Erreur lors de la synchronisation : Réponse invalide"},
-        Panne{{60000, 0},
-              "Erreur lors de la synchronisation : Exception: Délai d'attente de la requête dépassé"}}) {
+  for (const Panne& p : {Panne{{0, 500, "x"}, "Erreur serveur : 500."},
+                         Panne{{0, 200, R"({"status":"error"})"}, "Aucun membre trouvé"},
+                         Panne{{0, 200, R"({"status":"error","message":"Refus"})"}, "Refus"},
+                         Panne{{0, 200, "<html>"}, "Erreur lors de la synchronisation : Réponse invalide"}}) {
     serveurEssai().setComportement(kRecup, p.c);
     EXPECT_EQ(messageEchange(echange_membres::recevoirMembresEpargne()), p.message);
+  }
+  {
+    DelaiDepasse pendu(serveurEssai(), kRecup);
+    EXPECT_EQ(messageEchange(echange_membres::recevoirMembresEpargne()),
+              "Erreur lors de la synchronisation : Exception: Délai d'attente de la requête dépassé");
   }
   PreferencesStore::instance().remove("idsuc");
   EXPECT_EQ(messageEchange(echange_membres::recevoirMembresEpargne()),

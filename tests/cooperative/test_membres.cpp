@@ -5,6 +5,7 @@
 #include "cooperative_support.h"
 #include "core/erreur.h"
 #include "secteurs/cooperative/photos_membres.h"
+#include "support/delai_depasse.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -90,12 +91,11 @@ TEST_F(Membres, PageEnLigneDuServeurEtPanneGardeRien) {
     ComportementEssai comportement;
     QString message;
   };
-  horloge::setFacteurDelais(0.01);
+  const QString chemin = QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php");
   for (const Panne& c :
        {Panne{{0, 200, R"({"status":"error","message":"Refusé"})", "application/json"}, "Refusé"},
-        Panne{{0, 200, "pas du json"}, "Réponse invalide"}, Panne{{0, 500, "x"}, ""},
-        Panne{{30000, 0}, ""}}) {
-    serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php", c.comportement);
+        Panne{{0, 200, "pas du json"}, "Réponse invalide"}, Panne{{0, 500, "x"}, ""}}) {
+    serveurEssai().setComportement(chemin, c.comportement);
     const QString e = erreurMembre([] { attendre(MembresService::refreshMembres(1)); });
     EXPECT_NE(e, "(aucune erreur)");
     if (!c.message.isEmpty()) {
@@ -103,6 +103,8 @@ TEST_F(Membres, PageEnLigneDuServeurEtPanneGardeRien) {
     }
     serveurEssai().effacerComportements();
   }
+  DelaiDepasse pendu(serveurEssai(), chemin);
+  EXPECT_NE(erreurMembre([] { attendre(MembresService::refreshMembres(1)); }), "(aucune erreur)");
 }
 
 TEST_F(Membres, NumeroDuMembreUniqueSurLAppareil) {

@@ -23,6 +23,7 @@
 #include "secteurs/cooperative/produits_screen.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/cooperative/rapport_recouvrement.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
@@ -297,13 +298,14 @@ TEST_F(ProduitsCoop, EnvoiLignesCommeStockees) {
   EXPECT_TRUE(o.value("id").isDouble());
   EXPECT_TRUE(o.value("pourcentage_dat").isDouble());
 
-  horloge::setFacteurDelais(0.01);
+  const QString chemin = QStringLiteral("/meruva/mob/sync_produits_epargne.php");
   for (const ComportementEssai& c : {ComportementEssai{0, 500, "x"}, ComportementEssai{0, 200, "pas du json"},
-                                     ComportementEssai{0, 200, R"({"status":"error","message":"Non"})"},
-                                     ComportementEssai{60000, 200, R"({"status":"success"})"}}) {
-    serveurEssai().setComportement("/meruva/mob/sync_produits_epargne.php", c);
+                                     ComportementEssai{0, 200, R"({"status":"error","message":"Non"})"}}) {
+    serveurEssai().setComportement(chemin, c);
     EXPECT_THROW(attendre(pc::envoiProduits(e)), ErreurMeruva) << c.corps.toStdString();
   }
+  DelaiDepasse pendu(serveurEssai(), chemin);
+  EXPECT_THROW(attendre(pc::envoiProduits(e)), ErreurMeruva);
 }
 
 TEST_F(ProduitsCoop, RecuperationFusionneParIdentifiant) {
@@ -333,20 +335,21 @@ TEST_F(ProduitsCoop, RecuperationFusionneParIdentifiant) {
   attendre(pc::recevoirProduits(c));
   EXPECT_EQ(pc::refreshProduits(c, {}).size(), 0);
 
-  horloge::setFacteurDelais(0.01);
   struct Cas {
     ComportementEssai c;
     QString message;
+    bool pendu = false;  // the server never answers
   };
-  const char* chemin = "/meruva/mob/recuperer_produits_credit.php";
+  const QString chemin = QStringLiteral("/meruva/mob/recuperer_produits_credit.php");
   for (const Cas& k :
        {Cas{{0, 500, "x"}, "Erreur serveur : 500."},
         Cas{{0, 200, R"({"status":"error"})"}, "Aucun produit de crédit trouvé"},
         Cas{{0, 200, R"({"status":"success","data":[{"iu":5}]})"}, "Erreur lors de la synchronisation : "},
         Cas{{0, 200, "pas du json"}, "Erreur lors de la synchronisation : "},
-        Cas{{60000, 200, "{}"},
-            "Erreur lors de la synchronisation : Délai d'attente de la requête dépassé"}}) {
-    serveurEssai().setComportement(chemin, k.c);
+        Cas{{}, "Erreur lors de la synchronisation : Délai d'attente de la requête dépassé", true}}) {
+    std::optional<DelaiDepasse> pendu;
+    if (k.pendu) pendu.emplace(serveurEssai());
+    serveurEssai().setComportement(chemin, pendu ? pendu->comportement() : k.c);
     const auto r = attendre(pc::recevoirProduits(c));
     EXPECT_TRUE(r.message.startsWith(k.message)) << r.message.toStdString();
     EXPECT_FALSE(r.succes);
@@ -624,7 +627,6 @@ TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
       attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1")).totaux.value("totalSoldeCalcule"),
       691);
 
-  horloge::setFacteurDelais(0.01);
   serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php",
                                  {0, 200, R"({"status":"error","message":"Refusé"})"});
   try {

@@ -265,7 +265,6 @@ TEST_F(EcranRecouvrement, EnLigneOngEtRefus) {
   options->findChild<QPushButton*>("fermer")->click();
   ASSERT_TRUE(attendreCondition([e] { return !e->occupe(); }));
 
-  horloge::setFacteurDelais(0.01);
   serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php",
                                  {0, 200, R"({"status":"error","message":"Refusé"})"});
   EXPECT_FALSE(rapportCredit(e));

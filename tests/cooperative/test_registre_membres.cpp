@@ -18,6 +18,7 @@
 #include "secteurs/cooperative/feuille_membre.h"
 #include "secteurs/cooperative/membres_epargne_screen.h"
 #include "secteurs/cooperative/photos_membres.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
@@ -177,10 +178,12 @@ TEST_F(RegistreMembres, EnLigneLaPageDuServeurEtUneAttenteGardeLesLignes) {
   EXPECT_EQ(e->etat().total(), 25);
   EXPECT_EQ(e->etat().affichees().first().value("nom"), "S25");
 
-  horloge::setFacteurDelais(0.01);  // the 25 s wait lasts 250 ms
-  serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php", {30000, 0});
   CaptureJournal journal;
-  attendre(e->etat().refreshMembres());
+  {
+    // the 25 s wait lasts 250 ms
+    DelaiDepasse pendu(serveurEssai(), QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php"));
+    attendre(e->etat().refreshMembres());
+  }
   EXPECT_TRUE(journal.contient("Erreur refresh: "));
   EXPECT_EQ(e->etat().affichees().size(), 20);
   EXPECT_EQ(e->etat().total(), 25);

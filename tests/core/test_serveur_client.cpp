@@ -19,6 +19,7 @@
 #include "core/serveur_client_suivi.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -227,6 +228,35 @@ TEST_F(ServeurClientTest, DelaiDepasseEstClasse) {
   EXPECT_FALSE(r.lireJson());
   EXPECT_EQ(r.echec, EchecServeur::DelaiDepasse);  // lireJson keeps the first failure
   EXPECT_THROW(r.leverSiEchec(), ErreurServeur);
+}
+
+// The held request times out under the shortened wait; once the block ends, the wait is the test's
+// again, the answer let go did nothing unless asked to, and the path answers as before.
+TEST_F(ServeurClientTest, DelaiDepasseRetientPuisRendTout) {
+  std::atomic<int> faits{0};
+  serveurEssai().endpoint(QStringLiteral("/essai/faire.php"), [&faits](const RequeteHttp&) {
+    ++faits;
+    return ReponseHttp::texte(QStringLiteral("fait"));
+  });
+  const auto appel = [] {
+    return attendre(ServeurClient::instance().postFormulaire(QStringLiteral("/essai/faire.php"), {},
+                                                             horloge::delaiMs(20000)));
+  };
+  for (const auto lachee : {DelaiDepasse::Lachee::SansEffet, DelaiDepasse::Lachee::Traitee}) {
+    faits = 0;
+    horloge::setFacteurDelais(0.5);
+    {
+      DelaiDepasse pendu(serveurEssai(), QStringLiteral("/essai/faire.php"), 0.01, lachee);
+      EXPECT_EQ(appel().echec, EchecServeur::DelaiDepasse);
+      EXPECT_EQ(appel().echec, EchecServeur::DelaiDepasse);  // every request of the block is held
+      EXPECT_TRUE(attendreQue([this] { return serveurEssai().retenuesEnCours() == 2; }));
+    }
+    EXPECT_EQ(serveurEssai().retenuesEnCours(), 0);
+    EXPECT_EQ(faits, lachee == DelaiDepasse::Lachee::Traitee ? 2 : 0);
+    EXPECT_DOUBLE_EQ(horloge::facteurDelais(), 0.5);
+    EXPECT_FALSE(ServeurEssai::requeteQuiAttendAVenir());
+    EXPECT_EQ(appel().texte(), QStringLiteral("fait"));
+  }
 }
 
 // Under simulated delays the time-out counts only the time the test adds, however slow the machine.

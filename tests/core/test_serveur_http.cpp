@@ -283,6 +283,7 @@ TEST_F(ServeurHttpTest, ClientsMuetsNeBloquentPasLesAutres) {
   _serveur->setJournal(false);
   LimitesHttp limites;
   limites.connexionsParAdresse = 64;  // all from one address here
+  limites.delaiLectureS = 60;         // the mute ones are cut by their header deadline alone
   _serveur->setLimites(limites);
   _serveur->demarrer();
   // Each holds a thread, waiting for the rest of its headers: more of them than a pool of one thread
@@ -303,8 +304,10 @@ TEST_F(ServeurHttpTest, ClientsMuetsNeBloquentPasLesAutres) {
   ASSERT_TRUE(attendreQue([&] { return octetsLusHttp() - lusAvant >= nMuets * debut.size(); }));
   QElapsedTimer chrono;
   chrono.start();
-  EXPECT_EQ(appeler(QStringLiteral("/ping")).texte(), QStringLiteral("pong"));
-  EXPECT_LT(chrono.elapsed(), 2000);
+  // Served before the mute ones' deadline would have freed their threads (a loaded machine may take
+  // seconds, which is no fault): the call's own 5 s limit is below it.
+  EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
+  EXPECT_LT(chrono.elapsed(), limites.delaiEnteteMs);
   muets.clear();
 }
 
@@ -413,8 +416,9 @@ TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
   }
   EXPECT_EQ(refuses, attendus);
   chrono.restart();
+  // Before the held ones' deadline would have freed a thread.
   EXPECT_EQ(appeler(QStringLiteral("/ping"), 2000).texte(), QStringLiteral("pong"));
-  EXPECT_LT(chrono.elapsed(), 2000);
+  EXPECT_LT(chrono.elapsed(), limites.delaiEnteteMs);
   muets.clear();  // closed by their end: the server's threads are free at once
 }
 
@@ -691,8 +695,9 @@ TEST_F(ServeurHttpTest, CorpsLentsDeDeuxAdressesLaissentLesFils) {
   }));
   QElapsedTimer chrono;  // the project's client comes from 127.0.0.1, a third address
   chrono.start();
+  // Before the slow bodies' own deadline would have freed their threads.
   EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
-  EXPECT_LT(chrono.elapsed(), 2000);
+  EXPECT_LT(chrono.elapsed(), limites.delaiCorpsMs);
   int refuses = 0;
   for (auto& s : envois) {
     s->waitForReadyRead(10);
@@ -734,8 +739,9 @@ TEST_F(ServeurHttpTest, TetesLentesCedentLeurPlaceQuandToutEstPris) {
   }
   QElapsedTimer chrono;
   chrono.start();
+  // Before the slow heads' own deadline would have freed a slot.
   EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
-  EXPECT_LT(chrono.elapsed(), 2000);
+  EXPECT_LT(chrono.elapsed(), limites.delaiEnteteMs);
   ASSERT_TRUE(attendreQue([&] { return tetes.front()->state() != QAbstractSocket::ConnectedState; }));
   EXPECT_TRUE(tetes.front()->readAll().startsWith("HTTP/1.1 503 "));
   for (size_t i = 1; i < tetes.size(); ++i) EXPECT_EQ(tetes[i]->state(), QAbstractSocket::ConnectedState);
@@ -790,8 +796,9 @@ TEST_F(ServeurHttpTest, CorpsLentsCedentAussiLeurPlace) {
   }
   QElapsedTimer chrono;
   chrono.start();
+  // Before the slow bodies' own deadline would have freed a slot.
   EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
-  EXPECT_LT(chrono.elapsed(), 2000);
+  EXPECT_LT(chrono.elapsed(), limites.delaiCorpsMs);
   // The oldest of 127.0.0.11 (the second connection) gave way; the lone one and the rest wait on.
   ASSERT_TRUE(attendreQue([&] { return corps[1]->state() != QAbstractSocket::ConnectedState; }));
   EXPECT_TRUE(corps[1]->readAll().startsWith("HTTP/1.1 503 "));

@@ -26,6 +26,7 @@
 #include "impression/imprimantes_choisies.h"
 #include "serveur_essai/endpoint_approvision_caisse.h"
 #include "support/acces_base.h"
+#include "support/delai_depasse.h"
 #include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -393,12 +394,12 @@ TEST_F(EcransEntreesTest, OnlineTheListAndTheFormUseTheServerAndAFailedPrintStil
       serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/sync_approvisionner_caisse.php")).isEmpty());
 
   // A server that never answers ends the load with its message once the wait is over.
-  horloge::setFacteurDelais(0.02);
-  serveurEssai().setComportement(approvisionCaisse::kChemin, {20000, 0, {}});
-  e->_fetchApprovisionnements();
-  ASSERT_TRUE(
-      attendreQue([&] { return BarreMessage::dernier().startsWith(QStringLiteral("Erreur chargement: ")); }));
-  horloge::setFacteurDelais(1);
+  {
+    DelaiDepasse pendu(serveurEssai(), approvisionCaisse::kChemin, 0.02);
+    e->_fetchApprovisionnements();
+    ASSERT_TRUE(attendreQue(
+        [&] { return BarreMessage::dernier().startsWith(QStringLiteral("Erreur chargement: ")); }));
+  }
   serveurEssai().effacerComportements();
 }
 TEST_F(EcransEntreesTest, TheRegisteredPagesAndTheMenuOpenTheirScreensAndOnlineNoUpkeepRuns) {

@@ -20,6 +20,7 @@
 #include "depenses/depenses_screen.h"
 #include "depenses/pages_depenses.h"
 #include "depenses_fixture.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
@@ -264,26 +265,26 @@ TEST_F(BudgetDepensesTest, OnlineTextTotalsFailuresAndLatestLoad) {
   EXPECT_EQ(r.valeur(QStringLiteral("date_fin")), QStringLiteral("2024-12-31"));
 
   // Each failure is shown with its reason; the figures of the last good load stay.
-  horloge::setFacteurDelais(0.01);
   const struct {
     const char* cas;
     int statut;
     QByteArray corps;
-    int delaiMs;
+    bool pendu;          // the server never answers
     const char* raison;  // empty: any
-  } echecs[] = {{"refus", 200, R"({"status":"error","message":"Compte suspendu"})", 0, "Compte suspendu"},
-                {"HTTP 500", 500, "panne", 0, ""},
-                {"pas du JSON", 200, "<html>", 0, ""},
-                {"sans liste", 200, R"({"status":"success","data":{}})", 0, ""},
-                {"sans réponse", 0, {}, 2000, ""}};
+  } echecs[] = {{"refus", 200, R"({"status":"error","message":"Compte suspendu"})", false, "Compte suspendu"},
+                {"HTTP 500", 500, "panne", false, ""},
+                {"pas du JSON", 200, "<html>", false, ""},
+                {"sans liste", 200, R"({"status":"success","data":{}})", false, ""},
+                {"sans réponse", 0, {}, true, ""}};
   for (const auto& c : echecs) {
+    serveurEssai().effacerComportements();
+    std::optional<DelaiDepasse> pendu;
+    if (c.pendu) pendu.emplace(serveurEssai());
     ComportementEssai k;
     k.statut = c.statut;
     k.corps = c.corps;
-    k.delaiMs = c.delaiMs;
     if (c.statut) k.typeContenu = QByteArrayLiteral("application/json");
-    serveurEssai().effacerComportements();
-    serveurEssai().setComportement(QString::fromLatin1(bd::kChemin), k);
+    serveurEssai().setComportement(QString::fromLatin1(bd::kChemin), pendu ? pendu->comportement() : k);
     e->choisirFin(QDate(2024, 12, 30));
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); })) << c.cas;
     EXPECT_TRUE(e->erreur()->isVisible()) << c.cas;
@@ -317,7 +318,6 @@ TEST_F(BudgetDepensesTest, OnlineTextTotalsFailuresAndLatestLoad) {
   EXPECT_FALSE(e->erreur()->isVisible());
   EXPECT_DOUBLE_EQ(e->budget().montant(QStringLiteral("Eau"), QStringLiteral("FC")), 10.25);
   EXPECT_DOUBLE_EQ(e->budget().montant(QStringLiteral("Loyer"), QStringLiteral("USD")), 250);
-  horloge::setFacteurDelais(1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "depenses_fixture.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/raccordement_change.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
@@ -141,19 +142,19 @@ TEST_F(DepensesServiceTest, OnlineSavePostsEveryFieldAsTextAndShowsEachFailure) 
   const struct {
     int statut;
     QByteArray corps;
-    int delaiMs;
-  } pannes[] = {{200, R"({"status":"error","message":"Quota atteint"})", 0},
-                {500, "panne", 0},
-                {200, "<html>pas du json</html>", 0},
-                {0, {}, 20000}};
-  horloge::setFacteurDelais(0.01);
+    bool pendu;  // the server never answers
+  } pannes[] = {{200, R"({"status":"error","message":"Quota atteint"})", false},
+                {500, "panne", false},
+                {200, "<html>pas du json</html>", false},
+                {0, {}, true}};
   for (const auto& p : pannes) {
+    std::optional<DelaiDepasse> pendu;
+    if (p.pendu) pendu.emplace(serveurEssai());
     ComportementEssai c;
     c.statut = p.statut;
     c.corps = p.corps;
-    c.delaiMs = p.delaiMs;
     c.typeContenu = "application/json";
-    serveurEssai().setComportement(ds::kChemin, c);
+    serveurEssai().setComportement(ds::kChemin, pendu ? pendu->comportement() : c);
     const IssueDepense e = sauver(depense(QStringLiteral("W3"), 5));
     EXPECT_EQ(e.nature, IssueDepense::Nature::Erreur) << p.statut;
     EXPECT_TRUE(e.message.startsWith(QStringLiteral("Erreur lors de la synchronisation : ")))
@@ -162,7 +163,6 @@ TEST_F(DepensesServiceTest, OnlineSavePostsEveryFieldAsTextAndShowsEachFailure) 
       EXPECT_TRUE(e.message.endsWith(QStringLiteral("Quota atteint")));
     }
   }
-  horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
   EXPECT_EQ(depenses_essai::depenses(serveurEssai()).size(), 1);
 }

@@ -18,6 +18,7 @@
 #include "depenses/rapport_depenses_dialogue.h"
 #include "depenses_fixture.h"
 #include "support/autorisations_essai.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
@@ -185,27 +186,27 @@ TEST_F(RapportDepensesTest, OnlineReportAndItsFailures) {
   EXPECT_EQ(r.valeur(QStringLiteral("date_debut")), QStringLiteral("2024-03-01"));
   EXPECT_EQ(r.valeur(QStringLiteral("date_fin")), QStringLiteral("2024-03-20"));
 
-  horloge::setFacteurDelais(0.01);
   const struct {
     const char* cas;
     int statut;
     QByteArray corps;
-    int delaiMs;
+    bool pendu;  // the server never answers
     QString idm;
     QString message;
-  } cas[] = {{"refus", 0, {}, 0, QString(), QStringLiteral("Compte introuvable")},
-             {"refus sans message", 200, R"({"status":"error"})", 0, QStringLiteral("M1"),
+  } cas[] = {{"refus", 0, {}, false, QString(), QStringLiteral("Compte introuvable")},
+             {"refus sans message", 200, R"({"status":"error"})", false, QStringLiteral("M1"),
               QStringLiteral("Erreur rapport")},
-             {"HTTP 500", 500, "panne", 0, QStringLiteral("M1"), QString()},
-             {"pas du JSON", 200, "<html>", 0, QStringLiteral("M1"), QString()},
-             {"sans réponse", 0, {}, 2000, QStringLiteral("M1"), QString()}};
+             {"HTTP 500", 500, "panne", false, QStringLiteral("M1"), QString()},
+             {"pas du JSON", 200, "<html>", false, QStringLiteral("M1"), QString()},
+             {"sans réponse", 0, {}, true, QStringLiteral("M1"), QString()}};
   for (const auto& c : cas) {
+    serveurEssai().effacerComportements();
+    std::optional<DelaiDepasse> pendu;
+    if (c.pendu) pendu.emplace(serveurEssai(), QString::fromLatin1(rd::kChemin));
     ComportementEssai k;
     k.statut = c.statut;
     k.corps = c.corps;
-    k.delaiMs = c.delaiMs;
-    serveurEssai().effacerComportements();
-    if (c.statut || c.delaiMs) serveurEssai().setComportement(QString::fromLatin1(rd::kChemin), k);
+    if (c.statut) serveurEssai().setComportement(QString::fromLatin1(rd::kChemin), k);
     try {
       attendre(rd::lireEnLigne(QDate(2024, 3, 1), kJour, c.idm, QString()));
       ADD_FAILURE() << c.cas;
@@ -216,7 +217,6 @@ TEST_F(RapportDepensesTest, OnlineReportAndItsFailures) {
     }
   }
   serveurEssai().effacerComportements();
-  horloge::setFacteurDelais(1);
 }
 
 TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {

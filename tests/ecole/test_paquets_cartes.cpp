@@ -8,6 +8,7 @@
 #include "ecole_support.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/paquets_cartes_ecole.h"
+#include "support/delai_depasse.h"
 #include "ui/theme.h"
 
 namespace {
@@ -119,11 +120,10 @@ TEST_F(PaquetsCartesServeur, RefusalsAndSilenceAreReportedInRed) {
   }
   // A server that does not answer within its 60 s.
   serveurEssai().effacerComportements();
-  ComportementEssai lent;
-  lent.delaiMs = 3000;
-  serveurEssai().setComportement(EcoleDataService::kEndpointCartes, lent);
-  horloge::setFacteurDelais(0.01);
-  importer(e);
+  {
+    DelaiDepasse pendu(serveurEssai(), EcoleDataService::kEndpointCartes);
+    importer(e);
+  }
   EXPECT_TRUE(dernier().startsWith("Import impossible : ")) << dernier().toStdString();
   EXPECT_TRUE(dernier().contains("Délai")) << dernier().toStdString();
   EXPECT_EQ(e.templates.size(), 1);

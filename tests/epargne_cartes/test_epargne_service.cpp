@@ -4,6 +4,7 @@
 #include "epargne_fixture.h"
 #include "secteurs/epargne_cartes/feuille_historique_epargne.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "support/delai_depasse.h"
 
 namespace {
 double reel(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toDouble(); }
@@ -286,11 +287,12 @@ TEST_F(EpargneTest, TransportEnLigneEtSesErreurs) {
   comportement(200, R"({"data":[{"nom":"Sans statut"}]})");
   EXPECT_EQ(attendre(service().getMembres({})).first().value("nom").toString(), "Sans statut");
 
-  horloge::setFacteurDelais(0.01);
-  comportement(200, R"({"status":"success","data":[]})", 5000);
-  const QString delai = echec([&] { attendre(service().getStats()); });
-  EXPECT_TRUE(delai.contains(QStringLiteral("Délai"))) << delai.toStdString();
   serveurEssai().effacerComportements();
+  {
+    DelaiDepasse pendu(serveurEssai(), QString::fromLatin1(EpargneCarteService::kChemin));
+    const QString delai = echec([&] { attendre(service().getStats()); });
+    EXPECT_TRUE(delai.contains(QStringLiteral("Délai"))) << delai.toStdString();
+  }
 
   // The form: the firm, branch and user fields, the stake as a real.
   const QString m = membre(QStringLiteral("Mukendi"));

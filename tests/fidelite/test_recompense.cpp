@@ -1,5 +1,6 @@
 #include "fidelite/fidelite_recompense.h"
 #include "fidelite_fixture.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 
 namespace {
@@ -136,15 +137,13 @@ TEST_F(FidRecompense, AchatsComptesSurLAppareilEtLeServeur) {
 
   // Failures count 0, logged where the Part says.
   CaptureJournal journal;
-  horloge::setFacteurDelais(0.01);
-  const auto tenue = std::make_shared<std::atomic<bool>>(true);
-  serveurEssai().setComportement(kCheminFidEssai, {.fois = 1, .retenue = tenue});
-  EXPECT_EQ(attendre(FRe::achatsComptes(QStringLiteral("Ana"), QStringLiteral("FC"), QString(), 5000)), 0);
+  {
+    DelaiDepasse pendu(serveurEssai(), kCheminFidEssai);
+    EXPECT_EQ(attendre(FRe::achatsComptes(QStringLiteral("Ana"), QStringLiteral("FC"), QString(), 5000)), 0);
+  }
   EXPECT_TRUE(journal.contient(QStringLiteral("FideliteRecompense._enLigne : ")));
   serveurEssai().setComportement(kCheminFidEssai, {.statut = 500, .fois = 1});
   EXPECT_EQ(attendre(FRe::achatsComptes(QStringLiteral("Ana"), QStringLiteral("FC"), QString(), 5000)), 0);
-  horloge::setFacteurDelais(1);
-  tenue->store(false);  // the held answer goes to a client that gave up
   enLigne(false);
   base().execute(QStringLiteral("ALTER TABLE ventes RENAME TO ventes_cachees"));
   EXPECT_EQ(attendre(FRe::achatsComptes(QStringLiteral("Ana"), QStringLiteral("FC"), QString(), 5000)), 0);

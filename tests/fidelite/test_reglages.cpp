@@ -1,5 +1,6 @@
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite_fixture.h"
+#include "support/delai_depasse.h"
 
 namespace {
 
@@ -139,25 +140,21 @@ TEST_F(FidReglages, EnregistrementPourToutelEntreprise) {
 }
 
 TEST_F(FidReglages, SauvegardeNonParvenueRenvoyeeUneFois) {
-  horloge::setFacteurDelais(0.01);
-  // Both failing saves are held until the end: a late answer would write the key after all.
-  const auto tenue = std::make_shared<std::atomic<bool>>(true);
-  serveurEssai().setComportement(kCheminReglagesEssai, {.fois = 1, .retenue = tenue});
   CaptureJournal journal;
-  EXPECT_FALSE(attendre(FR::enregistrer({{QStringLiteral("fid_code_exige"), QStringLiteral("oui")},
-                                         {QStringLiteral("fid_plafond_pct"), QStringLiteral("30")}})));
-  EXPECT_TRUE(journal.contient(QStringLiteral("FideliteReglages : envoi impossible (")));
-  EXPECT_TRUE(FR::codeExige());
-  // A later save of a key that fails too replaces the kept value.
-  serveurEssai().setComportement(kCheminReglagesEssai, {.fois = 1, .retenue = tenue});
-  EXPECT_FALSE(attendre(FR::enregistrer({{QStringLiteral("fid_plafond_pct"), QStringLiteral("40")}})));
-  // Both saves reached the server (and are held there) before they are let go.
-  ASSERT_TRUE(
-      attendreQue([this] { return serveurEssai().requetesRecues(kCheminReglagesEssai).size() >= 2; }));
-  tenue->store(false);  // the held answers go to a client that gave up
-  // Both held saves are written before the retry: written after it, the stale 30 would win.
-  ASSERT_TRUE(attendreQue([this] { return serveurEssai().retenuesEnCours() == 0; }));
-  horloge::setFacteurDelais(1);
+  {
+    // Both failing saves are held until the end: a late answer would write the key after all. Both are
+    // written, once let go, before the retry: written after it, the stale 30 would win.
+    DelaiDepasse pendu(serveurEssai(), kCheminReglagesEssai, 0.01, DelaiDepasse::Lachee::Traitee);
+    EXPECT_FALSE(attendre(FR::enregistrer({{QStringLiteral("fid_code_exige"), QStringLiteral("oui")},
+                                           {QStringLiteral("fid_plafond_pct"), QStringLiteral("30")}})));
+    EXPECT_TRUE(journal.contient(QStringLiteral("FideliteReglages : envoi impossible (")));
+    EXPECT_TRUE(FR::codeExige());
+    // A later save of a key that fails too replaces the kept value.
+    EXPECT_FALSE(attendre(FR::enregistrer({{QStringLiteral("fid_plafond_pct"), QStringLiteral("40")}})));
+    // Both saves reached the server (and are held there) before they are let go.
+    ASSERT_TRUE(
+        attendreQue([this] { return serveurEssai().requetesRecues(kCheminReglagesEssai).size() >= 2; }));
+  }
   serveurEssai().effacerComportements();
   serveurEssai().oublierRequetes();
 

@@ -7,6 +7,7 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_loyers_mois.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "support/delai_depasse.h"
 
 namespace {
 QString echecLoc(const std::function<void()>& f) {
@@ -218,10 +219,9 @@ TEST_F(HotelLocataires, FormulairesEnLigne) {
   EXPECT_EQ(echecLoc([&] { attendre(s.getLoyers(iu)); }), "HTTP 500");
   comportement(200, R"({"status":"error","message":"Locataire inconnu"})");
   EXPECT_EQ(echecLoc([&] { attendre(s.addGarantie(iu, "depot", "USD", "", 5)); }), "Locataire inconnu");
-  horloge::setFacteurDelais(0.01);
-  comportement(200, R"({"status":"success","solde":1})", 5000);
-  EXPECT_TRUE(echecLoc([&] { attendre(s.soldeGarantie(iu)); }).contains("Délai"));
   serveurEssai().effacerComportements();
+  DelaiDepasse pendu(serveurEssai(), QStringLiteral("/meruva/mob/api_hotel_mobile.php"));
+  EXPECT_TRUE(echecLoc([&] { attendre(s.soldeGarantie(iu)); }).contains("Délai"));
 }
 
 TEST_F(HotelLocataires, UneTrancheEntiereOuRien) {

@@ -9,6 +9,7 @@
 #include "notifications/push_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
+#include "support/delai_depasse.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -163,10 +164,11 @@ TEST_F(PushServiceTest, DeuxPullsForcesQuiSeChevauchentStockentUneFois) {
 
 TEST_F(PushServiceTest, UnPullQuiDepasseSonDelaiNeStockeRien) {
   message(5, QStringLiteral("5"));
-  // The 20 s limit shrunk to 200 ms, the server answering after a second.
-  horloge::setFacteurDelais(0.01);
-  serveurEssai().setComportement(cheminsEssai::kPush, ComportementEssai{.delaiMs = 1000, .fois = 1});
-  attendre(PushService::syncInbox(true));
+  {
+    // The 20 s limit shrunk to 200 ms, the server answering only once the client gave up.
+    DelaiDepasse pendu(serveurEssai(), cheminsEssai::kPush);
+    attendre(PushService::syncInbox(true));
+  }
   EXPECT_TRUE(sids().isEmpty());
   EXPECT_FALSE(prefs().containsKey(QStringLiteral("notif_last_sid")));
 }

@@ -4,6 +4,7 @@
 #include "core/preferences_store.h"
 #include "notifications/sms_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -41,9 +42,11 @@ TEST_F(SmsServiceTest, SeulUnObjetJsonDeStatutSuccesCompteCommeEnvoye) {
 }
 
 TEST_F(SmsServiceTest, DelaiDepasseEtServeurAbsentDonnentFaux) {
-  horloge::setFacteurDelais(0.01);
-  serveurEssai().setComportement(SmsService::kChemin, ComportementEssai{.delaiMs = 1000, .fois = 1});
-  EXPECT_FALSE(attendre(SmsService::message(QStringLiteral("M1"), QStringLiteral("x"), QStringLiteral("1"))));
+  {
+    DelaiDepasse pendu(serveurEssai(), SmsService::kChemin);
+    EXPECT_FALSE(
+        attendre(SmsService::message(QStringLiteral("M1"), QStringLiteral("x"), QStringLiteral("1"))));
+  }
   EXPECT_EQ(attendre(SmsService::_send({{QStringLiteral("type"), QStringLiteral("autre")}})),
             (QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}}));
   qputenv("MERUVA_SERVEUR", "http://127.0.0.1:1");

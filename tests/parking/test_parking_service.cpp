@@ -4,6 +4,7 @@
 #include "core/executor.h"
 #include "core/proprietaires.h"
 #include "parking_fixture.h"
+#include "support/delai_depasse.h"
 
 namespace {
 QStringList colonne(const Rows& r, const char* cle) {
@@ -306,13 +307,18 @@ TEST_F(ParkingTest, EchecsDuServeur) {
   EXPECT_TRUE(attendre(s.getPlaces("S1")).isEmpty());
 
   // A server that hangs past the 25 s: the shortened wait ends on the time-out.
-  horloge::setFacteurDelais(0.01);
-  comportement(200, R"({"status":"success","data":[]})", 1000);
-  const QString delai = echec([&] { attendre(s.getTicketsEnCours("S1")); });
-  EXPECT_TRUE(delai.contains(QStringLiteral("Délai"))) << delai.toStdString();
-  // ...and not on a shorter one (the hotel's 10 s would have failed here).
-  comportement(200, R"({"status":"success","data":[]})", 120);
+  serveurEssai().effacerComportements();
+  {
+    DelaiDepasse pendu(serveurEssai(), QStringLiteral("/meruva/mob/api_parking_mobile.php"));
+    const QString delai = echec([&] { attendre(s.getTicketsEnCours("S1")); });
+    EXPECT_TRUE(delai.contains(QStringLiteral("Délai"))) << delai.toStdString();
+  }
+  // ...and not on a shorter one (the hotel's 10 s, 2 s here, would have failed): the answer has
+  // nearly 3 s to spare before the parking's own limit.
+  horloge::setFacteurDelais(0.2);
+  comportement(200, R"({"status":"success","data":[]})", 2200);
   EXPECT_EQ(echec([&] { attendre(s.getTicketsEnCours("S1")); }), "<réussi>");
+  horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
 }
 

@@ -9,6 +9,7 @@
 #include "core/schema/etapes_125_a_126.h"
 #include "produits/catalogue_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -26,8 +27,6 @@ QString erreurDe(QCoro::Task<QJsonObject>&& t) {
 
 class AppelCatalogue : public TestServeurEssai {
  protected:
-  // The 15 s limit is shortened only where a test waits for it: elsewhere a loaded machine could miss it.
-  static void limiteCourte() { horloge::setFacteurDelais(0.01); }
   void TearDown() override {
     horloge::setFacteurDelais(1.0);
     TestServeurEssai::TearDown();
@@ -68,8 +67,7 @@ TEST_F(AppelCatalogue, EchecsDuServeur) {
     }
   }
   // A server that never answers: the 15 s limit (shortened here) ends the call.
-  limiteCourte();
-  serveurEssai().setComportement(kCheminCat, {60000, 0, {}});
+  DelaiDepasse pendu(serveurEssai(), kCheminCat);
   EXPECT_TRUE(
       erreurDe(CatalogueService::appelerLeServeur(QStringLiteral("oui"), QStringLiteral("get_produits"), {}))
           .contains(QStringLiteral("Délai")));

@@ -12,6 +12,7 @@
 #include "produits/cout_revient_service.h"
 #include "produits/creation_produit.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -350,8 +351,7 @@ TEST_F(CreationProduitTest, CreationEnLigneSeulement) {
   EXPECT_EQ(echec(QStringLiteral("444")), QStringLiteral("Exception: HTTP 500"));
   serveurEssai().setComportement(chemin, {0, 200, QByteArrayLiteral(R"({"status":"error"})")});
   EXPECT_EQ(echec(QStringLiteral("444")), QStringLiteral("Exception: Erreur API"));
-  horloge::setFacteurDelais(0.02);
-  serveurEssai().setComportement(chemin, {5000, 0, {}});
+  DelaiDepasse pendu(serveurEssai(), chemin, 0.02);
   EXPECT_TRUE(echec(QStringLiteral("444")).startsWith(QStringLiteral("Délai")));
   // A failed check counts as no deleted product.
   EXPECT_FALSE(

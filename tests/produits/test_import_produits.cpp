@@ -13,6 +13,7 @@
 #include "produits/produits_excel_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/listes_stock_service.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -550,9 +551,10 @@ TEST_F(ImportProduitsTest, EnLigneParLotsDe100) {
   for (int i = 0; i < 150; ++i) lignes << ligneProduit(QStringLiteral("Q%1").arg(i));
   r = importer(lignes);
   EXPECT_EQ(r.imported, 50);
-  horloge::setFacteurDelais(0.01);
-  serveurEssai().setComportement(kCheminImport, {.delaiMs = 2000});
-  r = importer(lignes);
+  {
+    DelaiDepasse pendu(serveurEssai(), kCheminImport);
+    r = importer(lignes);
+  }
   EXPECT_EQ(r.imported, 0);
   EXPECT_EQ(r.ignored, 0);
 }

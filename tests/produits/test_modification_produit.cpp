@@ -11,6 +11,7 @@
 #include "produits/produit_propagation_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
+#include "support/delai_depasse.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -322,10 +323,11 @@ TEST_F(ModificationProduitTest, NombreDeSuccursales) {
   EXPECT_EQ(nombre(false), 4) << "one local branch: the server is asked";
   succursales(0, 0);
   EXPECT_EQ(nombre(false), 1);
-  horloge::setFacteurDelais(0.01);  // shortened only once the server is made to stall
-  serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_produits.php"), {.delaiMs = 500});
-  EXPECT_EQ(nombre(false), 1) << "server unreachable: the local count";
-  EXPECT_EQ(nombre(true), 2) << "online failure: the price question is asked";
+  {
+    DelaiDepasse pendu(serveurEssai(), QStringLiteral("/meruva/mob/api_produits.php"));
+    EXPECT_EQ(nombre(false), 1) << "server unreachable: the local count";
+    EXPECT_EQ(nombre(true), 2) << "online failure: the price question is asked";
+  }
   serveurEssai().effacerComportements();
   db.execute(QStringLiteral("ALTER TABLE succursal RENAME TO succursal_essai"));
   EXPECT_EQ(nombre(false), 2) << "local count failed";

@@ -16,6 +16,7 @@
 #include "proforma/imprimer_proforma_encore_screen.h"
 #include "proforma/pages_proforma.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -218,7 +219,6 @@ TEST_F(HistoriqueProformaTest, OuvertureDuDuplicata) {
 
 TEST_F(HistoriqueProformaTest, EnLigne) {
   enLigne();
-  horloge::setFacteurDelais(0.02);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute(
         "INSERT INTO proforma_essai (idm, id_suc, facture, client, date_operation, qte, pv, remise, tva, "
@@ -246,14 +246,16 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
 
   // A slow answer to an older request never replaces the latest one.
   ComportementEssai lent;
-  lent.delaiMs = 400;
+  lent.retenue = std::make_shared<std::atomic<bool>>(true);  // until the latest one is in
   lent.fois = 1;
   lent.statut = 200;
   lent.typeContenu = "application/json";
   lent.corps = R"({"status":"success","data":[{"facture":"ANCIEN"}]})";
   serveurEssai().setComportement("/meruva/mob/api_proforma.php", lent);
   auto ancien = e->_loadBons();
+  ASSERT_TRUE(attendreQue([this] { return serveurEssai().retenuesEnCours() == 1; }));
   attendre(e->_loadBons());
+  lent.retenue->store(false);
   attendre(std::move(ancien));
   EXPECT_EQ(numeros(e->affichees()), QStringList({"P-2|2026-12-01"}));
 
@@ -275,21 +277,22 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
   struct Panne {
     int statut;
     QByteArray corps;
-    int delai;
+    bool pendu;  // the server never answers
     QString texte;
   };
   const QString prefixe = "Erreur lors du chargement des proformas : ";
   for (const Panne& p :
-       {Panne{500, "", 0, prefixe + "HTTP 500"},
-        Panne{200, "pas du json", 0, prefixe + texteEchecServeur(EchecServeur::ReponseIllisible)},
-        Panne{200, R"({"status":"error","message":"Firme inconnue"})", 0, prefixe + "Firme inconnue"},
-        Panne{0, "", 3000, prefixe + texteEchecServeur(EchecServeur::DelaiDepasse)}}) {
+       {Panne{500, "", false, prefixe + "HTTP 500"},
+        Panne{200, "pas du json", false, prefixe + texteEchecServeur(EchecServeur::ReponseIllisible)},
+        Panne{200, R"({"status":"error","message":"Firme inconnue"})", false, prefixe + "Firme inconnue"},
+        Panne{0, "", true, prefixe + texteEchecServeur(EchecServeur::DelaiDepasse)}}) {
+    std::optional<DelaiDepasse> pendu;
+    if (p.pendu) pendu.emplace(serveurEssai(), QString(), 0.02);
     ComportementEssai c;
     c.statut = p.statut;
     c.corps = p.corps;
-    c.delaiMs = p.delai;
     c.typeContenu = "application/json";
-    serveurEssai().setComportement("/meruva/mob/api_proforma.php", c);
+    serveurEssai().setComportement("/meruva/mob/api_proforma.php", pendu ? pendu->comportement() : c);
     Avis::info("-");
     attendre(e->_loadBons());
     EXPECT_EQ(Avis::dernier(), p.texte);

@@ -8,6 +8,7 @@
 #include "core/schema/etapes_120_a_124.h"
 #include "proforma/panier_proforma.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 
 namespace {
 
@@ -208,14 +209,12 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
   serveurEssai().effacerComportements();
   attendre(p->chargerTotalVentes());
   ASSERT_DOUBLE_EQ(p->total(), 18);
-  horloge::setFacteurDelais(0.02);
-  ComportementEssai pendu;
-  pendu.delaiMs = 3000;
-  serveurEssai().setComportement("/meruva/mob/api_proforma.php", pendu);
-  EXPECT_THROW(attendre(p->_enregistrerVente(5)), std::exception);
-  attendre(p->chargerTotalVentes());
+  {
+    DelaiDepasse pendu(serveurEssai(), "/meruva/mob/api_proforma.php", 0.02);
+    EXPECT_THROW(attendre(p->_enregistrerVente(5)), std::exception);
+    attendre(p->chargerTotalVentes());
+  }
   EXPECT_DOUBLE_EQ(p->total(), 18);
-  horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
 }
 

@@ -12,6 +12,7 @@
 #include "secteurs/salon/salon_donnees.h"
 #include "serveur_essai/endpoint_salon.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
 
@@ -152,9 +153,10 @@ TEST_F(Coiffeurs, ExportDeTousLesStatutsEtSesEchecs) {
   attendre(e->_exporterCoiffeurs());
   EXPECT_TRUE(Avis::dernier().startsWith("Réponse du serveur invalide"));
   // A hung server ends at the upload's limit, the list back in place.
-  horloge::setFacteurDelais(0.005);
-  serveurEssai().setComportement(chemin, {3000});
-  attendre(e->_exporterCoiffeurs());
+  {
+    DelaiDepasse pendu(serveurEssai(), chemin, 0.005);
+    attendre(e->_exporterCoiffeurs());
+  }
   EXPECT_TRUE(Avis::dernier().startsWith("Délai"));
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 1);
 }
@@ -208,9 +210,10 @@ TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
   serveurEssai().setComportement(chemin, {0, 200, R"({"status":"success"})", "application/json"});
   attendre(e->_importerCoiffeurs());
   EXPECT_EQ(Avis::dernier(), "Aucune donnée reçue");
-  horloge::setFacteurDelais(0.01);  // 20 s become 200 ms
-  serveurEssai().setComportement(chemin, {3000});
-  attendre(e->_importerCoiffeurs());
+  {
+    DelaiDepasse pendu(serveurEssai(), chemin);  // 20 s become 200 ms
+    attendre(e->_importerCoiffeurs());
+  }
   EXPECT_EQ(Avis::dernier(),
             "Erreur lors de la synchronisation : Exception: Délai d'attente de la requête dépassé");
   EXPECT_FALSE(e->occupe());

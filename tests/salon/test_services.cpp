@@ -12,6 +12,7 @@
 #include "secteurs/salon/services_salon_screen.h"
 #include "serveur_essai/endpoint_salon.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
@@ -262,9 +263,10 @@ TEST_F(Services, ExportEtImportAuPremierHomonyme) {
   serveurEssai().setComportement(chemin, {0, 200, "pas du json"});
   attendre(e->_importerServices());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur import: Réponse du serveur invalide"));
-  horloge::setFacteurDelais(0.01);
-  serveurEssai().setComportement(chemin, {3000});
-  attendre(e->_importerServices());
+  {
+    DelaiDepasse pendu(serveurEssai(), chemin);
+    attendre(e->_importerServices());
+  }
   EXPECT_EQ(Avis::dernier(), "Erreur import: Délai d'attente de la requête dépassé");
   PreferencesStore::instance().setString("idm", "");
   attendre(e->_importerServices());

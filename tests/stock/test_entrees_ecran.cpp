@@ -28,6 +28,7 @@
 #include "stock/envoi_periode.h"
 #include "stock/mouvement_stock.h"
 #include "stock/mouvement_stock_sheet.h"
+#include "support/delai_depasse.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/modele_lignes.h"
@@ -286,8 +287,7 @@ TEST_F(EntreesEcran, EnvoiDUnePeriode) {
             "Aucune donnée à synchroniser pour la période sélectionnée !");
   local->serveur().setComportement("/meruva/mob/sync_entrees.php", {0, 500, "x"});
   EXPECT_EQ(attendre(envoiPeriode::envoyer("2024-06-01", "2024-06-30")), "Erreur serveur");
-  horloge::setFacteurDelais(0.001);
-  local->serveur().setComportement("/meruva/mob/sync_entrees.php", {3000, 0});
+  DelaiDepasse pendu(local->serveur(), QStringLiteral("/meruva/mob/sync_entrees.php"), 0.001);
   EXPECT_TRUE(attendre(envoiPeriode::envoyer("2024-06-01", "2024-06-30")).contains("Délai"));
 }
 

@@ -26,6 +26,7 @@
 #include "stock/historique_entrees.h"
 #include "stock/historique_entrees_service.h"
 #include "stock/stock_service.h"
+#include "support/delai_depasse.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/modele_lignes.h"
@@ -283,8 +284,7 @@ TEST_F(HistoriqueEcran, SuppressionDUnTransfertEtLesPoussees) {
   EXPECT_EQ(produitsEnvoyes.first().valeur("idsuc"), "S1");
 
   // A hung server lets the product push go after its limit.
-  horloge::setFacteurDelais(0.001);
-  local->serveur().setComportement("/meruva/mob/sync_produits.php", {3000, 0});
+  DelaiDepasse pendu(local->serveur(), QStringLiteral("/meruva/mob/sync_produits.php"), 0.001);
   EXPECT_FALSE(attendre(historiqueEntrees::envoiProduits("T1")));
 }
 

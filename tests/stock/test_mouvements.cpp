@@ -22,6 +22,7 @@
 #include "stock/mouvement_stock.h"
 #include "stock/mouvement_stock_sheet.h"
 #include "stock/refus_mouvement.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -492,16 +493,18 @@ TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
     const char* nom;
     ComportementEssai c;
     QString message;
+    bool pendu = false;  // the server never answers
   };
-  horloge::setFacteurDelais(0.02);
   // A server error is its refusal; an answer that cannot be read may hide a done movement, which a retry
   // does not do twice.
   const QString sansReponse = QString::fromUtf8(operationUnique::kSansReponse);
   for (const Panne& p :
        {Panne{"500", {0, 500, "oups"}, "Erreur serveur"}, Panne{"non JSON", {0, 200, "<html>"}, sansReponse},
-        Panne{"pendu", {3000, 0}, sansReponse}}) {
+        Panne{"pendu", {}, sansReponse, true}}) {
     SCOPED_TRACE(p.nom);
-    serveur().setComportement(kEntreesEssai, p.c);
+    std::optional<DelaiDepasse> pendu;
+    if (p.pendu) pendu.emplace(serveur(), QString(), 0.02);
+    serveur().setComportement(kEntreesEssai, pendu ? pendu->comportement() : p.c);
     for (const QString& op : {QStringLiteral("Entree"), QStringLiteral("Transfert")}) {
       SaisieMouvement s = saisieEssai(op, "1");
       s.succursaleDestination = "S2";
@@ -514,7 +517,6 @@ TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
     }
     serveur().effacerComportements();
   }
-  horloge::setFacteurDelais(1);
   serveur().setComportement(kEntreesEssai, {0, 200, R"({"status":"error"})", "application/json"});
   for (const QString& op : {QStringLiteral("Entree"), QStringLiteral("Transfert")}) {
     SaisieMouvement s = saisieEssai(op, "1");

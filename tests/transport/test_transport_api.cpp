@@ -9,6 +9,7 @@
 #include "secteurs/transport/transport_api.h"
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace transportApiTest {
@@ -159,11 +160,11 @@ TEST_F(TransportApiTest, ReponsesDuServeur) {
 }
 
 TEST_F(TransportApiTest, UnServeurMuetEstCoupeAuDelai) {
-  horloge::setFacteurDelais(0.005);  // 30 s become 150 ms
-  ComportementEssai c;
-  c.delaiMs = 3000;
-  serveurEssai().setComportement(kChemin, c);
-  const QString e = echecDe(TransportApi::lister("M1", "", "", "bus", {}));
+  QString e;
+  {
+    DelaiDepasse pendu(serveurEssai(), kChemin, 0.005);  // 30 s become 150 ms
+    e = echecDe(TransportApi::lister("M1", "", "", "bus", {}));
+  }
   EXPECT_TRUE(e.startsWith("Exception: ")) << e.toStdString();
   EXPECT_TRUE(e.contains("Délai")) << e.toStdString();
 }

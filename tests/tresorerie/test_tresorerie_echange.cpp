@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include "page_fixture.h"
+#include "support/delai_depasse.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 
 namespace {
@@ -210,15 +211,11 @@ TEST_F(TresoEchange, UneErreurDeBaseAnnuleLaTableEnCours) {
 }
 
 TEST_F(TresoEchange, DelaiDepasseSurLImport) {
-  horloge::setFacteurDelais(0.002);  // 120 s become a quarter of a second
-  ComportementEssai lent;
-  lent.delaiMs = 3000;
-  serveurEssai().setComportement(kCheminTresoEssai, lent);
+  DelaiDepasse pendu(serveurEssai(), kCheminTresoEssai, 0.002);  // 120 s become a quarter of a second
   TresorerieComptesPage* page = ouvrir<TresorerieComptesPage>();
   lancer(page, true);
   choisirMars();
   EXPECT_TRUE(attendreQue([] { return message().startsWith(QStringLiteral("Erreur import : ")); }));
-  horloge::setFacteurDelais(1);
 }
 
 }  // namespace

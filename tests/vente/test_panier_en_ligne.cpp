@@ -6,6 +6,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "vente/panier_ventes.h"
@@ -109,13 +110,13 @@ TEST_F(PanierEnLigne, LaRechercheIgnoreLesAccents) {
 
 TEST_F(PanierEnLigne, AjoutQuiPendEstRenvoyeUneFoisAvecLeMemeIu) {
   const qint64 a = produitServeur("Riz", 10);
-  horloge::setFacteurDelais(0.02);  // 15 s become 300 ms
-  ComportementEssai pend;
-  pend.delaiMs = 2000;
-  serveurEssai().setComportement(kVentes, pend);
   auto p = panier();
   serveurEssai().oublierRequetes();
-  const QString texte = echec([&] { attendre(p->ajouter(produitLocal(a))); });
+  QString texte;
+  {
+    DelaiDepasse pendu(serveurEssai(), kVentes, 0.02);  // 15 s become 300 ms; the retry hangs too
+    texte = echec([&] { attendre(p->ajouter(produitLocal(a))); });
+  }
   EXPECT_EQ(texte, PanierVentes::kTexteDelai);
   const QList<RequeteHttp> recues = serveurEssai().requetesRecues(kVentes);
   ASSERT_EQ(recues.size(), 2);
