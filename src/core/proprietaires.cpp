@@ -84,6 +84,8 @@ const char* nom(P p) {
       return "proforma";
     case P::depenses:
       return "depenses";
+    case P::fidelite:
+      return "fidelite";
   }
   return "?";
 }
@@ -107,6 +109,8 @@ const QList<std::string_view> kEnAttente{
     "abonnements_salle",
     "presences_gym",
     "presences_coach",
+    "gestion_fidelite",
+    "entre_sorties",
 };
 // The schema is changed at run time still by test fixtures through the device's connection.
 constexpr bool kSchemaEnAttente = true;
@@ -147,6 +151,9 @@ const QList<Declaration>& declarations() {
       {"abonnements_salle", {P::salle_sport}},
       {"presences_gym", {P::salle_sport}},
       {"presences_coach", {P::salle_sport}},
+      {"gestion_fidelite", {P::fidelite, P::caisse}},
+      // The stock journal: the engine's movements, the products' opening balance, a branch's transfers.
+      {"entre_sorties", {P::stock, P::produits, P::succursales}},
   };
   return liste;
 }

@@ -33,6 +33,7 @@ enum class Proprietaire : quint8 {
   parking,
   proforma,
   depenses,
+  fidelite,
 };
 
 struct Declaration {
