@@ -11,9 +11,9 @@
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// api_courses.php: the trip page's seats, its sales and the trip's closing, over the stand-in's
-// copies of the seats (tr_sieges_engins) and passengers (tr_passagers); the sale lines are kept by
-// their iu in tr_lignes_courses.
+// api_courses.php: the trip page's seats, its sales and the trip's closing, over the devices' pushed
+// seats and passengers (read as tr_sieges_engins, tr_passagers); what it writes, the sale lines too, is
+// a pushed row.
 namespace {
 ReponseHttp reponseCE(bool succes, const QString& message, const QJsonArray* data = nullptr) {
   QJsonObject o{{QStringLiteral("status"), succes ? QStringLiteral("success") : QStringLiteral("error")},
@@ -29,9 +29,6 @@ ReponseHttp vendreSiegeCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QJsonObject vente = QJsonDocument::fromJson(r.valeur(QStringLiteral("vente")).toUtf8()).object();
   const QString iu = vente.value(QStringLiteral("iu")).toString();
   if (iu.isEmpty()) return reponseCE(false, QStringLiteral("Vente sans iu"));
-  // The seat read where it is written: a seat another device sold stays that passenger's.
-  lignes_poussees_essai::reprendre(b, QStringLiteral("tr_sieges_engins"), QStringLiteral("id"),
-                                   r.valeur(QStringLiteral("engin_id")));
   // A seat another device took or sold is refused, where and when; this sale is kept as the seat's.
   const Rows siege =
       b.rawQuery(QStringLiteral("SELECT iu, status FROM tr_sieges_engins WHERE id = ? AND idm = ?"),
@@ -52,9 +49,9 @@ ReponseHttp vendreSiegeCE(ConnexionSqlite& b, const RequeteHttp& r) {
             {r.valeur(QStringLiteral("engin_id")), idm, r.valeur(QStringLiteral("occupant"))})
            .isEmpty())
     return reponseCE(false, QStringLiteral("Siège déjà vendu sur un autre poste."));
-  b.rawUpdate(QStringLiteral("INSERT INTO tr_lignes_courses (iu, idm, id_suc, vente) VALUES (?, ?, ?, ?) "
-                             "ON CONFLICT (iu) DO UPDATE SET vente = excluded.vente"),
-              {iu, idm, idSuc, QString::fromUtf8(QJsonDocument(vente).toJson(QJsonDocument::Compact))});
+  QJsonObject ligne = vente;
+  ligne.remove(QStringLiteral("id"));
+  lignes_poussees_essai::deposer(b, QStringLiteral("ventes"), idm, idSuc, ligne);
   const QJsonObject p = QJsonDocument::fromJson(r.valeur(QStringLiteral("passager")).toUtf8()).object();
   if (!p.isEmpty() && !p.value(QStringLiteral("nom")).toString().isEmpty()) {
     QVariantList v;
@@ -72,6 +69,19 @@ ReponseHttp vendreSiegeCE(ConnexionSqlite& b, const RequeteHttp& r) {
   return reponseCE(true, QStringLiteral("Passager ajouté"));
 }
 
+// The seats and passengers the route writes are pushed rows, which every device's next reception carries.
+template <typename F>
+ReponseHttp publieCE(ConnexionSqlite& b, const QString& idm, F&& ecrire) {
+  std::optional<ReponseHttp> reponse;
+  dansTransaction(b, [&] {
+    lignes_poussees_essai::EcrituresDuPoste ecritures(
+        b, {QStringLiteral("tr_sieges_engins"), QStringLiteral("tr_passagers")});
+    reponse = ecrire();
+    ecritures.publier(idm);
+  });
+  return *reponse;
+}
+
 ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
@@ -87,26 +97,28 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       return reponseCE(true, QString(), &a);
     }
     if (action == QLatin1String("add_passager")) {
-      if (b.dansTransaction()) return vendreSiegeCE(b, r);
+      if (b.dansTransaction()) return publieCE(b, idm, [&] { return vendreSiegeCE(b, r); });
       // Asked alone, the seat's hold and the sale's rows still stand or fall together.
       struct RefusCE {};
       std::optional<ReponseHttp> reponse;
       try {
         dansTransaction(b, [&] {
-          reponse = vendreSiegeCE(b, r);
+          reponse = publieCE(b, idm, [&] { return vendreSiegeCE(b, r); });
           if (!serveur::status(QJsonDocument::fromJson(reponse->corps).object())) throw RefusCE{};
         });
       } catch (const RefusCE&) {
       }
       return *reponse;
     }
-    if (action == QLatin1String("cloturer_course")) {
-      b.rawUpdate(
-          QStringLiteral("UPDATE tr_sieges_engins SET etat = 'Disponible', occupant = '' WHERE status = '0' "
-                         "AND idm = ? AND id_suc = ?"),
-          {idm, idSuc});
-      return reponseCE(true, QStringLiteral("Course clôturée"));
-    }
+    if (action == QLatin1String("cloturer_course"))
+      return publieCE(b, idm, [&] {
+        b.rawUpdate(
+            QStringLiteral(
+                "UPDATE tr_sieges_engins SET etat = 'Disponible', occupant = '' WHERE status = '0' "
+                "AND idm = ? AND id_suc = ? AND (etat <> 'Disponible' OR COALESCE(occupant, '') <> '')"),
+            {idm, idSuc});
+        return reponseCE(true, QStringLiteral("Course clôturée"));
+      });
     return reponseCE(false, QStringLiteral("Action inconnue"));
   };
   return serveur.avecBase(corps);
@@ -114,11 +126,6 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 }  // namespace
 
 void enregistrerCourses(ServeurEssai& serveur) {
-  serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tr_lignes_courses (iu TEXT PRIMARY KEY, idm TEXT, "
-                       "id_suc TEXT, vente TEXT)"));
-  });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_courses.php"),
                    [&serveur](const RequeteHttp& r) { return coursesEssai(serveur, r); });
 }
@@ -128,8 +135,10 @@ QJsonArray lignes(ServeurEssai& serveur, const QString& idm) {
   QJsonArray a;
   serveur.avecBase([&](ConnexionSqlite& b) {
     for (const Row& l :
-         b.rawQuery(QStringLiteral("SELECT vente FROM tr_lignes_courses WHERE idm = ? ORDER BY iu"), {idm}))
-      a << QJsonDocument::fromJson(l.value(QStringLiteral("vente")).toString().toUtf8()).object();
+         b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = 'ventes' AND "
+                                   "idm = ? AND poste IS NULL ORDER BY iu"),
+                    {idm}))
+      a << QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
   });
   return a;
 }

@@ -7,6 +7,6 @@ class ServeurEssai;
 
 // The stand-in's trip endpoint api_courses.php (endpoints.h registers it).
 namespace courses_essai {
-// The sale lines "add_passager" stored for the firm, one per iu, in iu order.
+// The sale lines "add_passager" wrote for the firm (pushed rows no device sent), in iu order.
 QJsonArray lignes(ServeurEssai& serveur, const QString& idm);
 }  // namespace courses_essai

@@ -1,6 +1,5 @@
-// api_epargne_carte_mobile.php: the savings-card sector's nineteen actions over the stand-in's own
-// copies of the three tables, running the device's own statements; the reads also give what the
-// devices pushed.
+// api_epargne_carte_mobile.php: the savings-card sector's nineteen actions, running the device's own
+// statements over the devices' pushed rows of the three tables; what they write is a pushed row.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +67,23 @@ void transactionEEC(ConnexionSqlite& b, F&& f) {
 }
 
 ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
+                        const ContexteEpargne& c);
+
+// What the device's statements write is a pushed row, which every device's next reception carries.
+ReponseHttp publieeEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
+                       const ContexteEpargne& c) {
+  std::optional<ReponseHttp> reponse;
+  transactionEEC(b, [&] {
+    lignes_poussees_essai::EcrituresDuPoste ecritures(
+        b, {QString::fromLatin1(epargneSql::kMembres), QString::fromLatin1(epargneSql::kCartes),
+            QString::fromLatin1(epargneSql::kOperations)});
+    reponse = ecritureEEC(b, r, action, c);
+    ecritures.publier(c.idm);
+  });
+  return *reponse;
+}
+
+ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
                         const ContexteEpargne& c) {
   const QString operations = QString::fromLatin1(epargneSql::kOperations);
   if (action == QLatin1String("add_membre")) {
@@ -125,10 +141,6 @@ ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString&
   } else {
     return reponseEssai::refus(QStringLiteral("Action inconnue"));
   }
-  // The device's statements mark what they touch "to send"; on the server nothing is.
-  for (const char* t : {epargneSql::kMembres, epargneSql::kCartes, epargneSql::kOperations})
-    b.execute(QStringLiteral("UPDATE ") + QString::fromLatin1(t) +
-              QStringLiteral(" SET etat = 'oui' WHERE etat = 'no'"));
   return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
 }
 
@@ -186,7 +198,7 @@ ReponseHttp lectureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
                                  {QStringLiteral("operations"), tableauEEC(lot.operations)}});
   }
   poussees.reset();
-  return ecritureEEC(b, r, action, c);
+  return publieeEEC(b, r, action, c);
 }
 
 ReponseHttp epargneCartesEEC(ServeurEssai& serveur, const RequeteHttp& r) {

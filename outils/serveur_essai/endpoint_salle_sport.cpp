@@ -1,9 +1,11 @@
-// api_salle_sport_mobile.php: the gym's members and subscription payments kept in the stand-in's own
-// tables; the reads also give what the devices pushed. A write carries every field the device sends; a
-// known iu is written over, so that a payment posted again after a lost answer stays one payment.
+// api_salle_sport_mobile.php: the gym's members and subscription payments over the devices' pushed
+// rows (read as the stand-in's essai_ tables); what a route writes is a pushed row. A write carries every
+// field the device sends; a known iu is written over, so that a payment posted again after a lost answer
+// stays one payment.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
@@ -79,7 +81,6 @@ void ecrireSalleEssai(ConnexionSqlite& b, const TableSalleEssai& t, const Requet
     }
   const QString table = QStringLiteral("essai_") + QLatin1String(t.nom);
   if (!creation) {
-    lignes_poussees_essai::reprendre(b, table, QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
     QStringList sets;
     for (int i = 2; i < cols.size(); ++i) sets << cols[i] + QStringLiteral("=?");
     QVariantList args = valeurs.mid(2);
@@ -123,6 +124,31 @@ void vuesSalleEssai(ConnexionSqlite& b) {
       "enligne_abonnements_salle"));
 }
 
+ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r);
+
+// What the gym's routes write is a pushed row, which every device's next reception carries.
+template <typename F>
+ReponseHttp publieeSalleEssai(ConnexionSqlite& b, const QString& idm, F&& ecrire) {
+  std::optional<ReponseHttp> reponse;
+  dansTransaction(b, [&] {
+    QStringList tables;
+    for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai, &kPresencesGymEssai,
+                                     &kCoachsSalleEssai, &kPresencesCoachEssai, &kTestsNiveauEssai})
+      tables << QStringLiteral("essai_") + QLatin1String(t->nom);
+    lignes_poussees_essai::EcrituresDuPoste ecritures(b, tables);
+    reponse = ecrire();
+    ecritures.publier(idm);
+  });
+  return *reponse;
+}
+
+ReponseHttp salleOuPublieeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  if (action.startsWith(QLatin1String("get_")) || r.valeur(QStringLiteral("idm")).isEmpty())
+    return salleEssai(b, r);
+  return publieeSalleEssai(b, r.valeur(QStringLiteral("idm")), [&] { return salleEssai(b, r); });
+}
+
 ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   vuesSalleEssai(b);
   const QString action = r.valeur(QStringLiteral("action"));
@@ -141,8 +167,6 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_abonne")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_abonnes_salle"), QStringLiteral("iu"),
-                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_abonnes_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
@@ -170,8 +194,6 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_abonnement")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_abonnements_salle"), QStringLiteral("iu"),
-                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_abonnements_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
@@ -213,8 +235,6 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_coach")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_coachs_salle"), QStringLiteral("iu"),
-                                     r.valeur(QStringLiteral("iu")));
     b.rawUpdate(QStringLiteral("UPDATE essai_coachs_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
@@ -355,13 +375,19 @@ void enregistrerSalleSport(ServeurEssai& serveur) {
         "FROM essai_abonnements_salle"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/salle_checkin.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return pointageWebEssai(b, r, false); });
+    return serveur.avecBase([&](ConnexionSqlite& b) {
+      return publieeSalleEssai(b, r.valeur(QStringLiteral("idm")),
+                               [&] { return pointageWebEssai(b, r, false); });
+    });
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/salle_checkin_coach.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return pointageWebEssai(b, r, true); });
+    return serveur.avecBase([&](ConnexionSqlite& b) {
+      return publieeSalleEssai(b, r.valeur(QStringLiteral("idm")),
+                               [&] { return pointageWebEssai(b, r, true); });
+    });
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_salle_sport_mobile.php"),
                    [&serveur](const RequeteHttp& r) {
-                     return serveur.avecBase([&](ConnexionSqlite& b) { return salleEssai(b, r); });
+                     return serveur.avecBase([&](ConnexionSqlite& b) { return salleOuPublieeEssai(b, r); });
                    });
 }

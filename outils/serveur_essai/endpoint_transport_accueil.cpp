@@ -34,6 +34,21 @@ QJsonArray totauxTAE(ConnexionSqlite& b, const QString& sommeEtTable, const QVar
   return a;
 }
 
+// The day's sales: the stand-in's own and the devices' pushed lines, the online sales among them.
+QString ventesTAE() {
+  QString poussees;
+  for (const char* c : {"tot_pv", "remise", "tva"})
+    poussees += QStringLiteral(", COALESCE(json_extract(l.donnees, '$.%1'), 0) AS %1").arg(QLatin1String(c));
+  return QStringLiteral(
+             "(SELECT id, idm, id_suc, status, date_operation, devise, tot_pv, remise, tva FROM "
+             "main.tr_ventes "
+             "UNION ALL SELECT l.rowid + 1000000000000 AS id, l.idm, COALESCE(l.id_suc, ''), "
+             "CAST(COALESCE(json_extract(l.donnees, '$.status'), '0') AS TEXT), json_extract(l.donnees, "
+             "'$.date_operation'), json_extract(l.donnees, '$.devise')%1 FROM main.auto_sync_lignes l WHERE "
+             "l.tbl = 'ventes')")
+      .arg(poussees);
+}
+
 ReponseHttp passagersTAE(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto v = [&](const char* c) { return r.valeur(QString::fromLatin1(c)); };
@@ -93,9 +108,11 @@ ReponseHttp statsTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     const bool texte = compteursTexteTAE(b);
     QJsonObject compteurs;
     for (const char* t : {"passagers", "sieges_engins", "destination_libelle", "loc_items"}) {
-      const Rows n = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS total FROM tr_") + QString::fromLatin1(t) +
-                                    QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ?"),
-                                {idm, idSuc});
+      const Rows n =
+          b.rawQuery(QStringLiteral("SELECT COUNT(*) AS total FROM ") +
+                         lignes_poussees_essai::enLigne(b, QStringLiteral("tr_") + QString::fromLatin1(t)) +
+                         QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ?"),
+                     {idm, idSuc});
       const qint64 total = n.first().value(QStringLiteral("total")).toLongLong();
       compteurs.insert(QString::fromLatin1(t),
                        texte ? QJsonValue(QString::number(total)) : QJsonValue(total));
@@ -105,7 +122,7 @@ ReponseHttp statsTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
         {QStringLiteral("status"), QStringLiteral("success")},
         {QStringLiteral("compteurs"), compteurs},
         {QStringLiteral("ventes"),
-         totauxTAE(b, QStringLiteral("SUM(tot_pv - remise + tva) AS total FROM tr_ventes"), args)},
+         totauxTAE(b, QStringLiteral("SUM(tot_pv - remise + tva) AS total FROM ") + ventesTAE(), args)},
         {QStringLiteral("depenses"),
          totauxTAE(b, QStringLiteral("SUM(montant) AS total FROM tr_depenses"), args)}});
   });

@@ -34,19 +34,13 @@ struct CopieEnLigne {
   const char* colonnes;
 };
 const CopieEnLigne kCopies[] = {
-    {"operations_epargne_carte", "operations_epargne_carte", "iu_carte,operation"},
     {"ventes", "ventes_essai", "id_produit,recompense,iu_recompense"},
-    {"sieges_engins", "tr_sieges_engins", "etat,occupant"},
     {"parking_tickets", "essai_parking_tickets", "etat,heure_sortie"},
-    {"abonnements_salle", "essai_abonnements_salle", "iu_abonne,categorie,statut,date_debut,date_echeance"},
-    {"presences_gym", "essai_presences_gym", "iu_abonne,date_presence"},
-    {"presences_coach", "essai_presences_coach", "iu_coach,date_presence"},
 };
 
 // The row `iu` of `table` as the server keeps it: an online route's own copy (the hotel's store, the
-// savings cards' operations, the sale lines of the online history, the trips' seats, the car park's
-// tickets), else the devices' pushed one. A route's copy hides the pushed row of its key, as the
-// online reads do.
+// sale lines of the online history, the car park's tickets), else the devices' pushed one. A route's
+// copy hides the pushed row of its key, as the online reads do.
 std::optional<QJsonObject> ligneGardee(ConnexionSqlite& b, const QString& table, const QString& idm,
                                        const QString& iu) {
   if (iu.isEmpty()) return std::nullopt;

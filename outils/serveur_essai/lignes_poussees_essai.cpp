@@ -142,6 +142,12 @@ const TableEnLigne& tableEnLigne(const QString& propre) {
   throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
 }
 
+// The id the online reads give a pushed row of a sector's table: negative, apart from the table's own
+// rows, and in the order rows came, which the device's statements sort by.
+QString idEnLigne(const char* alias) {
+  return QStringLiteral("(%1.rowid - 1000000000000)").arg(QLatin1String(alias));
+}
+
 QString sqlLien(const LienEnLigne& k) {
   const bool parId = qstrcmp(k.champ, k.colonne) == 0;
   const QString parLid =
@@ -149,7 +155,7 @@ QString sqlLien(const LienEnLigne& k) {
           "COALESCE((SELECT %1 FROM main.auto_sync_lignes p WHERE p.tbl = '%2' AND p.idm = l.idm AND "
           "COALESCE(p.id_suc, '') = COALESCE(l.id_suc, '') AND p.lid = json_extract(l.donnees, '$.%3') "
           "ORDER BY p.rowid DESC LIMIT 1), json_extract(l.donnees, '$.%3'))")
-          .arg(parId ? QStringLiteral("-p.rowid") : QStringLiteral("p.iu"), QLatin1String(k.parent),
+          .arg(parId ? idEnLigne("p") : QStringLiteral("p.iu"), QLatin1String(k.parent),
                QLatin1String(k.colonne));
   if (parId) return parLid;
   // A row that carries its parent's key itself (a payment's invoice, a month's tenant) is taken at it.
@@ -170,7 +176,7 @@ const QString kExpediteur = QStringLiteral("(SELECT idm FROM temp.expediteur_ess
 // compare with the request's text), the column's default where the device sent none.
 QString valeurPoussee(const QString& table, const QString& colonne, const QString& type,
                       const QVariant& defaut) {
-  if (colonne == QLatin1String("id")) return QStringLiteral("-l.rowid");
+  if (colonne == QLatin1String("id")) return idEnLigne("l");
   if (colonne == QLatin1String("idm")) return QStringLiteral("l.idm");
   if (colonne == QLatin1String("id_suc")) return QStringLiteral("COALESCE(l.id_suc, '')");
   if (colonne == QLatin1String("iu")) return QStringLiteral("l.iu");
@@ -344,7 +350,7 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   // A table keyed by its rowid answers it as the id.
   if (sansId) {
     propres << QStringLiteral("rowid AS id");
-    poussees << QStringLiteral("-l.rowid AS id");
+    poussees << idEnLigne("l") + QStringLiteral(" AS id");
   }
   for (const Row& c : colonnes) {
     const QString nom = c.value(QStringLiteral("name")).toString();
@@ -356,18 +362,19 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
                     QStringLiteral(" AS \"") + nom + QLatin1Char('"');
   }
   const QString source = QStringLiteral("main.\"") + propre + QLatin1Char('"');
-  b.execute(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS \"%1\" AS SELECT %2 FROM %3 WHERE idm = %4 UNION "
-                           "ALL SELECT %5 FROM main.auto_sync_lignes l WHERE l.tbl = '%6' "
-                           "AND l.idm = %4%7")
-                .arg(vue, propres.join(QStringLiteral(", ")), source, kExpediteur,
-                     poussees.join(QStringLiteral(", ")), QLatin1String(t->table),
-                     // A row a route took over keeps its id; one the table holds under its key too.
-                     QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.%2 = -l.rowid)")
-                             .arg(source, sansId ? QStringLiteral("rowid") : QStringLiteral("id")) +
-                         (cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.iu = l.iu AND "
-                                               "e.idm = l.idm)")
-                                    .arg(source)
-                              : QString())));
+  b.execute(
+      QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS \"%1\" AS SELECT %2 FROM %3 WHERE idm = %4 UNION "
+                     "ALL SELECT %5 FROM main.auto_sync_lignes l WHERE l.tbl = '%6' "
+                     "AND l.idm = %4%7")
+          .arg(vue, propres.join(QStringLiteral(", ")), source, kExpediteur,
+               poussees.join(QStringLiteral(", ")), QLatin1String(t->table),
+               // A row a route took over keeps its id; one the table holds under its key too.
+               QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.%2 = %3)")
+                       .arg(source, sansId ? QStringLiteral("rowid") : QStringLiteral("id"), idEnLigne("l")) +
+                   (cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.iu = l.iu AND "
+                                         "e.idm = l.idm)")
+                              .arg(source)
+                        : QString())));
   return vue;
 }
 
@@ -411,6 +418,81 @@ void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, co
           .arg(propre, colonnes.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), vue, cle, mien),
       // A view's ids are numbers, which a posted id's text does not equal.
       {cle == QLatin1String("id") ? QVariant(valeur.toLongLong()) : valeur});
+}
+
+EcrituresDuPoste::EcrituresDuPoste(ConnexionSqlite& b, const QStringList& propres)
+    : _b(b), _propres(propres) {
+  _b.execute(
+      QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ecrites_poste_essai (tbl TEXT, r INTEGER, "
+                     "PRIMARY KEY (tbl, r))"));
+  _b.execute(QStringLiteral("DELETE FROM temp.ecrites_poste_essai"));
+  _b.execute(
+      QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS copiees_poste_essai (tbl TEXT, r INTEGER, "
+                     "PRIMARY KEY (tbl, r))"));
+  _b.execute(QStringLiteral("DELETE FROM temp.copiees_poste_essai"));
+  for (const QString& propre : std::as_const(_propres)) {
+    const QString vue = enLigne(_b, propre);
+    QStringList colonnes;
+    for (const Row& c :
+         _b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
+      if (const QString nom = c.value(QStringLiteral("name")).toString();
+          identifiantPousse(nom) && nom != QLatin1String("etat"))
+        colonnes << QLatin1Char('"') + nom + QLatin1Char('"');
+    // A pushed row keeps its online id, by which publier() takes the copies away again, and only them:
+    // an older row of the table's own stays.
+    const QString aCopier = QStringLiteral(
+                                "FROM \"%1\" v WHERE v.id < 0 AND NOT EXISTS (SELECT 1 FROM main.\"%2\" e "
+                                "WHERE e.iu = v.iu AND e.idm = v.idm)")
+                                .arg(vue, propre);
+    _b.rawUpdate(QStringLiteral("INSERT INTO temp.copiees_poste_essai SELECT ?, v.id ") + aCopier, {propre});
+    _b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %2 ")
+                     .arg(propre, colonnes.join(QStringLiteral(", "))) +
+                 aCopier);
+    for (const char* quand : {"INSERT", "UPDATE"})
+      _b.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"ecrite_%1_%2\" AFTER %2 ON main.\"%1\" "
+                                "BEGIN INSERT OR IGNORE INTO ecrites_poste_essai VALUES ('%1', "
+                                "NEW.rowid); END")
+                     .arg(propre, QLatin1String(quand)));
+  }
+}
+
+EcrituresDuPoste::~EcrituresDuPoste() {
+  try {
+    oublier();
+  } catch (...) {
+  }
+}
+
+void EcrituresDuPoste::oublier() {
+  for (const QString& propre : std::as_const(_propres))
+    for (const char* quand : {"INSERT", "UPDATE"})
+      _b.execute(
+          QStringLiteral("DROP TRIGGER IF EXISTS temp.\"ecrite_%1_%2\"").arg(propre, QLatin1String(quand)));
+}
+
+void EcrituresDuPoste::publier(const QString& idm) {
+  oublier();
+  for (const QString& propre : std::as_const(_propres)) {
+    const Rows ecrites = _b.rawQuery(
+        QStringLiteral("SELECT * FROM main.\"%1\" WHERE rowid IN (SELECT r FROM temp.ecrites_poste_essai "
+                       "WHERE tbl = ?) AND idm = ?")
+            .arg(propre),
+        {propre, idm});
+    for (Row ligne : ecrites) {
+      // The sync mark, where a table keeps it in etat ("no" to send): each device sets its own on arrival.
+      if (const QString etat = ligne.value(QStringLiteral("etat")).toString();
+          etat == QLatin1String("no") || etat == QLatin1String("oui"))
+        ligne.remove(QStringLiteral("etat"));
+      deposerLigne(_b, propre, idm, ligne.value(QStringLiteral("id_suc")).toString(), ligne);
+    }
+    _b.rawUpdate(QStringLiteral("DELETE FROM main.\"%1\" WHERE idm = ?1 AND rowid IN (SELECT r FROM "
+                                "temp.ecrites_poste_essai WHERE tbl = ?2 UNION SELECT r FROM "
+                                "temp.copiees_poste_essai WHERE tbl = ?2)")
+                     .arg(propre),
+                 {idm, propre});
+  }
+  _b.execute(QStringLiteral("DELETE FROM temp.ecrites_poste_essai"));
+  _b.execute(QStringLiteral("DELETE FROM temp.copiees_poste_essai"));
 }
 
 namespace {
@@ -464,7 +546,13 @@ qint64 deposer(ConnexionSqlite& b, const QString& table, const QString& idm, con
                         QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
   const QString iu = serveur::texte(o.value(QLatin1String("iu")));
   if (const QString refus = auto_sync_essai::refusCle(iu); !refus.isEmpty()) throw ErreurMeruva(refus);
-  auto_sync_essai::garderOuRefuser(b, table, iu, idm, idSuc, {}, o);
+  // A row a device pushed keeps the local id its own later pushes and its rows' links name.
+  const QVariant lid =
+      b.rawQuery(QStringLiteral("SELECT lid FROM main.auto_sync_lignes WHERE tbl = ? AND iu = ? AND idm = ?"),
+                 {table, iu, idm})
+          .value(0)
+          .value(QStringLiteral("lid"));
+  auto_sync_essai::garderOuRefuser(b, table, iu, idm, idSuc, lid, o);
   return kIdPoussee +
          b.rawQuery(QStringLiteral("SELECT rowid AS r FROM main.auto_sync_lignes WHERE tbl = ? AND iu = ?"),
                     {table, iu})

@@ -67,6 +67,24 @@ class DevantLesTables {
   QStringList _noms;
 };
 
+// For its lifetime, inside the caller's transaction, the stand-in's tables `propres` also hold the sender
+// firm's pushed rows (their online ids), so that the device's own statements read and change them as on
+// a device. publier() makes every row those statements wrote a pushed row of the device table, as a
+// push would bring it, and takes the copies away; without it (a throw), the caller's rollback does.
+class EcrituresDuPoste {
+ public:
+  EcrituresDuPoste(ConnexionSqlite& b, const QStringList& propres);
+  ~EcrituresDuPoste();
+  EcrituresDuPoste(const EcrituresDuPoste&) = delete;
+  EcrituresDuPoste& operator=(const EcrituresDuPoste&) = delete;
+  void publier(const QString& idm);
+
+ private:
+  void oublier();
+  ConnexionSqlite& _b;
+  QStringList _propres;
+};
+
 // The same for the routes that keep each row as the device's JSON (import_branche_lignes): a relation
 // of that store's columns (id, tbl, idm, id_suc, jour, donnees), the pushed rows after the store's, their
 // id kIdPoussee + their number: an id as a server gives one, positive and in the order rows came.

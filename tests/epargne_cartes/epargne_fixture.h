@@ -56,6 +56,27 @@ class EpargneTest : public TestServeurEssai {
     const Rows r = sql(distant, requete, args);
     return r.isEmpty() ? 0 : r.first().first().toLongLong();
   }
+  // How many rows of a device table the side holds with those columns' values: on the stand-in, the
+  // pushed rows, which every device receives.
+  qint64 tenues(bool distant, const QString& table, const QList<QPair<QString, QString>>& valeurs) {
+    QStringList conditions;
+    QVariantList args;
+    for (const auto& [colonne, valeur] : valeurs) {
+      conditions << (distant ? QStringLiteral("CAST(json_extract(donnees, '$.%1') AS TEXT) = ?")
+                             : QStringLiteral("CAST(%1 AS TEXT) = ?"))
+                        .arg(colonne);
+      args << valeur;
+    }
+    if (distant) {
+      conditions.prepend(QStringLiteral("tbl = ?"));
+      args.prepend(table);
+    }
+    return compte(distant,
+                  QStringLiteral("SELECT COUNT(*) FROM ") +
+                      (distant ? QStringLiteral("auto_sync_lignes") : table) + QStringLiteral(" WHERE ") +
+                      conditions.join(QStringLiteral(" AND ")),
+                  args);
+  }
   // A member and its card, written through the service on the current side.
   int _cartes = 0;  // card numbers are unique: C-01, C-02...
   QString membre(const QString& nom, const QString& prenom = QStringLiteral("Jean")) {

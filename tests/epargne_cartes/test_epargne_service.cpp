@@ -46,10 +46,9 @@ TEST_P(EpargneDeuxCotes, PremierDepotFraisEtSolde) {
   depot(c, 1);
   EXPECT_EQ(genres(attendre(service().getOperationsCarte(c))), QStringList({"depot:500/1", "frais:500/1"}));
   EXPECT_EQ(reel(attendre(service().getSolde(c)), "solde"), 0);  // a one-box card
-  EXPECT_EQ(
-      compte(distant(),
-             "SELECT COUNT(*) FROM operations_epargne_carte WHERE operation = 'frais' AND status = '0'"),
-      1);
+  EXPECT_EQ(tenues(distant(), QStringLiteral("operations_epargne_carte"),
+                   {{"operation", "frais"}, {"status", "0"}}),
+            1);
 }
 
 TEST_P(EpargneDeuxCotes, VenteDeCarteSelonLePrix) {
@@ -176,7 +175,7 @@ TEST_P(EpargneDeuxCotes, MembresRechercheEtSuppression) {
   EXPECT_EQ(noms({}), QStringList({"Kabongo", "mukendi"}));
   // The member's cards stay, and count.
   EXPECT_EQ(attendre(service().getStats()).value(QStringLiteral("cartes")).toInt(), 1);
-  EXPECT_EQ(compte(distant(), "SELECT COUNT(*) FROM cartes_membres WHERE iu = ? AND status = '0'", {c}), 1);
+  EXPECT_EQ(tenues(distant(), QStringLiteral("cartes_membres"), {{"iu", c}, {"status", "0"}}), 1);
 }
 
 TEST_P(EpargneDeuxCotes, EchecAuDeuxiemeEcritNeLaisseRien) {
@@ -187,6 +186,7 @@ TEST_P(EpargneDeuxCotes, EchecAuDeuxiemeEcritNeLaisseRien) {
       "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_TRUE(echec([&] { depot(c, 3); }).contains(QStringLiteral("disque plein")));
   EXPECT_EQ(compte(distant(), "SELECT COUNT(*) FROM operations_epargne_carte"), 0);
+  EXPECT_EQ(tenues(distant(), QStringLiteral("operations_epargne_carte"), {{"iu_carte", c}}), 0);
   executer(distant(), "DROP TRIGGER panne_frais");
 }
 

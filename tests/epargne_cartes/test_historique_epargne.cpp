@@ -199,10 +199,6 @@ TEST_P(HistoriqueSuppression, PorteConfirmationEtRechargement) {
   EXPECT_EQ(codes(f), (QStringList{"depot", "frais"}));
   confirmer(f->rows().first());
   EXPECT_TRUE(f->rows().isEmpty());
-  EXPECT_EQ(sql(GetParam(), "SELECT status_retrait FROM cartes_membres WHERE iu = ?", {c})
-                .first()
-                .value("status_retrait")
-                .toString(),
-            "fait");
+  EXPECT_EQ(tenues(GetParam(), QStringLiteral("cartes_membres"), {{"iu", c}, {"status_retrait", "fait"}}), 1);
 }
 INSTANTIATE_TEST_SUITE_P(DeuxCotes, HistoriqueSuppression, ::testing::Values(false, true));

@@ -53,7 +53,8 @@ TEST_F(EcrituresEnLigne, UneEcritureDeChaqueRouteFaiteUneFoisParCle) {
         {"montant", "30"},
         {"devise", "USD"},
         {"iu", "AB1"}},
-       "SELECT COUNT(*) FROM essai_abonnements_salle WHERE iu_abonne = 'A1' AND status = '0'"},
+       "SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'abonnements_salle' AND json_extract(donnees, "
+       "'$.iu_abonne') = 'A1' AND json_extract(donnees, '$.status') = '0'"},
   };
   for (const Route& r : routes) {
     SCOPED_TRACE(r.chemin);

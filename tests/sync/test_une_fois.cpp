@@ -749,8 +749,8 @@ TEST_F(UneFois, UneCartePayeeParLaRouteEnLigneNEstPayeeQuUneFois) {
   posteA();
   const QString iu = serveurEssai().avecBase([this](ConnexionSqlite& b) {
     return b
-        .rawQuery(QStringLiteral("SELECT iu FROM operations_epargne_carte WHERE idm = ? AND "
-                                 "operation = 'retrait'"),
+        .rawQuery(QStringLiteral("SELECT iu FROM auto_sync_lignes WHERE tbl = 'operations_epargne_carte' "
+                                 "AND idm = ? AND json_extract(donnees, '$.operation') = 'retrait'"),
                   {_idm})
         .value(0)
         .value(QStringLiteral("iu"))
@@ -1968,13 +1968,7 @@ TEST_F(UneFois, UnMoisDeSallePayeParLaRouteEnLigneNEstPayeQuUneFois) {
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), "non");
   EXPECT_EQ(payerMoisSalle("ACCES"), refus);
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM ventes"), 0);
-  EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM essai_abonnements_salle"))
-        .value(0)
-        .value("n")
-        .toInt();
-  }),
-            1);
+  EXPECT_EQ(lignesServeur(QStringLiteral("abonnements_salle"), QStringLiteral("1 = 1")), 1);
 }
 
 // A member's entry at two doors. B, before its pull, learns A counted it; offline both count
@@ -2457,5 +2451,162 @@ TEST_F(UneFois, UnPaiementScolaireEnLigneArriveAuPosteNormalEtResteAuRetour) {
   attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
                                                       horloge::maintenant()));
   EXPECT_EQ(payes(), (QStringList{"PSA 500000", "PSB 250000"}));
+}
+
+// A pays a card out and opens another one 100 % internet; B, normal, receives both at its next reception
+// and refuses the paid card offline; A, back to normal, imports what it wrote online.
+TEST_F(UneFois, UneCartePayeeEnLigneArriveAuPosteNormalEtResteAuRetour) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  EpargneCarteService& s = EpargneCarteService::instance();
+  toutEnLigne();
+  ASSERT_EQ(refus(payerCarte(c)), QString());
+  const QString nouvelle = attendre(s.addCarte(Row{{"iu_membre", c.membre},
+                                                   {"date_operation", "2025-06-02"},
+                                                   {"mise", 500},
+                                                   {"devise", "FC"},
+                                                   {"numero", "11920"},
+                                                   {"mois", "Juin"},
+                                                   {"annee", "2025"}},
+                                               {}, QStringLiteral("Mwamba Grace"), 0));
+  attendre(s.addDepot("2025-06-02", "FC", nouvelle, c.membre, "Mwamba Grace", 500, 2));
+  // What the device holds of both cards: "numero status_retrait solde-in-cents", and c's pay-outs.
+  const auto cartes = [&] {
+    QStringList l;
+    for (const Row& k : db().rawQuery(QStringLiteral("SELECT iu, numero, status_retrait FROM cartes_membres "
+                                                     "WHERE status = '0' ORDER BY numero")))
+      l << QStringLiteral("%1 %2 %3")
+               .arg(k.value(QStringLiteral("numero")).toString(),
+                    k.value(QStringLiteral("status_retrait")).toString())
+               .arg(montants::centimes(attendre(s.getSolde(k.value(QStringLiteral("iu")).toString()))
+                                           .value(QStringLiteral("solde"))
+                                           .toDouble()));
+    return l << QString::number(retraitsLocaux(c));
+  };
+  const QStringList attendu{QStringLiteral("11920 en cours 50000"), QStringLiteral("53740 fait 0"),
+                            QStringLiteral("1")};
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(cartes(), attendu);
+  horsLigne(true);
+  EXPECT_EQ(refus(payerCarte(c)), QStringLiteral("Carte déjà clôturée : elle a déjà été payée."));
+  horsLigne(false);
+
+  posteA();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                      horloge::maintenant()));
+  EXPECT_EQ(cartes(), attendu);
+}
+
+// A sells seat A1 100 % internet: B, normal, receives the seat taken, the passenger and the 30 USD
+// ticket at its next reception; A's online home counts them; A, back to normal, imports them.
+TEST_F(UneFois, UnBilletVenduEnLigneArriveAuPosteNormalEtResteAuRetour) {
+  deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+  for (const bool surA : {false, true}) {
+    surA ? posteA() : posteB();
+    for (const auto& [cle, valeur] :
+         {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
+      PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
+  }
+  posteB();
+  for (const char* nom : {"A1", "A2"})
+    db().insert(QStringLiteral("sieges_engins"), {{"nom", nom},
+                                                  {"etat", "Disponible"},
+                                                  {"occupant", ""},
+                                                  {"iu", QStringLiteral("S-") + QLatin1String(nom)},
+                                                  {"idm", _idm},
+                                                  {"id_suc", _idSuc},
+                                                  {"status", "0"},
+                                                  {"etat_sync", "no"}});
+  envoyer();
+
+  posteA();
+  toutEnLigne();
+  Row siege;
+  for (const Row& s : attendre(venteBillet::chargerSieges(true)))
+    if (s.value(QStringLiteral("iu")).toString() == QLatin1String("S-A1")) siege = s;
+  ASSERT_FALSE(siege.isEmpty());
+  venteBillet::Vente v = venteBillet::construire({QStringLiteral("Paul"), "0990", "", 30, siege, {}},
+                                                 horloge::maintenant(), horloge::maintenant());
+  ASSERT_EQ(refus(venteBillet::enregistrerEnLigne(v, siege)), QString());
+  // "passengers seats USD-takings-in-cents" as a home shows them.
+  const auto accueil = [this](bool enLigne) {
+    const accueilTransport::Chiffres c =
+        attendre(accueilTransport::charger(enLigne, _idm, _idSuc, horloge::maintenant().date()));
+    return QStringLiteral("%1 %2 %3")
+        .arg(c.passagers)
+        .arg(c.sieges)
+        .arg(montants::centimes(accueilTransport::montant(c.ventes, QStringLiteral("USD"))));
+  };
+  EXPECT_EQ(accueil(true), QStringLiteral("1 2 3000"));
+  // What the device holds of the sale: the seat's state and occupant, the passenger, the ticket.
+  const auto vente = [] {
+    QStringList l;
+    for (const Row& s :
+         db().rawQuery(QStringLiteral("SELECT etat, occupant FROM sieges_engins WHERE iu = 'S-A1'")))
+      l << s.value(QStringLiteral("etat")).toString() + QLatin1Char(' ') +
+               s.value(QStringLiteral("occupant")).toString();
+    for (const Row& p : db().rawQuery(QStringLiteral("SELECT nom FROM passagers WHERE status = '0'")))
+      l << p.value(QStringLiteral("nom")).toString();
+    return l;
+  };
+  const QStringList attendu{QStringLiteral("Occupé Paul"), QStringLiteral("Paul")};
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(vente(), attendu);
+  EXPECT_EQ(accueil(false), QStringLiteral("1 2 3000"));
+
+  posteA();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                      horloge::maintenant()));
+  EXPECT_EQ(vente(), attendu);
+  EXPECT_EQ(accueil(false), QStringLiteral("1 2 3000"));
+}
+
+// A signs a member up and takes their month 100 % internet: B, normal, receives both at its next
+// reception; A, back to normal, imports them.
+TEST_F(UneFois, UnMembreEtSonMoisEnLigneArriventAuPosteNormalEtRestentAuRetour) {
+  deuxPostes(QStringLiteral("SALLE DE SPORT"));
+  horloge::fixer(QDateTime(QDate(2027, 1, 1), QTime(10, 0)));
+  toutEnLigne();
+  FicheAbonneSalle f;
+  f.nom = QStringLiteral("Kanku");
+  f.telephone = QStringLiteral("0991");
+  f.devise = QStringLiteral("USD");
+  f.montantAcces = 30;
+  const Row membre = attendre(SalleDonnees(ContexteSalle::lire()).ajouterAbonne(f));
+  ASSERT_FALSE(membre.value(QStringLiteral("iu")).toString().isEmpty());
+  const PaiementSalle p =
+      PaiementSalle::preparer(membre, QStringLiteral("ACCES"), QDateTime(QDate(2027, 1, 1), QTime(0, 0)),
+                              "USD", "Cash", 30, 1, {}, ContexteSalle::lire());
+  ASSERT_EQ(refus(SalleDonnees(ContexteSalle::lire()).enregistrerPaiement(p)), QString());
+  // "member category amount-in-cents" of each live month the device holds, and its live members.
+  const auto salle = [] {
+    QStringList l;
+    for (const Row& m : db().rawQuery(QStringLiteral("SELECT nom FROM abonnes_salle WHERE status = '0'")))
+      l << m.value(QStringLiteral("nom")).toString();
+    for (const Row& a : db().rawQuery(QStringLiteral(
+             "SELECT nom_abonne, categorie, montant FROM abonnements_salle WHERE status = '0'")))
+      l << QStringLiteral("%1 %2 %3")
+               .arg(a.value(QStringLiteral("nom_abonne")).toString(),
+                    a.value(QStringLiteral("categorie")).toString())
+               .arg(montants::centimes(a.value(QStringLiteral("montant")).toDouble()));
+    return l;
+  };
+  const QStringList attendu{QStringLiteral("Kanku"), QStringLiteral("Kanku ACCES 3000")};
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(salle(), attendu);
+
+  posteA();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                      horloge::maintenant()));
+  EXPECT_EQ(salle(), attendu);
 }
 }  // namespace

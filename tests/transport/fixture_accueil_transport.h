@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "accueil/dashboard_entry_hook.h"
@@ -63,9 +64,14 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
   }
   Rows stockees(const QString& table) {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM " + table + " ORDER BY id");
+    // The stand-in's own rows, then what devices and the online routes pushed, which all receive.
     Rows r;
-    serveurEssai().avecBase(
-        [&](ConnexionSqlite& b) { r = b.rawQuery("SELECT * FROM tr_" + table + " ORDER BY id"); });
+    serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      r = b.rawQuery("SELECT * FROM tr_" + table + " ORDER BY id");
+      for (const Row& l : b.rawQuery(
+               "SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = 'M1' ORDER BY rowid", {table}))
+        r << QJsonDocument::fromJson(l.value("donnees").toString().toUtf8()).object().toVariantMap();
+    });
     return r;
   }
 

@@ -400,6 +400,9 @@ TEST_P(CoursesTransport, VenteEnLigneCoupeeNiDeMoitieNiDeuxFois) {
     // Another passenger for each case, so that the seat stays the one the sale names.
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute("UPDATE tr_sieges_engins SET etat = 'Disponible', occupant = '' WHERE nom = 'A1'");
+      b.execute(
+          "UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.etat', 'Disponible', '$.occupant', "
+          "'') WHERE tbl = 'sieges_engins' AND json_extract(donnees, '$.nom') = 'A1'");
     });
     perdreReponses({"add_passager", "operation"}, c.perdues, c.faite);
     if (c.perdues > 1) {
@@ -442,6 +445,9 @@ TEST_P(CoursesTransport, ClotureEnLigneCoupeeNiDeMoitieNiDeuxFois) {
     SCOPED_TRACE(c.nom);
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute("UPDATE tr_sieges_engins SET etat = 'Occupé', occupant = 'Tshala' WHERE nom = 'A2'");
+      b.execute(
+          "UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.etat', 'Occupé', '$.occupant', "
+          "'Tshala') WHERE tbl = 'sieges_engins' AND json_extract(donnees, '$.nom') = 'A2'");
       b.execute("UPDATE tr_courses_transport SET statut = 'en_cours'");
       b.execute("DROP TABLE IF EXISTS operations_uniques");
     });
