@@ -92,7 +92,7 @@ QString multiDevise(const Rows& rows, const QString& devise) {
 void cumuler(monnaie::Sommes& totaux, const Rows& rows, const QString& devise) {
   for (const Row& r : rows) {
     const QString d = r.value(QStringLiteral("devise")).toString();
-    totaux.ajouter(d.isEmpty() ? devise : d, r.value(QStringLiteral("total")).toDouble());
+    totaux.ajouter(d.isEmpty() ? devise : d, lecteurNombre::champ(r, "total"));
   }
 }
 

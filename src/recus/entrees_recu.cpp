@@ -48,9 +48,9 @@ void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDef
 void sommerCredit(EntreesTicket& e) {
   for (const Row& f : std::as_const(e.facturesNonSoldees)) {
     const QString code = f.value(QStringLiteral("devise")).toString();
-    e.creditTotal.ajouter(code, f.value(QStringLiteral("total")).toDouble());
-    e.creditPaye.ajouter(code, f.value(QStringLiteral("paye")).toDouble());
-    e.creditReste.ajouter(code, f.value(QStringLiteral("reste")).toDouble());
+    e.creditTotal.ajouter(code, lecteurNombre::champ(f, "total"));
+    e.creditPaye.ajouter(code, lecteurNombre::champ(f, "paye"));
+    e.creditReste.ajouter(code, lecteurNombre::champ(f, "reste"));
   }
 }
 }  // namespace

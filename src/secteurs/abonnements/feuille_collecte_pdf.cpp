@@ -1,5 +1,6 @@
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -60,7 +61,7 @@ QByteArray produire(const EntreesFeuilleCollecte& e) {
     const QVariant c = r.value(QStringLiteral("categorie"));
     for (const QString& cat : e.categories)
       cellules << (!c.isNull() && c.toString() == cat
-                       ? montants::formatQuantiteFr(r.value(QStringLiteral("qte")).toDouble())
+                       ? montants::formatQuantiteFr(lecteurNombre::champ(r, "qte"))
                        : QString());
     t.ajouterLigne(cellules);
   }

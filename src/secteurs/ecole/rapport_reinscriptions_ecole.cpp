@@ -15,6 +15,7 @@
 #include "core/annee_scolaire.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -250,15 +251,16 @@ QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
                                        c, "discret"));
   l->addLayout(gauche, 1);
   auto* droite = new QVBoxLayout;
-  const double solde = r.value(QStringLiteral("solde")).toDouble();
+  const double solde = lecteurNombre::champ(r, "solde");
   auto* s = libelle::enveloppe(montants::formatMontant(solde, enTexte::champ(r, "devise")), c,
                                montants::centimes(solde) > 0 ? "erreur" : "succes");
   s->setObjectName(QStringLiteral("soldeImpaye"));
   s->setAlignment(Qt::AlignRight);
   droite->addWidget(s);
-  auto* p = libelle::enveloppe(
-      QStringLiteral("payé ") + montants::formatFr(r.value(QStringLiteral("paye")).toDouble(), 2), c,
-      "discret");
+  auto* p =
+      libelle::enveloppe(QStringLiteral("payé ") + montants::formatMontant(lecteurNombre::champ(r, "paye"),
+                                                                           enTexte::champ(r, "devise")),
+                         c, "discret");
   p->setAlignment(Qt::AlignRight);
   droite->addWidget(p);
   l->addLayout(droite);

@@ -4,6 +4,7 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/monnaie.h"
 #include "core/motif_like.h"
 #include "core/recherche_trigrammes.h"
@@ -177,8 +178,7 @@ FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const Portee
   // Summed in the order met, newest line first, as the list reads.
   monnaie::Sommes totaux;
   for (const Row& l : f.lignes)
-    totaux.ajouter(l.value(QStringLiteral("devise")).toString(),
-                   l.value(QStringLiteral("tot_pv")).toDouble());
+    totaux.ajouter(l.value(QStringLiteral("devise")).toString(), lecteurNombre::champ(l, "tot_pv"));
   f.totaux = totaux.liste();
   return f;
 }
