@@ -105,3 +105,5 @@ meruva_regle(lecture_montant LectureMontant)
 meruva_regle(schema Schema)
 # Writes reach the push from the write layer alone.
 meruva_regle(avis_ecriture AvisEcriture)
+# A refusal of the firm's rows (done once, in a period, beyond a ceiling) goes through its declaration.
+meruva_regle(refus_declares RefusDeclares)

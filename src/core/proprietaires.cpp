@@ -86,6 +86,8 @@ const char* nom(P p) {
       return "depenses";
     case P::fidelite:
       return "fidelite";
+    case P::ecole:
+      return "ecole";
   }
   return "?";
 }
@@ -109,6 +111,7 @@ const QList<std::string_view> kEnAttente{
     "abonnements_salle",
     "presences_gym",
     "presences_coach",
+    "presences_ecole",
     "gestion_fidelite",
     "entre_sorties",
 };
@@ -151,6 +154,7 @@ const QList<Declaration>& declarations() {
       {"abonnements_salle", {P::salle_sport}},
       {"presences_gym", {P::salle_sport}},
       {"presences_coach", {P::salle_sport}},
+      {"presences_ecole", {P::ecole}},
       {"gestion_fidelite", {P::fidelite, P::caisse}},
       // The stock journal: the engine's movements, the products' opening balance, a branch's transfers.
       {"entre_sorties", {P::stock, P::produits, P::succursales}},

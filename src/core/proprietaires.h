@@ -34,6 +34,7 @@ enum class Proprietaire : quint8 {
   proforma,
   depenses,
   fidelite,
+  ecole,
 };
 
 struct Declaration {

@@ -252,6 +252,22 @@ const QList<Evenement>& evenements() {
        .moment = "date_creation",
        .aFaire = "La chambre a été réservée deux fois pour les mêmes nuits : proposez une autre chambre ou "
                  "d'autres dates au client refusé, puis annulez sa réservation."},
+      // A pupil's day: its arrival and exit go on one row, whichever device made it.
+      {.nom = kPresenceEcole,
+       .libelle = "Présence d'un apprenant à l'école",
+       .table = "presences_ecole",
+       .fait = {{"status", {"0"}}},
+       .chose = "matricule",
+       .occurrence = "iu",
+       .dejaFait = "Présence du jour déjà enregistrée",
+       .genre = Genre::periode,
+       .etendue = {.pas = Pas::jour, .debut = "date_presence"},
+       .utilisateur = "user",
+       .nomChose = "nom_complet",
+       .enMots = {{"", "nom_complet"}, {"le ", "date_presence:date"}},
+       .moment = "date_creation",
+       .aFaire = "L'apprenant a été pointé deux fois le même jour : reportez sur la présence gardée l'heure "
+                 "de la présence refusée, puis supprimez-la."},
   };
   return liste;
 }

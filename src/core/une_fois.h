@@ -33,6 +33,7 @@ inline constexpr char kMoisSalle[] = "mois_salle";
 inline constexpr char kPresenceSalle[] = "presence_salle";
 inline constexpr char kPresenceCoach[] = "presence_coach";
 inline constexpr char kNuitsChambre[] = "nuits_chambre";
+inline constexpr char kPresenceEcole[] = "presence_ecole";
 
 // Once per thing, or once per thing and each step of the range its row covers (a member's month, a
 // room's night): the row then holds every step, all or none.

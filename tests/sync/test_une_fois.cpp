@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "recus/historique_ventes_service.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/presence_ecole_service.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -54,6 +56,7 @@
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
 #include "sync/sync_stats_screen.h"
+#include "synchro_postes.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 #include "ui/avis.h"
 #include "ui/badge_conflits.h"
@@ -2007,6 +2010,58 @@ TEST_F(UneFois, UneEntreeDeMembreNeCompteQuUneFoisParJour) {
   posteB();
   EXPECT_EQ(pointerGamma(),
             QStringLiteral("a déjà pointé aujourd'hui sur un autre poste à 08:00 (Caissier 1)."));
+}
+
+// Pupil MAT1 marked on this device as the class screen marks it: what was done ("arrivee", "sortie",
+// "complet"), or the refusal.
+QString pointerEleve(const QString& sens = QStringLiteral("arrivee")) {
+  PresenceEcoleService s;
+  s.charger();
+  try {
+    return attendre(s._pointer(QStringLiteral("6A"), QStringLiteral("MAT1"), QStringLiteral("Kabeya Jean"),
+                               {}, {}, sens, QStringLiteral("enseignant"), horloge::maintenant().date()));
+  } catch (const ErreurMeruva& e) {
+    return e.message();
+  }
+}
+
+// A pupil's day is one row for the school. B, before its pull, is refused its arrival and writes
+// nothing; once pulled it marks the exit on A's row, which is no conflict. Offline both mark the next
+// day: the server keeps one row and lists the other.
+TEST_F(UneFois, LaJourneeDUnApprenantNEstPointeeQuUneFois) {
+  deuxPostes(QStringLiteral("ECOLE"));
+  horloge::fixer(QDateTime(QDate(2027, 1, 4), QTime(7, 30)));
+  EXPECT_EQ(pointerEleve(), QStringLiteral("arrivee"));
+  EXPECT_EQ(pointerEleve(), QStringLiteral("complet"));
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(pointerEleve(),
+            QStringLiteral("Présence du jour déjà enregistrée sur un autre poste à 07:30 (Caissier 1)."));
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM presences_ecole"), 0);
+  posteA();
+  envoyer();
+  posteB();
+  synchroniser();
+  EXPECT_EQ(pointerEleve(QStringLiteral("sortie")), QStringLiteral("sortie"));
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("presences_ecole"),
+                          QStringLiteral("json_extract(donnees, '$.date_presence') = '2027-01-04'")),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("0 conflits"));
+
+  horloge::fixer(QDateTime(QDate(2027, 1, 5), QTime(7, 30)));
+  horsLigne(true);
+  EXPECT_EQ(pointerEleve(), QStringLiteral("arrivee"));
+  posteA();
+  EXPECT_EQ(pointerEleve(QStringLiteral("sortie")), QStringLiteral("sortie"));
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("presences_ecole"),
+                          QStringLiteral("json_extract(donnees, '$.date_presence') = '2027-01-05'")),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Présence d'un apprenant à l'école · Kabeya Jean · 0"));
 }
 
 // Room 101 reserved twice for the night of 1 January. B, before its pull, is refused and

@@ -16,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/une_fois.h"
 #include "secteurs/ecole/presence_config.h"
 
 const QString PresenceEcoleService::kEndpoint = QStringLiteral("/meruva/mob/api_ecole_presence_mobile.php");
@@ -190,26 +191,50 @@ QCoro::Task<QString> PresenceEcoleService::_pointer(QString classe, QString matr
   }
 
   co_await DatabaseService::instance().database();
-  co_return marquerLocal(classe, matricule, nomComplet, optiona, section, sortie, source, d, t, motifSortie,
-                         precoce, now);
+  const QString iu = _genIu();
+  if (!lignesDuJour(matricule, d).isEmpty())
+    co_return marquerLocal(classe, matricule, nomComplet, optiona, section, sortie, source, d, t, motifSortie,
+                           precoce, now, iu);
+  // The pupil's first mark of the day makes the day's row, which the firm keeps one of: taken from the
+  // server before it is written.
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kPresenceEcole));
+  const uneFois::Demande demande{
+      uneFois::kPresenceEcole,
+      uneFois::choses(e, {{QStringLiteral("matricule"), matricule}, {QStringLiteral("date_presence"), d}}),
+      iu,
+      iu,
+      0,
+      {},
+      nomComplet};
+  const uneFois::Issue issue = co_await uneFois::prendre(demande);
+  uneFois::RenduSiEchec rendu(issue, demande);
+  const QString fait = marquerLocal(classe, matricule, nomComplet, optiona, section, sortie, source, d, t,
+                                    motifSortie, precoce, now, iu);
+  rendu.fait();
+  co_return fait;
+}
+
+Rows PresenceEcoleService::lignesDuJour(const QString& matricule, const QString& d) const {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM presences_ecole WHERE idm=? AND matricule=? AND date_presence=? AND "
+                     "status='0' ORDER BY id DESC LIMIT 1"),
+      {_ctx.idm, matricule, d});
 }
 
 QString PresenceEcoleService::marquerLocal(const QString& classe, const QString& matricule,
                                            const QString& nomComplet, const QString& optiona,
                                            const QString& section, bool sortie, const QString& source,
                                            const QString& d, const QString& t, const QString& motifSortie,
-                                           const QString& precoce, const QDateTime& now) const {
+                                           const QString& precoce, const QDateTime& now,
+                                           const QString& iu) const {
   DatabaseService& db = DatabaseService::instance();
-  const Rows existantes = db.rawQuery(
-      QStringLiteral("SELECT * FROM presences_ecole WHERE idm=? AND matricule=? AND date_presence=? AND "
-                     "status='0' ORDER BY id DESC LIMIT 1"),
-      {_ctx.idm, matricule, d});
+  const Rows existantes = lignesDuJour(matricule, d);
   if (existantes.isEmpty()) {
     Row v{{QStringLiteral("user"), _ctx.nom},
           {QStringLiteral("idm"), _ctx.idm},
           {QStringLiteral("id_suc"), _ctx.idSuc},
           {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("iu"), _genIu()},
+          {QStringLiteral("iu"), iu},
           {QStringLiteral("etat"), QStringLiteral("no")},
           {QStringLiteral("id_enligne"), 0},
           {QStringLiteral("date_creation"), now.toString(formatsDate::kMomentStocke)}};

@@ -88,7 +88,9 @@ class PresenceEcoleService {
   QString marquerLocal(const QString& classe, const QString& matricule, const QString& nomComplet,
                        const QString& optiona, const QString& section, bool sortie, const QString& source,
                        const QString& d, const QString& t, const QString& motifSortie, const QString& precoce,
-                       const QDateTime& now) const;
+                       const QDateTime& now, const QString& iu) const;
+  // The pupil's live row of that day, in every branch of the firm.
+  Rows lignesDuJour(const QString& matricule, const QString& d) const;
   Rows rosterLocal(const QString& classe, const QString& section, const QString& optiona,
                    const QString& d) const;
 
