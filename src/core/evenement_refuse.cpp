@@ -2,6 +2,7 @@
 
 #include "core/colonnes_tables.h"
 #include "core/executor.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 #include "core/une_fois.h"
 
@@ -22,12 +23,26 @@ QString colonneEtat(const QString& table) {
 }  // namespace
 
 const QStringList& tables() {
-  static const QStringList t{QStringLiteral("sieges_engins"), QStringLiteral("passagers"),
-                             QStringLiteral("ventes"), QStringLiteral("operations_epargne_carte")};
+  static const QStringList t{QStringLiteral("sieges_engins"),
+                             QStringLiteral("passagers"),
+                             QStringLiteral("ventes"),
+                             QStringLiteral("operations_epargne_carte"),
+                             QStringLiteral("prestation_abonnes"),
+                             QStringLiteral("parking_tickets"),
+                             QStringLiteral("parking_encaissements"),
+                             QStringLiteral("hotel_factures"),
+                             QStringLiteral("hotel_paiements"),
+                             QStringLiteral("hotel_loyers"),
+                             QStringLiteral("hotel_garanties"),
+                             QStringLiteral("paiementloyer"),
+                             QStringLiteral("journaliers"),
+                             QStringLiteral("clients")};
   return t;
 }
 
 int marquer(Executor& ex, const QStringList& cles) {
+  // The push's mark on rows the server refused, whichever module wrote them.
+  const proprietaires::Portee portee(proprietaires::Proprietaire::reception);
   int n = 0;
   for (const QString& table : tables()) {
     const std::optional<QSet<QString>> cols = ColonnesTables::colonnesDe(ex, table);

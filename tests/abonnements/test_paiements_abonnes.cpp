@@ -203,11 +203,13 @@ TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
                 {"id_suc", "'S1'"},
                 {"mode_paiement", "'Airtel Money'"},
                 {"devise", "'USD'"},
-                {"nature", "'Service'"}});
-  // L1 settled, L2 paid 2.5 of 20.
+                {"nature", "'Service'"},
+                {"cle_evenement", facture}});
+  // L1 settled, L2 paid 2.5 of 20: only the settled line is a row of the payment's event.
   auto l1 = avant[0], l2 = avant[1];
   l1.insert("status_paie", "'paid'");
   l1.insert("montant_reduit", "0.0");
+  l1.insert("cle_evenement", facture);
   l2.insert("montant", "17.5");
   l2.insert("montant_reduit", "2.5");
   for (auto* l : {&l1, &l2}) {

@@ -230,8 +230,16 @@ class EcritureVenteHotel : public HotelNotices {
                                                    "", "2025-03"));
                   },
                   [iuLoyer] {
-                    return QList{ligneHotel("Loyer 2025-03 - Amani", *iuLoyer, "Amani", "0990001", "Cash",
-                                            "USD", "300.0", "PAIEMENT LOYER")};
+                    Rangee l = ligneHotel("Loyer 2025-03 - Amani", *iuLoyer, "Amani", "0990001", "Cash",
+                                          "USD", "300.0", "PAIEMENT LOYER");
+                    // The month it opened is its event: the line falls with it.
+                    l.insert("cle_evenement",
+                             texte(base()
+                                       .rawQuery("SELECT iu FROM hotel_loyers WHERE periode = '2025-03'")
+                                       .value(0)
+                                       .value("iu")
+                                       .toString()));
+                    return QList{l};
                   },
                   {{"hotel_loyers", 1}},
                   "INSERT ON ventes"};
@@ -262,12 +270,13 @@ TEST_F(EcritureVenteHotel, ChaquePaiementLaLigneColonneParColonneEtRienDAutre) {
   for (const Paiement& p : paiements()) {
     SCOPED_TRACE(p.nom);
     p.preparer();
-    const QList<Rangee> attendues = p.lignes();
     notices.clear();
     const lignesStockees::Image avant = lignesStockees::image();
     HotelService s;
     p.faire(s);
     const auto ecrits = lignesStockees::ecrits(avant, lignesStockees::image());
+    // Read after the write: a line may name the row its payment opened.
+    const QList<Rangee> attendues = p.lignes();
 
     const QList<Rangee> lignes = ecrits.value("ventes");
     ASSERT_EQ(lignes.size(), attendues.size());

@@ -843,8 +843,9 @@ TEST_F(UneFois, UnePrestationNEstEncaisseeQuUneFois) {
   EXPECT_EQ(seulConflit(), QStringLiteral("Paiement d'une prestation d'abonné · Mwamba Ruth · 500"));
 }
 
-// The payment that lost the race, cancelled on its device, gives nothing back on the server: the line
-// stays held by the winner's payment. The winner's own cancellation does give it back.
+// The payment that lost the race, refused whole at its push and cancelled on its device all the same,
+// gives nothing back on the server: the line stays held by the winner's payment. The winner's own
+// cancellation does give it back.
 TEST_F(UneFois, UnPaiementPerduPuisAnnuleLaissePayeeLaPrestationDuGagnant) {
   deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
   abonneAvecPrestations({7});
@@ -867,8 +868,11 @@ TEST_F(UneFois, UnPaiementPerduPuisAnnuleLaissePayeeLaPrestationDuGagnant) {
   const auto annulerSur = [&](bool surA) {
     surA ? posteA() : posteB();
     const Row vente =
-        db().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE nature = 'Service' AND status = '0'"))
+        db().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE nature = 'Service' AND iu = ?"),
+                      {surA ? paiementA : paiementB})
             .value(0);
+    EXPECT_EQ(vente.value(QStringLiteral("status")).toString(),
+              surA == aPerdu ? QString::fromLatin1(evenementRefuse::kStatut) : QStringLiteral("0"));
     attendre(paiementsAbonnes::supprimer(paiementsAbonnes::Contexte::lire(), vente));
     envoyer();
   };
@@ -2330,6 +2334,228 @@ TEST_F(UneFois, UneLigneArriveeApresLeRefusDeSonEvenementEstRefuseeAvecLui) {
   EXPECT_TRUE(pousser("sync_ventes", billet("ZEVA"), 4).isEmpty());
   EXPECT_EQ(seulConflit(), QStringLiteral("Siège d'une course · A1 · 3000"));
 }
+
+// A once-only event whose money is written beside its own row: offline on A, then on B a minute later,
+// each before its pull. The server keeps A's occurrence; once both have synchronised, each device
+// counts A's money only, B's rows of the event stay readable, marked refused and no longer sent, and
+// the conflict names the money to give back.
+struct EvenementEntier {
+  enum class Sorte {
+    prestation,
+    sortieParking,
+    factureHotel,
+    moisLoyer,
+    loyerBien,
+    locationBien,
+    recompense
+  };
+  const char* nom;
+  Sorte sorte;
+  const char* secteur;
+  const char* compte;    // SQL of one text: the event's live rows on a device
+  const char* attendu;   // what it holds once A's occurrence alone stands
+  QStringList refusees;  // B's tables whose rows of the event are marked refused
+  const char* conflit;   // as seulConflit() shows it
+};
+
+void PrintTo(const EvenementEntier& cas, std::ostream* os) { *os << cas.nom; }
+
+class EvenementRefuseEntier : public UneFois, public ::testing::WithParamInterface<EvenementEntier> {
+ protected:
+  // The event's things on both devices; device A open.
+  void preparer() {
+    switch (GetParam().sorte) {
+      case EvenementEntier::Sorte::prestation:
+        abonneAvecPrestations({7});
+        return;
+      case EvenementEntier::Sorte::sortieParking: {
+        ParkingService s;
+        attendre(s.creerEntree(QStringLiteral("USD"), QString(), QString(), QStringLiteral("AB123"),
+                               QStringLiteral("1"), 0, QStringLiteral("Voiture")));
+        break;
+      }
+      case EvenementEntier::Sorte::factureHotel:
+        deuxFacturesHotel();
+        return;
+      case EvenementEntier::Sorte::moisLoyer:
+        attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+        break;
+      case EvenementEntier::Sorte::loyerBien:
+      case EvenementEntier::Sorte::locationBien:
+        for (const bool surA : {false, true}) {
+          surA ? posteA() : posteB();
+          db().insert(QStringLiteral("biens"), {{"nom", "Villa"},
+                                                {"iu", "BV1"},
+                                                {"frequence", "Mois"},
+                                                {"prix", 300.0},
+                                                {"devise", "USD"},
+                                                {"client", "Kabila"},
+                                                {"idm", _idm},
+                                                {"id_suc", _idSuc},
+                                                {"status", "0"},
+                                                {"etat", "ok"}});
+        }
+        return;
+      case EvenementEntier::Sorte::recompense:
+        return;
+    }
+    synchroniser();
+    posteB();
+    synchroniser();
+    posteA();
+  }
+  // The event on the device in use: the refusal, empty when written.
+  QString faire() {
+    switch (GetParam().sorte) {
+      case EvenementEntier::Sorte::prestation:
+        return payerPrestation(7);
+      case EvenementEntier::Sorte::sortieParking: {
+        const Row t =
+            db().rawQuery(QStringLiteral("SELECT * FROM parking_tickets WHERE plaque = 'AB123'")).value(0);
+        ParkingService::SortieEnLigne x;
+        x.minutes = 60;
+        x.modePaiement = QStringLiteral("Cash");
+        x.heureSortie = horloge::maintenant().toString(formatsDate::kMomentStocke);
+        x.libelle = QStringLiteral("Stationnement AB123");
+        x.plaque = QStringLiteral("AB123");
+        x.codeTicket = t.value(QStringLiteral("code_ticket")).toString();
+        x.devise = QStringLiteral("USD");
+        x.ticketId = t.value(QStringLiteral("id")).toLongLong();
+        x.montant = 2;
+        ParkingService s;
+        return refus(s.sortieLocale(x, t.value(QStringLiteral("iu")).toString()));
+      }
+      case EvenementEntier::Sorte::factureHotel:
+        return refus(encaisserFacture(
+            db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HF1'")).value(0)));
+      case EvenementEntier::Sorte::moisLoyer:
+        return refus(verserLoyer(QStringLiteral("2025-07"), 30));
+      case EvenementEntier::Sorte::loyerBien:
+        try {
+          const Row bien = db().rawQuery(QStringLiteral("SELECT * FROM biens WHERE iu = 'BV1'")).value(0);
+          attendre(BiensService(ContexteBiens::lire()).payerLoyer(bien, "Avril", "2026", "300"));
+        } catch (const ErreurMeruva& e) {
+          return e.message();
+        }
+        return {};
+      case EvenementEntier::Sorte::locationBien:
+        try {
+          // A month's rental paid in part: its money is a day-book line.
+          SaisieLocation s;
+          s.client = QStringLiteral("Kabila");
+          s.tel = QStringLiteral("0990000000");
+          s.nombre = QStringLiteral("1");
+          s.dateDebut = QDate(2026, 4, 1);
+          s.montant = QStringLiteral("100");
+          const Row bien = db().rawQuery(QStringLiteral("SELECT * FROM biens WHERE iu = 'BV1'")).value(0);
+          attendre(BiensService(ContexteBiens::lire()).louer(bien, s));
+        } catch (const ErreurMeruva& e) {
+          return e.message();
+        }
+        return {};
+      case EvenementEntier::Sorte::recompense:
+        return vendreSavon(QStringLiteral("Kalala"));
+    }
+    return QStringLiteral("sorte inconnue");
+  }
+};
+
+TEST_P(EvenementRefuseEntier, LePerdantEstRefuseEntierSurChaquePoste) {
+  const EvenementEntier& cas = GetParam();
+  if (cas.sorte == EvenementEntier::Sorte::recompense)
+    boutiqueRecompense({QStringLiteral("Kalala")});
+  else
+    deuxPostes(QString::fromUtf8(cas.secteur));
+  preparer();
+  horsLigne(true);
+  EXPECT_EQ(faire(), QString());
+  posteB();
+  horloge::avancer(60000);
+  EXPECT_EQ(faire(), QString());
+  horsLigne(false);
+
+  posteA();
+  synchroniser();
+  posteB();
+  synchroniser();
+  posteA();
+  synchroniser();
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    SCOPED_TRACE(surA ? "A" : "B");
+    EXPECT_EQ(db().rawQuery(QString::fromUtf8(cas.compte)).value(0).first().toString(),
+              QString::fromUtf8(cas.attendu));
+  }
+  // B's own rows of the event are still there to read, marked, and no longer sent.
+  posteB();
+  for (const QString& table : cas.refusees) {
+    const Rows r = db().rawQuery(QStringLiteral("SELECT etat FROM %1 WHERE %2 IS NOT NULL AND status = ?")
+                                     .arg(table, QLatin1String(evenementRefuse::kColonne)),
+                                 {QString::fromLatin1(evenementRefuse::kStatut)});
+    EXPECT_FALSE(r.isEmpty()) << table.toStdString();
+    for (const Row& l : r)
+      EXPECT_NE(l.value(QStringLiteral("etat")).toString(), QStringLiteral("no")) << table.toStdString();
+  }
+  EXPECT_EQ(seulConflit(), QString::fromUtf8(cas.conflit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UneFois, EvenementRefuseEntier,
+    ::testing::Values(
+        EvenementEntier{"Prestation",
+                        EvenementEntier::Sorte::prestation,
+                        "SERVICE ABONNEMENT",
+                        "SELECT COUNT(*) FROM ventes WHERE status = '0'",
+                        "1",
+                        {"ventes"},
+                        "Paiement d'une prestation d'abonné · Mwamba Ruth · 700"},
+        EvenementEntier{"SortieParking",
+                        EvenementEntier::Sorte::sortieParking,
+                        "PARKING",
+                        "SELECT COUNT(*) FROM parking_encaissements WHERE status = '0'",
+                        "1",
+                        {"parking_encaissements"},
+                        "Sortie d'un ticket de parking · AB123 · 200"},
+        EvenementEntier{"FactureHotel",
+                        EvenementEntier::Sorte::factureHotel,
+                        "HOTEL",
+                        "SELECT COUNT(*) FROM hotel_paiements WHERE status = '0'",
+                        "1",
+                        {"hotel_paiements"},
+                        "Règlement d'une facture d'hôtel · Dupont · 9000"},
+        EvenementEntier{"MoisLoyer",
+                        EvenementEntier::Sorte::moisLoyer,
+                        "HOTEL",
+                        "SELECT (SELECT COUNT(*) FROM hotel_loyers WHERE status = '0') || ' · ' || "
+                        "(SELECT COUNT(*) FROM ventes WHERE status = '0')",
+                        "1 · 1",
+                        {"hotel_loyers", "ventes"},
+                        "Loyer d'un mois · 2025-07 · 3000"},
+        EvenementEntier{"LoyerBien",
+                        EvenementEntier::Sorte::loyerBien,
+                        "LOCATION DES BIENS",
+                        "SELECT (SELECT COUNT(*) FROM paiementloyer WHERE status = '0') || ' · ' || "
+                        "(SELECT COUNT(*) FROM ventes WHERE status = '0')",
+                        "1 · 1",
+                        {"paiementloyer", "ventes"},
+                        "Loyer d'un bien · Kabila · 30000"},
+        EvenementEntier{"LocationBien",
+                        EvenementEntier::Sorte::locationBien,
+                        "LOCATION DES BIENS",
+                        "SELECT (SELECT COUNT(*) FROM paiementloyer WHERE status = '0') || ' · ' || "
+                        "(SELECT COUNT(*) FROM journaliers WHERE status = '0') || ' · ' || "
+                        "(SELECT COUNT(*) FROM clients WHERE iutable = 'BV1' AND status = '0')",
+                        "1 · 1 · 1",
+                        {"paiementloyer", "journaliers", "clients"},
+                        "Loyer d'un bien · Kabila · 10000"},
+        EvenementEntier{"Recompense",
+                        EvenementEntier::Sorte::recompense,
+                        "VENTE EN GROS ET DETAIL",
+                        "SELECT COUNT(*) FROM ventes WHERE recompense <> '' AND status = '0'",
+                        "1",
+                        {"ventes"},
+                        "Récompense de fidélité · Kalala · 50000"}),
+    [](const ::testing::TestParamInfo<EvenementEntier>& i) { return std::string(i.param.nom); });
 
 // Device A works all-online, B normally, on one firm's hotel. What A's routes write (a stay, an invoice
 // settled) B holds after one reception; what B pushes (its own settlement and stay) A's online lists

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -99,6 +100,8 @@ void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part&
   l.article.nature = QStringLiteral("Service");
   l.article.unite = QStringLiteral("detail");
   l.facture = l.cle = p.facture;
+  // The payment is one event: its sale falls with the lines it settled should another device win one.
+  l.article.propres.insert(QLatin1String(evenementRefuse::kColonne), p.facture);
   l.quand = quand;
   l.ecrire(ex);
 }
@@ -120,6 +123,7 @@ QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abo
         if (a.full) {
           maj.insert(QStringLiteral("status_paie"), QStringLiteral("paid"));
           maj.insert(QStringLiteral("montant_reduit"), 0);
+          maj.insert(QLatin1String(evenementRefuse::kColonne), p.facture);
         } else {
           maj.insert(QStringLiteral("montant"), a.newMontant);
           maj.insert(QStringLiteral("montant_reduit"), a.paid);
@@ -154,6 +158,8 @@ void rendreParts(Executor& ex, const Rows& parts, const QString& paiement, QStri
     if (part.value(QStringLiteral("solde")).toInt() == 1) {
       maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
       maj.insert(QStringLiteral("iu_vente"), paiement);
+      // Unpaid again, the line is no row of the payment's event.
+      maj.insert(QLatin1String(evenementRefuse::kColonne), QVariant());
     } else {
       maj.insert(QStringLiteral("montant"),
                  double(montants::centimes(
@@ -201,6 +207,7 @@ QStringList annulerPaiement(const Contexte& c, const Row& vente) {
       if (enTexte::champ(l, "status_paie") == QLatin1String("paid")) {
         maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
         maj.insert(QStringLiteral("iu_vente"), iu);
+        maj.insert(QLatin1String(evenementRefuse::kColonne), QVariant());
       } else if (montants::centimes(reduit) > 0) {
         maj.insert(QStringLiteral("montant"), double(montants::centimes(lecteurNombre::champ(l, "montant")) +
                                                      montants::centimes(reduit)) /

@@ -10,6 +10,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/libelles_codes.h"
@@ -485,6 +486,8 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
                               {QStringLiteral("note"), note}},
                              _idm, _idSuc, maintenant);
   Bordereau::poser(ligne, numBordereau);
+  // The settling instalment is the settlement's event: another device's settlement refuses it whole.
+  if (toutPaye) ligne.insert(QLatin1String(evenementRefuse::kColonne), iu);
   const QString idm = _idm;
   // The instalment and the invoice it settles go together or not at all.
   DatabaseService::instance().transaction([&](Executor& ex) {
@@ -500,7 +503,10 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
             {QStringLiteral("solde"), solde},
             {QStringLiteral("statut"), statut},
             {QStringLiteral("etat"), QStringLiteral("no")}};
-    if (toutPaye) maj.insert(QStringLiteral("iu_reglement"), iu);
+    if (toutPaye) {
+      maj.insert(QStringLiteral("iu_reglement"), iu);
+      maj.insert(QLatin1String(evenementRefuse::kColonne), iu);
+    }
     ex.update(tablesHotel::kFactures, DatabaseService::filtrerColonnes(ex, tablesHotel::kFactures, maj),
               QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
   });
@@ -567,6 +573,7 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
       }
     }
     QString dernierPaiement;
+    const qsizetype premierPaiement = r.paiements.size();
     for (auto& [d, disponible] : r.encaisseRestant) {
       const double m = std::min(disponible, ouvert(d));
       if (!monnaie::positif(m)) continue;
@@ -596,7 +603,13 @@ HotelService::ReglementDepartHotel HotelService::reglementDepart(const FacturesS
     maj.insert(QStringLiteral("solde"), ouvert(df));
     maj.insert(QStringLiteral("statut"), toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel"));
     // The instalment that settled it names the settlement, as the invoices screen's does.
-    if (toutPaye && !dernierPaiement.isEmpty()) maj.insert(QStringLiteral("iu_reglement"), dernierPaiement);
+    if (toutPaye && !dernierPaiement.isEmpty()) {
+      maj.insert(QStringLiteral("iu_reglement"), dernierPaiement);
+      // Its instalments of this check-out, in every currency, fall with it.
+      maj.insert(QLatin1String(evenementRefuse::kColonne), dernierPaiement);
+      for (qsizetype i = premierPaiement; i < r.paiements.size(); ++i)
+        r.paiements[i].insert(QLatin1String(evenementRefuse::kColonne), dernierPaiement);
+    }
     r.factures << maj;
   }
   return r;

@@ -9,6 +9,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/monnaie.h"
@@ -350,6 +351,7 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
     } else {
       l.insert(QStringLiteral("iu"), nouvelIu);
       l.insert(QStringLiteral("paiements_json"), QStringLiteral("[]"));
+      l.insert(QLatin1String(evenementRefuse::kColonne), nouvelIu);
       ex.insert(tablesHotel::kLoyers, l);
       ouvert = true;
     }
@@ -440,6 +442,10 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
     const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, iuLocataire, idLoc, periode});
     const Row ancien = mois.isEmpty() ? Row() : mois.first();
+    // Opening the month is the once-only event: its rows fall together should another device have
+    // opened it first. A later instalment on an open month is no part of it.
+    const QString cle = mois.isEmpty() ? nouvelIu : QString();
+    if (vente) vente->cleEvenement = cle;
     hotelServiceLocataires::verifierTranche(recu, du, lecteurNombre::champ(ancien, "montant_paye"), devise);
     QVariantList historique =
         hotelServiceLocataires::historique(ancien.value(QStringLiteral("paiements_json")));
@@ -473,14 +479,16 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
       l.insert(QStringLiteral("iu"), nouvelIu);
       l.insert(QStringLiteral("id_enligne"), 0);
       l.insert(QStringLiteral("date_creation"), maintenant);
+      l.insert(QLatin1String(evenementRefuse::kColonne), cle);
       ex.insert(tablesHotel::kLoyers, l);
       ouvert = true;
     }
-    if (monnaie::positif(deduit))
-      ex.insert(
-          tablesHotel::kGaranties,
-          _ligneMouvement(idLoc, iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit),
-          Conflit::Replace);
+    if (monnaie::positif(deduit)) {
+      Row deduction =
+          _ligneMouvement(idLoc, iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
+      if (!cle.isEmpty()) deduction.insert(QLatin1String(evenementRefuse::kColonne), cle);
+      ex.insert(tablesHotel::kGaranties, deduction, Conflit::Replace);
+    }
     if (vente) vente->ecrire(ex);
     resultat = {{QStringLiteral("montant_paye"), paye},
                 {QStringLiteral("statut"), statut},

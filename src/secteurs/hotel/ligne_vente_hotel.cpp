@@ -1,5 +1,6 @@
 #include "secteurs/hotel/ligne_vente_hotel.h"
 
+#include "core/evenement_refuse.h"
 #include "core/executor.h"
 #include "vente/ecriture_vente.h"
 
@@ -32,6 +33,8 @@ ecritureVente::LigneDirecte directe(const Paiement& p) {
   l.facture = p.reference;
   l.cle = p.iu;
   l.quand = p.quand;
+  if (!p.cleEvenement.isEmpty())
+    l.article.propres.insert(QLatin1String(evenementRefuse::kColonne), p.cleEvenement);
   return l;
 }
 

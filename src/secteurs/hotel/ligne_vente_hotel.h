@@ -33,6 +33,8 @@ struct Paiement {
   QString email;
   QString idm;
   QString idSuc;
+  // The once-only event it is the money of (a rent month opened), if any: it falls with it.
+  QString cleEvenement;
 
   // The line as it is written, and as it is posted online.
   Row ligne() const;

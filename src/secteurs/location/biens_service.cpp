@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -241,6 +242,9 @@ void ecrireLocation(Executor& tx, const ContexteBiens& c, const Row& bien, const
   if (!l.loyers.isEmpty()) exigerMoisLibre(tx, c, enTexte::champ(bien, "iu"), moisDesLignes(l.loyers));
   const Moment m = moment(tx);
   l.res.facture = m.facture;
+  // A rental by the month is one event with its months: should another device have taken one of them
+  // first, the rental, its months and its money fall together.
+  const QVariant cle = l.loyers.isEmpty() ? QVariant() : QVariant(m.iu);
   ecrire(tx, QStringLiteral("clients"),
          {{QStringLiteral("client"), s.client},
           {QStringLiteral("tel"), s.tel},
@@ -270,7 +274,8 @@ void ecrireLocation(Executor& tx, const ContexteBiens& c, const Row& bien, const
           // The table's defaults would print "inconnu" on the receipt and leave the amounts
           // without their currency.
           {QStringLiteral("description"), QString()},
-          {QStringLiteral("devise"), l.devise}});
+          {QStringLiteral("devise"), l.devise},
+          {QLatin1String(evenementRefuse::kColonne), cle}});
   if (!l.res.complete) {
     tx.update(QStringLiteral("biens"),
               {{QStringLiteral("client"), s.client},
@@ -292,7 +297,8 @@ void ecrireLocation(Executor& tx, const ContexteBiens& c, const Row& bien, const
             {QStringLiteral("iduser"), c.email},
             {QStringLiteral("user"), c.nom},
             {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-            {QStringLiteral("id_suc"), c.idSuc}});
+            {QStringLiteral("id_suc"), c.idSuc},
+            {QLatin1String(evenementRefuse::kColonne), cle}});
   } else {
     ecrire(tx, QStringLiteral("ventes"),
            {{QStringLiteral("client"), s.client},
@@ -320,13 +326,15 @@ void ecrireLocation(Executor& tx, const ContexteBiens& c, const Row& bien, const
             {QStringLiteral("id_user"), c.email},
             {QStringLiteral("devise"), l.devise},
             {QStringLiteral("iu"), m.iu},
-            {QStringLiteral("nature"), QStringLiteral("BIEN")}});
+            {QStringLiteral("nature"), QStringLiteral("BIEN")},
+            {QLatin1String(evenementRefuse::kColonne), cle}});
   }
   // Under the rental's invoice: the receipt prints its first month, and deleting the invoice in the
   // sales history frees its months as it frees a rent payment's.
   for (Row r : l.loyers) {
     r.insert(QStringLiteral("facture"), m.facture);
     r.insert(QStringLiteral("date_operation"), m.jour);
+    r.insert(QLatin1String(evenementRefuse::kColonne), cle);
     ecrire(tx, QStringLiteral("paiementloyer"), r);
   }
   tx.update(QStringLiteral("biens"),
@@ -736,7 +744,9 @@ QCoro::Task<QString> BiensService::payerLoyer(Row bien, QString moisNom, QString
             {QStringLiteral("idbien"), iuBien},
             {QStringLiteral("id_user"), c.email},
             {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
-            {QStringLiteral("iu"), iu}};
+            {QStringLiteral("iu"), iu},
+            // The month's payment and its sale fall together should another device have paid it.
+            {QLatin1String(evenementRefuse::kColonne), iu}};
   const QList<MoisLoyer> voulus = moisRegles(enTexte::champ(bien, "frequence"), {moisNom, annee});
   // A month this device already holds is refused without asking the server.
   biensService::exigerMoisLibre(*co_await DatabaseService::instance().database(), c, iuBien, voulus);
@@ -772,6 +782,7 @@ QCoro::Task<QString> BiensService::payerLoyer(Row bien, QString moisNom, QString
     v.insert(QStringLiteral("tot_pv"), recu);
     v.insert(QStringLiteral("tva"), tva);
     v.insert(QStringLiteral("tel_client"), QStringLiteral(" "));
+    v.insert(QLatin1String(evenementRefuse::kColonne), iu);
     biensService::ecrire(tx, QStringLiteral("ventes"), v);
     loyer.insert(QStringLiteral("facture"), m.facture);
     loyer.insert(QStringLiteral("date_operation"), m.jour);

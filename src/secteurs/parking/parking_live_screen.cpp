@@ -737,7 +737,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   try {
     if (libre) {
       co_await _service.cloturerSortie(minutes, modeLibre, id, forfaitPaye ? paye : 0, maintenant, du);
-    } else if (_service.online()) {
+    } else {
       ParkingService::SortieEnLigne s;
       s.minutes = minutes;
       s.modePaiement = mode;
@@ -749,27 +749,10 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
       s.ticketId = id;
       s.montant = montant;
       s.du = du;
-      co_await _service.sortieEnLigne(s);
-    } else {
-      // Another device may be letting the same vehicle out: the server gives the exit to one of them.
-      const uneFois::Demande sortie{uneFois::kSortieTicketParking,
-                                    QStringList{enTexte::champ(ticket, "iu")},
-                                    maintenant,
-                                    enTexte::champ(ticket, "iu"),
-                                    montant,
-                                    devise,
-                                    plaque};
-      uneFois::Issue issue = uneFois::Issue::SansReponse;
-      if (!sortie.choses.first().isEmpty()) issue = co_await uneFois::prendre(sortie);
-      uneFois::RenduSiEchec rendu(issue, sortie);
-      co_await DatabaseService::instance().database();
-      // The closed ticket and its takings stand or fall together.
-      DatabaseService::instance().transaction([&](Executor& tx) {
-        _service.cloturerSortie(tx, minutes, mode, id, montant, maintenant, du);
-        _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("ticket"), montant, code,
-                                         devise, QString::number(id));
-      });
-      rendu.fait();
+      if (_service.online())
+        co_await _service.sortieEnLigne(s);
+      else
+        co_await _service.sortieLocale(s, enTexte::champ(ticket, "iu"));
     }
   } catch (const std::exception& e) {
     if (d) {
@@ -911,13 +894,15 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
       co_await DatabaseService::instance().database();
       DatabaseService::instance().transaction([&](Executor& tx) {
         const std::optional<Row> t = _service.ticketEnCoursDe(tx, plaque);
-        _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("penalite"), montant,
-                                         t ? enTexte::lisible(*t, "code_ticket") : QString(), QString(),
-                                         t ? enTexte::lisible(*t, "id") : QString());
+        const QString encaissement =
+            _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("penalite"), montant,
+                                             t ? enTexte::lisible(*t, "code_ticket") : QString(), QString(),
+                                             t ? enTexte::lisible(*t, "id") : QString());
         if (t)
           _service.cloturerSortie(
               tx, ParkingService::dureeMinutes(enTexte::lisible(*t, "heure_entree"), maintenant), mode,
-              lecteurNombre::entierTronque(t->value(QStringLiteral("id"))).value_or(0), montant);
+              lecteurNombre::entierTronque(t->value(QStringLiteral("id"))).value_or(0), montant, {}, {},
+              encaissement);
       });
     }
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -404,16 +405,19 @@ QCoro::Task<> ParkingService::enregistrerEncaissement(QString libelle, QString m
   DatabaseService::instance().insert(QStringLiteral("parking_encaissements"), row, Conflit::Replace);
 }
 
-void ParkingService::enregistrerEncaissement(Executor& tx, const QString& libelle,
-                                             const QString& modePaiement, const QString& plaque,
-                                             const QString& typeOperation, double montant,
-                                             const QString& codeTicket, const QString& deviseEnc,
-                                             const QString& ticketId) {
+QString ParkingService::enregistrerEncaissement(Executor& tx, const QString& libelle,
+                                                const QString& modePaiement, const QString& plaque,
+                                                const QString& typeOperation, double montant,
+                                                const QString& codeTicket, const QString& deviseEnc,
+                                                const QString& ticketId) {
   _ensure();
   const QString table = QStringLiteral("parking_encaissements");
-  const Row row =
+  Row row =
       _encaissement(libelle, modePaiement, plaque, typeOperation, montant, codeTicket, deviseEnc, ticketId);
+  const QString iu = row.value(QStringLiteral("iu")).toString();
+  row.insert(QLatin1String(evenementRefuse::kColonne), iu);
   tx.insert(table, DatabaseService::filtrerColonnes(tx, table, row), Conflit::Replace);
+  return iu;
 }
 
 // ---- dashboard ----------------------------------------------------------------------------------
@@ -611,12 +615,16 @@ Row ParkingService::_sortie(int minutes, const QString& modePaiement, double mon
 }
 
 void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId,
-                                    double montant, const QString& heureSortie, std::optional<double> du) {
+                                    double montant, const QString& heureSortie, std::optional<double> du,
+                                    const QString& cleEvenement) {
   _ensure();
   const proprietaires::Portee portee(proprietaires::Proprietaire::parking);
   Row valeurs = _sortie(minutes, modePaiement, montant, heureSortie, du);
   // Inside a transaction nothing marks the row: its sync flag is set here.
   valeurs.insert(QStringLiteral("etat_sync"), QStringLiteral("no"));
+  // Another device's exit of the ticket refuses this one's takings with it.
+  valeurs.insert(QLatin1String(evenementRefuse::kColonne),
+                 cleEvenement.isEmpty() ? QVariant() : QVariant(cleEvenement));
   const QString table = QStringLiteral("parking_tickets");
   // Read inside the exit's write: the ticket may have been cashed since its sheet opened.
   const Rows t = tx.rawQuery(QStringLiteral("SELECT etat FROM parking_tickets WHERE id = ?"), {ticketId});
@@ -644,6 +652,29 @@ QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
   a.etapes = {ticket, encaissement};
   a.delaiMs = kDelaiMs;
   co_await operationUnique::envoyer(std::move(a));
+}
+
+QCoro::Task<> ParkingService::sortieLocale(SortieEnLigne s, QString iuTicket) {
+  _ensure();
+  // Another device may be letting the same vehicle out: the server gives the exit to one of them.
+  const uneFois::Demande sortie{uneFois::kSortieTicketParking,
+                                QStringList{iuTicket},
+                                s.heureSortie,
+                                iuTicket,
+                                s.montant,
+                                s.devise,
+                                s.plaque};
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  if (!iuTicket.isEmpty()) issue = co_await uneFois::prendre(sortie);
+  uneFois::RenduSiEchec rendu(issue, sortie);
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    const QString encaissement =
+        enregistrerEncaissement(tx, s.libelle, s.modePaiement, s.plaque, s.type, s.montant, s.codeTicket,
+                                s.devise, QString::number(s.ticketId));
+    cloturerSortie(tx, s.minutes, s.modePaiement, s.ticketId, s.montant, s.heureSortie, s.du, encaissement);
+  });
+  rendu.fait();
 }
 
 QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, qint64 ticketId,

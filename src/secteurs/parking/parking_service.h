@@ -71,11 +71,12 @@ class ParkingService {
   QCoro::Task<> enregistrerEncaissement(QString libelle, QString modePaiement, QString plaque,
                                         QString typeOperation, double montant, QString codeTicket = {},
                                         QString deviseEnc = {}, QString ticketId = {});
-  // The same row written in the caller's transaction (local path only).
-  void enregistrerEncaissement(Executor& tx, const QString& libelle, const QString& modePaiement,
-                               const QString& plaque, const QString& typeOperation, double montant,
-                               const QString& codeTicket = {}, const QString& deviseEnc = {},
-                               const QString& ticketId = {});
+  // The same row written in the caller's transaction (local path only). Its key is the key of the
+  // event it is the money of: an exit closing its ticket names it (`cloturerSortie`).
+  QString enregistrerEncaissement(Executor& tx, const QString& libelle, const QString& modePaiement,
+                                  const QString& plaque, const QString& typeOperation, double montant,
+                                  const QString& codeTicket = {}, const QString& deviseEnc = {},
+                                  const QString& ticketId = {});
 
   // ---- dashboard (always the device's branch)
   QCoro::Task<Row> statsDashboard();
@@ -101,10 +102,15 @@ class ParkingService {
     QString type = QStringLiteral("ticket");  // of the takings: "ticket", or "penalite" for a lost ticket
   };
   QCoro::Task<> sortieEnLigne(SortieEnLigne s);
+  // The same exit written on this device, once the server (when it answers) gave it the ticket
+  // `iuTicket`: one event whose rows carry its key, refused together should another device win it.
+  QCoro::Task<> sortieLocale(SortieEnLigne s, QString iuTicket);
   QCoro::Task<> cloturerSortie(int minutes, QString modePaiement, qint64 ticketId, double montant,
                                QString heureSortie = {}, std::optional<double> du = {});
+  // `cleEvenement`: the takings the exit was paid with, whose row falls with the ticket's.
   void cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId, double montant,
-                      const QString& heureSortie = {}, std::optional<double> du = {});
+                      const QString& heureSortie = {}, std::optional<double> du = {},
+                      const QString& cleEvenement = {});
   QCoro::Task<Rows> getTicketsEnCours(QString idSuc);
   // The firm's open ticket of a plate (compared trimmed, in upper case), if any.
   QCoro::Task<std::optional<Row>> ticketEnCoursDe(QString plaque);

@@ -35,10 +35,12 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
     co_await DatabaseService::instance().database();
     // The closed ticket and its takings stand or fall together: a retry finds neither half done.
     DatabaseService::instance().transaction([&](Executor& tx) {
+      const QString encaissement =
+          service.enregistrerEncaissement(tx, libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
+                                          s.codeTicket, deviseEnc, ticketId);
       if (s.ticketId)
-        service.cloturerSortie(tx, s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie, s.du);
-      service.enregistrerEncaissement(tx, libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
-                                      s.codeTicket, deviseEnc, ticketId);
+        service.cloturerSortie(tx, s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie, s.du,
+                               encaissement);
     });
   }
   try {
