@@ -6,11 +6,15 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/executor.h"
+#include "core/formats_date.h"
+#include "core/horloge.h"
 #include "core/plafonds.h"
+#include "core/serveur_client.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
 #include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -69,23 +73,20 @@ void inscrireVenteEssai(ConnexionSqlite& b, const QJsonObject& donnees) {
               vals);
 }
 
-// A line written already paid (the discount of a cash sale, a consultation) is a sale line of the firm's
-// online history at once, where deleting it is done.
-void inscrireHistoriqueEssai(ConnexionSqlite& b, const QJsonObject& donnees) {
-  if (donnees.value("status").toVariant().toString() != QLatin1String("0")) return;
-  QStringList cols;
-  QVariantList vals;
-  for (const Row& c : b.rawQuery(QStringLiteral("PRAGMA table_info(ventes_essai)"))) {
-    const QString nom = c.value(QStringLiteral("name")).toString();
-    if (nom != QLatin1String("id") && donnees.contains(nom)) {
-      cols << nom;
-      vals << donnees.value(nom).toVariant();
-    }
-  }
-  if (cols.isEmpty()) return;
-  b.rawInsert(QStringLiteral("INSERT INTO ventes_essai (") + cols.join(',') + QStringLiteral(") VALUES (") +
-                  QStringList(cols.size(), "?").join(',') + ')',
-              vals);
+// A line that leaves the basket (written already paid, as the discount of a cash sale, or closed by the
+// checkout) is a pushed sale row, under its own key: the normal devices receive it, the online history
+// and the way back from all-online read it.
+void publierVenteEssai(ConnexionSqlite& b, QJsonObject ligne) {
+  const QString status = serveur::texte(ligne.value(QLatin1String("status")));
+  if (status.isEmpty() || status == QLatin1String("3")) return;
+  // The basket's columns it never filled are left to the devices' defaults.
+  for (const QString& c : ligne.keys())
+    if (ligne.value(c).isString() && ligne.value(c).toString().isEmpty()) ligne.remove(c);
+  if (serveur::texte(ligne.value(QLatin1String("date_operation"))).isEmpty())
+    ligne.insert(QStringLiteral("date_operation"), horloge::maintenant().toString(formatsDate::kJourStocke));
+  lignes_poussees_essai::deposer(b, QStringLiteral("ventes"),
+                                 serveur::texte(ligne.value(QLatin1String("idm"))),
+                                 serveur::texte(ligne.value(QLatin1String("id_suc"))), ligne);
 }
 
 ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
@@ -141,7 +142,7 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
                                              donnees, v("poste"), {});
         if (!refus.isEmpty()) return;
         inscrireVenteEssai(b, donnees);
-        inscrireHistoriqueEssai(b, donnees);
+        publierVenteEssai(b, donnees);
       });
       if (!refus.isEmpty())
         return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refus}, {"deja_fait", true}});
@@ -210,6 +211,11 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
         sql += QStringLiteral(" WHERE status = ? AND idm = ? AND id_suc = ? AND ") + proprietaire;
         args << v("old_status") << v("idm") << v("idsuc") << cle;
         b.rawUpdate(sql, args);
+        for (const QJsonObject& l : std::as_const(vendues))
+          for (const Row& fermee :
+               b.rawQuery(QStringLiteral("SELECT * FROM caisse_ventes WHERE iu = ? AND idm = ?"),
+                          {l.value(QStringLiteral("iu")).toVariant(), v("idm")}))
+            publierVenteEssai(b, QJsonObject::fromVariantMap(fermee));
       });
       return ReponseHttp::json(succesCaisse());
     }

@@ -5,11 +5,12 @@
 #include <algorithm>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Credit of an online-only firm, on the stand-in's sale lines (ventes_essai) and its own payment
-// lines (journaliers_essai) and customer debts (clients_essai):
+// Credit of an online-only firm, on the stand-in's sale lines (ventes_essai) with the firm's pushed
+// ones, and its own payment lines (journaliers_essai) and customer debts (clients_essai):
 //   api_credit.php  action=clients_credit_actif|get_factures|get_situation|recalculer|payer|
 //                   annuler_dettes|get_paiements|get_articles|retirer_article|fix_dates_journaliers
 // Unpaid invoices and the allocation of "payer" follow the device's own rules (oldest first or the
@@ -52,9 +53,10 @@ QJsonArray facturesCE(ConnexionSqlite& b, const QString& idm, const QString& cli
   QList<F> liste;
   for (const Row& l :
        b.rawQuery(QStringLiteral("SELECT facture, tot_pv + tva - remise AS net, devise, status, "
-                                 "date_operation FROM ventes_essai WHERE idm = ? AND client = ? "
+                                 "date_operation FROM %1 WHERE idm = ? AND client = ? "
                                  "AND status IN ('0', '5') AND COALESCE(facture, '') <> '' "
-                                 "ORDER BY id"),
+                                 "ORDER BY id")
+                      .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
                   {idm, client})) {
     const QString f = l.value(QStringLiteral("facture")).toString();
     auto it = std::find_if(liste.begin(), liste.end(), [&](const F& x) { return x.facture == f; });
@@ -180,8 +182,9 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("clients_credit_actif")) {
     QJsonArray noms;
     for (const Row& c :
-         b.rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes_essai WHERE idm = ? AND "
-                                   "status = '5' AND COALESCE(client, '') <> '' ORDER BY client"),
+         b.rawQuery(QStringLiteral("SELECT DISTINCT client FROM %1 WHERE idm = ? AND "
+                                   "status = '5' AND COALESCE(client, '') <> '' ORDER BY client")
+                        .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
                     {idm}))
       noms.append(c.value(QStringLiteral("client")).toString());
     return reponseEssai::succes({{QStringLiteral("data"), noms}});
@@ -223,9 +226,9 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     return ReponseHttp::json(reponse);
   }
   if (action == QLatin1String("annuler_dettes")) {
-    b.execute(
-        QStringLiteral("UPDATE ventes_essai SET status = '0' WHERE idm = ? AND client = ? AND status = '5'"),
-        {idm, client});
+    lignes_poussees_essai::changerEnLigne(b, QStringLiteral("ventes_essai"),
+                                          QStringLiteral("idm = ? AND client = ? AND status = '5'"),
+                                          {idm, client}, {{QStringLiteral("status"), QStringLiteral("0")}});
     b.execute(QStringLiteral("UPDATE clients_essai SET montant = montant_paye, montant_restant = 0, "
                              "status_commande = 'clos' WHERE idm = ? AND client = ?"),
               {idm, client});
@@ -255,17 +258,20 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauCE(b.rawQuery(QStringLiteral("SELECT id, produit, qte, pv, tot_pv, remise, tva, devise, "
-                                              "status, id_suc FROM ventes_essai WHERE idm = ? AND "
-                                              "facture = ? AND status <> '1' ORDER BY id"),
+                                              "status, id_suc FROM %1 WHERE idm = ? AND "
+                                              "facture = ? AND status <> '1' ORDER BY id")
+                                   .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
                                {idm, r.valeur(QStringLiteral("facture"))}))}});
   if (action == QLatin1String("retirer_article")) {
-    const Rows l =
-        b.rawQuery(QStringLiteral("SELECT client, tot_pv + tva - remise AS net, devise FROM ventes_essai "
-                                  "WHERE idm = ? AND id = ? AND status <> '1'"),
-                   {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()});
+    const Rows l = b.rawQuery(QStringLiteral("SELECT client, tot_pv + tva - remise AS net, devise FROM %1 "
+                                             "WHERE idm = ? AND id = ? AND status <> '1'")
+                                  .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
+                              {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()});
     if (l.isEmpty()) return reponseEssai::succes();
-    b.execute(QStringLiteral("UPDATE ventes_essai SET status = '1' WHERE idm = ? AND id = ?"),
-              {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()});
+    lignes_poussees_essai::changerEnLigne(b, QStringLiteral("ventes_essai"),
+                                          QStringLiteral("idm = ? AND id = ?"),
+                                          {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()},
+                                          {{QStringLiteral("status"), QStringLiteral("1")}});
     const double net = m.conv(l.first().value(QStringLiteral("devise")).toString(),
                               l.first().value(QStringLiteral("net")).toDouble());
     b.execute(QStringLiteral("UPDATE clients_essai SET montant = MAX(0, montant - ?1), montant_restant = "

@@ -12,6 +12,7 @@
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -128,8 +129,9 @@ ReponseHttp imprimerEncoreEssai(ConnexionSqlite& base, const RequeteHttp& r) {
   QJsonArray produits;
   for (const Row& l :
        base.rawQuery(QStringLiteral("SELECT produit, qte, pv, qte * pv AS total, devise, remise, tva "
-                                    "FROM ventes_essai WHERE idm = ? AND id_suc = ? AND facture = ? "
-                                    "AND status IN ('0', '5') ORDER BY id"),
+                                    "FROM %1 WHERE idm = ? AND id_suc = ? AND facture = ? "
+                                    "AND status IN ('0', '5') ORDER BY id")
+                         .arg(lignes_poussees_essai::enLigne(base, QStringLiteral("ventes_essai"))),
                      {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
                       r.valeur(QStringLiteral("facture"))}))
     produits.append(QJsonObject::fromVariantMap(l));

@@ -4,11 +4,13 @@
 
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The histories of an online-only firm, on the stand-in's sale lines (ventes_essai, which this
-// group widens with the deletion and period columns):
+// group widens with the deletion and period columns) and the firm's pushed ones, which a change here
+// changes as a push would:
 //   api_historique.php  action=get_ventes (idm, id_suc, start_date, end_date) -> {"ventes":[...]} paid lines,
 //                       newest first, every branch when id_suc is empty
 //                       action=delete_vente (id, idm, id_suc, delete_user, delete_time) -> the line turns
@@ -33,17 +35,20 @@ ReponseHttp historiqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   if (action == QLatin1String("get_ventes")) {
     const Rows l = b.rawQuery(
-        QStringLiteral("SELECT * FROM ventes_essai WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' "
-                       "AND date_operation >= ? AND date_operation <= ? ORDER BY id DESC"),
+        QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' "
+                       "AND date_operation >= ? AND date_operation <= ? ORDER BY id DESC")
+            .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
         {idm, idSuc, idSuc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date"))});
     return reponseEssai::succes({{QStringLiteral("ventes"), tableauHistoriqueEssai(l)}});
   }
   if (action == QLatin1String("delete_vente")) {
-    const int n = b.rawUpdate(
-        QStringLiteral("UPDATE ventes_essai SET status = '1', delete_user = ?, delete_time = ? WHERE id = ? "
-                       "AND idm = ? AND id_suc = ? AND status <> '1'"),
-        {r.valeur(QStringLiteral("delete_user")), r.valeur(QStringLiteral("delete_time")),
-         r.valeur(QStringLiteral("id")), idm, idSuc});
+    const int n = lignes_poussees_essai::changerEnLigne(
+        b, QStringLiteral("ventes_essai"),
+        QStringLiteral("id = CAST(? AS INTEGER) AND idm = ? AND id_suc = ? AND status <> '1'"),
+        {r.valeur(QStringLiteral("id")), idm, idSuc},
+        {{QStringLiteral("status"), QStringLiteral("1")},
+         {QStringLiteral("delete_user"), r.valeur(QStringLiteral("delete_user"))},
+         {QStringLiteral("delete_time"), r.valeur(QStringLiteral("delete_time"))}});
     return n > 0 ? reponseEssai::succes({}) : reponseEssai::refus(QStringLiteral("Vente introuvable"));
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
@@ -57,17 +62,18 @@ ReponseHttp facturesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     const Rows l = b.rawQuery(
         QStringLiteral(
             "SELECT facture, id_suc, MAX(client) AS client, MAX(date_operation) AS date_operation, "
-            "devise, SUM(tot_pv) - SUM(remise) + SUM(tva) AS total, MAX(id) AS maxid FROM ventes_essai "
+            "devise, SUM(tot_pv) - SUM(remise) + SUM(tva) AS total, MAX(id) AS maxid FROM %1 "
             "WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' AND date_operation >= ? AND "
-            "date_operation <= ? GROUP BY facture, id_suc, devise ORDER BY maxid DESC"),
+            "date_operation <= ? GROUP BY facture, id_suc, devise ORDER BY maxid DESC")
+            .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
         {idm, idSuc, idSuc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
     return reponseEssai::succes({{QStringLiteral("data"), tableauHistoriqueEssai(l)}});
   }
   if (action == QLatin1String("update_date_facture")) {
     const QString date = r.valeur(QStringLiteral("date"));
-    const int n = b.rawUpdate(QStringLiteral("UPDATE ventes_essai SET date_operation = ? WHERE idm = ? AND "
-                                             "facture = ? AND status IN ('0', '5')"),
-                              {date, idm, r.valeur(QStringLiteral("facture"))});
+    const int n = lignes_poussees_essai::changerEnLigne(
+        b, QStringLiteral("ventes_essai"), QStringLiteral("idm = ? AND facture = ? AND status IN ('0', '5')"),
+        {idm, r.valeur(QStringLiteral("facture"))}, {{QStringLiteral("date_operation"), date}});
     return n > 0 ? reponseEssai::succes({}) : reponseEssai::refus(QStringLiteral("Facture introuvable"));
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
@@ -92,14 +98,16 @@ ReponseHttp produitsHistoriqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString facture = r.valeur(QStringLiteral("facture"));
-  const Rows tete =
-      b.rawQuery(QStringLiteral("SELECT client, date_operation FROM ventes_essai WHERE idm = ? AND "
-                                "facture = ? AND status = '0' ORDER BY id LIMIT 1"),
-                 {idm, facture});
+  const QString ventes = lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"));
+  const Rows tete = b.rawQuery(QStringLiteral("SELECT client, date_operation FROM %1 WHERE idm = ? AND "
+                                              "facture = ? AND status = '0' ORDER BY id LIMIT 1")
+                                   .arg(ventes),
+                               {idm, facture});
   if (tete.isEmpty()) return reponseEssai::refus(QStringLiteral("Facture introuvable ou annulée"));
   const Rows totaux = b.rawQuery(QStringLiteral("SELECT devise, SUM(qte * pv - remise + tva) AS total FROM "
-                                                "ventes_essai WHERE idm = ? AND facture = ? AND status = '0' "
-                                                "GROUP BY devise ORDER BY devise"),
+                                                "%1 WHERE idm = ? AND facture = ? AND status = '0' "
+                                                "GROUP BY devise ORDER BY devise")
+                                     .arg(ventes),
                                  {idm, facture});
   QJsonObject o = QJsonObject::fromVariantMap(tete.first());
   o.insert(QStringLiteral("totaux"), tableauHistoriqueEssai(totaux));

@@ -1,6 +1,7 @@
 // api_parking_mobile.php: the car park's reads and writes over the stand-in's own tables
 // ("essai_parking_*", one per parking table, plus the firm's payment accounts and expenses) and the
-// rows the devices pushed, the dashboard figures computed as the device computes them locally.
+// rows the devices pushed, the dashboard figures computed as the device computes them locally. What a
+// route writes of the five parking tables is a pushed row, its id the one the online reads give it.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,7 +99,6 @@ qint64 insererPK(ConnexionSqlite& b, const QString& table, const Row& row) {
 
 void majPK(ConnexionSqlite& b, const QString& table, Row row, const QString& idm, const QString& id) {
   if (row.isEmpty()) return;
-  lignes_poussees_essai::reprendre(b, QStringLiteral("essai_") + table, QStringLiteral("id"), id);
   QStringList sets;
   for (const QString& c : row.keys()) sets << c + QStringLiteral(" = ?");
   QVariantList args = row.values();
@@ -210,6 +210,42 @@ ReponseHttp sortieTicketPK(ConnexionSqlite& b, const RequeteHttp& r) {
   return succesPK();
 }
 
+// The parking tables whose rows the devices sync.
+QStringList tablesPublieesPK() {
+  QStringList t;
+  for (const TablePK& p : kTablesPK)
+    if (QLatin1String(p.nom).startsWith(QLatin1String("parking_")))
+      t << QStringLiteral("essai_") + QLatin1String(p.nom);
+  return t;
+}
+
+ReponseHttp ecrirePK(ConnexionSqlite& b, const RequeteHttp& r);
+
+// A write runs on the firm's pushed rows as on a device's tables, and what it wrote is published as
+// pushed rows; a refusal leaves nothing, neither a hold nor a row.
+ReponseHttp publieePK(ConnexionSqlite& b, const RequeteHttp& r) {
+  struct RefusPK {};
+  std::optional<ReponseHttp> reponse;
+  try {
+    dansTransaction(b, [&] {
+      lignes_poussees_essai::EcrituresDuPoste ecritures(b, tablesPublieesPK());
+      reponse = ecrirePK(b, r);
+      if (!serveur::status(QJsonDocument::fromJson(reponse->corps).object())) throw RefusPK{};
+      ecritures.publier(r.valeur(QStringLiteral("idm")));
+      // A new ticket answers the id the online reads give it once published, which its exit names.
+      QJsonObject o = QJsonDocument::fromJson(reponse->corps).object();
+      if (o.contains(QStringLiteral("id")))
+        if (const std::optional<qint64> id = lignes_poussees_essai::idEnLigneDe(
+                b, QStringLiteral("essai_parking_tickets"), r.valeur(QStringLiteral("idm")),
+                r.valeur(QStringLiteral("iu"))))
+          reponse = ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                                  {QStringLiteral("id"), *id}});
+    });
+  } catch (const RefusPK&) {
+  }
+  return *reponse;
+}
+
 ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
   creerTablesPK(b);
   const QString action = r.valeur(QStringLiteral("action"));
@@ -221,40 +257,15 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
       {QStringLiteral("get_abonnes"), {QStringLiteral("parking_abonnes"), QStringLiteral("nom")}}};
   if (lectures.contains(action))
     return lireTablePK(b, r, lectures.value(action).first, lectures.value(action).second);
-  const QString sujet = action.mid(action.indexOf(u'_') + 1);
-  const QString table = QStringLiteral("parking_") + sujet + QStringLiteral("s");
-  const QString id = r.valeur(QStringLiteral("id"));
-  if ((action.startsWith(QLatin1String("add_")) || action.startsWith(QLatin1String("update_")) ||
-       action.startsWith(QLatin1String("delete_"))) &&
-      (sujet == QLatin1String("tarif") || sujet == QLatin1String("place") ||
-       sujet == QLatin1String("abonne"))) {
-    if (action.startsWith(QLatin1String("add_"))) {
-      insererPK(b, table, champsPK(b, r, table));
-    } else {
-      if (id.isEmpty()) return refusPK(QStringLiteral("id manquant"));
-      Row champs = action.startsWith(QLatin1String("update_"))
-                       ? champsPK(b, r, table)
-                       : Row{{QStringLiteral("status"), QStringLiteral("1")}};
-      majPK(b, table, champs, idm, id);
-    }
-    return succesPK();
-  }
-  if (action == QLatin1String("set_place_statut")) {
-    majPK(b, QStringLiteral("parking_places"),
-          {{QStringLiteral("statut"), r.valeur(QStringLiteral("statut"))},
-           {QStringLiteral("abonne_id"), r.valeur(QStringLiteral("abonne_id"))}},
-          idm, id);
-    return succesPK();
-  }
+  static const QStringList ecritures{QStringLiteral("set_place_statut"), QStringLiteral("add_encaissement"),
+                                     QStringLiteral("add_ticket"), QStringLiteral("cloturer_ticket")};
+  if (ecritures.contains(action) || action.startsWith(QLatin1String("add_")) ||
+      action.startsWith(QLatin1String("update_")) || action.startsWith(QLatin1String("delete_")))
+    return publieePK(b, r);
   if (action == QLatin1String("get_comptes")) {
     return succesPK(lignesPK(b.rawQuery(
         QStringLiteral("SELECT compte FROM essai_comptes WHERE idm = ? AND status = '0' ORDER BY id"),
         {idm})));
-  }
-  if (action == QLatin1String("add_encaissement")) {
-    insererPK(b, QStringLiteral("parking_encaissements"),
-              champsPK(b, r, QStringLiteral("parking_encaissements")));
-    return succesPK();
   }
   if (action == QLatin1String("stats")) return statsPK(b, r);
   if (action == QLatin1String("recette_7j")) {
@@ -283,30 +294,53 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
                                 QStringLiteral(" ORDER BY heure_entree DESC"),
                             args)));
   }
+  if (action == QLatin1String("get_encaissements"))
+    return periodePK(b, r, QStringLiteral("parking_encaissements"), QStringLiteral("date_operation, heure"));
+  if (action == QLatin1String("get_depenses"))
+    return periodePK(b, r, QStringLiteral("depenses"), QStringLiteral("date_operation"));
+  return refusPK(QStringLiteral("Action inconnue"));
+}
+
+ReponseHttp ecrirePK(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString sujet = action.mid(action.indexOf(u'_') + 1);
+  const QString table = QStringLiteral("parking_") + sujet + QStringLiteral("s");
+  const QString id = r.valeur(QStringLiteral("id"));
+  if ((action.startsWith(QLatin1String("add_")) || action.startsWith(QLatin1String("update_")) ||
+       action.startsWith(QLatin1String("delete_"))) &&
+      (sujet == QLatin1String("tarif") || sujet == QLatin1String("place") ||
+       sujet == QLatin1String("abonne"))) {
+    if (action.startsWith(QLatin1String("add_"))) {
+      insererPK(b, table, champsPK(b, r, table));
+    } else {
+      if (id.isEmpty()) return refusPK(QStringLiteral("id manquant"));
+      Row champs = action.startsWith(QLatin1String("update_"))
+                       ? champsPK(b, r, table)
+                       : Row{{QStringLiteral("status"), QStringLiteral("1")}};
+      majPK(b, table, champs, idm, id);
+    }
+    return succesPK();
+  }
+  if (action == QLatin1String("set_place_statut")) {
+    majPK(b, QStringLiteral("parking_places"),
+          {{QStringLiteral("statut"), r.valeur(QStringLiteral("statut"))},
+           {QStringLiteral("abonne_id"), r.valeur(QStringLiteral("abonne_id"))}},
+          idm, id);
+    return succesPK();
+  }
+  if (action == QLatin1String("add_encaissement")) {
+    insererPK(b, QStringLiteral("parking_encaissements"),
+              champsPK(b, r, QStringLiteral("parking_encaissements")));
+    return succesPK();
+  }
   if (action == QLatin1String("add_ticket")) {
     const qint64 nouveau =
         insererPK(b, QStringLiteral("parking_tickets"), champsPK(b, r, QStringLiteral("parking_tickets")));
     return ReponseHttp::json(
         QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("id"), nouveau}});
   }
-  if (action == QLatin1String("cloturer_ticket")) {
-    if (b.dansTransaction()) return sortieTicketPK(b, r);
-    // Asked alone, the exit's hold and the ticket's row still stand or fall together.
-    struct RefusPK {};
-    std::optional<ReponseHttp> reponse;
-    try {
-      dansTransaction(b, [&] {
-        reponse = sortieTicketPK(b, r);
-        if (!serveur::status(QJsonDocument::fromJson(reponse->corps).object())) throw RefusPK{};
-      });
-    } catch (const RefusPK&) {
-    }
-    return *reponse;
-  }
-  if (action == QLatin1String("get_encaissements"))
-    return periodePK(b, r, QStringLiteral("parking_encaissements"), QStringLiteral("date_operation, heure"));
-  if (action == QLatin1String("get_depenses"))
-    return periodePK(b, r, QStringLiteral("depenses"), QStringLiteral("date_operation"));
+  if (action == QLatin1String("cloturer_ticket")) return sortieTicketPK(b, r);
   return refusPK(QStringLiteral("Action inconnue"));
 }
 

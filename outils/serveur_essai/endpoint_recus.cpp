@@ -2,12 +2,13 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Receipts of an online-only firm, from the stand-in's own sale lines (ventes_essai: id, idm,
-// id_suc, facture, client, produit, qte, pv, devise, remise, tva, tot_pv, status, date_operation,
-// journee):
+// Receipts of an online-only firm, from the stand-in's own sale lines and the firm's pushed ones
+// (ventes_essai: id, idm, id_suc, facture, client, produit, qte, pv, devise, remise, tva, tot_pv,
+// status, date_operation, journee):
 //   api_imprimer.php  action=get_facture_data (idm, id_suc, facture) -> {"status":"success","produits":[...]}
 //                     action=numero_ordre (idm, id_suc, facture, journee) -> {"status":"success","rang":n}
 // (api_credit.php reads the same sale lines: endpoint_credit.cpp.)
@@ -23,8 +24,9 @@ ReponseHttp imprimerEssai(ConnexionSqlite& base, const RequeteHttp& r) {
     QJsonArray produits;
     for (const Row& l :
          base.rawQuery(QStringLiteral("SELECT produit, qte, pv, qte * pv AS total, devise, remise, tva "
-                                      "FROM ventes_essai WHERE idm = ? AND id_suc = ? AND facture = ? "
-                                      "AND status <> '1' ORDER BY id"),
+                                      "FROM %1 WHERE idm = ? AND id_suc = ? AND facture = ? "
+                                      "AND status <> '1' ORDER BY id")
+                           .arg(lignes_poussees_essai::enLigne(base, QStringLiteral("ventes_essai"))),
                        {idm, idSuc, facture}))
       produits.append(QJsonObject::fromVariantMap(l));
     return reponseEssai::succes({{QStringLiteral("produits"), produits}});
@@ -34,15 +36,15 @@ ReponseHttp imprimerEssai(ConnexionSqlite& base, const RequeteHttp& r) {
                              ? QStringLiteral("COALESCE(NULLIF(journee, ''), date_operation)")
                              : QStringLiteral("date_operation");
     const Rows premiere =
-        base.rawQuery(QStringLiteral("SELECT id, %1 AS j FROM ventes_essai WHERE idm = ? AND id_suc = ? "
+        base.rawQuery(QStringLiteral("SELECT id, %1 AS j FROM %2 WHERE idm = ? AND id_suc = ? "
                                      "AND facture = ? AND status <> '3' ORDER BY id LIMIT 1")
-                          .arg(jour),
+                          .arg(jour, lignes_poussees_essai::enLigne(base, QStringLiteral("ventes_essai"))),
                       {idm, idSuc, facture});
     if (premiere.isEmpty()) return reponseEssai::succes({{QStringLiteral("rang"), 0}});
     const Rows n = base.rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT MIN(id) AS premier FROM ventes_essai WHERE idm = ? "
+        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT MIN(id) AS premier FROM %2 WHERE idm = ? "
                        "AND id_suc = ? AND %1 = ? AND status <> '3' GROUP BY facture) WHERE premier <= ?")
-            .arg(jour),
+            .arg(jour, lignes_poussees_essai::enLigne(base, QStringLiteral("ventes_essai"))),
         {idm, idSuc, premiere.first().value(QStringLiteral("j")),
          premiere.first().value(QStringLiteral("id"))});
     return reponseEssai::succes({{QStringLiteral("rang"), n.first().value(QStringLiteral("n")).toInt()}});

@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "core/connexion_sqlite.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/serveur_http.h"
 #include "secteurs/salle_sport/regles_salle.h"
+#include "secteurs/salle_sport/salle_donnees.h"
 #include "secteurs/salle_sport/tableau_salle.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
@@ -126,6 +128,30 @@ void vuesSalleEssai(ConnexionSqlite& b) {
 
 ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r);
 
+// The posted payment's sale line, by the device's own writer, as a device paying it writes it.
+QJsonObject venteSalleEssai(const RequeteHttp& r) {
+  const auto v = [&r](const char* champ) { return r.valeur(QLatin1String(champ)); };
+  PaiementSalle p;
+  p.abonne = {{QStringLiteral("iu"), v("iu_abonne")},
+              {QStringLiteral("nom"), v("nom_abonne")},
+              {QStringLiteral("telephone"), v("tel_client")}};
+  p.categorie = v("categorie");
+  p.devise = v("devise");
+  p.mode = v("mode_paiement");
+  p.user = v("user");
+  p.email = v("id_user");
+  p.montant = v("montant").toDouble();
+  p.moment = QDateTime(QDate::fromString(v("date_paiement"), formatsDate::kJourStocke), QTime(0, 0));
+  p.iuVente = v("iu_vente");
+  p.heure = v("heure");
+  ContexteSalle c;
+  c.idm = v("idm");
+  c.idSuc = v("id_suc");
+  QJsonObject ligne = QJsonObject::fromVariantMap(p.ligneVente(c));
+  ligne.remove(QStringLiteral("id"));
+  return ligne;
+}
+
 // What the gym's routes write is a pushed row, which every device's next reception carries.
 template <typename F>
 ReponseHttp publieeSalleEssai(ConnexionSqlite& b, const QString& idm, F&& ecrire) {
@@ -191,11 +217,19 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     if (const QString non = tenirSalleEssai(b, kAbonnementsSalleEssai, r); !non.isEmpty())
       return repondreSalleEssai(false, QJsonValue::Undefined, non);
     ecrireSalleEssai(b, kAbonnementsSalleEssai, r, true);
+    // Its sale line, under the key the device gave it, with the month.
+    if (!r.valeur(QStringLiteral("iu_vente")).isEmpty())
+      lignes_poussees_essai::deposer(b, QStringLiteral("ventes"), idm, suc, venteSalleEssai(r));
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("delete_abonnement")) {
     b.rawUpdate(QStringLiteral("UPDATE essai_abonnements_salle SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});
+    for (const Row& v : b.rawQuery(QStringLiteral("SELECT rowid AS r FROM auto_sync_lignes WHERE tbl = "
+                                                  "'ventes' AND iu = ? AND idm = ?"),
+                                   {r.valeur(QStringLiteral("iu_vente")), idm}))
+      lignes_poussees_essai::changerPoussee(b, v.value(QStringLiteral("r")).toLongLong(),
+                                            {{QStringLiteral("status"), QStringLiteral("1")}});
     return repondreSalleEssai(true);
   }
   if (action == QLatin1String("get_presences"))

@@ -4,7 +4,9 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/connexion_sqlite.h"
 #include "core/schema/schema_base.h"
+#include "core/serveur_client.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -106,50 +108,35 @@ ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r,
       ligne.insert(QStringLiteral("idm"), idm);
       const QString iu = ligne.value(QStringLiteral("iu")).toString();
       if (iu.isEmpty()) return reponseTransportEssai(false, QStringLiteral("iu manquant"));
+      // The row is a pushed one under its key: a copy the stand-in kept of it goes.
       b.rawUpdate(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE idm = ? AND iu = ?"),
                   {idm, iu});
-      QStringList noms, marques;
-      QVariantList args;
-      for (auto it = ligne.begin(); it != ligne.end(); ++it) {
-        if (!colonnes.contains(it.key())) continue;
-        noms << it.key();
-        marques << QStringLiteral("?");
-        args << it.value().toVariant();
-      }
-      b.rawInsert(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + noms.join(u',') +
-                      QStringLiteral(") VALUES (") + marques.join(u',') + QLatin1Char(')'),
-                  args);
+      QVariantMap valeurs;
+      for (auto it = ligne.begin(); it != ligne.end(); ++it)
+        if (colonnes.contains(it.key())) valeurs.insert(it.key(), it.value().toVariant());
+      const QString idSuc = ligne.contains(QStringLiteral("id_suc"))
+                                ? serveur::texte(ligne.value(QStringLiteral("id_suc")))
+                                : r.valeur(QStringLiteral("id_suc"));
+      lignes_poussees_essai::deposerLigne(b, t, idm, idSuc, valeurs);
       return reponseTransportEssai(true, QStringLiteral("Enregistré"));
     }
     if (action == QLatin1String("update_champs")) {
       const QJsonObject champs = objet("champs");
-      QStringList ensembles;
-      QVariantList args;
-      for (auto it = champs.begin(); it != champs.end(); ++it) {
-        if (!colonnes.contains(it.key()) || it.key() == QLatin1String("idm") ||
-            it.key() == QLatin1String("id"))
-          continue;
-        ensembles << it.key() + QStringLiteral(" = ?");
-        args << it.value().toVariant();
-      }
-      if (ensembles.isEmpty()) return reponseTransportEssai(false, QStringLiteral("Aucun champ"));
-      QString where = QStringLiteral(" WHERE idm = ?");
-      args << idm;
-      if (r.aChamp(QStringLiteral("iu")) || r.aChamp(QStringLiteral("id"))) {
-        const QString cle = r.aChamp(QStringLiteral("iu")) ? QStringLiteral("iu") : QStringLiteral("id");
-        lignes_poussees_essai::reprendre(b, t, cle, r.valeur(cle));
-      }
-      if (r.aChamp(QStringLiteral("iu"))) {
-        where += QStringLiteral(" AND iu = ?");
-        args << r.valeur(QStringLiteral("iu"));
-      } else if (r.aChamp(QStringLiteral("id"))) {
-        where += QStringLiteral(" AND id = ?");
-        args << r.valeur(QStringLiteral("id"));
-      } else {
+      QVariantMap valeurs;
+      for (auto it = champs.begin(); it != champs.end(); ++it)
+        if (colonnes.contains(it.key()) && it.key() != QLatin1String("idm") &&
+            it.key() != QLatin1String("id") && it.key() != QLatin1String("iu"))
+          valeurs.insert(it.key(), it.value().toVariant());
+      if (valeurs.isEmpty()) return reponseTransportEssai(false, QStringLiteral("Aucun champ"));
+      int n = 0;
+      if (r.aChamp(QStringLiteral("iu")))
+        n = lignes_poussees_essai::changerEnLigne(b, t, QStringLiteral("idm = ? AND iu = ?"),
+                                                  {idm, r.valeur(QStringLiteral("iu"))}, valeurs);
+      else if (r.aChamp(QStringLiteral("id")))
+        n = lignes_poussees_essai::changerEnLigne(b, t, QStringLiteral("idm = ? AND id = CAST(? AS INTEGER)"),
+                                                  {idm, r.valeur(QStringLiteral("id"))}, valeurs);
+      else
         return reponseTransportEssai(false, QStringLiteral("id ou iu requis"));
-      }
-      const int n = b.rawUpdate(
-          QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + ensembles.join(u',') + where, args);
       return reponseTransportEssai(true, QStringLiteral("%1 ligne(s) modifiée(s)").arg(n));
     }
     return reponseTransportEssai(false, QStringLiteral("Action inconnue"));
@@ -173,19 +160,27 @@ ReponseHttp chauffeursTransportEssai(ServeurEssai& serveur, const RequeteHttp& r
           QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
     }
     if (action == QLatin1String("add_chauffeur")) {
-      b.rawInsert(
-          QStringLiteral("INSERT INTO tr_chauffeurs (nom, idm, id_suc, status, iu) VALUES (?, ?, ?, ?, ?)"),
-          {v("nom"), v("idm"), v("id_suc"), v("status"), v("iu")});
+      // A driver with its key is a pushed row, which every device's next reception carries.
+      if (!v("iu").isEmpty())
+        lignes_poussees_essai::deposerLigne(b, QStringLiteral("tr_chauffeurs"), v("idm"), v("id_suc"),
+                                            {{QStringLiteral("nom"), v("nom")},
+                                             {QStringLiteral("status"), v("status")},
+                                             {QStringLiteral("iu"), v("iu")}});
+      else
+        b.rawInsert(
+            QStringLiteral("INSERT INTO tr_chauffeurs (nom, idm, id_suc, status, iu) VALUES (?, ?, ?, ?, ?)"),
+            {v("nom"), v("idm"), v("id_suc"), v("status"), v("iu")});
       return reponseTransportEssai(true, QStringLiteral("Chauffeur ajouté"));
     }
     if (action == QLatin1String("update_chauffeur")) {
-      b.rawUpdate(
-          QStringLiteral("UPDATE tr_chauffeurs SET nom = ?, idm = ?, id_suc = ?, status = ? WHERE id = ?"),
-          {v("nom"), v("idm"), v("id_suc"), v("status"), v("id")});
+      lignes_poussees_essai::changerParId(
+          b, QStringLiteral("tr_chauffeurs"), v("id"),
+          {{QStringLiteral("nom"), v("nom")}, {QStringLiteral("status"), v("status")}});
       return reponseTransportEssai(true, QStringLiteral("Chauffeur modifié"));
     }
     if (action == QLatin1String("update_status")) {
-      b.rawUpdate(QStringLiteral("UPDATE tr_chauffeurs SET status = ? WHERE id = ?"), {v("status"), v("id")});
+      lignes_poussees_essai::changerParId(b, QStringLiteral("tr_chauffeurs"), v("id"),
+                                          {{QStringLiteral("status"), v("status")}});
       return reponseTransportEssai(true, QStringLiteral("Statut modifié"));
     }
     return reponseTransportEssai(false, QStringLiteral("Action inconnue"));
@@ -293,6 +288,13 @@ QJsonArray lignes(ServeurEssai& serveur, const QString& table, const QString& id
              QStringLiteral("SELECT * FROM tr_") + table + QStringLiteral(" WHERE idm = ? ORDER BY id"),
              {idm}))
       a << QJsonObject::fromVariantMap(l);
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes l WHERE tbl = ? AND idm = ? "
+                                   "AND NOT EXISTS (SELECT 1 FROM tr_%1 e WHERE e.idm = l.idm AND "
+                                   "e.iu = l.iu) ORDER BY rowid")
+                        .arg(table),
+                    {table, idm}))
+      a << QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
   });
   return a;
 }

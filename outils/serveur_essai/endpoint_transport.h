@@ -35,7 +35,8 @@ std::optional<QString> dernierEnvoi(ServeurEssai& serveur, const QString& table,
 // keep those whose date_operation lies in the period asked.
 void deposer(ServeurEssai& serveur, const QString& table, const QJsonArray& lignes, const QString& idm,
              const QString& idSuc);
-// The stand-in's own copy of a table, for the table actions: every row of the firm.
+// The firm's rows of a table as the table actions keep them: the stand-in's own copy, then the pushed rows
+// (what the actions and the devices wrote) of keys it does not hold.
 QJsonArray lignes(ServeurEssai& serveur, const QString& table, const QString& idm);
 // A row put straight into the stand-in's copy tr_<table> (its known columns only).
 void ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne);

@@ -70,28 +70,35 @@ ReponseHttp passagersTAE(ServeurEssai& serveur, const RequeteHttp& r) {
           QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
     }
     if (action == QLatin1String("add_passager")) {
-      b.rawInsert(
-          QStringLiteral("INSERT INTO tr_passagers (nom, telephone, adresse, destination, idm, id_suc, iu, "
-                         "status, siege, montant, heure, mode_paiement, date_operation) VALUES (?, ?, ?, ?, "
-                         "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          valeurs);
+      // A passenger with its key is a pushed row, which every device's next reception carries.
+      if (!v("iu").isEmpty()) {
+        QVariantMap ligne;
+        for (std::size_t i = 0; i < std::size(colonnes); ++i)
+          ligne.insert(QLatin1String(colonnes[i]), valeurs.at(qsizetype(i)));
+        lignes_poussees_essai::deposerLigne(b, QStringLiteral("tr_passagers"), v("idm"), v("id_suc"), ligne);
+      } else {
+        b.rawInsert(QStringLiteral(
+                        "INSERT INTO tr_passagers (nom, telephone, adresse, destination, idm, id_suc, iu, "
+                        "status, siege, montant, heure, mode_paiement, date_operation) VALUES (?, ?, ?, ?, "
+                        "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    valeurs);
+      }
       return reponseTAE(true, QStringLiteral("Passager ajouté"));
     }
-    if (action == QLatin1String("update_passager") || action == QLatin1String("update_status"))
-      lignes_poussees_essai::reprendre(b, QStringLiteral("tr_passagers"), QStringLiteral("id"), v("id"));
     if (action == QLatin1String("update_passager")) {
-      const int n =
-          b.rawUpdate(QStringLiteral("UPDATE tr_passagers SET nom = ?, telephone = ?, adresse = ?, "
-                                     "destination = ?, idm = ?, id_suc = ?, iu = ?, status = ?, siege = ?, "
-                                     "montant = ?, heure = ?, mode_paiement = ?, date_operation = ? WHERE "
-                                     "id = ?"),
-                      valeurs + QVariantList{v("id")});
+      // A line never changes firm, branch or key.
+      QVariantMap champs;
+      for (std::size_t i = 0; i < std::size(colonnes); ++i)
+        if (qstrcmp(colonnes[i], "idm") != 0 && qstrcmp(colonnes[i], "id_suc") != 0 &&
+            qstrcmp(colonnes[i], "iu") != 0)
+          champs.insert(QLatin1String(colonnes[i]), valeurs.at(qsizetype(i)));
+      const int n = lignes_poussees_essai::changerParId(b, QStringLiteral("tr_passagers"), v("id"), champs);
       return reponseTAE(n > 0,
                         n > 0 ? QStringLiteral("Passager modifié") : QStringLiteral("Passager introuvable"));
     }
     if (action == QLatin1String("update_status")) {
-      const int n = b.rawUpdate(QStringLiteral("UPDATE tr_passagers SET status = ? WHERE id = ?"),
-                                {v("status"), v("id")});
+      const int n = lignes_poussees_essai::changerParId(b, QStringLiteral("tr_passagers"), v("id"),
+                                                        {{QStringLiteral("status"), v("status")}});
       return reponseTAE(n > 0,
                         n > 0 ? QStringLiteral("Statut modifié") : QStringLiteral("Passager introuvable"));
     }

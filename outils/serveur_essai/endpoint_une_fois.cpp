@@ -27,42 +27,16 @@ constexpr qint64 kDureePriseSecondes = 300;
 
 QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 
-// The routes that keep a device table's rows in a table of their own, with the columns its events read.
-struct CopieEnLigne {
-  const char* table;
-  const char* propre;
-  const char* colonnes;
-};
-const CopieEnLigne kCopies[] = {
-    {"ventes", "ventes_essai", "id_produit,recompense,iu_recompense"},
-    {"parking_tickets", "essai_parking_tickets", "etat,heure_sortie"},
-};
-
-// The row `iu` of `table` as the server keeps it: an online route's own copy (the hotel's store, the
-// sale lines of the online history, the car park's tickets), else the devices' pushed one. A route's
-// copy hides the pushed row of its key, as the online reads do.
+// The row `iu` of `table` as the server keeps it: the JSON store's copy, else the devices' pushed one,
+// which is what the online routes write too. The store's copy hides the pushed row of its key, as the
+// online reads do.
 std::optional<QJsonObject> ligneGardee(ConnexionSqlite& b, const QString& table, const QString& idm,
                                        const QString& iu) {
   if (iu.isEmpty()) return std::nullopt;
-  QList<QPair<QString, QVariantList>> requetes{
-      {QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND "
-                      "json_extract(donnees, '$.iu') = ? ORDER BY id DESC LIMIT 1"),
-       {table, idm, iu}}};
-  for (const CopieEnLigne& c : kCopies) {
-    if (table != QLatin1String(c.table)) continue;
-    QString champs;
-    for (const QString& col : QString::fromLatin1(c.colonnes).split(QLatin1Char(',')))
-      champs += QStringLiteral("'%1', %1, ").arg(col);
-    requetes.append({QStringLiteral("SELECT json_object('iu', iu, %1'status', CAST(status AS TEXT)) AS "
-                                    "donnees FROM %2 WHERE idm = ? AND iu = ? ORDER BY rowid DESC LIMIT 1")
-                         .arg(champs, QLatin1String(c.propre)),
-                     {idm, iu}});
-  }
-  requetes.append(
-      {QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"),
-       {table, idm, iu}});
-  for (const auto& [sql, args] : requetes) {
-    const Rows r = b.rawQuery(sql, args);
+  for (const char* sql : {"SELECT donnees FROM import_branche_lignes WHERE tbl = ?1 AND idm = ?2 AND "
+                          "json_extract(donnees, '$.iu') = ?3 ORDER BY id DESC LIMIT 1",
+                          "SELECT donnees FROM auto_sync_lignes WHERE tbl = ?1 AND idm = ?2 AND iu = ?3"}) {
+    const Rows r = b.rawQuery(QString::fromLatin1(sql), {table, idm, iu});
     if (!r.isEmpty())
       return QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object();
   }

@@ -2,8 +2,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/connexion_sqlite.h"
 #include "core/recherche_trigrammes.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -16,9 +18,29 @@
 //   lots_vente_essai     (idm, id_suc, barcode, numero_lot, date_expiration, restant)
 // api_ventes.php: get_produits, search_produits, add_vente (an iu already received changes nothing),
 // get_totals_by_devise, get_ventes_count, get_ventes_stats_batch, get_ventes_list, update_vente,
-// delete_vente. api_produits.php: get_lots. Stock follows the lines: a line takes its qte off the
-// product. Refusals, failures and hangs are scripted with setComportement.
+// delete_vente. api_produits.php: get_lots. The products are the stand-in's own, then those the devices
+// pushed (negative ids). Stock follows the lines: a line takes its qte off the product, a pushed one's
+// by standing in the basket. Refusals, failures and hangs are scripted with setComportement.
 namespace {
+// A pushed product's stock as the firm's rows figure it, less what the open baskets hold of it.
+QString produitsVentesEssai() {
+  static const QString sql =
+      QStringLiteral(
+          "(SELECT id, idm, id_suc, produit, barcode, pa, pv, prix_gros, qte, remise, tva, qte_par_gros, "
+          "nature, devise, status, emplacement, id_categorie FROM produits_vente_essai UNION ALL SELECT "
+          "p.id, "
+          "p.idm, p.id_suc, p.produit, p.barcode, p.pa, p.pv, COALESCE(json_extract(l.donnees, "
+          "'$.prix_gros'), 0), p.qte - COALESCE((SELECT SUM(v.qte) FROM lignes_vente_essai v WHERE "
+          "CAST(v.id_produit AS INTEGER) = p.id AND v.status = '3'), 0), COALESCE(json_extract(l.donnees, "
+          "'$.remise'), 0), COALESCE(json_extract(l.donnees, '$.tva'), 0), COALESCE(p.qte_par_gros, 0), "
+          "p.nature, COALESCE(p.devise, ''), p.status, json_extract(l.donnees, '$.emplacement'), "
+          "CAST(json_extract(l.donnees, '$.id_categorie') AS TEXT) FROM %1 p JOIN auto_sync_lignes l ON "
+          "l.rowid = -p.id WHERE NOT EXISTS (SELECT 1 FROM produits_vente_essai e WHERE e.idm = p.idm AND "
+          "e.id_suc = p.id_suc AND e.barcode = p.barcode))")
+          .arg(lignes_poussees_essai::sqlProduits());
+  return sql;
+}
+
 QJsonArray tableauVentesEssai(const Rows& rows) {
   QJsonArray a;
   for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
@@ -27,7 +49,8 @@ QJsonArray tableauVentesEssai(const Rows& rows) {
 bool ouiVentesEssai(const QString& v) { return v == QLatin1String("oui"); }
 
 double stockVentesEssai(ConnexionSqlite& b, const QVariant& idProduit) {
-  const Rows r = b.rawQuery(QStringLiteral("SELECT qte FROM produits_vente_essai WHERE id = ?"), {idProduit});
+  const Rows r = b.rawQuery(QStringLiteral("SELECT qte FROM %1 WHERE id = ?").arg(produitsVentesEssai()),
+                            {idProduit.toLongLong()});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("qte")).toDouble();
 }
 
@@ -66,7 +89,8 @@ ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 
 ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString id = r.valeur(QStringLiteral("produit_id"));
-  const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM produits_vente_essai WHERE id = ?"), {id});
+  const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(produitsVentesEssai()),
+                            {id.toLongLong()});
   if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit non trouvé"));
   const double q = r.valeur(QStringLiteral("new_qte")).toDouble();
   const double pv = r.valeur(QStringLiteral("new_pv")).toDouble();
@@ -91,14 +115,15 @@ ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const double tva = p.first().value(QStringLiteral("tva")).toDouble() * pv / 100.0 * q;
   b.execute(QStringLiteral("DELETE FROM lignes_vente_essai WHERE ") + ou, cle);
   if (q > 0)
-    b.execute(
-        QStringLiteral(
-            "INSERT INTO lignes_vente_essai (iu, idm, id_suc, facture, id_produit, produit, barcode, "
-            "qte, qte_vente, pa, pv, tva, remise, tot_pa, tot_pv, devise, nature, unite_vente, status) "
-            "SELECT ?, idm, id_suc, ?, id, produit, barcode, ?, ?, pa, ?, ?, ?, pa * ?, ?, devise, "
-            "nature, ?, '3' FROM produits_vente_essai WHERE id = ?"),
-        {QStringLiteral("MAJ") + id + QString::number(q), r.valeur(QStringLiteral("facture")), retail, q, pv,
-         tva, remise * q, retail, pv * q, gros ? QStringLiteral("gros") : QStringLiteral("detail"), id});
+    b.execute(QStringLiteral(
+                  "INSERT INTO lignes_vente_essai (iu, idm, id_suc, facture, id_produit, produit, barcode, "
+                  "qte, qte_vente, pa, pv, tva, remise, tot_pa, tot_pv, devise, nature, unite_vente, status) "
+                  "SELECT ?, idm, id_suc, ?, id, produit, barcode, ?, ?, pa, ?, ?, ?, pa * ?, ?, devise, "
+                  "nature, ?, '3' FROM %1 WHERE id = ?")
+                  .arg(produitsVentesEssai()),
+              {QStringLiteral("MAJ") + id + QString::number(q), r.valeur(QStringLiteral("facture")), retail,
+               q, pv, tva, remise * q, retail, pv * q,
+               gros ? QStringLiteral("gros") : QStringLiteral("detail"), id.toLongLong()});
   bougerStockVentesEssai(b, id, retail - avant);
   return reponseEssai::succes(
       {{QStringLiteral("devise"), p.first().value(QStringLiteral("devise")).toString()},
@@ -112,8 +137,9 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString facture = r.valeur(QStringLiteral("facture"));
   const QString listables = QStringLiteral(
-      "SELECT * FROM produits_vente_essai WHERE idm = ? AND id_suc = ? AND status = '0' AND "
-      "COALESCE(nature, '') <> 'Consommable' ");
+                                "SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' AND "
+                                "COALESCE(nature, '') <> 'Consommable' ")
+                                .arg(produitsVentesEssai());
   const QString panier = QStringLiteral(
       " FROM lignes_vente_essai WHERE idm = ? AND id_suc = ? AND facture = ? AND status = '3'");
   if (action == QLatin1String("get_produits")) {

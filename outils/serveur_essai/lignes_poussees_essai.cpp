@@ -101,6 +101,7 @@ const TableEnLigne kEnLigne[] = {
     {"ecole_apprenants", "apprenants"},
     {"ecole_inscriptions", "inscriptions_ecole"},
     {"ecole_ventes", "ventes", "enligne_ventes_ecole"},
+    {"ventes_essai", "ventes", "enligne_ventes_caisse"},
     {"ecole_presences", "presences_ecole"},
     {"membres_epargnes_cartes", "membres_epargnes_cartes"},
     {"cartes_membres", "cartes_membres"},
@@ -144,8 +145,9 @@ const TableEnLigne& tableEnLigne(const QString& propre) {
 
 // The id the online reads give a pushed row of a sector's table: negative, apart from the table's own
 // rows, and in the order rows came, which the device's statements sort by.
+constexpr qint64 kDecalageEnLigne = 1'000'000'000'000;
 QString idEnLigne(const char* alias) {
-  return QStringLiteral("(%1.rowid - 1000000000000)").arg(QLatin1String(alias));
+  return QStringLiteral("(%1.rowid - %2)").arg(QLatin1String(alias)).arg(kDecalageEnLigne);
 }
 
 QString sqlLien(const LienEnLigne& k) {
@@ -420,6 +422,74 @@ void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, co
       {cle == QLatin1String("id") ? QVariant(valeur.toLongLong()) : valeur});
 }
 
+namespace {
+// "col" = ? for each of `valeurs`, their values appended to `args`.
+QString ensembles(const QVariantMap& valeurs, QVariantList& args) {
+  QStringList champs;
+  for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+    if (!identifiantPousse(it.key())) throw ErreurMeruva(QStringLiteral("Colonne invalide : ") + it.key());
+    champs << QLatin1Char('"') + it.key() + QStringLiteral("\" = ?");
+    args << it.value();
+  }
+  return champs.join(QStringLiteral(", "));
+}
+
+// A posted value as a pushed row holds it: a form posts text, the pulls check a number column's value as
+// a number.
+QJsonValue valeurPousseeDe(const QString& table, const QString& colonne, const QVariant& v) {
+  bool nombre = false;
+  const double d = v.toString().trimmed().toDouble(&nombre);
+  return nombre && std::isfinite(d) && colonnes_schema_essai::colonneNombre(table, colonne)
+             ? QJsonValue(d)
+             : QJsonValue::fromVariant(v);
+}
+}  // namespace
+
+int changerEnLigne(ConnexionSqlite& b, const QString& propre, const QString& filtre, const QVariantList& args,
+                   const QVariantMap& valeurs) {
+  const QString vue = enLigne(b, propre);
+  const bool sansId =
+      b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info(?, 'main') WHERE name = 'id'"), {propre})
+          .isEmpty();
+  QVariantList propres;
+  const QString champs = ensembles(valeurs, propres);
+  const QString choisies = QStringLiteral("SELECT id FROM \"%1\" WHERE (%2)").arg(vue, filtre);
+  int n =
+      b.rawUpdate(QStringLiteral("UPDATE main.\"%1\" SET %2 WHERE %3 IN (%4 AND id >= 0)")
+                      .arg(propre, champs, sansId ? QStringLiteral("rowid") : QStringLiteral("id"), choisies),
+                  propres + args);
+  for (const Row& v : b.rawQuery(choisies + QStringLiteral(" AND id < 0"), args))
+    n += changerPoussee(b, v.value(QStringLiteral("id")).toLongLong() + kDecalageEnLigne, valeurs) ? 1 : 0;
+  return n;
+}
+
+int changerParId(ConnexionSqlite& b, const QString& propre, const QString& id, const QVariantMap& valeurs) {
+  bool ok = false;
+  const qint64 n = id.trimmed().toLongLong(&ok);
+  if (!ok) return 0;
+  // A row belongs to a firm: a request that names none changes none.
+  const bool firme =
+      !b.rawQuery(QStringLiteral("SELECT idm FROM temp.expediteur_essai WHERE idm IS NOT NULL")).isEmpty();
+  return firme ? changerEnLigne(b, propre, QStringLiteral("id = ?"), {n}, valeurs) : 0;
+}
+
+bool changerPoussee(ConnexionSqlite& b, qint64 rang, const QVariantMap& valeurs) {
+  const Rows l = b.rawQuery(
+      QStringLiteral("SELECT tbl, iu, idm, id_suc, lid, donnees FROM main.auto_sync_lignes WHERE rowid = ?"),
+      {rang});
+  if (l.isEmpty()) return false;
+  const Row& p = l.first();
+  const QString table = p.value(QStringLiteral("tbl")).toString();
+  QJsonObject o = QJsonDocument::fromJson(p.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+  for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it)
+    o.insert(it.key(), valeurPousseeDe(table, it.key(), it.value()));
+  // The device's local id stays, which its own later pushes name.
+  auto_sync_essai::garderOuRefuser(
+      b, table, p.value(QStringLiteral("iu")).toString(), p.value(QStringLiteral("idm")).toString(),
+      p.value(QStringLiteral("id_suc")).toString(), p.value(QStringLiteral("lid")), o);
+  return true;
+}
+
 EcrituresDuPoste::EcrituresDuPoste(ConnexionSqlite& b, const QStringList& propres)
     : _b(b), _propres(propres) {
   _b.execute(
@@ -432,11 +502,15 @@ EcrituresDuPoste::EcrituresDuPoste(ConnexionSqlite& b, const QStringList& propre
   _b.execute(QStringLiteral("DELETE FROM temp.copiees_poste_essai"));
   for (const QString& propre : std::as_const(_propres)) {
     const QString vue = enLigne(_b, propre);
+    // Where etat is the sync mark, each copy takes the table's default; elsewhere it is the row's own.
+    const bool marqueEtat =
+        registreSync::etatColDe(QLatin1String(tableEnLigne(propre).table)).value_or(QString()) ==
+        QLatin1String("etat");
     QStringList colonnes;
     for (const Row& c :
          _b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
       if (const QString nom = c.value(QStringLiteral("name")).toString();
-          identifiantPousse(nom) && nom != QLatin1String("etat"))
+          identifiantPousse(nom) && (nom != QLatin1String("etat") || !marqueEtat))
         colonnes << QLatin1Char('"') + nom + QLatin1Char('"');
     // A pushed row keeps its online id, by which publier() takes the copies away again, and only them:
     // an older row of the table's own stays.
@@ -479,6 +553,12 @@ void EcrituresDuPoste::publier(const QString& idm) {
             .arg(propre),
         {propre, idm});
     for (Row ligne : ecrites) {
+      // A row of the table's own without a key of its own stays where it is: no device could hold it.
+      if (ligne.value(QStringLiteral("iu")).toString().isEmpty()) {
+        _b.rawUpdate(QStringLiteral("DELETE FROM temp.ecrites_poste_essai WHERE tbl = ? AND r = ?"),
+                     {propre, ligne.value(QStringLiteral("id"))});
+        continue;
+      }
       // The sync mark, where a table keeps it in etat ("no" to send): each device sets its own on arrival.
       if (const QString etat = ligne.value(QStringLiteral("etat")).toString();
           etat == QLatin1String("no") || etat == QLatin1String("oui"))
@@ -569,12 +649,33 @@ void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm,
     if (!identifiantPousse(it.key()) || it.key() == QLatin1String("id")) continue;
     bool nombre = false;
     const double d = it.value().toString().trimmed().toDouble(&nombre);
-    // A form posts text: the pulls check a number column's value as a number.
-    o.insert(it.key(), nombre && std::isfinite(d) && colonnes_schema_essai::colonneNombre(table, it.key())
-                           ? QJsonValue(d)
-                           : QJsonValue::fromVariant(it.value()));
+    // A link holds the online id of a pushed parent: the row keeps the parent's local id, as the device
+    // that pushed the parent names it, where it has one.
+    if (const LienEnLigne* lien = lienDe(table, it.key());
+        lien && qstrcmp(lien->champ, lien->colonne) == 0 && nombre && d < 0) {
+      const QVariant lid =
+          b.rawQuery(QStringLiteral("SELECT lid FROM main.auto_sync_lignes WHERE rowid = ? AND tbl = ? AND "
+                                    "idm = ? AND lid IS NOT NULL"),
+                     {qint64(d) + kDecalageEnLigne, QLatin1String(lien->parent), idm})
+              .value(0)
+              .value(QStringLiteral("lid"));
+      if (lid.isValid()) {
+        o.insert(it.key(), QJsonValue::fromVariant(lid));
+        continue;
+      }
+    }
+    o.insert(it.key(), valeurPousseeDe(table, it.key(), it.value()));
   }
   deposer(b, table, idm, idSuc, o);
+}
+
+std::optional<qint64> idEnLigneDe(ConnexionSqlite& b, const QString& propre, const QString& idm,
+                                  const QString& iu) {
+  const Rows r = b.rawQuery(
+      QStringLiteral("SELECT rowid AS r FROM main.auto_sync_lignes WHERE tbl = ? AND iu = ? AND idm = ?"),
+      {QLatin1String(tableEnLigne(propre).table), iu, idm});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first().value(QStringLiteral("r")).toLongLong() - kDecalageEnLigne;
 }
 
 void changer(ConnexionSqlite& b, qint64 id, const QJsonObject& ligne) {

@@ -52,6 +52,19 @@ QString enLigne(ConnexionSqlite& b, const QString& propre);
 // change is kept and the reads give it.
 void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur);
 
+// The rows of enLigne(propre) that meet `filtre` (a condition on that relation, `args` its parameters)
+// take `valeurs`: the table's own rows where they are, the pushed ones as a push would change them, so
+// that every device's next reception carries the change. Gives how many rows changed.
+int changerEnLigne(ConnexionSqlite& b, const QString& propre, const QString& filtre, const QVariantList& args,
+                   const QVariantMap& valeurs);
+// The row of enLigne(propre) with that online id takes `valeurs`, the table's own where it is, the pushed
+// one as a push would change it, among the rows of the firm the request names (none when it names no
+// firm). Gives how many rows changed.
+int changerParId(ConnexionSqlite& b, const QString& propre, const QString& id, const QVariantMap& valeurs);
+// The pushed row of that rowid (auto_sync_lignes) takes `valeurs`, as a push would change it; false when
+// there is none.
+bool changerPoussee(ConnexionSqlite& b, qint64 rang, const QVariantMap& valeurs);
+
 // For its lifetime, the device's own statements that name the stand-in's tables `propres` as the device
 // names them read them as enLigne() gives them: a temp view of each name stands in front of the table.
 // Writes go to the tables once it is gone.
@@ -70,7 +83,8 @@ class DevantLesTables {
 // For its lifetime, inside the caller's transaction, the stand-in's tables `propres` also hold the sender
 // firm's pushed rows (their online ids), so that the device's own statements read and change them as on
 // a device. publier() makes every row those statements wrote a pushed row of the device table, as a
-// push would bring it, and takes the copies away; without it (a throw), the caller's rollback does.
+// push would bring it (a row of the table's own without a key stays), and takes the copies away;
+// without it (a throw), the caller's rollback does.
 class EcrituresDuPoste {
  public:
   EcrituresDuPoste(ConnexionSqlite& b, const QStringList& propres);
@@ -98,9 +112,13 @@ qint64 deposer(ConnexionSqlite& b, const QString& table, const QString& idm, con
                const QJsonObject& ligne);
 // The same for a route that reads a stand-in table through enLigne(): the row of `propre` it writes
 // (column, value) goes in as a pushed row of the device table `propre` stands for, its numbers as the
-// devices' schema holds them; `propre` unknown: throws.
+// devices' schema holds them, a link to a pushed parent by the parent's local id where it has one;
+// `propre` unknown: throws.
 void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
                   const QVariantMap& valeurs);
+// The id enLigne(propre) gives the firm's pushed row of that key; none when no device table row has it.
+std::optional<qint64> idEnLigneDe(ConnexionSqlite& b, const QString& propre, const QString& idm,
+                                  const QString& iu);
 // The row `id` read from sqlDepot() takes `ligne`, a pushed one as a push would change it.
 void changer(ConnexionSqlite& b, qint64 id, const QJsonObject& ligne);
 // A device's row the push has just kept: where an online route keeps its own copy of that key (the

@@ -16,6 +16,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 #include "core/termes_secteur.h"
 #include "core/travailleur_base.h"
@@ -85,6 +86,8 @@ QCoro::Task<> executerImport(TravailleurBase& t, std::function<void(Executor&)> 
                              std::shared_ptr<std::atomic<bool>> arret) {
   return t.executer([travail, arret](ConnexionSqlite& c) {
     if (arret->load()) throw EtapeArretee();
+    // What the server holds is received as it stands, the rows of every owner's table with it.
+    const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
     dansTransaction(c, [&] { travail(c); });
   });
 }

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
 #include "secteurs/parking/parking_service.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/acces_base.h"
 #include "support/ecran_essai.h"
@@ -51,13 +54,28 @@ class ParkingTest : public TestServeurEssai, protected AccesBase {
     base().insert("parking_tarifs", r);
   }
   // Rows of a parking table on the device, or on the stand-in in online mode.
+  // The server's: what the routes and the devices pushed, under the ids the online reads give them, then
+  // the stand-in's own rows (those without a key).
   Rows lignes(const QString& table, bool serveur) {
     const QString sql = QStringLiteral("SELECT * FROM ") + (serveur ? QStringLiteral("essai_") : QString()) +
                         table + QStringLiteral(" ORDER BY id");
     if (!serveur) return base().rawQuery(sql);
-    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql); });
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      Rows r;
+      for (const Row& l : b.rawQuery(QStringLiteral("SELECT rowid - 1000000000000 AS id, donnees FROM "
+                                                    "auto_sync_lignes WHERE tbl = ? ORDER BY rowid"),
+                                     {table})) {
+        Row o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8())
+                    .object()
+                    .toVariantMap();
+        o.insert(QStringLiteral("id"), l.value(QStringLiteral("id")));
+        r << o;
+      }
+      return r << b.rawQuery(sql);
+    });
   }
-  // A row written straight into the device's table, or the stand-in's.
+  // A row written straight into the device's table, or the server's: a parking row with a key as a
+  // pushed one, another in the stand-in's own table.
   void deposer(const QString& table, Row row, bool serveur) {
     if (!row.contains("idm")) row.insert("idm", "M1");
     if (!row.contains("id_suc")) row.insert("id_suc", "S1");
@@ -67,6 +85,11 @@ class ParkingTest : public TestServeurEssai, protected AccesBase {
       return;
     }
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      if (table.startsWith(QLatin1String("parking_")) &&
+          !row.value(QStringLiteral("iu")).toString().isEmpty())
+        return lignes_poussees_essai::deposerLigne(b, QStringLiteral("essai_") + table,
+                                                   row.value(QStringLiteral("idm")).toString(),
+                                                   row.value(QStringLiteral("id_suc")).toString(), row);
       QStringList marques(row.size(), QStringLiteral("?"));
       b.rawInsert(QStringLiteral("INSERT INTO essai_") + table + " (" + row.keys().join(',') + ") VALUES (" +
                       marques.join(',') + ")",

@@ -42,12 +42,17 @@
 #include "secteurs/parking/parking_service.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
+#include "secteurs/transport/chauffeurs_donnees.h"
+#include "secteurs/transport/passagers_donnees.h"
+#include "secteurs/transport/transport_api.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_courses.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/stock_service.h"
 #include "support/document_genere.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -416,6 +421,73 @@ class UneFois : public TestServeurEssai {
   // The device in use works 100 % internet: it writes by the sector's server routes.
   static void toutEnLigne() {
     PreferencesStore::instance().setString(QStringLiteral("internet_only"), "oui");
+  }
+  // Back to normal, the device imports what the server holds for it.
+  static void quitterToutEnLigne() {
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+    attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                        horloge::maintenant()));
+  }
+  // A good of `qte` units with its opening balance, on the device in use, pushed; and a consumable.
+  void stockerSavon(double qte) {
+    for (const auto& [bc, nature] : {std::pair{"111", "Produit"}, {"112", "Consommable"}}) {
+      db().insert(QStringLiteral("produits"), {{"produit", bc == QLatin1String("111") ? "Savon" : "Gants"},
+                                               {"barcode", bc},
+                                               {"iu", QStringLiteral("P") + QLatin1String(bc)},
+                                               {"pv", 1000.0},
+                                               {"qte", qte},
+                                               {"nature", nature},
+                                               {"devise", "FC"},
+                                               {"idm", _idm},
+                                               {"id_suc", _idSuc},
+                                               {"status", "0"},
+                                               {"etat", "no"}});
+      StockService::ensureReportInitial(db(), QLatin1String(bc), _idSuc, _idm);
+    }
+    envoyer();
+  }
+  // A paid sale of soap closed by the server's checkout route, as a 100 % internet device closes its
+  // basket there: the refusal, empty when it was recorded.
+  QString vendreSavonEnLigne(const QString& iu, double quantite) {
+    const PreferencesVente p = PreferencesVente::depuisStore();
+    const Row ligne{{"iu", iu},
+                    {"idm", _idm},
+                    {"id_suc", _idSuc},
+                    {"facture", p.id},
+                    {"produit", "Savon"},
+                    {"barcode", "111"},
+                    {"nature", "Produit"},
+                    {"qte", quantite},
+                    {"qte_vente", quantite},
+                    {"pv", 1000.0},
+                    {"tot_pv", quantite * 1000},
+                    {"devise", "FC"},
+                    {"status", "3"}};
+    ajouterLigneCaisseEssai(serveurEssai(), ligne);
+    TotauxPanier totaux;
+    totaux.totalsByCurrency = {{QStringLiteral("FC"), quantite * 1000}};
+    SaisieVente s;
+    s.client = QStringLiteral("Kabila");
+    s.deviseMontant = QStringLiteral("FC");
+    s.montant = QString::number(quantite * 1000);
+    auto etat = std::make_shared<EtatFinalisation>();
+    etat->numeroFacture = QStringLiteral("F") + iu;
+    const ResultatVente r =
+        attendre(FinalisationEnLigne(apiAppercu::appel(true)).enregistrer(p, {ligne}, totaux, s, etat));
+    horloge::avancer(60000);
+    return r.enregistre ? QString() : r.refus;
+  }
+  // The device's live soap sale rows, "iu qte", and the soap's stock as it figures it.
+  QStringList ventesSavon() {
+    QStringList l;
+    for (const Row& v : db().rawQuery(QStringLiteral("SELECT iu, qte FROM ventes WHERE barcode = '111' AND "
+                                                     "CAST(status AS TEXT) = '0' ORDER BY iu")))
+      l << QStringLiteral("%1 %2")
+               .arg(v.value(QStringLiteral("iu")).toString())
+               .arg(v.value("qte").toDouble());
+    return l << QStringLiteral("stock %1")
+                    .arg(StockService::recomputeProduit(db(), QStringLiteral("111"), _idSuc, _idm)
+                             .value_or(-1));
   }
   // The server's live rows of the table for that month, wherever a route or a push keeps them.
   int moisServeur(const QString& periode) {
@@ -1709,8 +1781,10 @@ TEST_F(UneFois, UnTicketSortiParLaRouteEnLigneNEstEncaisseQuUneFois) {
   const auto etatServeur = [this](const Row& t) {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
       return b
-          .rawQuery(QStringLiteral("SELECT etat FROM essai_parking_tickets WHERE idm = ? AND iu = ?"),
-                    {_idm, t.value(QStringLiteral("iu"))})
+          .rawQuery(
+              QStringLiteral("SELECT json_extract(donnees, '$.etat') AS etat FROM auto_sync_lignes WHERE "
+                             "tbl = 'parking_tickets' AND idm = ? AND iu = ?"),
+              {_idm, t.value(QStringLiteral("iu"))})
           .value(0)
           .value(QStringLiteral("etat"))
           .toString();
@@ -2848,46 +2922,359 @@ TEST_F(UneFois, UnBilletVenduEnLigneArriveAuPosteNormalEtResteAuRetour) {
   EXPECT_EQ(accueil(false), QStringLiteral("1 2 3000"));
 }
 
-// A signs a member up and takes their month 100 % internet: B, normal, receives both at its next
-// reception; A, back to normal, imports them.
+// A signs a member up and takes their month 100 % internet: B, normal, receives the member, the month
+// and its sale row, as B's own payment writes one, at its next reception; A, back to normal, imports
+// them. A payment A then deletes online is deleted on B, sale row with it.
 TEST_F(UneFois, UnMembreEtSonMoisEnLigneArriventAuPosteNormalEtRestentAuRetour) {
   deuxPostes(QStringLiteral("SALLE DE SPORT"));
   horloge::fixer(QDateTime(QDate(2027, 1, 1), QTime(10, 0)));
+  const auto inscrire = [](const QString& nom) {
+    FicheAbonneSalle f;
+    f.nom = nom;
+    f.telephone = QStringLiteral("0991");
+    f.devise = QStringLiteral("USD");
+    f.montantAcces = 30;
+    return attendre(SalleDonnees(ContexteSalle::lire()).ajouterAbonne(f));
+  };
+  const auto payer = [](const Row& membre, const QString& categorie, double montant) {
+    const PaiementSalle p =
+        PaiementSalle::preparer(membre, categorie, QDateTime(QDate(2027, 1, 1), QTime(0, 0)), "USD", "Cash",
+                                montant, 1, {}, ContexteSalle::lire());
+    EXPECT_EQ(refus(SalleDonnees(ContexteSalle::lire()).enregistrerPaiement(p)), QString());
+    return p;
+  };
   toutEnLigne();
-  FicheAbonneSalle f;
-  f.nom = QStringLiteral("Kanku");
-  f.telephone = QStringLiteral("0991");
-  f.devise = QStringLiteral("USD");
-  f.montantAcces = 30;
-  const Row membre = attendre(SalleDonnees(ContexteSalle::lire()).ajouterAbonne(f));
+  const Row membre = inscrire(QStringLiteral("Kanku"));
   ASSERT_FALSE(membre.value(QStringLiteral("iu")).toString().isEmpty());
-  const PaiementSalle p =
-      PaiementSalle::preparer(membre, QStringLiteral("ACCES"), QDateTime(QDate(2027, 1, 1), QTime(0, 0)),
-                              "USD", "Cash", 30, 1, {}, ContexteSalle::lire());
-  ASSERT_EQ(refus(SalleDonnees(ContexteSalle::lire()).enregistrerPaiement(p)), QString());
-  // "member category amount-in-cents" of each live month the device holds, and its live members.
-  const auto salle = [] {
+  payer(membre, QStringLiteral("ACCES"), 30);
+  // "member category amount-in-cents" of each live month the device holds, its live members, and its
+  // live sale rows "product [category] amount-in-cents currency invoice-is-the-month's". The import of
+  // the way back takes sale rows without their category, as every device's import does.
+  const auto salle = [](bool categorie = true) {
     QStringList l;
-    for (const Row& m : db().rawQuery(QStringLiteral("SELECT nom FROM abonnes_salle WHERE status = '0'")))
+    for (const Row& m :
+         db().rawQuery(QStringLiteral("SELECT nom FROM abonnes_salle WHERE status = '0' ORDER BY nom")))
       l << m.value(QStringLiteral("nom")).toString();
-    for (const Row& a : db().rawQuery(QStringLiteral(
-             "SELECT nom_abonne, categorie, montant FROM abonnements_salle WHERE status = '0'")))
+    for (const Row& a :
+         db().rawQuery(QStringLiteral("SELECT nom_abonne, categorie, montant FROM "
+                                      "abonnements_salle WHERE status = '0' ORDER BY nom_abonne")))
       l << QStringLiteral("%1 %2 %3")
                .arg(a.value(QStringLiteral("nom_abonne")).toString(),
                     a.value(QStringLiteral("categorie")).toString())
                .arg(montants::centimes(a.value(QStringLiteral("montant")).toDouble()));
+    for (const Row& v : db().rawQuery(QStringLiteral(
+             "SELECT v.produit, v.categorie_rired, v.tot_pv, v.devise, EXISTS (SELECT 1 FROM "
+             "abonnements_salle "
+             "a WHERE a.iu_vente = v.facture) AS du_mois FROM ventes v WHERE CAST(v.status AS TEXT) = '0' "
+             "ORDER BY v.produit")))
+      l << QStringLiteral("%1 %2%3 %4 %5")
+               .arg(v.value(QStringLiteral("produit")).toString(),
+                    categorie ? v.value(QStringLiteral("categorie_rired")).toString() + QLatin1Char(' ')
+                              : QString())
+               .arg(montants::centimes(v.value(QStringLiteral("tot_pv")).toDouble()))
+               .arg(v.value(QStringLiteral("devise")).toString())
+               .arg(v.value(QStringLiteral("du_mois")).toInt());
     return l;
   };
-  const QStringList attendu{QStringLiteral("Kanku"), QStringLiteral("Kanku ACCES 3000")};
 
   posteB();
   synchroniser();
+  const QStringList attendu{QStringLiteral("Kanku"), QStringLiteral("Kanku ACCES 3000"),
+                            QStringLiteral("Abonnement salle - ACCES - Kanku SALLE_ACCES 3000 USD 1")};
   EXPECT_EQ(salle(), attendu);
+  // B's own payment of another member writes the same kind of row.
+  const Row autre = inscrire(QStringLiteral("Lukusa"));
+  payer(autre, QStringLiteral("ACCES"), 20);
+  EXPECT_EQ(salle().last(), QStringLiteral("Abonnement salle - ACCES - Lukusa SALLE_ACCES 2000 USD 1"));
+  envoyer();
 
   posteA();
-  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
-  attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
-                                                      horloge::maintenant()));
-  EXPECT_EQ(salle(), attendu);
+  const PaiementSalle jour = payer(membre, QStringLiteral("JOUR"), 5);
+  attendre(SalleDonnees(ContexteSalle::lire()).supprimerPaiement(jour.iu, jour.iuVente));
+  quitterToutEnLigne();
+  QStringList tous{QStringLiteral("Kanku"),
+                   QStringLiteral("Lukusa"),
+                   QStringLiteral("Kanku ACCES 3000"),
+                   QStringLiteral("Lukusa ACCES 2000"),
+                   QStringLiteral("Abonnement salle - ACCES - Kanku 3000 USD 1"),
+                   QStringLiteral("Abonnement salle - ACCES - Lukusa 2000 USD 1")};
+  EXPECT_EQ(salle(false), tous);
+
+  posteB();
+  synchroniser();
+  tous.replace(4, QStringLiteral("Abonnement salle - ACCES - Kanku SALLE_ACCES 3000 USD 1"));
+  tous.replace(5, QStringLiteral("Abonnement salle - ACCES - Lukusa SALLE_ACCES 2000 USD 1"));
+  EXPECT_EQ(salle(), tous) << "the day paid and deleted online is deleted on B, its sale row with it";
+}
+
+// B, normal, stocks a good: A's online sale screen lists it with B's stock (not B's consumable), finds
+// it, and A's basket draws on that stock.
+TEST_F(UneFois, LaVenteEnLigneListeLesProduitsDuPosteNormal) {
+  deuxPostes(QStringLiteral("VENTE EN GROS ET DETAIL"));
+  posteB();
+  stockerSavon(10);
+
+  posteA();
+  toutEnLigne();
+  auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+  const auto listes = [&] {
+    QStringList l;
+    for (const Row& p : attendre(panier->premierePage()).lignes)
+      l << QStringLiteral("%1 %2")
+               .arg(p.value(QStringLiteral("produit")).toString())
+               .arg(p.value("qte").toDouble());
+    return l;
+  };
+  ASSERT_EQ(listes(), QStringList{"Savon 10"});
+  const Rows trouves = attendre(panier->rechercher(QStringLiteral("sav")));
+  ASSERT_EQ(trouves.size(), 1);
+  const EcritureVente e = attendre(panier->ajouter(trouves.first(), 4.0));
+  ASSERT_TRUE(e.nouveauStock);
+  EXPECT_DOUBLE_EQ(*e.nouveauStock, 6);
+  EXPECT_EQ(listes(), QStringList{"Savon 6"});
+}
+
+// A closes two sales 100 % internet: B, normal, receives their sale rows and its stock follows; B's own
+// sale shows in A's online history beside them; the line A deletes there is deleted on B at its next
+// reception; A, back to normal, imports the rows as they stand.
+TEST_F(UneFois, UneVenteEnLigneArriveAuPosteNormalEtResteAuRetour) {
+  deuxPostes(QStringLiteral("VENTE EN GROS ET DETAIL"));
+  posteB();
+  stockerSavon(10);
+
+  posteA();
+  toutEnLigne();
+  ASSERT_EQ(vendreSavonEnLigne(QStringLiteral("EL1"), 2), QString());
+  ASSERT_EQ(vendreSavonEnLigne(QStringLiteral("EL2"), 3), QString());
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(ventesSavon(), (QStringList{"EL1 2", "EL2 3", "stock 5"}));
+  db().insert(QStringLiteral("ventes"), {{"iu", "VB1"},
+                                         {"facture", "FVB1"},
+                                         {"produit", "Savon"},
+                                         {"barcode", "111"},
+                                         {"nature", "Produit"},
+                                         {"qte", 1.0},
+                                         {"pv", 1000.0},
+                                         {"tot_pv", 1000.0},
+                                         {"devise", "FC"},
+                                         {"status", "0"},
+                                         {"date_operation", "2025-06-02"},
+                                         {"idm", _idm},
+                                         {"id_suc", _idSuc}});
+  envoyer();
+
+  posteA();
+  const QDate jour = horloge::maintenant().date();
+  Row premiere;
+  QStringList historique;
+  for (const Row& l : attendre(historiqueVentes::chargerEnLigne(_idm, _idSuc, jour, jour))) {
+    historique << l.value(QStringLiteral("iu")).toString();
+    if (l.value(QStringLiteral("iu")) == QLatin1String("EL1")) premiere = l;
+  }
+  historique.sort();
+  EXPECT_EQ(historique, (QStringList{"EL1", "EL2", "VB1"}));
+  ASSERT_FALSE(premiere.isEmpty());
+  attendre(historiqueVentes::supprimerEnLigne(premiere, QStringLiteral("Caissier 1"), horloge::maintenant()));
+  const QStringList restent{QStringLiteral("EL2 3"), QStringLiteral("VB1 1"), QStringLiteral("stock 6")};
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(ventesSavon(), restent);
+
+  posteA();
+  quitterToutEnLigne();
+  EXPECT_EQ(ventesSavon(), restent);
+}
+
+// Room 102, made on B, occupied and freed 100 % internet on A: A's room list holds it once, as it
+// stands at each step; B, after one reception, too.
+TEST_F(UneFois, UneChambreEnLigneSeListeUneFoisCommeElleEst) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  posteB();
+  db().insert(QStringLiteral("hotel_chambres"), {{"iu", "CH102"},
+                                                 {"numero", "102"},
+                                                 {"statut", "libre"},
+                                                 {"idm", _idm},
+                                                 {"id_suc", _idSuc},
+                                                 {"status", "0"},
+                                                 {"etat", "no"}});
+  envoyer();
+
+  posteA();
+  toutEnLigne();
+  HotelService hotel;
+  hotel._ensure();
+  ASSERT_TRUE(hotel.online());
+  const auto enMots = [](const Rows& chambres) {
+    QStringList l;
+    for (const Row& c : chambres)
+      l << c.value(QStringLiteral("numero")).toString() + QLatin1Char(' ') +
+               c.value(QStringLiteral("statut")).toString();
+    return l;
+  };
+  EXPECT_EQ(enMots(attendre(hotel.getChambres())), QStringList{"102 libre"});
+  const Row arrivee{{"iu", "HSE1"},
+                    {"chambre_numero", "102"},
+                    {"client_nom", "Dupont"},
+                    {"date_entree", "2025-06-02T12:00:00"},
+                    {"date_sortie_prevue", "2025-06-04T11:00:00"},
+                    {"prix_unitaire", 30.0},
+                    {"devise", "USD"}};
+  ASSERT_EQ(refus([](HotelService& h, Row v) -> QCoro::Task<> {
+              co_await h.checkinSejour(std::move(v), QStringLiteral("CH102"), QString());
+            }(hotel, arrivee)),
+            QString());
+  EXPECT_EQ(enMots(attendre(hotel.getChambres())), QStringList{"102 occupee"});
+  const auto chezB = [&] {
+    posteB();
+    synchroniser();
+    const QStringList l =
+        enMots(db().rawQuery(QStringLiteral("SELECT numero, statut FROM hotel_chambres WHERE status = '0'")));
+    posteA();
+    return l;
+  };
+  EXPECT_EQ(chezB(), QStringList{"102 occupee"});
+  const Rows sejours = attendre(hotel.getSejours(QStringLiteral("en_cours")));
+  ASSERT_EQ(sejours.size(), 1);
+  horloge::avancer(60000);
+  ASSERT_EQ(refus([](HotelService& h, Row s) -> QCoro::Task<> {
+              co_await h.checkoutSejour(std::move(s), QStringLiteral("CH102"), 0);
+            }(hotel, sejours.first())),
+            QString());
+  EXPECT_EQ(enMots(attendre(hotel.getChambres())), QStringList{"102 libre"});
+  EXPECT_EQ(chezB(), QStringList{"102 libre"});
+}
+
+// Transport's registers written 100 % internet: a passenger, a driver and a destination A adds are on B
+// after one reception; B's passenger and driver A strikes off online are struck off on B; A, back to
+// normal, imports them as they stand.
+TEST_F(UneFois, LesRegistresDuTransportEnLigneArriventAuPosteNormalEtRestentAuRetour) {
+  deuxPostes(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+  const QDate jour = horloge::maintenant().date();
+  const auto passager = [](const char* nom) {
+    passagersDonnees::Saisie s;
+    s.nom = QLatin1String(nom);
+    s.destination = QStringLiteral("Goma");
+    s.montant = QStringLiteral("30");
+    return s;
+  };
+  posteB();
+  attendre(passagersDonnees::enregistrer(false, passager("Paul"), std::nullopt, {}));
+  attendre(chauffeursDonnees::enregistrer(false, QStringLiteral("Kabeya"), std::nullopt));
+  envoyer();
+
+  posteA();
+  toutEnLigne();
+  attendre(passagersDonnees::enregistrer(true, passager("Marie"), std::nullopt, {}));
+  attendre(chauffeursDonnees::enregistrer(true, QStringLiteral("Mbuyi"), std::nullopt));
+  attendre(TransportApi::upsert(
+      _idm,
+      {{"iu", "DL-BUKAVU"}, {"libelle", "Bukavu"}, {"devise", "USD"}, {"id_suc", _idSuc}, {"status", "0"}},
+      QStringLiteral("destination_libelle")));
+  // B's rows as A's online lists give them, struck off by their online ids.
+  for (const Row& p : attendre(passagersDonnees::charger(true, jour, jour))) {
+    if (p.value(QStringLiteral("nom")) != QLatin1String("Paul")) continue;
+    // A strike-off that names no firm strikes off nothing, whatever id it gives.
+    ReponseServeur sansFirme = attendre(ServeurClient::instance().postFormulaire(
+        QString::fromLatin1(passagersDonnees::kChemin),
+        {{QStringLiteral("action"), QStringLiteral("update_status")},
+         {QStringLiteral("id"), p.value(QStringLiteral("id")).toString()},
+         {QStringLiteral("status"), QStringLiteral("1")}}));
+    ASSERT_TRUE(sansFirme.lireJson());
+    EXPECT_EQ(sansFirme.json.value(QStringLiteral("message")).toString(),
+              QStringLiteral("Passager introuvable"));
+    EXPECT_EQ(refus(passagersDonnees::supprimer(true, p.value(QStringLiteral("id")).toLongLong())),
+              QString());
+  }
+  for (const Row& c : attendre(chauffeursDonnees::charger(true))) {
+    if (c.value(QStringLiteral("nom")) != QLatin1String("Kabeya")) continue;
+    EXPECT_EQ(refus(chauffeursDonnees::supprimer(true, c.value(QStringLiteral("id")).toLongLong())),
+              QString());
+  }
+  // What the device holds live: passengers, drivers, destinations.
+  const auto registres = [] {
+    QStringList l;
+    for (const char* sql :
+         {"SELECT nom AS n FROM passagers WHERE status = '0' ORDER BY nom",
+          "SELECT nom AS n FROM chauffeurs WHERE status = '0' ORDER BY nom",
+          "SELECT libelle AS n FROM destination_libelle WHERE status = '0' ORDER BY libelle"})
+      for (const Row& r : db().rawQuery(QString::fromLatin1(sql)))
+        l << r.value(QStringLiteral("n")).toString();
+    return l;
+  };
+  const QStringList attendu{QStringLiteral("Marie"), QStringLiteral("Mbuyi"), QStringLiteral("Bukavu")};
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(registres(), attendu);
+
+  posteA();
+  quitterToutEnLigne();
+  EXPECT_EQ(registres(), attendu);
+}
+
+// B, normal, has a tariff; A, 100 % internet, lets a car in under it and out for 2 USD: B, after one
+// reception, holds the paid ticket under its own tariff and the 2 USD; A, back to normal, imports both.
+TEST_F(UneFois, UnTicketEnLigneArriveAuPosteNormalEtResteAuRetour) {
+  deuxPostes(QStringLiteral("PARKING"));
+  posteB();
+  attendre(ParkingService().saveTarif({{"libelle", "Voiture"}, {"prix", 2.0}, {"devise", "USD"}}));
+  const qint64 tarifB = db().rawQuery(QStringLiteral("SELECT id FROM parking_tarifs"))
+                            .value(0)
+                            .value(QStringLiteral("id"))
+                            .toLongLong();
+  envoyer();
+
+  posteA();
+  toutEnLigne();
+  ParkingService s;
+  const Rows tarifs = attendre(s.getTarifs(_idSuc));
+  ASSERT_EQ(tarifs.size(), 1);
+  const Row t = attendre(s.creerEntree(QStringLiteral("USD"), QString(), QString(), QStringLiteral("AB123"),
+                                       tarifs.first().value(QStringLiteral("id")).toString(), 0,
+                                       QStringLiteral("Voiture")));
+  horloge::avancer(60 * 60000);
+  ParkingService::SortieEnLigne x;
+  x.minutes = 60;
+  x.modePaiement = QStringLiteral("Cash");
+  x.heureSortie = horloge::maintenant().toString(formatsDate::kMomentStocke);
+  x.libelle = QStringLiteral("Stationnement");
+  x.plaque = QStringLiteral("AB123");
+  x.codeTicket = t.value(QStringLiteral("code_ticket")).toString();
+  x.devise = QStringLiteral("USD");
+  x.ticketId = t.value(QStringLiteral("id")).toLongLong();
+  x.montant = 2;
+  ASSERT_EQ(refus(s.sortieEnLigne(x)), QString());
+  EXPECT_TRUE(attendre(s.getTicketsEnCours(_idSuc)).isEmpty());
+  // The device's tickets "plate state tariff-is-the-device's-own", and its takings in cents.
+  const auto parking = [](qint64 tarif) {
+    QStringList l;
+    for (const Row& k :
+         db().rawQuery(QStringLiteral("SELECT plaque, etat, tarif_id FROM parking_tickets WHERE "
+                                      "status = '0'")))
+      l << QStringLiteral("%1 %2 %3")
+               .arg(k.value(QStringLiteral("plaque")).toString(), k.value(QStringLiteral("etat")).toString())
+               .arg(k.value(QStringLiteral("tarif_id")).toLongLong() == tarif);
+    for (const Row& e :
+         db().rawQuery(QStringLiteral("SELECT montant, devise FROM parking_encaissements WHERE "
+                                      "status = '0'")))
+      l << QStringLiteral("%1 %2")
+               .arg(montants::centimes(e.value(QStringLiteral("montant")).toDouble()))
+               .arg(e.value(QStringLiteral("devise")).toString());
+    return l;
+  };
+
+  posteB();
+  synchroniser();
+  EXPECT_EQ(parking(tarifB), (QStringList{"AB123 paye 1", "200 USD"}));
+
+  posteA();
+  quitterToutEnLigne();
+  const QStringList chezA = parking(0);
+  EXPECT_EQ(chezA.size(), 2);
+  EXPECT_TRUE(chezA.value(0).startsWith(QLatin1String("AB123 paye"))) << chezA.join(u'|').toStdString();
+  EXPECT_EQ(chezA.value(1), QStringLiteral("200 USD"));
 }
 }  // namespace

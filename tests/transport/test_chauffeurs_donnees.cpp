@@ -86,7 +86,8 @@ TEST_P(ChauffeursDonneesTest, Serveur500) {
   const RequeteHttp r = serveurEssai().requetesRecues(cd::kChemin).constLast();
   EXPECT_EQ(r.valeur("action"), "update_status");
   EXPECT_EQ(r.valeur("id"), "3");
-  EXPECT_FALSE(r.aChamp("idm"));
+  // The firm is named, so that the server strikes off only a line of the sender's firm.
+  EXPECT_EQ(r.valeur("idm"), "M1");
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalEtEnLigne, ChauffeursDonneesTest, ::testing::Values(false, true),

@@ -265,7 +265,7 @@ TEST_P(PassagersTransport, SuppressionApresQuestion) {
     const RequeteHttp q = requete(serveurEssai(), "update_status");
     QStringList noms;
     for (const auto& c : q.champs) noms << c.first;
-    EXPECT_EQ(noms, (QStringList{"action", "id", "status"}));
+    EXPECT_EQ(noms, (QStringList{"action", "id", "idm", "status"}));
     EXPECT_EQ(q.valeur("id"), QString::number(id));
   } else {
     EXPECT_EQ(r.value("etat").toString(), "no");

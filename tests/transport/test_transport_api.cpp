@@ -77,8 +77,8 @@ TEST_F(TransportApiTest, ListerNEnvoieOrdreEtLimiteQueSiDonnes) {
   }
 }
 
-// An upsert by iu replaces the firm's row; update_champs changes only its columns, by id or iu, and
-// sends neither key when both are empty.
+// An upsert by iu replaces the firm's row, another firm's upsert of that key is refused; update_champs
+// changes only its columns, by id or iu, and sends neither key when both are empty.
 TEST_F(TransportApiTest, UpsertPuisListerPuisUpdateChamps) {
   attendre(TransportApi::upsert("M1",
                                 {{"iu", "S1"},
@@ -96,9 +96,16 @@ TEST_F(TransportApiTest, UpsertPuisListerPuisUpdateChamps) {
                                  {"id_suc", "B1"},
                                  {"status", "0"}},
                                 "services_transport"));
-  attendre(TransportApi::upsert("M2",
-                                {{"iu", "S1"}, {"libelle", "Autre firme"}, {"id_suc", "B1"}, {"status", "0"}},
-                                "services_transport"));
+  // The same key from another firm is refused: a line never changes firm.
+  QString refusAutreFirme;
+  try {
+    attendre(TransportApi::upsert(
+        "M2", {{"iu", "S1"}, {"libelle", "Autre firme"}, {"id_suc", "B1"}, {"status", "0"}},
+        "services_transport"));
+  } catch (const ErreurMeruva& e) {
+    refusAutreFirme = e.message();
+  }
+  EXPECT_EQ(refusAutreFirme, "Exception: Ligne d'une autre entreprise");
   Rows r = attendre(TransportApi::lister("M1", "libelle", "asc", "services_transport", {{"status", "0"}}));
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0].value("libelle").toString(), "Bagage lourd");

@@ -747,28 +747,42 @@ ecritureVente::Regles ecritureVente::Prereglage<PaiementSalle>::regles() {
   return Regles(r);
 }
 
-void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
+namespace salleDonnees {
+namespace {
+// The payment's sale line, as the device writes it and as the gym's server writes it for a payment
+// posted online.
+ecritureVente::LigneDirecte ligneVente(const PaiementSalle& p, const ContexteSalle& c) {
   ecritureVente::LigneDirecte l(ecritureVente::regles<PaiementSalle>());
-  l.vendeur(user, email, c.idm, c.idSuc);
-  l.saisie.client = texte(abonne.value(QStringLiteral("nom")));
-  l.saisie.telephone = texte(abonne.value(QStringLiteral("telephone")));
-  l.saisie.modePaiement = mode;
-  l.payee(devise, montant);
+  l.vendeur(p.user, p.email, c.idm, c.idSuc);
+  l.saisie.client = texte(p.abonne.value(QStringLiteral("nom")));
+  l.saisie.telephone = texte(p.abonne.value(QStringLiteral("telephone")));
+  l.saisie.modePaiement = p.mode;
+  l.payee(p.devise, p.montant);
   ecritureVente::Article& a = l.article;
-  a.iu = texte(abonne.value(QStringLiteral("iu")));
-  a.produit = salleSport::produitVente(categorie, l.saisie.client);
-  a.prix = montant;
+  a.iu = texte(p.abonne.value(QStringLiteral("iu")));
+  a.produit = salleSport::produitVente(p.categorie, l.saisie.client);
+  a.prix = p.montant;
   a.nature = QStringLiteral("Service");
   a.unite = QStringLiteral("detail");
   // A service of no stock, under the member rather than a bar code, paid at the hour it was taken
   // whatever day it is dated, filed under the gym's own category.
   a.barcode = QString();
-  a.heure = heure;
+  a.heure = p.heure;
   a.propres.insert(QStringLiteral("qte_vente"), 1);
-  a.propres.insert(QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie));
-  l.facture = l.cle = iuVente;
-  l.quand = moment;
-  l.ecrire(t);
+  a.propres.insert(QStringLiteral("categorie_rired"), salleSport::categorieVente(p.categorie));
+  l.facture = l.cle = p.iuVente;
+  l.quand = p.moment;
+  return l;
+}
+}  // namespace
+}  // namespace salleDonnees
+
+void PaiementSalle::ecrireVente(Executor& t, const ContexteSalle& c) const {
+  salleDonnees::ligneVente(*this, c).ecrire(t);
+}
+
+Row PaiementSalle::ligneVente(const ContexteSalle& c) const {
+  return salleDonnees::ligneVente(*this, c).colonnes();
 }
 
 ChampsFormulaire PaiementSalle::champsEnLigne(const ContexteSalle& c) const {

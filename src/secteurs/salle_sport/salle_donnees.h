@@ -93,6 +93,8 @@ struct PaiementSalle {
   Row ligneAbonnement(const ContexteSalle& c) const;
   // The sale line, through the shop's sale writer, inside the caller's transaction.
   void ecrireVente(Executor& t, const ContexteSalle& c) const;
+  // The same line's columns, for a server that writes the payment posted online.
+  Row ligneVente(const ContexteSalle& c) const;
   ChampsFormulaire champsEnLigne(const ContexteSalle& c) const;
   // What the receipt screen is opened with.
   QVariantMap recu() const;

@@ -125,8 +125,10 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, std::optional<qint64> id) {
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
   if (enLigne) {
+    // The firm is named: the server strikes off only a line of the sender's firm.
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
                                   {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("idm"), preferencesTransport::lire("idm")},
                                   {QStringLiteral("status"), QStringLiteral("1")}};
     const ReponseServeur r = co_await chauffeursDonnees::poster(champs);
     verifierEcriture(r);

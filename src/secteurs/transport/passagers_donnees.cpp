@@ -176,8 +176,10 @@ QCoro::Task<> enregistrer(bool enLigne, Saisie s, std::optional<qint64> id, Rows
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
   if (enLigne) {
+    // The firm is named: the server strikes off only a line of the sender's firm.
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
                                   {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("idm"), preferencesTransport::lire("idm")},
                                   {QStringLiteral("status"), QStringLiteral("1")}};
     const ReponseServeur r = co_await passagersDonnees::poster(champs);
     verifierEcriture(r);
