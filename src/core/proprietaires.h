@@ -34,6 +34,8 @@ enum class Proprietaire : quint8 {
   proforma,
   depenses,
   fidelite,
+  ecole,
+  cooperative,
 };
 
 struct Declaration {

@@ -4,6 +4,7 @@
 #include "core/schema/etape_127.h"
 #include "core/schema/etape_128.h"
 #include "core/schema/etape_129.h"
+#include "core/schema/etape_130.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -122,5 +123,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV127>());
   etapes.append(std::make_shared<MigrationV128>());
   etapes.append(std::make_shared<MigrationV129>());
+  etapes.append(std::make_shared<MigrationV130>());
   return etapes;
 }
