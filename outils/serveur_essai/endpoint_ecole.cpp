@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include "core/plafonds.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/operation_unique_essai.h"
@@ -296,6 +298,13 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
       Row v = champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {});
       if (v.value(QStringLiteral("iu")).toString().isEmpty())
         v.insert(QStringLiteral("iu"), QStringLiteral("ESS") + aleatoireEE(12));
+      // The fee's ceiling, by the rule the devices and the push hold.
+      QJsonObject ligne = QJsonObject::fromVariantMap(v);
+      ligne.insert(QStringLiteral("id_suc"), idSuc);
+      const plafonds::Plafond& frais = *plafonds::parNom(QString::fromLatin1(plafonds::kFraisScolaire));
+      if (const std::optional<ReponseHttp> non = plafonds_essai::refusEnLigne(
+              b, idm, plafonds::demandes(frais, {ligne}), QString(), r.valeur(QStringLiteral("user"))))
+        return *non;
       lignes_poussees_essai::deposerLigne(b, QStringLiteral("ecole_ventes"), idm, idSuc, v);
       return reponseEssai::succes();
     }
@@ -464,7 +473,7 @@ void enregistrerEcole(ServeurEssai& serveur) {
                        "TEXT, serveur TEXT)"));
     // The rest of the school fee payment row, so that a payment posted online keeps every column.
     for (const char* c : {"produit", "mois", "annee", "facture", "qte", "pa", "tot_pa", "tot_pv", "id_user",
-                          "client", "tel_client", "mode_paiement", "user"})
+                          "client", "tel_client", "mode_paiement", "user", "cle_evenement", "exces_confirme"})
       if (b.rawQuery(QStringLiteral("SELECT 1 AS x FROM pragma_table_info('ecole_ventes') WHERE name = ?"),
                      {QLatin1String(c)})
               .isEmpty())

@@ -38,47 +38,46 @@ QString colonneGardee(const char* c, bool texte) {
   return texte ? QStringLiteral("CAST(%1 AS TEXT)").arg(j) : j;
 }
 
+// A column naming the thing, as its rows are looked up and indexed by.
+QString colonneChose(const char* c, bool) {
+  return QStringLiteral("COALESCE(%1, '')").arg(colonneGardee(c, true));
+}
+
+QString colonnesGardees(const plafonds::Lignes& l) {
+  QStringList c;
+  for (const QString& nom : plafonds::colonnesChose(l)) c << colonneChose(nom.toLatin1().constData(), true);
+  return c.join(QStringLiteral(", "));
+}
+
 QHash<QString, qint64> sommesGardees(ConnexionSqlite& b, const plafonds::Lignes& l, const QString& idm,
                                      const QString& chose, const QString& sauf,
                                      const char* sansSens = nullptr) {
   const plafonds::SqlSommes s = plafonds::sqlSommes(l, colonneGardee);
-  const auto [lieu, nom] = plafonds::partiesChose(l, chose);
   QVariantList args{idm};
-  QString ou;
-  if (l.lieu) {
-    ou = QStringLiteral("COALESCE(%1, '') = ? AND ").arg(colonneGardee(l.lieu, true));
-    args << lieu;
-  }
-  args << nom << sauf;
+  const QString ou = plafonds::sqlChose(l, chose, colonneChose, args);
+  args << sauf;
   QString sens;
   if (sansSens && l.sens) {
     sens = QStringLiteral(" AND COALESCE(%1, '') <> ?").arg(colonneGardee(l.sens, true));
     args << QString::fromUtf8(sansSens);
   }
   return plafonds::sommes(b.rawQuery(
-      QStringLiteral("SELECT %1 AS devise, %2 AS c FROM auto_sync_lignes WHERE tbl = '%3' AND idm = ? AND "
-                     "%4%5 = ? AND iu <> ?%6 AND %7 GROUP BY 1")
-          .arg(s.devise, s.centimes, QLatin1String(l.table), ou, colonneGardee(l.chose, true), sens,
-               s.filtre),
+      QStringLiteral("SELECT %1 AS devise, %2 AS c FROM auto_sync_lignes%3 WHERE tbl = '%4' AND idm = ? AND "
+                     "%5 AND iu <> ?%6 AND %7 GROUP BY 1")
+          .arg(s.devise, s.centimes, plafonds::sqlJointure(l, colonneGardee), QLatin1String(l.table), ou,
+               sens, s.filtre),
       args + s.args));
 }
 
 // The opening balance the server keeps on the thing's own latest row, in cents; none when it keeps none.
 std::optional<qint64> ouvertureGardee(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& idm,
                                       const QString& chose) {
-  const auto [lieu, nom] = plafonds::partiesChose(p.plafond, chose);
   QVariantList args{idm};
-  QString ou;
-  if (p.plafond.lieu) {
-    ou = QStringLiteral("COALESCE(%1, '') = ? AND ").arg(colonneGardee(p.plafond.lieu, true));
-    args << lieu;
-  }
-  args << nom;
+  const QString ou = plafonds::sqlChose(p.plafond, chose, colonneChose, args);
   const Rows r = b.rawQuery(
       QStringLiteral("SELECT json_extract(donnees, '$.%1') AS o FROM auto_sync_lignes WHERE tbl = '%2' AND "
-                     "idm = ? AND %3%4 = ? ORDER BY rowid DESC LIMIT 1")
-          .arg(QLatin1String(p.ouverture), QLatin1String(p.ouvertureDe), ou,
-               colonneGardee(p.plafond.chose, true)),
+                     "idm = ? AND %3 ORDER BY rowid DESC LIMIT 1")
+          .arg(QLatin1String(p.ouverture), QLatin1String(p.ouvertureDe), ou),
       args);
   if (r.isEmpty() || r.first().value(QStringLiteral("o")).isNull()) return std::nullopt;
   return plafonds::unites(p.plafond, lecteurNombre::valeur(r.first().value(QStringLiteral("o"))).value_or(0));
@@ -157,9 +156,10 @@ bool complete(const QJsonObject& d) {
 }
 
 // One complete draw inside the caller's transaction: its refusal in French when it does not fit, else
-// kept, `recue` when its row is kept already. `jugee` false when the server holds no such ceiling.
+// kept, `recue` when its row is kept already. `jugee` false when the server holds no such ceiling;
+// `reste` what the thing may still take, given with a refusal.
 QString tirerUne(ConnexionSqlite& b, const QString& idm, const QJsonObject& d, const QString& poste,
-                 const QString& utilisateur, int recue, bool& jugee) {
+                 const QString& utilisateur, int recue, bool& jugee, std::optional<double>& reste) {
   const plafonds::Plafond& p = *plafonds::parNom(serveur::texte(d.value(QStringLiteral("plafond"))));
   const QString chose = serveur::texte(d.value(QStringLiteral("chose"))).trimmed();
   const QString iu = serveur::texte(d.value(QStringLiteral("iu")));
@@ -170,10 +170,24 @@ QString tirerUne(ConnexionSqlite& b, const QString& idm, const QJsonObject& d, c
   // A ceiling the server does not hold in that currency is left to the device and to the push.
   jugee = plafonds::disponible(e, devise).has_value();
   if (!jugee) return {};
-  const QString non = plafonds::refus(p, e, devise, c, serveur::texte(d.value(QStringLiteral("nom"))));
-  if (!non.isEmpty()) return refus(b, p, idm, chose, iu, non, poste);
+  // An excess the user confirmed stands, where the ceiling lets one.
+  const bool confirme = p.confirme && d.value(QStringLiteral("confirme")).toBool();
+  const QString non =
+      confirme ? QString() : plafonds::refus(p, e, devise, c, serveur::texte(d.value(QStringLiteral("nom"))));
+  if (!non.isEmpty()) {
+    reste = plafonds::reste(p, e, devise);
+    return refus(b, p, idm, chose, iu, non, poste);
+  }
   garder(b, p, idm, kTirage, iu, chose, devise, c, poste, utilisateur, recue);
   return {};
+}
+
+ReponseHttp reponseDepasse(const QString& message, std::optional<double> reste) {
+  QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")},
+                {QStringLiteral("message"), message},
+                {QStringLiteral("depasse"), true}};
+  if (reste) o.insert(QStringLiteral("reste"), *reste);
+  return ReponseHttp::json(o);
 }
 
 ReponseHttp tirer(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm) {
@@ -188,11 +202,11 @@ ReponseHttp tirer(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm) 
   try {
     for (const QJsonValue& v : demandes) {
       bool jugee = false;
-      if (const QString m = tirerUne(b, idm, v.toObject(), poste, utilisateur, 0, jugee); !m.isEmpty()) {
+      std::optional<double> reste;
+      if (const QString m = tirerUne(b, idm, v.toObject(), poste, utilisateur, 0, jugee, reste);
+          !m.isEmpty()) {
         b.annuler();
-        return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
-                                             {QStringLiteral("message"), m},
-                                             {QStringLiteral("depasse"), true}});
+        return reponseDepasse(m, reste);
       }
       jugees += jugee ? 1 : 0;
     }
@@ -243,12 +257,16 @@ QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString
       QStringLiteral("SELECT * FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND role = 'T' AND iu = ?"),
       {idm, QString::fromLatin1(p.nom), iu});
   // Kept once within the ceiling, a draw stays kept as it was: a line taken back since is owed back, it
-  // does not undo the payment.
-  const bool inchange = !avant.isEmpty() && avant.first().value(QStringLiteral("recue")).toInt() == 1 &&
-                        avant.first().value(QStringLiteral("centimes")).toLongLong() == c &&
+  // does not undo the payment. A grant still held was judged when given, before the draws that came
+  // after it: a confirmed excess among those does not undo it.
+  const bool tenue =
+      !avant.isEmpty() && (avant.first().value(QStringLiteral("recue")).toInt() == 1 ||
+                           avant.first().value(QStringLiteral("moment")).toString() >= limiteFraiche());
+  const bool inchange = tenue && avant.first().value(QStringLiteral("centimes")).toLongLong() == c &&
                         avant.first().value(QStringLiteral("chose")).toString() == chose &&
                         avant.first().value(QStringLiteral("devise")).toString() == devise;
-  if (!inchange) {
+  const bool confirme = p.confirme && colonne(ligne, p.confirme) == QLatin1String("oui");
+  if (!inchange && !confirme) {
     const plafonds::Etat e = etat(b, p, idm, chose, iu);
     const QString non =
         plafonds::refus(p, e, devise, c, p.nomDansRefus ? colonne(ligne, p.nomChose) : QString());
@@ -304,13 +322,13 @@ void enregistrerPlafonds(ServeurEssai& serveur) {
       b.execute(QStringLiteral(
                     "CREATE INDEX IF NOT EXISTS plafonds_%1 ON auto_sync_lignes (idm, %3) WHERE tbl = '%2'")
                     .arg(QLatin1String(p.nom), QLatin1String(p.plafond.table),
-                         endpointPlafonds::colonneGardee(p.plafond.chose, true)));
+                         endpointPlafonds::colonnesGardees(p.plafond)));
       // The thing's own row, where the opening balance is kept: one product, not the whole table.
       if (p.ouvertureDe)
         b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS plafonds_%1_ouverture ON auto_sync_lignes (idm, "
                                  "%3) WHERE tbl = '%2'")
                       .arg(QLatin1String(p.nom), QLatin1String(p.ouvertureDe),
-                           endpointPlafonds::colonneGardee(p.plafond.chose, true)));
+                           endpointPlafonds::colonnesGardees(p.plafond)));
     }
     // The refused draws are listed with the once-only conflicts, under their own label.
     if (b.rawQuery(
@@ -324,18 +342,40 @@ void enregistrerPlafonds(ServeurEssai& serveur) {
 }
 
 namespace plafonds_essai {
-QString tirerEnLigne(ConnexionSqlite& b, const QString& idm, const QList<plafonds::Demande>& demandes,
-                     const QString& poste, const QString& utilisateur) {
+namespace {
+QString tirerToutes(ConnexionSqlite& b, const QString& idm, const QList<plafonds::Demande>& demandes,
+                    const QString& poste, const QString& utilisateur, std::optional<double>& reste) {
   for (const plafonds::Demande& d : demandes) {
-    const QJsonObject o{{QStringLiteral("plafond"), d.plafond}, {QStringLiteral("chose"), d.chose},
-                        {QStringLiteral("iu"), d.iu},           {QStringLiteral("montant"), d.montant},
-                        {QStringLiteral("devise"), d.devise},   {QStringLiteral("nom"), d.nomChose}};
+    const QJsonObject o{{QStringLiteral("plafond"), d.plafond},
+                        {QStringLiteral("chose"), d.chose},
+                        {QStringLiteral("iu"), d.iu},
+                        {QStringLiteral("montant"), d.montant},
+                        {QStringLiteral("devise"), d.devise},
+                        {QStringLiteral("nom"), d.nomChose},
+                        {QStringLiteral("confirme"), d.confirme}};
     bool jugee = false;
     if (!endpointPlafonds::complete(o)) continue;
-    if (const QString m = endpointPlafonds::tirerUne(b, idm, o, poste, utilisateur, 1, jugee); !m.isEmpty())
+    if (const QString m = endpointPlafonds::tirerUne(b, idm, o, poste, utilisateur, 1, jugee, reste);
+        !m.isEmpty())
       return m;
   }
   return {};
+}
+}  // namespace
+
+QString tirerEnLigne(ConnexionSqlite& b, const QString& idm, const QList<plafonds::Demande>& demandes,
+                     const QString& poste, const QString& utilisateur) {
+  std::optional<double> reste;
+  return tirerToutes(b, idm, demandes, poste, utilisateur, reste);
+}
+
+std::optional<ReponseHttp> refusEnLigne(ConnexionSqlite& b, const QString& idm,
+                                        const QList<plafonds::Demande>& demandes, const QString& poste,
+                                        const QString& utilisateur) {
+  std::optional<double> reste;
+  const QString m = tirerToutes(b, idm, demandes, poste, utilisateur, reste);
+  if (m.isEmpty()) return std::nullopt;
+  return endpointPlafonds::reponseDepasse(m, reste);
 }
 
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {

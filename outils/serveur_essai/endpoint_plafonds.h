@@ -3,8 +3,10 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "core/plafonds.h"
+#include "core/serveur_http.h"
 
 class ConnexionSqlite;
 class ServeurEssai;
@@ -21,6 +23,11 @@ namespace plafonds_essai {
 // a kept row's does.
 QString tirerEnLigne(ConnexionSqlite& b, const QString& idm, const QList<plafonds::Demande>& demandes,
                      const QString& poste, const QString& utilisateur);
+// The same as the route's refusal: "depasse" and what the thing may still take ("reste"), as the
+// take's own answer gives them; none when every draw fits.
+std::optional<ReponseHttp> refusEnLigne(ConnexionSqlite& b, const QString& idm,
+                                        const QList<plafonds::Demande>& demandes, const QString& poste,
+                                        const QString& utilisateur);
 // Inside the push's transaction: a draw that fits is kept and counts from now on; one that does not
 // gets its refusal in French, where and when the last draw was made, and is listed as a conflict; a
 // draw taken back no longer counts. Empty when the row can be kept. The ceiling is read from the

@@ -10,6 +10,8 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/plafonds.h"
 #include "core/preferences_store.h"
 
 namespace operationUnique {
@@ -111,6 +113,9 @@ QCoro::Task<QJsonObject> envoyer(Appel a) {
     // Refused, nothing was done: typed again, it is a new try.
     if (!a.empreinte.isEmpty()) oublier(a.empreinte);
     const QString m = serveur::message(*o).trimmed();
+    // The firm's ceiling refused it: the screen may ask about the excess on what is left.
+    if (o->value(QStringLiteral("depasse")).toBool())
+      throw plafonds::Depasse(m, lecteurNombre::valeur(o->value(QStringLiteral("reste")).toVariant()));
     throw ErreurMeruva(m.isEmpty() ? a.sansMessage : m);
   }
   co_return *o;

@@ -67,6 +67,15 @@ QList<QPair<int, QString>> termes(const char* expression) {
   return l;
 }
 
+// The detail entry's own fields, as SQL over the joined list.
+QString champDetail(const char* champ) {
+  return QStringLiteral("json_extract(detail.value, '$.%1')").arg(QLatin1String(champ));
+}
+
+bool excesConfirme(const Plafond& p, const QJsonObject& ligne) {
+  return p.confirme && serveur::texte(ligne.value(QLatin1String(p.confirme))) == QLatin1String("oui");
+}
+
 // What an amount is multiplied by before it is rounded to cents: 1 for money.
 double echelle(const Lignes& l) { return std::pow(10.0, l.decimales - 2); }
 
@@ -87,7 +96,8 @@ QString enJson(const QList<Demande>& demandes) {
                          {QStringLiteral("iu"), d.iu},
                          {QStringLiteral("montant"), enTexte::decimal(d.montant)},
                          {QStringLiteral("devise"), d.devise},
-                         {QStringLiteral("nom"), d.nomChose}});
+                         {QStringLiteral("nom"), d.nomChose},
+                         {QStringLiteral("confirme"), d.confirme}});
   return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 }  // namespace
@@ -158,6 +168,72 @@ const QList<Plafond>& plafonds() {
        .ouverture = "_base",
        .ouvertureSens = "Report initial",
        .evenement = evenementRefuse::kColonne},
+      // What the year's enrolment froze for the fee; the desk lets a user record an overpayment once
+      // asked, and that payment stands.
+      {.nom = kFraisScolaire,
+       .libelle = "Paiement de frais scolaires",
+       .tirages = {.table = "ventes",
+                   .filtre = {{"status", "!1|3|refuse"}, {"nature", "PAIEMENT FRAIS"}},
+                   .chose = "barcode/operation/id_categorie",
+                   .montant = "tot_pv",
+                   .devise = "devise",
+                   .lieu = "id_suc"},
+       .plafond = {.table = "inscriptions_ecole",
+                   .filtre = {{"status", "0"}},
+                   .chose = "matricule/annee_scolaire",
+                   .montant = "montant",
+                   .devise = "devise",
+                   .lieu = "id_suc",
+                   .detail = {.liste = "frais_detail", .cle = "code"}},
+       .depasse = "Paiement refusé : il dépasse ce qui reste dû sur ce frais",
+       .utilisateur = "user",
+       .nomChose = "client",
+       .prefixeChose = "Frais ",
+       .evenement = evenementRefuse::kColonne,
+       .confirme = "exces_confirme"},
+      // What a co-op loan's account owes: the loan and its interest, less its penalties.
+      {.nom = kRemboursementPret,
+       .libelle = "Remboursement d'un prêt",
+       .tirages = {.table = "operations",
+                   .filtre = {{"type", "Credit"},
+                              {"operation", "rembours|remboursement"},
+                              {"status", "!1|refuse"}},
+                   .chose = "iu_membre/numero_compte/iu_produit",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .plafond = {.table = "operations",
+                   .filtre = {{"type", "Credit"}, {"status", "0"}},
+                   .chose = "iu_membre/numero_compte/iu_produit",
+                   .montant = "montant",
+                   .devise = "devise",
+                   .sens = "operation",
+                   .entrees = "octroi|Taux interet",
+                   .sorties = "penalite"},
+       .depasse = "Remboursement refusé : il dépasse ce qui reste dû sur le prêt",
+       .utilisateur = "id_user",
+       .nomChose = "depose_par",
+       .prefixeChose = "Prêt "},
+      // A savings account's deposits and interest hold what its withdrawals and their fees take.
+      {.nom = kSoldeEpargne,
+       .libelle = "Retrait d'épargne",
+       .tirages = {.table = "operations",
+                   .filtre = {{"type", "Epargne|Cotisation"},
+                              {"operation", "retrait|frais"},
+                              {"status", "!1|refuse"}},
+                   .chose = "iu_membre/numero_compte/iu_produit",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .plafond = {.table = "operations",
+                   .filtre = {{"type", "Epargne|Cotisation"},
+                              {"operation", "depot|interet"},
+                              {"status", "0"}},
+                   .chose = "iu_membre/numero_compte/iu_produit",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .depasse = "Retrait refusé : il dépasse le solde du compte d'épargne",
+       .utilisateur = "id_user",
+       .nomChose = "depose_par",
+       .prefixeChose = "Compte d'épargne "},
   };
   return liste;
 }
@@ -175,15 +251,51 @@ bool compte(const Lignes& l, const QJsonObject& ligne) {
 }
 
 QString chose(const Lignes& l, const QJsonObject& ligne) {
-  const QString c = serveur::texte(ligne.value(QLatin1String(l.chose))).trimmed();
-  if (!l.lieu || c.isEmpty()) return c;
-  return serveur::texte(ligne.value(QLatin1String(l.lieu))).trimmed() + QLatin1Char('/') + c;
+  QStringList parties;
+  for (const QString& c : colonnesChose(l)) {
+    const QString v = serveur::texte(ligne.value(c)).trimmed();
+    // A row that does not name its whole thing draws on none; a thing held nowhere keeps its place.
+    if (v.isEmpty() && !(l.lieu && parties.isEmpty())) return {};
+    parties << v;
+  }
+  return parties.join(QLatin1Char('/'));
 }
 
-QPair<QString, QString> partiesChose(const Lignes& l, const QString& chose) {
-  if (!l.lieu) return {QString(), chose};
-  const qsizetype i = chose.indexOf(QLatin1Char('/'));
-  return {chose.left(std::max<qsizetype>(i, 0)), chose.mid(i + 1)};
+QStringList colonnesChose(const Lignes& l) {
+  QStringList c;
+  if (l.lieu) c << QString::fromLatin1(l.lieu);
+  return c + QString::fromLatin1(l.chose).split(QLatin1Char('/'));
+}
+
+QStringList partiesChose(const Lignes& l, const QString& chose) {
+  const qsizetype n = colonnesChose(l).size() + (l.detail.liste ? 1 : 0);
+  QStringList p = chose.split(QLatin1Char('/'));
+  if (p.size() > n) p = p.mid(0, n - 1) << p.mid(n - 1).join(QLatin1Char('/'));
+  while (p.size() < n) p << QString();
+  return p;
+}
+
+QString sqlChose(const Lignes& l, const QString& chose,
+                 const std::function<QString(const char*, bool)>& colonne, QVariantList& args) {
+  const QStringList colonnes = colonnesChose(l);
+  const QStringList parties = partiesChose(l, chose);
+  QStringList conditions;
+  for (qsizetype i = 0; i < colonnes.size(); ++i) {
+    conditions << colonne(colonnes.at(i).toLatin1().constData(), true) + QStringLiteral(" = ?");
+    args << parties.at(i);
+  }
+  if (l.detail.liste) {
+    conditions << QStringLiteral("CAST(%1 AS TEXT) = ?").arg(champDetail(l.detail.cle));
+    args << parties.last();
+  }
+  return conditions.join(QStringLiteral(" AND "));
+}
+
+QString sqlJointure(const Lignes& l, const std::function<QString(const char*, bool)>& colonne) {
+  if (!l.detail.liste) return {};
+  const QString liste = colonne(l.detail.liste, false);
+  // A list that does not read as JSON holds nothing, rather than failing the whole sum.
+  return QStringLiteral(", json_each(CASE WHEN json_valid(%1) THEN %1 ELSE '[]' END) AS detail").arg(liste);
 }
 
 qint64 centimes(const Lignes& l, const QJsonObject& ligne) {
@@ -197,6 +309,12 @@ qint64 unites(const Lignes& l, double montant) { return montants::centimes(monta
 
 QString devise(const Lignes& l, const QJsonObject& ligne) {
   return l.devise ? serveur::texte(ligne.value(QLatin1String(l.devise))).trimmed().toUpper() : QString();
+}
+
+std::optional<double> reste(const Plafond& p, const Etat& e, const QString& devise) {
+  const std::optional<qint64> r = disponible(e, devise);
+  if (!r) return std::nullopt;
+  return double(*r) / 100.0 / echelle(p.tirages);
 }
 
 std::optional<qint64> disponible(const Etat& e, const QString& devise) {
@@ -220,12 +338,17 @@ QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 dem
 }
 
 SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char*, bool)>& colonne) {
+  // A detail's amount and currency are its entry's; its filter stays the row's.
+  const auto valeur = [&](const char* c, bool texte) {
+    if (!l.detail.liste) return colonne(c, texte);
+    return texte ? QStringLiteral("CAST(%1 AS TEXT)").arg(champDetail(c)) : champDetail(c);
+  };
   SqlSommes s;
   QStringList somme;
   for (const auto& [signe, col] : termes(l.montant))
     somme << QStringLiteral("%1 COALESCE(%2, 0)")
                  .arg(signe < 0 ? QStringLiteral("-") : QStringLiteral("+"),
-                      colonne(col.toLatin1().constData(), false));
+                      valeur(col.toLatin1().constData(), false));
   const QString montant = l.decimales == 2
                               ? somme.join(QLatin1Char(' '))
                               : QStringLiteral("(%1) * %2")
@@ -239,7 +362,7 @@ SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char*, bo
                      .arg(sens, l.entrees ? enListeSql(l.entrees) : QStringLiteral("NULL"),
                           l.sorties ? enListeSql(l.sorties) : QStringLiteral("NULL"), montant);
   }
-  s.devise = l.devise ? QStringLiteral("UPPER(TRIM(COALESCE(%1, '')))").arg(colonne(l.devise, true))
+  s.devise = l.devise ? QStringLiteral("UPPER(TRIM(COALESCE(%1, '')))").arg(valeur(l.devise, true))
                       : QStringLiteral("''");
   QStringList conditions;
   for (const auto& [col, admises] : l.filtre) {
@@ -268,19 +391,20 @@ QHash<QString, qint64> sommes(const Rows& lignes) {
 
 Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString& chose) {
   const auto lire = [&](const Lignes& l) {
-    const SqlSommes s = sqlSommes(l, [](const char* c, bool texte) {
-      return texte ? QStringLiteral("CAST(%1 AS TEXT)").arg(QLatin1String(c)) : QString::fromLatin1(c);
-    });
-    // The thing by its own columns, so that the table's index finds its rows.
-    const auto [lieu, nom] = partiesChose(l, chose);
+    const auto colonne = [&l](const char* c, bool texte) {
+      const QString nom = QLatin1String(l.table) + QLatin1Char('.') + QLatin1String(c);
+      return texte ? QStringLiteral("CAST(%1 AS TEXT)").arg(nom) : nom;
+    };
+    const SqlSommes s = sqlSommes(l, colonne);
+    // The thing by its own columns, uncast, so that the table's index finds its rows.
     QVariantList args{idm};
-    if (l.lieu) args << lieu;
-    args << nom;
+    const QString ou = sqlChose(
+        l, chose,
+        [&](const char* c, bool) { return QLatin1String(l.table) + QLatin1Char('.') + QLatin1String(c); },
+        args);
     return sommes(db.rawQuery(
-        QStringLiteral("SELECT %1 AS devise, %2 AS c FROM %3 WHERE idm = ? AND %4%5 = ? AND %6 GROUP BY 1")
-            .arg(s.devise, s.centimes, QLatin1String(l.table),
-                 l.lieu ? QLatin1String(l.lieu) + QStringLiteral(" = ? AND ") : QString(),
-                 QLatin1String(l.chose), s.filtre),
+        QStringLiteral("SELECT %1 AS devise, %2 AS c FROM %3%4 WHERE %3.idm = ? AND %5 AND %6 GROUP BY 1")
+            .arg(s.devise, s.centimes, QLatin1String(l.table), sqlJointure(l, colonne), ou, s.filtre),
         args + s.args));
   };
   return {lire(p.plafond), lire(p.tirages)};
@@ -298,7 +422,8 @@ QList<Demande> demandes(const Plafond& p, const QList<QJsonObject>& lignes) {
                  .iu = iu,
                  .montant = double(c) / 100.0,
                  .devise = devise(p.tirages, l),
-                 .nomChose = p.nomDansRefus ? serveur::texte(l.value(QLatin1String(p.nomChose))) : QString()};
+                 .nomChose = p.nomDansRefus ? serveur::texte(l.value(QLatin1String(p.nomChose))) : QString(),
+                 .confirme = excesConfirme(p, l)};
   }
   return d;
 }
@@ -322,7 +447,9 @@ QCoro::Task<Issue> tirer(QList<Demande> demandes) {
         << QStringLiteral("Plafond : %1 non jugé par le serveur (%2)").arg(demandes.first().plafond, m);
     co_return Issue::SansReponse;
   }
-  throw Depasse(m);
+  const std::optional<double> reste =
+      lecteurNombre::valeur(r.json.value(QStringLiteral("reste")).toVariant());
+  throw Depasse(m, reste);
 }
 
 QCoro::Task<> rendre(QList<Demande> demandes) {

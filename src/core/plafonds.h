@@ -21,8 +21,16 @@ class Executor;
 // push refuses the draw that no longer fits, listed with the firm's open conflicts.
 namespace plafonds {
 
+// Where a row keeps its amounts as a JSON list (a frozen fee scale): the entry whose `cle` is the
+// thing's last part holds the amount, and the rows' `montant` and `devise` then name its fields.
+struct Detail {
+  const char* liste = nullptr;
+  const char* cle = nullptr;
+};
+
 // Rows of a synced table: those that meet `filtre` (column = values, "a|b" one of them, "" also null,
-// "!a" anything but), their thing in `chose` and their amount, "a+b-c" of numeric columns.
+// "!a" anything but), their thing in `chose` ("a/b": several columns, the thing their values so
+// joined) and their amount, "a+b-c" of numeric columns.
 struct Lignes {
   const char* table;
   QList<QPair<const char*, const char*>> filtre;
@@ -37,6 +45,7 @@ struct Lignes {
   const char* sens = nullptr;
   const char* entrees = nullptr;
   const char* sorties = nullptr;
+  Detail detail{};
 };
 
 struct Plafond {
@@ -59,6 +68,9 @@ struct Plafond {
   // Column of a draw naming the business event it belongs to: a draw refused at the push refuses the
   // event's every row.
   const char* evenement = nullptr;
+  // Column of a draw saying "oui" when the user confirmed its excess, where the trade lets one stand:
+  // such a draw is kept past the ceiling, by the server's take and by the push, and counts as drawn.
+  const char* confirme = nullptr;
 };
 
 const QList<Plafond>& plafonds();
@@ -85,8 +97,20 @@ std::optional<qint64> disponible(const Etat& e, const QString& devise);
 // after the refusal when given; the server adds where and when the last draw was made.
 QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande,
               const QString& nomChose = {});
-// "lieu/chose" as its two parts; the lieu empty when `l` names none.
-QPair<QString, QString> partiesChose(const Lignes& l, const QString& chose);
+// What a draw in `devise` may still take, in the currency's own figure (0,5 for 50 cents); none as
+// disponible() gives none.
+std::optional<double> reste(const Plafond& p, const Etat& e, const QString& devise);
+// The columns naming the thing: the lieu, then the `chose` ones.
+QStringList colonnesChose(const Lignes& l);
+// The thing's values for `l`'s columns, in order: its lieu, then its `chose` columns, then a detail's
+// key; the last takes whatever the thing holds beyond the others.
+QStringList partiesChose(const Lignes& l, const QString& chose);
+// The condition that picks the thing's rows among `l`'s (its detail entry too), its values in `args`;
+// `colonne` as for sqlSommes.
+QString sqlChose(const Lignes& l, const QString& chose,
+                 const std::function<QString(const char* colonne, bool texte)>& colonne, QVariantList& args);
+// What a statement that sums `l`'s rows adds after its FROM table: the entries of a detail list.
+QString sqlJointure(const Lignes& l, const std::function<QString(const char* colonne, bool texte)>& colonne);
 // The thing's state as the device's own base holds it.
 Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString& chose);
 
@@ -109,14 +133,22 @@ struct Demande {
   QString iu;
   double montant = 0;
   QString devise;
-  QString nomChose{};  // what the refusal calls the thing
+  QString nomChose{};     // what the refusal calls the thing
+  bool confirme = false;  // the user confirmed the excess: the server keeps it past the ceiling
 };
 
 // A draw the firm's ceiling refuses, its French text saying what is left (and, from the server, where
 // and when the last draw was made): told apart from a failure by whoever shows it.
 class Depasse : public ErreurMeruva {
  public:
-  using ErreurMeruva::ErreurMeruva;
+  explicit Depasse(const QString& message, std::optional<double> reste = std::nullopt)
+      : ErreurMeruva(message), _reste(reste) {}
+  // What the thing may still take, where the server or the device said it: the excess question
+  // is asked on it.
+  std::optional<double> reste() const { return _reste; }
+
+ private:
+  std::optional<double> _reste;
 };
 
 // The draws of rows about to be written, each as it will stand: one per row that draws, carried by its
@@ -150,4 +182,9 @@ class RenduSiEchec {
 inline constexpr char kChemin[] = "/meruva/mob/api_plafonds.php";
 // A product's units in one branch, where the firm does not sell beyond its stock.
 inline constexpr char kStockProduit[] = "stock_produit";
+// A pupil's fee for a school year, in one branch.
+inline constexpr char kFraisScolaire[] = "frais_scolaire";
+// What a co-op member repays on a loan account, and withdraws from a savings account.
+inline constexpr char kRemboursementPret[] = "remboursement_pret";
+inline constexpr char kSoldeEpargne[] = "solde_epargne";
 }  // namespace plafonds

@@ -88,6 +88,8 @@ const char* nom(P p) {
       return "fidelite";
     case P::ecole:
       return "ecole";
+    case P::cooperative:
+      return "cooperative";
   }
   return "?";
 }
@@ -114,6 +116,8 @@ const QList<std::string_view> kEnAttente{
     "presences_ecole",
     "gestion_fidelite",
     "entre_sorties",
+    "inscriptions_ecole",
+    "operations",
 };
 // The schema is changed at run time still by test fixtures through the device's connection.
 constexpr bool kSchemaEnAttente = true;
@@ -158,6 +162,10 @@ const QList<Declaration>& declarations() {
       {"gestion_fidelite", {P::fidelite, P::caisse}},
       // The stock journal: the engine's movements, the products' opening balance, a branch's transfers.
       {"entre_sorties", {P::stock, P::produits, P::succursales}},
+      // A pupil's enrolment, whose frozen scale holds what each fee owes.
+      {"inscriptions_ecole", {P::ecole}},
+      // A co-op member's savings and loan movements.
+      {"operations", {P::cooperative}},
   };
   return liste;
 }

@@ -171,6 +171,7 @@ TEST_P(EcranOperations, UnRemboursementAuDelaDuPretEstRefuseSurLaFeuille) {
                              {"operation", operation},
                              {"montant", montant},
                              {"iu", QString("C-") + operation},
+                             {"idm", "M1"},
                              {"status", "0"}});
   OperationsScreen* ecran = ouvrir();
   dans(ecran, "nouvelleOperation")->click();

@@ -243,12 +243,13 @@ TEST_F(GuichetFrais, EspecesRecuToutDeSuiteMemeSiLAvisTraine) {
   EnregistreurSons sons;
   serveurEssai().setComportement("/meruva/mob/api_push.php", {15000, 0, {}, {}, 1});
   auto* d = ouvrir();
-  d->choisir("TEN", "Tenue", "USD", 10);
+  // The school fee, still owed in full this year.
+  d->choisir("FRSC", "Frais Scolaire", "USD", 10);
   enfant<QLineEdit>(d, "champMontant")->setText("150,50");  // a decimal comma is read
   d->enregistrer();
   ASSERT_TRUE(
       attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
-  const Rows v = lignesLocales("SELECT pv, facture FROM ventes WHERE id_categorie = 'TEN' AND pv > 100");
+  const Rows v = lignesLocales("SELECT pv, facture FROM ventes WHERE id_categorie = 'FRSC' AND pv > 100");
   ASSERT_EQ(v.size(), 1);
   EXPECT_DOUBLE_EQ(v.first().value("pv").toDouble(), 150.5);
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), v.first().value("facture").toString());
@@ -265,7 +266,7 @@ TEST_F(GuichetFrais, EchecDEcritureGardeLeDialogue) {
       "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes WHEN NEW.nature = 'PAIEMENT FRAIS' "
       "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   auto* d = ouvrir();
-  d->choisir("TEN", "Tenue", "USD", 10);
+  d->choisir("FRSC", "Frais Scolaire", "USD", 10);
   d->enregistrer();
   ASSERT_TRUE(attendreQue([&] { return !d->enregistrement(); }));
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur lors de l'encaissement : "));
@@ -516,6 +517,26 @@ TEST_F(GuichetFrais, UnMontantAuDelaDuResteSeConfirmeEnNommantLExcedent) {
   ASSERT_TRUE(
       attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(payeBus(), 1);
+}
+
+// A fee chosen without its rest is still held to what the year's scale owes on it, as the firm's
+// ceiling reads this device's rows: the uniform, paid in full, asks about the excess.
+TEST_F(GuichetFrais, UnFraisDejaPayeDemandeLExcedentMemeSansResteConnu) {
+  auto* d = ouvrir();
+  d->choisir("TEN", "Tenue", "USD", 10);
+  d->enregistrer();
+  QDialog* q = attendreFenetre("dialogueExces");
+  ASSERT_TRUE(q);
+  QStringList textes;
+  for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
+  EXPECT_TRUE(
+      textes.contains("Le montant reçu (10,00\u00a0USD) dépasse de 10,00\u00a0USD ce qui reste dû "
+                      "(0,00\u00a0USD). Enregistrer l'excédent ?"))
+      << textes.join(" | ").toStdString();
+  q->findChild<QPushButton*>("non")->click();
+  epuiserEvenements();
+  EXPECT_TRUE(lignesLocales("SELECT 1 FROM ventes WHERE id_categorie = 'TEN' AND pv = 10").isEmpty());
+  EXPECT_EQ(nav->courant(), d);
 }
 
 // An excess on the uniform never hides the school fee still owed in the same currency.

@@ -30,7 +30,7 @@ class PaiementScolaireTest : public TestPaiementEcole {
   }
 };
 
-TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
+TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtNeufColonnes) {
   CaptureJournal journal;
   horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 4, 5)));
   payer("TEN", 20, "USD");
@@ -38,12 +38,13 @@ TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
   s.date = "2026-11-20";  // back-dated: month and year still of today
   const Row ligne = enregistrer(s);
 
-  EXPECT_EQ(ligne.size(), 28);
+  EXPECT_EQ(ligne.size(), 29);
   const Row v = lignesLocales("SELECT * FROM ventes WHERE facture = ?", {ligne.value("facture")}).value(0);
   const QString iu = v.value("iu").toString();
   EXPECT_TRUE(iu.startsWith("20261217100405")) << iu.toStdString();
   EXPECT_EQ(iu.size(), 18);  // the clock's digits and the random tail of newIu
   EXPECT_EQ(v.value("facture"), "FS20261217100405");
+  EXPECT_EQ(v.value("cle_evenement").toString(), iu);  // the payment is its own event
   const QList<QPair<const char*, QVariant>> attendus{{"produit", "Tenue"},
                                                      {"id_produit", "TEN"},
                                                      {"id_categorie", "TEN"},
@@ -84,7 +85,7 @@ TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
   EXPECT_EQ(p.texte("client"), "Ilunga Kabeya Marie");
   EXPECT_EQ(p.texte("ann"), "2026-2027");
   EXPECT_TRUE(journal.contient("Barcode inséré avec succès"));
-  enregistrer(saisie("TEN", 5, "USD"));
+  enregistrer(saisie("FRSC", 5, "USD"));  // the uniform is paid in full now
   EXPECT_TRUE(journal.contient("Barcode existe déjà ou erreur"));
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM produits_attente").value(0).value("n").toInt(), 1);
   // The notice was started and ran on its own.
@@ -125,6 +126,7 @@ TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
                 {"tot_pv", "120.5"},
                 {"facture", v[0].value("facture")},
                 {"iu", cs::texte(ligne.value("iu").toString())},
+                {"cle_evenement", cs::texte(ligne.value("iu").toString())},
                 {"client", "'Ilunga Kabeya Marie'"},
                 {"tel_client", "'0812345678'"},
                 {"serveur", "'Mbuyi'"},
@@ -205,6 +207,20 @@ TEST_F(PaiementScolaireTest, ClasseEtSectionSelonLAnneeDuPaiement) {
     EXPECT_EQ(classe, c.classe) << c.annee;
     EXPECT_EQ(section, c.section) << c.annee;
   }
+}
+
+// Online, a payment whose answer was lost, the server having recorded it, is typed again: its new key,
+// invoice and event key make it no new operation.
+TEST_F(PaiementScolaireTest, EnLigneUnPaiementRetapeApresUneCoupureNEstPasDouble) {
+  enLigne(true);
+  perdreReponses({"operation"}, 2, true);
+  EXPECT_ANY_THROW(enregistrer(saisie("FRSC", 100, "USD")));
+  horloge::avancer(2000);
+  enregistrer(saisie("FRSC", 100, "USD"));
+  EXPECT_EQ(lignesServeur("SELECT 1 FROM auto_sync_lignes WHERE tbl = 'ventes' AND "
+                          "json_extract(donnees, '$.id_categorie') = 'FRSC'")
+                .size(),
+            1);
 }
 
 TEST_F(PaiementScolaireTest, EnLigneRienDeLocalEtEchecSansTrace) {

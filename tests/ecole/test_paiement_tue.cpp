@@ -50,6 +50,8 @@ TEST(PaiementEcoleEnfant, PaieJusquAEtreTue) {
     s.anneeScolaire = "2026-2027";
     s.idm = "M1";
     s.idSuc = "S1";
+    // Far beyond what the uniform owes: each one stands, as the rows are what is counted here.
+    s.excesConfirme = true;
     const auto h = PaiementScolaire::horodater(QDateTime::currentDateTime());
     attendre(PaiementScolaire::ecrireAvecTotal(
         ecole, inscriptions, PaiementScolaire::ligneVente(s, h, "C1", "SA"), "EL1", "2026-2027"));

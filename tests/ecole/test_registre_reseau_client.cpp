@@ -535,6 +535,7 @@ TEST_F(ClientRegistre, LaCopieDUnPaiementColonneParColonne) {
                 {"tot_pv", "12.5"},
                 {"facture", facture},
                 {"iu", v[0].value("iu")},
+                {"cle_evenement", v[0].value("iu")},
                 {"client", "'Zoé K A'"},
                 {"tel_client", "'0990'"},
                 {"serveur", "'Maman'"},

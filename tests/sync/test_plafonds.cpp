@@ -3,6 +3,9 @@
 // the draw that no longer fits and listing it as a conflict on both devices.
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
 #include <tuple>
@@ -21,9 +24,14 @@
 #include "core/montants.h"
 #include "core/plafonds.h"
 #include "core/preferences_store.h"
+#include "core/reglement_du.h"
 #include "core/une_fois.h"
 #include "fidelite/fidelite_service.h"
 #include "recus/envois_ouverture.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/paiement_frais_dialog.h"
+#include "secteurs/ecole/paiement_scolaire.h"
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
@@ -31,6 +39,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "stock/stock_service.h"
 #include "support/document_genere.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
@@ -354,6 +363,89 @@ class Plafonds : public TestServeurEssai {
           .toDouble();
     });
   }
+  // A pupil enrolled for the year with a 30 USD school fee frozen in its scale, known to the server and
+  // to both devices, which are a school's.
+  void inscrireEleve() {
+    for (const bool surA : {true, false}) {
+      surA ? posteA() : posteB();
+      PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("ECOLE"));
+      PreferencesStore::instance().setString(QStringLiteral("annee"), kAnnee);
+    }
+    posteA();
+    db().insert(
+        QStringLiteral("inscriptions_ecole"),
+        {{"iu", "INS-MAT1"},
+         {"matricule", "MAT1"},
+         {"annee_scolaire", kAnnee},
+         {"classe", "C1"},
+         {"frais_detail", R"([{"code":"FRSC","libelle":"Frais scolaire","montant":30,"devise":"USD"}])"},
+         {"idm", _idm},
+         {"id_suc", _idSuc},
+         {"status", "0"},
+         {"etat", "no"}});
+    synchroPostes::synchroniser();
+    posteB();
+    synchroPostes::synchroniser();
+  }
+  static Row eleve() {
+    return {{"code", "MAT1"}, {"nom", "Ilunga"},    {"postnom", "Kabeya"},        {"prenom", "Marie"},
+            {"classe", "C1"}, {"tutaire", "Mbuyi"}, {"tel_tutaire", "0812345678"}};
+  }
+  // The fee paid at the desk as this device records it: the refusal and what the fee may still take.
+  struct IssueFrais {
+    QString refus;
+    std::optional<double> reste;
+  };
+  IssueFrais payerFrais(double montant, bool confirme = false) {
+    PaiementScolaire::Saisie s;
+    s.apprenant = eleve();
+    s.codeFrais = QStringLiteral("FRSC");
+    s.libelleFrais = QStringLiteral("Frais scolaire");
+    s.montant = montant;
+    s.devise = QStringLiteral("USD");
+    s.date = QStringLiteral("2025-06-02");
+    s.payePar = QStringLiteral("Mbuyi");
+    s.telephone = QStringLiteral("0812345678");
+    s.modePaiement = QStringLiteral("Cash");
+    s.anneeScolaire = kAnnee;
+    s.excesConfirme = confirme;
+    s.idm = _idm;
+    s.idSuc = _idSuc;
+    s.user = PreferencesStore::instance().texte(QStringLiteral("nom"));
+    EcoleDataService ecole;
+    InscriptionEcoleService inscriptions;
+    try {
+      attendre(PaiementScolaire::enregistrerCaisse(ecole, inscriptions, s,
+                                                   PaiementScolaire::horodater(horloge::maintenant())));
+    } catch (const plafonds::Depasse& d) {
+      return {d.message(), d.reste()};
+    }
+    return {};
+  }
+  // The pupil's live fee payments on this device, and as the server kept them, in cents.
+  static qint64 fraisLocal() {
+    return db()
+        .rawQuery(QStringLiteral("SELECT SUM(centimes(tot_pv)) AS c FROM ventes WHERE barcode = 'MAT1' AND "
+                                 "nature = 'PAIEMENT FRAIS' AND CAST(status AS TEXT) = '0'"))
+        .value(0)
+        .value(QStringLiteral("c"))
+        .toLongLong();
+  }
+  qint64 fraisServeur() {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral("SELECT SUM(centimes(json_extract(donnees, '$.tot_pv'))) AS c FROM "
+                                   "auto_sync_lignes WHERE tbl = 'ventes' AND idm = ? AND "
+                                   "json_extract(donnees, '$.barcode') = 'MAT1' AND "
+                                   "CAST(json_extract(donnees, '$.status') AS TEXT) = '0'"),
+                    {_idm})
+          .value(0)
+          .value(QStringLiteral("c"))
+          .toLongLong();
+    });
+  }
+  static inline const QString kAnnee = QStringLiteral("2024-2025");
+
   QString _compte = QStringLiteral("CF-MBUYI");
   QTemporaryDir _dossierB;
   int _lignesEnLigne = 0;
@@ -616,6 +708,111 @@ TEST_F(Plafonds, EnModeToutEnLigneLesPointsNeSontDepensesQuUneFois) {
   EXPECT_EQ(sorties, 20);
 }
 
+// A pays the school fee; B, 2 s later and before its pull, is told by the server that nothing is left
+// and may still record the payment as an excess once confirmed: it then stands, with no conflict.
+TEST_F(Plafonds, UnFraisScolaireNEstPasPayeDeuxFoisEnLigne) {
+  inscrireEleve();
+  posteA();
+  ASSERT_EQ(payerFrais(30).refus, QString());
+  posteB();
+  horloge::avancer(2000);
+  const IssueFrais refus = payerFrais(30);
+  EXPECT_EQ(refus.refus,
+            QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur ce frais (reste : ") +
+                montants::formatMontant(0, QStringLiteral("USD")) +
+                QStringLiteral(") ; dernier enregistré sur un autre poste à 09:00 (Caissier 1)."));
+  EXPECT_EQ(refus.reste, std::optional<double>(0));
+  EXPECT_EQ(fraisLocal(), 0) << "refused online, B writes nothing";
+  EXPECT_EQ(payerFrais(30, true).refus, QString()) << "a confirmed excess stands";
+  synchroPostes::synchroniser();
+  posteA();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(fraisServeur(), 6000);
+  EXPECT_EQ(fraisLocal(), 6000);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+}
+
+// At B's desk the server's answer asks the question one device asks of an excess, on what the server
+// says is left: "Non" writes nothing, "Enregistrer" records the payment.
+TEST_F(Plafonds, LeGuichetDuSecondPosteDemandeLExcedentQueDitLeServeur) {
+  inscrireEleve();
+  posteA();
+  ASSERT_EQ(payerFrais(20).refus, QString());
+  posteB();
+  horloge::avancer(2000);
+  auto* d = new DialoguePaiementFrais({{"apprenant", eleve()}});
+  d->resize(900, 700);
+  d->show();
+  ASSERT_TRUE(attendreQue([&] { return d->pret(); }));
+  // B's own figures still say 30 owed.
+  d->choisir(QStringLiteral("FRSC"), QStringLiteral("Frais scolaire"), QStringLiteral("USD"), 30, 30);
+  d->findChild<QLineEdit*>(QStringLiteral("champMontant"))->setText(QStringLiteral("25"));
+  for (const char* reponse : {"non", "oui"}) {
+    SCOPED_TRACE(reponse);
+    d->enregistrer();
+    QDialog* q = attendreFenetre(QStringLiteral("dialogueExces"));
+    ASSERT_TRUE(q);
+    QStringList textes;
+    for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.contains(reglementDu::question(
+        reglementDu::verifier(25, 10, QStringLiteral("USD"), reglementDu::Exces::aConfirmer),
+        QStringLiteral("USD"))))
+        << textes.join(" | ").toStdString();
+    q->findChild<QPushButton*>(QLatin1String(reponse))->click();
+    epuiserEvenements();
+    if (QString::fromLatin1(reponse) == QLatin1String("non")) {
+      EXPECT_EQ(fraisLocal(), 0);
+    }
+  }
+  ASSERT_TRUE(attendreQue([&] { return fraisLocal() == 2500; }));
+  delete d;
+}
+
+// Offline both devices take the fee: at the push the server keeps A's payment, refuses B's, lists it on
+// both devices and B's payment leaves B's figures.
+TEST_F(Plafonds, HorsLigneLeFraisScolairePayeDeuxFoisEstUnConflitListe) {
+  inscrireEleve();
+  horsLigne(true);
+  posteA();
+  ASSERT_EQ(payerFrais(30).refus, QString());
+  posteB();
+  horloge::avancer(2000);
+  ASSERT_EQ(payerFrais(30).refus, QString()) << "offline each device acts alone";
+  horsLigne(false);
+  posteA();
+  synchroPostes::synchroniser();
+  posteB();
+  CaptureJournal journal;
+  synchroPostes::synchroniser();
+  EXPECT_TRUE(journal.contient(QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur ce frais")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(fraisServeur(), 3000) << "the server keeps one payment";
+  conflitSurLesDeuxPostes(QStringLiteral("Paiement de frais scolaires"), true);
+  EXPECT_EQ(fraisLocal(), 3000) << "B's payment is set aside, A's pulled";
+}
+
+// All-online, the school's payment route holds the same ceiling: B is told what is left and may confirm
+// the excess, as on the desk of a normal device.
+TEST_F(Plafonds, EnModeToutEnLigneLeFraisScolaireTientLePlafondDeLaFirme) {
+  inscrireEleve();
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  }
+  posteA();
+  ASSERT_EQ(payerFrais(20).refus, QString());
+  posteB();
+  horloge::avancer(2000);
+  const IssueFrais refus = payerFrais(30);
+  EXPECT_EQ(refus.refus.left(57),
+            QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur ce frais"));
+  EXPECT_EQ(refus.reste, std::optional<double>(10));
+  EXPECT_EQ(fraisServeur(), 2000) << "nothing of B's payment is written";
+  EXPECT_EQ(payerFrais(10).refus, QString()) << "what is left still goes";
+  EXPECT_EQ(payerFrais(5, true).refus, QString()) << "and a confirmed excess";
+  EXPECT_EQ(fraisServeur(), 3500);
+}
+
 // The account server contract's list of ceilings, as the code's list makes it.
 QString lignesEnMots(const plafonds::Lignes& l) {
   QStringList filtre;
@@ -635,13 +832,17 @@ QString lignesEnMots(const plafonds::Lignes& l) {
     return QStringLiteral("« %1 »").arg(
         QString::fromUtf8(v).split(QLatin1Char('|')).join(QStringLiteral(" », « ")));
   };
+  QStringList chose = plafonds::colonnesChose(l);
+  if (l.detail.cle) chose << QString::fromLatin1(l.detail.cle);
   return QStringLiteral("`%1` (%2), `%3`%4 par `%5`%6")
-      .arg(QLatin1String(l.table), filtre.join(QStringLiteral(", ")), QLatin1String(l.montant),
+      .arg(QLatin1String(l.table), filtre.join(QStringLiteral(", ")),
+           l.detail.liste ? QStringLiteral("%1` de l'entrée de `%2")
+                                .arg(QLatin1String(l.montant), QLatin1String(l.detail.liste))
+                          : QString::fromLatin1(l.montant),
            l.sens ? QStringLiteral(" ajouté pour `%1` = %2, retiré pour %3")
                         .arg(QLatin1String(l.sens), valeurs(l.entrees), valeurs(l.sorties))
                   : QString(),
-           l.lieu ? QStringLiteral("%1`/`%2").arg(QLatin1String(l.lieu), QLatin1String(l.chose))
-                  : QString::fromLatin1(l.chose),
+           chose.join(QStringLiteral("`/`")),
            l.devise ? QStringLiteral(" en `%1`").arg(QLatin1String(l.devise))
                     : (l.decimales != 2 ? QStringLiteral(", un compte à %1 décimales").arg(l.decimales)
                                         : QString()));
@@ -650,14 +851,17 @@ QString lignesEnMots(const plafonds::Lignes& l) {
 QString tablePlafonds() {
   QString t = QStringLiteral("| Plafond | Tirages | Plafond de la chose | Refus |\n|---|---|---|---|\n");
   for (const plafonds::Plafond& p : plafonds::plafonds())
-    t += QStringLiteral("| `%1` : %2 | %3 | %4%5 | « %6 … » |\n")
+    t += QStringLiteral("| `%1` : %2 | %3%7 | %4%5 | « %6 … » |\n")
              .arg(QLatin1String(p.nom), QString::fromUtf8(p.libelle), lignesEnMots(p.tirages),
                   lignesEnMots(p.plafond),
                   p.ouvertureDe ? QStringLiteral(" ; sur le serveur, « %1 » lu dans `%2`.`%3`")
                                       .arg(QString::fromUtf8(p.ouvertureSens), QLatin1String(p.ouvertureDe),
                                            QLatin1String(p.ouverture))
                                 : QString(),
-                  QString::fromUtf8(p.depasse));
+                  QString::fromUtf8(p.depasse))
+             .arg(p.confirme
+                      ? QStringLiteral(" ; gardé au-delà quand `%1` = « oui »").arg(QLatin1String(p.confirme))
+                      : QString());
   return t;
 }
 

@@ -5,6 +5,7 @@
 #include "core/schema/etape_128.h"
 #include "core/schema/etape_129.h"
 #include "core/schema/etape_130.h"
+#include "core/schema/etape_131.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -124,5 +125,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV128>());
   etapes.append(std::make_shared<MigrationV129>());
   etapes.append(std::make_shared<MigrationV130>());
+  etapes.append(std::make_shared<MigrationV131>());
   return etapes;
 }

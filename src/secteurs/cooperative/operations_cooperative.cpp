@@ -1,6 +1,7 @@
 #include "secteurs/cooperative/operations_cooperative.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@
 #include "core/libelles_codes.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/reglement_du.h"
@@ -552,6 +554,13 @@ QString OperationsScreenState::numeroPour(bool credit) const {
   return !comptes.isEmpty() && numero ? *numero : QString();
 }
 
+namespace operationsCooperative {
+// A check that refuses the operation before anything is written (held across an await: not file-local).
+struct Refus {
+  QString message;
+};
+}  // namespace operationsCooperative
+
 QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
   QPointer<OperationsScreenState> self(this);
   if (_enregistrementEnCours) co_return false;
@@ -578,7 +587,29 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
   } else {
     QVariantMap transaction;
     QList<QPair<QString, double>> lignes;
-    fait = enregistrerLocal(*lu, transaction, lignes);
+    // The firm's ceiling first: another device may have taken the loan's rest or the balance.
+    const QString reference = oc::referenceOperation();
+    QList<plafonds::Demande> demandes;
+    plafonds::Issue issue = plafonds::Issue::SansReponse;
+    QString refus;
+    try {
+      demandes = tiragesLocaux(*lu, reference);
+      issue = co_await plafonds::tirer(demandes);
+    } catch (const oc::Refus& r) {
+      refus = r.message;
+    } catch (const plafonds::Depasse& d) {
+      refus = d.message();
+    }
+    if (!self) co_return false;
+    if (!refus.isEmpty()) {
+      avis(refus, Genre::Erreur);
+      _enregistrementEnCours = false;
+      Q_EMIT change();
+      co_return false;
+    }
+    plafonds::RenduSiEchec rendu(issue, demandes);
+    fait = enregistrerLocal(*lu, reference, transaction, lignes);
+    if (fait) rendu.fait();
     if (fait && _sommesLocales) {
       // The recording already brought its account's totals up to date in its transaction.
       for (const auto& [operation, m] : std::as_const(lignes))
@@ -615,18 +646,15 @@ QString soldeInsuffisant(double solde, double montant, double frais, const QStri
       .arg(montants::formatSimpleDevise(solde, devise), montants::formatSimpleDevise(montant + frais, devise),
            montants::formatSimple(montant), montants::formatSimple(frais));
 }
-struct Refus {
-  QString message;
-};
 bool estRemboursement(const QString& operation) {
   return operation == QLatin1String("rembours") || operation == QLatin1String("remboursement");
 }
 // A repayment never takes the account's loan below nothing: what it still owes is read in the
 // recording's transaction, so a repayment recorded meanwhile on the same account counts.
-void verifierRemboursement(Executor& ex, const QVariantList& cle, double montant, const QString& devise) {
-  const Rows s = ex.rawQuery(kSommesCredit, QVariantList(cle) << QStringLiteral("Credit"));
-  const double reste =
-      soldePret(somme(s, "octroi"), somme(s, "taux"), somme(s, "rembours"), somme(s, "penalite"));
+void verifierRemboursement(Executor& ex, const QString& idm, const QString& compte, double montant,
+                           const QString& devise) {
+  const plafonds::Plafond& p = *plafonds::parNom(QString::fromLatin1(plafonds::kRemboursementPret));
+  const double reste = plafonds::reste(p, plafonds::etatLocal(ex, p, idm, compte), devise).value_or(0);
   try {
     reglementDu::verifier(montant, reste, devise, reglementDu::Exces::refuse,
                           QStringLiteral("Remboursement"));
@@ -637,13 +665,76 @@ void verifierRemboursement(Executor& ex, const QVariantList& cle, double montant
 }  // namespace
 }  // namespace operationsCooperative
 
-bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transaction,
+QList<plafonds::Demande> OperationsScreenState::tiragesLocaux(double montant, const QString& reference) {
+  const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
+  const bool retrait = type == QLatin1String("Epargne") && operation == QLatin1String("retrait");
+  const bool rembours = type == QLatin1String("Credit") && oc::estRemboursement(operation);
+  if (!retrait && !rembours) return {};
+  DatabaseService& ex = DatabaseService::instance();
+  const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");
+  QString numero = numeroPour(rembours);
+  if (numero.isEmpty()) {
+    const Rows existant = ex.rawQuery(
+        QStringLiteral(
+            "SELECT numero_compte FROM %1 WHERE iu_membre = ? AND devise = ? AND iu_produit = ? AND "
+            "status = '0' LIMIT 1")
+            .arg(rembours ? QLatin1String("comptes_credit") : QLatin1String("comptes_epargne")),
+        {membreIu, devise, iuProduit});
+    // No account yet: nothing to draw on, the device refuses it alone.
+    if (existant.isEmpty()) return {};
+    numero = enTexte::champ(existant.first(), "numero_compte");
+  }
+  const QJsonObject commun{{QStringLiteral("iu_membre"), membreIu},
+                           {QStringLiteral("numero_compte"), numero},
+                           {QStringLiteral("iu_produit"), iuProduit},
+                           {QStringLiteral("type"), type},
+                           {QStringLiteral("devise"), devise},
+                           {QStringLiteral("status"), QStringLiteral("0")},
+                           {QStringLiteral("depose_par"), membreNomComplet}};
+  QJsonObject principal = commun;
+  principal.insert(QStringLiteral("operation"), operation);
+  principal.insert(QStringLiteral("montant"), montant);
+  principal.insert(QStringLiteral("iu"), reference);
+  QList<QJsonObject> lignes{principal};
+  if (retrait) {
+    const Rows p = ex.rawQuery(
+        QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE iu = ? LIMIT 1"), {iuProduit});
+    const double frais =
+        p.isEmpty() ? 0 : montant * oc::nombre(p.first().value(QStringLiteral("pourcentage_retrait"))) / 100;
+    QJsonObject second = commun;
+    second.insert(QStringLiteral("operation"), QStringLiteral("frais"));
+    second.insert(QStringLiteral("montant"), frais);
+    second.insert(QStringLiteral("iu"), oc::referenceCompagnon(QLatin1Char('F'), reference));
+    lignes << second;
+  }
+  const plafonds::Plafond& p = *plafonds::parNom(
+      QString::fromLatin1(retrait ? plafonds::kSoldeEpargne : plafonds::kRemboursementPret));
+  // What this device already knows is refused in its own words, before the server is asked.
+  const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"));
+  const QString compte = membreIu + QLatin1Char('/') + numero + QLatin1Char('/') + iuProduit;
+  const double reste = DatabaseService::instance()
+                           .transaction([&](Executor& t) {
+                             return plafonds::reste(p, plafonds::etatLocal(t, p, idm, compte), devise);
+                           })
+                           .value_or(0);
+  if (retrait) {
+    const double frais = lignes.last().value(QStringLiteral("montant")).toDouble();
+    if (montants::centimes(montant + frais) > montants::centimes(reste))
+      throw oc::Refus{oc::soldeInsuffisant(reste, montant, frais, devise)};
+  } else if (montants::centimes(montant) > montants::centimes(reste)) {
+    throw oc::Refus{QStringLiteral("Remboursement : il dépasse ce qui reste dû (") +
+                    montants::formatMontant(reste, devise) + QStringLiteral(").")};
+  }
+  return plafonds::demandes(p, lignes);
+}
+
+bool OperationsScreenState::enregistrerLocal(double montant, const QString& reference,
+                                             QVariantMap& transaction,
                                              QList<QPair<QString, double>>& lignes) {
   const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
                 email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
   const QDateTime t = horloge::maintenant();
   const QString sys = t.toString(formatsDate::kMomentStocke), jour = t.toString(formatsDate::kJourStocke);
-  const QString reference = oc::referenceOperation();
   const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
   const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");
   const bool epargne = type == QLatin1String("Epargne") || type == QLatin1String("Cotisation");
@@ -682,21 +773,17 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
               existant.isEmpty() ? _genererNumeroCompte() : enTexte::champ(existant.first(), "numero_compte");
         }
       }
+      // What the firm's ceilings hold, as this device's rows give it.
+      const QString compte = membreIu + QLatin1Char('/') + numero + QLatin1Char('/') + iuProduit;
       if (retraitEpargne) {
-        const Rows s = ex.rawQuery(
-            QStringLiteral(
-                "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot', 'interet') THEN montant ELSE 0 END), "
-                "0) - COALESCE(SUM(CASE WHEN operation IN ('retrait', 'frais') THEN montant ELSE 0 END), 0) "
-                "AS solde FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
-                "AND devise = ? AND type IN ('Epargne', 'Cotisation') AND status = '0'"),
-            {membreIu, numero, iuProduit, devise});
-        const double solde = operationsCooperative::somme(s, "solde");
+        const plafonds::Plafond& p = *plafonds::parNom(QString::fromLatin1(plafonds::kSoldeEpargne));
+        const double solde = plafonds::reste(p, plafonds::etatLocal(ex, p, idm, compte), devise).value_or(0);
         if (montants::centimes(montant + frais) > montants::centimes(solde))
           throw operationsCooperative::Refus{
               operationsCooperative::soldeInsuffisant(solde, montant, frais, devise)};
       }
       if (credit && oc::estRemboursement(operation))
-        oc::verifierRemboursement(ex, {membreIu, numero, iuProduit, devise}, montant, devise);
+        oc::verifierRemboursement(ex, idm, compte, montant, devise);
       if ((epargne || credit) && numeroPour(credit).isEmpty()) {
         const char* table = credit ? "comptes_credit" : "comptes_epargne";
         if (ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(table)) +

@@ -77,6 +77,10 @@ QList<StatEpargne> statsEpargneLocales(const QString& membre);
 QList<StatCredit> statsCreditLocales(const QString& membre);
 }  // namespace operationsCooperative
 
+namespace plafonds {
+struct Demande;
+}
+
 class OperationsScreenState : public QObject {
   Q_OBJECT
 
@@ -160,7 +164,10 @@ class OperationsScreenState : public QObject {
  private:
   QCoro::Task<bool> _enregistrerOperationEnLigne(double montant);
   // The operation and amount of each row written go to lignes.
-  bool enregistrerLocal(double montant, QVariantMap& transaction, QList<QPair<QString, double>>& lignes);
+  bool enregistrerLocal(double montant, const QString& reference, QVariantMap& transaction,
+                        QList<QPair<QString, double>>& lignes);
+  // What a repayment or a withdrawal (and its fee) draws on the firm's ceiling, under `reference`.
+  QList<plafonds::Demande> tiragesLocaux(double montant, const QString& reference);
   QString numeroPour(bool credit) const;
   // What the receipt shows of a recorded operation.
   QVariantMap recu(const QString& type, const QString& operation, double montant, const QString& devise,

@@ -183,7 +183,9 @@ QStringList clesVente() {
           QStringLiteral("client"),
           QStringLiteral("tel_client"),
           QStringLiteral("mode_paiement"),
-          QStringLiteral("user")};
+          QStringLiteral("user"),
+          QStringLiteral("cle_evenement"),
+          QStringLiteral("exces_confirme")};
 }
 
 Lecture lireChez(const QString& idm, const QString& idSuc, const Hote& hote) {

@@ -420,7 +420,7 @@ QCoro::Task<> EcoleDataService::addPaiementScolaireOnline(Row vente) {
   ChampsFormulaire c = base(QStringLiteral("add_paiement_scolaire"));
   ajouterLigneEcole(c, vente);
   // Its key and invoice number are minted again by a new try: the same payment is not paid twice.
-  const QStringList sauf{QStringLiteral("iu"), QStringLiteral("facture")};
+  const QStringList sauf{QStringLiteral("iu"), QStringLiteral("facture"), QStringLiteral("cle_evenement")};
   const QString empreinte = operationUnique::empreinte(kEndpoint, c, sauf);
   co_await operationUnique::ecrireSansCle(kEndpoint, std::move(c), empreinte, kDelaiMs);
 }

@@ -22,6 +22,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/reglement_du.h"
@@ -409,7 +410,7 @@ void DialoguePaiementFrais::enregistrer() {
             const bool oui = co_await confirmationExces::accepter(self, i, devise);
             if (!self) co_return;
             self->_enregistrement = false;
-            if (oui) self->poursuivre(i.recu);
+            if (oui) self->poursuivre(i.recu, true);
           }(QPointer<DialoguePaiementFrais>(this), issue, _devise->text()),
           QStringLiteral("Paiement des frais"));
       return;
@@ -418,7 +419,7 @@ void DialoguePaiementFrais::enregistrer() {
   poursuivre(*montant);
 }
 
-void DialoguePaiementFrais::poursuivre(double montant) {
+void DialoguePaiementFrais::poursuivre(double montant, bool excesConfirme) {
   poserOccupe(true);
   PaiementScolaire::Saisie s;
   s.apprenant = _apprenant;
@@ -431,6 +432,7 @@ void DialoguePaiementFrais::poursuivre(double montant) {
   s.telephone = _telephone->text();
   s.modePaiement = _mode->currentText().isEmpty() ? QStringLiteral("Cash") : _mode->currentText();
   s.anneeScolaire = _annee->text();
+  s.excesConfirme = excesConfirme;
   s.idm = preference::texte(QStringLiteral("idm"));
   s.idSuc = preference::texte(QStringLiteral("idsuc"));
   s.user = preference::texte(QStringLiteral("nom"));
@@ -467,14 +469,32 @@ void DialoguePaiementFrais::poursuivre(double montant) {
         EcoleDataService ecole;
         InscriptionEcoleService inscriptions;
         QString avertissement;
+        std::optional<reglementDu::Issue> exces;
         try {
           const PaiementScolaire::Enregistre e =
               co_await PaiementScolaire::enregistrerCaisse(ecole, inscriptions, s, h);
           avertissement = e.avertissement;
+        } catch (const plafonds::Depasse& d) {
+          // Another device took the fee meanwhile: the same question as when this device knows it.
+          if (!self) co_return;
+          self->poserOccupe(false);
+          if (!d.reste()) {
+            BarreMessage::montrer(self, d.message());
+            co_return;
+          }
+          exces = reglementDu::verifier(s.montant, *d.reste(), s.devise, reglementDu::Exces::aConfirmer);
         } catch (const std::exception& e) {
           if (!self) co_return;
           self->poserOccupe(false);
           BarreMessage::montrer(self, QStringLiteral("Erreur lors de l'encaissement : ") + texteErreur(e));
+          co_return;
+        }
+        if (exces) {
+          self->_enregistrement = true;
+          const bool oui = co_await confirmationExces::accepter(self, *exces, s.devise);
+          if (!self) co_return;
+          self->_enregistrement = false;
+          if (oui) self->poursuivre(exces->recu, true);
           co_return;
         }
         try {

@@ -58,7 +58,7 @@ class DialoguePaiementFrais : public PageReponse {
   QCoro::Task<> encaisser(QString annee);
   QWidget* construireHistorique(QWidget* parent);
   void poserOccupe(bool oui);
-  void poursuivre(double montant);
+  void poursuivre(double montant, bool excesConfirme = false);
   QDialog* information(const QString& message);
 
   Row _apprenant;

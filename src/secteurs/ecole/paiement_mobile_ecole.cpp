@@ -56,6 +56,8 @@ QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
     PaiementScolaire::Saisie saisie = s;
     saisie.montant =
         conversionDevise::paiementMobile(envoye, deviseEnvoyee, s.devise, PaiementMobileScreen::taux());
+    // The money is received: the payment stands whatever the fee's ceiling says by now.
+    saisie.excesConfirme = true;
     EcoleDataService ecole;
     InscriptionEcoleService inscriptions;
     const auto [classe, section] =

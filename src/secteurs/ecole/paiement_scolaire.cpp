@@ -1,13 +1,17 @@
 #include "secteurs/ecole/paiement_scolaire.h"
 
 #include <QDebug>
+#include <QJsonObject>
 
 #include "core/annee_scolaire.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
+#include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/seconde_unique.h"
@@ -84,34 +88,38 @@ PaiementScolaire::Horodatage PaiementScolaire::horodater(const QDateTime& mainte
 
 Row PaiementScolaire::ligneVente(const Saisie& s, const Horodatage& h, const QString& classe,
                                  const QString& section) {
-  return Row{{QStringLiteral("produit"), s.libelleFrais},
-             {QStringLiteral("id_produit"), s.codeFrais},
-             {QStringLiteral("mois"), h.mois},
-             {QStringLiteral("annee"), h.annee},
-             {QStringLiteral("iu"), h.iu},
-             {QStringLiteral("facture"), h.facture},
-             {QStringLiteral("id_categorie"), s.codeFrais},
-             {QStringLiteral("qte"), 1},
-             {QStringLiteral("pa"), 0},
-             {QStringLiteral("pv"), s.montant},
-             {QStringLiteral("date_operation"), s.date},
-             {QStringLiteral("idm"), s.idm},
-             {QStringLiteral("id_suc"), s.idSuc},
-             {QStringLiteral("status"), 0},
-             {QStringLiteral("tot_pa"), 0},
-             {QStringLiteral("tot_pv"), s.montant},
-             {QStringLiteral("devise"), s.devise},
-             {QStringLiteral("operation"), s.anneeScolaire},
-             {QStringLiteral("id_user"), s.email},
-             {QStringLiteral("barcode"), s.apprenant.value(QStringLiteral("code"))},
-             {QStringLiteral("tableid"), section},
-             {QStringLiteral("serveur"), s.payePar},
-             {QStringLiteral("print_rired"), classe},
-             {QStringLiteral("nature"), QStringLiteral("PAIEMENT FRAIS")},
-             {QStringLiteral("client"), nomComplet(s.apprenant)},
-             {QStringLiteral("tel_client"), s.telephone},
-             {QStringLiteral("mode_paiement"), s.modePaiement},
-             {QStringLiteral("user"), s.user}};
+  Row l{{QStringLiteral("produit"), s.libelleFrais},
+        {QStringLiteral("id_produit"), s.codeFrais},
+        {QStringLiteral("mois"), h.mois},
+        {QStringLiteral("annee"), h.annee},
+        {QStringLiteral("iu"), h.iu},
+        {QStringLiteral("facture"), h.facture},
+        {QStringLiteral("id_categorie"), s.codeFrais},
+        {QStringLiteral("qte"), 1},
+        {QStringLiteral("pa"), 0},
+        {QStringLiteral("pv"), s.montant},
+        {QStringLiteral("date_operation"), s.date},
+        {QStringLiteral("idm"), s.idm},
+        {QStringLiteral("id_suc"), s.idSuc},
+        {QStringLiteral("status"), 0},
+        {QStringLiteral("tot_pa"), 0},
+        {QStringLiteral("tot_pv"), s.montant},
+        {QStringLiteral("devise"), s.devise},
+        {QStringLiteral("operation"), s.anneeScolaire},
+        {QStringLiteral("id_user"), s.email},
+        {QStringLiteral("barcode"), s.apprenant.value(QStringLiteral("code"))},
+        {QStringLiteral("tableid"), section},
+        {QStringLiteral("serveur"), s.payePar},
+        {QStringLiteral("print_rired"), classe},
+        {QStringLiteral("nature"), QStringLiteral("PAIEMENT FRAIS")},
+        {QStringLiteral("client"), nomComplet(s.apprenant)},
+        {QStringLiteral("tel_client"), s.telephone},
+        {QStringLiteral("mode_paiement"), s.modePaiement},
+        {QStringLiteral("user"), s.user},
+        // One payment, one row: a refusal at the push sets that row aside.
+        {QLatin1String(evenementRefuse::kColonne), h.iu}};
+  if (s.excesConfirme) l.insert(QStringLiteral("exces_confirme"), QStringLiteral("oui"));
+  return l;
 }
 
 QCoro::Task<std::pair<QString, QString>> PaiementScolaire::classeEtSection(
@@ -142,8 +150,21 @@ QCoro::Task<QString> PaiementScolaire::ecrireAvecTotal(EcoleDataService& ecole,
   ecole.refresh();
   inscriptions.refresh();
   if (!ecole.online()) {
-    co_await DatabaseService::instance().database();
+    Executor* db = co_await DatabaseService::instance().database();
+    const plafonds::Plafond& frais = *plafonds::parNom(QString::fromLatin1(plafonds::kFraisScolaire));
+    const QList<plafonds::Demande> demandes = plafonds::demandes(frais, {QJsonObject::fromVariantMap(ligne)});
+    // What this device knows first, then the firm's server: the same rule either way.
+    for (const plafonds::Demande& d : demandes) {
+      if (d.confirme) continue;
+      const plafonds::Etat e = plafonds::etatLocal(*db, frais, ecole.idm(), d.chose);
+      if (const QString non = plafonds::refus(frais, e, d.devise, plafonds::unites(frais.tirages, d.montant));
+          !non.isEmpty())
+        throw plafonds::Depasse(non + QLatin1Char('.'), plafonds::reste(frais, e, d.devise));
+    }
+    const plafonds::Issue issue = co_await plafonds::tirer(demandes);
+    plafonds::RenduSiEchec rendu(issue, demandes);
     registreLocal::insererVente(ligne, anneeScolaire::courante());
+    rendu.fait();
     co_return QString();
   }
   co_await ecole.addPaiementScolaireOnline(ligne);

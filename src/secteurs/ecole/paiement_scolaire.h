@@ -38,6 +38,7 @@ class PaiementScolaire {
     QString telephone;
     QString modePaiement;
     QString anneeScolaire;
+    bool excesConfirme = false;  // the user confirmed paying above what the fee still owes
     // Firm, branch, user name and e-mail as read when "Enregistrer" was pressed.
     QString idm, idSuc, user, email;
   };
@@ -53,14 +54,17 @@ class PaiementScolaire {
   // Later than any stamp already given on this device, so two payments of one second differ.
   static Horodatage horodater(const QDateTime& maintenant);
 
-  // The 28 columns; class and section as resolved by classeEtSection.
+  // The 29 columns (and the confirmed excess, when one was); class and section as resolved by
+  // classeEtSection.
   static Row ligneVente(const Saisie& s, const Horodatage& h, const QString& classe, const QString& section);
   // The class and the section a payment of that year belongs to: that year's enrolment when the year
   // is not the current one and it names them, else the pupil's own. Never fails.
   static QCoro::Task<std::pair<QString, QString>> classeEtSection(InscriptionEcoleService& inscriptions,
                                                                   Row apprenant, QString annee);
 
-  // The row and the enrolment's paid total it changes. Locally one transaction: both or neither.
+  // The row and the enrolment's paid total it changes. Locally one transaction: both or neither, the
+  // firm's fee ceiling drawn first: above what the fee still owes, for this device or the server,
+  // and not confirmed, throws plafonds::Depasse with what is left, nothing written.
   // Online the server takes the row, then the total: when only the total fails, the payment stands
   // and the text to show is given back (empty when all was written). Throws when the row is not.
   static QCoro::Task<QString> ecrireAvecTotal(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,

@@ -24,8 +24,8 @@ ecritureVente::Regles ecritureVente::Prereglage<registreLocal::LigneFrais>::regl
   r.ligneCleeParLaVente = true;
   r.ligneSansAchat = true;
   r.ligne = {[ligne](Row& l, const Vente&) {
-    for (const char* c :
-         {"date_operation", "mois", "annee", "operation", "serveur", "tableid", "print_rired"})
+    for (const char* c : {"date_operation", "mois", "annee", "operation", "serveur", "tableid", "print_rired",
+                          "cle_evenement", "exces_confirme"})
       l.insert(QString::fromLatin1(c), ligne.value(QString::fromLatin1(c)));
     l.removeIf([&](Row::iterator c) { return !ligne.contains(c.key()); });
   }};
