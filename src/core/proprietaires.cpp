@@ -88,6 +88,8 @@ const char* nom(P p) {
       return "fidelite";
     case P::ecole:
       return "ecole";
+    case P::personnel:
+      return "personnel";
   }
   return "?";
 }
@@ -112,6 +114,7 @@ const QList<std::string_view> kEnAttente{
     "presences_gym",
     "presences_coach",
     "presences_ecole",
+    "presences_travailleur",
     "gestion_fidelite",
     "entre_sorties",
 };
@@ -155,6 +158,7 @@ const QList<Declaration>& declarations() {
       {"presences_gym", {P::salle_sport}},
       {"presences_coach", {P::salle_sport}},
       {"presences_ecole", {P::ecole}},
+      {"presences_travailleur", {P::personnel}},
       {"gestion_fidelite", {P::fidelite, P::caisse}},
       // The stock journal: the engine's movements, the products' opening balance, a branch's transfers.
       {"entre_sorties", {P::stock, P::produits, P::succursales}},

@@ -35,6 +35,7 @@ enum class Proprietaire : quint8 {
   depenses,
   fidelite,
   ecole,
+  personnel,
 };
 
 struct Declaration {
