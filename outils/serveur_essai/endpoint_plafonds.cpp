@@ -240,6 +240,27 @@ QString colonne(const QJsonObject& ligne, const char* c) {
   return c ? serveur::texte(ligne.value(QLatin1String(c))) : QString();
 }
 
+// A refused draw among the firm's open conflicts, beside the last draw that was kept.
+void lister(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& table, const QString& idm,
+            const QJsonObject& ligne, const QString& iu, const QString& chose, const QString& devise,
+            qint64 c) {
+  const std::optional<Row> gagnant = dernierTirage(b, p, idm, chose, iu);
+  b.rawUpdate(
+      QStringLiteral("INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, "
+                     "tbl, iu_ligne, montant, devise, utilisateur, moment, gagnant_utilisateur, "
+                     "gagnant_moment, gagnant_montant, chose_en_mots, fait_le, gagnant_fait_le, libelle) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      {idm, QString::fromLatin1(p.nom), chose, colonne(ligne, p.nomChose), iu, table, iu, double(c) / 100.0,
+       devise, colonne(ligne, p.utilisateur), maintenant(),
+       gagnant ? gagnant->value(QStringLiteral("utilisateur")) : QVariant(),
+       gagnant ? gagnant->value(QStringLiteral("moment")) : QVariant(),
+       gagnant ? QVariant(gagnant->value(QStringLiteral("centimes")).toLongLong() / 100.0) : QVariant(),
+       QString::fromUtf8(p.prefixeChose) + chose +
+           (p.nomChose ? QStringLiteral(" · ") + colonne(ligne, p.nomChose) : QString()),
+       colonne(ligne, "date_operation"), gagnant ? gagnant->value(QStringLiteral("moment")) : QVariant(),
+       QString::fromUtf8(p.libelle)});
+}
+
 // A pushed draw: kept when it fits or was kept already as it stands, else refused and listed.
 QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& table, const QString& idm,
                    const QJsonObject& ligne, const QString& iu) {
@@ -272,22 +293,7 @@ QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString
         plafonds::refus(p, e, devise, c, p.nomDansRefus ? colonne(ligne, p.nomChose) : QString());
     if (!non.isEmpty()) {
       const QString m = refus(b, p, idm, chose, iu, non, {});
-      const std::optional<Row> gagnant = dernierTirage(b, p, idm, chose, iu);
-      b.rawUpdate(
-          QStringLiteral(
-              "INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, "
-              "tbl, iu_ligne, montant, devise, utilisateur, moment, gagnant_utilisateur, "
-              "gagnant_moment, gagnant_montant, chose_en_mots, fait_le, gagnant_fait_le, libelle) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {idm, QString::fromLatin1(p.nom), chose, colonne(ligne, p.nomChose), iu, table, iu,
-           double(c) / 100.0, devise, colonne(ligne, p.utilisateur), maintenant(),
-           gagnant ? gagnant->value(QStringLiteral("utilisateur")) : QVariant(),
-           gagnant ? gagnant->value(QStringLiteral("moment")) : QVariant(),
-           gagnant ? QVariant(gagnant->value(QStringLiteral("centimes")).toLongLong() / 100.0) : QVariant(),
-           QString::fromUtf8(p.prefixeChose) + chose +
-               (p.nomChose ? QStringLiteral(" · ") + colonne(ligne, p.nomChose) : QString()),
-           colonne(ligne, "date_operation"), gagnant ? gagnant->value(QStringLiteral("moment")) : QVariant(),
-           QString::fromUtf8(p.libelle)});
+      lister(b, p, table, idm, ligne, iu, chose, devise, c);
       // The loser's whole event falls with this draw, and what its rows drew no longer counts.
       if (const QString cle = colonne(ligne, p.evenement); !cle.isEmpty()) {
         une_fois_essai::refuserEvenement(b, idm, cle, m, table, ligne);
@@ -303,6 +309,24 @@ QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString
   }
   garder(b, p, idm, kTirage, iu, chose, devise, c, {}, colonne(ligne, p.utilisateur), 1);
   return {};
+}
+
+// A pushed exit that takes from what is held: judged as a draw, its own take then counted by the row.
+QString sortieRecue(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& table, const QString& idm,
+                    const QJsonObject& ligne, const QString& iu) {
+  const QString chose = plafonds::chose(p.plafond, ligne);
+  const QString devise = plafonds::devise(p.plafond, ligne);
+  const qint64 c = -plafonds::centimes(p.plafond, ligne);
+  const plafonds::Etat e = etat(b, p, idm, chose, iu);
+  b.rawUpdate(
+      QStringLiteral("DELETE FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND role = 'T' AND iu = ?"),
+      {idm, QString::fromLatin1(p.nom), iu});
+  const QString non =
+      plafonds::refus(p, e, devise, c, p.nomDansRefus ? colonne(ligne, p.nomChose) : QString());
+  if (non.isEmpty()) return {};
+  const QString m = refus(b, p, idm, chose, iu, non, {});
+  lister(b, p, table, idm, ligne, iu, chose, devise, c);
+  return m;
 }
 }  // namespace
 }  // namespace endpointPlafonds
@@ -382,7 +406,8 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   using namespace endpointPlafonds;
   bool concerne = false;
   for (const plafonds::Plafond& p : plafonds::plafonds())
-    concerne = concerne || table == QLatin1String(p.tirages.table);
+    concerne = concerne || table == QLatin1String(p.tirages.table) ||
+               (p.sortiesTirees && table == QLatin1String(p.plafond.table));
   if (!concerne) return {};
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const QString iu = colonne(ligne, "iu");
@@ -390,6 +415,10 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   for (const plafonds::Plafond& p : plafonds::plafonds()) {
     if (table == QLatin1String(p.tirages.table)) {
       const QString non = tirageRecu(b, p, table, idm, ligne, iu);
+      if (!non.isEmpty()) return non;
+    }
+    if (table == QLatin1String(p.plafond.table) && plafonds::sortieTiree(p, ligne)) {
+      const QString non = sortieRecue(b, p, table, idm, ligne, iu);
       if (!non.isEmpty()) return non;
     }
   }

@@ -1,17 +1,21 @@
 #include "caisse/stock_vente.h"
 
-#include <QHash>
 #include <QJsonObject>
 
-#include "core/database_service.h"
-#include "core/erreur.h"
 #include "core/executor.h"
-#include "core/montants.h"
 #include "core/preference.h"
 
 namespace stockVente {
 namespace {
 const plafonds::Plafond& stock() { return *plafonds::parNom(QString::fromLatin1(plafonds::kStockProduit)); }
+
+// The sale's write as a draw's writer; a lambda held in a coroutine's frame has no linkage for GCC.
+std::function<bool()> ecritureVente(const std::function<ResultatVente()>& ecrire, ResultatVente& r) {
+  return [&ecrire, &r] {
+    r = ecrire();
+    return r.enregistre;
+  };
+}
 }  // namespace
 
 QList<plafonds::Demande> demandes(const Rows& lignes) {
@@ -26,21 +30,7 @@ QList<plafonds::Demande> demandes(const Rows& lignes) {
 }
 
 QString refusLocal(Executor& db, const QString& idm, const QList<plafonds::Demande>& demandes) {
-  const plafonds::Plafond& p = stock();
-  QHash<QString, qint64> parChose;
-  QHash<QString, QString> noms;
-  QList<QString> ordre;
-  for (const plafonds::Demande& d : demandes) {
-    if (!parChose.contains(d.chose)) ordre << d.chose;
-    parChose[d.chose] += montants::centimes(d.montant);
-    noms.insert(d.chose, d.nomChose);
-  }
-  for (const QString& chose : ordre)
-    if (const QString non = plafonds::refus(p, plafonds::etatLocal(db, p, idm, chose), {},
-                                            parChose.value(chose), noms.value(chose));
-        !non.isEmpty())
-      return non + QLatin1Char('.');
-  return {};
+  return plafonds::refusLocal(db, idm, demandes);
 }
 
 QCoro::Task<ResultatVente> vendre(Rows lignes, QString idm, std::function<ResultatVente()> ecrire) {
@@ -49,20 +39,14 @@ QCoro::Task<ResultatVente> vendre(Rows lignes, QString idm, std::function<Result
                                          ? QList<plafonds::Demande>()
                                          : demandes(lignes);
   if (d.isEmpty()) co_return ecrire();
+  ResultatVente r;
   ResultatVente refuse;
-  Executor* db = co_await DatabaseService::instance().database();
-  refuse.refus = refusLocal(*db, idm, d);
-  if (!refuse.refus.isEmpty()) co_return refuse;
-  plafonds::Issue issue = plafonds::Issue::SansReponse;
   try {
-    issue = co_await plafonds::tirer(d);
-  } catch (const ErreurMeruva& e) {
+    co_await plafonds::tirerPuisEcrire(d, idm, ecritureVente(ecrire, r));
+  } catch (const plafonds::Depasse& e) {
     refuse.refus = e.message();
-    co_return refuse;
   }
-  plafonds::RenduSiEchec rendu(issue, d);
-  ResultatVente r = ecrire();
-  if (r.enregistre) rendu.fait();
+  if (!refuse.refus.isEmpty()) co_return refuse;
   co_return r;
 }
 

@@ -1,5 +1,6 @@
 #include "core/plafonds.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -7,6 +8,7 @@
 #include <QtDebug>
 #include <cmath>
 
+#include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/evenement_refuse.h"
@@ -167,7 +169,8 @@ const QList<Plafond>& plafonds() {
        .ouvertureDe = "produits",
        .ouverture = "_base",
        .ouvertureSens = "Report initial",
-       .evenement = evenementRefuse::kColonne},
+       .evenement = evenementRefuse::kColonne,
+       .sortiesTirees = "Sortie"},
       // What the year's enrolment froze for the fee; the desk lets a user record an overpayment once
       // asked, and that payment stands.
       {.nom = kFraisScolaire,
@@ -410,20 +413,43 @@ Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString
   return {lire(p.plafond), lire(p.tirages)};
 }
 
+bool sortieTiree(const Plafond& p, const QJsonObject& ligne) {
+  return p.sortiesTirees && p.plafond.sens && compte(p.plafond, ligne) &&
+         valeurAdmise(serveur::texte(ligne.value(QLatin1String(p.plafond.sens))), p.sortiesTirees);
+}
+
+namespace {
+Demande demande(const Plafond& p, const Lignes& l, const QJsonObject& ligne, const QString& iu, qint64 c) {
+  return Demande{
+      .plafond = QString::fromLatin1(p.nom),
+      .chose = chose(l, ligne),
+      .iu = iu,
+      .montant = double(c) / 100.0,
+      .devise = devise(l, ligne),
+      .nomChose = p.nomDansRefus ? serveur::texte(ligne.value(QLatin1String(p.nomChose))) : QString(),
+      .confirme = excesConfirme(p, ligne)};
+}
+}  // namespace
+
 QList<Demande> demandes(const Plafond& p, const QList<QJsonObject>& lignes) {
   QList<Demande> d;
   for (const QJsonObject& l : lignes) {
     const QString iu = serveur::texte(l.value(QStringLiteral("iu")));
     if (iu.isEmpty() || !compte(p.tirages, l)) continue;
     const qint64 c = centimes(p.tirages, l);
-    if (c <= 0) continue;
-    d << Demande{.plafond = QString::fromLatin1(p.nom),
-                 .chose = chose(p.tirages, l),
-                 .iu = iu,
-                 .montant = double(c) / 100.0,
-                 .devise = devise(p.tirages, l),
-                 .nomChose = p.nomDansRefus ? serveur::texte(l.value(QLatin1String(p.nomChose))) : QString(),
-                 .confirme = excesConfirme(p, l)};
+    if (c > 0) d << demande(p, p.tirages, l, iu, c);
+  }
+  return d;
+}
+
+QList<Demande> demandesSorties(const Plafond& p, const QList<QJsonObject>& lignes) {
+  QList<Demande> d;
+  for (const QJsonObject& l : lignes) {
+    const QString iu = serveur::texte(l.value(QStringLiteral("iu")));
+    if (iu.isEmpty() || !sortieTiree(p, l)) continue;
+    // Counted negative among the ceiling's rows, an exit draws its size.
+    const qint64 c = -centimes(p.plafond, l);
+    if (c > 0) d << demande(p, p.plafond, l, iu, c);
   }
   return d;
 }
@@ -462,5 +488,37 @@ QCoro::Task<> rendre(QList<Demande> demandes) {
 
 RenduSiEchec::~RenduSiEchec() {
   if (_accordee && !_fait) lancerTache(rendre(_demandes), QStringLiteral("Plafond : rendre"));
+}
+
+QString refusLocal(Executor& db, const QString& idm, const QList<Demande>& demandes) {
+  QHash<QString, qint64> parChose;
+  QHash<QString, const Demande*> premiere;
+  QList<QString> ordre;
+  for (const Demande& d : demandes) {
+    const QString cle = d.plafond + QLatin1Char('\n') + d.chose;
+    if (!parChose.contains(cle)) {
+      ordre << cle;
+      premiere.insert(cle, &d);
+    }
+    parChose[cle] += montants::centimes(d.montant);
+  }
+  for (const QString& cle : ordre) {
+    const Demande& d = *premiere.value(cle);
+    const Plafond* p = parNom(d.plafond);
+    if (!p) continue;
+    if (const QString non =
+            refus(*p, etatLocal(db, *p, idm, d.chose), d.devise, parChose.value(cle), d.nomChose);
+        !non.isEmpty())
+      return non + QLatin1Char('.');
+  }
+  return {};
+}
+
+QCoro::Task<> tirerPuisEcrire(QList<Demande> demandes, QString idm, std::function<bool()> ecrire) {
+  Executor* db = co_await DatabaseService::instance().database();
+  if (const QString non = refusLocal(*db, idm, demandes); !non.isEmpty()) throw Depasse(non);
+  const Issue issue = co_await tirer(demandes);
+  RenduSiEchec rendu(issue, demandes);
+  if (ecrire()) rendu.fait();
 }
 }  // namespace plafonds

@@ -71,6 +71,9 @@ struct Plafond {
   // Column of a draw saying "oui" when the user confirmed its excess, where the trade lets one stand:
   // such a draw is kept past the ceiling, by the server's take and by the push, and counts as drawn.
   const char* confirme = nullptr;
+  // The ceiling rows whose `sens` is one of these ("a|b") take from what is held as a draw does (a
+  // stock exit): drawn before they are written, and judged at the push, like a draw.
+  const char* sortiesTirees = nullptr;
 };
 
 const QList<Plafond>& plafonds();
@@ -154,6 +157,10 @@ class Depasse : public ErreurMeruva {
 // The draws of rows about to be written, each as it will stand: one per row that draws, carried by its
 // `iu`, none for a row of no amount.
 QList<Demande> demandes(const Plafond& p, const QList<QJsonObject>& lignes);
+// Whether a row of the ceiling's table takes from what is held (its sens one of `sortiesTirees`).
+bool sortieTiree(const Plafond& p, const QJsonObject& ligne);
+// The draws of rows of the ceiling's table about to be written: one per sortieTiree row.
+QList<Demande> demandesSorties(const Plafond& p, const QList<QJsonObject>& lignes);
 
 enum class Issue { Accordee, SansReponse };
 // All the draws of one write or none. Accordee on the server's yes; SansReponse when it cannot be
@@ -178,6 +185,13 @@ class RenduSiEchec {
   QList<Demande> _demandes;
   bool _fait = false;
 };
+
+// What this device's base refuses of `demandes`, the draws of one thing together; empty when all fit.
+QString refusLocal(Executor& db, const QString& idm, const QList<Demande>& demandes);
+// Checked on this device, then drawn from the server in one request (all or none), then `ecrire`,
+// which says whether it wrote. A draw that does not fit writes nothing and is thrown as Depasse;
+// offline the device decides alone.
+QCoro::Task<> tirerPuisEcrire(QList<Demande> demandes, QString idm, std::function<bool()> ecrire);
 
 inline constexpr char kChemin[] = "/meruva/mob/api_plafonds.php";
 // A product's units in one branch, where the firm does not sell beyond its stock.

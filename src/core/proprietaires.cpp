@@ -90,6 +90,8 @@ const char* nom(P p) {
       return "ecole";
     case P::cooperative:
       return "cooperative";
+    case P::personnel:
+      return "personnel";
   }
   return "?";
 }
@@ -114,6 +116,7 @@ const QList<std::string_view> kEnAttente{
     "presences_gym",
     "presences_coach",
     "presences_ecole",
+    "presences_travailleur",
     "gestion_fidelite",
     "entre_sorties",
     "inscriptions_ecole",
@@ -159,6 +162,7 @@ const QList<Declaration>& declarations() {
       {"presences_gym", {P::salle_sport}},
       {"presences_coach", {P::salle_sport}},
       {"presences_ecole", {P::ecole}},
+      {"presences_travailleur", {P::personnel}},
       {"gestion_fidelite", {P::fidelite, P::caisse}},
       // The stock journal: the engine's movements, the products' opening balance, a branch's transfers.
       {"entre_sorties", {P::stock, P::produits, P::succursales}},

@@ -36,6 +36,7 @@ enum class Proprietaire : quint8 {
   fidelite,
   ecole,
   cooperative,
+  personnel,
 };
 
 struct Declaration {

@@ -268,6 +268,21 @@ const QList<Evenement>& evenements() {
        .moment = "date_creation",
        .aFaire = "L'apprenant a été pointé deux fois le même jour : reportez sur la présence gardée l'heure "
                  "de la présence refusée, puis supprimez-la."},
+      // A worker's day: the arrival and the departure go on one row, whichever device pointed them.
+      {.nom = kPresenceTravailleur,
+       .libelle = "Présence d'un travailleur",
+       .table = "presences_travailleur",
+       .fait = {{"status", {"0"}}},
+       .chose = "iu_travailleur",
+       .occurrence = "iu",
+       .dejaFait = "Présence du jour déjà enregistrée",
+       .genre = Genre::periode,
+       .etendue = {.pas = Pas::jour, .debut = "date_presence"},
+       .nomChose = "nom_travailleur",
+       .enMots = {{"", "nom_travailleur"}, {"le ", "date_presence:date"}},
+       .moment = "date_creation",
+       .aFaire = "Le travailleur a été pointé deux fois le même jour : reportez sur la présence gardée "
+                 "l'heure de la présence refusée, puis supprimez-la."},
   };
   return liste;
 }

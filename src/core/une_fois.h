@@ -34,6 +34,7 @@ inline constexpr char kPresenceSalle[] = "presence_salle";
 inline constexpr char kPresenceCoach[] = "presence_coach";
 inline constexpr char kNuitsChambre[] = "nuits_chambre";
 inline constexpr char kPresenceEcole[] = "presence_ecole";
+inline constexpr char kPresenceTravailleur[] = "presence_travailleur";
 
 // Once per thing, or once per thing and each step of the range its row covers (a member's month, a
 // room's night): the row then holds every step, all or none.

@@ -21,6 +21,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/operation_unique.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "stock/refus_mouvement.h"
@@ -291,6 +292,24 @@ std::optional<double> ecrireLocal(const QList<QPair<QString, QVariant>>& ligne, 
 }
 
 namespace {
+// An exit takes from the firm's stock, which another device may be selling: drawn as a sale is, where
+// the firm does not sell beyond its stock. Built outside the coroutine: GCC 12 destroys the temporaries
+// of a conditional expression twice there.
+QList<plafonds::Demande> tiragesSortie(const QList<QPair<QString, QVariant>>& ligne) {
+  if (preference::estOui(QStringLiteral("vente_stock_insuffisant"))) return {};
+  const plafonds::Plafond& stock = *plafonds::parNom(QString::fromLatin1(plafonds::kStockProduit));
+  return plafonds::demandesSorties(stock, {QJsonObject::fromVariantMap(enLigneRow(ligne))});
+}
+
+// The local write as a draw's writer; a lambda held in a coroutine's frame has no linkage for GCC.
+std::function<bool()> ecritureLocale(const QList<QPair<QString, QVariant>>& ligne, const Row& produit,
+                                     std::optional<double>& nouveau) {
+  return [&ligne, &produit, &nouveau] {
+    nouveau = ecrireLocal(ligne, produit);
+    return true;
+  };
+}
+
 // One online movement as one call under a key of its own: the same form sent again (a retry after a cut,
 // the app killed after the server answered) names the same line and finds it done. The stock read
 // before is left out of the fingerprint: a restarted screen shows the stock the first call left.
@@ -379,12 +398,19 @@ QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, Sai
     co_return res;
   }
 
+  const QList<plafonds::Demande> tirages = tiragesSortie(ligne);
+  std::optional<double> nouveau;
+  QString depasse;
   try {
-    res.nouveauStock = ecrireLocal(ligne, produit).value_or(prevu);
+    co_await plafonds::tirerPuisEcrire(tirages, r.idm, ecritureLocale(ligne, produit, nouveau));
+  } catch (const plafonds::Depasse& e) {
+    depasse = e.message();
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Mouvement de stock non écrit : ") + texteErreur(e);
     throw ErreurMeruva(texteErreur(e));
   }
+  if (!depasse.isEmpty()) throw RefusMouvement(depasse);
+  res.nouveauStock = nouveau.value_or(prevu);
   co_return res;
 }
 

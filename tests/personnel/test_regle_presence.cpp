@@ -114,7 +114,7 @@ TEST_F(ReglePresenceTest, TableDesCas) {
     db.execute("DELETE FROM presences_travailleur");
     if (c.tolerance >= 0) heures("S1", "08:00", "17:00", c.tolerance);
     if (c.tolerance == -2) heures("S1", "08:00", "17:00", 7, "non");
-    const ResultatPointage r = ReglePresence::enregistrer(pointage(c.type, c.heure));
+    const ResultatPointage r = attendre(ReglePresence::enregistrer(pointage(c.type, c.heure)));
     EXPECT_FALSE(r.refuse);
     EXPECT_EQ(r.heure, c.compte);
     EXPECT_EQ(r.statut, c.statut);
@@ -143,25 +143,25 @@ TEST_F(ReglePresenceTest, TableDesCas) {
 
 TEST_F(ReglePresenceTest, DeuxiemePointageRefuseSansRienChanger) {
   heures("S1", "08:00", "17:00", 1);
-  ReglePresence::enregistrer(pointage("arrivee", "08:01"));
-  ReglePresence::enregistrer(pointage("depart", "17:30"));
+  attendre(ReglePresence::enregistrer(pointage("arrivee", "08:01")));
+  attendre(ReglePresence::enregistrer(pointage("depart", "17:30")));
   const Rows avant = lignes();
-  const ResultatPointage a = ReglePresence::enregistrer(pointage("arrivee", "09:00"));
+  const ResultatPointage a = attendre(ReglePresence::enregistrer(pointage("arrivee", "09:00")));
   EXPECT_TRUE(a.refuse);
   EXPECT_EQ(ReglePresence::messageScan(a, "Kalala"), "Arrivée déjà enregistrée à 08:00.");
-  const ResultatPointage d = ReglePresence::enregistrer(pointage("depart", "18:00"));
+  const ResultatPointage d = attendre(ReglePresence::enregistrer(pointage("depart", "18:00")));
   EXPECT_EQ(ReglePresence::messageScan(d, "Kalala"), "Départ déjà enregistré à 17:30.");
   EXPECT_EQ(lignes(), avant);
 }
 
 TEST_F(ReglePresenceTest, DepartDAbordPuisArriveeSurLaMemeLigne) {
   heures("S1", "08:00", "17:00", 0);
-  ReglePresence::enregistrer(pointage("depart", "12:00"));
+  attendre(ReglePresence::enregistrer(pointage("depart", "12:00")));
   ASSERT_EQ(lignes().size(), 1);
   EXPECT_EQ(lignes().first().value("statut_arrivee").toString(), "");
   EXPECT_EQ(lignes().first().value("heure_arrivee").toString(), "");
   DatabaseService::instance().execute("UPDATE presences_travailleur SET etat='ok'");
-  const ResultatPointage r = ReglePresence::enregistrer(pointage("arrivee", "08:05"));
+  const ResultatPointage r = attendre(ReglePresence::enregistrer(pointage("arrivee", "08:05")));
   EXPECT_FALSE(r.refuse);
   const Rows l = lignes();
   ASSERT_EQ(l.size(), 1);
@@ -180,12 +180,12 @@ TEST_F(ReglePresenceTest, RetourNulAccepteLeDepartEtLigneSupprimeeIgnoree) {
       "INSERT INTO presences_travailleur (iu_travailleur, date_presence, heure_arrivee, heure_retour, idm, "
       "status) VALUES ('250310000012', ?, '08:00', NULL, 'M1', '0')",
       {kLundi});
-  EXPECT_FALSE(ReglePresence::enregistrer(pointage("depart", "17:00")).refuse);
+  EXPECT_FALSE(attendre(ReglePresence::enregistrer(pointage("depart", "17:00"))).refuse);
   ASSERT_EQ(lignes().size(), 1);
   EXPECT_EQ(lignes().first().value("statut_depart").toString(), "a_lheure");
 
   db.execute("UPDATE presences_travailleur SET status='1'");
-  EXPECT_FALSE(ReglePresence::enregistrer(pointage("arrivee", "08:00")).refuse);
+  EXPECT_FALSE(attendre(ReglePresence::enregistrer(pointage("arrivee", "08:00"))).refuse);
   const Rows l = lignes();
   ASSERT_EQ(l.size(), 2);
   EXPECT_EQ(l.at(0).value("heure_arrivee").toString(), "08:00");
@@ -208,7 +208,7 @@ TEST_F(ReglePresenceTest, HorairesDUneAutreSuccursaleParPlusGrandId) {
 TEST_F(ReglePresenceTest, QuaranteePointagesSousUneHorlogeFigeeQuaranteIdentifiants) {
   QSet<QString> ius;
   for (int i = 0; i < 40; ++i)
-    ReglePresence::enregistrer(pointage("arrivee", "08:00", QString::number(1000 + i)));
+    attendre(ReglePresence::enregistrer(pointage("arrivee", "08:00", QString::number(1000 + i))));
   for (const Row& l : lignes()) ius.insert(l.value("iu").toString());
   EXPECT_EQ(ius.size(), 40);
 }

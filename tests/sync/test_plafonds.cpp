@@ -37,6 +37,7 @@
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/mouvement_stock.h"
 #include "stock/stock_service.h"
 #include "support/document_genere.h"
 #include "support/ecran_essai.h"
@@ -286,6 +287,45 @@ class Plafonds : public TestServeurEssai {
   }
   double stockLocal() const {
     return StockService::recomputeProduit(db(), QStringLiteral("222"), _idSuc, _idm).value_or(-1);
+  }
+  // An exit of the good as the stock form makes it: its refusal, empty when written.
+  static QString sortirDuStock(double quantite) {
+    const Row produit =
+        db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '222'")).value(0);
+    SaisieMouvement s;
+    s.operation = QStringLiteral("Sortie");
+    s.quantite = QString::number(quantite);
+    s.pa = QStringLiteral("600");
+    s.pv = QStringLiteral("1000");
+    s.motif = QStringLiteral("Casse");
+    try {
+      attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), produit, s));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+  // The good's exits standing on this device, and those the server kept.
+  static double sortiesStockLocales() {
+    return db()
+        .rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q FROM entre_sorties WHERE barcode = '222' "
+                                 "AND operation = 'Sortie' AND status = '0'"))
+        .value(0)
+        .value(QStringLiteral("q"))
+        .toDouble();
+  }
+  double sortiesStockServeur() {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral("SELECT COALESCE(SUM(json_extract(donnees, '$.qte')), 0) AS q FROM "
+                                   "auto_sync_lignes WHERE tbl = 'entre_sorties' AND idm = ? AND "
+                                   "json_extract(donnees, '$.barcode') = '222' AND "
+                                   "json_extract(donnees, '$.operation') = 'Sortie'"),
+                    {_idm})
+          .value(0)
+          .value(QStringLiteral("q"))
+          .toDouble();
+    });
   }
   // What the server kept of the firm's sold units of the good.
   double venduServeur() {
@@ -556,6 +596,45 @@ TEST_F(Plafonds, HorsLigneLaVenteDeTropEstRefuseeEntiereEtListee) {
   EXPECT_EQ(venduLocal(), 4) << "B's sale is marked refused, A's is pulled";
   EXPECT_EQ(produitLocal(), 1) << "and the stock B shows follows at once";
   conflitSurLesDeuxPostes(QStringLiteral("Vente au-delà du stock"), true);
+}
+
+// A stock exit takes from the firm's stock as a sale does: B, before its pull, is refused the units A
+// sold and writes nothing, and what is left still goes out. Offline both take out the last units: the
+// server keeps A's exit, refuses B's and lists it.
+TEST_F(Plafonds, UneSortieDeStockNeReprendPasCeQuUnAutrePosteAVendu) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  posteA();
+  ASSERT_EQ(vendreDuStock(4), QString());
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(sortirDuStock(3), QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 » "
+                                             "(reste : 1) ; dernier enregistré sur un autre poste à 09:00 "
+                                             "(Caissier 1)."));
+  EXPECT_EQ(sortiesStockLocales(), 0);
+  EXPECT_EQ(sortirDuStock(1), QString());
+  synchroPostes::synchroniser();
+  posteA();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(sortiesStockServeur(), 1);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+}
+
+TEST_F(Plafonds, HorsLigneLaSortieDeTropEstRefuseeEtListee) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  horsLigne(true);
+  posteA();
+  ASSERT_EQ(sortirDuStock(4), QString());
+  posteB();
+  ASSERT_EQ(sortirDuStock(3), QString()) << "alone, B decides on what it knows";
+  horsLigne(false);
+  posteA();
+  synchroPostes::synchroniser();
+  posteB();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(sortiesStockServeur(), 4) << "the server keeps one exit";
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 1);
 }
 
 // A device that works online only closes its sale in one call: the server's route draws the basket's

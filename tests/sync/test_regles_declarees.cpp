@@ -46,10 +46,15 @@ QString tableRegles() {
                           : QStringLiteral("une fois par chose"),
                   code(e.chose), QLatin1String(e.table), etendue, QString::fromUtf8(e.dejaFait));
   }
-  for (const plafonds::Plafond& p : plafonds::plafonds())
-    t += QStringLiteral("| `%1` : %2 | plafond | %3 | %4 tiré contre %5 | « %6 … » |\n")
-             .arg(QLatin1String(p.nom), QString::fromUtf8(p.libelle), choseDe(p.tirages),
-                  sommeDe(p.tirages, false), sommeDe(p.plafond, true), QString::fromUtf8(p.depasse));
+  for (const plafonds::Plafond& p : plafonds::plafonds()) {
+    QString tire = sommeDe(p.tirages, false) + QStringLiteral(" tiré contre ") + sommeDe(p.plafond, true);
+    if (p.sortiesTirees)
+      tire += QStringLiteral(", ses lignes `%1` = « %2 » tirées aussi")
+                  .arg(QLatin1String(p.plafond.sens), QString::fromUtf8(p.sortiesTirees));
+    t += QStringLiteral("| `%1` : %2 | plafond | %3 | %4 | « %5 … » |\n")
+             .arg(QLatin1String(p.nom), QString::fromUtf8(p.libelle), choseDe(p.tirages), tire,
+                  QString::fromUtf8(p.depasse));
+  }
   return t;
 }
 

@@ -40,6 +40,7 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/location/biens_service.h"
 #include "secteurs/parking/parking_service.h"
+#include "secteurs/personnel/regle_presence.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
 #include "secteurs/transport/chauffeurs_donnees.h"
@@ -2140,6 +2141,61 @@ TEST_F(UneFois, LaJourneeDUnApprenantNEstPointeeQuUneFois) {
                           QStringLiteral("json_extract(donnees, '$.date_presence') = '2027-01-05'")),
             1);
   EXPECT_EQ(seulConflit(), QStringLiteral("Présence d'un apprenant à l'école · Kabeya Jean · 0"));
+}
+
+// Worker T1 pointed now on this device as the card scan points: the message shown.
+QString pointerTravailleur(const QString& type = QStringLiteral("arrivee")) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  const QDateTime t = horloge::maintenant();
+  const Pointage pointage{Row{{"iu", "T1"}, {"nom", "Kasongo Paul"}, {"telephone", QVariant()}},
+                          type,
+                          t.toString(formatsDate::kJourStocke),
+                          t.toString(formatsDate::kHeure),
+                          QStringLiteral("qr_app"),
+                          p.texte(QStringLiteral("idm")),
+                          p.texte(QStringLiteral("idsuc"))};
+  return ReglePresence::messageScan(attendre(ReglePresence::enregistrer(pointage)),
+                                    QStringLiteral("Kasongo Paul"));
+}
+
+// A worker's day is one row for the firm: B, before its pull, is refused the arrival and writes
+// nothing; once pulled it points the departure on A's row, which is no conflict. Offline both point
+// the next day: the server keeps one row and lists the other.
+TEST_F(UneFois, LaJourneeDUnTravailleurNEstPointeeQuUneFois) {
+  deuxPostes(QStringLiteral("VENTE EN GROS ET DETAIL"));
+  horloge::fixer(QDateTime(QDate(2027, 1, 4), QTime(8, 0)));
+  EXPECT_EQ(pointerTravailleur(), QStringLiteral("Arrivée de Kasongo Paul à 08:00."));
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(pointerTravailleur(),
+            QStringLiteral("Présence du jour déjà enregistrée sur un autre poste à 08:00 (Caissier 1)."));
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM presences_travailleur"), 0);
+  posteA();
+  envoyer();
+  posteB();
+  synchroniser();
+  horloge::fixer(QDateTime(QDate(2027, 1, 4), QTime(17, 0)));
+  EXPECT_EQ(pointerTravailleur(QStringLiteral("depart")),
+            QStringLiteral("Départ de Kasongo Paul enregistré à 17:00."));
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("presences_travailleur"),
+                          QStringLiteral("json_extract(donnees, '$.date_presence') = '2027-01-04'")),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("0 conflits"));
+
+  horloge::fixer(QDateTime(QDate(2027, 1, 5), QTime(8, 0)));
+  horsLigne(true);
+  EXPECT_EQ(pointerTravailleur(), QStringLiteral("Arrivée de Kasongo Paul à 08:00."));
+  posteA();
+  EXPECT_EQ(pointerTravailleur(), QStringLiteral("Arrivée de Kasongo Paul à 08:00."));
+  horsLigne(false);
+  envoyer();
+  posteB();
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("presences_travailleur"),
+                          QStringLiteral("json_extract(donnees, '$.date_presence') = '2027-01-05'")),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Présence d'un travailleur · Kasongo Paul · 0"));
 }
 
 // Room 101 reserved twice for the night of 1 January. B, before its pull, is refused and

@@ -256,7 +256,8 @@ QCoro::Task<> PresenceScanTravailleurScreen::traiter(QString code) {
         message = QStringLiteral("Matricule introuvable dans la base locale.");
       } else {
         Pointage p{t.first(), type, date, heure, QStringLiteral("qr_app"), _idm, _idSuc};
-        const ResultatPointage r = ReglePresence::enregistrer(p);
+        const ResultatPointage r = co_await ReglePresence::enregistrer(p);
+        if (!self) co_return;
         // A refusal of the rule reads as a success here: the worker is known and pointed.
         succes = true;
         message = ReglePresence::messageScan(r, t.first().value(QStringLiteral("nom")).toString());

@@ -161,9 +161,7 @@ QString succursalePointage(const Contexte& c, const Row& travailleur) {
 
 QString messageManuel(const ResultatPointage& r) {
   const bool arrivee = r.type == QLatin1String("arrivee");
-  if (r.refuse)
-    return arrivee ? QStringLiteral("Arrivée déjà enregistrée à ") + r.heure + QLatin1Char('.')
-                   : QStringLiteral("Départ déjà enregistré à ") + r.heure + QLatin1Char('.');
+  if (r.refuse) return ReglePresence::messageRefus(r);
   if (!arrivee) return QStringLiteral("Départ enregistré à ") + r.heure + QLatin1Char('.');
   QString m = QStringLiteral("Arrivée enregistrée à ") + r.heure;
   if (r.heure != r.heurePointee)
@@ -194,7 +192,7 @@ QCoro::Task<QString> pointer(Contexte c, Row travailleur, QString type, QDate da
         QStringLiteral(" enregistré à ") + h + QLatin1Char('.');
   }
   const Pointage p{travailleur, type, jour, heure, QStringLiteral("manuel"), c.idm, suc};
-  co_return messageManuel(ReglePresence::enregistrer(p));
+  co_return messageManuel(co_await ReglePresence::enregistrer(p));
 }
 
 }  // namespace registrePresence

@@ -1,11 +1,15 @@
 #include "secteurs/personnel/regle_presence.h"
 
+#include <QJsonObject>
+
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/une_fois.h"
 
 namespace reglePresence {
 namespace {
@@ -13,6 +17,27 @@ namespace {
 QString maintenantIso() {
   // Microseconds as the other devices write them; the clock has milliseconds.
   return horloge::maintenant().toString(formatsDate::kMomentIsoMs) + QStringLiteral("000");
+}
+
+Rows ligneDuJour(const Pointage& p) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=? AND iu_travailleur=? AND "
+                     "date_presence=? AND status='0' LIMIT 1"),
+      {p.idm, enTexte::champ(p.travailleur, "iu"), p.date});
+}
+
+// The take of the worker's day, for the row `iu` will name.
+uneFois::Demande demandeJour(const Pointage& p, const QString& iu) {
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kPresenceTravailleur));
+  const QJsonObject ligne{{QStringLiteral("iu_travailleur"), enTexte::champ(p.travailleur, "iu")},
+                          {QStringLiteral("date_presence"), p.date}};
+  return {.evenement = uneFois::kPresenceTravailleur,
+          .choses = uneFois::choses(e, ligne),
+          .occurrence = iu,
+          .iuLigne = iu,
+          .montant = 0,
+          .devise = {},
+          .libelle = enTexte::champ(p.travailleur, "nom")};
 }
 }  // namespace
 }  // namespace reglePresence
@@ -57,7 +82,7 @@ QString ReglePresence::iuPointage(const QString& idm) {
 
 Row ReglePresence::newRow(const Pointage& p, const QString& jour, const HoraireJour& h, const QString& heure,
                           const QString& heureReelle, const QString& statutArrivee,
-                          const QString& statutDepart, int ecartArrivee, int ecartDepart) {
+                          const QString& statutDepart, int ecartArrivee, int ecartDepart, const QString& iu) {
   const bool arrivee = p.type == QLatin1String("arrivee");
   return Row{{QStringLiteral("iu_travailleur"), enTexte::champ(p.travailleur, "iu")},
              {QStringLiteral("nom_travailleur"), enTexte::champ(p.travailleur, "nom")},
@@ -78,21 +103,44 @@ Row ReglePresence::newRow(const Pointage& p, const QString& jour, const HoraireJ
              {QStringLiteral("idm"), p.idm},
              {QStringLiteral("id_suc"), p.idSuc},
              {QStringLiteral("status"), QStringLiteral("0")},
-             {QStringLiteral("iu"), iuPointage(p.idm)},
+             {QStringLiteral("iu"), iu.isEmpty() ? iuPointage(p.idm) : iu},
              {QStringLiteral("etat"), QStringLiteral("no")},
              {QStringLiteral("id_enligne"), 0},
              {QStringLiteral("date_creation"), reglePresence::maintenantIso()}};
 }
 
-ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
+QCoro::Task<ResultatPointage> ReglePresence::enregistrer(Pointage p) {
+  co_await DatabaseService::instance().database();
+  if (!reglePresence::ligneDuJour(p).isEmpty()) co_return appliquer(p, {});
+  // The first pointing of the day makes the worker's row of the day, which the firm keeps one of.
+  const uneFois::Demande demande = reglePresence::demandeJour(p, iuPointage(p.idm));
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  QString ailleurs;
+  try {
+    issue = co_await uneFois::prendre(demande);
+  } catch (const ErreurMeruva& e) {
+    ailleurs = e.message();
+  }
+  if (!ailleurs.isEmpty()) {
+    ResultatPointage r;
+    r.refuse = true;
+    r.type = p.type;
+    r.heurePointee = p.heure;
+    r.ailleurs = ailleurs;
+    co_return r;
+  }
+  uneFois::RenduSiEchec rendu(issue, demande);
+  const ResultatPointage r = appliquer(p, demande.iuLigne);
+  rendu.fait();
+  co_return r;
+}
+
+ResultatPointage ReglePresence::appliquer(const Pointage& p, const QString& iu) {
   DatabaseService& db = DatabaseService::instance();
   const QDate date = QDate::fromString(p.date, formatsDate::kJourStocke);
   const QString jour = jourSemaine(date);
   const HoraireJour h = horaireDuJour(p.idm, p.idSuc, jour);
-  const Rows trouvees =
-      db.rawQuery(QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=? AND iu_travailleur=? AND "
-                                 "date_presence=? AND status='0' LIMIT 1"),
-                  {p.idm, enTexte::champ(p.travailleur, "iu"), p.date});
+  const Rows trouvees = reglePresence::ligneDuJour(p);
   const std::optional<Row> ligne = trouvees.isEmpty() ? std::nullopt : std::optional<Row>(trouvees.first());
   ResultatPointage r;
   r.type = p.type;
@@ -116,8 +164,8 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
                                 : QStringLiteral("supplementaire");
     }
     if (!ligne) {
-      r.idLigne = db.insert(ReglePresence::kTable, newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart),
-                            Conflit::Replace);
+      r.idLigne = db.insert(ReglePresence::kTable,
+                            newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart, iu), Conflit::Replace);
     } else {
       db.update(ReglePresence::kTable,
                 Row{{QStringLiteral("heure_retour"), p.heure},
@@ -148,8 +196,9 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
                               : QStringLiteral("avance");
   }
   if (!ligne) {
-    r.idLigne = db.insert(ReglePresence::kTable,
-                          newRow(p, jour, h, r.heure, p.heure, r.statut, {}, r.ecart, 0), Conflit::Replace);
+    r.idLigne =
+        db.insert(ReglePresence::kTable, newRow(p, jour, h, r.heure, p.heure, r.statut, {}, r.ecart, 0, iu),
+                  Conflit::Replace);
   } else {
     db.update(ReglePresence::kTable,
               Row{{QStringLiteral("heure_arrivee"), r.heure},
@@ -164,11 +213,17 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
   return r;
 }
 
+QString ReglePresence::messageRefus(const ResultatPointage& r) {
+  if (!r.refuse) return {};
+  if (!r.ailleurs.isEmpty()) return r.ailleurs;
+  return r.type == QLatin1String("arrivee")
+             ? QStringLiteral("Arrivée déjà enregistrée à ") + r.heure + QLatin1Char('.')
+             : QStringLiteral("Départ déjà enregistré à ") + r.heure + QLatin1Char('.');
+}
+
 QString ReglePresence::messageScan(const ResultatPointage& r, const QString& nom) {
   const bool arrivee = r.type == QLatin1String("arrivee");
-  if (r.refuse)
-    return arrivee ? QStringLiteral("Arrivée déjà enregistrée à ") + r.heure + QLatin1Char('.')
-                   : QStringLiteral("Départ déjà enregistré à ") + r.heure + QLatin1Char('.');
+  if (r.refuse) return messageRefus(r);
   if (!arrivee)
     return QStringLiteral("Départ de ") + nom + QStringLiteral(" enregistré à ") + r.heure + QLatin1Char('.');
   QString m = QStringLiteral("Arrivée de ") + nom + QStringLiteral(" à ") + r.heure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -34,6 +35,7 @@ struct ResultatPointage {
   QString statut;        // the class of the pointing
   int ecart = 0;         // in minutes, negative when early
   qint64 idLigne = 0;    // the row created or completed
+  QString ailleurs;      // the firm's refusal when another device holds the worker's day: nothing written
 };
 
 // The one attendance rule: a pointing becomes the worker's row of the day in
@@ -50,14 +52,22 @@ class ReglePresence {
   // The branch's own hours of that weekday, else those of the firm's branch with the highest row id;
   // a day off or no row: a day without hours.
   static HoraireJour horaireDuJour(const QString& idm, const QString& idSuc, const QString& jour);
-  // The full new row of the day (the key order of the exchange does not matter here).
+  // The full new row of the day, named `iu` or a fresh key (the key order of the exchange does not matter
+  // here).
   static Row newRow(const Pointage& p, const QString& jour, const HoraireJour& h, const QString& heure,
                     const QString& heureReelle = {}, const QString& statutArrivee = {},
-                    const QString& statutDepart = {}, int ecartArrivee = 0, int ecartDepart = 0);
+                    const QString& statutDepart = {}, int ecartArrivee = 0, int ecartDepart = 0,
+                    const QString& iu = {});
   // "PTZ" + firm + epoch ms + the random tail of newIu: the clock alone repeats within a millisecond.
   static QString iuPointage(const QString& idm);
-  // Applies the rule; a refusal leaves the row as it was. Database failures pass to the caller.
-  static ResultatPointage enregistrer(const Pointage& p);
+  // Applies the rule; a refusal leaves the row as it was. The day's first pointing takes the worker's
+  // day from the server before its row is written. Database failures pass to the caller.
+  static QCoro::Task<ResultatPointage> enregistrer(Pointage p);
+  // The wording of a refusal, shared by the scan and the register; empty when it was accepted.
+  static QString messageRefus(const ResultatPointage& r);
   // The card-scan screen's wording of a result.
   static QString messageScan(const ResultatPointage& r, const QString& nom);
+
+ private:
+  static ResultatPointage appliquer(const Pointage& p, const QString& iu);
 };
