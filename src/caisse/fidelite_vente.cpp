@@ -22,6 +22,7 @@
 #include "core/preferences_store.h"
 #include "core/transmission_recu.h"
 #include "core/une_fois.h"
+#include "fidelite/fidelite_locale.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
@@ -92,15 +93,8 @@ QCoro::Task<> insertionfidelite(CopiePoints copie, IssueFidelite& i, VenteFideli
       const QString table = QStringLiteral("gestion_fidelite");
       // The table has no unique key: a rewrite of the sale updates its row rather than adding one.
       db.transaction([&](Executor& t) {
-        const Row valeurs = DatabaseService::filtrerColonnes(t, table, ligne);
-        const Rows deja =
-            t.rawQuery(QStringLiteral("SELECT id FROM gestion_fidelite WHERE iu = ? AND idm = ? "
-                                      "ORDER BY id LIMIT 1"),
-                       {ligne.value(QStringLiteral("iu")), ligne.value(QStringLiteral("idm"))});
-        if (deja.isEmpty())
-          t.insert(table, valeurs);
-        else
-          t.update(table, valeurs, QStringLiteral("id = ?"), {deja.first().value(QStringLiteral("id"))});
+        fideliteLocale::ecrireLigne(t, ligne.value(QStringLiteral("idm")).toString(),
+                                    DatabaseService::filtrerColonnes(t, table, ligne));
       });
     }
     i.pointFacture = e.pointFacture;

@@ -7,6 +7,7 @@
 #include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "vente/ecriture_vente.h"
 
 ecritureVente::Regles ecritureVente::Prereglage<abonnementsClients::Paiement>::regles() {
@@ -46,6 +47,7 @@ Rows formules(Executor& db, const QString& idm, const QString& idSuc) {
 }
 
 void souscrire(DatabaseService& db, const Souscription& s) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
   db.update(QStringLiteral("clients"),
             {{QStringLiteral("nature_garantie"), QStringLiteral("souscrit")},
              {QStringLiteral("iutable"), s.iuFormule},
@@ -127,6 +129,7 @@ ResultatPaiement payer(DatabaseService& db, const Paiement& p, const Preferences
     r.facture = factureUnique(e, prefs.idm, prefs.idsuc, tampon);
     r.iu = QStringLiteral("C") + prefs.id + tampon + queueIu();
     ecrireLigne(e, p, prefs, quand, r);
+    const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
     e.update(
         QStringLiteral("clients"),
         {{QStringLiteral("date_debut"), r.nouvelleEcheance}, {QStringLiteral("etat"), QStringLiteral("no")}},

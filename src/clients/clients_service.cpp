@@ -19,8 +19,10 @@
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
+#include "vente/ecriture_vente.h"
 #include "vente/service_produit_en_attente.h"
 
 const QString ClientsService::kCheminListe = QStringLiteral("/meruva/mob/api_get_clients.php");
@@ -74,6 +76,7 @@ ClientsService::Modification modifierLocal(const ContexteClients& ctx, const QVa
   }
   if (!adresse.isEmpty()) changes[QStringLiteral("adresse")] = adresse;
   if (changes.isEmpty()) return m;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
   db.update(QStringLiteral("clients"), changes, QStringLiteral("id = ?"), {id});
   m.appliquee = true;
   return m;
@@ -223,12 +226,12 @@ QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {
              {nom, ctx.idm})
            .isEmpty())
     co_return Ajout::NomPris;
-  db.insert(QStringLiteral("clients"),
-            pairesChamps::rangee({QStringLiteral("client"), nom, QStringLiteral("tel"), s.tel.trimmed(),
-                                  QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
-                                  s.adresse.trimmed(), QStringLiteral("idm"), ctx.idm,
-                                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("iu"), iu,
-                                  QStringLiteral("status"), QStringLiteral("0")}));
+  db.transaction([&](Executor& tx) {
+    ecritureVente::inscrireClient(
+        tx, nom, ctx.idm, ctx.idSuc, iu,
+        {{"tel", s.tel.trimmed()}, {"email", s.detail.trimmed()}, {"adresse", s.adresse.trimmed()}},
+        Conflit::Aucun);
+  });
   co_await serviceProduitEnAttente().fonctionVerification(nom);
   lancerEnvoi(QVariant(), iu);
   co_return Ajout::Ajoute;
@@ -268,6 +271,7 @@ QCoro::Task<> ClientsService::supprimer(QVariant id) {
   }
   auto& db = DatabaseService::instance();
   co_await db.database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
   db.update(QStringLiteral("clients"),
             pairesChamps::rangee({QStringLiteral("status"), QStringLiteral("1"), QStringLiteral("etat"),
                                   QStringLiteral("no")}),
@@ -290,6 +294,7 @@ QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
   }
   auto& db = DatabaseService::instance();
   co_await db.database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
   db.update(QStringLiteral("clients"),
             pairesChamps::rangee({QStringLiteral("montant"), dette + paye, QStringLiteral("montant_restant"),
                                   dette, QStringLiteral("status_commande"), etat, QStringLiteral("etat"),

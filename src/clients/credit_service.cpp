@@ -22,9 +22,11 @@
 #include "core/montants.h"
 #include "core/plafonds.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taux_change.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
+#include "vente/ecriture_vente.h"
 
 const QString CreditService::kCheminCredit = QStringLiteral("/meruva/mob/api_credit.php");
 const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieure)");
@@ -308,6 +310,7 @@ bool CreditService::recalculerLocal(Executor& db, const ContexteCredit& ctx, con
   const double restant = situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble();
   // More than the invoices explain: the stored remainder holds earlier debt.
   if (montants::centimes(restant) - montants::centimes(du) > 50) return false;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
   db.rawUpdate(QStringLiteral("UPDATE clients SET montant = ?, montant_paye = ?, montant_restant = ?, "
                               "status_commande = ?, etat = 'no' WHERE client = ? AND idm = ?"),
                {creditService::somme(factures, "total"), creditService::somme(factures, "paye"), du,
@@ -376,6 +379,14 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
   const QString jour = horloge::maintenant().date().toString(formatsDate::kJourStocke);
   double reste = converti;
   QVariantList allocations;
+  PreferencesVente vendeur;
+  vendeur.email = ctx.email;
+  vendeur.nom = ctx.nom;
+  vendeur.idm = ctx.idm;
+  vendeur.idSuc = ctx.idSuc;
+  SaisieVente saisie;
+  saisie.client = client;
+  saisie.modePaiement = mode;
   for (const Affectation& p : parts) {
     // The rule the server holds the firm's devices to, on what this device knows.
     if (!p.facture.isEmpty())
@@ -383,17 +394,17 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
                                               p.devise, plafonds::unites(dette.tirages, p.recu));
           !non.isEmpty())
         throw plafonds::Depasse(non + QLatin1Char('.'));
-    db.rawInsert(
-        QStringLiteral("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, "
-                       "id_suc, montant, etat, status, iu, devise, date_operation) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'no', '0', ?, ?, ?)"),
-        {client, p.facture, mode, ctx.email, ctx.nom, ctx.idm, ctx.idSuc, p.recu, p.iu, p.devise, jour});
+    MontantsVente verse;
+    verse.devise = p.devise;
+    verse.recu = p.recu;
+    ecritureVente::ecrireVersement(db, vendeur, saisie, verse, jour, p.facture, p.iu);
     allocations << Row{{QStringLiteral("facture"), p.facture.isEmpty() ? kDetteAnterieure : p.facture},
                        {QStringLiteral("montant"), p.enPivot},
                        {QStringLiteral("nouveau_reste"), p.nouveauReste}};
     reste -= p.enPivot;
   }
   const double alloue = converti - reste;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
   if (montants::centimes(alloue) > 0)
     db.rawUpdate(
         QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
@@ -635,9 +646,8 @@ QCoro::Task<> CreditService::annulerToutesLesDettes(QString client) {
   co_await local();
   const QString idm = _ctx.idm;
   DatabaseService::instance().transaction([&](Executor& tx) {
-    tx.rawUpdate(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE client = ? AND idm = ? "
-                                "AND status = '5'"),
-                 {client, idm});
+    const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
+    ecritureVente::solderCredits(tx, idm, client);
     tx.rawUpdate(
         QStringLiteral("UPDATE clients SET montant = COALESCE(montant_paye, 0), montant_restant = 0, "
                        "status_commande = 'clos', etat = 'no' WHERE client = ? AND idm = ?"),
@@ -747,11 +757,8 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   // The line, its stock and the customer's debt change together or not at all.
   DatabaseService::instance().transaction([&](Executor& tx) {
     if (stock) StockService::ensureReportInitial(tx, barcode, succursale, ctx.idm);
-    const int n =
-        tx.rawUpdate(QStringLiteral("UPDATE ventes SET delete_time = ?, delete_user = ?, status = '1', "
-                                    "etat = 'no' WHERE id = ? AND idm = ? AND status IS NOT '1'"),
-                     {maintenant, ctx.nom, ligne.value(QStringLiteral("id")), ctx.idm});
-    if (n == 0) return;
+    if (!ecritureVente::supprimerLigne(tx, ligne.value(QStringLiteral("id")), ctx.nom, maintenant)) return;
+    const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
     if (stock) StockService::recomputeProduit(tx, barcode, succursale, ctx.idm);
     if (!client.isEmpty() && montant > 0)
       tx.rawUpdate(
@@ -774,6 +781,7 @@ TravailleurBase& travailleur() {
 // A scan of every payment line: on a worker, so the screen that asked stays responsive.
 QCoro::Task<> datesSurTravailleur(const QString& idm) {
   return creditService::travailleur().executer([idm](ConnexionSqlite& c) {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
     c.rawUpdate(
         QStringLiteral("UPDATE journaliers SET date_operation = substr(date_operation, 1, 10), etat = 'no' "
                        "WHERE idm = ? AND substr(date_operation, 5, 1) = '-' AND "

@@ -26,6 +26,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "stock/stock_service.h"
@@ -43,6 +44,7 @@
 #include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
+#include "vente/ecriture_vente.h"
 
 namespace ec = elementsCredit;
 
@@ -333,12 +335,9 @@ QCoro::Task<> JournaliersPage::supprimerVenteChoisie(Row vente, QString facture,
       montant = lecteurNombre::champ(vente, "tot_pv");
     const bool stock = nature != QLatin1String("Service") && !barcode.isEmpty();
     const bool retiree = DatabaseService::instance().transaction([&](Executor& tx) {
+      const proprietaires::Portee portee(proprietaires::Proprietaire::clients);
       // Already gone (removed from another dialog): nothing to lower twice.
-      if (tx.rawUpdate(
-              QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE barcode = ? AND facture = ? "
-                             "AND idm = ? AND id_suc = ? AND status = '5'"),
-              {barcode, facture, idm, suc}) == 0)
-        return false;
+      if (ecritureVente::supprimerLignesACredit(tx, idm, suc, facture, barcode) == 0) return false;
       if (stock) {
         StockService::ensureReportInitial(tx, barcode, suc, idm);
         StockService::recomputeProduit(tx, barcode, suc, idm);

@@ -28,6 +28,7 @@
 #include "core/taches.h"
 #include "core/taux_change.h"
 #include "core/transmission_recu.h"
+#include "fidelite/fidelite_locale.h"
 #include "impression/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -578,10 +579,8 @@ QCoro::Task<bool> RapportsGestionClients::_deleteFideliteRecord(qint64 id) {
       if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
     } else {
       co_await DatabaseService::instance().database();
-      const int n = DatabaseService::instance().update(
-          QStringLiteral("gestion_fidelite"),
-          {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-          QStringLiteral("id = ?"), {id});
+      const int n = DatabaseService::instance().transaction(
+          [&](Executor& t) { return fideliteLocale::supprimerLigne(t, id); });
       if (n == 0) throw ErreurMeruva(QStringLiteral("enregistrement introuvable"));
     }
     Avis::succes(QStringLiteral("Enregistrement supprimé."));

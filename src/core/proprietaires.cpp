@@ -101,8 +101,6 @@ std::atomic<bool> gToutesExigees{false};
 // Declared, their writers not all in scope yet: checked only where every table is.
 const QList<std::string_view> kEnAttente{
     "ventes",
-    "journaliers",
-    "clients",
     "patients",
     "paiementloyer",
     "operations_epargne_carte",
@@ -117,7 +115,6 @@ const QList<std::string_view> kEnAttente{
     "presences_coach",
     "presences_ecole",
     "presences_travailleur",
-    "gestion_fidelite",
     "entre_sorties",
     "inscriptions_ecole",
     "operations",
@@ -145,9 +142,11 @@ bool ecritureAdmise(const Declaration& d) {
 
 const QList<Declaration>& declarations() {
   static const QList<Declaration> liste{
-      {"ventes", {P::vente}},
-      {"journaliers", {P::vente, P::clients}},
-      {"clients", {P::vente, P::clients}},
+      // The profile's purge empties a firm's shop tables on the owner's request.
+      {"ventes", {P::vente, P::profil}},
+      {"journaliers", {P::vente, P::clients, P::profil}},
+      // A subscriber's record also keeps the state of his order.
+      {"clients", {P::vente, P::clients, P::profil, P::abonnements}},
       {"patients", {P::vente, P::hopital}},
       {"paiementloyer", {P::location}},
       {"operations_epargne_carte", {P::epargne_cartes}},
@@ -163,9 +162,10 @@ const QList<Declaration>& declarations() {
       {"presences_coach", {P::salle_sport}},
       {"presences_ecole", {P::ecole}},
       {"presences_travailleur", {P::personnel}},
-      {"gestion_fidelite", {P::fidelite, P::caisse}},
-      // The stock journal: the engine's movements, the products' opening balance, a branch's transfers.
-      {"entre_sorties", {P::stock, P::produits, P::succursales}},
+      {"gestion_fidelite", {P::fidelite, P::caisse, P::profil}},
+      // The stock journal: the engine's movements, the products' opening balance, a branch's transfers,
+      // a consultation's consumption by the sale writer.
+      {"entre_sorties", {P::stock, P::produits, P::succursales, P::vente, P::profil}},
       // A pupil's enrolment, whose frozen scale holds what each fee owes.
       {"inscriptions_ecole", {P::ecole}},
       // A co-op member's savings and loan movements.

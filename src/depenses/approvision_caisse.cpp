@@ -16,6 +16,7 @@
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
 #include "core/textes_recents.h"
+#include "vente/ecriture_vente.h"
 
 ContexteApprovision ContexteApprovision::lire() {
   const PreferencesStore& p = PreferencesStore::instance();
@@ -117,14 +118,7 @@ bool enregistrerLocal(const ContexteApprovision& ctx, Row ligne) {
               QStringLiteral("SELECT 1 FROM clients WHERE client = ? AND idm = ? AND id_suc = ? LIMIT 1"),
               {client, ctx.idm, ctx.idsuc})
             .isEmpty()) {
-      // Its own merge key: the table's default would be shared by every such customer.
-      ex.insert(QStringLiteral("clients"),
-                {{QStringLiteral("client"), client},
-                 {QStringLiteral("idm"), ctx.idm},
-                 {QStringLiteral("id_suc"), ctx.idsuc},
-                 {QStringLiteral("iu"), newIu()},
-                 {QStringLiteral("status"), 0}},
-                Conflit::Replace);
+      ecritureVente::inscrireClient(ex, client, ctx.idm, ctx.idsuc, newIu(), {{"status", 0}});
       clientAjoute = true;
     }
     ex.insert(kTable, DatabaseService::filtrerColonnes(ex, kTable, ligne), Conflit::Replace);

@@ -22,6 +22,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
+#include "fidelite/fidelite_locale.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -307,11 +308,8 @@ QCoro::Task<> FideliteClientScreen::confirmerSuppression(qint64 id, QString clie
 
 void FideliteClientScreen::supprimer(qint64 id) {
   try {
-    Row valeurs;
-    valeurs.insert(QStringLiteral("status"), QStringLiteral("1"));
-    valeurs.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    DatabaseService::instance().update(QStringLiteral("gestion_fidelite"), valeurs, QStringLiteral("id = ?"),
-                                       {id});
+    DatabaseService::instance().transaction(
+        [&](Executor& t) { return fideliteLocale::supprimerLigne(t, id); });
   } catch (const std::exception& e) {
     qWarning().noquote() << "Erreur suppression:" << e.what();
     BarreMessage::montrer(this, QStringLiteral("Erreur lors de la suppression"));

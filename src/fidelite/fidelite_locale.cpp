@@ -5,6 +5,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/plafonds.h"
+#include "core/proprietaires.h"
 #include "core/recherche_trigrammes.h"
 
 namespace fideliteLocale {
@@ -116,6 +117,7 @@ int modifierCompte(Executor& db, const QString& idm, const QString& iu, const Ro
 
 void renommer(Executor& db, const QString& idm, const QString& ancien, const QString& nouveau,
               const QString& compteIu) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::fidelite);
   const ClauseIdentite c = clauseIdentite(ancien, compteIu);
   auto essayer = [](auto&& f) {
     try {
@@ -180,6 +182,7 @@ std::pair<double, double> sommes(Executor& db, const QString& idm, const QString
 }
 
 void ecrireLigne(Executor& db, const QString& idm, const Row& l) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::fidelite);
   const Rows r =
       db.rawQuery(QStringLiteral("SELECT id FROM gestion_fidelite WHERE idm = ? AND iu = ? LIMIT 1"),
                   {idm, l.value(QStringLiteral("iu"))});
@@ -189,7 +192,16 @@ void ecrireLigne(Executor& db, const QString& idm, const Row& l) {
     db.update(kLedgerLoc, l, QStringLiteral("id = ?"), {r.first().value(QStringLiteral("id"))});
 }
 
+int supprimerLigne(Executor& db, qint64 id) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::fidelite);
+  return db.update(
+      kLedgerLoc,
+      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("id = ?"), {id});
+}
+
 int annulerGains(Executor& db, const QString& idm, const QString& facture) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::fidelite);
   return db.rawUpdate(
       QStringLiteral("UPDATE gestion_fidelite SET status = '1', etat = 'no' WHERE idm = ? AND "
                      "facture = ? AND type = 'Entree' AND status = '0' AND "
@@ -218,6 +230,7 @@ QString refusPaiement(Executor& tx, const QString& idm, const Paiement& p) {
 }  // namespace
 
 QString payer(Executor& tx, const QString& idm, const Paiement& p) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::fidelite);
   const QString facture = p.base.value(QStringLiteral("facture")).toString();
   // Judged on the balance the payment was given, before it takes back the invoice's own gains.
   if (const QString non = refusPaiement(tx, idm, p); !non.isEmpty()) return non;

@@ -40,6 +40,8 @@ std::pair<double, double> sommes(Executor& db, const QString& idm, const QString
 // Inserts the row, or rewrites the firm's row with the same iu.
 void ecrireLigne(Executor& db, const QString& idm, const Row& ligne);
 int annulerGains(Executor& db, const QString& idm, const QString& facture);
+// The row `id` no longer counts (deleted by hand); gives how many rows changed.
+int supprimerLigne(Executor& db, qint64 id);
 
 // The firm's ceiling a payment with points draws on (core/plafonds), the account's iu its thing.
 inline constexpr char kPlafondPoints[] = "points_fidelite";

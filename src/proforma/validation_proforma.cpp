@@ -13,6 +13,7 @@
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "core/transmission_recu.h"
+#include "vente/ecriture_vente.h"
 
 namespace validationProforma {
 namespace {
@@ -120,17 +121,9 @@ QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProfor
       const Rows connu =
           tx.rawQuery(QStringLiteral("SELECT 1 FROM clients WHERE client = ? LIMIT 1"), {s.client});
       if (connu.isEmpty())
-        tx.insert(QStringLiteral("clients"),
-                  DatabaseService::filtrerColonnes(tx, QStringLiteral("clients"),
-                                                   {{"client", s.client},
-                                                    {"tel", s.tel},
-                                                    {"email", s.detail},
-                                                    {"adresse", QStringLiteral("inconnu")},
-                                                    {"idm", r.idm},
-                                                    {"status", 0},
-                                                    {"iu", newIu()},
-                                                    {"id_suc", r.idSuc}}),
-                  Conflit::Replace);
+        ecritureVente::inscrireClient(
+            tx, s.client, r.idm, r.idSuc, newIu(),
+            {{"tel", s.tel}, {"email", s.detail}, {"adresse", ecritureVente::kInconnu}, {"status", 0}});
       return tx.rawUpdate(
           QStringLiteral("UPDATE proforma SET status = '0', client = ?, tel_client = ?, facture = ?, "
                          "operation = ?, mode_paiement = ?, etat = 'no' WHERE status = '3' AND "

@@ -14,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "recus/historique_ventes_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace {
 QString jourFactures(QDate d) { return d.toString(formatsDate::kJourStocke); }
@@ -122,23 +123,8 @@ QDate lireDate(const QString& texte) {
 
 void redaterLocal(const QString& idm, const QString& facture, const QString& idSuc, QDate nouvelle) {
   const QString jour = jourFactures(nouvelle);
-  const QString branche = idSuc.isEmpty() ? QString() : QStringLiteral(" AND id_suc = ?");
-  QVariantList args{idm, facture};
-  if (!idSuc.isEmpty()) args << idSuc;
-  DatabaseService::instance().transaction([&](Executor& t) {
-    t.rawUpdate(QStringLiteral("UPDATE ventes SET date_operation = ?, mois = ?, annee = ?, etat = 'no' "
-                               "WHERE idm = ? AND facture = ?") +
-                    branche + QStringLiteral(" AND CAST(status AS TEXT) IN ('0', '5')"),
-                QVariantList{jour, jour.mid(5, 2), jour.left(4)} + args);
-    try {
-      t.rawUpdate(QStringLiteral("UPDATE journaliers SET date_operation = ?, etat = 'no' WHERE idm = ? AND "
-                                 "facture = ?") +
-                      branche + QStringLiteral(" AND CAST(COALESCE(status, '0') AS TEXT) <> '1'"),
-                  QVariantList{jour} + args);
-    } catch (const std::exception&) {
-      // the sale lines move all the same
-    }
-  });
+  DatabaseService::instance().transaction(
+      [&](Executor& t) { ecritureVente::redaterFacture(t, idm, idSuc, facture, jour); });
 }
 
 QCoro::Task<> redaterEnLigne(QString idm, QString facture, QDate nouvelle) {

@@ -18,6 +18,7 @@
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
 #include "sync/lot_json.h"
+#include "vente/ecriture_vente.h"
 
 namespace {
 
@@ -277,9 +278,7 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
     if (idSuc.isEmpty()) idSuc = idSucCourant;
 
     if (!res.barcode.isEmpty()) StockService::ensureReportInitial(t, res.barcode, idSuc, idm);
-    t.rawUpdate(QStringLiteral("UPDATE ventes SET status = 1, etat = 'no', delete_user = ?, delete_time = ? "
-                               "WHERE id = ?"),
-                {utilisateur, quand, id});
+    ecritureVente::supprimerLigne(t, id, utilisateur, quand);
     if (rendreStock) {
       const bool existe =
           !t.rawQuery(QStringLiteral("SELECT 1 AS x FROM produits WHERE barcode = ? AND idm = ? "

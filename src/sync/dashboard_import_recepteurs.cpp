@@ -16,6 +16,7 @@
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 #include "stock/stock_service.h"
 #include "sync/dashboard_import_service.h"
@@ -388,6 +389,7 @@ QSet<QString> clesConnuesImport(Executor& e, const QString& table, const QJsonAr
 // ones are written in groups.
 void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& recues, const Arret& arret,
                          Executor& e) {
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("iu"));
   static const QStringList colsEntrees =
       QString::fromLatin1(
@@ -573,6 +575,7 @@ void ecrireLignesInventaire(const Moteur& self, const QJsonArray& recues, const 
 }
 
 void ecrireClients(const Moteur& self, const QJsonArray& recues, const Arret& arret, Executor& e) {
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   const QString table = QStringLiteral("clients");
   const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("iu"));
   for (const QJsonValue& v : rows) {

@@ -325,6 +325,8 @@ QString colonneEtatImport(const QSet<QString>& cols, const QString& table) {
 
 bool DashboardImportService::_upsert(Executor& executor, const QString& table, const QString& where,
                                      const QVariantList& args, const Row& values) {
+  // Rows the server sent: written as received, whoever wrote them there.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   const QSet<QString>& cols = colonnes(executor, table);
   const QString etat = colonneEtatImport(cols, table);
   if (!etat.isEmpty()) {
@@ -343,6 +345,7 @@ namespace {
 void ecrireGenerique(const QJsonArray& recues, const QString& idm, const QString& idSuc, const QString& table,
                      const QString& keyOverride, const std::shared_ptr<std::atomic<bool>>& arret,
                      Executor& e) {
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   const QSet<QString> cols = pull::colonnesLocales(e, verifierIdentifiant(table));
   if (cols.isEmpty()) return;
   const bool parSuccursale = cols.contains(QStringLiteral("id_suc"));

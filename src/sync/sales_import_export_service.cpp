@@ -13,6 +13,7 @@
 #include "core/insertion_groupee.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
 #include "sync/lot_json.h"
@@ -114,6 +115,7 @@ QSet<QString> SalesImportExportService::journaliersConnus(Executor& db, const QJ
 }
 
 int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& lignes, QSet<QString> connues) {
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   QHash<QString, QStringList> barcodesParBranche;
   QHash<QString, QSet<QString>> dejaNotes;
   InsertionGroupee insertion(tx, QStringLiteral("ventes"), kColonnesVentesRecues, Conflit::Replace);
@@ -201,6 +203,8 @@ int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& ligne
 
 int SalesImportExportService::ecrireJournaliers(Executor& tx, const QJsonArray& lignes,
                                                 const QSet<QString>& connus) {
+  // Rows the server sent: written as received, whoever wrote them there.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   auto insertion = tx.insertionEnBloc(QStringLiteral("journaliers"), kColonnesJournaliersRecus);
   int inseres = 0;
   for (const QJsonValue& v : lignes) {

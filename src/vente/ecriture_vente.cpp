@@ -1,5 +1,6 @@
 #include "vente/ecriture_vente.h"
 
+#include <QDebug>
 #include <stdexcept>
 
 #include "core/bordereau.h"
@@ -94,13 +95,20 @@ int compterClients(const Vente& v, const char* colonne, const QString& valeur) {
                      : int(lecteurNombre::entierTronque(n.first().value(QStringLiteral("n"))).value_or(0));
 }
 
+// A day-book line as written: live, marked to send.
+Row journalier(const ColonnesFinalisation& champs) {
+  Row l = rangee(champs);
+  l.insert(QStringLiteral("status"), QStringLiteral("0"));
+  return l;
+}
+
 }  // namespace
 
 Regles Regles::caisse() {
   Reglages r;
   r.clientParTelephone = true;
   r.soldeArrondi = false;
-  r.inconnu = QStringLiteral("inconnu");
+  r.inconnu = kInconnu;
   r.consommerProduitsSeulement = true;
   r.consommationParFacture = false;
   r.vendeurOuNo = true;
@@ -343,9 +351,18 @@ void ecrireJournalier(const Vente& v) {
       v.regles->journalierCleeParMoment
           ? QStringLiteral("JR") + QString::number(v.quand.toMSecsSinceEpoch() * 1000) + queueIu()
           : v.cleVente;
-  Row l = rangee(ligneJournalier(v.regles, v.m, v.s, v.p, v.jour(), v.facture, cle));
-  l.insert(QStringLiteral("status"), QStringLiteral("0"));
-  v.inserer(QStringLiteral("journaliers"), l);
+  v.inserer(QStringLiteral("journaliers"),
+            journalier(ligneJournalier(v.regles, v.m, v.s, v.p, v.jour(), v.facture, cle)));
+}
+
+void ecrireVersement(Executor& t, const PreferencesVente& p, const SaisieVente& s, const MontantsVente& m,
+                     const QString& jour, const QString& facture, const QString& cle, Conflit conflit,
+                     const QVariant& evenement) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  const QString table = QStringLiteral("journaliers");
+  Row l = journalier(ligneJournalier(Regles::finalisation(), m, s, p, jour, facture, cle));
+  if (evenement.isValid()) l.insert(QLatin1String(evenementRefuse::kColonne), evenement);
+  t.insert(table, DatabaseService::filtrerColonnes(t, table, l), conflit);
 }
 
 void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, bool credit, bool paiement) {
@@ -572,14 +589,10 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   const auto& m = v.m;
   const auto& regles = v.regles;
   const QString clients = QStringLiteral("clients");
+  const Conflit conflit = regles->remplacer ? Conflit::Replace : Conflit::Aucun;
   if (regles->clientInscritSeulement) {
     if (trouve == Client::Nouveau && !s.client.isEmpty())
-      v.inserer(clients, Row{{"client", s.client},
-                             {"tel", s.telephone},
-                             {"idm", p.idm},
-                             {"id_suc", p.idSuc},
-                             {"iu", v.cleVente},
-                             {"status", "0"}});
+      inscrireClient(t, s.client, p.idm, p.idSuc, v.cleVente, {{"tel", s.telephone}}, conflit);
     return;
   }
   // A new client's row and a returning one's carry this order alike.
@@ -598,11 +611,7 @@ void tenirCompteClient(const Vente& v, Client trouve) {
       {"montant", v.dette(m.net)}, {"montant_paye", v.dette(m.recu)}, {"montant_restant", v.dette(m.reste)}};
   vente.insert(commande);
   if (trouve == Client::Nouveau) {
-    Row nouveau{{"client", s.client},
-                {"tel", s.telephone},
-                {"email", regles->inconnu},
-                {"adresse", regles->inconnu},
-                {"iu", v.cleVente}};
+    Row nouveau{{"tel", s.telephone}, {"email", regles->inconnu}, {"adresse", regles->inconnu}};
     if (regles->clientAuxChiffresDeLaVente) {
       nouveau.insert(vente);
     } else {
@@ -615,7 +624,7 @@ void tenirCompteClient(const Vente& v, Client trouve) {
                          {"montant_restant", v.dette(m.reste)}});
       nouveau.insert(commande);
     }
-    v.inserer(clients, nouveau);
+    inscrireClient(t, s.client, p.idm, p.idSuc, v.cleVente, nouveau, conflit);
     return;
   }
   const bool parNom = trouve == Client::ParNom;
@@ -642,6 +651,67 @@ void tenirCompteClient(const Vente& v, Client trouve) {
   Row cumul{{"montant", montant}, {"montant_paye", paye}, {"montant_restant", garder(montant - paye)}};
   cumul.insert(commande);
   t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul), ou.ou, ou.args);
+}
+
+void inscrireClient(Executor& t, const QString& client, const QString& idm, const QString& idSuc,
+                    const QString& iu, const Row& autres, Conflit conflit) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  const QString table = QStringLiteral("clients");
+  Row fiche = autres;
+  fiche.insert(Row{{"client", client}, {"idm", idm}, {"id_suc", idSuc}, {"iu", iu}});
+  if (!fiche.contains(QStringLiteral("status"))) fiche.insert(QStringLiteral("status"), QStringLiteral("0"));
+  t.insert(table, DatabaseService::filtrerColonnes(t, table, fiche), conflit);
+}
+
+bool supprimerLigne(Executor& t, const QVariant& id, const QString& qui, const QString& quand) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  return t.rawUpdate(
+             QStringLiteral("UPDATE ventes SET status = 1, etat = 'no', delete_user = ?, delete_time = ? "
+                            "WHERE id = ? AND CAST(status AS TEXT) IS NOT '1'"),
+             {qui, quand, id}) > 0;
+}
+
+int supprimerLignesACredit(Executor& t, const QString& idm, const QString& idSuc, const QString& facture,
+                           const QString& barcode) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  return t.rawUpdate(QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE barcode = ? AND "
+                                    "facture = ? AND idm = ? AND id_suc = ? AND status = '5'"),
+                     {barcode, facture, idm, idSuc});
+}
+
+void solderCredits(Executor& t, const QString& idm, const QString& client) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  t.rawUpdate(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE client = ? AND idm = ? AND "
+                             "status = '5'"),
+              {client, idm});
+}
+
+void redaterFacture(Executor& t, const QString& idm, const QString& idSuc, const QString& facture,
+                    const QString& jour) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  const QString branche = idSuc.isEmpty() ? QString() : QStringLiteral(" AND id_suc = ?");
+  QVariantList args{idm, facture};
+  if (!idSuc.isEmpty()) args << idSuc;
+  t.rawUpdate(QStringLiteral("UPDATE ventes SET date_operation = ?, mois = ?, annee = ?, etat = 'no' "
+                             "WHERE idm = ? AND facture = ?") +
+                  branche + QStringLiteral(" AND CAST(status AS TEXT) IN ('0', '5')"),
+              QVariantList{jour, jour.mid(5, 2), jour.left(4)} + args);
+  try {
+    t.rawUpdate(QStringLiteral("UPDATE journaliers SET date_operation = ?, etat = 'no' WHERE idm = ? AND "
+                               "facture = ?") +
+                    branche + QStringLiteral(" AND CAST(COALESCE(status, '0') AS TEXT) <> '1'"),
+                QVariantList{jour} + args);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Paiements de la facture %1 non redatés : %2")
+                                .arg(facture, QString::fromUtf8(e.what()));
+  }
+}
+
+void retirerLignesPayees(Executor& t, const QString& idm, const QString& facture, const QString& nature) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  t.rawUpdate(QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND "
+                             "nature = ? AND CAST(status AS TEXT) = '0'"),
+              {facture, idm, nature});
 }
 
 }  // namespace ecritureVente

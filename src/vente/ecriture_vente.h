@@ -9,7 +9,10 @@
 //! d'un contrat de location : `ligneVenteTransport`, leurs écarts dits par l'article, ses colonnes propres
 //! jamais une de celles que l'écrivain remplit), les paiements de l'hôpital, de l'hôtel, de l'école, des
 //! abonnés et de la salle de sport, et l'abonnement d'un client (il est dans `vente`, sous les clients et
-//! la caisse qui s'en servent), avec leurs structures communes (`SaisieVente`, `PreferencesVente`,
+//! la caisse qui s'en servent), ce qu'une vente close devient ensuite (`supprimerLigne`,
+//! `supprimerLignesACredit`, `solderCredits`, `retirerLignesPayees`, `redaterFacture`), le versement
+//! reçu sur un crédit (`ecrireVersement`) et la fiche d'un client nouveau, d'où qu'elle vienne
+//! (`inscrireClient`), avec leurs structures communes (`SaisieVente`, `PreferencesVente`,
 //! `MontantsVente`, `ResultatVente`) ; ce qui diffère entre ces chemins est une règle nommée de
 //! `ecritureVente::Regles`, que seul un préréglage construit (`Regles::caisse()`, `Regles::finalisation()` ;
 //! celui d'un secteur est un `ecritureVente::Prereglage` de sa vente, dans son dossier, lu par
@@ -346,5 +349,34 @@ void cloreLignes(const Vente& v, const QString& colonne, const QString& valeur, 
                  bool paiement = true);
 // The table the sale served (`tableIu`) has no waiter again.
 void libererTable(const Vente& v);
+
+// What a new client's record says of an e-mail or an address nobody typed, at the till and wherever a
+// record is made without them.
+inline const QString kInconnu = QStringLiteral("inconnu");
+// The one way a client's record is made: named, of the firm's branch, live, under its own key (the
+// table's default would be shared by every such record); `autres` holds what else is known of him.
+void inscrireClient(Executor& t, const QString& client, const QString& idm, const QString& idSuc,
+                    const QString& iu, const Row& autres = {}, Conflit conflit = Conflit::Replace);
+
+// ---- What happens to a sale's lines after it was closed, each marked to send again.
+// A sold line taken back by `qui` at `quand` (as stored); false when it was deleted already, from another
+// screen or device, and nothing was changed.
+bool supprimerLigne(Executor& t, const QVariant& id, const QString& qui, const QString& quand);
+// The lines of `barcode` an invoice left on credit, taken back; gives how many there were.
+int supprimerLignesACredit(Executor& t, const QString& idm, const QString& idSuc, const QString& facture,
+                           const QString& barcode);
+// Every line left on credit to `client` counts as paid: his debts are written off.
+void solderCredits(Executor& t, const QString& idm, const QString& client);
+// The invoice's live lines and its payments are moved to `jour` (as stored), in every branch when `idSuc`
+// is empty.
+void redaterFacture(Executor& t, const QString& idm, const QString& idSuc, const QString& facture,
+                    const QString& jour);
+// The paid lines of `nature` an invoice holds (a reservation's deposits) are withdrawn.
+void retirerLignesPayees(Executor& t, const QString& idm, const QString& facture, const QString& nature);
+// The day-book line of money received towards an invoice left on credit (none: an earlier debt), by the
+// seller `p` names, in the sale's currency `m.devise`; `evenement`, the key of the event it is part of.
+void ecrireVersement(Executor& t, const PreferencesVente& p, const SaisieVente& s, const MontantsVente& m,
+                     const QString& jour, const QString& facture, const QString& cle,
+                     Conflit conflit = Conflit::Aucun, const QVariant& evenement = {});
 
 }  // namespace ecritureVente

@@ -21,6 +21,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "ecrans_abonnements_fixture.h"
 #include "impression/aide_pdf.h"
 #include "secteurs/abonnements/paiement_abonne_screen.h"
@@ -50,8 +51,11 @@ class PaiementAbonneScreenTest : public EcranAbonnementsTest {
   void SetUp() override {
     TestServeurEssai::SetUp();
     demarrer({"idm=M1", "idsuc=S1", "nom=Awa", "role=Admin"});
-    DatabaseService::instance().rawQuery(
-        "INSERT INTO clients (client, iu, idm, id_suc) VALUES ('Kofi', 'C1', 'M1', 'S1')");
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().rawQuery(
+          "INSERT INTO clients (client, iu, idm, id_suc) VALUES ('Kofi', 'C1', 'M1', 'S1')");
+    }
   }
   PaiementAbonneScreen* ouvrir() {
     nav->push(QStringLiteral("PaiementAbonneScreen"),

@@ -4,6 +4,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/montants.h"
+#include "core/proprietaires.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
 
@@ -31,17 +32,21 @@ class ChiffresAccueil : public TestDonnees {
         "('A', 10, 2, 'USD', 'M1', 'S1', 0), ('A', 10, 1, 'USD', 'M1', 'S2', 0), "
         "('A', 10, 0, 'USD', 'M1', 'S3', 0), ('B', 100, 1, 'FC', 'M1', 'S1', 0), "
         "('C', 999, 9, 'FC', 'M1', 'S1', 1)");
-    sql("INSERT INTO entre_sorties (barcode, operation, pa, qte, date_operation, idm, id_suc, status) VALUES "
-        "('A', 'Entree', 2, 10, '2026-03-10', 'M1', 'S1', '0'), "
-        "('A', 'Sortie', 2, 4, '2026-03-10', 'M1', 'S1', '0'), "
-        "('A', 'Entree', 2, 7, '2026-03-09', 'M1', 'S1', '0')");
-    sql("INSERT INTO ventes (pv, qte, qte_vente, remise, tva, tot_pv, tot_pa, devise, date_operation, idm, "
-        "id_suc, "
-        "status) VALUES (5, 2, 0, 1, 0, 10, 6, 'USD', '2026-03-10', 'M1', 'S1', '0'), "
-        "(100, 1, NULL, 0, 0, 100, 70, NULL, '2026-03-10', 'M1', 'S2', '0'), "
-        "(50, 1, 0, 0, 0, 50, 10, 'USD', '2026-03-10', 'M1', 'S1', '1')");
-    sql("INSERT INTO journaliers (montant, devise, date_operation, idm, id_suc, status) VALUES "
-        "(50, 'USD', '2026-03-10', 'M1', 'S1', '0')");
+    {
+      const proprietaires::PorteeEssai essai;
+      sql("INSERT INTO entre_sorties (barcode, operation, pa, qte, date_operation, idm, id_suc, status) "
+          "VALUES "
+          "('A', 'Entree', 2, 10, '2026-03-10', 'M1', 'S1', '0'), "
+          "('A', 'Sortie', 2, 4, '2026-03-10', 'M1', 'S1', '0'), "
+          "('A', 'Entree', 2, 7, '2026-03-09', 'M1', 'S1', '0')");
+      sql("INSERT INTO ventes (pv, qte, qte_vente, remise, tva, tot_pv, tot_pa, devise, date_operation, idm, "
+          "id_suc, "
+          "status) VALUES (5, 2, 0, 1, 0, 10, 6, 'USD', '2026-03-10', 'M1', 'S1', '0'), "
+          "(100, 1, NULL, 0, 0, 100, 70, NULL, '2026-03-10', 'M1', 'S2', '0'), "
+          "(50, 1, 0, 0, 0, 50, 10, 'USD', '2026-03-10', 'M1', 'S1', '1')");
+      sql("INSERT INTO journaliers (montant, devise, date_operation, idm, id_suc, status) VALUES "
+          "(50, 'USD', '2026-03-10', 'M1', 'S1', '0')");
+    }
     sql("CREATE TABLE IF NOT EXISTS biens (id INTEGER PRIMARY KEY, valeur REAL, devise TEXT, idm TEXT, "
         "id_suc TEXT, status TEXT)");
     sql("INSERT INTO biens (valeur, devise, idm, id_suc, status) VALUES (200, 'USD', 'M1', 'S1', '0'), "
@@ -143,11 +148,14 @@ TEST_F(ChiffresAccueil, ChaqueTuileCompteCeQu_elleDitAuFilDeLaJournee) {
       StockService::recomputeProduit(*db, QString::fromLatin1(b), QStringLiteral("S1"), QStringLiteral("M1"));
   };
   auto vendre = [&](double qte, const char* statut) {
-    db->execute(
-        QStringLiteral("INSERT INTO ventes (produit, barcode, pv, pa, qte, tot_pv, tot_pa, remise, tva, "
-                       "devise, nature, date_operation, idm, id_suc, status) VALUES ('Riz', 'A', 10, 6, "
-                       "?1, 10 * ?1, 6 * ?1, 0, 0, 'FC', 'Produit', '2026-03-10', 'M1', 'S1', ?2)"),
-        {qte, QString::fromLatin1(statut)});
+    {
+      const proprietaires::PorteeEssai essai;
+      db->execute(
+          QStringLiteral("INSERT INTO ventes (produit, barcode, pv, pa, qte, tot_pv, tot_pa, remise, tva, "
+                         "devise, nature, date_operation, idm, id_suc, status) VALUES ('Riz', 'A', 10, 6, "
+                         "?1, 10 * ?1, 6 * ?1, 0, 0, 'FC', 'Produit', '2026-03-10', 'M1', 'S1', ?2)"),
+          {qte, QString::fromLatin1(statut)});
+    }
     stock();
   };
   const struct {
@@ -157,18 +165,24 @@ TEST_F(ChiffresAccueil, ChaqueTuileCompteCeQu_elleDitAuFilDeLaJournee) {
   } journee[] = {
       {"entrées du matin",
        [&] {
-         sql("INSERT INTO entre_sorties (barcode, operation, pa, qte, date_operation, idm, id_suc, status) "
-             "VALUES ('A', 'Entree', 6, 20, '2026-03-10', 'M1', 'S1', '0'), "
-             "('B', 'Entree', 100, 3, '2026-03-10', 'M1', 'S1', '0'), "
-             "('C', 'Entree', 50, 5, '2026-03-10', 'M1', 'S1', '0')");
+         {
+           const proprietaires::PorteeEssai essai;
+           sql("INSERT INTO entre_sorties (barcode, operation, pa, qte, date_operation, idm, id_suc, status) "
+               "VALUES ('A', 'Entree', 6, 20, '2026-03-10', 'M1', 'S1', '0'), "
+               "('B', 'Entree', 100, 3, '2026-03-10', 'M1', 'S1', '0'), "
+               "('C', 'Entree', 50, 5, '2026-03-10', 'M1', 'S1', '0')");
+         }
          stock();
        },
        "1\u202F050,00\u00a0FC", "670,00\u00a0FC", "0,00\u00a0FC", "0,00\u00a0FC"},
       // Deleting a product takes its stock out with a movement of its own.
       {"produit supprimé",
        [&] {
-         sql("INSERT INTO entre_sorties (barcode, operation, pa, qte, date_operation, idm, id_suc, status) "
-             "VALUES ('C', 'Sortie', 50, 5, '2026-03-10', 'M1', 'S1', '0')");
+         {
+           const proprietaires::PorteeEssai essai;
+           sql("INSERT INTO entre_sorties (barcode, operation, pa, qte, date_operation, idm, id_suc, status) "
+               "VALUES ('C', 'Sortie', 50, 5, '2026-03-10', 'M1', 'S1', '0')");
+         }
          sql("UPDATE produits SET status = '1' WHERE barcode = 'C'");
          stock();
        },
@@ -179,6 +193,7 @@ TEST_F(ChiffresAccueil, ChaqueTuileCompteCeQu_elleDitAuFilDeLaJournee) {
        "32,00\u00a0FC"},
       {"crédit remboursé",
        [&] {
+         const proprietaires::PorteeEssai essai;
          sql("INSERT INTO journaliers (montant, devise, date_operation, idm, id_suc, status) VALUES "
              "(20, 'FC', '2026-03-10', 'M1', 'S1', '0')");
        },

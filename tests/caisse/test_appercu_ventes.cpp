@@ -24,6 +24,7 @@
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "ecran_caisse_fixture.h"
@@ -76,7 +77,10 @@ class EcranCaisse : public EcranCaisseEssai {
                                     {"tableid", "T1"},
                                     {"etat", "ok"}});
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
-    db->insert("ventes", r);
+    {
+      const proprietaires::PorteeEssai essai;
+      db->insert("ventes", r);
+    }
   }
   AppercuVentes* ouvrir() {
     auto* e = qobject_cast<AppercuVentes*>(nav->push("AppercuVentes"));
@@ -226,7 +230,10 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   nav->back();
 
   // 25 USD against 50 000 FC at 2500 covers it; the difference lines say so, in the dollars received.
-  db->rawUpdate("DELETE FROM ventes");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("DELETE FROM ventes");
+  }
   ligne(50000, "FC");
   pref("secteur", "RESTAURANT");
   pref("devise", "FC");
@@ -436,9 +443,12 @@ TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
 
   // Locally an empty text lists the firm's live clients; one without telephone empties the field.
   pref("internet_only", "non");
-  db->insert("clients", {{"client", "Paul"}, {"tel", ""}, {"idm", "M1"}, {"status", 0}});
-  db->insert("clients", {{"client", "Parti"}, {"tel", "09"}, {"idm", "M1"}, {"status", 1}});
-  db->insert("clients", {{"client", "Autre firme"}, {"tel", "07"}, {"idm", "M2"}, {"status", 0}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("clients", {{"client", "Paul"}, {"tel", ""}, {"idm", "M1"}, {"status", 0}});
+    db->insert("clients", {{"client", "Parti"}, {"tel", "09"}, {"idm", "M1"}, {"status", 1}});
+    db->insert("clients", {{"client", "Autre firme"}, {"tel", "07"}, {"idm", "M2"}, {"status", 0}});
+  }
   e = ouvrir();
   d = dialogue(e);
   champ(d, "champTelephone")->setText("0999");
@@ -598,7 +608,10 @@ TEST_F(EcranCaisse, PanierEnDeuxDevisesDemandeLaDeviseRecue) {
                        Cas{"ignorer", "USD", 49.79, true}, Cas{"enregistrer", "FC", 139400, true}}) {
     SCOPED_TRACE(std::string(c.bouton) + " " + c.reponse + (c.enLigne ? " en ligne" : ""));
     pref("internet_only", c.enLigne ? "oui" : "non");
-    db->rawUpdate("DELETE FROM ventes");
+    {
+      const proprietaires::PorteeEssai essai;
+      db->rawUpdate("DELETE FROM ventes");
+    }
     serveurEssai().avecBase([](ConnexionSqlite& b) { b.rawUpdate("DELETE FROM caisse_ventes"); });
     const QList<Row> panier{essaiCaisse::enAttente({{"iu", "L1"},
                                                     {"produit", "Marteau"},
@@ -617,6 +630,7 @@ TEST_F(EcranCaisse, PanierEnDeuxDevisesDemandeLaDeviseRecue) {
                                                     {"remise", 0},
                                                     {"devise", "USD"}})};
     for (const Row& l : panier) {
+      const proprietaires::PorteeEssai essai;
       if (c.enLigne)
         ajouterLigneCaisseEssai(serveurEssai(), l);
       else
@@ -968,7 +982,10 @@ TEST_F(EcranCaisse, FinalisationRateeApresPaiementPuisReprise) {
   EXPECT_EQ(nav->courant(), m);
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
 
-  db->insert("clients", {{"client", "Nouveau"}, {"status", 0}, {"idm", "M1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("clients", {{"client", "Nouveau"}, {"status", 0}, {"idm", "M1"}});
+  }
   boite->findChild<QPushButton*>("finaliserANouveau")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND client = 'Nouveau'"), 1);

@@ -8,6 +8,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/transmission_recu.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
@@ -53,7 +54,10 @@ class Till : public TestDonnees {
           {"tva", 0},         {"remise", 0},    {"devise", devise}, {"status", "3"},
           {"idm", "M1"},      {"id_suc", "S1"}, {"facture", "U1"},  {"etat", "ok"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
-    db->insert("ventes", r);
+    {
+      const proprietaires::PorteeEssai essai;
+      db->insert("ventes", r);
+    }
   }
   EcritureCaisse scanner(const Row& p, double q = 1) {
     return caissePanier::ajouterProduit(DatabaseService::instance(), reglages(), p, q, horloge::maintenant());
@@ -119,7 +123,10 @@ TEST_F(Till, DeuxScansFontUneLigneEtLeStockSuit) {
   const Row p = produit("11112222", 5);
   ASSERT_TRUE(scanner(p).fait);
   // The editor changed the line's price; the product's own price counts again on the next scan.
-  db->rawUpdate("UPDATE ventes SET pv = 80");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("UPDATE ventes SET pv = 80");
+  }
   ASSERT_TRUE(scanner(p).fait);
   const Rows l = panier();
   ASSERT_EQ(l.size(), 1);
@@ -201,17 +208,20 @@ TEST_F(Till, EditionDeLigne) {
 
 TEST_F(Till, EditionEnPanneNeLaisseRien) {
   const Row p = produit("33334444", 4);
-  db->insert("ventes", {{"produit", "Article"},
-                        {"id_produit", p.value("id")},
-                        {"qte", 1},
-                        {"pv", 100},
-                        {"tot_pv", 100},
-                        {"status", 3},
-                        {"idm", "M1"},
-                        {"id_suc", "S1"},
-                        {"facture", "U1"},
-                        {"barcode", "33334444"},
-                        {"nature", "Produit"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("ventes", {{"produit", "Article"},
+                          {"id_produit", p.value("id")},
+                          {"qte", 1},
+                          {"pv", 100},
+                          {"tot_pv", 100},
+                          {"status", 3},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"facture", "U1"},
+                          {"barcode", "33334444"},
+                          {"nature", "Produit"}});
+  }
   const QString avant = instantane();
   db->execute(
       "CREATE TEMP TRIGGER panne_edition BEFORE UPDATE ON ventes BEGIN SELECT RAISE(ABORT, 'panne'); END");
@@ -329,6 +339,7 @@ class TillFinalisation : public Till {
     return s;
   }
   void client(const QString& nom, const QString& tel, double montant = 0, double paye = 0) {
+    const proprietaires::PorteeEssai essai;
     db->insert("clients", {{"client", nom},
                            {"tel", tel},
                            {"montant", montant},
@@ -360,8 +371,14 @@ TEST_F(TillFinalisation, SecteursEtStatuts) {
                           {"", "40", 0, 0, 0, 0},
                           {"CLINIQUE", "40", -1, 1, 0, 1}};
   for (const Cas& c : cas) {
-    db->rawUpdate("DELETE FROM ventes");
-    for (const QString t : {"journaliers", "clients", "patients"}) db->rawUpdate("DELETE FROM " + t);
+    {
+      const proprietaires::PorteeEssai essai;
+      db->rawUpdate("DELETE FROM ventes");
+    }
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const QString t : {"journaliers", "clients", "patients"}) db->rawUpdate("DELETE FROM " + t);
+    }
     pref("secteur", c.secteur);
     ligne(100);
     const ResultatVente r = finaliser(saisie(c.montant));
@@ -506,7 +523,10 @@ TEST_F(TillFinalisation, ConsultationPayeeEnDollarsEtEnFrancs) {
     QString devise;
   };
   for (const Cas& c : QList<Cas>{{"oui", 37, "FC"}, {"non", 3.7, "USD"}}) {
-    for (const QString t : {"ventes", "journaliers", "patients"}) db->rawUpdate("DELETE FROM " + t);
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const QString t : {"ventes", "journaliers", "patients"}) db->rawUpdate("DELETE FROM " + t);
+    }
     reglerPreferences(
         {"devise=USD", "taux=10", "convertir_enfc=" + c.convertirEnFc, "secteur=CENTRE DE SANTE"});
     ligne(10, "USD");

@@ -26,6 +26,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client_suivi.h"
 #include "core/transmission_recu.h"
 #include "ecran_caisse_fixture.h"
@@ -302,7 +303,10 @@ TEST_F(EcranTill, UneSeuleDeviseRecueDansUneFirmeEnDollars) {
   for (const Cas& c : {Cas{"non", "montantFcCaisse", "14500", "FC", 14500},
                        Cas{"oui", "montantCaisse", "5,18", "USD", 14500.0 / 2800}}) {
     SCOPED_TRACE(c.devise.toStdString());
-    for (const QString t : {"ventes", "produits", "clients"}) db->execute("DELETE FROM " + t);
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const QString t : {"ventes", "produits", "clients"}) db->execute("DELETE FROM " + t);
+    }
     reglerPreferences({"devise=USD", "taux=2800", "convertir_enfc=" + c.convertirEnFc});
     produit("61234567", 10, 14500);
     auto* ecran = ouvrir();
@@ -354,13 +358,19 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
   produit("61234567", 10, 1500, "Paracétamol 500 mg");
   produit("61234568", 10, 2500, "Sirop contre la toux");
   produit("61234569", 10, 12000, "Amoxicilline 1 g");
-  db->insert("clients", {{"client", "Ali Mbuyi"}, {"tel", "0990000000"}, {"status", 0}, {"idm", "M1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("clients", {{"client", "Ali Mbuyi"}, {"tel", "0990000000"}, {"status", 0}, {"idm", "M1"}});
+  }
 
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     for (const QSize taille : {QSize(1024, 600), QSize(1366, 768)}) {
       nav->resize(taille);
-      db->rawUpdate("DELETE FROM ventes");
+      {
+        const proprietaires::PorteeEssai essai;
+        db->rawUpdate("DELETE FROM ventes");
+      }
       pref("devise", "FC");
       auto* c = ouvrir();
       EXPECT_EQ(w<QLabel>(c, "titreCaisse")->text(), "Succursale Gombe");
@@ -386,7 +396,10 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
         if (t->objectName() == "DialogueModifierProduit") t->close();
 
       reglerPreferences({"devise=USD", "taux=2500", "convertir_enfc=oui"});
-      db->rawUpdate("UPDATE ventes SET devise = 'USD', tot_pv = tot_pv / 1000, pv = pv / 1000");
+      {
+        const proprietaires::PorteeEssai essai;
+        db->rawUpdate("UPDATE ventes SET devise = 'USD', tot_pv = tot_pv / 1000, pv = pv / 1000");
+      }
       c = ouvrir();
       w<QCheckBox>(c, "usdCaisse")->setChecked(true);
       w<QLineEdit>(c, "montantCaisse")->setText("10");
@@ -401,12 +414,15 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
 TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
   produit("61234567", 10);
   produit("61234568", 10);
-  for (const auto& [nom, tel, statut, idm] :
-       QList<std::tuple<QString, QVariant, int, QString>>{{"Ali", "0990000000", 0, "M1"},
-                                                          {"Béa", "", 0, "M1"},
-                                                          {"Zed", "1", 1, "M1"},
-                                                          {"Yan", "2", 0, "M2"}})
-    db->insert("clients", {{"client", nom}, {"tel", tel}, {"status", statut}, {"idm", idm}});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (const auto& [nom, tel, statut, idm] :
+         QList<std::tuple<QString, QVariant, int, QString>>{{"Ali", "0990000000", 0, "M1"},
+                                                            {"Béa", "", 0, "M1"},
+                                                            {"Zed", "1", 1, "M1"},
+                                                            {"Yan", "2", 0, "M2"}})
+      db->insert("clients", {{"client", nom}, {"tel", tel}, {"status", statut}, {"idm", idm}});
+  }
   auto* c = ouvrir();
   scanner(c, "61234567");
   scanner(c, "61234568");
@@ -459,11 +475,14 @@ TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
 
 // The suggestions are a model: a narrower search keeps the chosen row selected and in view.
 TEST_F(EcranTill, RechercheDeClientsGardeDefilementEtSelection) {
-  for (int i = 0; i < 40; ++i)
-    db->insert("clients", {{"client", QStringLiteral("Kabamba %1").arg(i, 2, 10, QLatin1Char('0'))},
-                           {"tel", QStringLiteral("09%1").arg(i)},
-                           {"status", 0},
-                           {"idm", "M1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (int i = 0; i < 40; ++i)
+      db->insert("clients", {{"client", QStringLiteral("Kabamba %1").arg(i, 2, 10, QLatin1Char('0'))},
+                             {"tel", QStringLiteral("09%1").arg(i)},
+                             {"status", 0},
+                             {"idm", "M1"}});
+  }
   auto* c = ouvrir();
   auto* client = w<QLineEdit>(c, "clientCaisse");
   auto* liste = w<QListView>(c, "suggestionsCaisse");
@@ -490,6 +509,7 @@ TEST_F(EcranTill, RechercheDeClientsGardeDefilementEtSelection) {
 // A firm's whole register is reachable a page at a time; the query waits for a pause in the typing.
 TEST_F(EcranTill, ClientsParPagesJusquAuDernier) {
   DatabaseService::instance().transaction([](Executor& t) {
+    const proprietaires::PorteeEssai essai;
     for (int i = 0; i < 120; ++i)
       t.insert("clients", {{"client", QStringLiteral("Kabamba %1").arg(i, 3, 10, QLatin1Char('0'))},
                            {"tel", QStringLiteral("09%1").arg(i)},

@@ -20,6 +20,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/transmission_recu.h"
 #include "fidelite/fidelite_service.h"
 #include "support/ecran_essai.h"
@@ -79,6 +80,7 @@ class FidCaisse : public EcranServeurEssai {
   static void reseau(bool oui) { pref("fidelite_reseau_active", oui ? "oui" : "non"); }
   static DatabaseService& base() { return DatabaseService::instance(); }
   static void ligne(double qte, double totPv, const QString& devise = "USD") {
+    const proprietaires::PorteeEssai essai;
     base().insert("ventes", {{"produit", "Riz"},
                              {"barcode", "A"},
                              {"qte", qte},
@@ -94,6 +96,7 @@ class FidCaisse : public EcranServeurEssai {
   }
   static void points(const QString& iu, const QString& client, const QString& compte, double p,
                      const QString& type = "Entree") {
+    const proprietaires::PorteeEssai essai;
     base().rawUpdate(
         "INSERT INTO gestion_fidelite (iu, client, compte_iu, type, point, date_operation, status, "
         "idm, id_suc, etat) VALUES (?, ?, ?, ?, ?, '2024-01-10', '0', 'M1', 'S1', 'no')",
@@ -207,8 +210,11 @@ TEST_F(FidCaisse, FideliteSimpleRemiseEtCles) {
     double solde, totalPanier, remise;
   };
   for (const Cas& c : QList<Cas>{{3, 20, 20}, {1, 20, 10}}) {
-    base().rawUpdate("DELETE FROM gestion_fidelite");
-    base().rawUpdate("DELETE FROM ventes");
+    {
+      const proprietaires::PorteeEssai essai;
+      base().rawUpdate("DELETE FROM gestion_fidelite");
+      base().rawUpdate("DELETE FROM ventes");
+    }
     points("X1", "Jo", {}, c.solde);
     ligne(1, c.totalPanier);
     AppercuVentes* e = ouvrir();
@@ -230,8 +236,11 @@ TEST_F(FidCaisse, FideliteSimpleRemiseEtCles) {
   }
 
   // An earning sale: one plain ledger row, 30 days from 2024-01-15.
-  base().rawUpdate("DELETE FROM gestion_fidelite");
-  base().rawUpdate("DELETE FROM ventes");
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate("DELETE FROM gestion_fidelite");
+    base().rawUpdate("DELETE FROM ventes");
+  }
   ligne(5, 50);
   AppercuVentes* e = ouvrir();
   ASSERT_TRUE(enregistrer(e, "Jo", "0999"));
@@ -383,6 +392,7 @@ TEST_F(FidCaisse, BandeDeRecompense) {
   reglerPreferences(
       {"fidelite_recompense_active=oui", "fid_recomp_pct=10", "fid_recomp_rang=5", "fid_recomp_devise=USD"});
   const auto achat = [&](int i) {
+    const proprietaires::PorteeEssai essai;
     base().insert("ventes", {{"produit", "Riz"},
                              {"tot_pv", 30},
                              {"remise", 0},
@@ -452,8 +462,11 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
 TEST_F(FidCaisse, ComptesParmiLesSuggestionsEtOuverture) {
   const CompteFidelite p1 = compte("Parrain", "0700");
   compte("Mado", "0811", p1);
-  base().insert("clients", {{"client", " mado "}, {"tel", "0811"}, {"idm", "M1"}, {"status", 0}});
-  base().insert("clients", {{"client", "Madeleine"}, {"tel", "0812"}, {"idm", "M1"}, {"status", 0}});
+  {
+    const proprietaires::PorteeEssai essai;
+    base().insert("clients", {{"client", " mado "}, {"tel", "0811"}, {"idm", "M1"}, {"status", 0}});
+    base().insert("clients", {{"client", "Madeleine"}, {"tel", "0812"}, {"idm", "M1"}, {"status", 0}});
+  }
   ligne(1, 10);
   AppercuVentes* e = ouvrir();
   DialoguePaiement* d = e->montrerFenetre();

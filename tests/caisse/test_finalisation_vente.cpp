@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taux_change.h"
 #include "core/transmission_recu.h"
 #include "support/fixtures.h"
@@ -40,7 +41,10 @@ class Caisse : public TestDonnees {
           {"remise", 0},      {"devise", devise}, {"status", "3"}, {"idm", "M1"},     {"id_suc", "S1"},
           {"facture", "U1"},  {"tableid", "T1"},  {"etat", "ok"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
-    db->insert("ventes", r);
+    {
+      const proprietaires::PorteeEssai essai;
+      db->insert("ventes", r);
+    }
   }
   ContextePanier contexte() const {
     ContextePanier c;
@@ -173,14 +177,17 @@ TEST_F(Caisse, NumeroDeFacture) {
   EXPECT_EQ(panierCaisse::numeroFacture("FAC", 41, m), "FAC000042");
   EXPECT_EQ(panierCaisse::numeroFacture("FAC", 1234567, m), "FAC1234568");
   EXPECT_EQ(panierCaisse::numeroFacture("", 41, m), "F20250314093005");
-  for (int i = 0; i < 41; ++i)
-    db->insert("ventes", {{"facture", QString("X%1").arg(i % 41)},
-                          {"status", i % 2 ? "5" : "1"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"}});
-  db->insert("ventes", {{"facture", "X0"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
-  db->insert("ventes", {{"facture", "U1"}, {"status", "3"}, {"idm", "M1"}, {"id_suc", "S1"}});
-  db->insert("ventes", {{"facture", "Y"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S2"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (int i = 0; i < 41; ++i)
+      db->insert("ventes", {{"facture", QString("X%1").arg(i % 41)},
+                            {"status", i % 2 ? "5" : "1"},
+                            {"idm", "M1"},
+                            {"id_suc", "S1"}});
+    db->insert("ventes", {{"facture", "X0"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    db->insert("ventes", {{"facture", "U1"}, {"status", "3"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    db->insert("ventes", {{"facture", "Y"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S2"}});
+  }
   EXPECT_EQ(panierCaisse::genererNumeroFacture(*db, "FAC", "M1", "S1", m), "FAC000042");
   db->execute("DROP TABLE ventes");
   EXPECT_EQ(panierCaisse::genererNumeroFacture(*db, "FAC", "M1", "S1", m), "F20250314093005");
@@ -208,28 +215,31 @@ TEST_F(Caisse, CompteDesFacturesTenuEgalAuCompteDesLignes) {
     const QString statut = QString::fromLatin1(statuts[au(4)]);
     const QString suc = QString::fromLatin1(succursales[au(2)]);
     const int id = 1 + au(std::max(1, i));
-    switch (au(6)) {
-      case 0:
-      case 1:
-        db->insert("ventes", {{"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}});
-        break;
-      case 2:
-        db->insert("ventes",
-                   {{"id", id}, {"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}},
-                   Conflit::Replace);
-        break;
-      case 3:
-        db->execute("UPDATE ventes SET status = '0', facture = ? WHERE status = '3' AND id_suc = ?",
-                    {facture, suc});
-        break;
-      case 4:
-        db->execute("UPDATE ventes SET status = ?, id_suc = ? WHERE id = ?", {statut, suc, id});
-        break;
-      default:
-        db->execute(au(2) ? "DELETE FROM ventes WHERE id = ?"
-                          : "DELETE FROM ventes WHERE facture = (SELECT "
-                            "facture FROM ventes WHERE id = ?)",
-                    {id});
+    {
+      const proprietaires::PorteeEssai essai;
+      switch (au(6)) {
+        case 0:
+        case 1:
+          db->insert("ventes", {{"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}});
+          break;
+        case 2:
+          db->insert("ventes",
+                     {{"id", id}, {"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}},
+                     Conflit::Replace);
+          break;
+        case 3:
+          db->execute("UPDATE ventes SET status = '0', facture = ? WHERE status = '3' AND id_suc = ?",
+                      {facture, suc});
+          break;
+        case 4:
+          db->execute("UPDATE ventes SET status = ?, id_suc = ? WHERE id = ?", {statut, suc, id});
+          break;
+        default:
+          db->execute(au(2) ? "DELETE FROM ventes WHERE id = ?"
+                            : "DELETE FROM ventes WHERE facture = (SELECT "
+                              "facture FROM ventes WHERE id = ?)",
+                      {id});
+      }
     }
     for (const char* s : succursales)
       ASSERT_EQ(panierCaisse::compteFactures(*db, "M1", QString::fromLatin1(s)), compte(s))
@@ -239,9 +249,12 @@ TEST_F(Caisse, CompteDesFacturesTenuEgalAuCompteDesLignes) {
 }
 
 TEST_F(Caisse, UnNumeroDejaPrisCedeLaPlaceAuSuivantDeSaForme) {
-  for (const QString f : {"FAC000001", "FAC000002", "F20250314093005"})
-    db->insert("ventes", {{"facture", f}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
-  db->insert("ventes", {{"facture", "FAC000003"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S9"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (const QString f : {"FAC000001", "FAC000002", "F20250314093005"})
+      db->insert("ventes", {{"facture", f}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    db->insert("ventes", {{"facture", "FAC000003"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S9"}});
+  }
   EXPECT_EQ(panierCaisse::numeroFactureLibre(*db, "FAC000001", "FAC", "M1", "S1"), "FAC000003");
   EXPECT_EQ(panierCaisse::numeroFactureLibre(*db, "F20250314093005", "", "M1", "S1"), "F20250314093006");
 
@@ -273,7 +286,10 @@ TEST_F(Caisse, FinalisationSelonLeSecteur) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.secteur.toStdString());
-    for (const QString t : {"ventes", "clients", "journaliers", "tbl"}) db->execute("DELETE FROM " + t);
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const QString t : {"ventes", "clients", "journaliers", "tbl"}) db->execute("DELETE FROM " + t);
+    }
     db->insert("tbl", {{"iu", "T1"}, {"serveur", "Jo"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "ok"}});
     p.secteur = c.secteur;
     etat = {.numeroFacture = "FAC000001"};
@@ -323,7 +339,10 @@ TEST_F(Caisse, SeuilDuCentimeRemiseEtFicheClient) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE((c.montant + "/" + c.remise).toStdString());
-    for (const QString t : {"ventes", "clients", "journaliers"}) db->execute("DELETE FROM " + t);
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const QString t : {"ventes", "clients", "journaliers"}) db->execute("DELETE FROM " + t);
+    }
     etat = {.numeroFacture = "FAC000001"};
     p.secteur = "PHARMACIE";
     ligne(100);
@@ -338,7 +357,10 @@ TEST_F(Caisse, SeuilDuCentimeRemiseEtFicheClient) {
     EXPECT_DOUBLE_EQ(cl["montant_restant"].toDouble(), c.restantClient);
   }
   // A credit sale with nothing received still writes its payment line.
-  db->execute("DELETE FROM ventes");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->execute("DELETE FROM ventes");
+  }
   etat = {.numeroFacture = "FAC000009"};
   ligne(100);
   ASSERT_TRUE(finaliser({.client = "Bea"}).enregistre);
@@ -347,10 +369,13 @@ TEST_F(Caisse, SeuilDuCentimeRemiseEtFicheClient) {
 
 TEST_F(Caisse, ClientExistantMisAJourParmiLesFichesVivantesSeulement) {
   p.secteur = "PHARMACIE";
-  db->insert("clients",
-             {{"client", "Bea"}, {"montant", 50}, {"montant_paye", 20}, {"status", 0}, {"iu", "vif"}});
-  db->insert("clients",
-             {{"client", "Bea"}, {"montant", 7}, {"montant_paye", 7}, {"status", 1}, {"iu", "mort"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("clients",
+               {{"client", "Bea"}, {"montant", 50}, {"montant_paye", 20}, {"status", 0}, {"iu", "vif"}});
+    db->insert("clients",
+               {{"client", "Bea"}, {"montant", 7}, {"montant_paye", 7}, {"status", 1}, {"iu", "mort"}});
+  }
   ligne(100);
   ASSERT_TRUE(finaliser({.client = "Bea", .montant = "60", .remise = "10"}).enregistre);
   const Row vif = db->rawQuery("SELECT * FROM clients WHERE iu = 'vif'").first();
@@ -362,7 +387,10 @@ TEST_F(Caisse, ClientExistantMisAJourParmiLesFichesVivantesSeulement) {
       db->rawQuery("SELECT montant FROM clients WHERE iu = 'mort'").first()["montant"].toDouble(), 7);
 
   // A name never seen, with the sector keeping a client record in its own currency.
-  db->execute("DELETE FROM ventes");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->execute("DELETE FROM ventes");
+  }
   etat = {.numeroFacture = "FAC000005"};
   p.devise = "FC";
   ligne(10);
@@ -378,15 +406,21 @@ TEST_F(Caisse, ClientExistantMisAJourParmiLesFichesVivantesSeulement) {
 TEST_F(Caisse, LaMonnaieRendueNeDevientPasUneDette) {
   p.secteur = "VENTE EN GROS ET DETAIL";
   p.devise = "FC";
-  db->insert("clients",
-             {{"client", "Bea"}, {"montant", 0}, {"montant_paye", 0}, {"status", 0}, {"iu", "c1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("clients",
+               {{"client", "Bea"}, {"montant", 0}, {"montant_paye", 0}, {"status", 0}, {"iu", "c1"}});
+  }
   const struct {
     const char* montant;
     double paye, restant;
   } cas[] = {{"30000", 28300, 0}, {"30 000,00", 56600, 0}, {"20000", 76600, 8300}};
   for (const auto& c : cas) {
     SCOPED_TRACE(c.montant);
-    db->execute("DELETE FROM ventes");
+    {
+      const proprietaires::PorteeEssai essai;
+      db->execute("DELETE FROM ventes");
+    }
     etat = {.numeroFacture = QStringLiteral("FAC%1").arg(c.paye)};
     ligne(28300, "FC");
     ASSERT_TRUE(finaliser({.client = "Bea", .montant = c.montant}).enregistre);
@@ -395,7 +429,10 @@ TEST_F(Caisse, LaMonnaieRendueNeDevientPasUneDette) {
     EXPECT_DOUBLE_EQ(cl["montant_restant"].toDouble(), c.restant);
   }
   // A first sale to a new client, overpaid: settled, nothing owed either way.
-  db->execute("DELETE FROM ventes");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->execute("DELETE FROM ventes");
+  }
   etat = {.numeroFacture = "FAC000077"};
   ligne(28300, "FC");
   ASSERT_TRUE(finaliser({.client = "Eli", .montant = "30000"}).enregistre);
@@ -408,8 +445,11 @@ TEST_F(Caisse, RefusOuErreurNeLaissentRienEcrit) {
   p.secteur = "RESTAURANT";
   p.clientsPre = "oui";
   db->insert("tbl", {{"iu", "T1"}, {"serveur", "Jo"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "ok"}});
-  db->insert("clients", {{"client", "Bea"}, {"status", 1}});  // deleted: does not count
-  ligne(100);
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("clients", {{"client", "Bea"}, {"status", 1}});  // deleted: does not count
+    ligne(100);
+  }
   const QString avant = instantane();
   PreferencesStore::instance().setString("facture", "ancienne");
 
@@ -493,7 +533,10 @@ TEST_F(Caisse, IgnorerFermeLePanierCommePaye) {
   for (const Cas& c :
        QList<Cas>{{"PHARMACIE", "  ", 0}, {"PHARMACIE", " Bea ", 1}, {"RESTAURANT", "Bea", 1}}) {
     SCOPED_TRACE((c.secteur + c.client).toStdString());
-    for (const QString t : {"ventes", "clients", "tbl"}) db->execute("DELETE FROM " + t);
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const QString t : {"ventes", "clients", "tbl"}) db->execute("DELETE FROM " + t);
+    }
     db->insert("tbl", {{"iu", "T1"}, {"serveur", "Jo"}, {"idm", "M1"}, {"id_suc", "S1"}});
     p.secteur = c.secteur;
     p.clientsPre = "oui";  // plays no part here
@@ -549,7 +592,10 @@ TEST_F(Caisse, UnPanierEnDeuxDevisesEstRegleDansLaDeviseRecue) {
     SCOPED_TRACE((c.secteur + (c.rapide ? " ignorer " : " enregistrer ") + c.saisie.deviseReglement +
                   c.saisie.deviseMontant)
                      .toStdString());
-    for (const QString t : {"ventes", "clients"}) db->execute("DELETE FROM " + t);
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const QString t : {"ventes", "clients"}) db->execute("DELETE FROM " + t);
+    }
     p.secteur = c.secteur;
     etat = {.numeroFacture = "FAC000001"};
     ligne(12000, "FC", {{"produit", "Marteau"}});
@@ -580,7 +626,10 @@ TEST_F(Caisse, LaTableEtSonServeurRestentPourLaFacture) {
   p.secteur = "RESTAURANT";
   for (const bool rapide : {false, true}) {
     SCOPED_TRACE(rapide ? "ignorer" : "enregistrer");
-    db->execute("DELETE FROM ventes");
+    {
+      const proprietaires::PorteeEssai essai;
+      db->execute("DELETE FROM ventes");
+    }
     ligne(100);
     TransmissionRecu::retenirTable("Jo", QStringLiteral("Table 4"));
     etat = {.numeroFacture = "FAC000001"};
@@ -607,7 +656,10 @@ TEST_F(Caisse, ApresLaVenteBordereauEtRegistreDuJour) {
   EXPECT_TRUE(attendreQue([&] { return journal.contient("Barcode inséré avec succès"); }));
   EXPECT_EQ(
       n("SELECT COUNT(*) FROM produits_attente WHERE barcode = 'Bea' AND date_operation = '2025-03-14'"), 1);
-  db->execute("DELETE FROM ventes");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->execute("DELETE FROM ventes");
+  }
   etat = {.numeroFacture = "FAC000002"};
   ligne(10);
   finaliser({.montant = "10", .modePaiement = "Cash", .bordereau = "BR 43"});

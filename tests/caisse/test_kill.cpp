@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -77,12 +78,15 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     Executor* db = attendre(DatabaseService::instance().database());
     db->execute("BEGIN");
     // A fixed statement: each row map's column checks took a good part of every round.
-    for (int i = 0; i < kPaniersParTour; ++i)
-      for (int l = 0; l < kLignesParPanier; ++l)
-        db->rawInsert(
-            "INSERT INTO ventes (produit, qte, pv, tot_pv, devise, status, idm, id_suc, facture) "
-            "VALUES ('Savon', 1, 10, 10, 'USD', '3', 'M1', 'S1', ?)",
-            {QStringLiteral("U%1").arg(tour * kPaniersParTour + i)});
+    {
+      const proprietaires::PorteeEssai essai;
+      for (int i = 0; i < kPaniersParTour; ++i)
+        for (int l = 0; l < kLignesParPanier; ++l)
+          db->rawInsert(
+              "INSERT INTO ventes (produit, qte, pv, tot_pv, devise, status, idm, id_suc, facture) "
+              "VALUES ('Savon', 1, 10, 10, 'USD', '3', 'M1', 'S1', ?)",
+              {QStringLiteral("U%1").arg(tour * kPaniersParTour + i)});
+    }
     db->execute("COMMIT");
     DatabaseService::instance().close();
 

@@ -7,6 +7,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taux_change.h"
 #include "lignes_caisse.h"
 #include "serveur_essai/endpoint_caisse.h"
@@ -74,6 +75,7 @@ class PointsPanier : public TestServeurEssai {
   }
   static void ligne(const QString& bc, double qte, double totPv, const QString& devise = "USD",
                     const QString& suc = "S1", const QString& facture = "U1", const QString& table = {}) {
+    const proprietaires::PorteeEssai essai;
     DatabaseService::instance().insert("ventes", {{"produit", "P" + bc},
                                                   {"barcode", bc},
                                                   {"qte", qte},

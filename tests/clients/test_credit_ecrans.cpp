@@ -31,6 +31,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "paiements/paiement_mobile_screen.h"
@@ -96,7 +97,10 @@ void vente(const QString& facture, double tot, const QVariantMap& champs = {}) {
         {"client", "Kabila"},  {"tot_pv", tot},  {"pv", tot},           {"qte", 1},
         {"produit", "Ciment"}, {"devise", "FC"}, {"nature", "Produit"}, {"date_operation", "2026-12-01"}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  DatabaseService::instance().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("ventes", r);
+  }
 }
 
 void paiement(const QString& facture, double montant, const QVariantMap& champs = {}) {
@@ -110,10 +114,14 @@ void paiement(const QString& facture, double montant, const QVariantMap& champs 
         {"mode_paiement", "Cash"},
         {"date_operation", "2026-12-05"}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  DatabaseService::instance().insert("journaliers", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("journaliers", r);
+  }
 }
 
 void fiche(double restant) {
+  const proprietaires::PorteeEssai essai;
   DatabaseService::instance().insert("clients", {{"client", "Kabila"},
                                                  {"idm", "M1"},
                                                  {"montant", restant},
@@ -217,8 +225,11 @@ TEST_F(EcransCredit, DetteAnterieureAuSeuil) {
     int lignes;
   };
   for (const Cas& c : {Cas{100.5, 1}, Cas{100.51, 2}}) {
-    DatabaseService::instance().execute("DELETE FROM clients");
-    DatabaseService::instance().execute("DELETE FROM ventes");
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().execute("DELETE FROM clients");
+      DatabaseService::instance().execute("DELETE FROM ventes");
+    }
     vente("F1", 100);
     fiche(c.restant);
     auto* e = ouvrir();
@@ -493,7 +504,10 @@ TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
   // 0.01 off-invoice shows the note; settled, the badge and a green zero; no date line.
   paiement("", 0.006);
   paiement("F1", 1070);
-  DatabaseService::instance().execute("UPDATE clients SET montant_restant = 0");
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute("UPDATE clients SET montant_restant = 0");
+  }
   nav->back();
   e = detail("F1", false);
   EXPECT_TRUE(e->soldee());

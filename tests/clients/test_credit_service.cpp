@@ -7,6 +7,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
@@ -19,9 +20,13 @@ void ligneCredit(const QString& facture, double totPv, const QVariantMap& champs
   Row r{{"facture", facture}, {"idm", "M1"},     {"id_suc", "S1"}, {"status", "5"},
         {"client", "Kabila"}, {"tot_pv", totPv}, {"devise", "FC"}, {"date_operation", "2026-12-10"}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  DatabaseService::instance().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("ventes", r);
+  }
 }
 void paiement(const QString& facture, double montant, const QString& devise, const QString& status = "0") {
+  const proprietaires::PorteeEssai essai;
   DatabaseService::instance().insert("journaliers", {{"facture", facture},
                                                      {"montant", montant},
                                                      {"devise", devise},
@@ -31,6 +36,7 @@ void paiement(const QString& facture, double montant, const QString& devise, con
 }
 void fiche(double restant, double montant = 0, double paye = 0, const QString& client = "Kabila",
            const QString& idm = "M1") {
+  const proprietaires::PorteeEssai essai;
   DatabaseService::instance().insert("clients", {{"client", client},
                                                  {"idm", idm},
                                                  {"montant", montant},
@@ -188,9 +194,12 @@ TEST_F(Credit, AllocationOrdreCibleEtSurplus) {
       {"moins d'un demi-centime n'écrit rien", 200, 0.004, "", {}, 0, 0.004, 200, "0"},
   };
   for (const Cas& c : cas) {
-    DatabaseService::instance().execute("DELETE FROM ventes");
-    DatabaseService::instance().execute("DELETE FROM journaliers");
-    DatabaseService::instance().execute("DELETE FROM clients");
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().execute("DELETE FROM ventes");
+      DatabaseService::instance().execute("DELETE FROM journaliers");
+      DatabaseService::instance().execute("DELETE FROM clients");
+    }
     ligneCredit("MAR", 100, {{"date_operation", "2024-03-01"}});
     ligneCredit("FEV", 100, {{"date_operation", "2024-02-15"}});
     fiche(c.restantFiche, c.restantFiche);
@@ -206,7 +215,10 @@ TEST_F(Credit, AllocationOrdreCibleEtSurplus) {
   const Rows lignes =
       DatabaseService::instance().rawQuery("SELECT * FROM journaliers WHERE iu LIKE 'JCR%' ORDER BY id");
   EXPECT_TRUE(lignes.isEmpty());
-  DatabaseService::instance().execute("DELETE FROM clients");
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute("DELETE FROM clients");
+  }
   fiche(450, 450);
   payer(350);
   const Rows ecrites = DatabaseService::instance().rawQuery("SELECT * FROM journaliers ORDER BY id");
@@ -254,9 +266,12 @@ TEST_F(Credit, RecalculCacheEtDetteAnterieure) {
   };
   // Invoices owe 100: an excess of 0.5 is overwritten, of 0.51 kept as earlier debt.
   for (const Cas& c : {Cas{100.5, 100}, Cas{100.51, 100.51}, Cas{20, 100}}) {
-    DatabaseService::instance().execute("DELETE FROM clients");
-    DatabaseService::instance().execute("DELETE FROM ventes");
-    DatabaseService::instance().execute("DELETE FROM journaliers");
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().execute("DELETE FROM clients");
+      DatabaseService::instance().execute("DELETE FROM ventes");
+      DatabaseService::instance().execute("DELETE FROM journaliers");
+    }
     ligneCredit("F1", 150);
     ligneCredit("F1", 50, {{"status", "0"}});
     paiement("F1", 100, "FC");
@@ -299,20 +314,23 @@ TEST_F(Credit, AnnulerToutesLesDettes) {
 TEST_F(Credit, PaiementsEtArticlesDeFacture) {
   ligneCredit("F1", 100, {{"produit", "Riz"}, {"qte", 2}});
   ligneCredit("F1", 50, {{"produit", "Sel"}, {"delete_time", "2026-12-11"}});
-  DatabaseService::instance().insert("journaliers", {{"facture", "F1"},
-                                                     {"montant", 2},
-                                                     {"devise", "USD"},
-                                                     {"status", "0"},
-                                                     {"idm", "M1"},
-                                                     {"client", "Kabila"},
-                                                     {"date_operation", "2026-12-12"}});
-  DatabaseService::instance().insert("journaliers", {{"facture", "F1"},
-                                                     {"montant", 40},
-                                                     {"devise", "FC"},
-                                                     {"status", "1"},
-                                                     {"idm", "M1"},
-                                                     {"client", "Kabila"},
-                                                     {"date_operation", "2026-12-11"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("journaliers", {{"facture", "F1"},
+                                                       {"montant", 2},
+                                                       {"devise", "USD"},
+                                                       {"status", "0"},
+                                                       {"idm", "M1"},
+                                                       {"client", "Kabila"},
+                                                       {"date_operation", "2026-12-12"}});
+    DatabaseService::instance().insert("journaliers", {{"facture", "F1"},
+                                                       {"montant", 40},
+                                                       {"devise", "FC"},
+                                                       {"status", "1"},
+                                                       {"idm", "M1"},
+                                                       {"client", "Kabila"},
+                                                       {"date_operation", "2026-12-11"}});
+  }
   paiement("", 10.004, "FC");
   paiement("", 1.001, "fc", "1");
   CreditService s;
@@ -339,14 +357,17 @@ TEST_F(Credit, RetourArticle) {
                          {"idm", "M1"},
                          {"id_suc", "S1"},
                          {"nature", "Produit"}});
-  db.insert("entre_sorties", {{"produit", "Riz"},
-                              {"barcode", "B1"},
-                              {"operation", "Entree"},
-                              {"qte", 10},
-                              {"idm", "M1"},
-                              {"id_suc", "S1"},
-                              {"status", "0"},
-                              {"date_operation", "2026-12-01"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db.insert("entre_sorties", {{"produit", "Riz"},
+                                {"barcode", "B1"},
+                                {"operation", "Entree"},
+                                {"qte", 10},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"status", "0"},
+                                {"date_operation", "2026-12-01"}});
+  }
   ligneCredit("F1", 300, {{"produit", "Riz"}, {"barcode", "B1"}, {"qte", 3}, {"nature", "Produit"}});
   ligneCredit("F1", 50, {{"produit", "Lot"}, {"barcode", ""}, {"qte", 1}});
   ligneCredit("F1", 20, {{"produit", "Don"}, {"barcode", "B2"}, {"qte", 0}});
@@ -379,7 +400,10 @@ TEST_F(Credit, RetourArticle) {
   EXPECT_TRUE(attendre(s.articlesFacture("F1")).isEmpty());
 
   // Taken back twice: nothing moves.
-  db.execute("UPDATE clients SET montant_restant = 500");
+  {
+    const proprietaires::PorteeEssai essai;
+    db.execute("UPDATE clients SET montant_restant = 500");
+  }
   retirer("Riz");
   EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 500);
   EXPECT_DOUBLE_EQ(db.rawQuery("SELECT qte FROM produits WHERE barcode = 'B1'").first()["qte"].toDouble(),
@@ -389,15 +413,21 @@ TEST_F(Credit, RetourArticle) {
 TEST_F(Credit, CorrectionsUniquesParFirme) {
   auto& prefs = PreferencesStore::instance();
   paiement("F1", 10, "FC");
-  DatabaseService::instance().execute(
-      "UPDATE journaliers SET date_operation = '2026-03-05T14:30:00', etat = 'ok'");
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute(
+        "UPDATE journaliers SET date_operation = '2026-03-05T14:30:00', etat = 'ok'");
+  }
   CreditService s;
   attendre(s.normaliserDatesJournaliers());
   Row l = DatabaseService::instance().rawQuery("SELECT * FROM journaliers").first();
   EXPECT_EQ(l["date_operation"].toString(), "2026-03-05");
   EXPECT_EQ(l["etat"].toString(), "no");
   EXPECT_EQ(prefs.texte("journaliers_date_fix_v1"), "1");
-  DatabaseService::instance().execute("UPDATE journaliers SET date_operation = '2026-03-06T08:00'");
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute("UPDATE journaliers SET date_operation = '2026-03-06T08:00'");
+  }
   attendre(s.normaliserDatesJournaliers());
   EXPECT_EQ(DatabaseService::instance()
                 .rawQuery("SELECT date_operation FROM journaliers")
@@ -408,17 +438,23 @@ TEST_F(Credit, CorrectionsUniquesParFirme) {
   ligneCredit("F1", 100);
   fiche(0);
   fiche(0, 0, 0, "Mwana", "M2");
-  DatabaseService::instance().insert("ventes", {{"facture", "G1"},
-                                                {"idm", "M2"},
-                                                {"status", "5"},
-                                                {"client", "Mwana"},
-                                                {"tot_pv", 40},
-                                                {"devise", "FC"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("ventes", {{"facture", "G1"},
+                                                  {"idm", "M2"},
+                                                  {"status", "5"},
+                                                  {"client", "Mwana"},
+                                                  {"tot_pv", 40},
+                                                  {"devise", "FC"}});
+  }
   attendre(s.backfillSiNecessaire());
   EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 90);
   EXPECT_DOUBLE_EQ(ficheLue("Mwana")["montant_restant"].toDouble(), 0);
   EXPECT_EQ(prefs.texte("credit_backfill_v1"), "M1");
-  DatabaseService::instance().execute("UPDATE clients SET montant_restant = 0 WHERE client = 'Kabila'");
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute("UPDATE clients SET montant_restant = 0 WHERE client = 'Kabila'");
+  }
   attendre(s.backfillSiNecessaire());
   EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 0);
   prefs.setString("idm", "M2");
@@ -467,9 +503,12 @@ TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
   };
   for (const Cas& c : {Cas{50000, 30000, ""}, Cas{50000, 30000, "F3"}, Cas{90000, 80000, ""},
                        Cas{10000, 99999, "F2"}, Cas{50000, 20, "F2", "USD"}}) {
-    DatabaseService::instance().execute("DELETE FROM ventes");
-    DatabaseService::instance().execute("DELETE FROM journaliers");
-    DatabaseService::instance().execute("DELETE FROM clients");
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().execute("DELETE FROM ventes");
+      DatabaseService::instance().execute("DELETE FROM journaliers");
+      DatabaseService::instance().execute("DELETE FROM clients");
+    }
     semer(c.restant, {{"F3", 20000, "FC", "2024-03-01"},
                       {"F1", 5, "USD", "2024-01-10"},
                       {"F2", 10000, "FC", "2024-02-01"}});

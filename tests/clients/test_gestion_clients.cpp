@@ -25,6 +25,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
@@ -52,7 +53,10 @@ void cliquer(const QString& dialogue, const QString& bouton) {
 qint64 client(const QString& nom, const QVariantMap& champs = {}) {
   Row r{{"client", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "C" + nom}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  return DatabaseService::instance().insert("clients", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    return DatabaseService::instance().insert("clients", r);
+  }
 }
 
 Row ligne(qint64 id) {
@@ -243,7 +247,10 @@ TEST_F(RegistreClients, ReglesDeModification) {
   const qint64 amani = client("Amani", {{"tel", "0811"}, {"email", "Marché"}});
   const qint64 bora = client("Bora", {{"tel", "0822"}});
   // A row stored before the write layer gave every row its key.
-  DatabaseService::instance().rawUpdate("UPDATE clients SET iu = 'inconnu' WHERE id = ?", {bora});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().rawUpdate("UPDATE clients SET iu = 'inconnu' WHERE id = ?", {bora});
+  }
   auto* e = ouvrir();
   struct Cas {
     ClientsService::Saisie saisie;
@@ -385,13 +392,16 @@ TEST_F(RegistreClients, ChiffresEtBoutonsDeDette) {
   client("Bora",
          {{"montant", 100}, {"montant_paye", 100}, {"montant_restant", 30}, {"status_commande", "clos"}});
   client("Chance", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
-  DatabaseService::instance().insert("ventes", {{"client", "Chance"},
-                                                {"idm", "M1"},
-                                                {"id_suc", "S1"},
-                                                {"status", "5"},
-                                                {"facture", "F1"},
-                                                {"tot_pv", 80},
-                                                {"delete_time", "no"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("ventes", {{"client", "Chance"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "5"},
+                                                  {"facture", "F1"},
+                                                  {"tot_pv", 80},
+                                                  {"delete_time", "no"}});
+  }
   const auto boutons = [](QWidget* carte) {
     QStringList b;
     for (auto* p : carte->findChildren<QPushButton*>())
@@ -538,16 +548,19 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
 TEST_F(RegistreClients, AjusterIndisponibleAvecDesFacturesACredit) {
   const qint64 id =
       client("Amani", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
-  DatabaseService::instance().insert("ventes", {{"client", "Amani"},
-                                                {"idm", "M1"},
-                                                {"id_suc", "S1"},
-                                                {"status", "5"},
-                                                {"facture", "F1"},
-                                                {"tot_pv", 80},
-                                                {"qte", 1},
-                                                {"pv", 80},
-                                                {"delete_time", "no"},
-                                                {"devise", "FC"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("ventes", {{"client", "Amani"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "5"},
+                                                  {"facture", "F1"},
+                                                  {"tot_pv", 80},
+                                                  {"qte", 1},
+                                                  {"pv", 80},
+                                                  {"delete_time", "no"},
+                                                  {"devise", "FC"}});
+  }
   auto* e = ouvrir();
   auto t = e->_ouvrirAjuster(ligne(id), 80);
   ASSERT_TRUE(attendreQue([] { return fenetreVisible("ajusterIndisponible") != nullptr; }));
@@ -560,13 +573,16 @@ TEST_F(RegistreClients, CloturerSoldeToutesLesDettes) {
   const qint64 id = client(
       "Amani",
       {{"montant", 150}, {"montant_paye", 0}, {"montant_restant", 150}, {"status_commande", "encours"}});
-  DatabaseService::instance().insert("ventes", {{"client", "Amani"},
-                                                {"idm", "M1"},
-                                                {"id_suc", "S1"},
-                                                {"status", "5"},
-                                                {"facture", "F1"},
-                                                {"tot_pv", 150},
-                                                {"delete_time", "no"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("ventes", {{"client", "Amani"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "5"},
+                                                  {"facture", "F1"},
+                                                  {"tot_pv", 150},
+                                                  {"delete_time", "no"}});
+  }
   auto* e = ouvrir();
   auto t = e->_confirmerCloture(ligne(id));
   ASSERT_TRUE(attendreQue([] { return fenetreVisible("annulerDette") != nullptr; }));

@@ -18,6 +18,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
@@ -37,6 +38,7 @@ QDialog* dialogue(const QString& nom) {
 }
 
 void paiement(const QString& facture, double montant, const QString& date, const QString& suc = "S1") {
+  const proprietaires::PorteeEssai essai;
   DatabaseService::instance().insert("journaliers", {{"facture", facture},
                                                      {"montant", montant},
                                                      {"client", "Amani"},
@@ -49,6 +51,7 @@ void paiement(const QString& facture, double montant, const QString& date, const
 
 void vente(const QString& facture, const QString& produit, const QString& barcode, double tot,
            const QString& status = "5", const QString& nature = "Produit") {
+  const proprietaires::PorteeEssai essai;
   DatabaseService::instance().insert("ventes", {{"facture", facture},
                                                 {"produit", produit},
                                                 {"barcode", barcode},
@@ -107,7 +110,10 @@ TEST_F(PagesJournalFournisseurs, JournalDuJourEtPeriode) {
   paiement("F2", 20, "2026-12-16");
   paiement("F3", 30, "2026-12-14");
   paiement("F4", 40, "2026-12-17", "S2");
-  DatabaseService::instance().execute("UPDATE journaliers SET status = '1' WHERE facture = 'F2'");
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute("UPDATE journaliers SET status = '1' WHERE facture = 'F2'");
+  }
   paiement("F5", 50, "2026-12-13");
   auto* p = new JournaliersPage;
   nav->push(p);
@@ -118,13 +124,16 @@ TEST_F(PagesJournalFournisseurs, JournalDuJourEtPeriode) {
 }
 
 TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
-  DatabaseService::instance().insert("clients", {{"client", "Amani"},
-                                                 {"idm", "M1"},
-                                                 {"id_suc", "S1"},
-                                                 {"montant", 100},
-                                                 {"montant_paye", 30},
-                                                 {"montant_restant", 70},
-                                                 {"status_commande", "encours"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("clients", {{"client", "Amani"},
+                                                   {"idm", "M1"},
+                                                   {"id_suc", "S1"},
+                                                   {"montant", 100},
+                                                   {"montant_paye", 30},
+                                                   {"montant_restant", 70},
+                                                   {"status_commande", "encours"}});
+  }
   vente("F1", "Ciment", "111", 60);
   vente("F1", "Main d'oeuvre", "222", 40, "5", "Service");
   for (const char* bc : {"111", "222"})

@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
 #include "serveur_essai/serveur_essai.h"
@@ -272,26 +273,32 @@ TEST_F(RapportsClientsBase, ClientsALivrerEtPagination) {
 TEST_F(RapportsClientsBase, ChiffreAffaireAnneeEtSourcesLocales) {
   const int annee = db().transaction([](Executor& e) { return rc::anneeUtcBase(e); });
   const QString cette = QString::number(annee), avant = QString::number(annee - 1);
-  for (const Row& r :
-       {vente("Ana", 100, cette + "-01-01"), vente("Ana", 50, cette + "-06-01", "5"),
-        vente("Ana", 70, cette + "-06-01", "3"), vente("Ana", 900, avant + "-12-31"),
-        vente("Ana", 20, cette + "-02-02", "0", {{"remise", 5}, {"tva", 1}, {"id_suc", "S9"}})})
-    db().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    for (const Row& r :
+         {vente("Ana", 100, cette + "-01-01"), vente("Ana", 50, cette + "-06-01", "5"),
+          vente("Ana", 70, cette + "-06-01", "3"), vente("Ana", 900, avant + "-12-31"),
+          vente("Ana", 20, cette + "-02-02", "0", {{"remise", 5}, {"tva", 1}, {"id_suc", "S9"}})})
+      db().insert("ventes", r);
+  }
   const auto ca = db().transaction([&](Executor& e) { return rc::caAnnee(e, "M1", annee); });
   EXPECT_DOUBLE_EQ(ca.value("Ana"), 100 + 50 + 16);
 
   // Turnover sources: paid sales net of discounts and payments, period ends included, per currency.
-  db().insert("ventes", vente("Bea", 100, "2025-03-01", "0", {{"devise", "USD"}}));
-  db().insert("ventes", vente("Bea", 40, "2025-03-31", "0", {{"remise", 10}}));
-  db().insert("ventes", vente("Bea", 500, "2025-04-01"));
-  db().insert("ventes", vente("Bea", 500, "2025-03-15", "5"));
-  db().insert("journaliers", {{"client", "Bea"},
-                              {"montant", 46000},
-                              {"devise", "FC"},
-                              {"status", 0},
-                              {"date_operation", "2025-03-10"},
-                              {"idm", "M1"},
-                              {"id_suc", "S1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db().insert("ventes", vente("Bea", 100, "2025-03-01", "0", {{"devise", "USD"}}));
+    db().insert("ventes", vente("Bea", 40, "2025-03-31", "0", {{"remise", 10}}));
+    db().insert("ventes", vente("Bea", 500, "2025-04-01"));
+    db().insert("ventes", vente("Bea", 500, "2025-03-15", "5"));
+    db().insert("journaliers", {{"client", "Bea"},
+                                {"montant", 46000},
+                                {"devise", "FC"},
+                                {"status", 0},
+                                {"date_operation", "2025-03-10"},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"}});
+  }
   const auto sources = db().transaction(
       [](Executor& e) { return rc::sourcesLocales(e, "M1", "S1", "2025-03-01", "2025-03-31", "FC"); });
   rc::RapportCA r = rc::grouper(sources, "FC");
@@ -324,13 +331,16 @@ TEST_F(RapportsClientsBase, ChiffreAffaireAnneeEtSourcesLocales) {
 }
 
 TEST_F(RapportsClientsBase, PaiementAbonnement) {
-  db().insert("clients", {{"client", "Kasa"},
-                          {"iu", "CK"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"status", "0"},
-                          {"date_debut", "2025-03-10"},
-                          {"etat", "oui"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db().insert("clients", {{"client", "Kasa"},
+                            {"iu", "CK"},
+                            {"idm", "M1"},
+                            {"id_suc", "S1"},
+                            {"status", "0"},
+                            {"date_debut", "2025-03-10"},
+                            {"etat", "oui"}});
+  }
   ab::Paiement p{"Kasa", "0810", "CK", "Gym", "F1", "Mois", "2025-03-10", "USD", 50, "2025-01-31", "3"};
   ab::PreferencesPaiement prefs{"Ali", "M1", "S1", "ali@x", "7", false};
   const QDateTime quand(QDate(2025, 4, 2), QTime(8, 30, 5));
@@ -375,13 +385,16 @@ TEST_F(RapportsClientsBase, PaiementAbonnement) {
 // The paid line column by column as SQLite keeps it, and the client's new due date beside it.
 TEST_F(RapportsClientsBase, PaiementAbonnementColonneParColonne) {
   namespace cs = lignesStockees;
-  db().insert("clients", {{"client", "Kasa"},
-                          {"iu", "CK"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"status", "0"},
-                          {"date_debut", "2025-03-10"},
-                          {"etat", "oui"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db().insert("clients", {{"client", "Kasa"},
+                            {"iu", "CK"},
+                            {"idm", "M1"},
+                            {"id_suc", "S1"},
+                            {"status", "0"},
+                            {"date_debut", "2025-03-10"},
+                            {"etat", "oui"}});
+  }
   const auto clientAvant = cs::rangees("clients", "iu = 'CK'");
   ab::Paiement p{"Kasa", "0810", "CK", "Gym", "F1", "Mois", "2025-03-10", "USD", 12.5, "2025-01-31", "3"};
   const ab::PreferencesPaiement prefs{"Ali", "M1", "S1", "ali@x", "7", false};
@@ -429,9 +442,12 @@ TEST_F(RapportsClientsBase, PaiementAbonnementColonneParColonne) {
 }
 
 TEST_F(RapportsClientsBase, EnvoiDesVentesLaisseLesLignesACredit) {
-  db().insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V1"}}));
-  db().insert("ventes", vente("A", 10, "2025-04-02", "5", {{"iu", "V2"}}));
-  db().insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V3"}, {"id_suc", "S2"}}));
+  {
+    const proprietaires::PorteeEssai essai;
+    db().insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V1"}}));
+    db().insert("ventes", vente("A", 10, "2025-04-02", "5", {{"iu", "V2"}}));
+    db().insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V3"}, {"id_suc", "S2"}}));
+  }
   bool fini = false;
   lancerTacheSuivie(ab::syncVentesBackground("M1", "S1"), &fini);
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -448,12 +464,16 @@ TEST_F(RapportsClientsBase, EnvoiDesVentesLaisseLesLignesACredit) {
 }
 
 TEST_F(RapportsClientsBase, VentesDUnClient) {
-  db().insert("ventes", vente("Ana", 10, "2025-04-30", "0", {{"qte", 2}, {"pv", 5}, {"devise", "USD"}}));
-  db().insert("ventes", vente("Ana", 10, "2025-05-01"));
-  db().insert("ventes", vente("Ana", 10, "2025-04-15", "5"));
-  db().insert("ventes", vente("ana", 10, "2025-04-15"));
-  db().insert("ventes", vente("Ana", 0, "2025-04-01", "0",
-                              {{"qte", 12}, {"qte_vente", 3}, {"pv", 100}, {"remise", 20}, {"devise", ""}}));
+  {
+    const proprietaires::PorteeEssai essai;
+    db().insert("ventes", vente("Ana", 10, "2025-04-30", "0", {{"qte", 2}, {"pv", 5}, {"devise", "USD"}}));
+    db().insert("ventes", vente("Ana", 10, "2025-05-01"));
+    db().insert("ventes", vente("Ana", 10, "2025-04-15", "5"));
+    db().insert("ventes", vente("ana", 10, "2025-04-15"));
+    db().insert("ventes",
+                vente("Ana", 0, "2025-04-01", "0",
+                      {{"qte", 12}, {"qte_vente", 3}, {"pv", 100}, {"remise", 20}, {"devise", ""}}));
+  }
   const Rows l = db().transaction([](Executor& e) {
     return rapportVentesClient::lignes(e, "M1", "S1", "Ana", QDate(2025, 4, 1), QDate(2025, 4, 30));
   });

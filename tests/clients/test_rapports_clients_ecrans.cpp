@@ -19,6 +19,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
@@ -79,7 +80,10 @@ class EcransRapportsClients : public TestServeurEssai {
   void client(const QString& nom, const QVariantMap& champs = {}) {
     Row r{{"client", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "C" + nom}};
     for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-    DatabaseService::instance().insert("clients", r);
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().insert("clients", r);
+    }
   }
   std::unique_ptr<Navigateur> nav;
   QVariantMap argsRecu;
@@ -198,22 +202,26 @@ TEST_F(EcransRapportsClients, HistoriqueFideliteLocal) {
   client("Marie", {{"tel", "0810"}});
   const QString jour = horloge::maintenant().date().toString(Qt::ISODate);
   auto& db = DatabaseService::instance();
-  db.insert("gestion_fidelite", {{"client", "Marie"},
-                                 {"type", "Entree"},
-                                 {"point", 120},
-                                 {"date_operation", jour},
-                                 {"facture", "FS1"},
-                                 {"idm", "M1"},
-                                 {"id_suc", "S1"},
-                                 {"status", "0"}});
-  const qint64 sortie = db.insert("gestion_fidelite", {{"client", "Marie"},
-                                                       {"type", "Sortie"},
-                                                       {"point", 150},
-                                                       {"date_operation", jour},
-                                                       {"facture", "inconnu"},
-                                                       {"idm", "M1"},
-                                                       {"id_suc", "S1"},
-                                                       {"status", "0"}});
+  qint64 sortie = 0;
+  {
+    const proprietaires::PorteeEssai essai;
+    db.insert("gestion_fidelite", {{"client", "Marie"},
+                                   {"type", "Entree"},
+                                   {"point", 120},
+                                   {"date_operation", jour},
+                                   {"facture", "FS1"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"},
+                                   {"status", "0"}});
+    sortie = db.insert("gestion_fidelite", {{"client", "Marie"},
+                                            {"type", "Sortie"},
+                                            {"point", 150},
+                                            {"date_operation", jour},
+                                            {"facture", "inconnu"},
+                                            {"idm", "M1"},
+                                            {"id_suc", "S1"},
+                                            {"status", "0"}});
+  }
   GestionClients* e = ouvrir();
   e->_handlePopupMenu("Historique Fidélité", e->tousClients().value(0));
   QDialog* f = attendreFenetre("historiqueFidelite");
@@ -334,10 +342,14 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
         "CREATE TABLE IF NOT EXISTS ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, qte REAL, "
         "qte_vente REAL, pv REAL, remise REAL, devise TEXT, date_operation TEXT, status TEXT, idm TEXT, "
         "id_suc TEXT, client TEXT)");
-    b.execute(
-        "INSERT INTO ventes (produit, qte, pv, remise, devise, date_operation, status, idm, id_suc, client) "
-        "VALUES ('Savon', 2, 5, 0, 'USD', '2025-04-30', '0', 'M1', 'S1', 'Bruno'), "
-        "('Riz', 1, 9000, 0, '', '2025-04-02', '0', 'M1', 'S1', 'Bruno')");
+    {
+      const proprietaires::PorteeEssai essai;
+      b.execute(
+          "INSERT INTO ventes (produit, qte, pv, remise, devise, date_operation, status, idm, id_suc, "
+          "client) "
+          "VALUES ('Savon', 2, 5, 0, 'USD', '2025-04-30', '0', 'M1', 'S1', 'Bruno'), "
+          "('Riz', 1, 9000, 0, '', '2025-04-02', '0', 'M1', 'S1', 'Bruno')");
+    }
   });
   QWidget* ecran = new QWidget;
   ecran->setObjectName("VentesScreen");
@@ -385,13 +397,16 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
 // The lines are a model: generating the report again keeps the chosen line selected and in view.
 TEST_F(EcransRapportsClients, RapportVentesClientRegenereGardeDefilementEtSelection) {
   Executor* db = attendre(DatabaseService::instance().database());
-  db->execute("INSERT INTO clients (client, idm, id_suc, status) VALUES ('Bruno', 'M1', 'S1', '0')");
-  for (int i = 0; i < 40; ++i)
-    db->rawInsert(
-        "INSERT INTO ventes (produit, qte, pv, tot_pv, remise, devise, facture, date_operation, status, "
-        "idm, id_suc, client) VALUES (?, 1, 5, 5, 0, 'USD', ?, ?, '0', 'M1', 'S1', 'Bruno')",
-        {QStringLiteral("Article %1").arg(i), QStringLiteral("F%1").arg(i),
-         QStringLiteral("2025-04-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->execute("INSERT INTO clients (client, idm, id_suc, status) VALUES ('Bruno', 'M1', 'S1', '0')");
+    for (int i = 0; i < 40; ++i)
+      db->rawInsert(
+          "INSERT INTO ventes (produit, qte, pv, tot_pv, remise, devise, facture, date_operation, status, "
+          "idm, id_suc, client) VALUES (?, 1, 5, 5, 0, 'USD', ?, ?, '0', 'M1', 'S1', 'Bruno')",
+          {QStringLiteral("Article %1").arg(i), QStringLiteral("F%1").arg(i),
+           QStringLiteral("2025-04-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+  }
   QWidget* ecran = new QWidget;
   ecran->setObjectName("VentesScreen");
   nav->push(ecran);

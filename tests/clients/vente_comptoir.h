@@ -8,6 +8,7 @@
 #include "caisse/panier_caisse.h"
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/proprietaires.h"
 #include "support/fixtures.h"
 
 // A sale the checkout records for `client`: one basket line per product and total, in `devise`, with
@@ -15,19 +16,22 @@
 inline QString vendreAuComptoir(const QString& client, const QList<QPair<QString, double>>& lignes,
                                 const QString& devise, const QString& montant, const QString& remise = {}) {
   const PreferencesVente p = PreferencesVente::depuisStore();
-  for (const auto& [produit, prix] : lignes)
-    DatabaseService::instance().insert("ventes", {{"produit", produit},
-                                                  {"qte", 1},
-                                                  {"pv", prix},
-                                                  {"tot_pv", prix},
-                                                  {"tva", 0},
-                                                  {"remise", 0},
-                                                  {"devise", devise},
-                                                  {"status", "3"},
-                                                  {"idm", p.idm},
-                                                  {"id_suc", p.idSuc},
-                                                  {"facture", p.id},
-                                                  {"etat", "ok"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (const auto& [produit, prix] : lignes)
+      DatabaseService::instance().insert("ventes", {{"produit", produit},
+                                                    {"qte", 1},
+                                                    {"pv", prix},
+                                                    {"tot_pv", prix},
+                                                    {"tva", 0},
+                                                    {"remise", 0},
+                                                    {"devise", devise},
+                                                    {"status", "3"},
+                                                    {"idm", p.idm},
+                                                    {"id_suc", p.idSuc},
+                                                    {"facture", p.id},
+                                                    {"etat", "ok"}});
+  }
   ContextePanier c;
   c.idm = p.idm;
   c.idSuc = p.idSuc;

@@ -17,6 +17,7 @@
 #include "core/journal.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/schema/schema_base.h"
 #include "core/une_fois_par_base.h"
 #include "support/fixtures.h"
@@ -214,7 +215,10 @@ TEST_F(OuvertureBase, TableDisparueSousSaVersionRecreeeParSesEtapes) {
   for (const QString& t : perdues) avant.insert(t, forme(*db, t));
   db->execute(QStringLiteral("INSERT INTO produits (barcode, produit, qte) VALUES ('111', 'Savon', 4)"));
   PreferencesStore::instance().setBool(QStringLiteral("stock_rebase_requis"), false);
-  for (const QString& t : perdues) db->execute(QStringLiteral("DROP TABLE ") + t);
+  {
+    const proprietaires::PorteeEssai essai;
+    for (const QString& t : perdues) db->execute(QStringLiteral("DROP TABLE ") + t);
+  }
   DatabaseService::instance().close();
 
   CaptureJournal journal;

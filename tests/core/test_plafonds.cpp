@@ -6,6 +6,7 @@
 #include "core/executor.h"
 #include "core/montants.h"
 #include "core/plafonds.h"
+#include "core/proprietaires.h"
 #include "support/fixtures.h"
 
 namespace testPlafonds {
@@ -70,6 +71,7 @@ TEST_F(PlafondsBase, LePosteEtLeServeurComptentLesMemesLignes) {
     Row r = p.toVariantMap();
     r.insert("iu", QStringLiteral("J%1").arg(++n));
     r.insert("idm", "M1");
+    const proprietaires::PorteeEssai essai;
     db->insert(QStringLiteral("journaliers"), r);
   }
   const plafonds::Etat poste = plafonds::etatLocal(*db, dette(), QStringLiteral("M1"), QStringLiteral("F1"));
@@ -175,6 +177,7 @@ TEST_F(PlafondsBase, DesPointsSeComptentALeurDerniereDecimale) {
     Row r = l.toVariantMap();
     r.insert("iu", QStringLiteral("G%1").arg(++n));
     r.insert("idm", "M1");
+    const proprietaires::PorteeEssai essai;
     db->insert(QStringLiteral("gestion_fidelite"), r);
   }
   const plafonds::Etat poste = plafonds::etatLocal(*db, points, QStringLiteral("M1"), QStringLiteral("C1"));

@@ -4,6 +4,7 @@
 #include "core/executor.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "support/fixtures.h"
 
 namespace testSchema125a126 {
@@ -34,8 +35,11 @@ TEST_F(DonneesAnciennes, DeviseDeLaFirmePourSesLignesSansDevise) {
       QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', 'M1', '', 'ok'), ('b', "
                      "'M1', NULL, 'ok'), "
                      "('c', 'M1', 'USD', 'ok'), ('d', 'M2', '', 'ok')"));
-  db->execute(
-      QStringLiteral("INSERT INTO journaliers (client, idm, devise, etat) VALUES ('x', 'M1', '', 'ok')"));
+  {
+    const proprietaires::PorteeEssai essai;
+    db->execute(
+        QStringLiteral("INSERT INTO journaliers (client, idm, devise, etat) VALUES ('x', 'M1', '', 'ok')"));
+  }
   db->execute(QStringLiteral(
       "INSERT INTO produits (produit, barcode, idm, devise, etat) VALUES ('Riz', 'R', 'M1', NULL, 'ok'), "
       "('Sel', 'S', 'M2', NULL, 'ok')"));
@@ -71,10 +75,13 @@ TEST_F(DonneesAnciennes, JournalEnEspecesSansAuteurAttribue) {
   auto& p = PreferencesStore::instance();
   p.setString(QStringLiteral("email"), QStringLiteral("caissier@essai.cd"));
   p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
-  db->execute(QStringLiteral(
-      "INSERT INTO journaliers (montant, idm, mode_paiement, iduser, user, etat) VALUES "
-      "(5, 'M1', '', '', NULL, 'ok'), (6, 'M2', NULL, NULL, '', 'ok'), (7, 'M1', 'MPESA', 'b@essai.cd', "
-      "'Bob', 'ok')"));
+  {
+    const proprietaires::PorteeEssai essai;
+    db->execute(QStringLiteral(
+        "INSERT INTO journaliers (montant, idm, mode_paiement, iduser, user, etat) VALUES "
+        "(5, 'M1', '', '', NULL, 'ok'), (6, 'M2', NULL, NULL, '', 'ok'), (7, 'M1', 'MPESA', 'b@essai.cd', "
+        "'Bob', 'ok')"));
+  }
   ouvrir();
   EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers WHERE mode_paiement = 'Cash'"), 2);
   EXPECT_EQ(n("SELECT COUNT(*) FROM journaliers WHERE mode_paiement = 'MPESA'"), 1);

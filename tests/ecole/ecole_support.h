@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -42,6 +43,7 @@ class TestEcole : public TestServeurEssai {
     return r;
   }
   void semerLocal(const QString& table, const Row& r) {
+    const proprietaires::PorteeEssai essai;
     DatabaseService::instance().insert(table, avecFirme(r));
   }
   void semerServeur(const QString& table, const Row& r) {

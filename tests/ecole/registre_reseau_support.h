@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/theme.h"
@@ -39,6 +40,7 @@ class TestRegistreReseau : public TestDonnees {
     return DatabaseService::instance().insert("apprenants", r);
   }
   static void ligne(const QString& table, Row r) {
+    const proprietaires::PorteeEssai essai;
     if (!r.contains("idm")) r.insert("idm", "M1");
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
     if (!r.contains("status")) r.insert("status", 0);

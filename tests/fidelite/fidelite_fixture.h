@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "fidelite/fidelite_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
@@ -58,6 +59,7 @@ class FidTest : public TestServeurEssai {
   static void ligne(const QString& iu, const QString& client, const QString& compteIu, const QString& type,
                     double point, const QString& jour = QStringLiteral("2026-01-10"),
                     const QString& status = QStringLiteral("0"), const QString& role = {}) {
+    const proprietaires::PorteeEssai essai;
     base().rawUpdate(QStringLiteral("INSERT INTO gestion_fidelite (iu, client, compte_iu, type, point, "
                                     "date_operation, status, role, idm, id_suc, etat) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'M1', 'S1', 'no')"),

@@ -1,5 +1,6 @@
 #include <QRegularExpression>
 
+#include "core/proprietaires.h"
 #include "fidelite_fixture.h"
 
 namespace {
@@ -212,12 +213,15 @@ TEST_F(FidComptes, CorrectionEtRenommageEnCascade) {
   ligne(QStringLiteral("L1"), QStringLiteral("Ana"), a.iu, QStringLiteral("Entree"), 5);
   ligne(QStringLiteral("L2"), QStringLiteral("Ana"), QString(), QStringLiteral("Entree"), 3);  // by name
   ligne(QStringLiteral("L3"), QStringLiteral("Ana"), QStringLiteral("AUTRE"), QStringLiteral("Entree"), 1);
-  base().rawUpdate(
-      QStringLiteral("INSERT INTO gestion_fidelite (iu, client, compte_iu, source_compte_iu, "
-                     "source_nom, idm, type, point, status) VALUES ('L4', 'Bo', ?, ?, 'Ana', 'M1', "
-                     "'Entree', 1, '0')"),
-      {b.iu, a.iu});
-  base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET etat = 'ok'"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(
+        QStringLiteral("INSERT INTO gestion_fidelite (iu, client, compte_iu, source_compte_iu, "
+                       "source_nom, idm, type, point, status) VALUES ('L4', 'Bo', ?, ?, 'Ana', 'M1', "
+                       "'Entree', 1, '0')"),
+        {b.iu, a.iu});
+    base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET etat = 'ok'"));
+  }
 
   EXPECT_EQ(attendre(FS::modifierCompte(a, QStringLiteral(" "), QString())).message,
             QStringLiteral("Le nom du client est obligatoire."));

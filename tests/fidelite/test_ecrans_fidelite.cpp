@@ -11,6 +11,7 @@
 #include "core/chemins.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "ecrans_fixture.h"
 #include "fidelite/elements_fidelite.h"
@@ -71,6 +72,7 @@ class FidEcransDivers : public FidEcrans {
   static void ligneComplete(const QString& client, const QString& type, const QVariant& point,
                             const QString& jour, const QString& status = QStringLiteral("0"),
                             const QString& suc = QStringLiteral("S1"), const QString& role = {}) {
+    const proprietaires::PorteeEssai essai;
     base().rawUpdate(
         QStringLiteral("INSERT INTO gestion_fidelite (iu, client, telephone, facture, type, point, "
                        "date_operation, status, role, user, idm, id_suc, etat) "
@@ -321,7 +323,10 @@ TEST_F(FidEcransDivers, RapportPorteesPeriodeEtPied) {
   _nav->back();
 
   pref(QStringLiteral("nomsuccursale"), QString());
-  base().rawUpdate(QStringLiteral("DELETE FROM gestion_fidelite"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(QStringLiteral("DELETE FROM gestion_fidelite"));
+  }
   ligneComplete(QStringLiteral("Ana"), QStringLiteral("Entree"), 0, QStringLiteral("2026-12-05"));
   r = montrer(new FideliteRapportScreen);
   ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));

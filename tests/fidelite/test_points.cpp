@@ -1,3 +1,4 @@
+#include "core/proprietaires.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite_fixture.h"
 #include "support/ecran_essai.h"
@@ -36,7 +37,10 @@ TEST_F(FidPoints, AchatCrediteDeuxFoisGardeUneLigneParRole) {
   EXPECT_DOUBLE_EQ(
       attendre(FS::crediterAchat(a, jour, QStringLiteral("F1"), QStringLiteral("CU7A"), std::nullopt, 100)),
       80);
-  base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET status = '5', etat = 'ok'"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET status = '5', etat = 'ok'"));
+  }
   EXPECT_DOUBLE_EQ(
       attendre(FS::crediterAchat(a, jour, QStringLiteral("F1"), QStringLiteral("CU7A"), std::nullopt, 100)),
       80);
@@ -78,10 +82,17 @@ TEST_F(FidPoints, PaiementEnPointsReseau) {
         QStringLiteral("2026-01-10"), QStringLiteral("0"), QStringLiteral("MONNAIE"));
   ligne(QStringLiteral("AUTRE"), QStringLiteral("Bo"), QStringLiteral("B"), QStringLiteral("Entree"), 9);
   // The invoice had earned shares already: cancelled before the payment.
-  base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET facture = 'F9' WHERE iu = 'MON'"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET facture = 'F9' WHERE iu = 'MON'"));
+  }
   ligne(QStringLiteral("FID_K_ACHETEUR"), QStringLiteral("Ana"), a.iu, QStringLiteral("Entree"), 5,
         QStringLiteral("2026-01-10"), QStringLiteral("0"), QStringLiteral("ACHETEUR"));
-  base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET facture = 'F9' WHERE iu = 'FID_K_ACHETEUR'"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(
+        QStringLiteral("UPDATE gestion_fidelite SET facture = 'F9' WHERE iu = 'FID_K_ACHETEUR'"));
+  }
   const SoldeFidelite s = attendre(FS::soldeDuClient(QStringLiteral("Ana"), QStringLiteral("0802")));
   EXPECT_DOUBLE_EQ(s.solde(), 110);
   EXPECT_EQ(s.compteIu, a.iu);
@@ -126,7 +137,10 @@ TEST_F(FidPoints, PaiementEnPointsSimples) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.facture);
-    base().rawUpdate(QStringLiteral("DELETE FROM gestion_fidelite"));
+    {
+      const proprietaires::PorteeEssai essai;
+      base().rawUpdate(QStringLiteral("DELETE FROM gestion_fidelite"));
+    }
     ligne(QStringLiteral("E"), QStringLiteral("Zoe"), QString(), QStringLiteral("Entree"), 50);
     const SoldeFidelite s = attendre(FS::soldeDuClient(QStringLiteral("Zoe"), QString()));
     EXPECT_DOUBLE_EQ(s.valeurArgent, 50000);
@@ -145,7 +159,10 @@ TEST_F(FidPoints, EchecAuMilieuDuPaiementLaisseLeGrandLivreIntact) {
   ligne(QStringLiteral("G1"), QStringLiteral("Ana"), a.iu, QStringLiteral("Entree"), 100);
   ligne(QStringLiteral("FID_K_ACHETEUR"), QStringLiteral("Ana"), a.iu, QStringLiteral("Entree"), 8,
         QStringLiteral("2026-01-10"), QStringLiteral("0"), QStringLiteral("ACHETEUR"));
-  base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET facture = 'F1'"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET facture = 'F1'"));
+  }
   const QStringList avant = grandLivre();
   // The closing of the counting rows (third step) fails.
   base().execute(
@@ -200,7 +217,10 @@ TEST_F(FidPoints, AnnulationAchatDePointsEtReparation) {
     ligne(QStringLiteral("R_%1").arg(QLatin1String(role)), QStringLiteral("Ana"), a.iu,
           QStringLiteral("Entree"), 1, QStringLiteral("2026-01-10"), QStringLiteral("0"),
           QString::fromUtf8(role));
-  base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET facture = 'F1'"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET facture = 'F1'"));
+  }
   EXPECT_EQ(attendre(FS::annulerGainsFacture(QStringLiteral(" F1 "))), 4);
   EXPECT_EQ(attendre(FS::annulerGainsFacture(QStringLiteral(" "))), 0);
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM gestion_fidelite WHERE status = '0'")), 2);

@@ -1,3 +1,4 @@
+#include "core/proprietaires.h"
 #include "fidelite_fixture.h"
 
 namespace {
@@ -9,6 +10,7 @@ class FidRequetes : public FidTest {
   static void vente(const QString& facture, const QString& jour, const QVariant& tel, const QString& status,
                     double qte, double tot, double remise, const QVariant& nature = {},
                     const QString& client = QStringLiteral("Ana")) {
+    const proprietaires::PorteeEssai essai;
     base().rawUpdate(
         QStringLiteral("INSERT INTO ventes (idm, facture, date_operation, client, tel_client, status, "
                        "devise, qte, tot_pv, remise, nature) VALUES ('M1', ?, ?, ?, ?, ?, 'FC', ?, ?, ?, ?)"),
@@ -87,8 +89,11 @@ TEST_F(FidRequetes, RapportTotauxEtMonnaie) {
         QStringLiteral("2026-02-10"), QStringLiteral("5"), QStringLiteral("MONNAIE"));
   ligne(QStringLiteral("B1"), QStringLiteral("bob"), QString(), QStringLiteral("Entree"), 3,
         QStringLiteral("2026-02-10"));
-  base().rawUpdate(
-      QStringLiteral("UPDATE gestion_fidelite SET id_suc = 'S2' WHERE iu IN ('A2', 'N1', 'B1')"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(
+        QStringLiteral("UPDATE gestion_fidelite SET id_suc = 'S2' WHERE iu IN ('A2', 'N1', 'B1')"));
+  }
 
   const QString compte = a.iu;
   EXPECT_EQ(rapport({}, {}, {}),

@@ -13,6 +13,7 @@
 #include "core/database_service.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "ecran_hopital_fixture.h"
 #include "secteurs/hopital/chambres_lits.h"
@@ -61,6 +62,7 @@ class ChambresLitsHopital : public EcranHopitalTest {
     return e;
   }
   static void semer(const QString& table, Row v) {
+    const proprietaires::PorteeEssai essai;
     for (const auto& [c, d] : {std::pair{"idm", "M1"}, std::pair{"id_suc", "S1"}})
       if (!v.contains(c)) v.insert(c, d);
     if (!v.contains("status")) v.insert("status", 0);

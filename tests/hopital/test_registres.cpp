@@ -16,6 +16,7 @@
 #include "core/database_service.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "ecran_hopital_fixture.h"
 #include "secteurs/hopital/registre_hopital.h"
@@ -47,6 +48,7 @@ class RegistresHopital : public EcranHopitalTest {
     return e;
   }
   static void semer(const QString& table, const Row& r) {
+    const proprietaires::PorteeEssai essai;
     Row v = r;
     for (const char* c : {"idm", "id_suc"})
       if (!v.contains(c)) v.insert(c, QString(c) == "idm" ? "M1" : "S1");

@@ -1,4 +1,5 @@
 #include "core/montants.h"
+#include "core/proprietaires.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
@@ -291,11 +292,14 @@ TEST_F(HotelArgent, ClientsConnusEtStatutDeReservation) {
                                        {"chambre_numero", "12"},
                                        {"idm", "M1"},
                                        {"id_suc", "S1"}});
-  base().insert("clients",
-                {{"client", "Mwamba"}, {"tel", "0811"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
-  base().insert("clients",
-                {{"client", "   "}, {"tel", "0822"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
-  base().insert("clients", {{"client", "Ailleurs"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", 0}});
+  {
+    const proprietaires::PorteeEssai essai;
+    base().insert("clients",
+                  {{"client", "Mwamba"}, {"tel", "0811"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+    base().insert("clients",
+                  {{"client", "   "}, {"tel", "0822"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+    base().insert("clients", {{"client", "Ailleurs"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", 0}});
+  }
   HotelService s;
   const Rows c = attendre(s.clientsConnus());
   ASSERT_EQ(c.size(), 2);

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "core/montants.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/actions_sejour.h"
@@ -203,9 +204,12 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   chambre("14");
   tarif("HTF1", "A - Nuit", "nuitee", 30, "USD");
   tarif("HTF2", "B - Heure", "heure", 10, "FC");
-  base().insert(
-      "clients",
-      {{"client", "Mwamba Paul"}, {"tel", "0990123456"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+  {
+    const proprietaires::PorteeEssai essai;
+    base().insert(
+        "clients",
+        {{"client", "Mwamba Paul"}, {"tel", "0990123456"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+  }
   HotelReservationsScreen* e = bureau();
   FeuilleReservation* f = feuille(e);
   ASSERT_TRUE(f);

@@ -17,6 +17,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "secteurs/location/biens_location_screen.h"
 #include "secteurs/location/raccordement_location.h"
 #include "secteurs/transport/transfert_manuel.h"
@@ -89,8 +90,11 @@ class BiensLocationEcran : public TestServeurEssai {
     semer("Villa", "Mois", 300, 16, "Tshala", "2026-04-01");
     semer("Ancien", "Jour", 10, 0, "no", {}, {}, "1");
     // The studio's older rental had ended: the newest one holds.
-    db.insert("clients", {{"iutable", "BStudio"}, {"date_fin", "2026-03-01"}, {"heure_fin", "23:59"}});
-    db.insert("clients", {{"iutable", "BStudio"}, {"date_fin", "2026-03-12"}, {"heure_fin", "23:59"}});
+    {
+      const proprietaires::PorteeEssai essai;
+      db.insert("clients", {{"iutable", "BStudio"}, {"date_fin", "2026-03-01"}, {"heure_fin", "23:59"}});
+      db.insert("clients", {{"iutable", "BStudio"}, {"date_fin", "2026-03-12"}, {"heure_fin", "23:59"}});
+    }
     _nav = new Navigateur;
     Navigateur::setRacine(_nav);
     _nav->resize(1024, 700);
@@ -122,11 +126,14 @@ class BiensLocationEcran : public TestServeurEssai {
                         {"date_fin", loue ? fin : "no"},
                         {"heure_fin", loue ? (heureFin.isEmpty() ? "23:59" : heureFin) : "no"},
                         {"status", status}});
-    if (loue && !fin.isEmpty())
-      db.insert("clients", {{"iutable", "B" + nom},
-                            {"client", client},
-                            {"date_fin", fin},
-                            {"heure_fin", heureFin.isEmpty() ? "23:59" : heureFin}});
+    {
+      const proprietaires::PorteeEssai essai;
+      if (loue && !fin.isEmpty())
+        db.insert("clients", {{"iutable", "B" + nom},
+                              {"client", client},
+                              {"date_fin", fin},
+                              {"heure_fin", heureFin.isEmpty() ? "23:59" : heureFin}});
+    }
   }
   BiensLocationScreen* ouvrir() {
     auto* e = new BiensLocationScreen;

@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/schema/etapes_120_a_124.h"
 #include "core/transmission_recu.h"
 #include "recus/donnees_facture.h"
@@ -154,9 +155,12 @@ TEST_F(BiensServiceTest, LaFinLueEstCelleDeLaLocationLaPlusRecente) {
   const Row a = bien("A", "Jour", 20, 0, {{"client", "X"}});
   const Row libre = bien("L", "Jour", 20);
   auto& db = DatabaseService::instance();
-  db.insert("clients", {{"iutable", "BA"}, {"date_fin", "2026-03-01"}, {"heure_fin", "23:59"}});
-  db.insert("clients", {{"iutable", "BA"}, {"date_fin", "2026-03-20"}, {"heure_fin", "23:59"}});
-  db.insert("clients", {{"iutable", "BL"}, {"date_fin", "2026-03-01"}, {"heure_fin", "23:59"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db.insert("clients", {{"iutable", "BA"}, {"date_fin", "2026-03-01"}, {"heure_fin", "23:59"}});
+    db.insert("clients", {{"iutable", "BA"}, {"date_fin", "2026-03-20"}, {"heure_fin", "23:59"}});
+    db.insert("clients", {{"iutable", "BL"}, {"date_fin", "2026-03-01"}, {"heure_fin", "23:59"}});
+  }
   const auto fins = BiensService::finsLocation({a, libre});
   ASSERT_EQ(fins.size(), 1);
   EXPECT_EQ(fins.value("BA").dateFin, "2026-03-20");

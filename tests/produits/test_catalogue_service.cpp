@@ -4,6 +4,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/recherche_trigrammes.h"
 #include "core/schema/etapes_120_a_124.h"
 #include "core/schema/etapes_125_a_126.h"
@@ -261,10 +262,13 @@ class MiseANiveau : public TestDonnees {
         QStringLiteral("INSERT INTO produits (produit, barcode, pv, qte, idm, id_suc, status, etat) VALUES "
                        "('Riz', 'R', 12.5, 1, '7', 'S1', 0, 'ok'), ('Sel', 'S', 3, 1, '8', 'S1', 0, 'ok')"));
     MigrationV120().upgrade(*attendre(DatabaseService::instance().database()), p);
-    db.execute(QStringLiteral("UPDATE ventes SET devise = NULL"));
-    db.execute(
-        QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', '7', NULL, 'ok'), "
-                       "('b', '7', '', 'ok'), ('c', '8', NULL, 'ok'), ('d', '7', 'FC', 'ok')"));
+    {
+      const proprietaires::PorteeEssai essai;
+      db.execute(QStringLiteral("UPDATE ventes SET devise = NULL"));
+      db.execute(
+          QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', '7', NULL, 'ok'), "
+                         "('b', '7', '', 'ok'), ('c', '8', NULL, 'ok'), ('d', '7', 'FC', 'ok')"));
+    }
   }
   QStringList colonnes(const QString& table) {
     QStringList c;
@@ -272,6 +276,11 @@ class MiseANiveau : public TestDonnees {
          DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(") + table + ")"))
       c << r.value(QStringLiteral("name")).toString();
     return c;
+  }
+  // Run as the schema runner runs its data steps.
+  static void etape125() {
+    const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
+    MigrationV125().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   }
   QString valeur(const QString& sql) {
     const Rows r = DatabaseService::instance().rawQuery(sql);
@@ -281,7 +290,7 @@ class MiseANiveau : public TestDonnees {
 
 TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   CaptureJournal journal;
-  MigrationV125().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etape125();
   EXPECT_EQ(valeur("SELECT prix_gros FROM produits WHERE produit = 'Riz'"), QStringLiteral("12.5"));
   EXPECT_EQ(valeur("SELECT remise FROM produits WHERE produit = 'Riz'"), QStringLiteral("0"));
   for (const char* c :
@@ -301,10 +310,13 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   EXPECT_TRUE(autres.isEmpty()) << autres.join('\n').toStdString();
 
   // A second opening changes nothing.
-  DatabaseService::instance().execute(QStringLiteral("UPDATE ventes SET etat = 'ok'"));
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute(QStringLiteral("UPDATE ventes SET etat = 'ok'"));
+  }
   DatabaseService::instance().execute(QStringLiteral("UPDATE produits SET etat = 'ok'"));
   const QStringList avant = colonnes("produits");
-  MigrationV125().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etape125();
   EXPECT_EQ(colonnes("produits"), avant);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE etat <> 'ok'"), QStringLiteral("0"));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM produits WHERE etat <> 'ok'"), QStringLiteral("0"));
@@ -312,9 +324,12 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
 
 TEST_F(MiseANiveau, SansDeviseRienNestRempli) {
   PreferencesStore::instance().remove(QStringLiteral("devise"));
-  DatabaseService::instance().execute(QStringLiteral("DROP TABLE journaliers"));
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute(QStringLiteral("DROP TABLE journaliers"));
+  }
   CaptureJournal journal;
-  MigrationV125().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etape125();
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE devise IS NULL OR devise = ''"), QStringLiteral("3"));
   EXPECT_TRUE(journal.lignes().isEmpty()) << journal.lignes().join('\n').toStdString();
 }

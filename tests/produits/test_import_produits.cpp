@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "produits/produits_excel_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/listes_stock_service.h"
@@ -486,7 +487,10 @@ TEST_F(ImportProduitsTest, ExportReimporteLesMemesProduits) {
   const LignesTableur exporte = ProduitsExcelService::lignesPourImport(avant, categories);
   // Into another firm's fresh device: same names, figures, codes and category names.
   db.execute(QStringLiteral("DELETE FROM produits"));
-  db.execute(QStringLiteral("DELETE FROM entre_sorties"));
+  {
+    const proprietaires::PorteeEssai essai;
+    db.execute(QStringLiteral("DELETE FROM entre_sorties"));
+  }
   db.execute(QStringLiteral("DELETE FROM categories"));
   PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("F2"));
   ASSERT_EQ(importer(exporte).imported, 21);

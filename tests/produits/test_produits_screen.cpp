@@ -17,6 +17,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
 #include "guide/fiche_aide.h"
@@ -184,7 +185,10 @@ TEST_F(Catalogue, PagesSuivantesEtRetourALaPremiere) {
 TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
   horloge::setFacteurDelais(1);  // no timer is awaited here; a scaled-down request limit only invites misses
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
-  DatabaseService::instance().execute(QStringLiteral("DROP TABLE gestion_fidelite"));
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute(QStringLiteral("DROP TABLE gestion_fidelite"));
+  }
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     for (int i = 0; i < 25; ++i)
       b.execute(
@@ -489,10 +493,13 @@ TEST_F(Catalogue, CodeScanneChercheAussitotAvecLeBip) {
 
 TEST_F(Catalogue, GlissementEtSuppressionComplete) {
   const qint64 id = produit(QStringLiteral("Lait"), QStringLiteral("L1"), 12);
-  DatabaseService::instance().execute(
-      QStringLiteral("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, "
-                     "date_operation) VALUES ('L1', "
-                     "'Entree', 12, '0', '7', 'S1', '2026-01-01')"));
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute(
+        QStringLiteral("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, "
+                       "date_operation) VALUES ('L1', "
+                       "'Entree', 12, '0', '7', 'S1', '2026-01-01')"));
+  }
   produit(QStringLiteral("Riz"), QStringLiteral("R1"), 2);
   const auto glisser = [&](ProduitsScreen* e) {
     QWidget* carte = e->findChild<QWidget*>(QStringLiteral("carte_%1").arg(id));
@@ -545,10 +552,13 @@ TEST_F(Catalogue, GlissementEtSuppressionComplete) {
 
 TEST_F(Catalogue, PanierOuvertEtAnnulation) {
   const qint64 id = produit(QStringLiteral("Lait"), QStringLiteral("L1"), 3);
-  DatabaseService::instance().execute(
-      QStringLiteral(
-          "INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('', '%1', '3', '7', 'S1')")
-          .arg(id));
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute(
+        QStringLiteral(
+            "INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('', '%1', '3', '7', 'S1')")
+            .arg(id));
+  }
   ProduitsScreen* e = ouvrir();
   e->findChild<QWidget*>(QStringLiteral("carte_%1").arg(id))->findChild<QToolButton*>("supprimer")->click();
   ASSERT_TRUE(attendreQue([&] { return dialogueCat("confirmation"); }));
@@ -596,16 +606,20 @@ TEST_F(Catalogue, FicheDAideSelonLeRole) {
 TEST_F(Catalogue, ReleveStockGardeSesLignesSurEchecEtExporteSaPeriode) {
   horloge::fixer(QDateTime(QDate(2026, 2, 10), QTime(9, 0)));
   produit(QStringLiteral("Farine de maïs 25 kg"), QStringLiteral("F1"), 12);
-  DatabaseService::instance().execute(QStringLiteral(
-      "INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, motif) "
-      "VALUES "
-      "('F1', 'Entree', 10, '0', '7', 'S1', '2019-05-01', ''), ('F1', 'Report initial', 2, '0', '7', 'S1', "
-      "'2026-01-01', ''), ('F1', 'Entree', 5, '0', '7', 'S1', '2026-01-03', ''), ('F1', 'Inventaire', -2, "
-      "'0', '7', "
-      "'S1', '2026-01-09', 'Casse au rayon')"));
-  DatabaseService::instance().execute(QStringLiteral(
-      "INSERT INTO ventes (barcode, qte, status, nature, idm, id_suc, date_operation) VALUES ('F1', 3, '0', "
-      "'Produit', '7', 'S1', '2026-01-05')"));
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().execute(QStringLiteral(
+        "INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, motif) "
+        "VALUES "
+        "('F1', 'Entree', 10, '0', '7', 'S1', '2019-05-01', ''), ('F1', 'Report initial', 2, '0', '7', 'S1', "
+        "'2026-01-01', ''), ('F1', 'Entree', 5, '0', '7', 'S1', '2026-01-03', ''), ('F1', 'Inventaire', -2, "
+        "'0', '7', "
+        "'S1', '2026-01-09', 'Casse au rayon')"));
+    DatabaseService::instance().execute(
+        QStringLiteral("INSERT INTO ventes (barcode, qte, status, nature, idm, id_suc, date_operation) "
+                       "VALUES ('F1', 3, '0', "
+                       "'Produit', '7', 'S1', '2026-01-05')"));
+  }
   QList<ExportReleve> exports;
   ReleveStockSheet::definirExporteur([&](QWidget*, const ExportReleve& x) { exports << x; });
   ProduitsScreen* e = ouvrir();
@@ -664,14 +678,20 @@ TEST_F(Catalogue, CapturesDesDeuxThemes) {
     ouvrir(1100);
     capturerProduits(_nav.get(), QStringLiteral("catalogue_tableau"));
     const qint64 id = produit(QStringLiteral("Lait"), QStringLiteral("L9"), 4.5);
-    DatabaseService::instance().execute(QStringLiteral(
-        "INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('L9', '', '3', '7', 'S1')"));
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().execute(QStringLiteral(
+          "INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('L9', '', '3', '7', 'S1')"));
+    }
     auto* e = ouvrir();
     lancerTacheCatalogueEssai(e, id);
     if (QDialog* d = dialogueCat("suppressionImpossible"))
       capturerProduits(d, QStringLiteral("suppression_impossible"));
     fermerDialoguesCat();
-    DatabaseService::instance().execute(QStringLiteral("DELETE FROM ventes"));
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().execute(QStringLiteral("DELETE FROM ventes"));
+    }
     e = ouvrir();
     lancerTacheCatalogueEssai(e, id);
     if (QDialog* d = dialogueCat("confirmationDetaillee"))
@@ -701,20 +721,26 @@ class DonneesSupprimees : public TestDonnees {
     p.setString(QStringLiteral("idm"), QStringLiteral("7"));
     p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
     auto& d = DatabaseService::instance();
-    d.execute(
-        QStringLiteral("INSERT INTO ventes (produit, qte, tot_pv, delete_user, delete_time, date_operation, "
-                       "idm, id_suc) VALUES "
-                       "('Riz', 2, 30, 'Awa', '2026-04-02 10:00', '2026-04-02', '7', 'S1'), "
-                       "('Sel', 1, 5, 'Awa', '2026-04-02 11:00', '2026-04-01', '7', 'S1'), "
-                       "('Thé', 1, 5, 'no', 'no', '2026-04-02', '7', 'S1'), "
-                       "('Sucre', 1, 5, 'Jo', '2026-04-02 11:00', '2026-04-02', '7', 'S2')"));
+    {
+      const proprietaires::PorteeEssai essai;
+      d.execute(QStringLiteral(
+          "INSERT INTO ventes (produit, qte, tot_pv, delete_user, delete_time, date_operation, "
+          "idm, id_suc) VALUES "
+          "('Riz', 2, 30, 'Awa', '2026-04-02 10:00', '2026-04-02', '7', 'S1'), "
+          "('Sel', 1, 5, 'Awa', '2026-04-02 11:00', '2026-04-01', '7', 'S1'), "
+          "('Thé', 1, 5, 'no', 'no', '2026-04-02', '7', 'S1'), "
+          "('Sucre', 1, 5, 'Jo', '2026-04-02 11:00', '2026-04-02', '7', 'S2')"));
+    }
     d.execute(QStringLiteral(
         "INSERT INTO depenses (motif, montant, delete_user, delete_time, date_operation, idm, id_suc) VALUES "
         "('Transport', 12.5, 'Jo', '2026-04-02 12:00', '2026-04-02', '7', 'S1')"));
-    d.execute(
-        QStringLiteral("INSERT INTO entre_sorties (produit, qte, operation, delete_user, delete_time, "
-                       "date_operation, idm, id_suc) "
-                       "VALUES ('Riz', 4, 'Entree', 'Awa', '2026-04-02 13:00', '2026-03-20', '7', 'S1')"));
+    {
+      const proprietaires::PorteeEssai essai;
+      d.execute(
+          QStringLiteral("INSERT INTO entre_sorties (produit, qte, operation, delete_user, delete_time, "
+                         "date_operation, idm, id_suc) "
+                         "VALUES ('Riz', 4, 'Entree', 'Awa', '2026-04-02 13:00', '2026-03-20', '7', 'S1')"));
+    }
   }
   static QStringList trie(QStringList l) {
     l.sort();

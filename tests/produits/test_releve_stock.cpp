@@ -4,6 +4,7 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/proprietaires.h"
 #include "produits/catalogue_service.h"
 #include "produits/releve_stock.h"
 #include "serveur_essai/serveur_essai.h"
@@ -93,25 +94,28 @@ class ReleveStockSources : public TestServeurEssai {
     _c.idSuc = QStringLiteral("S1");
     auto& d = DatabaseService::instance();
     // Before the period: +10 in the journal, -2 sold.
-    d.execute(
-        QStringLiteral("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, "
-                       "date_operation, motif) VALUES "
-                       "('P', 'Entree', 12, '0', '7', 'S1', '2025-12-01', ''), ('P', 'Perdu', 2, '0', '7', "
-                       "'S1', '2025-12-02', ''), "
-                       "('P', 'Entree', 50, '1', '7', 'S1', '2026-01-03', ''), ('P', 'Bizarre', 4, '0', '7', "
-                       "'S1', '2026-01-03', ''), "
-                       "('P', 'Inventaire', 2, '0', '7', 'S1', '2026-01-04', 'compté'), "
-                       "('P', 'Entree', 5, '0', '7', 'S2', '2026-01-04', ''), ('Q', 'Entree', 5, '0', '7', "
-                       "'S1', '2026-01-04', '')"));
-    d.execute(QStringLiteral(
-        "INSERT INTO ventes (barcode, qte, status, nature, idm, id_suc, date_operation, vendre_sans_stock) "
-        "VALUES "
-        "('P', 2, '0', 'Produit', '7', 'S1', '2025-12-05', NULL), ('P', 1, '3', 'Produit', '7', 'S1', "
-        "'2026-01-05', "
-        "NULL), ('P', 7, '1', 'Produit', '7', 'S1', '2026-01-05', NULL), ('P', 7, '0', NULL, '7', 'S1', "
-        "'2026-01-05', NULL), ('P', 7, '0', 'Produit', '7', 'S1', '2026-01-05', 'oui'), ('P', 1, '0', "
-        "'Produit', "
-        "'7', 'S1', '2026-01-06', 'non')"));
+    {
+      const proprietaires::PorteeEssai essai;
+      d.execute(QStringLiteral(
+          "INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, "
+          "date_operation, motif) VALUES "
+          "('P', 'Entree', 12, '0', '7', 'S1', '2025-12-01', ''), ('P', 'Perdu', 2, '0', '7', "
+          "'S1', '2025-12-02', ''), "
+          "('P', 'Entree', 50, '1', '7', 'S1', '2026-01-03', ''), ('P', 'Bizarre', 4, '0', '7', "
+          "'S1', '2026-01-03', ''), "
+          "('P', 'Inventaire', 2, '0', '7', 'S1', '2026-01-04', 'compté'), "
+          "('P', 'Entree', 5, '0', '7', 'S2', '2026-01-04', ''), ('Q', 'Entree', 5, '0', '7', "
+          "'S1', '2026-01-04', '')"));
+      d.execute(QStringLiteral(
+          "INSERT INTO ventes (barcode, qte, status, nature, idm, id_suc, date_operation, vendre_sans_stock) "
+          "VALUES "
+          "('P', 2, '0', 'Produit', '7', 'S1', '2025-12-05', NULL), ('P', 1, '3', 'Produit', '7', 'S1', "
+          "'2026-01-05', "
+          "NULL), ('P', 7, '1', 'Produit', '7', 'S1', '2026-01-05', NULL), ('P', 7, '0', NULL, '7', 'S1', "
+          "'2026-01-05', NULL), ('P', 7, '0', 'Produit', '7', 'S1', '2026-01-05', 'oui'), ('P', 1, '0', "
+          "'Produit', "
+          "'7', 'S1', '2026-01-06', 'non')"));
+    }
   }
   ContexteCatalogue _c;
 };

@@ -4,6 +4,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "produits/catalogue_service.h"
 #include "produits/suppression_produit.h"
 #include "serveur_essai/serveur_essai.h"
@@ -36,6 +37,7 @@ class SuppressionLocale : public TestDonnees {
                                                                            {"nature", nature}});
   }
   void mouvement(const QString& code, const QString& op, double qte) {
+    const proprietaires::PorteeEssai essai;
     DatabaseService::instance().insert(QStringLiteral("entre_sorties"), {{"barcode", code},
                                                                          {"operation", op},
                                                                          {"qte", qte},
@@ -180,22 +182,28 @@ TEST_F(SuppressionLocale, PanierOuvertEtComptes) {
   const qint64 id = produit(QStringLiteral("C1"), 2);
   const qint64 autre = produit(QStringLiteral("C2"), 2);
   auto& d = DatabaseService::instance();
-  d.execute(
-      QStringLiteral("INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('C1', '', '0', "
-                     "'7', 'S1'), ('C1', '', '1', '7', 'S1'), ('C1', '', '2', '7', 'S1')"));
-  d.execute(
-      QStringLiteral("INSERT INTO entre_sorties (barcode, operation, status, idm, id_suc) VALUES ('C1', "
-                     "'Report initial', '0', '7', 'S1'), ('C1', 'Entree', '1', '7', 'S1'), ('C1', 'Sortie', "
-                     "'0', '7', 'S1')"));
+  {
+    const proprietaires::PorteeEssai essai;
+    d.execute(
+        QStringLiteral("INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('C1', '', '0', "
+                       "'7', 'S1'), ('C1', '', '1', '7', 'S1'), ('C1', '', '2', '7', 'S1')"));
+    d.execute(QStringLiteral(
+        "INSERT INTO entre_sorties (barcode, operation, status, idm, id_suc) VALUES ('C1', "
+        "'Report initial', '0', '7', 'S1'), ('C1', 'Entree', '1', '7', 'S1'), ('C1', 'Sortie', "
+        "'0', '7', 'S1')"));
+  }
   InfosSuppression i = SuppressionProduit::infosLocales(db(), id, "C1", "7", "S1");
   EXPECT_EQ(i.nbVentes, 2);
   EXPECT_EQ(i.nbMouvements, 2);
   EXPECT_FALSE(i.enPanier);
   // In a basket by barcode, or by product id.
-  d.execute(
-      QStringLiteral("INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('C1', '', '3', "
-                     "'7', 'S1'), ('', '%1', '3', '7', 'S1')")
-          .arg(autre));
+  {
+    const proprietaires::PorteeEssai essai;
+    d.execute(
+        QStringLiteral("INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('C1', '', '3', "
+                       "'7', 'S1'), ('', '%1', '3', '7', 'S1')")
+            .arg(autre));
+  }
   EXPECT_TRUE(SuppressionProduit::infosLocales(db(), id, "C1", "7", "S1").enPanier);
   EXPECT_TRUE(SuppressionProduit::infosLocales(db(), autre, "C2", "7", "S1").enPanier);
   EXPECT_FALSE(SuppressionProduit::infosLocales(db(), autre, "C2", "7", "S2").enPanier);

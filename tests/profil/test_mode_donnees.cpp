@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/proprietaires.h"
 #include "profil/section_donnees_sync.h"
 #include "reglages_fixture.h"
 #include "serveur_essai/endpoint_auto_sync.h"
@@ -59,11 +60,14 @@ class ModeDonnees : public TestReglagesEntreprise {
     avant.ouvrir(DatabaseService::instance().cheminFichier());
     for (int i = 0; i < n; ++i) {
       const QString iu = newIu(QStringLiteral("V")) + QString::number(i);
-      avant.execute(
-          QStringLiteral("INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
-                         "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', ?, 'S1', 'no', "
-                         "'2026-12-10 10:00:00', ?)"),
-          {idm, iu});
+      {
+        const proprietaires::PorteeEssai essai;
+        avant.execute(QStringLiteral(
+                          "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
+                          "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', ?, 'S1', 'no', "
+                          "'2026-12-10 10:00:00', ?)"),
+                      {idm, iu});
+      }
       ius << iu;
     }
     return ius;

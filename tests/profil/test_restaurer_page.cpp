@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "profil/purge_donnees.h"
 #include "profil/restaurer_page.h"
 #include "serveur_essai/endpoint_echange_ventes.h"
@@ -79,20 +80,24 @@ class Restaurer : public TestServeurEssai {
               "VALUES ('Savon', '111', 7, 60, 100, 420, 700, 'Produit', ?, 'S1'), "
               "('Riz', '222', 3, 60, 100, 180, 300, 'Produit', ?, 'S2')"),
           {m, m});
-      executer(
-          QStringLiteral(
-              "INSERT INTO ventes (produit, barcode, qte, status, etat, idm, id_suc, date_operation, iu) "
-              "VALUES ('Savon', '111', 2, '0', 'ok', ?, 'S1', '2024-03-10 10:00:00', ?)"),
-          {m, QStringLiteral("V") + m});
-      executer(QStringLiteral(
-                   "INSERT INTO journaliers (montant, etat, idm, id_suc, iu) VALUES (5, 'ok', ?, 'S1', ?)"),
-               {m, QStringLiteral("J") + m});
-      executer(QStringLiteral("INSERT INTO clients (idm, id_suc) VALUES (?, 'S1')"), {m});
-      executer(QStringLiteral(
-                   "INSERT INTO entre_sorties (barcode, produit, qte, operation, status, etat, idm, id_suc, "
-                   "date_operation, iu) VALUES ('111', 'Savon', 9, 'Entrée', '0', 'ok', ?, 'S1', "
-                   "'2024-03-01 08:00:00', ?)"),
-               {m, QStringLiteral("E") + m});
+      {
+        const proprietaires::PorteeEssai essai;
+        executer(
+            QStringLiteral(
+                "INSERT INTO ventes (produit, barcode, qte, status, etat, idm, id_suc, date_operation, iu) "
+                "VALUES ('Savon', '111', 2, '0', 'ok', ?, 'S1', '2024-03-10 10:00:00', ?)"),
+            {m, QStringLiteral("V") + m});
+        executer(QStringLiteral(
+                     "INSERT INTO journaliers (montant, etat, idm, id_suc, iu) VALUES (5, 'ok', ?, 'S1', ?)"),
+                 {m, QStringLiteral("J") + m});
+        executer(QStringLiteral("INSERT INTO clients (idm, id_suc) VALUES (?, 'S1')"), {m});
+        executer(
+            QStringLiteral(
+                "INSERT INTO entre_sorties (barcode, produit, qte, operation, status, etat, idm, id_suc, "
+                "date_operation, iu) VALUES ('111', 'Savon', 9, 'Entrée', '0', 'ok', ?, 'S1', "
+                "'2024-03-01 08:00:00', ?)"),
+            {m, QStringLiteral("E") + m});
+      }
     }
   }
 
@@ -130,13 +135,16 @@ TEST_F(Restaurer, ControlesAvantTouteRequete) {
 
 TEST_F(Restaurer, LignesNonEnvoyeesBloquentVentesPasClients) {
   peupler();
-  for (int i = 0; i < 3; ++i)
-    executer(QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'no', ?)"),
-             {QStringLiteral("N%1").arg(i)});
-  executer(QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'rejete', 'Q')"));
-  for (int i = 0; i < 2; ++i)
-    executer(QStringLiteral("INSERT INTO journaliers (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'no', ?)"),
-             {QStringLiteral("JN%1").arg(i)});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (int i = 0; i < 3; ++i)
+      executer(QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'no', ?)"),
+               {QStringLiteral("N%1").arg(i)});
+    executer(QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'rejete', 'Q')"));
+    for (int i = 0; i < 2; ++i)
+      executer(QStringLiteral("INSERT INTO journaliers (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'no', ?)"),
+               {QStringLiteral("JN%1").arg(i)});
+  }
   QCoro::Task<> t = page->executer(ActionPurge::Ventes, QStringLiteral("secret"));
   QDialog* refus = nullptr;
   ASSERT_TRUE(
@@ -225,8 +233,11 @@ TEST_F(Restaurer, EffetsLocauxDeChaqueAction) {
   };
   EnregistreurSons sons;
   for (const auto& c : cas) {
-    for (const char* t : {"produits", "ventes", "journaliers", "clients", "entre_sorties"})
-      executer(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const char* t : {"produits", "ventes", "journaliers", "clients", "entre_sorties"})
+        executer(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    }
     peupler();
     EXPECT_EQ(lancer(c.action), QString::fromUtf8(c.message)) << c.endpoint;
     EXPECT_EQ(purges(c.endpoint), 1) << c.endpoint;
@@ -285,10 +296,13 @@ TEST_F(Restaurer, ProduitsPuisMouvementsEtRemiseAZero) {
 
 TEST_F(Restaurer, AppareilDUneSeuleEntreprise) {
   // Emptied whole where only the firm's rows live; a row of no firm stays.
-  executer(
-      QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'ok', 'A'), "
-                     "('M1', 'S2', 'ok', 'B')"));
-  executer(QStringLiteral("INSERT INTO clients (idm, id_suc) VALUES ('M1', 'S1'), ('', 'S1')"));
+  {
+    const proprietaires::PorteeEssai essai;
+    executer(
+        QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'ok', 'A'), "
+                       "('M1', 'S2', 'ok', 'B')"));
+    executer(QStringLiteral("INSERT INTO clients (idm, id_suc) VALUES ('M1', 'S1'), ('', 'S1')"));
+  }
   EXPECT_EQ(lancer(ActionPurge::Tout), QStringLiteral("Données supprimées avec succès!"));
   EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM ventes")), 0);
   EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM clients")), 1);
@@ -299,9 +313,12 @@ TEST_F(Restaurer, AppareilDUneSeuleEntreprise) {
 // worker's connection; the screen's own connection sees the result and writes on.
 TEST_F(Restaurer, ToutParLotsHorsDuFilDeLInterface) {
   PurgeDonnees::setLotSuppression(2);
-  for (int i = 0; i < 7; ++i)
-    executer(QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES (?, 'S1', 'ok', ?)"),
-             {i < 6 ? "M1" : "M2", QStringLiteral("L%1").arg(i)});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (int i = 0; i < 7; ++i)
+      executer(QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES (?, 'S1', 'ok', ?)"),
+               {i < 6 ? "M1" : "M2", QStringLiteral("L%1").arg(i)});
+  }
   for (int i = 0; i < 5; ++i)
     executer(
         QStringLiteral("INSERT INTO produits (produit, barcode, idm, id_suc) VALUES ('P', ?, 'M1', 'S1')"),

@@ -20,6 +20,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "impression/aide_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "proforma/appercu_proforma.h"
@@ -226,14 +227,17 @@ TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
 TEST_F(EcransProforma, DuPanierAuDocument) {
   const qint64 a = produit("Ciment", 10, 16);
   const qint64 b = produit("Fer", 4);
-  ligne(b, 0);        // this basket's zero line
-  ligne(b, 0, "77");  // another user's
-  db->insert("clients", {{"client", "Kalala"},
-                         {"tel", "081"},
-                         {"adresse", "Gombe"},
-                         {"idm", "M1"},
-                         {"id_suc", "S1"},
-                         {"status", "0"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    ligne(b, 0);        // this basket's zero line
+    ligne(b, 0, "77");  // another user's
+    db->insert("clients", {{"client", "Kalala"},
+                           {"tel", "081"},
+                           {"adresse", "Gombe"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "0"}});
+  }
   PreferencesStore::instance().setString("nomsuccursale", "Dépôt Kinshasa");
   PreferencesStore::instance().setString("adresse", "Av. du Port 3");
   ImprimantesChoisies::choisirDocument("Bureau D-A5");

@@ -12,6 +12,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "rapports/sales_report_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
@@ -104,12 +105,17 @@ class RapportVentesTest : public TestServeurEssai {
     if (!l.contains(QStringLiteral("journee")))
       l.insert(QStringLiteral("journee"), l.value("date_operation"));
     QStringList marques(l.size(), QStringLiteral("?"));
-    partout(QStringLiteral("INSERT INTO ventes (%1) VALUES (%2)").arg(l.keys().join(','), marques.join(',')),
-            l.values());
+    {
+      const proprietaires::PorteeEssai essai;
+      partout(
+          QStringLiteral("INSERT INTO ventes (%1) VALUES (%2)").arg(l.keys().join(','), marques.join(',')),
+          l.values());
+    }
   }
 
   void paiement(double montant, const QVariant& devise, const QVariant& client, const QString& facture,
                 const QString& user, const QString& statut = QStringLiteral("0")) {
+    const proprietaires::PorteeEssai essai;
     partout(QStringLiteral(
                 "INSERT INTO journaliers (idm, id_suc, montant, devise, client, facture, iduser, status, "
                 "date_operation) VALUES ('M1', 'S1', ?, ?, ?, ?, ?, ?, '2026-03-12')"),

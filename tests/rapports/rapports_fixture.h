@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -47,6 +48,7 @@ class RapportsTest : public TestServeurEssai {
              const QString& barcode = {}, const QString& produit = {},
              const QString& statut = QStringLiteral("0"), const QString& idSuc = QStringLiteral("S1"),
              const QVariant& categorie = {}, double remise = 0) {
+    const proprietaires::PorteeEssai essai;
     partout(QStringLiteral(
                 "INSERT INTO ventes (idm, id_suc, status, date_operation, devise, tot_pv, tot_pa, qte, "
                 "barcode, produit, id_categorie, remise) VALUES ('M1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

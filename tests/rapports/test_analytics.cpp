@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/proprietaires.h"
 #include "core/serveur_client_suivi.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
@@ -46,14 +47,17 @@ class Analytics : public RapportsTest {
           QStringLiteral("Alpha"), QStringLiteral("0"), QStringLiteral("S1"), QStringLiteral("C10"));
     vente(QStringLiteral("2024-03-06"), QStringLiteral("USD"), 50, 0, 4, QString(),
           QStringLiteral("Sans code"), QStringLiteral("0"), QStringLiteral("S2"), QStringLiteral("99"));
-    vente(QStringLiteral("2024-03-07"), QStringLiteral("USD"), 5, 0, 1, QString(),
-          QString());  // "Inconnu", "Autre"
-    vente(QStringLiteral("2024-03-08"), QStringLiteral("USD"), 999, 0, 50, QStringLiteral("A"),
-          QStringLiteral("Alpha"),
-          QStringLiteral("5"));  // credit: its goods count as sold, its money is not yet in
-    partout(QStringLiteral(
-        "INSERT INTO journaliers (idm, id_suc, status, montant, devise, date_operation) VALUES "
-        "('M1', 'S1', '0', 70, 'USD', '2024-04-10'), ('M1', 'S1', '0', 30, 'USD', '2024-03-10')"));
+    {
+      const proprietaires::PorteeEssai essai;
+      vente(QStringLiteral("2024-03-07"), QStringLiteral("USD"), 5, 0, 1, QString(),
+            QString());  // "Inconnu", "Autre"
+      vente(QStringLiteral("2024-03-08"), QStringLiteral("USD"), 999, 0, 50, QStringLiteral("A"),
+            QStringLiteral("Alpha"),
+            QStringLiteral("5"));  // credit: its goods count as sold, its money is not yet in
+      partout(QStringLiteral(
+          "INSERT INTO journaliers (idm, id_suc, status, montant, devise, date_operation) VALUES "
+          "('M1', 'S1', '0', 70, 'USD', '2024-04-10'), ('M1', 'S1', '0', 30, 'USD', '2024-03-10')"));
+    }
     partout(
         QStringLiteral("INSERT INTO categories (id, categorie, id_enligne, idm, status) VALUES "
                        "(10, 'Boissons', 'C10', 'M1', '0')"));
@@ -78,10 +82,13 @@ TEST_F(Analytics, AnneesEtDevisesCommeUnParcoursComplet) {
       {QStringLiteral("0"), QStringLiteral("\u00e92025"), QStringLiteral("\u00e9")},
       {QStringLiteral("5"), QStringLiteral("2030-01-01"), QStringLiteral("ZZZ")},  // unpaid: left out
   };
-  for (const QVariantList& l : lignes) db->execute(insert, l);
-  db->execute(
-      QStringLiteral("INSERT INTO ventes (idm, status, date_operation, devise) VALUES ('M2', '0', "
-                     "'2031-01-01', 'AUD')"));
+  {
+    const proprietaires::PorteeEssai essai;
+    for (const QVariantList& l : lignes) db->execute(insert, l);
+    db->execute(
+        QStringLiteral("INSERT INTO ventes (idm, status, date_operation, devise) VALUES ('M2', '0', "
+                       "'2031-01-01', 'AUD')"));
+  }
 
   auto colonne = [&](const QString& sql) {
     QStringList l;

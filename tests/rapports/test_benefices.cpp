@@ -13,6 +13,7 @@
 #include "core/chemins.h"
 #include "core/copie_travail.h"
 #include "core/erreur.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "rapports/chartprofit.h"
@@ -107,8 +108,11 @@ TEST_F(Benefices, ChiffresLocauxEtEnLigne) {
 TEST_F(Benefices, JourneeCommercialeComptePourLaVeille) {
   vente(QStringLiteral("2025-09-02"), QStringLiteral("USD"), 30, 0);
   vente(QStringLiteral("2025-09-03"), QStringLiteral("USD"), 5, 0);
-  base()->execute(QStringLiteral("UPDATE ventes SET journee = '2025-09-01' WHERE tot_pv = 30"));
-  base()->execute(QStringLiteral("UPDATE ventes SET journee = '' WHERE tot_pv = 5"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base()->execute(QStringLiteral("UPDATE ventes SET journee = '2025-09-01' WHERE tot_pv = 30"));
+    base()->execute(QStringLiteral("UPDATE ventes SET journee = '' WHERE tot_pv = 5"));
+  }
   PreferencesStore::instance().setString(QStringLiteral("jc_actif"), QStringLiteral("oui"));
   const ChiffresBenefices c = attendre(profitService::charger(filtre("2025-09-01", "2025-09-03")));
   ASSERT_EQ(c.jours.size(), 2);

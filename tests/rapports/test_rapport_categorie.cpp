@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/montants.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client_suivi.h"
 #include "rapports/rapport_categorie.h"
 #include "rapports_fixture.h"
@@ -122,7 +123,10 @@ TEST_F(RapportCategorieTest, PeriodTakesItsWholeFirstAndLastDays) {
 
 TEST_F(RapportCategorieTest, BusinessDayAxisDecidesTheDay) {
   vente("2024-04-01", "USD", 10, 0, 1, {}, {}, "0", "S1", "7");
-  partout("UPDATE ventes SET journee = '2024-03-31'");
+  {
+    const proprietaires::PorteeEssai essai;
+    partout("UPDATE ventes SET journee = '2024-03-31'");
+  }
   EXPECT_TRUE(local(QDate(2024, 3, 1), QDate(2024, 3, 31)).vide());
   PreferencesStore::instance().setString("jc_actif", "oui");
   EXPECT_EQ(local(QDate(2024, 3, 1), QDate(2024, 3, 31)).montant("Boissons", "USD"), 10);

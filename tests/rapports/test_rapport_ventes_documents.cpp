@@ -13,6 +13,7 @@
 
 #include "core/autorisations.h"
 #include "core/horloge.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
@@ -159,7 +160,10 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
 }
 
 TEST_F(RapportVentesTest, LongueperiodeSurPlusieursPagesSansRepeterLEntete) {
-  base()->execute("DELETE FROM ventes WHERE status = '1'");
+  {
+    const proprietaires::PorteeEssai essai;
+    base()->execute("DELETE FROM ventes WHERE status = '1'");
+  }
   Executor* db = base();
   auto bloc = db->insertionEnBloc("ventes", {"idm", "id_suc", "status", "date_operation", "devise", "produit",
                                              "qte", "pa", "pv", "facture", "id_user"});

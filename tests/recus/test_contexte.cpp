@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
 #include "recus/donnees_facture.h"
@@ -30,7 +31,10 @@ qint64 vente(const QString& facture, const QVariantMap& champs = {}) {
         {"client", "Kabila"},
         {"date_operation", "2026-12-10"}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  return DatabaseService::instance().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    return DatabaseService::instance().insert("ventes", r);
+  }
 }
 
 }  // namespace
@@ -181,15 +185,18 @@ TEST_F(ContexteFacture, PatientLocationCommandeEtTotalDuMois) {
   EXPECT_EQ(c.detailsuPatient, "Allergie");
   EXPECT_DOUBLE_EQ(c.restepayerpatient, 70);
 
-  db.insert("clients", {{"numero_ticket", "L1"},
-                        {"date_debut", "2026-12-01"},
-                        {"montant", 500},
-                        {"montant_paye", 200},
-                        {"montant_restant", 300},
-                        {"date_retrait", "2026-12-31"},
-                        {"description", "Suite 4"},
-                        {"idm", "M1"},
-                        {"id_suc", "S1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db.insert("clients", {{"numero_ticket", "L1"},
+                          {"date_debut", "2026-12-01"},
+                          {"montant", 500},
+                          {"montant_paye", 200},
+                          {"montant_restant", 300},
+                          {"date_retrait", "2026-12-31"},
+                          {"description", "Suite 4"},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"}});
+  }
   db.insert("paiementloyer",
             {{"facture", "L1"}, {"mois", "Décembre"}, {"annee", "2026"}, {"idm", "M1"}, {"id_suc", "S1"}});
   c = charger("L1", "HOTEL");  // rental and customer order at once
@@ -204,13 +211,16 @@ TEST_F(ContexteFacture, PatientLocationCommandeEtTotalDuMois) {
 
   vente("T1", {{"tot_pv", 12}, {"remise", 2}});
   vente("T0", {{"date_operation", "2026-11-30"}, {"tot_pv", 1000}});
-  db.insert("journaliers", {{"client", "Kabila"},
-                            {"montant", 23000},
-                            {"devise", ""},
-                            {"status", "0"},
-                            {"idm", "M1"},
-                            {"id_suc", "S1"},
-                            {"date_operation", "2026-12-17 09:30"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db.insert("journaliers", {{"client", "Kabila"},
+                              {"montant", 23000},
+                              {"devise", ""},
+                              {"status", "0"},
+                              {"idm", "M1"},
+                              {"id_suc", "S1"},
+                              {"date_operation", "2026-12-17 09:30"}});
+  }
   PreferencesStore::instance().setString("devise", "FC");
   c = charger("T1", "BOUTIQUE", "Kabila", "oui");
   EXPECT_EQ(c.totalCaParDevise, (QMap<QString, double>{{"USD", 10}, {"FC", 23000}}));

@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "impression/aide_pdf.h"
 #include "impression/imprimantes_choisies.h"
@@ -37,7 +38,10 @@ qint64 ligneDuplicata(const QVariantMap& champs) {
         {"produit", "Savon"}, {"qte", 1},    {"pv", 10},           {"devise", "USD"},
         {"remise", 0},        {"tva", 0},    {"client", "Kabila"}, {"date_operation", "2026-12-10"}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  return DatabaseService::instance().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    return DatabaseService::instance().insert("ventes", r);
+  }
 }
 
 QString sansBlancs(QString t) { return t.remove(QRegularExpression("\\s")); }

@@ -22,6 +22,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "recus/chercher_facture_screen.h"
 #include "recus/chercher_facture_service.h"
 #include "recus/historique_facture_screen.h"
@@ -58,7 +59,10 @@ qint64 venteHist(const QVariantMap& champs) {
         {"nature", "Article"},
         {"etat", "ok"}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  return DatabaseService::instance().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    return DatabaseService::instance().insert("ventes", r);
+  }
 }
 
 Row ligneHist(qint64 id) {
@@ -228,14 +232,17 @@ TEST_F(HistoriqueTest, SuppressionLocale) {
                            {"pv", 10},
                            {"nature", "Article"},
                            {"status", 0}});
-    db.insert("entre_sorties", {{"produit", "P" + bc},
-                                {"barcode", bc},
-                                {"idm", "M1"},
-                                {"id_suc", suc},
-                                {"operation", "Entree"},
-                                {"qte", qte + 2},
-                                {"status", 0},
-                                {"date_operation", "2026-12-01"}});
+    {
+      const proprietaires::PorteeEssai essai;
+      db.insert("entre_sorties", {{"produit", "P" + bc},
+                                  {"barcode", bc},
+                                  {"idm", "M1"},
+                                  {"id_suc", suc},
+                                  {"operation", "Entree"},
+                                  {"qte", qte + 2},
+                                  {"status", 0},
+                                  {"date_operation", "2026-12-01"}});
+    }
   };
   produit("B1", 5);
   struct Cas {
@@ -537,7 +544,10 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   epuiserEvenements();
   EXPECT_NE(h->findChild<QWidget*>(QString("vente_%1").arg(sel)), nullptr);
   // The line vanished meanwhile: the card stays gone and nothing else changes.
-  DatabaseService::instance().supprimerLignes("ventes", "id = ?", {sel});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().supprimerLignes("ventes", "id = ?", {sel});
+  }
   QPointer<QWidget> carteSel = h->findChild<QWidget*>(QString("vente_%1").arg(sel));
   glisser(sel);
   ASSERT_TRUE(cliquerDans("confirmerGlissement", "confirmer"));
@@ -673,14 +683,17 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   const qint64 supprimee = venteHist({{"facture", "N7"}, {"date_operation", "2026-12-17"}, {"status", 1}});
   const qint64 ailleurs = venteHist(
       {{"facture", "N7"}, {"date_operation", "2026-12-17"}, {"id_suc", "S2"}, {"client", "Limete"}});
-  for (const char* suc : {"S1", "S2"})
-    db.insert("journaliers", {{"facture", "N7"},
-                              {"idm", "M1"},
-                              {"id_suc", suc},
-                              {"montant", 10},
-                              {"date_operation", "2026-12-17"},
-                              {"status", "0"},
-                              {"etat", "ok"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (const char* suc : {"S1", "S2"})
+      db.insert("journaliers", {{"facture", "N7"},
+                                {"idm", "M1"},
+                                {"id_suc", suc},
+                                {"montant", 10},
+                                {"date_operation", "2026-12-17"},
+                                {"status", "0"},
+                                {"etat", "ok"}});
+  }
   db.insert("produits",
             {{"produit", "Savon"}, {"barcode", "B1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"qte", 4}});
   PreferencesStore::instance().setString("idsuc", "");  // every branch
@@ -784,8 +797,11 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
 TEST_F(HistoriqueTest, RedatageQuandLesPaiementsEchouent) {
   auto& db = DatabaseService::instance();
   const qint64 id = venteHist({{"facture", "R1"}});
-  db.insert("journaliers",
-            {{"facture", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-12-10"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db.insert("journaliers",
+              {{"facture", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-12-10"}});
+  }
   db.execute(
       "CREATE TRIGGER panne_journaliers BEFORE UPDATE ON journaliers BEGIN SELECT RAISE(ABORT, 'x'); END");
   notices.clear();

@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "impression/aide_pdf.h"
 #include "impression/imprimantes_choisies.h"
@@ -42,7 +43,10 @@ qint64 venteJour(const QVariantMap& champs = {}) {
         {"tot_pv", 10},       {"devise", "USD"}, {"client", "Kabila"}, {"date_operation", kJour},
         {"etat", "no"}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  return DatabaseService::instance().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    return DatabaseService::instance().insert("ventes", r);
+  }
 }
 
 QString etatDe(const QString& table, qint64 id) {
@@ -140,9 +144,12 @@ TEST_F(ImprimerScreenTest, EnvoisDansLOrdreSelonLeMode) {
        boutique + QStringList{"sync_tables.php", "sync_serveurs.php"}},
   };
   venteJour();
-  DatabaseService::instance().insert(
-      "journaliers",
-      {{"idm", "M1"}, {"id_suc", "S1"}, {"montant", 5}, {"date_operation", "2026-12-14"}, {"etat", "ok"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert(
+        "journaliers",
+        {{"idm", "M1"}, {"id_suc", "S1"}, {"montant", 5}, {"date_operation", "2026-12-14"}, {"etat", "ok"}});
+  }
   DatabaseService::instance().insert("produits",
                                      {{"idm", "M1"}, {"id_suc", "S1"}, {"barcode", "B1"}, {"status", "0"}});
   Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
@@ -177,14 +184,18 @@ TEST_F(ImprimerScreenTest, MarquageDesVentesEnvoyees) {
   const qint64 panier = venteJour({{"status", "3"}});
   const qint64 modifiee = venteJour({{"produit", "Riz"}});
   const qint64 hier = venteJour({{"date_operation", "2026-12-16"}});
-  const qint64 mouvement = DatabaseService::instance().insert("entre_sorties", {{"idm", "M1"},
-                                                                                {"id_suc", "S1"},
-                                                                                {"operation", "Entree"},
-                                                                                {"qte", 3},
-                                                                                {"barcode", "B1"},
-                                                                                {"date_operation", kJour},
-                                                                                {"etat", "no"},
-                                                                                {"status", "0"}});
+  qint64 mouvement = 0;
+  {
+    const proprietaires::PorteeEssai essai;
+    mouvement = DatabaseService::instance().insert("entre_sorties", {{"idm", "M1"},
+                                                                     {"id_suc", "S1"},
+                                                                     {"operation", "Entree"},
+                                                                     {"qte", 3},
+                                                                     {"barcode", "B1"},
+                                                                     {"date_operation", kJour},
+                                                                     {"etat", "no"},
+                                                                     {"status", "0"}});
+  }
   // The line is edited while its copy is on its way: it must stay to send.
   ComportementEssai lent;
   lent.delaiMs = 600;
@@ -197,7 +208,10 @@ TEST_F(ImprimerScreenTest, MarquageDesVentesEnvoyees) {
   ASSERT_TRUE(
       attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php").isEmpty(); }));
   EXPECT_TRUE(ecran->findChild<Anneau*>("anneauEnvoi")->isVisible());
-  DatabaseService::instance().update("ventes", {{"pv", 12}}, "id = ?", {modifiee});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().update("ventes", {{"pv", 12}}, "id = ?", {modifiee});
+  }
   ASSERT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }));
 
   const QString envoi =
@@ -217,8 +231,11 @@ TEST_F(ImprimerScreenTest, UnEnvoiEnEchecNArretePasLesSuivants) {
   venteJour();
   DatabaseService::instance().insert("produits",
                                      {{"idm", "M1"}, {"id_suc", "S1"}, {"barcode", "B1"}, {"status", "0"}});
-  DatabaseService::instance().insert("journaliers",
-                                     {{"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", kJour}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("journaliers",
+                                       {{"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", kJour}});
+  }
   PreferencesStore::instance().setString("secteur", "RESTAURANT");
   ComportementEssai erreur500;
   erreur500.statut = 500;

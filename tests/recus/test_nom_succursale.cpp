@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/transmission_recu.h"
 #include "impression/aide_pdf.h"
 #include "recus/historique_facture_screen.h"
@@ -53,16 +54,19 @@ class NomSuccursale : public TestServeurEssai {
     const QString idm = PreferencesStore::instance().texte("idm");
     const QString idsuc = PreferencesStore::instance().texte("idsuc");
     const QString facture = QStringLiteral("F%1").arg(++_factures);
-    DatabaseService::instance().insert("ventes", {{"facture", facture},
-                                                  {"idm", idm},
-                                                  {"id_suc", idsuc},
-                                                  {"status", "0"},
-                                                  {"produit", "Riz"},
-                                                  {"qte", 1},
-                                                  {"pv", 10},
-                                                  {"tot_pv", 10},
-                                                  {"devise", "USD"},
-                                                  {"date_operation", "2026-12-17"}});
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().insert("ventes", {{"facture", facture},
+                                                    {"idm", idm},
+                                                    {"id_suc", idsuc},
+                                                    {"status", "0"},
+                                                    {"produit", "Riz"},
+                                                    {"qte", 1},
+                                                    {"pv", 10},
+                                                    {"tot_pv", 10},
+                                                    {"devise", "USD"},
+                                                    {"date_operation", "2026-12-17"}});
+    }
     TransmissionRecu h;
     h.facture = facture;
     h.modepai = "Cash";

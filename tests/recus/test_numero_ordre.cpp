@@ -3,6 +3,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "recus/numero_ordre_facture.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
@@ -12,7 +13,10 @@ namespace {
 void ligneOrdre(const QString& facture, const QString& date, const QVariantMap& champs = {}) {
   Row r{{"facture", facture}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"date_operation", date}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  DatabaseService::instance().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert("ventes", r);
+  }
 }
 
 }  // namespace
@@ -44,7 +48,10 @@ TEST_F(NumeroOrdre, RangDuJour) {
   EXPECT_EQ(attendre(NumeroOrdreFacture::libelle("C")), "N° Ord : 3");
   EXPECT_EQ(attendre(NumeroOrdreFacture::libelle("P")), "");
 
-  DatabaseService::instance().rawUpdate("UPDATE ventes SET status = '1' WHERE facture = 'B'");
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().rawUpdate("UPDATE ventes SET status = '1' WHERE facture = 'B'");
+  }
   EXPECT_EQ(rang("C"), 3);
 
   PreferencesStore::instance().setString("numero_ordre_facture", "non");
@@ -59,8 +66,11 @@ TEST_F(NumeroOrdre, JourneeCommerciale) {
   ligneOrdre("C", "2026-12-15");
   ligneOrdre("N", "2026-12-15");  // recorded at 02:00 on the 15th, before the cut-off hour
   auto& db = DatabaseService::instance();
-  db.rawUpdate("UPDATE ventes SET journee = date_operation");
-  db.rawUpdate("UPDATE ventes SET journee = '2026-12-14' WHERE facture = 'N'");
+  {
+    const proprietaires::PorteeEssai essai;
+    db.rawUpdate("UPDATE ventes SET journee = date_operation");
+    db.rawUpdate("UPDATE ventes SET journee = '2026-12-14' WHERE facture = 'N'");
+  }
   PreferencesStore::instance().setString("jc_actif", "oui");
   EXPECT_EQ(rang("N"), 2);  // counted on the 14th, after A
   EXPECT_EQ(rang("C"), 2);

@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/transmission_recu.h"
 #include "impression/aide_pdf.h"
 #include "impression/largeur_ticket.h"
@@ -32,7 +33,10 @@ qint64 venteRecu(const QString& facture, const QString& produit, double qte, dou
         {"client", "Kabila"},
         {"date_operation", "2026-12-17"}};
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
-  return DatabaseService::instance().insert("ventes", r);
+  {
+    const proprietaires::PorteeEssai essai;
+    return DatabaseService::instance().insert("ventes", r);
+  }
 }
 
 void remettre(const QString& facture, const QString& client,

@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "fidelite/fidelite_service.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/service_impression.h"
@@ -485,8 +486,11 @@ TEST_F(ClotureTable, PayeOuCreditAuCentime) {
                                  {"0 : crédit sans paiement", 0, "5", "encours", 100, 0}}) {
     SCOPED_TRACE(c.nom);
     db->execute("DELETE FROM ventes");
-    db->execute("DELETE FROM journaliers");
-    db->execute("DELETE FROM clients");
+    {
+      const proprietaires::PorteeEssai essai;
+      db->execute("DELETE FROM journaliers");
+      db->execute("DELETE FROM clients");
+    }
     CommandesRestaurant::ajouterLocal(plat, contexte(), "IU");
     horloge::avancer(1000);
     const IssueCloture r = attendre(clotureRestaurant::cloturer(demande(c.recu, 100), EtatFideliteTable{}));
@@ -520,6 +524,7 @@ void colonnes(const Row& r, const QList<QPair<const char*, QVariant>>& attendu) 
 TEST_F(ClotureTable, LigneParLigneCeQueLaClotureLocaleLaisse) {
   const Row plat = produit("Poulet", "111", 100);
   const auto client = [&](const QString& idm, int status, const QString& iu) {
+    const proprietaires::PorteeEssai essai;
     db->insert("clients", Row{{"client", "Awa"},
                               {"tel", "0999"},
                               {"idm", idm},
@@ -797,12 +802,15 @@ TEST_F(ClotureTable, UnePartPayeeEnPointsNeRapportePasPuisRetirer) {
 }
 
 TEST_F(ClotureTable, RegistreParNomPuisTelephoneEtTableVide) {
-  db->insert("clients",
-             Row{{"client", "Awa"}, {"tel", "0999"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A"}});
-  db->insert("clients",
-             Row{{"client", "Awa"}, {"tel", "0888"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "B"}});
-  db->insert("clients",
-             Row{{"client", "Bola"}, {"tel", "0777"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "C"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("clients",
+               Row{{"client", "Awa"}, {"tel", "0999"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A"}});
+    db->insert("clients",
+               Row{{"client", "Awa"}, {"tel", "0888"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "B"}});
+    db->insert("clients",
+               Row{{"client", "Bola"}, {"tel", "0777"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "C"}});
+  }
   // An empty table still closes.
   IssueCloture r = attendre(clotureRestaurant::cloturer(demande(50, 50, "Awa", "0123"), EtatFideliteTable{}));
   ASSERT_TRUE(r.clos);

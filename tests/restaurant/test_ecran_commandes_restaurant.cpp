@@ -22,6 +22,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "fidelite/fidelite_service.h"
 #include "secteurs/restaurant/produits_restaurant.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
@@ -202,10 +203,13 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
   const ResultatFidelite compte =
       attendre(FideliteService::creerCompte({}, {}, "Mama Nzinga", std::nullopt, "0811", true));
   ASSERT_TRUE(compte.ok());
-  db->rawUpdate(
-      "INSERT INTO gestion_fidelite (iu, client, compte_iu, type, point, date_operation, status, idm, "
-      "id_suc, etat) VALUES ('P1', 'Mama Nzinga', ?, 'Entree', 400, '2026-03-01', '0', 'M1', 'S1', 'no')",
-      {compte.compte->iu});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate(
+        "INSERT INTO gestion_fidelite (iu, client, compte_iu, type, point, date_operation, status, idm, "
+        "id_suc, etat) VALUES ('P1', 'Mama Nzinga', ?, 'Entree', 400, '2026-03-01', '0', 'M1', 'S1', 'no')",
+        {compte.compte->iu});
+  }
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     db->execute("DELETE FROM ventes");
@@ -268,12 +272,15 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
 }
 
 TEST_F(EcranCommandes, ValiderOuvreLeRecuGardeLeServeurEtLibereLaTable) {
-  db->insert("clients", Row{{"client", "Mama Nzinga"},
-                            {"tel", "0811"},
-                            {"idm", "M1"},
-                            {"id_suc", "S1"},
-                            {"montant_restant", 0},
-                            {"iu", "C0"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("clients", Row{{"client", "Mama Nzinga"},
+                              {"tel", "0811"},
+                              {"idm", "M1"},
+                              {"id_suc", "S1"},
+                              {"montant_restant", 0},
+                              {"iu", "C0"}});
+  }
   auto* e = ouvrir();
   cliquerProduit(e, "Pondu", true);
   ASSERT_TRUE(attendreQue([&] { return e->lignesTable().size() == 1 && !e->enCours(); }));

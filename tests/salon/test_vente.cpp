@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "core/proprietaires.h"
 #include "impression/imprimantes_choisies.h"
 #include "salon_support.h"
 #include "secteurs/salon/impression_vente_salon.h"
@@ -183,14 +184,17 @@ TEST_F(VenteSalon, CasLimitesDeLaFeuille) {
 
 TEST_F(VenteSalon, SansCoiffeurEtRechercheEtSuggestions) {
   DatabaseService::instance().execute("UPDATE coiffeurs SET status = '1'");
-  for (int i = 0; i < 12; ++i)
-    DatabaseService::instance().insert("clients", {{"client", QString("Client %1").arg(i)},
-                                                   {"tel", QString("08%1").arg(i)},
-                                                   {"idm", "M1"},
-                                                   {"id_suc", "S1"},
-                                                   {"status", "0"}});
-  DatabaseService::instance().insert(
-      "clients", {{"client", "Client autre"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    for (int i = 0; i < 12; ++i)
+      DatabaseService::instance().insert("clients", {{"client", QString("Client %1").arg(i)},
+                                                     {"tel", QString("08%1").arg(i)},
+                                                     {"idm", "M1"},
+                                                     {"id_suc", "S1"},
+                                                     {"status", "0"}});
+    DatabaseService::instance().insert(
+        "clients", {{"client", "Client autre"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
+  }
   auto* e = ouvrir<VenteServiceSalonScreen>();
   auto* r = e->findChild<QLineEdit*>("recherche");
   r->setText("COIFF");
@@ -328,10 +332,13 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
   // The same name and telephone live in another branch, and deleted in this one: neither is this
   // branch's client.
   auto& db = DatabaseService::instance();
-  db.insert("clients",
-            {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
-  db.insert("clients",
-            {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db.insert("clients",
+              {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
+    db.insert("clients",
+              {{"client", "Kabeya"}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
+  }
   horloge::fixer(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 5)));
   lignesStockees::heureDesDeclencheurs(horloge::maintenant());
   const Row l = ligneVenteSalon::_enregistrerVenteService(vente("  Kabeya ", " 0990 "));

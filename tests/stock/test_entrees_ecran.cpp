@@ -19,6 +19,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/signal_stock.h"
 #include "ecrans_stock_fixture.h"
 #include "guide/fiche_aide.h"
@@ -176,18 +177,21 @@ TEST_F(EntreesEcran, SignalStockTroisRegles) {
 
 TEST_F(EntreesEcran, TableOuCartesSelonLaLargeur) {
   produits(4);
-  db->insert("entre_sorties", {{"produit", "Article 002"},
-                               {"id_produit", db->rawQuery("SELECT id FROM produits "
-                                                           "WHERE barcode = 'C2'")
-                                                  .first()
-                                                  .value("id")},
-                               {"operation", "Entree"},
-                               {"qte", 2.5},
-                               {"date_operation", horloge::maintenant().date().toString(Qt::ISODate)},
-                               {"status", "0"},
-                               {"idm", "M1"},
-                               {"id_suc", "S1"},
-                               {"barcode", "C2"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("entre_sorties", {{"produit", "Article 002"},
+                                 {"id_produit", db->rawQuery("SELECT id FROM produits "
+                                                             "WHERE barcode = 'C2'")
+                                                    .first()
+                                                    .value("id")},
+                                 {"operation", "Entree"},
+                                 {"qte", 2.5},
+                                 {"date_operation", horloge::maintenant().date().toString(Qt::ISODate)},
+                                 {"status", "0"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"barcode", "C2"}});
+  }
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     nav->resize(1000, 640);

@@ -20,6 +20,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "ecrans_stock_fixture.h"
 #include "serveur_essai/serveur_essai.h"
@@ -59,7 +60,10 @@ class HistoriqueEcran : public EcranStock {
           {"etat", "ok"},
           {"user", "Agent"}};
     for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) l.insert(it.key(), it.value());
-    return db->insert("entre_sorties", l);
+    {
+      const proprietaires::PorteeEssai essai;
+      return db->insert("entre_sorties", l);
+    }
   }
   // The card of the movement, brought into view; invalid when none shows it.
   static QModelIndex carte(HistoriqueEntrees* h, const QVariant& id) {

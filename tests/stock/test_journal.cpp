@@ -4,6 +4,7 @@
 #include "base_stock.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
+#include "core/proprietaires.h"
 #include "stock/stock_service.h"
 
 namespace {
@@ -182,8 +183,11 @@ TEST_F(Journal, SuppressionDUnMouvementOuDUneVenteRendLeStock) {
   const qint64 sortie = mouvement({.barcode = "D", .operation = "Perdu", .qte = 3});
   const qint64 ligne = vente({.barcode = "D", .qte = 2});
   EXPECT_DOUBLE_EQ(*StockService::recomputeProduit(*db, "D", "S1", "M1"), 5);
-  db->rawUpdate("UPDATE entre_sorties SET status = '1' WHERE id = ?", {sortie});
-  db->rawUpdate("UPDATE ventes SET status = '1' WHERE id = ?", {ligne});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("UPDATE entre_sorties SET status = '1' WHERE id = ?", {sortie});
+    db->rawUpdate("UPDATE ventes SET status = '1' WHERE id = ?", {ligne});
+  }
   EXPECT_DOUBLE_EQ(*StockService::recomputeProduit(*db, "D", "S1", "M1"), 10);
 }
 

@@ -10,6 +10,7 @@
 #include "core/copie_travail.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/serveur_client_suivi.h"
 #include "ecrans_stock_fixture.h"
@@ -149,7 +150,10 @@ TEST_F(ListesStock, LotsExpirantsEtProduitsSansLot) {
 
   enfant<QComboBox>(e, "fenetre")->setCurrentIndex(0);  // 30 days
   ASSERT_TRUE(attendreQue([&] { return !e->chargement() && e->fenetre() == 30; }));
-  db->execute("DELETE FROM entre_sorties");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->execute("DELETE FROM entre_sorties");
+  }
   db->execute("DELETE FROM produits");
   attendre(e->_charger());
   EXPECT_EQ(enfant<QLabel>(e, "vide")->text(), "Aucun lot n'expire dans les 30 prochains jours.");

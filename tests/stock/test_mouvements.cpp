@@ -16,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "ecrans_stock_fixture.h"
 #include "serveur_essai/endpoint_entrees.h"
 #include "serveur_essai/serveur_essai.h"
@@ -555,11 +556,14 @@ TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
 TEST_F(MouvementsStock, EnvoiParTranchesToutOuRien) {
   // The push engine would send and mark these rows on its own pass; only the hand upload is under test.
   attendre(AutoSyncService::pauserEnvoi());
-  db->rawUpdate(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 501) "
-      "INSERT INTO entre_sorties (produit, operation, qte, barcode, idm, id_suc, status, etat, iu, "
-      "date_operation) SELECT 'P', 'Entree', 1, 'B' || i, 'M1', 'S1', '0', 'no', 'IU' || i, '2024-06-01' "
-      "FROM n");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 501) "
+        "INSERT INTO entre_sorties (produit, operation, qte, barcode, idm, id_suc, status, etat, iu, "
+        "date_operation) SELECT 'P', 'Entree', 1, 'B' || i, 'M1', 'S1', '0', 'no', 'IU' || i, '2024-06-01' "
+        "FROM n");
+  }
   mouvement({.barcode = "R", .operation = "Report initial", .qte = 3, .etat = "no"});
   mouvement({.barcode = "X", .qte = 3, .etat = "no", .idSuc = "S2"});
 
@@ -582,7 +586,10 @@ TEST_F(MouvementsStock, EnvoiParTranchesToutOuRien) {
   serveur().setComportement(kSyncEntrees, {1500, 0});
   auto envoi = mouvementStock::envoiEntrees();
   ASSERT_TRUE(attendreQue([&] { return !serveur().requetesRecues(kSyncEntrees).isEmpty(); }, 30000));
-  db->rawUpdate("UPDATE entre_sorties SET status = '1', delete_time = 'maintenant' WHERE iu = 'IU7'");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("UPDATE entre_sorties SET status = '1', delete_time = 'maintenant' WHERE iu = 'IU7'");
+  }
   res = attendre(std::move(envoi));
   EXPECT_TRUE(res.envoye());
   const QList<RequeteHttp> posts = serveur().requetesRecues(kSyncEntrees);

@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "ecrans_stock_fixture.h"
 #include "impression/aide_pdf.h"
@@ -51,6 +52,7 @@ class RapportOperations : public EcranStock {
   qint64 ligne(const QString& barcode, const QString& op, const QString& date, double qte, double pa,
                const QString& idSuc = QStringLiteral("S1"), const QString& status = QStringLiteral("0"),
                const QString& idm = QStringLiteral("M1")) {
+    const proprietaires::PorteeEssai essai;
     return db->insert("entre_sorties", {{"produit", "Produit " + barcode},
                                         {"barcode", barcode},
                                         {"operation", op},
@@ -159,7 +161,10 @@ TEST_F(RapportOperations, LectureLocaleParPorteeTypeEtPeriode) {
   ligne("A", "Entree", "2024-06-1x", 1, 3);                   // unreadable date
   ligne("B", "Entree", "2024-06-15", 4, 1, "S2");
   const qint64 t = ligne("A", "Transfert", "2024-06-20", 1, 3);
-  db->rawUpdate("UPDATE entre_sorties SET destination = 'S9' WHERE id = ?", {t});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("UPDATE entre_sorties SET destination = 'S9' WHERE id = ?", {t});
+  }
 
   const Rows s1 = rapportOperations::lireLocal(*db, "M1", "S1", "2024-06-01", "2024-06-30", "Toutes");
   QStringList vus;
@@ -190,11 +195,15 @@ TEST_F(RapportOperations, LectureLocaleParPorteeTypeEtPeriode) {
 
 TEST_F(RapportOperations, CinqMilleUnLignesDonnentCinqMilleEtLaNote) {
   PreferencesStore::instance().setString("devise", "USD");
-  db->rawUpdate(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5001) "
-      "INSERT INTO entre_sorties (produit, barcode, operation, date_operation, qte, pa, status, idm, id_suc, "
-      "user) SELECT 'Article ' || i, 'C' || i, 'Entree', '2024-06-01', 1, 2, '0', 'M1', 'S1', 'Agent' FROM "
-      "n");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5001) "
+        "INSERT INTO entre_sorties (produit, barcode, operation, date_operation, qte, pa, status, idm, "
+        "id_suc, "
+        "user) SELECT 'Article ' || i, 'C' || i, 'Entree', '2024-06-01', 1, 2, '0', 'M1', 'S1', 'Agent' FROM "
+        "n");
+  }
   Donnees d = donnees(reglages("Admin"), {"S1", "Gombe"}, "2024-06-01", "2024-06-30", "Entrées Stock");
   EXPECT_EQ(d.lignes.size(), 5000);
   EXPECT_TRUE(d.limite);

@@ -2,6 +2,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/proprietaires.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
@@ -93,12 +94,15 @@ TEST_F(Reports, EcritureQuiEchoueNeLaisseRien) {
   horloge::setFacteurDelais(0.005);
   EXPECT_THROW(EcritureStock::executer("entre_sorties", "ECHEC", "S1", "M1",
                                        [](Executor& t) {
-                                         t.insert("entre_sorties", {{"barcode", "ECHEC"},
-                                                                    {"operation", "Sortie"},
-                                                                    {"qte", 4.0},
-                                                                    {"status", "0"},
-                                                                    {"idm", "M1"},
-                                                                    {"id_suc", "S1"}});
+                                         {
+                                           const proprietaires::PorteeEssai essai;
+                                           t.insert("entre_sorties", {{"barcode", "ECHEC"},
+                                                                      {"operation", "Sortie"},
+                                                                      {"qte", 4.0},
+                                                                      {"status", "0"},
+                                                                      {"idm", "M1"},
+                                                                      {"id_suc", "S1"}});
+                                         }
                                          t.execute("INSERT INTO table_absente VALUES (1)");
                                        }),
                std::exception);
@@ -111,6 +115,7 @@ TEST_F(Reports, EcritureQuiEchoueNeLaisseRien) {
   // The same write without the failure commits all three and tells the engine once.
   EXPECT_DOUBLE_EQ(*EcritureStock::executer("entre_sorties", "ECHEC", "S1", "M1",
                                             [](Executor& t) {
+                                              const proprietaires::PorteeEssai essai;
                                               t.insert("entre_sorties", {{"barcode", "ECHEC"},
                                                                          {"operation", "Sortie"},
                                                                          {"qte", 4.0},
@@ -247,7 +252,10 @@ TEST_F(Reports, ReparationDesReportsNegatifs) {
   produit({.barcode = "SANSNQ", .qte = 0, .idSuc = "S2"});
   const qint64 sansNq =
       mouvement({.barcode = "SANSNQ", .operation = "Report initial", .qte = -8, .idSuc = "S2"});
-  db->rawUpdate("UPDATE entre_sorties SET new_qte = NULL WHERE id = ?", {sansNq});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("UPDATE entre_sorties SET new_qte = NULL WHERE id = ?", {sansNq});
+  }
   mouvement({.barcode = "SANSNQ", .qte = 5, .idSuc = "S2"});
   // Stored negative: a true negative balance, kept.
   produit("VRAI", -4);
@@ -258,7 +266,10 @@ TEST_F(Reports, ReparationDesReportsNegatifs) {
   mouvement({.barcode = "NEGNQ", .qte = 5});
   // No new_qte but the journal alone is not positive: kept.
   const qint64 garde = mouvement({.barcode = "GARDE", .operation = "Report initial", .qte = -3});
-  db->rawUpdate("UPDATE entre_sorties SET new_qte = '  ' WHERE id = ?", {garde});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("UPDATE entre_sorties SET new_qte = '  ' WHERE id = ?", {garde});
+  }
   // Another firm is not touched.
   mouvement({.barcode = "NQ0", .operation = "Report initial", .qte = -2, .newQte = 0.0, .idm = "M2"});
   // A zero balance of the firm goes with the repaired ones.
@@ -294,7 +305,10 @@ TEST_F(Reports, ReparationLimiteeEtMotifAjoute) {
 
   // The reason of a repaired row (seen inside a transaction, before the zero rows go).
   mouvement({.barcode = "MOT", .operation = "Report initial", .qte = -1, .newQte = 2.0});
-  db->rawUpdate("UPDATE entre_sorties SET motif = 'Ancien' WHERE barcode = 'MOT'");
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("UPDATE entre_sorties SET motif = 'Ancien' WHERE barcode = 'MOT'");
+  }
   db->execute(
       "CREATE TEMP TRIGGER garder_motif BEFORE DELETE ON entre_sorties BEGIN "
       "INSERT INTO temp_motifs VALUES (old.motif, old.qte); END");
@@ -322,7 +336,10 @@ TEST_F(Reports, PaniersFantomesSelonLeurAge) {
   };
   for (const auto& c : cas) {
     const qint64 id = vente({.barcode = c.bc, .qte = 1, .status = c.status, .tableid = c.tableid});
-    db->rawUpdate("UPDATE ventes SET date_operation = ? WHERE id = ?", {c.date, id});
+    {
+      const proprietaires::PorteeEssai essai;
+      db->rawUpdate("UPDATE ventes SET date_operation = ? WHERE id = ?", {c.date, id});
+    }
   }
   vente({.barcode = "AUTRE_SUC", .qte = 1, .status = "3", .date = "2024-01-01", .idSuc = "S2"});
 
@@ -337,8 +354,11 @@ TEST_F(Reports, ReportsRecreesApresPurge) {
   produit("Q", 6);
   produit("SERV", 0, "Service");
   mouvement({.barcode = "P", .operation = "Report initial", .qte = 40});
-  vente({.barcode = "P", .qte = 2});  // sale lines outlive the purge
-  db->rawUpdate("DELETE FROM entre_sorties WHERE operation <> 'Report initial'");
+  {
+    const proprietaires::PorteeEssai essai;
+    vente({.barcode = "P", .qte = 2});  // sale lines outlive the purge
+    db->rawUpdate("DELETE FROM entre_sorties WHERE operation <> 'Report initial'");
+  }
 
   StockService::rebaselineApresPurge(*db, "S1", "M1");
   ASSERT_EQ(reports("P").size(), 1);

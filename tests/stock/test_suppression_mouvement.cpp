@@ -2,12 +2,14 @@
 
 #include "base_stock.h"
 #include "core/executor.h"
+#include "core/proprietaires.h"
 #include "stock/suppression_mouvement.h"
 
 class SuppressionMouvement : public BaseStock {
  protected:
   Row ligne(qint64 id) { return db->rawQuery("SELECT * FROM entre_sorties WHERE id = ?", {id}).first(); }
   void numero(qint64 id, const QString& num) {
+    const proprietaires::PorteeEssai essai;
     db->rawUpdate("UPDATE entre_sorties SET num = ? WHERE id = ?", {num, id});
   }
 };
@@ -41,8 +43,11 @@ TEST_F(SuppressionMouvement, TransfertEtSonEntreeEnsemble) {
   numero(entree, "EL1ND");
   for (qint64 depart : {transfert, entree}) {
     SCOPED_TRACE(depart);
-    db->rawUpdate(
-        "UPDATE entre_sorties SET status = '0', delete_user = 'no', delete_time = 'no', etat = 'ok'");
+    {
+      const proprietaires::PorteeEssai essai;
+      db->rawUpdate(
+          "UPDATE entre_sorties SET status = '0', delete_user = 'no', delete_time = 'no', etat = 'ok'");
+    }
     StockService::recomputeProduit(*db, "T1", "S1", "M1");
     StockService::recomputeProduit(*db, "T1", "S2", "M1");
     ASSERT_DOUBLE_EQ(qteProduit("T1", "S1"), 6);

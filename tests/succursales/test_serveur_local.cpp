@@ -16,6 +16,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_pulls.h"
 #include "stock/ecriture_stock.h"
@@ -61,24 +62,30 @@ class ServeurLocal : public TestServeurEssai {
     produit("F1", "S2", "555", "Produit", "0", 1);
     _service = produit("F1", "S1", "666", "Service", "0", 4);
     _sansCode = produit("F1", "S1", "", "Produit", "0", 4);
-    for (const auto& [op, q] : {std::pair{"Report initial", 10}, {"Entree", 5}, {"Sortie", 3}})
-      db.insert(QStringLiteral("entre_sorties"), {{"barcode", "111"},
-                                                  {"idm", "F1"},
-                                                  {"id_suc", "S1"},
-                                                  {"operation", QString::fromUtf8(op)},
-                                                  {"qte", q},
-                                                  {"status", "0"}});
+    {
+      const proprietaires::PorteeEssai essai;
+      for (const auto& [op, q] : {std::pair{"Report initial", 10}, {"Entree", 5}, {"Sortie", 3}})
+        db.insert(QStringLiteral("entre_sorties"), {{"barcode", "111"},
+                                                    {"idm", "F1"},
+                                                    {"id_suc", "S1"},
+                                                    {"operation", QString::fromUtf8(op)},
+                                                    {"qte", q},
+                                                    {"status", "0"}});
+    }
     // Two open basket lines of the stocked product.
-    for (int i = 0; i < 2; ++i)
-      db.insert(QStringLiteral("ventes"), {{"id_produit", QString::number(_stocke)},
-                                           {"barcode", "111"},
-                                           {"status", 3},
-                                           {"qte", 2},
-                                           {"tot_pv", 10.5},
-                                           {"tva", 1},
-                                           {"remise", 2},
-                                           {"idm", "F1"},
-                                           {"id_suc", "S1"}});
+    {
+      const proprietaires::PorteeEssai essai;
+      for (int i = 0; i < 2; ++i)
+        db.insert(QStringLiteral("ventes"), {{"id_produit", QString::number(_stocke)},
+                                             {"barcode", "111"},
+                                             {"status", 3},
+                                             {"qte", 2},
+                                             {"tot_pv", 10.5},
+                                             {"tva", 1},
+                                             {"remise", 2},
+                                             {"idm", "F1"},
+                                             {"id_suc", "S1"}});
+    }
     serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
     _base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
     _jeton = appairer();
@@ -336,12 +343,15 @@ TEST_F(ServeurLocal, UneLigneDeTerminalTientAuPlusCeQuUnPanierPeut) {
 
   // One device's lines are bounded; another device still holds its own.
   const qint64 autre = produit("F1", "S1", "777", "Produit", "0", 0);
-  DatabaseService::instance().insert(QStringLiteral("entre_sorties"), {{"barcode", "777"},
-                                                                       {"idm", "F1"},
-                                                                       {"id_suc", "S1"},
-                                                                       {"operation", "Report initial"},
-                                                                       {"qte", 100000},
-                                                                       {"status", "0"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().insert(QStringLiteral("entre_sorties"), {{"barcode", "777"},
+                                                                         {"idm", "F1"},
+                                                                         {"id_suc", "S1"},
+                                                                         {"operation", "Report initial"},
+                                                                         {"qte", 100000},
+                                                                         {"status", "0"}});
+  }
   for (int i = 0; i < serverApi::kLignesParPoste; ++i)
     ASSERT_EQ(
         serverApi::_recalculerDepuisJournal(autre, serverApi::LigneTerminal{QStringLiteral("P%1").arg(i), 1},
@@ -472,7 +482,10 @@ TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
   ASSERT_EQ(copies.size(), 1);
   EXPECT_EQ(copies.first().value("iu").toString(), "T2-b");
   EXPECT_EQ(copies.first().value("etat").toString(), "ok");
-  db.rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE iu = 'T2-b'"));
+  {
+    const proprietaires::PorteeEssai essai;
+    db.rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE iu = 'T2-b'"));
+  }
   appel("POST", "/actualiserStock/" + id + "/1.0/1.0/1.0?iu=T2-b&ligne=9");
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 9.5);
 }
@@ -533,12 +546,15 @@ TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {
   for (int i = 0; i < 20; ++i) {
     const QString code = QStringLiteral("C%1").arg(i);
     ids << produit("F1", "S1", code.toLatin1().constData(), "Produit", "0", 0);
-    DatabaseService::instance().insert(QStringLiteral("entre_sorties"), {{"barcode", code},
-                                                                         {"idm", "F1"},
-                                                                         {"id_suc", "S1"},
-                                                                         {"operation", "Report initial"},
-                                                                         {"qte", i + 1},
-                                                                         {"status", "0"}});
+    {
+      const proprietaires::PorteeEssai essai;
+      DatabaseService::instance().insert(QStringLiteral("entre_sorties"), {{"barcode", code},
+                                                                           {"idm", "F1"},
+                                                                           {"id_suc", "S1"},
+                                                                           {"operation", "Report initial"},
+                                                                           {"qte", i + 1},
+                                                                           {"status", "0"}});
+    }
   }
   QList<ReponseLocale> reponses;
   int finies = 0;
@@ -588,12 +604,15 @@ qint64 produitEnStock(const char* barcode, double qte) {
                                                            {"qte", qte},
                                                            {"pa", 2},
                                                            {"pv", 3}});
-  db.insert(QStringLiteral("entre_sorties"), {{"barcode", barcode},
-                                              {"idm", "F1"},
-                                              {"id_suc", "S1"},
-                                              {"operation", "Report initial"},
-                                              {"qte", qte},
-                                              {"status", "0"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db.insert(QStringLiteral("entre_sorties"), {{"barcode", barcode},
+                                                {"idm", "F1"},
+                                                {"id_suc", "S1"},
+                                                {"operation", "Report initial"},
+                                                {"qte", qte},
+                                                {"status", "0"}});
+  }
   return id;
 }
 
@@ -601,6 +620,7 @@ qint64 produitEnStock(const char* barcode, double qte) {
 void vendreALaCaisse(const char* barcode, const char* idSuc, double qte) {
   EcritureStock::executer(QStringLiteral("ventes"), QString::fromLatin1(barcode), QString::fromLatin1(idSuc),
                           QStringLiteral("F1"), [&](Executor& t) {
+                            const proprietaires::PorteeEssai essai;
                             t.insert(QStringLiteral("ventes"), {{"barcode", barcode},
                                                                 {"produit", "caisse"},
                                                                 {"nature", "Produit"},

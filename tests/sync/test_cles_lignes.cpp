@@ -126,6 +126,7 @@ TEST_F(ClesDesLignes, LEtapeDeSchemaDonneUneCleAuxLignesQuiNEnOntPasEnPropre) {
                                     {"Fiston", "M1"}})
     inserer(QStringLiteral("clients"), {{"client", client}, {"idm", idm}, {"id_suc", "S1"}, {"etat", "ok"}});
   const auto poser = [](const char* client, const char* iu) {
+    const proprietaires::PorteeEssai essai;
     base().rawUpdate(QStringLiteral("UPDATE clients SET iu = ? WHERE client = ?"),
                      {QString::fromLatin1(iu), QString::fromLatin1(client)});
   };
@@ -136,7 +137,11 @@ TEST_F(ClesDesLignes, LEtapeDeSchemaDonneUneCleAuxLignesQuiNEnOntPasEnPropre) {
   poser("Esther", "C1");
   poser("Fiston", "C2");
   PreferencesStore& prefs = PreferencesStore::instance();
-  MigrationV76().upgrade(ex(), prefs);
+  {
+    // As the schema runner runs its data steps.
+    const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
+    MigrationV76().upgrade(ex(), prefs);
+  }
 
   QHash<QString, std::pair<QString, QString>> apres;  // client -> iu, etat
   for (const Row& r : base().rawQuery(QStringLiteral("SELECT client, iu, etat FROM clients")))
@@ -166,15 +171,24 @@ TEST_F(ClesDesLignes, UneReceptionNeDefaitPasUneEcritureLocalePlusRecente) {
   const qint64 pendant = client("C2", "Bahati v1");
   const qint64 enAttente = client("C3", "Chance v1");
   envoyer(QStringLiteral("clients"));
-  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Amani v2', etat = 'no' WHERE id = ?"),
-                   {avant});
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Amani v2', etat = 'no' WHERE id = ?"),
+                     {avant});
+  }
   envoyer(QStringLiteral("clients"));
   const quint64 depuis = pull::sequenceAcquittements();  // the page is asked for here
-  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Bahati v2', etat = 'no' WHERE id = ?"),
-                   {pendant});
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Bahati v2', etat = 'no' WHERE id = ?"),
+                     {pendant});
+  }
   envoyer(QStringLiteral("clients"));
-  base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Chance v2', etat = 'no' WHERE id = ?"),
-                   {enAttente});
+  {
+    const proprietaires::PorteeEssai essai;
+    base().rawUpdate(QStringLiteral("UPDATE clients SET client = 'Chance v2', etat = 'no' WHERE id = ?"),
+                     {enAttente});
+  }
 
   // The page: every row as the server held it when asked, before the last two writes; C1 changed since
   // by another device.

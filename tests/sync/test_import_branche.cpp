@@ -5,6 +5,7 @@
 
 #include "core/bornes_colonnes.h"
 #include "core/formats_date.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client_suivi.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "stock/entrees_screen.h"
@@ -442,7 +443,10 @@ TEST_F(ImportBranche, RecepteursEtLignesLocalesAEnvoyer) {
                                         {"biens", "biens"}};
   for (const auto& c : cas) {
     const QString table = QString::fromLatin1(c.table);
-    if (c.local) base().execute("INSERT INTO " + table + " " + QString::fromLatin1(c.local));
+    if (c.local) {
+      const proprietaires::PorteeEssai essai;
+      base().execute("INSERT INTO " + table + " " + QString::fromLatin1(c.local));
+    }
     serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("DELETE FROM import_branche_lignes"); });
     deposer(actions.value(table), {c.serveur});
     EXPECT_EQ(etape(QString::fromUtf8(c.etape)), "") << c.etape;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/proprietaires.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "support/fixtures.h"
 #include "sync/dashboard_import_service.h"
@@ -263,7 +264,10 @@ TEST_F(DeclencheursImport, SansSuccursaleLaCleFinitParLaBarre) {
   // Any row of the firm counts when the branch is empty.
   attendre(moteur().evaluerImportInitial());
   EXPECT_FALSE(moteur().badgeImport());
-  base().execute(QStringLiteral("DELETE FROM clients"));
+  {
+    const proprietaires::PorteeEssai essai;
+    base().execute(QStringLiteral("DELETE FROM clients"));
+  }
   attendre(moteur().evaluerImportInitial());
   EXPECT_TRUE(moteur().badgeImport());
   p.setBool(QStringLiteral("import_suc_M1|"), true);

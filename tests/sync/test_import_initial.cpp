@@ -1,6 +1,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "sync/auto_sync_service.h"
@@ -16,7 +17,10 @@ class ImportInitial : public TestDonnees {
   }
   // Back to a device of firm M1, branch S1, sending on, no data and no badge.
   void remettre() {
-    executer("DELETE FROM produits; DELETE FROM clients; DELETE FROM ventes");
+    {
+      const proprietaires::PorteeEssai essai;
+      executer("DELETE FROM produits; DELETE FROM clients; DELETE FROM ventes");
+    }
     auto& p = PreferencesStore::instance();
     p.remove(QStringLiteral("auto_sync_active"));
     p.remove(QStringLiteral("import_suc_M1|S1"));
@@ -47,7 +51,11 @@ TEST_F(ImportInitial, BadgeSelonLaSuccursaleEtL_Envoi) {
        [] { executer("INSERT INTO produits (produit, idm, id_suc) VALUES ('Sucre', 'M1', 'S2')"); }, true},
       {"un produit",
        [] { executer("INSERT INTO produits (produit, idm, id_suc) VALUES ('Sucre', 'M1', 'S1')"); }, false},
-      {"un client seulement", [] { executer("INSERT INTO clients (idm, id_suc) VALUES ('M1', 'S1')"); },
+      {"un client seulement",
+       [] {
+         const proprietaires::PorteeEssai essai;
+         executer("INSERT INTO clients (idm, id_suc) VALUES ('M1', 'S1')");
+       },
        false},
       {"déjà importée",
        [] { PreferencesStore::instance().setBool(QStringLiteral("import_suc_M1|S1"), true); }, false},

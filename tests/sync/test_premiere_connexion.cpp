@@ -7,6 +7,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_import_branche.h"
@@ -218,7 +219,10 @@ TEST_F(PremiereConnexion, UnPremierImportInterrompuReprendALaConnexionSuivante) 
 // A device that already holds the firm's rows (its first device, signing in again) is not sent into a
 // download at sign-in.
 TEST_F(PremiereConnexion, UnPosteQuiTientDejaLesDonneesNImportePasALaConnexion) {
-  db().insert(QStringLiteral("clients"), {{"client", "Mbuyi"}, {"idm", _idm}, {"id_suc", _idSuc}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db().insert(QStringLiteral("clients"), {{"client", "Mbuyi"}, {"idm", _idm}, {"id_suc", _idSuc}});
+  }
   connecter();
   EXPECT_TRUE(_messages.isEmpty()) << _messages.join(QStringLiteral(" | ")).toStdString();
   EXPECT_TRUE(abonnesListes().isEmpty());

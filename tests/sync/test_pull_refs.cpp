@@ -1,3 +1,4 @@
+#include "core/proprietaires.h"
 #include "pull_fixture.h"
 #include "sync/pull_registry.h"
 #include "sync/refs_pull_service.h"
@@ -200,6 +201,8 @@ TEST_F(RefsPull, TableSansColonneDEtatToujoursMiseAJour) {
   const PullSpec sansEtat{QStringLiteral("clients"), QStringLiteral("clients"), QStringLiteral("Clients"),
                           nullptr, QStringLiteral("etat_sync")};
   const int n = base().transaction([&](Executor& e) {
+    // As the pull's worker applies the server's rows.
+    const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
     return RefsPullService::_appliquer(e, sansEtat, {QStringLiteral("iu")},
                                        QJsonArray{QJsonObject{{"iu", "C1"}, {"client", "Serveur"}}}, "M1",
                                        "S1");

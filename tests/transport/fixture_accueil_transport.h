@@ -13,6 +13,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/raccordement_transport.h"
 #include "secteurs/transport/transport_api.h"
@@ -54,6 +55,7 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
 
   // A row of the firm on the side the screens read: the local table or the stand-in's copy.
   void semer(const QString& table, Row r) {
+    const proprietaires::PorteeEssai essai;
     if (!r.contains("idm")) r.insert("idm", "M1");
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
     if (!r.contains("status")) r.insert("status", "0");

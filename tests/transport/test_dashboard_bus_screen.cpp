@@ -19,6 +19,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "recus/facture_service.h"
@@ -117,6 +118,7 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
                              : s.depenses;
   }
   void semer(const QString& t, Row r) {
+    const proprietaires::PorteeEssai essai;
     if (!r.contains("idm")) r.insert("idm", "M1");
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
     if (enLigne())

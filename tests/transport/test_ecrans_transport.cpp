@@ -21,6 +21,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "secteurs/transport/chauffeurs_donnees.h"
 #include "secteurs/transport/chauffeurs_page.h"
@@ -97,6 +98,7 @@ class EcransTransport : public TestServeurEssai, public ::testing::WithParamInte
   }
   // A row on the side the screen reads.
   void semer(const QString& table, Row r) {
+    const proprietaires::PorteeEssai essai;
     r.insert("idm", "M1");
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
     if (!r.contains("status")) r.insert("status", "0");

@@ -16,6 +16,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/transport/entree_form.h"
@@ -65,6 +66,7 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
   }
   bool enLigne() const { return GetParam(); }
   void semer(const QString& table, Row r) {
+    const proprietaires::PorteeEssai essai;
     r.insert("idm", "M1");
     r.insert("id_suc", "S1");
     if (!r.contains("status")) r.insert("status", "0");

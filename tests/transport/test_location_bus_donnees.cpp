@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/json_brut.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
@@ -73,6 +74,7 @@ class LocationBusDonneesTest : public TestServeurEssai, public ::testing::WithPa
   }
   bool enLigne() const { return GetParam(); }
   void semer(const QString& table, Row r) {
+    const proprietaires::PorteeEssai essai;
     if (!r.contains("idm")) r.insert("idm", "M1");
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
     if (enLigne())

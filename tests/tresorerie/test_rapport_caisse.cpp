@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
+#include "core/proprietaires.h"
 #include "support/fixtures.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 #include "tresorerie_fixture.h"
@@ -35,6 +36,7 @@ class RapportCaisseTest : public TresoTest {
     base().insert("login", {{"nom", "Awa"}, {"email", "a@x"}, {"idm", "M1"}});
   }
   static void ligne(const QString& table, Row r) {
+    const proprietaires::PorteeEssai essai;
     r.insert("idm", r.value("idm", "M1"));
     r.insert("id_suc", r.value("id_suc", "S1"));
     r.insert("status", r.value("status", "0"));

@@ -5,6 +5,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
 #include "support/ecran_essai.h"
@@ -166,6 +167,7 @@ TEST_F(LignePanier, LaLigneOuverteReduitLeStockDansLaMemeTransaction) {
 
   const Row ligne = LigneVente::nouvelleLignePanier(p, 2, c);
   const auto q = EcritureStock::executer("ventes", ligne["barcode"], c.idSuc, c.idm, [&](Executor& t) {
+    const proprietaires::PorteeEssai essai;
     t.insert("ventes", DatabaseService::filtrerColonnes(t, "ventes", ligne));
   });
   ASSERT_TRUE(q);

@@ -4,6 +4,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 
 namespace {
 
@@ -128,10 +129,16 @@ TEST_F(PanierLocal, LignesD_UnAutreUtilisateurOuD_UnAutreLotLaisseesEnPlace) {
   Row autre{{"produit", "Article U1"}, {"id_produit", id}, {"qte", 2.0},     {"status", "3"},
             {"facture", "99"},         {"idm", "M1"},      {"id_suc", "S1"}, {"barcode", "U1"},
             {"nature", "Produit"},     {"numero_lot", ""}};
-  db->insert("ventes", autre);
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("ventes", autre);
+  }
   autre["facture"] = "42";
   autre["numero_lot"] = "Z9";
-  db->insert("ventes", autre);
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("ventes", autre);
+  }
   auto p = panier();
   taper(*p, id);
   const Rows l = lignes(id);

@@ -26,6 +26,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
 #include "support/ecran_essai.h"
@@ -363,18 +364,21 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   auto& p = PreferencesStore::instance();
   p.setString("quantite_vente", "zero25");
   // Another user's line of the product and an earlier sale without a currency.
-  db->insert("ventes", {{"id_produit", QString::number(_savon)},
-                        {"produit", "Savon"},
-                        {"qte", 3.0},
-                        {"tot_pv", 300.0},
-                        {"tva", 0.0},
-                        {"status", "3"},
-                        {"facture", "7"},
-                        {"idm", "M1"},
-                        {"id_suc", "S1"},
-                        {"devise", "USD"}});
-  db->insert("ventes",
-             {{"id_produit", "99"}, {"qte", 1.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("ventes", {{"id_produit", QString::number(_savon)},
+                          {"produit", "Savon"},
+                          {"qte", 3.0},
+                          {"tot_pv", 300.0},
+                          {"tva", 0.0},
+                          {"status", "3"},
+                          {"facture", "7"},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"devise", "USD"}});
+    db->insert("ventes",
+               {{"id_produit", "99"}, {"qte", 1.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  }
   Navigateur nav;
   VentesClientScreen* e = ouvrirAvecListe(nav);
   // Opening the screen mends no data: old rows took the firm's currency once, in a schema step.
@@ -453,12 +457,15 @@ TEST_F(PosteClient, LaTapeRefuseUnProduitEpuiseSaufVenteSansStock) {
 
 TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
   auto& p = PreferencesStore::instance();
-  db->insert("ventes", {{"id_produit", QString::number(_savon)},
-                        {"qte", 2.0},
-                        {"status", "3"},
-                        {"facture", "7"},
-                        {"idm", "M1"},
-                        {"id_suc", "S1"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("ventes", {{"id_produit", QString::number(_savon)},
+                          {"qte", 2.0},
+                          {"status", "3"},
+                          {"facture", "7"},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"}});
+  }
   db->insert("proforma", {{"qte", 0.0}, {"status", "0"}});
   db->insert("proforma", {{"qte", 2.0}, {"status", "0"}});
   Navigateur nav;

@@ -17,6 +17,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
@@ -223,8 +224,11 @@ TEST_F(EcranVentes, VenduSuitLePanierEnregistreAuRetour) {
   e->ouvrirApercu();
   ASSERT_NE(nav.courant(), e);
   // What the checkout does to the basket: the rice's line becomes the invoice's; the salt stays.
-  db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?",
-                {riz});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?",
+                  {riz});
+  }
   ASSERT_TRUE(nav.back());
   ASSERT_TRUE(attendreQue([&] { return e->panier().chiffresPour(riz).totalCount == 0; }));
   epuiserEvenements();

@@ -19,6 +19,7 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "support/ecran_essai.h"
 #include "ui/avis.h"
@@ -88,17 +89,20 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   EXPECT_FALSE(e->findChild<QLabel*>("badgePanierServeur")->isVisible());
 
   // Another user's open line: badge and totals only.
-  db->insert("ventes", {{"produit", "x"},
-                        {"id_produit", QString::number(a)},
-                        {"qte", 2.0},
-                        {"tot_pv", 25.0},
-                        {"tva", 0.0},
-                        {"remise", 0.0},
-                        {"status", "3"},
-                        {"facture", "77"},
-                        {"idm", "M1"},
-                        {"id_suc", "S1"},
-                        {"devise", "USD"}});
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert("ventes", {{"produit", "x"},
+                          {"id_produit", QString::number(a)},
+                          {"qte", 2.0},
+                          {"tot_pv", 25.0},
+                          {"tva", 0.0},
+                          {"remise", 0.0},
+                          {"status", "3"},
+                          {"facture", "77"},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"devise", "USD"}});
+  }
   taper(e, a);
   ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 2; }));
   ASSERT_TRUE(attendreQue([&] { return !VentesServeurCaches::instance()._loadingProductIds.contains(a); }));

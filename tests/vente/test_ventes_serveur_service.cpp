@@ -4,6 +4,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "support/fixtures.h"
 #include "vente/ventes_serveur_caches.h"
 #include "vente/ventes_serveur_service.h"
@@ -26,6 +27,7 @@ class ServiceServeur : public BasePanier {
   // An open line of another user or another state, laid directly.
   void ligneBrute(qint64 idProduit, const QString& facture, double qte, double totPv, const QString& devise,
                   double tva = 0, double remise = 0) {
+    const proprietaires::PorteeEssai essai;
     db->insert("ventes", {{"produit", "brut"},
                           {"id_produit", QString::number(idProduit)},
                           {"qte", qte},

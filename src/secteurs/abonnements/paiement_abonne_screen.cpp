@@ -35,6 +35,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "impression/blocs_recu_pdf.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
@@ -365,6 +366,7 @@ QCoro::Task<bool> PaiementAbonneScreen::_addPrestation(QString dateRetrait, QStr
     // The article and the client's order state together, or neither.
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.insert(QStringLiteral("prestations_abonnes"), article, Conflit::Replace);
+      const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
       ex.update(QStringLiteral("clients"), client, QStringLiteral("iu = ?"), {_iuClient});
     });
     if (!self) co_return true;

@@ -21,6 +21,7 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/ligne_vente_hotel.h"
 #include "secteurs/hotel/tables_hotel.h"
+#include "vente/ecriture_vente.h"
 
 namespace hotelServiceArgent {
 namespace {
@@ -29,9 +30,6 @@ const QString kNatureAcompte = QStringLiteral("ACOMPTE HOTEL");
 // Statements built outside the coroutines (GCC 12 cannot initialise these inside one).
 const QString kSqlIdReservation =
     QStringLiteral("SELECT id FROM hotel_reservations WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
-const QString kSqlRetraitAcompte = QStringLiteral(
-    "UPDATE ventes SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND nature = ? AND "
-    "CAST(status AS TEXT) = '0'");
 const QString kSqlAcomptesRecus = QStringLiteral(
     "SELECT tot_pv, devise, mode_paiement, num_bordereau, iu FROM ventes WHERE facture = ? AND idm = ? AND "
     "nature = ? AND CAST(status AS TEXT) = '0' ORDER BY id");
@@ -390,8 +388,7 @@ QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reser
   // Every branch's live deposit line of the reservation; its own `acompte` goes with it, so that the
   // check-in no longer deducts what was handed back.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.rawUpdate(hotelServiceArgent::kSqlRetraitAcompte,
-                 {iuReservation, idm, hotelServiceArgent::kNatureAcompte});
+    ecritureVente::retirerLignesPayees(ex, idm, iuReservation, hotelServiceArgent::kNatureAcompte);
     ex.rawUpdate(hotelServiceArgent::kSqlAcompteZero, {idm, iuReservation});
   });
 }

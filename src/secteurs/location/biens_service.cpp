@@ -23,6 +23,7 @@
 #include "core/une_fois.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/donnees_facture.h"
+#include "vente/ecriture_vente.h"
 
 namespace biensService {
 // A rental checked and computed before anything is written.
@@ -245,37 +246,32 @@ void ecrireLocation(Executor& tx, const ContexteBiens& c, const Row& bien, const
   // A rental by the month is one event with its months: should another device have taken one of them
   // first, the rental, its months and its money fall together.
   const QVariant cle = l.loyers.isEmpty() ? QVariant() : QVariant(m.iu);
-  ecrire(tx, QStringLiteral("clients"),
-         {{QStringLiteral("client"), s.client},
-          {QStringLiteral("tel"), s.tel},
-          {QStringLiteral("email"), QString()},
-          {QStringLiteral("date_debut"), l.debut},
-          {QStringLiteral("date_depot"), l.debut},
-          {QStringLiteral("date_fin"), l.res.fin.date},
-          {QStringLiteral("date_retrait"), l.res.fin.date},
-          {QStringLiteral("heure_debut"), l.heureDebut},
-          {QStringLiteral("heure_fin"), l.res.fin.heure},
-          {QStringLiteral("montant"), l.reste ? l.a.total : 0.0},
-          {QStringLiteral("montant_paye"), l.reste ? l.recu : 0.0},
-          {QStringLiteral("montant_restant"), l.reste ? l.a.total - l.recu : 0.0},
-          {QStringLiteral("iu"), m.iu},
-          {QStringLiteral("frequence"), l.frequence},
-          {QStringLiteral("iutable"), enTexte::champ(bien, "iu")},
-          {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("bien"), enTexte::champ(bien, "nom")},
-          {QStringLiteral("idm"), c.idm},
-          {QStringLiteral("id_suc"), c.idSuc},
-          {QStringLiteral("numero_ticket"), m.facture},
-          {QStringLiteral("prix_loyer"), l.prix},
-          {QStringLiteral("garantie"), s.garantie ? l.garantie : 0.0},
-          {QStringLiteral("nature_garantie"),
-           s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
-          {QStringLiteral("description_garantie"), s.descriptionGarantie},
-          // The table's defaults would print "inconnu" on the receipt and leave the amounts
-          // without their currency.
-          {QStringLiteral("description"), QString()},
-          {QStringLiteral("devise"), l.devise},
-          {QLatin1String(evenementRefuse::kColonne), cle}});
+  ecritureVente::inscrireClient(tx, s.client, c.idm, c.idSuc, m.iu,
+                                {{QStringLiteral("tel"), s.tel},
+                                 {QStringLiteral("email"), QString()},
+                                 {QStringLiteral("date_debut"), l.debut},
+                                 {QStringLiteral("date_depot"), l.debut},
+                                 {QStringLiteral("date_fin"), l.res.fin.date},
+                                 {QStringLiteral("date_retrait"), l.res.fin.date},
+                                 {QStringLiteral("heure_debut"), l.heureDebut},
+                                 {QStringLiteral("heure_fin"), l.res.fin.heure},
+                                 {QStringLiteral("montant"), l.reste ? l.a.total : 0.0},
+                                 {QStringLiteral("montant_paye"), l.reste ? l.recu : 0.0},
+                                 {QStringLiteral("montant_restant"), l.reste ? l.a.total - l.recu : 0.0},
+                                 {QStringLiteral("frequence"), l.frequence},
+                                 {QStringLiteral("iutable"), enTexte::champ(bien, "iu")},
+                                 {QStringLiteral("bien"), enTexte::champ(bien, "nom")},
+                                 {QStringLiteral("numero_ticket"), m.facture},
+                                 {QStringLiteral("prix_loyer"), l.prix},
+                                 {QStringLiteral("garantie"), s.garantie ? l.garantie : 0.0},
+                                 {QStringLiteral("nature_garantie"),
+                                  s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
+                                 {QStringLiteral("description_garantie"), s.descriptionGarantie},
+                                 // The table's defaults would print "inconnu" on the receipt and leave the
+                                 // amounts without their currency.
+                                 {QStringLiteral("description"), QString()},
+                                 {QStringLiteral("devise"), l.devise},
+                                 {QLatin1String(evenementRefuse::kColonne), cle}});
   if (!l.res.complete) {
     tx.update(QStringLiteral("biens"),
               {{QStringLiteral("client"), s.client},
@@ -285,20 +281,18 @@ void ecrireLocation(Executor& tx, const ContexteBiens& c, const Row& bien, const
     return;
   }
   if (l.reste) {
-    ecrire(tx, QStringLiteral("journaliers"),
-           {{QStringLiteral("client"), s.client},
-            {QStringLiteral("date_operation"), m.jour},
-            {QStringLiteral("montant"), l.recu},
-            {QStringLiteral("facture"), m.facture},
-            {QStringLiteral("status"), QStringLiteral("0")},
-            {QStringLiteral("iu"), m.iu},
-            {QStringLiteral("idm"), c.idm},
-            {QStringLiteral("devise"), l.devise},
-            {QStringLiteral("iduser"), c.email},
-            {QStringLiteral("user"), c.nom},
-            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-            {QStringLiteral("id_suc"), c.idSuc},
-            {QLatin1String(evenementRefuse::kColonne), cle}});
+    PreferencesVente vendeur;
+    vendeur.email = c.email;
+    vendeur.nom = c.nom;
+    vendeur.idm = c.idm;
+    vendeur.idSuc = c.idSuc;
+    SaisieVente saisie;
+    saisie.client = s.client;
+    saisie.modePaiement = QStringLiteral("Cash");
+    MontantsVente recu;
+    recu.devise = l.devise;
+    recu.recu = l.recu;
+    ecritureVente::ecrireVersement(tx, vendeur, saisie, recu, m.jour, m.facture, m.iu, Conflit::Replace, cle);
   } else {
     ecrire(tx, QStringLiteral("ventes"),
            {{QStringLiteral("client"), s.client},

@@ -11,6 +11,7 @@
 #include "core/options_tenant.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "fidelite/fidelite_locale.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
@@ -202,20 +203,21 @@ QCoro::Task<CreditFidelite> insertionfidelite(EtatFideliteTable e, QString clien
       co_await pointsPanier::crediterUneFois(&pointsPanier::appelerApiFidelite, champs);
     } else {
       co_await DatabaseService::instance().database();
-      DatabaseService::instance().insert(QStringLiteral("gestion_fidelite"),
-                                         Row{{"client", client},
-                                             {"date_operation", jour},
-                                             {"telephone", telephone},
-                                             {"facture", facture},
-                                             {"status", QStringLiteral("0")},
-                                             {"iu", iu},
-                                             {"type", QStringLiteral("Entree")},
-                                             {"user", nomUtilisateur},
-                                             {"etat", QStringLiteral("no")},
-                                             {"point", e.pointsAGagner},
-                                             {"idm", idm},
-                                             {"id_suc", idSuc}},
-                                         Conflit::Replace);
+      DatabaseService::instance().transaction([&](Executor& t) {
+        fideliteLocale::ecrireLigne(t, idm,
+                                    Row{{"client", client},
+                                        {"date_operation", jour},
+                                        {"telephone", telephone},
+                                        {"facture", facture},
+                                        {"status", QStringLiteral("0")},
+                                        {"iu", iu},
+                                        {"type", QStringLiteral("Entree")},
+                                        {"user", nomUtilisateur},
+                                        {"etat", QStringLiteral("no")},
+                                        {"point", e.pointsAGagner},
+                                        {"idm", idm},
+                                        {"id_suc", idSuc}});
+      });
     }
     c.pointFacture = montants::formatSimple(e.pointsAGagner);
   } catch (const std::exception& ex) {
