@@ -2,6 +2,7 @@
 
 #include "core/colonnes_tables.h"
 #include "core/executor.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 #include "core/une_fois.h"
 
@@ -28,6 +29,8 @@ const QStringList& tables() {
 }
 
 int marquer(Executor& ex, const QStringList& cles) {
+  // The push's marks on the rows the server refused.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   int n = 0;
   for (const QString& table : tables()) {
     const std::optional<QSet<QString>> cols = ColonnesTables::colonnesDe(ex, table);

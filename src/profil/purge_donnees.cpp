@@ -10,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
 
@@ -56,6 +57,7 @@ QStringList branchesPurge(Executor& db, const QString& idm, const QString& idsuc
 // pages; otherwise in bounded batches, each its own statement: a write of the interface waits for one
 // batch, never for the whole table.
 void supprimerPurge(Executor& db, const QString& table, const QString& idm) {
+  const proprietaires::Portee purge(proprietaires::Proprietaire::profil);
   const bool seule =
       db.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm IS NOT ? LIMIT 1"),
                   {idm})

@@ -12,6 +12,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/preparation_envoi.h"
+#include "core/proprietaires.h"
 #include "core/travailleur_base.h"
 #include "sync/auto_sync_service.h"
 
@@ -281,6 +282,8 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
         }
       }
       if (!entree.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + entree.extraWhere;
+      // The engine's own send mark, whatever module wrote the rows.
+      const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
       db->rawUpdate(sql, args);
     } catch (...) {
       qWarning().noquote() << QStringLiteral("Lignes non remises à envoyer (") + entree.table +

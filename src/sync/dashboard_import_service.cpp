@@ -16,6 +16,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 #include "core/termes_secteur.h"
 #include "core/travailleur_base.h"
@@ -85,6 +86,8 @@ QCoro::Task<> executerImport(TravailleurBase& t, std::function<void(Executor&)> 
                              std::shared_ptr<std::atomic<bool>> arret) {
   return t.executer([travail, arret](ConnexionSqlite& c) {
     if (arret->load()) throw EtapeArretee();
+    // The rows the server sent, written as the reception writes them.
+    const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
     dansTransaction(c, [&] { travail(c); });
   });
 }
@@ -331,6 +334,8 @@ bool DashboardImportService::_upsert(Executor& executor, const QString& table, c
                                              args);
     if (!enAttente.isEmpty()) return false;
   }
+  // The server's copy takes the place of the local row: the reception's write.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   executor.supprimerLignes(table, where, args);
   executor.insert(table, _filtrerColonnes(executor, table, values), Conflit::Replace);
   return true;

@@ -14,6 +14,7 @@
 #include "recus/donnees_facture.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -166,15 +167,15 @@ TEST_F(ContexteFacture, Ecole) {
 
 TEST_F(ContexteFacture, PatientLocationCommandeEtTotalDuMois) {
   auto& db = DatabaseService::instance();
-  db.insert("patients", {{"iu", "P1"},
-                         {"nom", "Mbuyi"},
-                         {"date_naissance", "1990-01-02"},
-                         {"adresse", "Limete"},
-                         {"historique", "Allergie"},
-                         {"total_facture", 100},
-                         {"total_paye", 30},
-                         {"idm", "M1"},
-                         {"id_suc", "S1"}});
+  semis(db).insert("patients", {{"iu", "P1"},
+                                {"nom", "Mbuyi"},
+                                {"date_naissance", "1990-01-02"},
+                                {"adresse", "Limete"},
+                                {"historique", "Allergie"},
+                                {"total_facture", 100},
+                                {"total_paye", 30},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"}});
   auto c = charger("H1", "HOPITAL", "", "non", "P1");
   EXPECT_EQ(c.nomPatient, "Mbuyi");
   EXPECT_EQ(c.adressePatient, "Limete");
@@ -190,8 +191,9 @@ TEST_F(ContexteFacture, PatientLocationCommandeEtTotalDuMois) {
                         {"description", "Suite 4"},
                         {"idm", "M1"},
                         {"id_suc", "S1"}});
-  db.insert("paiementloyer",
-            {{"facture", "L1"}, {"mois", "Décembre"}, {"annee", "2026"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  semis(db).insert(
+      "paiementloyer",
+      {{"facture", "L1"}, {"mois", "Décembre"}, {"annee", "2026"}, {"idm", "M1"}, {"id_suc", "S1"}});
   c = charger("L1", "HOTEL");  // rental and customer order at once
   EXPECT_EQ(c.datedebut1, "2026-12-01");
   EXPECT_EQ(c.mois, "Décembre");

@@ -1,4 +1,5 @@
 #include "pull_fixture.h"
+#include "support/semis_essai.h"
 #include "sync/pull_registry.h"
 #include "sync/refs_pull_service.h"
 
@@ -132,7 +133,7 @@ TEST_F(RefsPull, IdentitesEtClesInutilisables) {
 }
 
 TEST_F(RefsPull, LigneRefuseeParLeSchemaLocalSauteeSeule) {
-  base().execute(QStringLiteral("CREATE UNIQUE INDEX essai_client_unique ON clients (client)"));
+  semis(base()).execute(QStringLiteral("CREATE UNIQUE INDEX essai_client_unique ON clients (client)"));
   inserer(QStringLiteral("clients"),
           {{"iu", "L1"}, {"client", "Doublon"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "ok"}});
   deposer(QStringLiteral("clients"),
