@@ -100,27 +100,8 @@ std::atomic<bool> gToutesExigees{false};
 
 // Declared, their writers not all in scope yet: checked only where every table is.
 const QList<std::string_view> kEnAttente{
-    "ventes",
-    "patients",
-    "paiementloyer",
-    "operations_epargne_carte",
-    "prestation_abonnes",
-    "sieges_engins",
-    "hotel_sejours",
-    "hotel_reservations",
-    "hotel_factures",
-    "hotel_loyers",
-    "abonnements_salle",
-    "presences_gym",
-    "presences_coach",
-    "presences_ecole",
-    "presences_travailleur",
-    "entre_sorties",
-    "inscriptions_ecole",
-    "operations",
+    "ventes", "presences_ecole", "presences_travailleur", "entre_sorties", "inscriptions_ecole", "operations",
 };
-// The schema is changed at run time still by test fixtures through the device's connection.
-constexpr bool kSchemaEnAttente = true;
 
 bool exigee(std::string_view table) {
   return gToutesExigees.load(std::memory_order_relaxed) || releve() || !kEnAttente.contains(table);
@@ -147,8 +128,10 @@ const QList<Declaration>& declarations() {
       {"journaliers", {P::vente, P::clients, P::profil}},
       // A subscriber's record also keeps the state of his order.
       {"clients", {P::vente, P::clients, P::profil, P::abonnements}},
-      {"patients", {P::vente, P::hopital}},
-      {"paiementloyer", {P::location}},
+      // A firm's purge (profil) empties the device's copy of its rows.
+      {"patients", {P::vente, P::hopital, P::profil}},
+      // A sale's deletion (recus) takes the rent payments of its invoice with it.
+      {"paiementloyer", {P::location, P::recus, P::profil}},
       {"operations_epargne_carte", {P::epargne_cartes}},
       {"prestation_abonnes", {P::abonnements}},
       {"sieges_engins", {P::transport}},
@@ -216,8 +199,7 @@ QString refusEcriture(std::string_view table) {
 }
 
 QString refusSchema(std::string_view objet) {
-  if (ouverte(P::schema)) return {};
-  if (kSchemaEnAttente && !gToutesExigees.load(std::memory_order_relaxed) && !releve()) return {};
+  if (ouverte(P::schema) || tEssais > 0) return {};
   return QStringLiteral("Changement du schéma refusé hors des étapes du schéma : %1")
       .arg(QString::fromUtf8(objet.data(), qsizetype(objet.size())));
 }

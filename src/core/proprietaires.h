@@ -61,8 +61,9 @@ class Portee {
   int _rang;
 };
 
-// For a fixture's rows written by hand: every table, across the event loop too. Open it around the
-// seeding alone, or the code under test writes under it.
+// For a fixture's rows written by hand, and the schema it bends (a failing trigger, a dropped table):
+// every table, across the event loop too. Open it around the seeding alone, or the code under test
+// writes under it.
 class PorteeEssai {
  public:
   PorteeEssai();

@@ -15,6 +15,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
 #include "sync/lot_json.h"
@@ -309,11 +310,13 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
     }
     // The rent payments of that invoice in the line's branch.
     const QString facture = v.value(QStringLiteral("facture")).toString();
-    if (!facture.isEmpty() && tableExisteHistorique(t, QStringLiteral("paiementloyer")))
+    if (!facture.isEmpty() && tableExisteHistorique(t, QStringLiteral("paiementloyer"))) {
+      const proprietaires::Portee loyers(proprietaires::Proprietaire::recus);
       t.rawUpdate(QStringLiteral("UPDATE paiementloyer SET status = 1") +
                       marquageHistorique(t, QStringLiteral("paiementloyer")) +
                       QStringLiteral(" WHERE facture = ? AND idm = ? AND id_suc = ?"),
                   {facture, idm, idSuc});
+    }
     return res;
   });
 }

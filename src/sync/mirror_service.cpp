@@ -12,6 +12,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/signal_stock.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
@@ -209,6 +210,8 @@ class TriMiroir {
 };
 
 void enTransaction(ConnexionSqlite& c, const std::function<void()>& travail) {
+  // Rows the server sent: the reception's writes, whatever table they land in.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   c.commencer();
   try {
     travail();

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
+#include "support/semis_essai.h"
 #include "ui/navigateur.h"
 
 namespace essaiAbonnements {
@@ -16,7 +17,7 @@ inline void prestation(const QString& iu, const QString& client, double montant,
   Row r{{"iu_client", client}, {"montant", montant}, {"devise", devise},         {"idm", "M1"},
         {"id_suc", "S1"},      {"status", "0"},      {"status_paie", "pending"}, {"iu", iu}};
   r.insert(autres);
-  DatabaseService::instance().insert("prestation_abonnes", r);
+  semis(DatabaseService::instance()).insert("prestation_abonnes", r);
 }
 
 // The subscribers' register pushed on `nav`, shown at 900 by 700 with the module's pages wired.

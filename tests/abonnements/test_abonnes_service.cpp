@@ -17,6 +17,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace abonnesServiceTest {
@@ -53,17 +54,17 @@ class AbonnesServiceTest : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
   static void abonne(const QString& iu, const QString& idSuc = "S1", const QString& nom = "Kabila Awa") {
-    DatabaseService::instance().insert("abonnes_service",
-                                       {{"nom", nom},
-                                        {"telephone", "0812345678"},
-                                        {"idm", "M1"},
-                                        {"id_suc", idSuc},
-                                        {"status", "0"},
-                                        {"iu", iu},
-                                        {"etat", "no"},
-                                        {"status_sync", "no"},
-                                        {"password", AbonnesService::hacherMotDePasse("1234")},
-                                        {"date_creation", "2026-12-18 09:00:00"}});
+    semis(DatabaseService::instance())
+        .insert("abonnes_service", {{"nom", nom},
+                                    {"telephone", "0812345678"},
+                                    {"idm", "M1"},
+                                    {"id_suc", idSuc},
+                                    {"status", "0"},
+                                    {"iu", iu},
+                                    {"etat", "no"},
+                                    {"status_sync", "no"},
+                                    {"password", AbonnesService::hacherMotDePasse("1234")},
+                                    {"date_creation", "2026-12-18 09:00:00"}});
   }
   static QString etat(const QString& iu, const QString& idSuc = "S1") {
     return DatabaseService::instance()
@@ -77,14 +78,15 @@ class AbonnesServiceTest : public TestServeurEssai {
   }
   static void zoneLocale(const QString& iu, const QString& nom, const QString& status = "0",
                          const QString& idm = "M1") {
-    DatabaseService::instance().insert("zones_abonnes", {{"nom", nom},
-                                                         {"idm", idm},
-                                                         {"id_suc", "S1"},
-                                                         {"status", status},
-                                                         {"iu", iu},
-                                                         {"status_sync", "no"},
-                                                         {"etat", "no"},
-                                                         {"date_creation", "2026-12-18T09:00:00.000000"}});
+    semis(DatabaseService::instance())
+        .insert("zones_abonnes", {{"nom", nom},
+                                  {"idm", idm},
+                                  {"id_suc", "S1"},
+                                  {"status", status},
+                                  {"iu", iu},
+                                  {"status_sync", "no"},
+                                  {"etat", "no"},
+                                  {"date_creation", "2026-12-18T09:00:00.000000"}});
   }
 };
 
@@ -135,8 +137,8 @@ TEST_F(AbonnesServiceTest, UnAbonneModifiePendantLEnvoiResteAEnvoyer) {
   bool fini = false;
   auto t = pousser(&fini);
   ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kSync).isEmpty(); }));
-  DatabaseService::instance().update("abonnes_service", {{"nom", "Kabila Awa Marie"}, {"etat", "no"}},
-                                     "iu = ?", {"A1"});
+  semis(DatabaseService::instance())
+      .update("abonnes_service", {{"nom", "Kabila Awa Marie"}, {"etat", "no"}}, "iu = ?", {"A1"});
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(etat("A1"), "no");
 }

@@ -32,6 +32,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -46,17 +47,18 @@ void capturer(QWidget* w, const QString& nom) {
 
 void abonne(const QString& iu, const QString& nom, const QString& categorie, const QString& zone,
             const QString& devise = QStringLiteral("USD"), const QString& status = QStringLiteral("0")) {
-  DatabaseService::instance().insert("abonnes_service", {{"nom", nom},
-                                                         {"categorie", categorie},
-                                                         {"idm", "M1"},
-                                                         {"id_suc", "S1"},
-                                                         {"iu", iu},
-                                                         {"zone", zone},
-                                                         {"devise", devise},
-                                                         {"nombre_prestation", 2},
-                                                         {"cout_unit_prestation", 1500.5},
-                                                         {"status", status},
-                                                         {"etat", "ok"}});
+  semis(DatabaseService::instance())
+      .insert("abonnes_service", {{"nom", nom},
+                                  {"categorie", categorie},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"iu", iu},
+                                  {"zone", zone},
+                                  {"devise", devise},
+                                  {"nombre_prestation", 2},
+                                  {"cout_unit_prestation", 1500.5},
+                                  {"status", status},
+                                  {"etat", "ok"}});
 }
 }  // namespace
 
@@ -146,8 +148,9 @@ TEST_F(AbonnesServiceScreenTest, ChoixDeZoneALOuverture) {
     PreferencesStore::instance().setString("gerer_par_zone", c.gerer);
     DatabaseService::instance().rawQuery("DELETE FROM zones_abonnes");
     if (c.zone)
-      DatabaseService::instance().insert(
-          "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+      semis(DatabaseService::instance())
+          .insert("zones_abonnes",
+                  {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
     GuetteurChoix guetteur;
     int vus = 0;
     qsizetype abonnesAlors = -1;
@@ -182,8 +185,9 @@ TEST_F(AbonnesServiceScreenTest, ChoixDeZoneALOuverture) {
 
 TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   PreferencesStore::instance().setString("gerer_par_zone", "oui");
-  DatabaseService::instance().insert(
-      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+  semis(DatabaseService::instance())
+      .insert("zones_abonnes",
+              {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
   abonne("A1", "Zoé Mmeka", "Client", "ZN", "CDF");
   abonne("A2", "awa", "Mme", "ZN");
   abonne("A3", "Bob", "Mme", "ZDEL");  // his zone was deleted
@@ -561,18 +565,19 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   attendre(paiementsAbonnes::payer(c, zoe, dues(), {{"USD", 25}, {"FC", 1000}}));
   attendre(paiementsAbonnes::payer(c, zoe, dues(), {{"USD", 2}}, "MPESA"));
   // A sale of the same nature written elsewhere, for nobody of the register and without currency.
-  DatabaseService::instance().insert("ventes", {{"idm", "M1"},
-                                                {"id_suc", "S1"},
-                                                {"nature", "Service"},
-                                                {"status", "0"},
-                                                {"iu", "V9"},
-                                                {"id_produit", "X9"},
-                                                {"client", "Passant"},
-                                                {"tel_client", "0999"},
-                                                {"tot_pv", 500},
-                                                {"devise", ""},
-                                                {"date_operation", "2026-12-10"},
-                                                {"heure", "08:00"}});
+  semis(DatabaseService::instance())
+      .insert("ventes", {{"idm", "M1"},
+                         {"id_suc", "S1"},
+                         {"nature", "Service"},
+                         {"status", "0"},
+                         {"iu", "V9"},
+                         {"id_produit", "X9"},
+                         {"client", "Passant"},
+                         {"tel_client", "0999"},
+                         {"tot_pv", 500},
+                         {"devise", ""},
+                         {"date_operation", "2026-12-10"},
+                         {"heure", "08:00"}});
   auto* e = ouvrir();
   e->_onAppBarMenu("Paiements");
   auto* f = qobject_cast<FeuillePaiementsAbonnes*>(dialogueNomme("paiementsAbonnes"));
@@ -660,7 +665,7 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   // Answered "Annuler", or without a number: nothing goes.
   supprimer("V9", false);
   EXPECT_EQ(f->lignes().size(), 2);
-  DatabaseService::instance().execute("UPDATE ventes SET iu = '' WHERE iu = 'V9'");
+  semis(DatabaseService::instance()).execute("UPDATE ventes SET iu = '' WHERE iu = 'V9'");
   attendre(f->charger());
   supprimer(QString(), true);
   EXPECT_EQ(Avis::dernier(), "Paiement sans numéro : suppression impossible.");
@@ -712,18 +717,19 @@ TEST_F(AbonnesServiceScreenTest, SansTarifLaCarteOuvreLaFeuilleEtSonRecu) {
     recus << a;
     return new QWidget;
   });
-  DatabaseService::instance().insert("abonnes_service",
-                                     {{"nom", "Zoé"},
-                                      {"idm", "M1"},
-                                      {"id_suc", "S1"},
-                                      {"iu", "A1"},
-                                      {"devise", "USD"},
-                                      {"status", "0"},
-                                      {"password", AbonnesService::hacherMotDePasse("1234")}});
+  semis(DatabaseService::instance())
+      .insert("abonnes_service", {{"nom", "Zoé"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"iu", "A1"},
+                                  {"devise", "USD"},
+                                  {"status", "0"},
+                                  {"password", AbonnesService::hacherMotDePasse("1234")}});
   prestation("P1", "A1", 10, "USD", "pending", "2026-12-01");
   // Zones exist but are not managed: no chooser comes up by itself.
-  DatabaseService::instance().insert(
-      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+  semis(DatabaseService::instance())
+      .insert("zones_abonnes",
+              {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
   auto* e = ouvrir();
   laisserPasserTempsReel(50);  // a chooser, were one to come, would show meanwhile
   EXPECT_FALSE(dialogueNomme("choixZone"));

@@ -22,6 +22,7 @@
 #include "support/ecran_essai.h"
 #include "support/etapes_accueil.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -50,8 +51,9 @@ class DashboardServiceAbonnementTest : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
   static void abonne(const QString& iu, const QString& suc, const QString& status) {
-    DatabaseService::instance().insert(
-        "abonnes_service", {{"nom", iu}, {"idm", "M1"}, {"id_suc", suc}, {"iu", iu}, {"status", status}});
+    semis(DatabaseService::instance())
+        .insert("abonnes_service",
+                {{"nom", iu}, {"idm", "M1"}, {"id_suc", suc}, {"iu", iu}, {"status", status}});
   }
   DashboardServiceAbonnement* ouvrir() {
     auto* e = new DashboardServiceAbonnement;

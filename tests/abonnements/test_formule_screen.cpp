@@ -21,6 +21,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -79,15 +80,15 @@ TEST(FormulePrix, RegleDuPrix) {
 // lists its "0" formulas yet counts none.
 TEST_F(FormuleScreenTest, OuvertureListeEtCompteSelonLesPreferences) {
   auto formule = [](const char* idm, const char* idSuc, const char* status) {
-    DatabaseService::instance().insert("formules",
-                                       {{"description", QString("F-%1-%2-%3").arg(idm, idSuc, status)},
-                                        {"prix", 5.0},
-                                        {"frequence", "Mois"},
-                                        {"devise", "USD"},
-                                        {"idm", idm},
-                                        {"id_suc", idSuc},
-                                        {"iu", QString("I%1%2%3").arg(idm, idSuc, status)},
-                                        {"status", status}});
+    semis(DatabaseService::instance())
+        .insert("formules", {{"description", QString("F-%1-%2-%3").arg(idm, idSuc, status)},
+                             {"prix", 5.0},
+                             {"frequence", "Mois"},
+                             {"devise", "USD"},
+                             {"idm", idm},
+                             {"id_suc", idSuc},
+                             {"iu", QString("I%1%2%3").arg(idm, idSuc, status)},
+                             {"status", status}});
   };
   formule("M1", "S1", "0");
   formule("M1", "S1", "0");
@@ -249,9 +250,10 @@ TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
                    QJsonObject{{"iu", "IU3"}, {"id_suc", "S1"}, {"description", "Neuve"}, {"status", "0"}},
                    QJsonObject{{"iu", "IU4"}, {"id_suc", "S1"}, {"description", "Casse"}, {"status", "0"}}}}})
           .toJson();
-  DatabaseService::instance().rawQuery(
-      "CREATE TRIGGER refus BEFORE INSERT ON formules WHEN NEW.iu = 'IU4' BEGIN SELECT RAISE(ABORT, "
-      "'refus'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER refus BEFORE INSERT ON formules WHEN NEW.iu = 'IU4' BEGIN SELECT RAISE(ABORT, "
+          "'refus'); END");
   serveurEssai().setComportement(kRecup, {.statut = 200, .corps = casse, .typeContenu = "application/json"});
   attendre(e->synchroniserFormules());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();

@@ -26,6 +26,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "tableur/archive_zip.h"
 #include "tableur/spreadsheet_reader.h"
@@ -248,12 +249,13 @@ TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
 // The preview counts what the import then writes: a subscriber already there, a row repeated in the
 // workbook and a refused cell make nothing; a currency typed in lower case is the form's.
 TEST_F(ImportAbonnesTest, LApercuCompteCeQuiEstEcrit) {
-  DatabaseService::instance().insert("abonnes_service", {{"nom", "Ali"},
-                                                         {"telephone", "0810"},
-                                                         {"idm", "M1"},
-                                                         {"id_suc", "S1"},
-                                                         {"status", "0"},
-                                                         {"iu", "A0"}});
+  semis(DatabaseService::instance())
+      .insert("abonnes_service", {{"nom", "Ali"},
+                                  {"telephone", "0810"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"status", "0"},
+                                  {"iu", "A0"}});
   QVariantMap usd = ligneImport("Zoé", "2", "7");
   usd.insert("devise", "usd");
   const QVariantList rows{ligneImport("Ali", "3", "5"), usd, ligneImport(" zoé ", "4", "7"),
@@ -277,9 +279,10 @@ TEST_F(ImportAbonnesTest, LApercuCompteCeQuiEstEcrit) {
 
 // A row that cannot be written goes alone; the others are kept, together.
 TEST_F(ImportAbonnesTest, LocalUneLigneEnEchecNEmporteQuElle) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER refus_bob BEFORE INSERT ON prestation_abonnes WHEN NEW.nom_client = 'Bob' BEGIN "
-      "SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER refus_bob BEFORE INSERT ON prestation_abonnes WHEN NEW.nom_client = 'Bob' BEGIN "
+          "SELECT RAISE(ABORT, 'disque plein'); END");
   const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(
       {ligneImport("Zoé", "1", "5"), ligneImport("Bob", "2", "5"), ligneImport("Awa", "1", "5")}, "S7"));
   EXPECT_EQ(r.abonnes, 2);
@@ -314,8 +317,9 @@ TEST_F(ImportAbonnesTest, EnLigneRefusComptesCommeLeServeurRepond) {
 TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
   auto& p = PreferencesStore::instance();
   p.setString("gerer_par_zone", "oui");
-  DatabaseService::instance().insert(
-      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+  semis(DatabaseService::instance())
+      .insert("zones_abonnes",
+              {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
   const QString classeur = QDir(dossier()).filePath("abonnes.xlsx");
   {
     QFile f(classeur);

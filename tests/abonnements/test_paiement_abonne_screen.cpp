@@ -29,6 +29,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -113,8 +114,9 @@ TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
   EXPECT_EQ(c.value("numero_ticket").toString(), a[0].value("iu_formule").toString());
 
   // A client row that cannot be written leaves no article either.
-  DatabaseService::instance().rawQuery(
-      "CREATE TRIGGER refus BEFORE UPDATE ON clients BEGIN SELECT RAISE(ABORT, 'refus client'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER refus BEFORE UPDATE ON clients BEGIN SELECT RAISE(ABORT, 'refus client'); END");
   EXPECT_FALSE(attendre(e->_addPrestation("2027-01-06", "Pantalon", 2)));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur lors de l'ajout: ")) << Avis::dernier().toStdString();
   EXPECT_EQ(articles().size(), 1);
@@ -412,9 +414,10 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
                        QJsonArray{QJsonObject{{"iu", "N1"}, {"description", "Neuve"}, {"status", "0"}},
                                   QJsonObject{{"iu", "N2"}, {"description", "Casse"}, {"status", "0"}}}}})
           .toJson();
-  DatabaseService::instance().rawQuery(
-      "CREATE TRIGGER refus BEFORE INSERT ON prestations_abonnes WHEN NEW.iu = 'N2' "
-      "BEGIN SELECT RAISE(ABORT, 'refus'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER refus BEFORE INSERT ON prestations_abonnes WHEN NEW.iu = 'N2' "
+          "BEGIN SELECT RAISE(ABORT, 'refus'); END");
   serveurEssai().setComportement(
       recup, {.statut = 200, .corps = casse, .typeContenu = "application/json", .fois = 1});
   attendre(e->synchroniserPrestationsAbonnes());

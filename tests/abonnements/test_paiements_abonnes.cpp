@@ -16,6 +16,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace paiementsAbonnesTest {
@@ -235,8 +236,10 @@ TEST_F(PaiementsAbonnesTest, LaVenteEtLesLignesColonneParColonne) {
 
 TEST_F(PaiementsAbonnesTest, UnEchecNEcritRien) {
   lignes({{10, "USD"}});
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER refus_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER refus_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   EXPECT_THROW(attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 10}})), std::exception);
   EXPECT_EQ(ligne("L1").value("status_paie").toString(), "pending");
   EXPECT_EQ(ligne("L1").value("iu_vente").toString(), "");

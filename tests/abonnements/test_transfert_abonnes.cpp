@@ -23,6 +23,7 @@
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -41,29 +42,30 @@ class TransfertAbonnesTest : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
   static void abonne(const QString& iu, const QString& suc = "S1", const QString& nom = "Zoé") {
-    DatabaseService::instance().insert("abonnes_service", {{"nom", nom},
-                                                           {"idm", "M1"},
-                                                           {"id_suc", suc},
-                                                           {"iu", iu},
-                                                           {"status", "0"},
-                                                           {"date_creation", "2025-01-05 10:00:00"},
-                                                           {"etat", "no"}});
+    semis(DatabaseService::instance())
+        .insert("abonnes_service", {{"nom", nom},
+                                    {"idm", "M1"},
+                                    {"id_suc", suc},
+                                    {"iu", iu},
+                                    {"status", "0"},
+                                    {"date_creation", "2025-01-05 10:00:00"},
+                                    {"etat", "no"}});
   }
   // n lines dated from `jour` on, one a day from the first of the month when `etale`.
   static void lignes(int n, const QString& jour) {
     auto& db = DatabaseService::instance();
     db.transaction([&](Executor& ex) {
       for (int i = 0; i < n; ++i)
-        ex.insert("prestation_abonnes", {{"iu", QStringLiteral("P%1").arg(i)},
-                                         {"iu_client", "A1"},
-                                         {"idm", "M1"},
-                                         {"id_suc", "S1"},
-                                         {"montant", 10},
-                                         {"devise", "USD"},
-                                         {"status", "0"},
-                                         {"status_paie", "pending"},
-                                         {"date_operation", jour},
-                                         {"etat", "no"}});
+        semis(ex).insert("prestation_abonnes", {{"iu", QStringLiteral("P%1").arg(i)},
+                                                {"iu_client", "A1"},
+                                                {"idm", "M1"},
+                                                {"id_suc", "S1"},
+                                                {"montant", 10},
+                                                {"devise", "USD"},
+                                                {"status", "0"},
+                                                {"status_paie", "pending"},
+                                                {"date_operation", jour},
+                                                {"etat", "no"}});
     });
   }
   static QString etat(const QString& table, const QString& iu) {
@@ -87,14 +89,18 @@ TEST_F(TransfertAbonnesTest, ExportEnTranchesEtSaPeriode) {
 
   abonne("A1");               // created before the period: sent all the same
   lignes(999, "2026-12-31");  // the end day is in
-  DatabaseService::instance().insert(
-      "prestation_abonnes",
-      {{"iu", "APRES"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2027-01-01"}, {"etat", "no"}});
-  DatabaseService::instance().insert("prestation_abonnes", {{"iu", "DEBUT"},
-                                                            {"idm", "M1"},
-                                                            {"id_suc", "S1"},
-                                                            {"date_operation", "2026-12-01 08:00:00"},
-                                                            {"etat", "no"}});
+  semis(DatabaseService::instance())
+      .insert("prestation_abonnes", {{"iu", "APRES"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"},
+                                     {"date_operation", "2027-01-01"},
+                                     {"etat", "no"}});
+  semis(DatabaseService::instance())
+      .insert("prestation_abonnes", {{"iu", "DEBUT"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"},
+                                     {"date_operation", "2026-12-01 08:00:00"},
+                                     {"etat", "no"}});
   const Issue i = exporter();
   EXPECT_EQ(i.genre, Issue::Genre::Succes);
   EXPECT_EQ(i.message, "Exportation des abonnés terminée avec succès.");
@@ -125,7 +131,7 @@ TEST_F(TransfertAbonnesTest, ExportEnTranchesEtSaPeriode) {
 TEST_F(TransfertAbonnesTest, UneTrancheRefuseeArreteTout) {
   abonne("A1");
   lignes(1000, "2026-12-10");
-  DatabaseService::instance().execute("UPDATE abonnes_service SET etat = 'no'");
+  semis(DatabaseService::instance()).execute("UPDATE abonnes_service SET etat = 'no'");
   auto compte = std::make_shared<std::atomic<int>>(0);
   const QString base = chemins::cheminBase();
   serveurEssai().setIntercepteur([compte, base](const RequeteHttp& r) -> std::optional<ReponseHttp> {

@@ -21,6 +21,7 @@
 #include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -143,8 +144,9 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
 
   // A subscriber of the zone keeps it once the zone is deleted.
   const QString iu = nord.value("iu").toString();
-  DatabaseService::instance().insert(
-      "abonnes_service", {{"nom", "Zoé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A1"}, {"zone", iu}});
+  semis(DatabaseService::instance())
+      .insert("abonnes_service",
+              {{"nom", "Zoé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A1"}, {"zone", iu}});
   QPushButton* suppr = nullptr;
   for (QWidget* carte : e->findChildren<QWidget*>("zone_" + iu))
     suppr = carte->findChild<QPushButton*>("supprimerZone");
@@ -171,8 +173,9 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
 }
 
 TEST_F(ZonesAbonnesScreenTest, SeulUnAdministrateurSupprime) {
-  DatabaseService::instance().insert(
-      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "Z1"}});
+  semis(DatabaseService::instance())
+      .insert("zones_abonnes",
+              {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "Z1"}});
   for (const auto& [role, admin] :
        {std::pair{"Admin", true}, std::pair{"admin", true}, std::pair{"ADMIN", true},
         std::pair{"Caissier", false}, std::pair{"", false}}) {

@@ -7,6 +7,7 @@
 #include "core/proprietaires.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class ChiffresAccueil : public TestDonnees {
     ouvrirBasePrete();
     db = attendre(DatabaseService::instance().database());
   }
-  void sql(const char* s) { db->execute(QString::fromUtf8(s)); }
+  void sql(const char* s) { semis(db).execute(QString::fromUtf8(s)); }
   DashboardStats calculer(const QString& idSuc, const char* secteur = "BOUTIQUE", const char* rapport = "oui",
                           const char* jour = "oui") {
     return DashboardStatsService::calculerLocal(*db, QStringLiteral("M1"), idSuc, QString::fromUtf8(secteur),

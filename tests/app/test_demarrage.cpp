@@ -22,6 +22,7 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "ecrans_app.h"
+#include "support/semis_essai.h"
 #include "ui/fournisseur_theme.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -296,8 +297,8 @@ TEST_F(Demarrage, FichierDeLaBaseRemplaceMontreLEcranDErreur) {
   ASSERT_EQ(std::rename(QFile::encodeName(chemin + QStringLiteral(".neuf")).constData(),
                         QFile::encodeName(chemin).constData()),
             0);
-  EXPECT_THROW(DatabaseService::instance().rawUpdate(
-                   QStringLiteral("CREATE TABLE IF NOT EXISTS essai_remplacement (a)")),
+  EXPECT_THROW(semis(DatabaseService::instance())
+                   .rawUpdate(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_remplacement (a)")),
                ErreurMeruva);
   ASSERT_TRUE(attendreQue([&] { return initialiseur(nav()) && initialiseur(nav())->erreur().has_value(); }));
   EXPECT_EQ(nav()->profondeur(), 1);

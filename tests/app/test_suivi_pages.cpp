@@ -19,6 +19,7 @@
 #include "secteurs/cooperative/dashboard_cooperative.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -232,9 +233,9 @@ TEST_F(SuiviPages, UneListeDeChaqueFamilleMontreLaLigneRecue) {
     nav->show();
     QWidget* page = nav->push(QString::fromLatin1(c.page));
     attendreCalme();
-    DatabaseService::instance().insert(
-        QString::fromLatin1(c.table),
-        ligneRecue(QString::fromLatin1(c.table), QString::fromLatin1(c.colonne), texte, c.autres));
+    semis(DatabaseService::instance())
+        .insert(QString::fromLatin1(c.table),
+                ligneRecue(QString::fromLatin1(c.table), QString::fromLatin1(c.colonne), texte, c.autres));
     attendreCalme();
     EXPECT_FALSE(montre(page, texte)) << "montrée avant la réception";
     AvisReception::signaler({QString::fromLatin1(c.table)});

@@ -9,6 +9,7 @@
 #include "core/preferences_store.h"
 #include "serveur_essai/endpoint_utilisateurs_mobile.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace testUtilisateurEchanges {
@@ -253,9 +254,10 @@ TEST_F(UtilisateurEchanges, ImportToutOuRien) {
   for (const char* u : {"un@exemple.cd", "deux@exemple.cd", "trois@exemple.cd"})
     utilisateurs_mobile_essai::ajouter(serveurEssai(), kIdm,
                                        {{QStringLiteral("username"), QString::fromLatin1(u)}});
-  DatabaseService::instance().execute(
-      QStringLiteral("CREATE TRIGGER refus_essai BEFORE INSERT ON login WHEN NEW.email = 'trois@exemple.cd' "
-                     "BEGIN SELECT RAISE(ABORT, 'ligne refusée'); END"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral(
+          "CREATE TRIGGER refus_essai BEFORE INSERT ON login WHEN NEW.email = 'trois@exemple.cd' "
+          "BEGIN SELECT RAISE(ABORT, 'ligne refusée'); END"));
   const IssueUtilisateurs i = attendre(s.importFromServer());
   EXPECT_TRUE(i.erreur);
   EXPECT_TRUE(i.message.startsWith(QStringLiteral("Erreur import: "))) << i.message.toStdString();

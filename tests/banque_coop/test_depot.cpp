@@ -20,6 +20,7 @@
 #include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
 
@@ -179,9 +180,10 @@ TEST_F(DepotCoopec, CompteDisparuNEcritRien) {
 
 // A failure at the credit line takes the operation and the debit line back with it.
 TEST_F(DepotCoopec, EchecALaLigneDeCreditNeLaisseRien) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_credit BEFORE INSERT ON livre_compta WHEN NEW.role = 'Credit' "
-      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_credit BEFORE INSERT ON livre_compta WHEN NEW.role = 'Credit' "
+          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   const auto issue = deposer("1001", 10);
   EXPECT_EQ(issue.etat, depotCoopec::Issue::Etat::Erreur);
   EXPECT_TRUE(issue.message.contains("disque plein")) << issue.message.toStdString();

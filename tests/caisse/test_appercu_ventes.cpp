@@ -36,6 +36,7 @@
 #include "support/droit_remise_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -522,15 +523,15 @@ TEST_F(EcranCaisse, VentesACreditCoupees) {
 // patient, not by a copy of him.
 TEST_F(EcranCaisse, CliniqueEnFrancsSurLePatientInscrit) {
   pref("secteur", "CLINIQUE");
-  db->insert("patients", Row{{"nom", "Mukendi"},
-                             {"prenom", "Jean"},
-                             {"telephone", "0811111111"},
-                             {"idm", "M1"},
-                             {"id_suc", "S1"},
-                             {"status", 0},
-                             {"iu", "P1"},
-                             {"total_facture", 0},
-                             {"total_paye", 0}});
+  semis(db).insert("patients", Row{{"nom", "Mukendi"},
+                                   {"prenom", "Jean"},
+                                   {"telephone", "0811111111"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"},
+                                   {"status", 0},
+                                   {"iu", "P1"},
+                                   {"total_facture", 0},
+                                   {"total_paye", 0}});
   ligne(30);
   auto* e = ouvrir();
   auto* d = dialogue(e);

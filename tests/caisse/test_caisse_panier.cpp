@@ -12,6 +12,7 @@
 #include "core/transmission_recu.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -223,10 +224,10 @@ TEST_F(Till, EditionEnPanneNeLaisseRien) {
                           {"nature", "Produit"}});
   }
   const QString avant = instantane();
-  db->execute(
+  semis(db).execute(
       "CREATE TEMP TRIGGER panne_edition BEFORE UPDATE ON ventes BEGIN SELECT RAISE(ABORT, 'panne'); END");
   EXPECT_THROW(editer(p, 3, 0, 100, 1), std::exception);
-  db->execute("DROP TRIGGER panne_edition");
+  semis(db).execute("DROP TRIGGER panne_edition");
   EXPECT_EQ(instantane(), avant);
 }
 
@@ -371,14 +372,8 @@ TEST_F(TillFinalisation, SecteursEtStatuts) {
                           {"", "40", 0, 0, 0, 0},
                           {"CLINIQUE", "40", -1, 1, 0, 1}};
   for (const Cas& c : cas) {
-    {
-      const proprietaires::PorteeEssai essai;
-      db->rawUpdate("DELETE FROM ventes");
-    }
-    {
-      const proprietaires::PorteeEssai essai;
-      for (const QString t : {"journaliers", "clients", "patients"}) db->rawUpdate("DELETE FROM " + t);
-    }
+    semis(db).rawUpdate("DELETE FROM ventes");
+    for (const QString t : {"journaliers", "clients", "patients"}) semis(db).rawUpdate("DELETE FROM " + t);
     pref("secteur", c.secteur);
     ligne(100);
     const ResultatVente r = finaliser(saisie(c.montant));
@@ -457,11 +452,11 @@ TEST_F(TillFinalisation, RefusOuPanneNeLaissentRien) {
   EXPECT_EQ(TransmissionRecu::lire().facture, "ANCIENNE");
 
   pref("clients_pre", "non");
-  db->execute(
+  semis(db).execute(
       "CREATE TEMP TRIGGER panne_journal BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'panne'); "
       "END");
   EXPECT_THROW(finaliser(saisie("50", "Ali", "10")), std::exception);
-  db->execute("DROP TRIGGER panne_journal");
+  semis(db).execute("DROP TRIGGER panne_journal");
   EXPECT_EQ(instantane(), avant);
   EXPECT_EQ(TransmissionRecu::lire().facture, "ANCIENNE");
 
@@ -523,10 +518,7 @@ TEST_F(TillFinalisation, ConsultationPayeeEnDollarsEtEnFrancs) {
     QString devise;
   };
   for (const Cas& c : QList<Cas>{{"oui", 37, "FC"}, {"non", 3.7, "USD"}}) {
-    {
-      const proprietaires::PorteeEssai essai;
-      for (const QString t : {"ventes", "journaliers", "patients"}) db->rawUpdate("DELETE FROM " + t);
-    }
+    for (const QString t : {"ventes", "journaliers", "patients"}) semis(db).rawUpdate("DELETE FROM " + t);
     reglerPreferences(
         {"devise=USD", "taux=10", "convertir_enfc=" + c.convertirEnFc, "secteur=CENTRE DE SANTE"});
     ligne(10, "USD");

@@ -26,6 +26,7 @@
 #include "support/ecran_essai.h"
 #include "support/ecran_serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -378,7 +379,7 @@ TEST_F(FidCaisse, EchecDuGrandLivreApresLaVente) {
   nommer(d, "Mado", "0811");
   d->findChild<QPushButton*>("payerPoints")->click();
   ASSERT_TRUE(attendreQue([&] { return e->fid.remiseParPoints; }));
-  base().rawUpdate(
+  semis(base()).rawUpdate(
       "CREATE TRIGGER panne_fid BEFORE INSERT ON gestion_fidelite BEGIN SELECT RAISE(ABORT, "
       "'disque plein'); END");
   ASSERT_TRUE(enregistrer(e, "Mado", "0811"));

@@ -13,6 +13,7 @@
 #include "core/taux_change.h"
 #include "core/transmission_recu.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(Caisse, NumeroDeFacture) {
     db->insert("ventes", {{"facture", "Y"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S2"}});
   }
   EXPECT_EQ(panierCaisse::genererNumeroFacture(*db, "FAC", "M1", "S1", m), "FAC000042");
-  db->execute("DROP TABLE ventes");
+  semis(db).execute("DROP TABLE ventes");
   EXPECT_EQ(panierCaisse::genererNumeroFacture(*db, "FAC", "M1", "S1", m), "F20250314093005");
 }
 
@@ -461,7 +462,7 @@ TEST_F(Caisse, RefusOuErreurNeLaissentRienEcrit) {
 
   // An error at the status step undoes the discount line and the client record written before it.
   p.clientsPre = "";
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne BEFORE UPDATE OF status ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
       "END");
   EXPECT_THROW(finaliser({.client = "Bea", .montant = "50", .remise = "10"}), std::exception);
@@ -469,7 +470,7 @@ TEST_F(Caisse, RefusOuErreurNeLaissentRienEcrit) {
   EXPECT_TRUE(etat.factureRemiseEcrite.isEmpty());
 
   // The retry records the sale once, with one discount line.
-  db->execute("DROP TRIGGER panne");
+  semis(db).execute("DROP TRIGGER panne");
   r = finaliser({.client = "Bea", .montant = "50", .remise = "10"});
   ASSERT_TRUE(r.enregistre);
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise'"), 1);

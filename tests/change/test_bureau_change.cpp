@@ -23,6 +23,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -302,7 +303,7 @@ TEST_F(BureauChangeTest, TheCapitalRuleRefusesBeforeTheBalanceAndBlockingFollows
 
 TEST_F(BureauChangeTest, AFailureAtTheExpenseLeavesNoCashEntry) {
   fonds(1e6, QStringLiteral("FC"));
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TRIGGER panne_bc BEFORE INSERT ON depenses BEGIN "
                      "SELECT RAISE(ABORT, 'disque plein'); END"));
   auto* e = ouvrir();

@@ -13,6 +13,7 @@
 #include "secteurs/change/raccordement_change.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/refs_pull_service.h"
 
@@ -115,7 +116,7 @@ TEST_F(ChangeReglagesTest, CapitalRuleCountsOnlyLiveCapitalRows) {
   // A ledger that cannot be read is no yes: the operation is refused and says why.
   EXPECT_THROW(attendre(NiveauxTresorerieChange::capitalEnregistre(nullptr, QStringLiteral("M1"))),
                ErreurMeruva);
-  db->execute(QStringLiteral("DROP TABLE caisse_change"));
+  semis(db).execute(QStringLiteral("DROP TABLE caisse_change"));
   EXPECT_ANY_THROW(attendre(NiveauxTresorerieChange::capitalEnregistre(db, QStringLiteral("M1"))));
   EXPECT_TRUE(attendre(ChangeReglages::motifSiCapitalManquant(db, QStringLiteral("M1")))
                   .startsWith(QStringLiteral("Impossible de vérifier le capital de départ : ")));
@@ -269,7 +270,7 @@ TEST_F(ChangeReglagesTest, SignInBringsTheAdministratorsRulesToAnotherDevice) {
         .toLongLong();
   });
   serveurEssai().avecBase([idm](ConnexionSqlite& base) {
-    base.execute(
+    semis(base).execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS change_reglages_essai (idm TEXT NOT NULL, cle TEXT NOT "
                        "NULL, valeur TEXT, PRIMARY KEY (idm, cle))"));
     const struct {

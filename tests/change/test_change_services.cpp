@@ -35,6 +35,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
@@ -422,7 +423,7 @@ TEST_F(OperationChangeTest, TheRulesRefuseBeforeAnythingIsWrittenAndALedgerFailu
   EXPECT_TRUE(lignes(QStringLiteral("SELECT * FROM operations_changes")).isEmpty());
   EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM caisse_change")).size(), 1);
 
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TRIGGER panne_caisse BEFORE INSERT ON caisse_change BEGIN SELECT "
                      "RAISE(ABORT, 'disque plein'); END"));
   EXPECT_THROW(operer(1), std::exception);

@@ -11,6 +11,7 @@
 #include "secteurs/change/services_change.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(TransfertOperationsTest, ASecondImportOnlyUpdatesAndAFailureUndoesTheWhol
   EXPECT_EQ(lus[2], "I1");
 
   serveur("I3", "2024-03-05 10:00:00");
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TRIGGER panne_import BEFORE INSERT ON operations_changes WHEN NEW.iu = 'I3' "
                      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
   EXPECT_THROW(attendre(ServicesChange::importerOperations(QDate(2024, 3, 1), QDate(2024, 3, 31))),

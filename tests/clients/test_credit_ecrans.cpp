@@ -40,6 +40,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/erreur_champ.h"
@@ -446,12 +447,13 @@ TEST_F(EcransCredit, EchecsGardesEtReessayes) {
   vente("F9", 100);
   fiche(100);
   auto* local = ouvrir();
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   encaisser(local, "50", "FC", "Cash");
   ASSERT_TRUE(attendreQue([local] { return local->enAttente().has_value() && !local->erreur().isEmpty(); }));
   EXPECT_TRUE(local->erreur().contains("disque plein"));
-  DatabaseService::instance().execute("DROP TRIGGER panne");
+  semis(DatabaseService::instance()).execute("DROP TRIGGER panne");
   local->findChild<QPushButton*>("reessayer")->click();
   ASSERT_TRUE(attendreQue([local] {
     return !local->enAttente().has_value() && fenetreVisible("paiementEnregistre") != nullptr;

@@ -11,6 +11,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace creditServiceTest {
@@ -242,15 +243,16 @@ TEST_F(Credit, PayerToutOuRienEtIuDistincts) {
   ligneCredit("C", 100, {{"date_operation", "2024-01-03"}});
   fiche(300, 300);
   // The second line of the allocation fails.
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne BEFORE INSERT ON journaliers WHEN (SELECT COUNT(*) FROM journaliers) >= 1 "
-      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne BEFORE INSERT ON journaliers WHEN (SELECT COUNT(*) FROM journaliers) >= 1 "
+          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_THROW(payer(300), std::exception);
   EXPECT_EQ(nombreJournaliers(), 0);
   EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 300);
   EXPECT_DOUBLE_EQ(ficheLue()["montant_paye"].toDouble(), 0);
 
-  DatabaseService::instance().execute("DROP TRIGGER panne");
+  semis(DatabaseService::instance()).execute("DROP TRIGGER panne");
   horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
   payer(300);
   const Rows iu = DatabaseService::instance().rawQuery("SELECT DISTINCT iu FROM journaliers");

@@ -20,6 +20,7 @@
 #include "core/taux_change.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace rapportsClientsTest {
@@ -370,7 +371,7 @@ TEST_F(RapportsClientsBase, PaiementAbonnement) {
       db().rawQuery("SELECT qte FROM ventes WHERE facture = ?", {r2.facture}).value(0)["qte"].toDouble(), 1);
 
   // A failing due-date update leaves neither the line nor the date.
-  db().execute(
+  semis(db()).execute(
       "CREATE TRIGGER echec_essai BEFORE UPDATE OF date_debut ON clients BEGIN "
       "SELECT RAISE(ABORT, 'refus essai'); END");
   const int avant = db().rawQuery("SELECT COUNT(*) AS n FROM ventes").value(0)["n"].toInt();

@@ -23,6 +23,7 @@
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -338,7 +339,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
     b.execute(
         "INSERT INTO clients_essai (idm, id_suc, client, status) VALUES ('M1', 'S2', ' Zoe ', '0'), "
         "('M1', 'S1', 'alain', '0'), ('M1', 'S1', 'Bruno', '0')");
-    b.execute(
+    semis(b).execute(
         "CREATE TABLE IF NOT EXISTS ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, qte REAL, "
         "qte_vente REAL, pv REAL, remise REAL, devise TEXT, date_operation TEXT, status TEXT, idm TEXT, "
         "id_suc TEXT, client TEXT)");

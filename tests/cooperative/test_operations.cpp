@@ -9,6 +9,7 @@
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "serveur_essai/endpoints.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace operationsTest {
 
@@ -241,9 +242,10 @@ TEST_F(OperationsCoop, SaisiesRefusees) {
 
 TEST_F(OperationsCoop, UnePanneApresLaLigneDOperationNeLaisseRien) {
   auto e = ouvrir();
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_interet BEFORE INSERT ON operations WHEN NEW.operation = 'Taux interet' "
-      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_interet BEFORE INSERT ON operations WHEN NEW.operation = 'Taux interet' "
+          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_FALSE(saisir(*e, "Credit", "PC10", "octroi", "1000"));
   EXPECT_TRUE(messages.last().startsWith("Erreur lors de l'enregistrement: disque plein"));
   EXPECT_TRUE(ops().isEmpty());

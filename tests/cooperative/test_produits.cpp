@@ -26,6 +26,7 @@
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/carte_glissante.h"
 #include "ui/navigateur.h"
@@ -243,15 +244,17 @@ TEST_F(ProduitsCoop, PreferencesManquantesEtIdentifiants) {
 
 TEST_F(ProduitsCoop, ColonnesTardivesAjouteesUneFois) {
   auto& db = DatabaseService::instance();
-  db.execute("DROP TABLE produit_epargne");
-  db.execute(
+  semis(db).execute("DROP TABLE produit_epargne");
+  semis(db).execute(
       "CREATE TABLE produit_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, iu TEXT, categorie "
       "TEXT, "
       "pourcentage_dat REAL, pourcentage_retrait REAL, frequence_interet TEXT, date_debut TEXT, sys TEXT, "
       "idm "
       "TEXT, id_suc TEXT, status TEXT)");
-  MigrationV123().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
-  MigrationV123().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV123(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
+  etapeSeule(MigrationV123(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   int n = 0;
   for (const Row& c : lignesLocales("PRAGMA table_info(produit_epargne)"))
     n += c.value("name").toString() == "montant_cotisation" || c.value("name").toString() == "devise";

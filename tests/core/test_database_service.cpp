@@ -24,6 +24,7 @@
 #include "core/schema/etape_schema.h"
 #include "core/travailleur_base.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(DatabaseServiceTest, ColonneInconnueIgnoreeAvecUnSeulAvertissement) {
             1);
   EXPECT_EQ(j.compte(QStringLiteral("login.fantome")), 1);
   // A column added meanwhile is found without a restart.
-  db.execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN nouvelle TEXT"));
+  semis(db).execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN nouvelle TEXT"));
   db.insert(QStringLiteral("ventes"), {{QStringLiteral("nouvelle"), QStringLiteral("v")}});
   EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM ventes WHERE nouvelle = 'v'"))
                 .first()
@@ -211,10 +212,10 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
     throw ErreurMeruva(QStringLiteral("stop"));
   }),
                ErreurMeruva);
-  db.execute(
+  semis(db).execute(
       QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON login WHEN NEW.nom = 'non' BEGIN "
                      "SELECT RAISE(ABORT, 'refus'); END"));
-  db.execute(
+  semis(db).execute(
       QStringLiteral("CREATE TRIGGER suite AFTER INSERT ON ventes BEGIN INSERT INTO login (nom) "
                      "VALUES (NEW.nom); END"));
   EXPECT_THROW(db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("non")}}),
@@ -323,7 +324,7 @@ TEST_F(DatabaseServiceTest, FichierRemplaceSousLaBaseOuverteArreteLesEcritures) 
     {
       ConnexionSqlite c;
       c.ouvrir(autre);
-      c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT, status TEXT)"));
+      semis(c).execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT, status TEXT)"));
     }
     if (copie) {
       QFile source(autre), cible(chemin);
@@ -372,7 +373,7 @@ TEST_F(DatabaseServiceTest, FichierRemplaceLacheSonJournalDesQuIlEstVu) {
   {
     ConnexionSqlite c;
     c.ouvrir(autre);
-    c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT, status TEXT)"));
+    semis(c).execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT, status TEXT)"));
     c.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('nouvelle')"));
   }
   ASSERT_EQ(std::rename(QFile::encodeName(autre).constData(), QFile::encodeName(chemin).constData()), 0);
@@ -412,7 +413,7 @@ TEST_F(DatabaseServiceTest, UnRemplacementVuUneFoisGardeLesEcrituresDuNouveauFic
   for (const QString& f : {chemin, autre}) {
     ConnexionSqlite c;
     c.ouvrir(f);
-    c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT)"));
+    semis(c).execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT)"));
     c.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES (?)"),
               {f == chemin ? QStringLiteral("ancienne") : QStringLiteral("nouvelle")});
   }
@@ -500,10 +501,10 @@ TEST(ConnexionSqliteTest, SelectEnCacheVoitLaColonneAjoutee) {
   QTemporaryDir d;
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(QStringLiteral("CREATE TABLE t (a TEXT)"));
+  semis(c).execute(QStringLiteral("CREATE TABLE t (a TEXT)"));
   c.execute(QStringLiteral("INSERT INTO t (a) VALUES ('x')"));
   EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT * FROM t")).first().size(), 1);
-  c.execute(QStringLiteral("ALTER TABLE t ADD COLUMN b TEXT DEFAULT 'y'"));
+  semis(c).execute(QStringLiteral("ALTER TABLE t ADD COLUMN b TEXT DEFAULT 'y'"));
   const Row r = c.rawQuery(QStringLiteral("SELECT * FROM t")).first();
   EXPECT_EQ(r.value(QStringLiteral("b")).toString(), QStringLiteral("y"));
 }
@@ -517,8 +518,8 @@ TEST(ConnexionSqliteTest, UneEcriturePrepareeHorsVerrouNeSeFaitQueSurCeQuElleALu
   ConnexionSqlite c, caisse;
   c.ouvrir(chemin);
   caisse.ouvrir(chemin);
-  c.execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
-  c.execute(QStringLiteral("CREATE TABLE autre (b INTEGER)"));
+  semis(c).execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+  semis(c).execute(QStringLiteral("CREATE TABLE autre (b INTEGER)"));
   c.execute(QStringLiteral("INSERT INTO t (a) VALUES (1)"));
   const auto somme = [](ConnexionSqlite& x) {
     return x.rawQuery(QStringLiteral("SELECT SUM(a) AS s FROM t")).first().value(QStringLiteral("s")).toInt();
@@ -610,7 +611,7 @@ TEST(ConnexionSqliteTest, ErreursDeLUtilisateurEnFrancaisParUneTraduction) {
   QTemporaryDir d;
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(QStringLiteral("CREATE TABLE t (a BLOB)"));
+  semis(c).execute(QStringLiteral("CREATE TABLE t (a BLOB)"));
   const QByteArray gros(64 * 1024, 'x');
   const QList<std::pair<const char*, std::function<void()>>> chemins = {
       {"rawUpdate", [&] { c.rawUpdate(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {gros}); }},

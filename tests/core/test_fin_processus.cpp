@@ -8,6 +8,7 @@
 #include "core/serveur_client_suivi.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace finProcessusTest {
@@ -17,8 +18,9 @@ class FinProcessusTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    DatabaseService::instance().execute("INSERT INTO patients (idm, id_suc, etat, iu) VALUES (?, ?, ?, ?)",
-                                        {"M1", "S1", "en_attente", "patientM1"});
+    semis(DatabaseService::instance())
+        .execute("INSERT INTO patients (idm, id_suc, etat, iu) VALUES (?, ?, ?, ?)",
+                 {"M1", "S1", "en_attente", "patientM1"});
     // Slower than any wait below: the send only ends if the end of the process stops it.
     ComportementEssai lent;
     lent.delaiMs = 600000;

@@ -11,6 +11,7 @@
 #include "core/schema/schema_ouverture.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST_F(JourneeBaseTest, EstampilleCommeLeDeclencheur) {
                 .join(QLatin1Char('|')),
             inserer(QStringLiteral("ventes"), dateHeure));
   // Without the trigger there is nothing to stand in for.
-  conn.execute(QStringLiteral("DROP TRIGGER trg_ventes_journee"));
+  semis(conn).execute(QStringLiteral("DROP TRIGGER trg_ventes_journee"));
   EXPECT_FALSE(JourneeCommerciale::estampille(conn, QStringLiteral("ventes")));
 }
 
@@ -279,7 +280,7 @@ TEST_F(JourneeBaseTest, CopieDesReglagesDansLaTableMeta) {
       j.contient(QStringLiteral("JourneeCommerciale : réglages non recopiés (Base de données fermée)")));
 
   // The table is the schema's: a file that lost it gets it back from the runner, never from here.
-  conn.execute(QStringLiteral("DROP TABLE _meruva_meta"));
+  semis(conn).execute(QStringLiteral("DROP TABLE _meruva_meta"));
   CaptureJournal perdue;
   JourneeCommerciale::appliquerAuxDeclencheurs(conn);
   EXPECT_TRUE(perdue.contient(QStringLiteral("JourneeCommerciale : réglages non recopiés (")));

@@ -6,6 +6,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/insertion_groupee.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ TEST(LignesBrutesTest, MemesLignesQueRawQueryDansLOrdreDeLaRequete) {
   QTemporaryDir d;
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z TEXT, a REAL, b BLOB, n TEXT)"));
+  semis(c).execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z TEXT, a REAL, b BLOB, n TEXT)"));
   c.rawInsert(QStringLiteral("INSERT INTO t (z, a, b, n) VALUES (?, ?, ?, NULL)"),
               {QStringLiteral("é"), 2.5, QByteArray("\x00\x01", 2)});
   c.rawInsert(QStringLiteral("INSERT INTO t (z, a, b, n) VALUES ('y', 3, NULL, 'x')"));
@@ -49,7 +50,7 @@ TEST(LignesBrutesTest, ParcoursEnPlace) {
   QTemporaryDir d;
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z)"));
+  semis(c).execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z)"));
   const QVariantList valeurs{QStringLiteral("Kinshasa — 𝄞"), QString(), 930, 2.5, QVariant(),
                              QByteArray("\x00\x01", 2)};
   for (const QVariant& v : valeurs) c.rawInsert(QStringLiteral("INSERT INTO t (z) VALUES (?)"), {v});
@@ -90,7 +91,7 @@ TEST(LignesBrutesTest, InsertionEnBlocParPosition) {
   QTemporaryDir d;
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(
+  semis(c).execute(
       QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z TEXT, a REAL, n INTEGER, b BLOB, "
                      "u TEXT UNIQUE)"));
   const QStringList colonnes = {"z", "a", "n", "b", "u"};
@@ -136,7 +137,7 @@ TEST(LignesBrutesTest, TableauJsonCommeLEcrivainSurLesListes) {
   QTemporaryDir d;
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z)"));
+  semis(c).execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z)"));
   const QVariantList valeurs{QStringLiteral("Kinshasa — 𝄞"),
                              QStringLiteral("a\"b\\c\n\x01"),
                              QString(),
@@ -199,7 +200,7 @@ TEST(InsertionGroupeeTest, GroupesOrdreDeclencheurEtErreurs) {
   QTemporaryDir d;
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(
+  semis(c).execute(
       QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, n REAL); CREATE TABLE vus (v TEXT); "
                      "CREATE TRIGGER t_vus AFTER INSERT ON t BEGIN INSERT INTO vus VALUES (NEW.v); "
                      "SELECT RAISE(ABORT, 'refus') WHERE NEW.v = 'mauvais'; END"));

@@ -9,6 +9,7 @@
 #include "core/schema/etape_schema.h"
 #include "core/schema/schema_base.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace testMigrationService {
 
@@ -100,13 +101,13 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   };
   // The preference speaks for a database that holds its tables.
   PreferencesStore& prefs = PreferencesStore::instance();
-  MigrationV1().upgrade(conn, prefs);
+  etapeSeule(MigrationV1(), conn, prefs);
   const QList<Cas> cas = {
       {0, kCible, -1, kCible},  // meta missing, preference at the target: nothing runs, meta written
       {40, 50, 41, kCible},     // meta wins
   };
   for (const auto& c : cas) {
-    conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
+    semis(conn).execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
     if (c.meta > 0) MigrationService::ecrireVersionBase(conn, c.meta);
     if (c.pref >= 0)
       PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
@@ -153,7 +154,7 @@ TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
     conn.fermer();
     for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(dossier() + "/essai.db" + ext);
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
-    if (c.pref == kCible + 4) MigrationV1().upgrade(conn, PreferencesStore::instance());
+    if (c.pref == kCible + 4) etapeSeule(MigrationV1(), conn, PreferencesStore::instance());
     if (c.meta > 0) MigrationService::ecrireVersionBase(conn, c.meta);
     if (c.pref >= 0)
       PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);

@@ -21,6 +21,7 @@
 #include "core/schema/schema_base.h"
 #include "core/une_fois_par_base.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -215,10 +216,7 @@ TEST_F(OuvertureBase, TableDisparueSousSaVersionRecreeeParSesEtapes) {
   for (const QString& t : perdues) avant.insert(t, forme(*db, t));
   db->execute(QStringLiteral("INSERT INTO produits (barcode, produit, qte) VALUES ('111', 'Savon', 4)"));
   PreferencesStore::instance().setBool(QStringLiteral("stock_rebase_requis"), false);
-  {
-    const proprietaires::PorteeEssai essai;
-    for (const QString& t : perdues) db->execute(QStringLiteral("DROP TABLE ") + t);
-  }
+  for (const QString& t : perdues) semis(db).execute(QStringLiteral("DROP TABLE ") + t);
   DatabaseService::instance().close();
 
   CaptureJournal journal;

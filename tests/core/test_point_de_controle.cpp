@@ -13,6 +13,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
+#include "support/semis_essai.h"
 
 #ifdef Q_OS_LINUX
 #include <dlfcn.h>
@@ -93,7 +94,7 @@ void ecrireUnGrosCommit(ConnexionSqlite& c, const QString& nom) {
 
 void ouvrirAvecJournal(ConnexionSqlite& c, const QString& chemin) {
   c.ouvrir(chemin);
-  c.execute(QStringLiteral("CREATE TABLE t (nom TEXT, a BLOB)"));
+  semis(c).execute(QStringLiteral("CREATE TABLE t (nom TEXT, a BLOB)"));
   // The journal exists from here: its first header is synced before the test watches.
   c.execute(QStringLiteral("INSERT INTO t (nom, a) VALUES ('petite', zeroblob(100))"));
 }
@@ -188,7 +189,7 @@ TEST(PointDeControleTest, FichierCopieParDessusApresUnCheckpointAilleurs) {
   {
     ConnexionSqlite a;
     a.ouvrir(autre);
-    a.execute(QStringLiteral("CREATE TABLE t (nom TEXT, a BLOB)"));
+    semis(a).execute(QStringLiteral("CREATE TABLE t (nom TEXT, a BLOB)"));
     a.execute(QStringLiteral("INSERT INTO t (nom) VALUES ('nouvelle')"));
   }
   ConnexionSqlite c;

@@ -144,6 +144,38 @@ TEST_F(Proprietaires, LeProprietaireEcritEtLeSchemaChangeSousLesEtapes) {
     // The schema runner's data steps write any table.
     EXPECT_EQ(refus([&] { reecritures().at(5).ecrire(*db); }), QString());
   }
+  {
+    // A fixture bends the schema by hand (a failing trigger, a table dropped) under the test scope.
+    const proprietaires::PorteeEssai essai;
+    EXPECT_EQ(refus([&] { reecritures().at(8).ecrire(*db); }), QString());
+  }
+}
+
+// What an ordinary run checks, without every table asked for: the sectors' tables and the schema.
+TEST_F(Proprietaires, LesTablesDesSecteursEtLeSchemaSontTenusDansUneExecutionOrdinaire) {
+  proprietaires::exigerToutes(false);
+  const QList<std::pair<const char*, Proprietaire>> tenues{
+      {"hotel_sejours", Proprietaire::hotel},
+      {"hotel_reservations", Proprietaire::hotel},
+      {"hotel_factures", Proprietaire::hotel},
+      {"hotel_loyers", Proprietaire::hotel},
+      {"abonnements_salle", Proprietaire::salle_sport},
+      {"presences_gym", Proprietaire::salle_sport},
+      {"presences_coach", Proprietaire::salle_sport},
+      {"operations_epargne_carte", Proprietaire::epargne_cartes},
+      {"sieges_engins", Proprietaire::transport},
+      {"paiementloyer", Proprietaire::location},
+      {"prestation_abonnes", Proprietaire::abonnements},
+      {"patients", Proprietaire::hopital},
+  };
+  for (const auto& [table, proprietaire] : tenues) {
+    SCOPED_TRACE(table);
+    const QString sql = QStringLiteral("DELETE FROM ") + QString::fromLatin1(table);
+    EXPECT_TRUE(refus([&] { db->rawUpdate(sql); }).contains(QString::fromLatin1(table)));
+    const Portee p(proprietaire);
+    EXPECT_EQ(refus([&] { db->rawUpdate(sql); }), QString());
+  }
+  EXPECT_TRUE(refus([&] { reecritures().at(8).ecrire(*db); }).contains(QStringLiteral("schéma")));
 }
 
 TEST_F(Proprietaires, UneInstructionPrepareeSousLaPorteeEstRefuseeQuandElleResertHors) {

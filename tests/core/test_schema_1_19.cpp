@@ -9,6 +9,7 @@
 #include "core/schema/etapes.h"
 #include "outils_schema.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -588,14 +589,14 @@ TEST_F(SchemaTest, IndexOuTableEnEchecNeBloquePasLesEtapesGardees) {
 
 TEST_F(SchemaTest, TableImpossibleFaitEchouerLEtapeQuiReprendEnsuite) {
   // Step 1 stops at the table it cannot create; the tables before it stay and the next run goes on.
-  conn.execute(QStringLiteral("CREATE VIEW ventes AS SELECT 1 AS x"));
+  semis(conn).execute(QStringLiteral("CREATE VIEW ventes AS SELECT 1 AS x"));
   CaptureJournal j;
   migrer();
   EXPECT_EQ(MigrationService::lireVersionBase(conn), 0);
   EXPECT_TRUE(j.contient(QStringLiteral("⚠️ Migration v1 échouée (non bloquant) : ")));
   EXPECT_TRUE(tables().contains(QStringLiteral("serveurs")));
   EXPECT_FALSE(tables().contains(QStringLiteral("entre_sorties")));
-  conn.execute(QStringLiteral("DROP VIEW ventes"));
+  semis(conn).execute(QStringLiteral("DROP VIEW ventes"));
   migrer();
   EXPECT_EQ(MigrationService::lireVersionBase(conn), 19);
   verifierToutesLesDeclarations(conn);
@@ -604,7 +605,7 @@ TEST_F(SchemaTest, TableImpossibleFaitEchouerLEtapeQuiReprendEnsuite) {
   for (int etape : {15, 16}) {
     ouvrirConnexion(QStringLiteral("echec%1.db").arg(etape));
     executerEtapes(1, etape - 1);
-    conn.execute(
+    semis(conn).execute(
         QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS x")
             .arg(etape == 15 ? QStringLiteral("sorties_travailleur") : QStringLiteral("zones_abonnes")));
     EXPECT_THROW(executerEtapes(etape, etape), ErreurMeruva) << etape;

@@ -15,6 +15,7 @@
 #include "outils_schema.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 // Named namespace: in a unity batch with the tests of the earlier steps, these helpers must not
 // meet theirs.
@@ -425,10 +426,10 @@ TEST_F(Schema2039Test, BasculeSurAnciennesTablesAjouteLesColonnesDansLOrdre) {
 
   // Without the journal's num column the insert fails: logged, and the switch-over still ends.
   ouvrirAutre();
-  conn.execute(
+  semis(conn).execute(
       QStringLiteral("CREATE TABLE produits (id INTEGER PRIMARY KEY, produit TEXT, barcode TEXT, qte REAL, "
                      "idm TEXT, id_suc TEXT, nature TEXT, status INTEGER)"));
-  conn.execute(QStringLiteral("CREATE TABLE entre_sorties (id INTEGER PRIMARY KEY, qte REAL)"));
+  semis(conn).execute(QStringLiteral("CREATE TABLE entre_sorties (id INTEGER PRIMARY KEY, qte REAL)"));
   EXPECT_NO_THROW(MigrationV20::executerBascule(conn));
   EXPECT_TRUE(j.contient(QStringLiteral("Bascule stock report initial (non bloquant) : ")));
 }
@@ -532,7 +533,7 @@ TEST_F(Schema2039Test, ReparationStockPurgeAjusteEtRecalculeLesProduitsConcernes
 
 TEST_F(Schema2039Test, ReparationStockSurvitAUneTableManquante) {
   // No produits table: every statement fails on its own, the step still completes.
-  conn.execute(
+  semis(conn).execute(
       QStringLiteral("CREATE TABLE entre_sorties (id INTEGER PRIMARY KEY, operation TEXT, etat TEXT, motif "
                      "TEXT, idm TEXT, id_suc TEXT, barcode TEXT, status TEXT)"));
   conn.execute(QStringLiteral("INSERT INTO entre_sorties (operation, etat) VALUES ('Report initial', 'no')"));

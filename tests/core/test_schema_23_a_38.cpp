@@ -13,6 +13,7 @@
 #include "outils_schema.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace schema2338 {
 
@@ -154,7 +155,7 @@ TEST_F(Schema2338Test, ReconstitutionDesInscriptionsSeulementQuandElleDoitAvoirL
        "5"},
       {"registre illisible",
        [](Schema2338Test& t) {
-         t.conn.execute(QStringLiteral("ALTER TABLE apprenants DROP COLUMN tot_frais"));
+         semis(t.conn).execute(QStringLiteral("ALTER TABLE apprenants DROP COLUMN tot_frais"));
        },
        "0", true},
   };

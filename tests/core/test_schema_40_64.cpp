@@ -20,6 +20,7 @@
 #include "outils_schema.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ TEST_F(Schema40a64Test, Etape56RecreeLesTablesAbsentesEtRienDautre) {
                               QStringLiteral("presences_gym")};
   const QStringList dugroupe{QStringLiteral("courses_transport"), QStringLiteral("charges_produit"),
                              QStringLiteral("services_transport")};
-  for (const QString& t : anciennes + dugroupe) conn.execute(QStringLiteral("DROP TABLE ") + t);
+  for (const QString& t : anciennes + dugroupe) semis(conn).execute(QStringLiteral("DROP TABLE ") + t);
   CaptureJournal j;
   etape(56);
   // As the opening does after its steps: the tables made again get their send indexes back.
@@ -383,9 +384,9 @@ TEST_F(Schema40a64Test, Etape56RecreeLesTablesAbsentesEtRienDautre) {
 TEST_F(Schema40a64Test, Etape56PoursuitApresUnRejeuEchoue) {
   migrer();
   // A view in the way: step 44 cannot create its table and fails; the steps after it still run.
-  conn.execute(QStringLiteral("DROP TABLE courses_transport"));
-  conn.execute(QStringLiteral("DROP TABLE charges_produit"));
-  conn.execute(QStringLiteral("CREATE VIEW courses_transport AS SELECT 1 AS x"));
+  semis(conn).execute(QStringLiteral("DROP TABLE courses_transport"));
+  semis(conn).execute(QStringLiteral("DROP TABLE charges_produit"));
+  semis(conn).execute(QStringLiteral("CREATE VIEW courses_transport AS SELECT 1 AS x"));
   CaptureJournal j;
   etape(56);
   EXPECT_TRUE(j.contient(QStringLiteral("V56 : rejeu de v44 echoue (non bloquant) : ")));
@@ -397,8 +398,8 @@ TEST_F(Schema40a64Test, Etape56PoursuitApresUnRejeuEchoue) {
   PreferencesStore::instance().remove(
       QStringLiteral("database_version"));  // the preference follows the last database
   MigrationService(outils_schema::etapesEntre(1, 55)).migrate(autre);
-  autre.execute(QStringLiteral("DROP TABLE courses_transport"));
-  autre.execute(QStringLiteral("CREATE VIEW courses_transport AS SELECT 1 AS x"));
+  semis(autre).execute(QStringLiteral("DROP TABLE courses_transport"));
+  semis(autre).execute(QStringLiteral("CREATE VIEW courses_transport AS SELECT 1 AS x"));
   MigrationService(outils_schema::etapesEntre(1, 56)).migrate(autre);
   EXPECT_EQ(MigrationService::lireVersionBase(autre), 56);
 }
@@ -628,7 +629,7 @@ TEST_F(Schema40a64Test, Etape52DonneUneIdentiteUniqueAuxLignesDePoints) {
             QStringLiteral("gestion_fidelite idm,iu"));
 
   // Without the ledger, steps 52 and 54 change nothing.
-  conn.execute(QStringLiteral("DROP TABLE gestion_fidelite"));
+  semis(conn).execute(QStringLiteral("DROP TABLE gestion_fidelite"));
   const QStringList avant = outils_schema::instantane(conn);
   etape(52);
   etape(54);
@@ -638,7 +639,7 @@ TEST_F(Schema40a64Test, Etape52DonneUneIdentiteUniqueAuxLignesDePoints) {
 
 TEST_F(Schema40a64Test, Etapes57a59GardentChaqueAction) {
   migrer(56);
-  conn.execute(QStringLiteral("DROP TABLE caisse_change"));
+  semis(conn).execute(QStringLiteral("DROP TABLE caisse_change"));
   conn.execute(QStringLiteral("INSERT INTO produits (barcode, point) VALUES ('A', 5)"));
   CaptureJournal j;
   for (int v = 57; v <= 59; ++v) etape(v);
@@ -663,7 +664,7 @@ TEST_F(Schema40a64Test, Etapes57a59GardentChaqueAction) {
       std::exception);
 
   // A unique index that duplicates prevent is logged and the table stays without it.
-  conn.execute(QStringLiteral("DROP INDEX idx_lrc_iu"));
+  semis(conn).execute(QStringLiteral("DROP INDEX idx_lrc_iu"));
   conn.execute(QStringLiteral("INSERT INTO licences_rc (idm, iu) VALUES ('F1', 'L2'), ('F1', 'L2')"));
   CaptureJournal k;
   etape(59);
@@ -689,7 +690,7 @@ TEST_F(Schema40a64Test, Etape60DateLesLignesExistantesEtGardeLesReglages) {
 
 TEST_F(Schema40a64Test, Etape62SansTableHotelCompleteLesAutres) {
   migrer(61);
-  conn.execute(QStringLiteral("DROP TABLE IF EXISTS hotel_paiements"));
+  semis(conn).execute(QStringLiteral("DROP TABLE IF EXISTS hotel_paiements"));
   CaptureJournal j;
   etape(62);
   EXPECT_TRUE(
@@ -722,7 +723,7 @@ TEST_F(Schema40a64Test, Etape75NumeroteLesFacturesExistantes) {
       colonne(QStringLiteral("SELECT n.facture FROM factures_recherche r JOIN _meruva_numeros_factures n "
                              "ON n.id = r.rowid WHERE factures_recherche MATCH '\"lb7\"'")),
       QStringList{QStringLiteral("LB7")});
-  MigrationV75().upgrade(conn, PreferencesStore::instance());
+  etapeSeule(MigrationV75(), conn, PreferencesStore::instance());
   EXPECT_EQ(colonne(entrees), attendues);
   EXPECT_EQ(texte(QStringLiteral("SELECT COUNT(*) FROM factures_recherche")), QStringLiteral("3"));
 }

@@ -21,6 +21,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -751,7 +752,7 @@ TEST_F(ServeurClientTest, IntercepteurEtComportementLimite) {
 
 TEST_F(ServeurClientTest, EndpointAvecSaBase) {
   serveurEssai().avecBase([](ConnexionSqlite& base) {
-    base.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_notes (texte TEXT)"));
+    semis(base).execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_notes (texte TEXT)"));
   });
   serveurEssai().endpoint(QStringLiteral("/essai/noter.php"), [this](const RequeteHttp& r) {
     serveurEssai().avecBase([&](ConnexionSqlite& base) {

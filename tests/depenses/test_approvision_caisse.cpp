@@ -12,6 +12,7 @@
 #include "depenses_fixture.h"
 #include "serveur_essai/endpoint_approvision_caisse.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 
 namespace ac = approvisionCaisse;
@@ -68,9 +69,9 @@ class ApprovisionCaisseTest : public DepensesTest {
 };
 
 TEST_F(ApprovisionCaisseTest, SchemaFillsTheNewColumnOnceAndUpkeepCopiesLabelsOncePerDevice) {
-  base().execute(QStringLiteral("DROP TABLE approvisionner_caisse"));
+  semis(base()).execute(QStringLiteral("DROP TABLE approvisionner_caisse"));
   // A legacy table without the payment account.
-  base().execute(QStringLiteral(
+  semis(base()).execute(QStringLiteral(
       "CREATE TABLE approvisionner_caisse (id INTEGER PRIMARY KEY AUTOINCREMENT, date_operation TEXT, "
       "montant REAL, "
       "devise TEXT, caisse TEXT, nom_caissier TEXT, provenance TEXT, nom_provenance TEXT, libelle TEXT, idm "
@@ -79,7 +80,8 @@ TEST_F(ApprovisionCaisseTest, SchemaFillsTheNewColumnOnceAndUpkeepCopiesLabelsOn
   base().execute(
       QStringLiteral("INSERT INTO approvisionner_caisse (iu, libelle, nom_provenance, etat, idm) VALUES "
                      "('L1', 'Apport', 'ancien', 'ok', 'M1'), ('L2', 'Autre firme', NULL, 'ok', 'M9')"));
-  MigrationV122().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   ac::entretenir();
   EXPECT_EQ(
       valeur(QStringLiteral("SELECT mode_paiement FROM approvisionner_caisse WHERE iu = 'L1'")).toString(),
@@ -99,7 +101,8 @@ TEST_F(ApprovisionCaisseTest, SchemaFillsTheNewColumnOnceAndUpkeepCopiesLabelsOn
   base().execute(
       QStringLiteral("INSERT INTO approvisionner_caisse (iu, libelle, nom_provenance, mode_paiement, "
                      "etat) VALUES ('L3', 'serveur', 'autre', '', 'ok')"));
-  MigrationV122().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   ac::entretenir();
   EXPECT_EQ(
       valeur(QStringLiteral("SELECT mode_paiement FROM approvisionner_caisse WHERE iu = 'L3'")).toString(),

@@ -5,6 +5,7 @@
 #include "core/schema/etapes_120_a_124.h"
 #include "depenses/depense_ligne.h"
 #include "depenses_fixture.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -28,22 +29,24 @@ TEST_F(DepenseLigneTest, UpkeepChangesNothingOnAMigratedTable) {
   base().insert(QStringLiteral("depenses"), sansMode);
   base().execute(QStringLiteral("UPDATE depenses SET etat = 'ok'"));
   const QStringList avant = colonnes();
-  MigrationV122().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   EXPECT_EQ(colonnes(), avant);
   EXPECT_EQ(
       entier(QStringLiteral("SELECT COUNT(*) FROM depenses WHERE etat = 'ok' AND mode_paiement IS NULL")), 1);
 }
 
 TEST_F(DepenseLigneTest, LegacyTableGainsTypeAndModeFilledAndMarkedToSend) {
-  base().execute(QStringLiteral("DROP TABLE depenses"));
-  base().execute(QStringLiteral(
+  semis(base()).execute(QStringLiteral("DROP TABLE depenses"));
+  semis(base()).execute(QStringLiteral(
       "CREATE TABLE depenses (id INTEGER PRIMARY KEY AUTOINCREMENT, motif TEXT, montant REAL, idm TEXT, "
       "status TEXT, etat TEXT DEFAULT 'no', iu TEXT)"));
   DatabaseService::viderCacheColonnes();
   base().execute(
       QStringLiteral("INSERT INTO depenses (motif, montant, idm, status, etat, iu) VALUES "
                      "('Eau', 5, 'M1', '0', 'ok', 'A'), ('Loyer', 50, 'M1', '0', 'ok', 'B')"));
-  MigrationV122().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   const QStringList c = colonnes();
   for (const char* nom : {"type_depense", "mode_paiement", "delete_user", "delete_time", "devise"})
     EXPECT_TRUE(c.contains(QLatin1String(nom))) << nom;
@@ -61,7 +64,7 @@ TEST_F(DepenseLigneTest, KnownColumnsDropUnknownKeysAndKeepTheRowWithoutATable) 
   depenseLigne::inserer(r);
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM depenses WHERE iu = 'B2'")), 1);
 
-  base().execute(QStringLiteral("DROP TABLE depenses"));
+  semis(base()).execute(QStringLiteral("DROP TABLE depenses"));
   const Row brut = base().transaction([&](Executor& ex) { return depenseLigne::_colonnesConnues(ex, r); });
   EXPECT_EQ(brut, r);
 }

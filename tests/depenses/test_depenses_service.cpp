@@ -15,6 +15,7 @@
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "tresorerie/tresorerie_service.h"
 
@@ -344,7 +345,7 @@ TEST_F(SourcesFondsTest, EachSourceIsDebitedByTheExpenseIuAndACancellationRevers
 }
 
 TEST_F(SourcesFondsTest, AFailedMovementLeavesNoExpense) {
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TRIGGER panne_cc BEFORE INSERT ON caisse_change BEGIN "
                      "SELECT RAISE(ABORT, 'disque plein'); END"));
   Row r = depense(QStringLiteral("X4"), 10);
@@ -398,7 +399,7 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
       b.execute(QStringLiteral("DELETE FROM depenses_essai"));
       b.execute(QStringLiteral("DELETE FROM depenses_caisse_essai WHERE type = 'DEPENSE'"));
       b.execute(QStringLiteral("DELETE FROM tresorerie_mouvements_essai WHERE type = 'DEPENSE'"));
-      b.execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
+      semis(b).execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
     });
   }
   static Row payee(const QString& iu, double montant, const QString& mode) {

@@ -20,6 +20,7 @@
 #include "secteurs/ecole/import_apprenants_screen.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -229,15 +230,17 @@ TEST_F(ChercherImport, ImportLocalParLotsDeCinqCents) {
 
 TEST_F(ChercherImport, ImportLocalEchoueSansLesCles) {
   ApprenantsExcelService service;
-  DatabaseService::instance().execute("ALTER TABLE apprenants RENAME TO apprenants_ailleurs");
+  semis(DatabaseService::instance()).execute("ALTER TABLE apprenants RENAME TO apprenants_ailleurs");
   EXPECT_THROW(attendre(service.importer(lignes(3), "6A", {}, "BIO", "SEC")), ErreurMeruva);
-  DatabaseService::instance().execute("ALTER TABLE apprenants_ailleurs RENAME TO apprenants");
+  semis(DatabaseService::instance()).execute("ALTER TABLE apprenants_ailleurs RENAME TO apprenants");
   EXPECT_TRUE(lignesLocales("SELECT * FROM apprenants").isEmpty());
   // A lot that fails part-way: the committed ones stay.
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Nom700' BEGIN SELECT RAISE(ABORT, "
-      "'disque "
-      "plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Nom700' BEGIN SELECT "
+          "RAISE(ABORT, "
+          "'disque "
+          "plein'); END");
   EXPECT_THROW(attendre(service.importer(lignes(1000), "6A", {}, "BIO", "SEC")), std::exception);
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM apprenants").value(0).value("n").toInt(), 500);
 }

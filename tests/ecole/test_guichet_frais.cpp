@@ -24,6 +24,7 @@
 #include "secteurs/ecole/remise_dialog.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
@@ -262,9 +263,10 @@ TEST_F(GuichetFrais, EspecesRecuToutDeSuiteMemeSiLAvisTraine) {
 TEST_F(GuichetFrais, EchecDEcritureGardeLeDialogue) {
   EnregistreurSons sons;
   sons.refuser("pas de sortie audio");
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes WHEN NEW.nature = 'PAIEMENT FRAIS' "
-      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes WHEN NEW.nature = 'PAIEMENT FRAIS' "
+          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   auto* d = ouvrir();
   d->choisir("FRSC", "Frais Scolaire", "USD", 10);
   d->enregistrer();
@@ -277,7 +279,7 @@ TEST_F(GuichetFrais, EchecDEcritureGardeLeDialogue) {
   capturer("echec");
 
   // The sound refused: the payment stands and the receipt opens.
-  DatabaseService::instance().execute("DROP TRIGGER panne_ventes");
+  semis(DatabaseService::instance()).execute("DROP TRIGGER panne_ventes");
   d->enregistrer();
   ASSERT_TRUE(
       attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));

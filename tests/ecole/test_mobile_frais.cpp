@@ -20,6 +20,7 @@
 #include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -200,8 +201,10 @@ TEST_F(MobileFrais, EchecEtDelaiPuisNouvelleVerification) {
 }
 
 TEST_F(MobileFrais, EnregistrementRateRepriseAvecLeMemeIu) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   PaiementMobileScreen* e = ouvrir(100, "USD");
   // The payer pays in francs: the row records the dollars that makes at the rate used.
   e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FC");
@@ -227,7 +230,7 @@ TEST_F(MobileFrais, EnregistrementRateRepriseAvecLeMemeIu) {
   epuiserEvenements();
   EXPECT_EQ(nav->courant(), e);
   boite->show();
-  DatabaseService::instance().execute("DROP TRIGGER panne_ventes");
+  semis(DatabaseService::instance()).execute("DROP TRIGGER panne_ventes");
   const int statutsVus = script->vus;
   boite->findChild<QAbstractButton*>("finaliserANouveau")->click();
   ASSERT_TRUE(

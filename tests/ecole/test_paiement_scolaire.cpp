@@ -12,6 +12,7 @@
 #include "support/chemins_essai.h"
 #include "support/fixtures.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 
 namespace paiementScolaireTest {
 
@@ -102,13 +103,14 @@ TEST_F(PaiementScolaireTest, LaLigneEtLesTotauxColonneParColonne) {
   const auto inscriptionsAvant = cs::rangees("inscriptions_ecole", "1");
   PaiementScolaire::Saisie s = saisie("FRSC", 120.5, "USD");
   s.date = "2026-11-20";
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_inscriptions BEFORE UPDATE ON inscriptions_ecole BEGIN "
-      "SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_inscriptions BEFORE UPDATE ON inscriptions_ecole BEGIN "
+          "SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_ANY_THROW(enregistrer(s));
   EXPECT_TRUE(cs::rangees("ventes", "1").isEmpty());
   EXPECT_EQ(cs::rangees("apprenants", "1"), eleveAvant);
-  DatabaseService::instance().execute("DROP TRIGGER panne_inscriptions");
+  semis(DatabaseService::instance()).execute("DROP TRIGGER panne_inscriptions");
 
   const Row ligne = enregistrer(s);
   const auto v = cs::rangees("ventes", "1");
@@ -251,8 +253,10 @@ TEST_F(PaiementScolaireTest, EnLigneRienDeLocalEtEchecSansTrace) {
 }
 
 TEST_F(PaiementScolaireTest, EchecDEcritureLocaleNeRemetRien) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   EXPECT_ANY_THROW(enregistrer(saisie("TEN", 10, "USD")));
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), "");
   EXPECT_DOUBLE_EQ(lignesLocales("SELECT montant_paye FROM inscriptions_ecole WHERE iu = 'INS1'")
@@ -285,9 +289,10 @@ TEST_F(PaiementScolaireTest, TotalDeLInscriptionDansSaDevise) {
 
 // Locally the row and the total are one write: when the total cannot be written, neither is.
 TEST_F(PaiementScolaireTest, LigneEtTotalEnUneTransaction) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_inscriptions BEFORE UPDATE ON inscriptions_ecole BEGIN "
-      "SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_inscriptions BEFORE UPDATE ON inscriptions_ecole BEGIN "
+          "SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_ANY_THROW(enregistrer(saisie("TEN", 10, "USD")));
   EXPECT_TRUE(lignesLocales("SELECT * FROM ventes").isEmpty());
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), "");

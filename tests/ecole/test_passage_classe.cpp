@@ -23,6 +23,7 @@
 #include "secteurs/ecole/passage_classe_ecole.h"
 #include "structure_support.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/barre_message.h"
 
 namespace passageClasseTest {
@@ -617,9 +618,10 @@ TEST_F(PassageClasse, Captures) {
 // Locally a promotion is one write: a failure at the fifth pupil leaves every enrolment and every
 // file as it was, and says so.
 TEST_F(PassageClasse, LocalPanneAuCinquiemeEleveNeDeplacePersonne) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_passage BEFORE INSERT ON inscriptions_ecole WHEN NEW.matricule = 'E05' "
-      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_passage BEFORE INSERT ON inscriptions_ecole WHEN NEW.matricule = 'E05' "
+          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   auto* e = ouvrirPassage();
   chargerC1(e, {1, 2, 3, 4, 5, 6});
   e->choisirArrivee("SEC", "OP2", "C2");

@@ -16,6 +16,7 @@
 #include "secteurs/ecole/sync_images_apprenants.h"
 #include "serveur_essai/endpoint_ecole.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 namespace {
@@ -313,7 +314,7 @@ TEST_F(PhotosEleves, PhotoEnLigneCoupeeNiDeMoitieNiDeuxFois) {
       QFile::remove(serveurPhotos + "/" + f);
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute("DELETE FROM ecole_apprenants");
-      b.execute("DROP TABLE IF EXISTS operations_uniques");
+      semis(b).execute("DROP TABLE IF EXISTS operations_uniques");
     });
     semerServeur("apprenants", {{"code", "E1"}, {"nom", "Un"}});
     perdreReponses({"upload_photo", "operation"}, c.perdues, c.faite);

@@ -24,6 +24,7 @@
 #include "secteurs/ecole/apprenants_formulaire.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -330,10 +331,11 @@ TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
     fermerDialoguesVisibles();
   }
   // A deleted pupil of the same names does not block; a failed write keeps the form open.
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Panne' BEGIN SELECT RAISE(ABORT, "
-      "'disque "
-      "plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Panne' BEGIN SELECT RAISE(ABORT, "
+          "'disque "
+          "plein'); END");
   FormulaireApprenant* f = e->showApprenantDialog();
   remplir(f, "Panne");
   attendre(f->enregistrer());

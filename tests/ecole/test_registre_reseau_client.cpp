@@ -23,6 +23,7 @@
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -556,8 +557,10 @@ TEST_F(ClientRegistre, LaCopieDUnPaiementColonneParColonne) {
                 {"nature", "'PAIEMENT FRAIS'"}});
   EXPECT_TRUE(v[0].value("iu").startsWith("'20310506070809")) << v[0].value("iu").toStdString();
   nav.back();
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   const Row q = payer("3");
   EXPECT_NE(q.value("facture"), p.value("facture"));
   EXPECT_EQ(nav.courant()->objectName(), "ImprimerScreen");

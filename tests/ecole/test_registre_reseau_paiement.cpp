@@ -15,6 +15,7 @@
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -103,7 +104,7 @@ TEST_F(PaiementRegistreReseau, LesChoixProposentLeFraisScolaireLeCatalogueEtLesA
   EXPECT_EQ(d->choisirAnnee(), nullptr);
   EXPECT_EQ(BarreMessage::dernier(), "Aucune année d'entrée disponible.");
   // A list that cannot be read says so; it is not shown as an empty one.
-  DatabaseService::instance().execute("DROP TABLE fraisAutres");
+  semis(DatabaseService::instance()).execute("DROP TABLE fraisAutres");
   EXPECT_EQ(d->choisirFrais(), nullptr);
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
   d->reject();

@@ -12,6 +12,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 
@@ -49,7 +50,7 @@ class EpargneTest : public TestServeurEssai {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(requete, args); });
   }
   void executer(bool distant, const QString& requete) {
-    if (!distant) return DatabaseService::instance().execute(requete);
+    if (!distant) return semis(DatabaseService::instance()).execute(requete);
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.execute(requete); });
   }
   qint64 compte(bool distant, const QString& requete, const QVariantList& args = {}) {

@@ -4,6 +4,7 @@
 #include "core/registre_sync.h"
 #include "epargne_fixture.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "support/semis_essai.h"
 
 namespace {
 int tailleJson(const QString& texte) { return int(QJsonDocument::fromJson(texte.toUtf8()).array().size()); }
@@ -15,8 +16,9 @@ TEST_F(EpargneTest, ExportSansCartesEnvoieChaqueMembre) {
   attendre(service().deleteMembre(supprime));
   // A card outside the period stays home.
   const QString horsPeriode = carte(membre(QStringLiteral("Kalala")));
-  DatabaseService::instance().execute(
-      QStringLiteral("UPDATE cartes_membres SET date_operation = '2024-12-01' WHERE iu = ?"), {horsPeriode});
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral("UPDATE cartes_membres SET date_operation = '2024-12-01' WHERE iu = ?"),
+               {horsPeriode});
 
   const int n = attendre(service().exportVersServeur("2025-03-01", "2025-03-31"));
   const RequeteHttp r = requetes().last();
@@ -49,9 +51,9 @@ TEST_F(EpargneTest, ImportDeuxFoisUneSeuleCopie) {
   enLigne(false);
 
   // A member changed here and not sent yet keeps its local values.
-  DatabaseService::instance().insert(
-      QStringLiteral("membres_epargnes_cartes"),
-      Row{{"iu", m}, {"idm", "M1"}, {"id_suc", "S1"}, {"nom", "Mukendi (local)"}});
+  semis(DatabaseService::instance())
+      .insert(QStringLiteral("membres_epargnes_cartes"),
+              Row{{"iu", m}, {"idm", "M1"}, {"id_suc", "S1"}, {"nom", "Mukendi (local)"}});
   const int premier = attendre(service().importerDepuisServeur("2025-03-01", "2025-03-31"));
   EXPECT_EQ(premier, 4);  // card, sale, deposit, fee; the unsent member is kept
   EXPECT_EQ(attendre(service().importerDepuisServeur("2025-03-01", "2025-03-31")), 4);

@@ -1,6 +1,7 @@
 #include "ecrans_fixture.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 
 namespace {
 QStringList titres(QWidget* ecran) {
@@ -72,9 +73,9 @@ TEST_F(EpargneEcrans, FormulaireMembreProfessionAutreEtValeursInconnues) {
   EXPECT_EQ(m.value("profession").toString(), "Maçon");
 
   // Stored values outside their lists: "Autre" with the text, and the defaults.
-  DatabaseService::instance().execute(
-      QStringLiteral("UPDATE membres_epargnes_cartes SET civilite = 'Dr', "
-                     "etat_civil = 'Pacsé', relation_parrain = 'Voisin'"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral("UPDATE membres_epargnes_cartes SET civilite = 'Dr', "
+                              "etat_civil = 'Pacsé', relation_parrain = 'Voisin'"));
   m = sql(false, "SELECT * FROM membres_epargnes_cartes").first();
   f = e->_showMembreForm(m);
   ASSERT_TRUE(f);

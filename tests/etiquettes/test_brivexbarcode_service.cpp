@@ -16,6 +16,7 @@
 #include "etiquettes/brivexbarcode_service.h"
 #include "serveur_essai/endpoint_brivexbarcode.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -325,9 +326,10 @@ TEST_F(BrivexRecuperation, ServerCopyWinsAndBlankCodesAreSkipped) {
 
 TEST_F(BrivexRecuperation, FailureInsideTheBatchWritesNothing) {
   compte();
-  svc().base().execute(QStringLiteral(
-      "CREATE TRIGGER panne_brx BEFORE INSERT ON brx_produits WHEN NEW.code = 'PANNE' BEGIN SELECT "
-      "RAISE(ABORT, 'panne'); END"));
+  semis(svc().base())
+      .execute(QStringLiteral(
+          "CREATE TRIGGER panne_brx BEFORE INSERT ON brx_produits WHEN NEW.code = 'PANNE' BEGIN SELECT "
+          "RAISE(ABORT, 'panne'); END"));
   const QString compteT = QStringLiteral("caisse@exemple.cd");
   brx_essai::deposer(serveurEssai(), compteT, QStringLiteral("x"), 1,
                      carteServeur(QStringLiteral("100"), QStringLiteral("A")));

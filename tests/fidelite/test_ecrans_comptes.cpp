@@ -8,6 +8,7 @@
 #include "fidelite/fidelite_comptes_screen.h"
 #include "fidelite/fidelite_feuilles.h"
 #include "fidelite/fidelite_parrain_picker.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -376,7 +377,7 @@ TEST_F(FidEcranComptes, EnLigneLesRefusSontMontres) {
 
 namespace {
 TEST_F(FidEcranComptes, UneBaseQuiEchoueNeLaissePasDAttente) {
-  base().execute(QStringLiteral("DROP TABLE fidelite_comptes"));
+  semis(base()).execute(QStringLiteral("DROP TABLE fidelite_comptes"));
   auto* e = ouvrirEcran();
   EXPECT_EQ(texte(e, QStringLiteral("videComptes")),
             QStringLiteral("Aucun compte de fidélité pour l'instant. Le bouton en bas en ouvre un."));

@@ -2,6 +2,7 @@
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite_fixture.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(FidPoints, EchecAuMilieuDuPaiementLaisseLeGrandLivreIntact) {
   }
   const QStringList avant = grandLivre();
   // The closing of the counting rows (third step) fails.
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TRIGGER panne_cloture BEFORE UPDATE OF status ON gestion_fidelite "
                      "WHEN NEW.status = '5' BEGIN SELECT RAISE(ABORT, 'panne'); END"));
   EXPECT_ANY_THROW(

@@ -2,6 +2,7 @@
 #include "fidelite_fixture.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(FidRecompense, AchatsComptesSurLAppareilEtLeServeur) {
   serveurEssai().setComportement(kCheminFidEssai, {.statut = 500, .fois = 1});
   EXPECT_EQ(attendre(FRe::achatsComptes(QStringLiteral("Ana"), QStringLiteral("FC"), QString(), 5000)), 0);
   enLigne(false);
-  base().execute(QStringLiteral("ALTER TABLE ventes RENAME TO ventes_cachees"));
+  semis(base()).execute(QStringLiteral("ALTER TABLE ventes RENAME TO ventes_cachees"));
   EXPECT_EQ(attendre(FRe::achatsComptes(QStringLiteral("Ana"), QStringLiteral("FC"), QString(), 5000)), 0);
   EXPECT_TRUE(journal.contient(QStringLiteral("FideliteRecompense._local : ")));
 }

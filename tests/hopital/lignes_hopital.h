@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 
 // What the hospital tests read back: local rows and refusals.
 namespace essaiHopital {
@@ -32,9 +33,9 @@ inline Row ligne(const QString& table, const QString& where, const QVariantList&
 // A sale line written without its hour takes the table's own stamp, from the wall clock unless told:
 // the test's fixed clock.
 inline void heureDesLignes(const QDateTime& moment) {
-  DatabaseService::instance().rawUpdate(
-      "INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('jc_horloge_test', ?)",
-      {moment.toString("yyyy-MM-dd HH:mm:ss")});
+  semis(DatabaseService::instance())
+      .rawUpdate("INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('jc_horloge_test', ?)",
+                 {moment.toString("yyyy-MM-dd HH:mm:ss")});
 }
 
 inline int nombre(const QString& table) {
@@ -64,14 +65,14 @@ inline void marie(Row autres = {}) {
                     {"telephone", "0990"},
                     {"idm", "M1"},
                     {"id_suc", "S1"}});
-  DatabaseService::instance().insert("patients", autres);
+  semis(DatabaseService::instance()).insert("patients", autres);
 }
 
 // A row of firm M1 in branch S1, in use, with the columns given over those.
 inline void insererActif(const QString& table, const Row& colonnes) {
   Row r{{"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}};
   r.insert(colonnes);
-  DatabaseService::instance().insert(table, r);
+  semis(DatabaseService::instance()).insert(table, r);
 }
 
 // Room `code`, with the other columns given.

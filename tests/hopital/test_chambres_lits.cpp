@@ -20,6 +20,7 @@
 #include "secteurs/hopital/chambres_lits_screen.h"
 #include "secteurs/hopital/detail_lit.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -66,7 +67,7 @@ class ChambresLitsHopital : public EcranHopitalTest {
     for (const auto& [c, d] : {std::pair{"idm", "M1"}, std::pair{"id_suc", "S1"}})
       if (!v.contains(c)) v.insert(c, d);
     if (!v.contains("status")) v.insert("status", 0);
-    DatabaseService::instance().insert(table, v);
+    semis(DatabaseService::instance()).insert(table, v);
   }
   static Rows lignes(const QString& sql) { return DatabaseService::instance().rawQuery(sql); }
   static QDialog* ajout(ListeCartesHopital* e) {
@@ -203,7 +204,7 @@ TEST_F(ChambresLitsHopital, ModificationDeChambreEtLigneDisparue) {
   glisser(e->liste(), 120);
   d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
-  DatabaseService::instance().execute("DELETE FROM chambresHopital");
+  semis(DatabaseService::instance()).execute("DELETE FROM chambresHopital");
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue(
       [] { return Avis::dernier() == "Échec de la mise à jour : aucun enregistrement trouvé."; }));
@@ -246,7 +247,7 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
   EXPECT_EQ(liste->item(0)->text(), "C2 - Deux");
   capturer(dialogueNomme("choixChambre"), "lit_choix_chambre");
   semer("chambresHopital", {{"code", "C3"}, {"description", "Trois"}, {"nombre_max", 1}});
-  DatabaseService::instance().execute("UPDATE chambresHopital SET nombre_max = 1 WHERE code = 'C0'");
+  semis(DatabaseService::instance()).execute("UPDATE chambresHopital SET nombre_max = 1 WHERE code = 'C0'");
   Q_EMIT liste->itemClicked(liste->item(1));
   EXPECT_EQ(d->findChild<QLineEdit*>("codechambre")->text(), "C0");
   remplir(d, {{"description", "Fenêtre"}, {"code", "L3"}});
@@ -271,7 +272,7 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
                 .toInt(),
             3);
 
-  DatabaseService::instance().execute("UPDATE chambresHopital SET status = 1");
+  semis(DatabaseService::instance()).execute("UPDATE chambresHopital SET status = 1");
   d = ajout(e);
   QTest::mouseClick(d->findChild<QLineEdit*>("codechambre"), Qt::LeftButton);
   EXPECT_EQ(Avis::dernier(), "Aucune chambre disponible.");
@@ -327,7 +328,7 @@ TEST_F(ChambresLitsHopital, DetailColonnesRechercheEtOuverture) {
   EXPECT_EQ(Avis::dernier(), "Ce lit est vide! Il faut commencer par enregistrer un patient hospitalisé.");
   EXPECT_TRUE(ouvert.isEmpty());
   // A discharge meanwhile is not seen: the rows are read once.
-  DatabaseService::instance().execute("UPDATE admissionHopital SET nompatient = 'no'");
+  semis(DatabaseService::instance()).execute("UPDATE admissionHopital SET nompatient = 'no'");
   const QRect tuile = e->grille()->visualRect(e->grille()->model()->index(0, 0));
   QTest::mouseClick(e->grille()->viewport(), Qt::LeftButton, {}, tuile.center());
   ASSERT_TRUE(attendreQue([&ouvert] { return !ouvert.isEmpty(); }));

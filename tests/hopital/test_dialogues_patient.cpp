@@ -27,6 +27,7 @@
 #include "serveur_essai/endpoint_hopital.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -60,12 +61,12 @@ class DialoguesPatient : public TestServeurEssai {
     _spool = SpoolImpression::installer();
     auto& db = DatabaseService::instance();
     essaiHopital::marie({{"historique", ""}});
-    db.insert("medecins", {{"nom", "Mbala"},
-                           {"prenom", "Jean"},
-                           {"iu", "D1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"status", "0"}});
+    semis(db).insert("medecins", {{"nom", "Mbala"},
+                                  {"prenom", "Jean"},
+                                  {"iu", "D1"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"status", "0"}});
     for (const char* code : {"C1", "C2"}) essaiHopital::chambre(code, QString("Salle ") + code, 25);
     for (const auto& [code, chambre, occupant] :
          {std::tuple{"L1", "C1", "no"}, std::tuple{"L2", "C1", "P9"}, std::tuple{"L3", "C2", "no"}})
@@ -136,7 +137,8 @@ TEST_F(DialoguesPatient, SuggestionsBorneesEtDerniereFrappe) {
 // The whole form through its widgets: notes with suggestions, the stay, the doctor, a first payment;
 // a second click while it saves writes nothing more; the receipt screen opens by name.
 TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
-  DatabaseService::instance().insert("consultations", {{"diagnostic", "Paludisme grave"}, {"idm", "M2"}});
+  semis(DatabaseService::instance())
+      .insert("consultations", {{"diagnostic", "Paludisme grave"}, {"idm", "M2"}});
   EnregistreurSons sons;
   QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueConsultation") != nullptr; }));
@@ -334,9 +336,9 @@ TEST_F(DialoguesPatient, AdmissionParLesPickersEtLesDeuxEnvois) {
 }
 
 TEST_F(DialoguesPatient, SansChambreNiMedecinLesAvisLeDisent) {
-  DatabaseService::instance().execute("UPDATE chambresHopital SET status = '1'");
-  DatabaseService::instance().execute("UPDATE medecins SET status = '1'");
-  DatabaseService::instance().execute("UPDATE admissionHopital SET codepatient = 'P8'");
+  semis(DatabaseService::instance()).execute("UPDATE chambresHopital SET status = '1'");
+  semis(DatabaseService::instance()).execute("UPDATE medecins SET status = '1'");
+  semis(DatabaseService::instance()).execute("UPDATE admissionHopital SET codepatient = 'P8'");
   QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
   d->findChild<QComboBox*>("typePatient")->setCurrentText("Hospitalisé");
   for (const auto& [champ, avis] :

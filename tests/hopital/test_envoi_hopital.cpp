@@ -12,6 +12,7 @@
 #include "serveur_essai/endpoint_hopital.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 
@@ -33,9 +34,9 @@ class EnvoiHopitalTest : public TestServeurEssai {
   }
   static void semer(const QString& table, const QString& idm, const QString& idSuc, const QString& etat,
                     const QString& status = "0") {
-    DatabaseService::instance().execute(
-        "INSERT INTO " + table + " (idm, id_suc, etat, status, iu) VALUES (?, ?, ?, ?, ?)",
-        {idm, idSuc, etat, status, table + idm + idSuc + status});
+    semis(DatabaseService::instance())
+        .execute("INSERT INTO " + table + " (idm, id_suc, etat, status, iu) VALUES (?, ?, ?, ?, ?)",
+                 {idm, idSuc, etat, status, table + idm + idSuc + status});
   }
   static QJsonArray recu(const RequeteHttp& r, const QString& champ) {
     return QJsonDocument::fromJson(r.valeur(champ).toUtf8()).array();
@@ -99,11 +100,12 @@ TEST_F(EnvoiHopitalTest, ChaqueMembreEnvoieTouteLaTableDeLaSuccursaleSansRienMar
 }
 
 TEST_F(EnvoiHopitalTest, LesReelsPartentEnNombresEtNullEnNull) {
-  DatabaseService::instance().execute(
-      "INSERT INTO patients (nom, idm, id_suc, total_facture, iu) VALUES ('Kasongo', 'M1', 'S1', 12.5, "
-      "NULL)");
+  semis(DatabaseService::instance())
+      .execute(
+          "INSERT INTO patients (nom, idm, id_suc, total_facture, iu) VALUES ('Kasongo', 'M1', 'S1', 12.5, "
+          "NULL)");
   // A row stored before the write layer gave every row its key.
-  DatabaseService::instance().execute("UPDATE patients SET iu = NULL WHERE nom = 'Kasongo'");
+  semis(DatabaseService::instance()).execute("UPDATE patients SET iu = NULL WHERE nom = 'Kasongo'");
   envoyer(envoisHopital::kPatients);
   const QJsonObject l =
       recu(serveurEssai().requetesRecues("/meruva/mob/sync_patients.php").value(0), "patients")

@@ -15,6 +15,7 @@
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -31,28 +32,28 @@ class FicheConsultationTest : public TestDonnees {
     horloge::fixer(QDateTime(QDate(2025, 3, 2), QTime(9, 5, 3)));
     auto& db = DatabaseService::instance();
     essaiHopital::marie({{"genre", "Mme"}, {"date_naissance", "1990-04-01"}});
-    db.insert("consultations", {{"iu", "20250302090503"},
-                                {"id_patient", "P1"},
-                                {"idm", "M1"},
-                                {"id_suc", "S1"},
-                                {"date_consultation", "2025-03-02"},
-                                {"motif_consultation", "Fièvre"},
-                                {"antecedents", "Asthme"},
-                                {"symptomes", "Frissons"},
-                                {"examens_cliniques", "GE+"},
-                                {"examens_physique", "T 39"},
-                                {"diagnostic", "Paludisme"},
-                                {"traitement", "Coartem"},
-                                {"examens_complementaires", "NFS"},
-                                {"type_consultation", "Ambulatoire"},
-                                {"observations", "RAS"},
-                                {"prochaine_consultation", "2025-03-09"},
-                                {"heure_prochain", "08:30"},
-                                {"cout_consultation", 10},
-                                {"montant_paye", 4},
-                                {"statut_paiement", "Incomplet"},
-                                {"mode_paiement", "Cash"},
-                                {"medecin", "Dr Mbala"}});
+    semis(db).insert("consultations", {{"iu", "20250302090503"},
+                                       {"id_patient", "P1"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"},
+                                       {"date_consultation", "2025-03-02"},
+                                       {"motif_consultation", "Fièvre"},
+                                       {"antecedents", "Asthme"},
+                                       {"symptomes", "Frissons"},
+                                       {"examens_cliniques", "GE+"},
+                                       {"examens_physique", "T 39"},
+                                       {"diagnostic", "Paludisme"},
+                                       {"traitement", "Coartem"},
+                                       {"examens_complementaires", "NFS"},
+                                       {"type_consultation", "Ambulatoire"},
+                                       {"observations", "RAS"},
+                                       {"prochaine_consultation", "2025-03-09"},
+                                       {"heure_prochain", "08:30"},
+                                       {"cout_consultation", 10},
+                                       {"montant_paye", 4},
+                                       {"statut_paiement", "Incomplet"},
+                                       {"mode_paiement", "Cash"},
+                                       {"medecin", "Dr Mbala"}});
   }
   void TearDown() override {
     horloge::reinitialiser();
@@ -94,7 +95,7 @@ TEST_F(FicheConsultationTest, LesVingtDeuxLignesEtLEnTete) {
   EXPECT_EQ(f->lignes, attendues);
 
   // Without its patient there is nothing to print.
-  DatabaseService::instance().execute("DELETE FROM patients");
+  semis(DatabaseService::instance()).execute("DELETE FROM patients");
   EXPECT_FALSE(ficheConsultation::lire(horloge::maintenant()));
 }
 
@@ -186,7 +187,7 @@ TEST_F(EcranFicheConsultation, ImprimeALOuvertureEtAChaqueAppuiPuisRetourAuRegis
       _nav->grab().save(dossier + "/hopital_fiche_ecran" + (sombre ? "_sombre" : "_clair") + ".png");
   }
   // A change made in between shows on the next printing.
-  DatabaseService::instance().execute("UPDATE consultations SET diagnostic = 'Typhoïde'");
+  semis(DatabaseService::instance()).execute("UPDATE consultations SET diagnostic = 'Typhoïde'");
   e->findChild<QPushButton*>("imprimer")->click();
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 2; }));
   EXPECT_TRUE(essaiHopital::pagesPdf(_spool->dialogues.back().pdf).join('\n').contains("Typhoïde"));

@@ -29,6 +29,7 @@
 #include "serveur_essai/endpoint_hopital.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -60,7 +61,7 @@ Row consultation(const QString& iu, const QString& nom, const QString& jour, dou
           {"status", "0"}};
 }
 
-qint64 semer(const Row& r) { return DatabaseService::instance().insert("consultations", r); }
+qint64 semer(const Row& r) { return semis(DatabaseService::instance()).insert("consultations", r); }
 
 Row ligne(qint64 id) {
   return DatabaseService::instance().query("consultations", {{}, "id = ?", {id}}).value(0);
@@ -90,12 +91,13 @@ class HistoriqueConsultations : public TestServeurEssai {
         return w;
       });
     _spool = SpoolImpression::installer();
-    DatabaseService::instance().insert("medecins", {{"nom", "Mbala"},
-                                                    {"prenom", "Jean"},
-                                                    {"iu", "D1"},
-                                                    {"idm", "M1"},
-                                                    {"id_suc", "S1"},
-                                                    {"status", "0"}});
+    semis(DatabaseService::instance())
+        .insert("medecins", {{"nom", "Mbala"},
+                             {"prenom", "Jean"},
+                             {"iu", "D1"},
+                             {"idm", "M1"},
+                             {"id_suc", "S1"},
+                             {"status", "0"}});
     theme::appliquer(false);
     _nav = ouvrirNavigateur(430, 820);
     _nav->push(new QWidget);
@@ -176,7 +178,7 @@ TEST_F(HistoriqueConsultations, RechercheSurIuPuisNom) {
   Row sansIu = consultation("SANS", "Kabila", "2025-03-02", 10, 0);
   semer(sansIu);
   // Stored before the write layer gave every row its key.
-  DatabaseService::instance().rawUpdate("UPDATE consultations SET iu = '' WHERE iu = 'SANS'");
+  semis(DatabaseService::instance()).rawUpdate("UPDATE consultations SET iu = '' WHERE iu = 'SANS'");
   semer(consultation("ABC7", "Mbuyi", "2025-03-02", 10, 0));
   auto* e = ouvrir();
   auto* champ = e->findChild<QLineEdit*>("recherche");
@@ -243,7 +245,7 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
 
   // The row's iu gone meanwhile: nothing changed, and it says so.
   d = e->showEditConsultationDialog(e, e->affichees().first());
-  DatabaseService::instance().execute("UPDATE consultations SET iu = 'X'");
+  semis(DatabaseService::instance()).execute("UPDATE consultations SET iu = 'X'");
   cliquer(d, "modifier");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") == nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Échec de la mise à jour");
@@ -293,7 +295,7 @@ TEST_F(HistoriqueConsultations, SuppressionSansLigneLeDit) {
   const qint64 autre = semer(consultation("C2", "Kabila", "2025-03-02", 10, 4));
   auto* e = ouvrir();
   ASSERT_EQ(e->affichees().size(), 1);
-  DatabaseService::instance().update("consultations", {{"status", "1"}}, "id = ?", {autre});
+  semis(DatabaseService::instance()).update("consultations", {{"status", "1"}}, "id = ?", {autre});
   glisser(e, 0, -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
   cliquer(dialogueNomme("confirmationSuppression"), "oui");
@@ -325,8 +327,9 @@ TEST_F(HistoriqueConsultations, ReimpressionMenuEtRetour) {
 }
 
 TEST_F(HistoriqueConsultations, RendezVousChampsRequisPuisEcrit) {
-  DatabaseService::instance().insert(
-      "patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Marie"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  semis(DatabaseService::instance())
+      .insert("patients",
+              {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Marie"}, {"idm", "M1"}, {"id_suc", "S1"}});
   horloge::fixer(QDateTime(QDate(2025, 3, 5), QTime(9, 5, 0)));
   bool fini = false;
   auto t = rendezVous(_nav->courant(), &fini);
@@ -505,7 +508,7 @@ TEST_F(HistoriqueConsultations, ListeDesRendezVousDUnMedecin) {
 }
 
 TEST_F(HistoriqueConsultations, AucunMedecinLeDit) {
-  DatabaseService::instance().execute("DELETE FROM medecins");
+  semis(DatabaseService::instance()).execute("DELETE FROM medecins");
   auto* e = ouvrir();
   QDialog* d = e->_selectDateRangeRDV();
   QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
@@ -516,7 +519,7 @@ TEST_F(HistoriqueConsultations, AucunMedecinLeDit) {
 
 // A failed load is logged and the indicator stays; the total keeps its value.
 TEST_F(HistoriqueConsultations, ChargementEchoueGardeLIndicateur) {
-  DatabaseService::instance().execute("DROP TABLE consultations");
+  semis(DatabaseService::instance()).execute("DROP TABLE consultations");
   CaptureJournal journal;
   auto* e = qobject_cast<HistoriqueConsulationsScreen*>(_nav->push("HistoriqueConsulationsScreen"));
   ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur lors du comptage des ventes : "); }));

@@ -33,6 +33,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -92,15 +93,16 @@ class LitigeHopitalTest : public DossierLitTest {
     _nav = ouvrirNavigateur(430, 820);
   }
   static qint64 autreLitige(double montant, double paye, const QString& patient) {
-    return DatabaseService::instance().insert("litigeHopital", {{"patient", patient},
-                                                                {"idpatient", "P7"},
-                                                                {"iu_hospital", "UH7"},
-                                                                {"montant", montant},
-                                                                {"paye", paye},
-                                                                {"status", 0},
-                                                                {"idm", "M1"},
-                                                                {"id_suc", "S1"},
-                                                                {"iu", "BS7"}});
+    return semis(DatabaseService::instance())
+        .insert("litigeHopital", {{"patient", patient},
+                                  {"idpatient", "P7"},
+                                  {"iu_hospital", "UH7"},
+                                  {"montant", montant},
+                                  {"paye", paye},
+                                  {"status", 0},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"iu", "BS7"}});
   }
 };
 

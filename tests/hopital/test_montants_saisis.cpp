@@ -12,6 +12,7 @@
 #include "secteurs/hopital/registre_hopital_screen.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 namespace montantsSaisisTest {
@@ -89,7 +90,7 @@ TEST_F(MontantsSaisisHopital, FichesDuRegistreRefusentCeQuiNEstPasUnMontant) {
     r.insert("idm", "M1");
     r.insert("id_suc", "S1");
     r.insert("status", 0);
-    DatabaseService::instance().insert(f.table, r);
+    semis(DatabaseService::instance()).insert(f.table, r);
     f.ouvrir(_nav);
     ASSERT_TRUE(attendreQue([&] { return dialogueNomme(f.dialogue) != nullptr; }));
     QDialog* d = dialogueNomme(f.dialogue);

@@ -20,6 +20,7 @@
 #include "secteurs/hopital/patients_registre.h"
 #include "secteurs/hopital/patients_screen.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -43,7 +44,7 @@ class PatientsHopital : public EcranHopitalTest {
     for (const char* c : {"idm", "id_suc"})
       if (!r.contains(c)) r.insert(c, QString(c) == "idm" ? "M1" : "S1");
     if (!r.contains("status")) r.insert("status", "0");
-    DatabaseService::instance().insert("patients", r);
+    semis(DatabaseService::instance()).insert("patients", r);
   }
   static Rows patients(const QString& where = "1") {
     return DatabaseService::instance().rawQuery("SELECT * FROM patients WHERE " + where + " ORDER BY id");

@@ -23,6 +23,7 @@
 #include "secteurs/hopital/registre_hopital_screen.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -53,7 +54,7 @@ class RegistresHopital : public EcranHopitalTest {
     for (const char* c : {"idm", "id_suc"})
       if (!v.contains(c)) v.insert(c, QString(c) == "idm" ? "M1" : "S1");
     if (!v.contains("status")) v.insert("status", 0);
-    DatabaseService::instance().insert(table, v);
+    semis(DatabaseService::instance()).insert(table, v);
   }
   static int nombre(const QString& table) {
     return DatabaseService::instance()
@@ -185,7 +186,7 @@ TEST_F(RegistresHopital, ModificationEtLigneDisparue) {
 
   e->showEditDialog(e->lignes().first());
   d = dialogueNomme("dialogueModif");
-  DatabaseService::instance().execute("DELETE FROM medecins");
+  semis(DatabaseService::instance()).execute("DELETE FROM medecins");
   cliquer(d, "modifier");
   ASSERT_TRUE(attendreQue(
       [] { return Avis::dernier() == "Exception: Échec de la mise à jour : aucun enregistrement trouvé."; }));
@@ -240,13 +241,13 @@ TEST_F(RegistresHopital, PersonnelLibelleNomEtEchecDInsertionDit) {
   d->findChild<QLineEdit*>("metier")->setText("Sage-femme");
   choisirGenre(d, "genreMme");
   capturer(d, "personnel_ajout");
-  DatabaseService::instance().execute("PRAGMA query_only = ON");
+  semis(DatabaseService::instance()).execute("PRAGMA query_only = ON");
   Avis::info("—");
   cliquer(d, "enregistrer");
   // The failure is said to the user, the form kept with what was typed.
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur: "); }))
       << Avis::dernier().toStdString();
-  DatabaseService::instance().execute("PRAGMA query_only = OFF");
+  semis(DatabaseService::instance()).execute("PRAGMA query_only = OFF");
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "Mbuyi");
   cliquer(d, "enregistrer");

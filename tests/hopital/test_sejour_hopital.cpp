@@ -17,6 +17,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 
 // One clinic on 10 March 2025 at 10:00: Marie lies in bed L1 of room C1 (50 a day) since 7 March,
 // stay UH1; room C2 also has a bed L1.
@@ -28,26 +29,28 @@ class SejourHopitalTest : public SejourMarieTest {
         {"patient", "Kabila Marie"},  {"status", "no"},      {"etat", "no"},    {"date_debut", "2025-03-08"},
         {"date_fin", "2025-03-12"},   {"idm", "M1"},         {"id_suc", "S1"}};
     for (auto it = autres.begin(); it != autres.end(); ++it) v.insert(it.key(), it.value());
-    return DatabaseService::instance().insert("soins", v);
+    return semis(DatabaseService::instance()).insert("soins", v);
   }
   static void paiement(double pv, const QString& sejour = "UH1") {
-    DatabaseService::instance().insert("ventes", {{"produit", sejourHopital::kProduitPaiement},
-                                                  {"id_produit", sejour},
-                                                  {"pv", pv},
-                                                  {"status", "0"},
-                                                  {"date_operation", "2025-03-09"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"produit", sejourHopital::kProduitPaiement},
+                           {"id_produit", sejour},
+                           {"pv", pv},
+                           {"status", "0"},
+                           {"date_operation", "2025-03-09"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"}});
   }
   static void ligneFacture(double prix, const QString& etat = "0") {
-    DatabaseService::instance().insert("facturepatient", {{"idpatient", "P1"},
-                                                          {"designation", "Perfusion"},
-                                                          {"date_operation", "2025-03-08"},
-                                                          {"prix", prix},
-                                                          {"status", "0"},
-                                                          {"etat", etat},
-                                                          {"idm", "M1"},
-                                                          {"id_suc", "S1"}});
+    semis(DatabaseService::instance())
+        .insert("facturepatient", {{"idpatient", "P1"},
+                                   {"designation", "Perfusion"},
+                                   {"date_operation", "2025-03-08"},
+                                   {"prix", prix},
+                                   {"status", "0"},
+                                   {"etat", etat},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   }
   static SaisieSoin saisie() {
     SaisieSoin s;
@@ -132,13 +135,13 @@ TEST_F(SejourHopitalTest, ChiffresDuSejour) {
   EXPECT_DOUBLE_EQ(c.solde, 145.5);
 
   // Admitted today: no lodging yet.
-  DatabaseService::instance().update("patients", {{"date_debut", "2025-03-10"}}, "iu = 'P1'");
+  semis(DatabaseService::instance()).update("patients", {{"date_debut", "2025-03-10"}}, "iu = 'P1'");
   c = sejourHopital::infoPatient(lit(), horloge::maintenant());
   EXPECT_EQ(c.nbreJours, 0);
   EXPECT_DOUBLE_EQ(c.solde, -4.5);
 
   for (const char* date : {"pas une date", "no"}) {
-    DatabaseService::instance().update("patients", {{"date_debut", date}}, "iu = 'P1'");
+    semis(DatabaseService::instance()).update("patients", {{"date_debut", date}}, "iu = 'P1'");
     c = sejourHopital::infoPatient(lit(), horloge::maintenant());
     EXPECT_FALSE(c.trouve);
     EXPECT_DOUBLE_EQ(c.solde, 0);
@@ -226,12 +229,12 @@ TEST_F(SejourHopitalTest, RechercheDesMedicamentsDansLeCatalogueDeLaSuccursale) 
   for (const auto& [nom, cat, suc, status] :
        {std::tuple{"Sirop toux", "12", "S1", "0"}, std::tuple{"Quinine", "SIROPS", "S1", "0"},
         std::tuple{"Sirop ancien", "12", "S1", "1"}, std::tuple{"Sirop ailleurs", "12", "S2", "0"}})
-    db.insert("produits", {{"produit", nom},
-                           {"id_categorie", cat},
-                           {"pv", 1500},
-                           {"idm", "M1"},
-                           {"id_suc", suc},
-                           {"status", status}});
+    semis(db).insert("produits", {{"produit", nom},
+                                  {"id_categorie", cat},
+                                  {"pv", 1500},
+                                  {"idm", "M1"},
+                                  {"id_suc", suc},
+                                  {"status", status}});
   EXPECT_EQ(sejourHopital::rechercherProduits("sirop").size(), 2);
   EXPECT_EQ(sejourHopital::rechercherProduits("").size(), 2);
   EXPECT_EQ(sejourHopital::rechercherProduits("quin").value(0).pv, 1500);
@@ -365,7 +368,7 @@ TEST_F(SejourHopitalTest, LePaiementColonneParColonne) {
   for (const auto& k : cas) {
     SCOPED_TRACE(k.cas);
     if (k.telephone == "''") {
-      DatabaseService::instance().execute("UPDATE patients SET telephone = '' WHERE iu = 'P1'");
+      semis(DatabaseService::instance()).execute("UPDATE patients SET telephone = '' WHERE iu = 'P1'");
       for (const char* c : {"nom", "email", "devise"}) prefs.remove(c);
     }
     const lignesStockees::Rangee avant = rangees("patients", "iu = 'P1'").value(0);
@@ -417,7 +420,8 @@ TEST_F(SejourHopitalTest, LePaiementColonneParColonne) {
 TEST_F(SejourHopitalTest, UnPaiementCoupeAuxTotauxNeLaisseRien) {
   auto& db = DatabaseService::instance();
   const auto avant = lignesStockees::rangees("patients");
-  db.execute("CREATE TRIGGER panne BEFORE UPDATE ON patients BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(db).execute(
+      "CREATE TRIGGER panne BEFORE UPDATE ON patients BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_THROW(sejourHopital::payer(lit(), 12.5), std::exception);
   EXPECT_EQ(essaiHopital::nombre("ventes"), 0);
   EXPECT_EQ(lignesStockees::rangees("patients"), avant);
@@ -456,9 +460,9 @@ TEST_F(SejourHopitalTest, CellulesDeLaFacture) {
   EXPECT_EQ(documentsSejour::lireFacture(lit(), horloge::maintenant())->soins[0].last(), "15,00\u00a0USD");
 
   // Admitted today, nothing billed or paid: the lodging row reads 0 days and the balance is 0.
-  DatabaseService::instance().execute("DELETE FROM facturepatient");
-  DatabaseService::instance().execute("DELETE FROM ventes");
-  DatabaseService::instance().update("patients", {{"date_debut", "2025-03-10"}}, "iu = 'P1'");
+  semis(DatabaseService::instance()).execute("DELETE FROM facturepatient");
+  semis(DatabaseService::instance()).execute("DELETE FROM ventes");
+  semis(DatabaseService::instance()).update("patients", {{"date_debut", "2025-03-10"}}, "iu = 'P1'");
   p.setString("convertir_enfc", "non");
   f = documentsSejour::lireFacture(lit(), horloge::maintenant());
   EXPECT_EQ(f->soins.size(), 2);
@@ -484,14 +488,15 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
                         {"medecin", "Mbala Jean"},
                         {"heures", "08:00\n20:00"}});
   soin("Archivée", {{"etat", "archive"}});
-  DatabaseService::instance().insert("medecins", {{"iu", "D1"},
-                                                  {"nom", "Lukusa"},
-                                                  {"prenom", "Paul"},
-                                                  {"specialisation", "Pédiatrie"},
-                                                  {"email", "pl@x.cd"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("medecins", {{"iu", "D1"},
+                           {"nom", "Lukusa"},
+                           {"prenom", "Paul"},
+                           {"specialisation", "Pédiatrie"},
+                           {"email", "pl@x.cd"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "0"}});
   paiement(150);
   for (const char* pied : {"oui", "non"}) {
     SCOPED_TRACE(pied);

@@ -12,6 +12,7 @@
 #include "secteurs/hopital/soins_patient.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 // One clinic: a patient, two rooms, a free bed and an occupied one in the first, a free bed in the
 // second, and a bed of another branch.
@@ -301,10 +302,10 @@ TEST_F(SoinsPatientTest, CoupesALeurDerniereLigneNeLaissentRien) {
   for (const auto& k : cas) {
     SCOPED_TRACE(k.cas);
     const auto avant = tables();
-    db.execute(
+    semis(db).execute(
         QString("CREATE TRIGGER panne %1 BEGIN SELECT RAISE(ABORT, 'disque plein'); END").arg(k.panne));
     EXPECT_THROW(k.evenement(), std::exception);
-    db.execute("DROP TRIGGER panne");
+    semis(db).execute("DROP TRIGGER panne");
     EXPECT_EQ(tables(), avant);
   }
 }
@@ -321,8 +322,8 @@ TEST_F(SoinsPatientTest, LHistoriqueAjouteUneEntreeApresUneLigneVide) {
 
 // A failing write in the middle leaves nothing behind, not even the consultation written first.
 TEST_F(SoinsPatientTest, UneErreurForceeNeLaisseAucuneLigne) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'panne'); END");
+  semis(DatabaseService::instance())
+      .execute("CREATE TRIGGER panne BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'panne'); END");
   EXPECT_THROW(soinsPatient::enregistrerConsultation(saisie("100", "40")), std::exception);
   EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   EXPECT_EQ(patient().value("derniere_consultation").toString(), "no");
@@ -431,7 +432,7 @@ TEST_F(SoinsPatientTest, SuggestionsDeToutesLesEntreprisesEtColonnesPermises) {
   auto& db = DatabaseService::instance();
   for (const auto& [motif, idm] : {std::pair{"Palpitations", "M1"}, std::pair{"palpitations", "M2"},
                                    std::pair{"Palpitations", "M3"}, std::pair{"Toux", "M1"}})
-    db.insert("consultations", {{"motif_consultation", motif}, {"idm", idm}, {"status", "1"}});
+    semis(db).insert("consultations", {{"motif_consultation", motif}, {"idm", idm}, {"status", "1"}});
   EXPECT_EQ(soinsPatient::searchInDatabase("motif_consultation", "pal"),
             (QStringList{"Palpitations", "palpitations", "Palpitations"}));
   EXPECT_TRUE(soinsPatient::searchInDatabase("motif_consultation", "").isEmpty());

@@ -16,6 +16,7 @@
 #include "sejour_marie_fixture.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 // Marie lies in bed L1 of room C1 (50 a day) since 7 March, stay UH1, seen on 10 March at 10:00; she
 // also has a bed row in room C2, and care and bill lines of an older stay in another branch.
@@ -32,29 +33,30 @@ class SortieHopitalTest : public SejourMarieTest {
                          {"nombrejour", 5},
                          {"iu_hospital", "UH1"}});
     for (const auto& [suc, etat] : {std::pair{"S1", "no"}, std::pair{"S1", "ok"}, std::pair{"S2", "no"}})
-      db.insert("soins", {{"description", "Perfusion"},
-                          {"idpatient", "P1"},
-                          {"codechambre", "C1"},
-                          {"codelit", "L1"},
-                          {"status", "no"},
-                          {"etat", etat},
-                          {"idm", "M1"},
-                          {"id_suc", suc}});
+      semis(db).insert("soins", {{"description", "Perfusion"},
+                                 {"idpatient", "P1"},
+                                 {"codechambre", "C1"},
+                                 {"codelit", "L1"},
+                                 {"status", "no"},
+                                 {"etat", etat},
+                                 {"idm", "M1"},
+                                 {"id_suc", suc}});
     for (const char* suc : {"S1", "S2"})
-      db.insert("facturepatient", {{"idpatient", "P1"},
-                                   {"prix", 20.0},
-                                   {"status", "0"},
-                                   {"idm", "M1"},
-                                   {"id_suc", suc},
-                                   {"designation", "Perfusion"}});
+      semis(db).insert("facturepatient", {{"idpatient", "P1"},
+                                          {"prix", 20.0},
+                                          {"status", "0"},
+                                          {"idm", "M1"},
+                                          {"id_suc", suc},
+                                          {"designation", "Perfusion"}});
   }
   static void paiement(double pv, const QString& sejour = "UH1", const QString& status = "0") {
-    DatabaseService::instance().insert("ventes", {{"produit", sejourHopital::kProduitPaiement},
-                                                  {"id_produit", sejour},
-                                                  {"pv", pv},
-                                                  {"status", status},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"produit", sejourHopital::kProduitPaiement},
+                           {"id_produit", sejour},
+                           {"pv", pv},
+                           {"status", status},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"}});
   }
   static qint64 litige(double montant, double paye, const Row& autres = {}) {
     Row v{{"patient", "Kabila Marie"},
@@ -70,7 +72,7 @@ class SortieHopitalTest : public SejourMarieTest {
           {"id_suc", "S1"},
           {"iu", "BS20250309120000"}};
     for (auto it = autres.begin(); it != autres.end(); ++it) v.insert(it.key(), it.value());
-    return DatabaseService::instance().insert("litigeHopital", v);
+    return semis(DatabaseService::instance()).insert("litigeHopital", v);
   }
 };
 
@@ -112,7 +114,7 @@ TEST_F(SortieHopitalTest, LaSortieEcritLeSoldeDetacheArchiveEtLibereLeLit) {
 
   // A stay paid in full still leaves its row.
   paiement(500);
-  DatabaseService::instance().update("patients", {{"date_debut", "2025-03-10"}}, "iu = 'P1'");
+  semis(DatabaseService::instance()).update("patients", {{"date_debut", "2025-03-10"}}, "iu = 'P1'");
   const SortieEnregistree paye = sortieHopital::sortir(lit(), horloge::maintenant());
   EXPECT_NE(paye.iu, s.iu);
   EXPECT_EQ(essaiHopital::lignes("litigeHopital").size(), 2);
@@ -120,9 +122,11 @@ TEST_F(SortieHopitalTest, LaSortieEcritLeSoldeDetacheArchiveEtLibereLeLit) {
 
 // A step that fails takes every other back with it.
 TEST_F(SortieHopitalTest, UneSortieQuiEchoueNeChangeRien) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_lit BEFORE UPDATE ON admissionHopital BEGIN SELECT RAISE(ABORT, 'disque plein'); "
-      "END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_lit BEFORE UPDATE ON admissionHopital BEGIN SELECT RAISE(ABORT, 'disque "
+          "plein'); "
+          "END");
   EXPECT_TRUE(essaiHopital::refus([] {
                 sortieHopital::sortir(lit(), horloge::maintenant());
               }).contains("disque plein"));
@@ -152,7 +156,7 @@ TEST_F(SortieHopitalTest, BonDeSortie) {
   EXPECT_FALSE(reimpression.contains("Durée"));
   EXPECT_TRUE(reimpression.contains("Solde : 150,00 USD"));
 
-  DatabaseService::instance().execute("UPDATE patients SET genre = NULL, date_naissance = NULL");
+  semis(DatabaseService::instance()).execute("UPDATE patients SET genre = NULL, date_naissance = NULL");
   const std::optional<BonSortie> b = sortieHopital::lireBon("P1", "UH1", iu, false, horloge::maintenant());
   ASSERT_TRUE(b);
   EXPECT_EQ(b->genre, "");
@@ -302,7 +306,7 @@ TEST_F(SortieHopitalTest, UnPaiementCoupeAuSoldeNeLaisseRien) {
   const qint64 id = litige(300, 30);
   const auto patients = lignesStockees::rangees("patients");
   const auto soldes = lignesStockees::rangees("litigeHopital");
-  db.execute(
+  semis(db).execute(
       "CREATE TRIGGER panne BEFORE UPDATE ON litigeHopital BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_THROW(sortieHopital::payer(essaiHopital::ligne("litigeHopital", "id = ?", {id}), "10"),
                std::exception);
@@ -324,7 +328,7 @@ TEST_F(SortieHopitalTest, SeulUnAdminSupprimeUnSolde) {
 // never given an end date in; A4 whatever the printer hands over.
 TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
   auto& db = DatabaseService::instance();
-  db.execute("DELETE FROM soins");
+  semis(db).execute("DELETE FROM soins");
   {
     QSizeF page;
     const QString vide =
@@ -343,17 +347,17 @@ TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
                 {"Archivee", "9", "2025-03-20", "no", "archive", "S1"},
                 {"Ailleurs", "9", "2025-03-20", "no", "no", "S2"}};
   for (const auto& l : lignes)
-    db.insert("soins", {{"description", l.description},
-                        {"codechambre", l.chambre},
-                        {"date_fin", l.fin},
-                        {"status", l.status},
-                        {"etat", l.etat},
-                        {"idm", "M1"},
-                        {"id_suc", l.suc},
-                        {"patient", "Kabila Marie"},
-                        {"heures", "08:00\n20:00"},
-                        {"dosage", "1 g"},
-                        {"forme_pharmac", "Comprimé"}});
+    semis(db).insert("soins", {{"description", l.description},
+                               {"codechambre", l.chambre},
+                               {"date_fin", l.fin},
+                               {"status", l.status},
+                               {"etat", l.etat},
+                               {"idm", "M1"},
+                               {"id_suc", l.suc},
+                               {"patient", "Kabila Marie"},
+                               {"heures", "08:00\n20:00"},
+                               {"dosage", "1 g"},
+                               {"forme_pharmac", "Comprimé"}});
   QStringList vues;
   for (const Row& r : sortieHopital::soinsAAdministrer(QDate(2025, 3, 10)))
     vues << r.value("description").toString();
@@ -376,12 +380,12 @@ TEST_F(SortieHopitalTest, LaSortieCompteLesConsultationsNonSoldees) {
     const char* status;
   } consultations[] = {{7.5, 2.5, "S1", "0"}, {10, 10, "S1", "0"}, {9, 0, "S2", "0"}, {4, 0, "S1", "1"}};
   for (const auto& c : consultations)
-    db.insert("consultations", {{"id_patient", "P1"},
-                                {"cout_consultation", c.cout},
-                                {"montant_paye", c.paye},
-                                {"idm", "M1"},
-                                {"id_suc", c.suc},
-                                {"status", c.status}});
+    semis(db).insert("consultations", {{"id_patient", "P1"},
+                                       {"cout_consultation", c.cout},
+                                       {"montant_paye", c.paye},
+                                       {"idm", "M1"},
+                                       {"id_suc", c.suc},
+                                       {"status", c.status}});
   paiement(167.5);
   const DuSortie du = sortieHopital::duSortie(lit(), horloge::maintenant());
   EXPECT_EQ(montants::centimes(du.sejour.solde), 250);

@@ -7,6 +7,7 @@
 #include "core/migration_service.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 class TablesHopitalTest : public TestDonnees {
  protected:
@@ -48,14 +49,14 @@ TEST_F(TablesHopitalTest, UneTableSupprimeeRevientCommeLaMigrationLaLaisse) {
     // A row written without etat takes the same state in the recreated table as in the migrated one.
     auto& db = DatabaseService::instance();
     const auto etatParDefaut = [&] {
-      db.execute("INSERT INTO " + t + " (idm, id_suc) VALUES ('M9', 'S9')");
+      semis(db).execute("INSERT INTO " + t + " (idm, id_suc) VALUES ('M9', 'S9')");
       const QVariant v = db.rawQuery("SELECT etat FROM " + t + " WHERE idm = 'M9'").value(0).value("etat");
-      db.execute("DELETE FROM " + t + " WHERE idm = 'M9'");
+      semis(db).execute("DELETE FROM " + t + " WHERE idm = 'M9'");
       return v;
     };
     const QVariant etatMigre = etatParDefaut();
     const QStringList autres = forme(t == "patients" ? "soins" : "patients");
-    DatabaseService::instance().execute("DROP TABLE " + t);
+    semis(DatabaseService::instance()).execute("DROP TABLE " + t);
     MigrationService().migrate(*attendre(DatabaseService::instance().database()));
     EXPECT_EQ(forme(t), migree);
     EXPECT_EQ(forme(t == "patients" ? "soins" : "patients"), autres);

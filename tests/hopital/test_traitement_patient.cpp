@@ -30,6 +30,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -85,25 +86,25 @@ class TraitementPatientTest : public DossierLitTest {
     essaiHopital::marie({{"date_debut", "2025-03-07"}, {"iu_hospital", "UH1"}, {"historique", ""}});
     essaiHopital::lit("L1", "C1", "P1",
                       {{"description", "Lit 1"}, {"nompatient", "Kabila Marie"}, {"iu_hospital", "UH1"}});
-    db.insert("soins", {{"description", "Perfusion"},
-                        {"codechambre", "C1"},
-                        {"codelit", "L1"},
-                        {"idpatient", "P1"},
-                        {"patient", "Kabila Marie"},
-                        {"prix_unitaire", 10.0},
-                        {"quantite", 3},
-                        {"duree", 2},
-                        {"cout", 30.0},
-                        {"status", "no"},
-                        {"date_debut", "2025-03-08"},
-                        {"date_fin", "2025-03-12"},
-                        {"frequence", "2 fois par jour"},
-                        {"dosage", "500 ml"},
-                        {"forme_pharmac", "Injection"},
-                        {"heures", "08:00\n20:00"},
-                        {"medecin", "Mbala Jean"},
-                        {"idm", "M1"},
-                        {"id_suc", "S1"}});
+    semis(db).insert("soins", {{"description", "Perfusion"},
+                               {"codechambre", "C1"},
+                               {"codelit", "L1"},
+                               {"idpatient", "P1"},
+                               {"patient", "Kabila Marie"},
+                               {"prix_unitaire", 10.0},
+                               {"quantite", 3},
+                               {"duree", 2},
+                               {"cout", 30.0},
+                               {"status", "no"},
+                               {"date_debut", "2025-03-08"},
+                               {"date_fin", "2025-03-12"},
+                               {"frequence", "2 fois par jour"},
+                               {"dosage", "500 ml"},
+                               {"forme_pharmac", "Injection"},
+                               {"heures", "08:00\n20:00"},
+                               {"medecin", "Mbala Jean"},
+                               {"idm", "M1"},
+                               {"id_suc", "S1"}});
     theme::appliquer(false);
     _nav = ouvrirNavigateur(430, 820);
     _ecran = ouvrirDossier();
@@ -137,12 +138,13 @@ TEST_F(TraitementPatientTest, OuvertureDepuisLeLitEtMenu) {
   m = _ecran->construireMenu();
   EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 150,00\u00a0USD");
   // A consultation still owed leaves with the patient: the menu says what the discharge collects.
-  DatabaseService::instance().insert("consultations", {{"id_patient", "P1"},
-                                                       {"cout_consultation", 7.5},
-                                                       {"montant_paye", 2.5},
-                                                       {"idm", "M1"},
-                                                       {"id_suc", "S1"},
-                                                       {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("consultations", {{"id_patient", "P1"},
+                                {"cout_consultation", 7.5},
+                                {"montant_paye", 2.5},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"status", "0"}});
   m = _ecran->construireMenu();
   EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 155,00\u00a0USD");
   QDialog* sortie = _ecran->_openSortie();
@@ -169,12 +171,13 @@ TEST_F(TraitementPatientTest, RechercheDansLaListe) {
 // nurse picker its staff, times are appended; the saved line is uploaded and the dialog keeps it.
 TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
   ASSERT_TRUE(_ecran);
-  DatabaseService::instance().insert("produits", {{"produit", "Paracétamol"},
-                                                  {"id_categorie", "7"},
-                                                  {"pv", 1500},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("produits", {{"produit", "Paracétamol"},
+                           {"id_categorie", "7"},
+                           {"pv", 1500},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "0"}});
   QDialog* d = _ecran->montrerFenetre();
   ASSERT_TRUE(attendreDialogue("dialogueAjoutSoin"));
   auto* suggestions = d->findChild<QListView*>("suggestions");
@@ -204,13 +207,14 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
 
   cliquer(d, "choisirInfirmier");
   EXPECT_EQ(Avis::dernier(), "Aucun infirmier disponible.");
-  DatabaseService::instance().insert("personnelsHopital", {{"nom", "Mbala"},
-                                                           {"prenom", "Jean"},
-                                                           {"iu", "I1"},
-                                                           {"fonction", "Chauffeur"},
-                                                           {"idm", "M1"},
-                                                           {"id_suc", "S1"},
-                                                           {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("personnelsHopital", {{"nom", "Mbala"},
+                                    {"prenom", "Jean"},
+                                    {"iu", "I1"},
+                                    {"fonction", "Chauffeur"},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"},
+                                    {"status", "0"}});
   cliquer(d, "choisirInfirmier");
   QDialog* infirmiers = attendreDialogue("selecteurInfirmier");
   ASSERT_TRUE(infirmiers);
@@ -312,7 +316,7 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
     EXPECT_TRUE(envoye(c)) << c;
 
   // A forced failure (the patient gone) leaves nothing and keeps the dialog.
-  DatabaseService::instance().execute("UPDATE patients SET iu = 'P2'");
+  semis(DatabaseService::instance()).execute("UPDATE patients SET iu = 'P2'");
   QTest::keyClick(_ecran->liste(), Qt::Key_Return);
   d = attendreDialogue("dialogueAdministration");
   ASSERT_TRUE(d);
@@ -395,12 +399,13 @@ TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs.");
   toucher(d, "medecin");
   EXPECT_EQ(Avis::dernier(), "Aucun médecin disponible.");
-  DatabaseService::instance().insert("medecins", {{"iu", "D1"},
-                                                  {"nom", "Lukusa"},
-                                                  {"prenom", "Paul"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("medecins", {{"iu", "D1"},
+                           {"nom", "Lukusa"},
+                           {"prenom", "Paul"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "0"}});
   toucher(d, "medecin");
   QDialog* f = attendreDialogue("feuilleMedecins");
   ASSERT_TRUE(f);
@@ -413,7 +418,7 @@ TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
   EXPECT_TRUE(essaiHopital::textePdf(_spool->dialogues.front().pdf).contains("Ordonnance Médicale"));
 
-  DatabaseService::instance().execute("UPDATE patients SET iu = 'P2'");
+  semis(DatabaseService::instance()).execute("UPDATE patients SET iu = 'P2'");
   attendre(_ecran->_openSalesReportRDV10());
   EXPECT_EQ(Avis::dernier(), "Dossier du patient introuvable.");
   EXPECT_EQ(_spool->dialogues.size(), 1u);

@@ -50,41 +50,41 @@ class HotelTest : public TestServeurEssai, protected AccesBase {
   // A room row of the firm, live, in branch S1 unless told.
   static void chambre(const QString& numero, const QVariant& statut = QStringLiteral("libre"),
                       const QString& idSuc = QStringLiteral("S1")) {
-    base().insert(QStringLiteral("hotel_chambres"), {{"iu", "HCH" + numero + idSuc},
-                                                     {"numero", numero},
-                                                     {"statut", statut},
-                                                     {"idm", "M1"},
-                                                     {"id_suc", idSuc}});
+    semis().insert(QStringLiteral("hotel_chambres"), {{"iu", "HCH" + numero + idSuc},
+                                                      {"numero", numero},
+                                                      {"statut", statut},
+                                                      {"idm", "M1"},
+                                                      {"id_suc", idSuc}});
   }
   // The walk of a stay paid through its invoice: 3 nights at 60 USD entered now, consumptions of
   // 24,50 and 8,50, the stay's invoice with a discount of 13 and instalments of 50 and 150 on it.
   // Gives the stay row as read back.
   static Row sejourPayeParFacture() {
-    base().insert("hotel_sejours", {{"iu", "HSEW"},
-                                    {"chambre_numero", "12"},
-                                    {"client_nom", "Lumbala"},
-                                    {"client_tel", "0990001"},
-                                    {"date_entree", "2025-03-07T11:00:00.000000"},
-                                    {"date_sortie_prevue", "2025-03-10T11:00:00.000000"},
-                                    {"mode_tarif", "nuitee"},
-                                    {"prix_unitaire", 60.0},
-                                    {"devise", "USD"},
-                                    {"statut", "en_cours"},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"}});
+    semis().insert("hotel_sejours", {{"iu", "HSEW"},
+                                     {"chambre_numero", "12"},
+                                     {"client_nom", "Lumbala"},
+                                     {"client_tel", "0990001"},
+                                     {"date_entree", "2025-03-07T11:00:00.000000"},
+                                     {"date_sortie_prevue", "2025-03-10T11:00:00.000000"},
+                                     {"mode_tarif", "nuitee"},
+                                     {"prix_unitaire", 60.0},
+                                     {"devise", "USD"},
+                                     {"statut", "en_cours"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"}});
     const Row s = base().rawQuery("SELECT * FROM hotel_sejours WHERE iu = 'HSEW'").first();
     for (const auto& [iu, montant] : {std::pair{"HCOW1", 24.5}, std::pair{"HCOW2", 8.5}})
-      base().insert("hotel_consommations", {{"iu", iu},
-                                            {"id_sejour", s.value("id")},
-                                            {"libelle", "Repas"},
-                                            {"qte", 1.0},
-                                            {"pu", montant},
-                                            {"montant", montant},
-                                            {"devise", "USD"},
-                                            {"date_conso", "2025-03-07T12:00:00.000000"},
-                                            {"idm", "M1"},
-                                            {"id_suc", "S1"},
-                                            {"status", "0"}});
+      semis().insert("hotel_consommations", {{"iu", iu},
+                                             {"id_sejour", s.value("id")},
+                                             {"libelle", "Repas"},
+                                             {"qte", 1.0},
+                                             {"pu", montant},
+                                             {"montant", montant},
+                                             {"devise", "USD"},
+                                             {"date_conso", "2025-03-07T12:00:00.000000"},
+                                             {"idm", "M1"},
+                                             {"id_suc", "S1"},
+                                             {"status", "0"}});
     HotelService h;
     const QString iu = attendre(h.genererFactureSejour(s, 13));
     for (double m : {50.0, 150.0}) {

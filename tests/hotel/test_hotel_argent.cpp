@@ -2,6 +2,7 @@
 #include "core/proprietaires.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "support/semis_essai.h"
 
 namespace testHotelArgent {
 
@@ -182,7 +183,7 @@ TEST_F(HotelArgent, ReservationUpsertChambreEtAcompte) {
 
 TEST_F(HotelArgent, UnEchecALAcompteNeLaissePasDeReservation) {
   chambre("12");
-  base().execute(
+  semis().execute(
       "CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   HotelService s;
   EXPECT_THROW(attendre(s.reserver(reservation(), acompteDe(50))), std::exception);
@@ -198,19 +199,19 @@ TEST_F(HotelArgent, RetraitDAcompteSurToutesLesSuccursales) {
   r.insert("iu", "HRE1");
   attendre(s.reserver(r, acompteDe(50)));
   // The same deposit recorded by another branch, and a deposit of another reservation.
-  base().insert("ventes", {{"iu", "HACX"},
-                           {"facture", "HRE1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S2"},
-                           {"nature", "ACOMPTE HOTEL"},
-                           {"status", "0"},
-                           {"etat", "ok"}});
-  base().insert("ventes", {{"iu", "HACY"},
-                           {"facture", "HRE2"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"nature", "ACOMPTE HOTEL"},
-                           {"status", "0"}});
+  semis().insert("ventes", {{"iu", "HACX"},
+                            {"facture", "HRE1"},
+                            {"idm", "M1"},
+                            {"id_suc", "S2"},
+                            {"nature", "ACOMPTE HOTEL"},
+                            {"status", "0"},
+                            {"etat", "ok"}});
+  semis().insert("ventes", {{"iu", "HACY"},
+                            {"facture", "HRE2"},
+                            {"idm", "M1"},
+                            {"id_suc", "S1"},
+                            {"nature", "ACOMPTE HOTEL"},
+                            {"status", "0"}});
   notices.clear();
   attendre(s.annulerAcompteVente("HRE1"));
   EXPECT_EQ(
@@ -222,8 +223,8 @@ TEST_F(HotelArgent, RetraitDAcompteSurToutesLesSuccursales) {
   EXPECT_EQ(valeur("SELECT statut FROM hotel_reservations WHERE iu = 'HRE1'"), "reservee");
   EXPECT_TRUE(notices.contains("ventes") && notices.contains("hotel_reservations"));
   // Twice is harmless.
-  base().execute("UPDATE ventes SET etat = 'ok'");
-  base().execute("UPDATE hotel_reservations SET etat = 'ok'");
+  semis().execute("UPDATE ventes SET etat = 'ok'");
+  semis().execute("UPDATE hotel_reservations SET etat = 'ok'");
   attendre(s.annulerAcompteVente("HRE1"));
   attendre(s.annulerAcompteVente(""));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE etat = 'no'").toInt(), 0);
@@ -278,28 +279,25 @@ TEST_F(HotelArgent, ReservationEnLigneDansLOrdreEtRetrait) {
 
 TEST_F(HotelArgent, ClientsConnusEtStatutDeReservation) {
   chambre("12");
-  base().insert("hotel_sejours", {{"iu", "HSE1"},
-                                  {"client_nom", " dupont "},
-                                  {"client_tel", ""},
-                                  {"societe", "ACME"},
-                                  {"client_type", "societe"},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"}});
-  base().insert("hotel_reservations", {{"iu", "HRE1"},
-                                       {"client_nom", "Dupont"},
-                                       {"client_tel", "0990 12 34"},
-                                       {"statut", "annulee"},
-                                       {"chambre_numero", "12"},
-                                       {"idm", "M1"},
-                                       {"id_suc", "S1"}});
-  {
-    const proprietaires::PorteeEssai essai;
-    base().insert("clients",
-                  {{"client", "Mwamba"}, {"tel", "0811"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
-    base().insert("clients",
-                  {{"client", "   "}, {"tel", "0822"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
-    base().insert("clients", {{"client", "Ailleurs"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", 0}});
-  }
+  semis().insert("hotel_sejours", {{"iu", "HSE1"},
+                                   {"client_nom", " dupont "},
+                                   {"client_tel", ""},
+                                   {"societe", "ACME"},
+                                   {"client_type", "societe"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
+  semis().insert("hotel_reservations", {{"iu", "HRE1"},
+                                        {"client_nom", "Dupont"},
+                                        {"client_tel", "0990 12 34"},
+                                        {"statut", "annulee"},
+                                        {"chambre_numero", "12"},
+                                        {"idm", "M1"},
+                                        {"id_suc", "S1"}});
+  semis().insert("clients",
+                 {{"client", "Mwamba"}, {"tel", "0811"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+  semis().insert("clients",
+                 {{"client", "   "}, {"tel", "0822"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+  semis().insert("clients", {{"client", "Ailleurs"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", 0}});
   HotelService s;
   const Rows c = attendre(s.clientsConnus());
   ASSERT_EQ(c.size(), 2);
@@ -318,7 +316,7 @@ TEST_F(HotelArgent, ClientsConnusEtStatutDeReservation) {
   EXPECT_EQ(d[0].value("tel"), "2");
 
   // Cancelling frees the room; a reservation kept "reservee" does not.
-  base().execute("UPDATE hotel_chambres SET statut = 'reservee'");
+  semis().execute("UPDATE hotel_chambres SET statut = 'reservee'");
   attendre(s.changerStatutReservation("HRE1", "reservee", "HCH12S1"));
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres"), "reservee");
   attendre(s.changerStatutReservation("HRE1", "annulee", "HCH12S1"));
@@ -369,52 +367,52 @@ TEST_F(HotelArgent, ProlongationEtAnnulationDeSejour) {
     EXPECT_EQ(HotelService::apercuProlongation(sejour, c.quantite), c.attendu);
   }
 
-  base().insert("hotel_sejours", {{"iu", "HSE1"},
-                                  {"chambre_numero", "12"},
-                                  {"client_nom", "Kabila"},
-                                  {"date_entree", "2025-03-06T12:00:00.000"},
-                                  {"date_sortie_prevue", "2025-03-08T12:00:00.000"},
-                                  {"statut", "en_cours"},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"},
-                                  {"etat", "ok"}});
+  semis().insert("hotel_sejours", {{"iu", "HSE1"},
+                                   {"chambre_numero", "12"},
+                                   {"client_nom", "Kabila"},
+                                   {"date_entree", "2025-03-06T12:00:00.000"},
+                                   {"date_sortie_prevue", "2025-03-08T12:00:00.000"},
+                                   {"statut", "en_cours"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"},
+                                   {"etat", "ok"}});
   // A reservation at the new exit is free; one a minute earlier refuses, naming its client and dates.
-  base().insert("hotel_reservations", {{"iu", "HRE1"},
-                                       {"chambre_numero", "12"},
-                                       {"client_nom", "Mado"},
-                                       {"date_debut", "2025-03-10T11:59:00.000"},
-                                       {"date_fin", "2025-03-11T12:00:00.000"},
-                                       {"statut", "reservee"},
-                                       {"idm", "M1"},
-                                       {"id_suc", "S1"}});
+  semis().insert("hotel_reservations", {{"iu", "HRE1"},
+                                        {"chambre_numero", "12"},
+                                        {"client_nom", "Mado"},
+                                        {"date_debut", "2025-03-10T11:59:00.000"},
+                                        {"date_fin", "2025-03-11T12:00:00.000"},
+                                        {"statut", "reservee"},
+                                        {"idm", "M1"},
+                                        {"id_suc", "S1"}});
   Row sejour = ligne("hotel_sejours", "iu = 'HSE1'");
   EXPECT_EQ(attendre(s.prolongerSejour(&sejour, 2)), QString("Réservation Mado du 2025-03-10 au 2025-03-11"));
   EXPECT_EQ(sejour.value("date_sortie_prevue"), "2025-03-08T12:00:00.000");
   EXPECT_EQ(valeur("SELECT etat FROM hotel_sejours WHERE iu = 'HSE1'"), "ok");
-  base().execute("UPDATE hotel_reservations SET date_debut = '2025-03-10T12:00:00.000'");
+  semis().execute("UPDATE hotel_reservations SET date_debut = '2025-03-10T12:00:00.000'");
   EXPECT_EQ(attendre(s.prolongerSejour(&sejour, 2)), std::nullopt);
   EXPECT_EQ(sejour.value("date_sortie_prevue"), "2025-03-10T12:00:00.000000");
   EXPECT_EQ(valeur("SELECT date_sortie_prevue FROM hotel_sejours WHERE iu = 'HSE1'"),
             "2025-03-10T12:00:00.000000");
   EXPECT_EQ(valeur("SELECT etat FROM hotel_sejours WHERE iu = 'HSE1'"), "no");
   // Another stay of the room collides; the stay itself never does.
-  base().insert("hotel_sejours", {{"iu", "HSE2"},
-                                  {"chambre_numero", "12"},
-                                  {"client_nom", "Kasa"},
-                                  {"date_entree", "2025-03-12T00:00:00.000"},
-                                  {"date_sortie_prevue", "2025-03-13T00:00:00.000"},
-                                  {"statut", "en_cours"},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"}});
-  base().execute("UPDATE hotel_reservations SET statut = 'annulee'");
+  semis().insert("hotel_sejours", {{"iu", "HSE2"},
+                                   {"chambre_numero", "12"},
+                                   {"client_nom", "Kasa"},
+                                   {"date_entree", "2025-03-12T00:00:00.000"},
+                                   {"date_sortie_prevue", "2025-03-13T00:00:00.000"},
+                                   {"statut", "en_cours"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
+  semis().execute("UPDATE hotel_reservations SET statut = 'annulee'");
   EXPECT_EQ(attendre(s.prolongerSejour(&sejour, 2)), QString("Séjour en cours (Kasa)"));
-  base().execute("DELETE FROM hotel_sejours WHERE iu = 'HSE2'");
+  semis().execute("DELETE FROM hotel_sejours WHERE iu = 'HSE2'");
   Row sansIu;
   EXPECT_EQ(attendre(s.prolongerSejour(&sansIu, 1)), QString("Séjour introuvable."));
   EXPECT_EQ(attendre(s.prolongerSejour(&sejour, 0)), QString("Indiquez une durée d'au moins 1."));
 
   // A cancelled stay leaves both lists and frees its room, its money untouched.
-  base().insert("ventes", {{"iu", "HAC1"}, {"facture", "HSE1"}, {"idm", "M1"}, {"status", "0"}});
+  semis().insert("ventes", {{"iu", "HAC1"}, {"facture", "HSE1"}, {"idm", "M1"}, {"status", "0"}});
   attendre(s.annulerSejour("HSE1", "HCH12S1"));
   EXPECT_EQ(valeur("SELECT statut FROM hotel_sejours WHERE iu = 'HSE1'"), "annule");
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres"), "libre");

@@ -88,25 +88,25 @@ TEST(HotelActivite, UnitesEtJoursDUnSejourEnCours) {
 }
 
 TEST_F(HotelTest, ActiviteLueDeLaBaseEtHistorique) {
-  base().insert("hotel_sejours", {{"iu", "HSE1"},
-                                  {"client_nom", "Kabila"},
-                                  {"chambre_numero", "12"},
-                                  {"societe", "Bralima"},
-                                  {"client_tel", "0990001"},
-                                  {"statut", "cloture"},
-                                  {"nb_unites", 2.0},
-                                  {"prix_unitaire", 30.0},
-                                  {"devise", "USD"},
-                                  {"date_entree", "2025-03-06T23:59:30.000000"},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"}});
+  semis().insert("hotel_sejours", {{"iu", "HSE1"},
+                                   {"client_nom", "Kabila"},
+                                   {"chambre_numero", "12"},
+                                   {"societe", "Bralima"},
+                                   {"client_tel", "0990001"},
+                                   {"statut", "cloture"},
+                                   {"nb_unites", 2.0},
+                                   {"prix_unitaire", 30.0},
+                                   {"devise", "USD"},
+                                   {"date_entree", "2025-03-06T23:59:30.000000"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   const qint64 id = valeur("SELECT id FROM hotel_sejours").toLongLong();
-  base().insert("hotel_consommations", {{"iu", "HCO1"},
-                                        {"id_sejour", id},
-                                        {"montant", 4.5},
-                                        {"devise", "USD"},
-                                        {"idm", "M1"},
-                                        {"id_suc", "S1"}});
+  semis().insert("hotel_consommations", {{"iu", "HCO1"},
+                                         {"id_sejour", id},
+                                         {"montant", 4.5},
+                                         {"devise", "USD"},
+                                         {"idm", "M1"},
+                                         {"id_suc", "S1"}});
   HotelService s;
   const ActiviteSejourHotel a =
       attendre(s.activiteSejour(base().rawQuery("SELECT * FROM hotel_sejours").first()));
@@ -115,13 +115,13 @@ TEST_F(HotelTest, ActiviteLueDeLaBaseEtHistorique) {
 
   const auto sejour = [](const QString& iu, const QString& nom, const QVariant& entree,
                          const QString& statut) {
-    base().insert("hotel_sejours", {{"iu", iu},
-                                    {"client_nom", nom},
-                                    {"chambre_numero", "7"},
-                                    {"statut", statut},
-                                    {"date_entree", entree},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"}});
+    semis().insert("hotel_sejours", {{"iu", iu},
+                                     {"client_nom", nom},
+                                     {"chambre_numero", "7"},
+                                     {"statut", statut},
+                                     {"date_entree", entree},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"}});
   };
   sejour("HSE2", "Kabila", "2025-03-07T00:00:00.000000", "cloture");  // the day after the period
   sejour("HSE3", "Mbuyi", "2025-02-01T09:00:00.000000", "en_cours");

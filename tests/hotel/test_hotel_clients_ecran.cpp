@@ -23,7 +23,7 @@ class HotelClientsEcran : public HotelEcrans {
           {"idm", "M1"},
           {"id_suc", "S1"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
-    base().insert("hotel_sejours", r);
+    semis().insert("hotel_sejours", r);
   }
   static QStringList titres(QWidget* w) {
     QStringList r;

@@ -30,7 +30,7 @@ TEST_F(HotelEcrans, ChambresEnCartesOuEnTableSelonLaLargeur) {
 
   chambre("12", QStringLiteral("maintenance"));
   chambre("3");
-  base().execute(
+  semis().execute(
       "UPDATE hotel_chambres SET etage = '2', capacite = 4, type = 'appartement' WHERE numero = '12'");
   attendre(e->_load());
   nav->resize(819, 700);

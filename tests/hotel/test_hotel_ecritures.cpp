@@ -16,7 +16,7 @@ TEST_F(HotelTest, ChambresEnregistreesLocalement) {
   EXPECT_EQ(r.value("date_creation"), "2025-03-07T11:00:00.000000");
 
   // An edit keeps the key and the default rate, renews the creation date, and revives a sent row.
-  base().execute("UPDATE hotel_chambres SET id_tarif_defaut = 4, etat = 'ok', id_enligne = 9");
+  semis().execute("UPDATE hotel_chambres SET id_tarif_defaut = 4, etat = 'ok', id_enligne = 9");
   horloge::avancer(60000);
   attendre(s.saveChambre({{"iu", iu}, {"numero", "12B"}, {"id_tarif_defaut", 4}, {"statut", "maintenance"}}));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_chambres").toInt(), 1);

@@ -78,14 +78,14 @@ TEST(HotelEtatChambres, EtatsDerives) {
 TEST_F(HotelTest, EtatChambresLuDeLaBase) {
   chambre("12", "occupee");
   chambre("3");
-  base().insert("hotel_sejours", {{"iu", "HSE1"},
-                                  {"chambre_numero", "3"},
-                                  {"client_nom", "Kabila"},
-                                  {"statut", "en_cours"},
-                                  {"date_entree", "2025-03-06T10:00:00"},
-                                  {"date_sortie_prevue", "2025-03-07T10:59:00"},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"}});
+  semis().insert("hotel_sejours", {{"iu", "HSE1"},
+                                   {"chambre_numero", "3"},
+                                   {"client_nom", "Kabila"},
+                                   {"statut", "en_cours"},
+                                   {"date_entree", "2025-03-06T10:00:00"},
+                                   {"date_sortie_prevue", "2025-03-07T10:59:00"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   HotelService s;
   const Rows e = attendre(s.etatChambres());
   ASSERT_EQ(e.size(), 2);

@@ -6,6 +6,7 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "support/droit_remise_essai.h"
+#include "support/semis_essai.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 
 // Invoices issued from stays of firm M1 (the clock stands at 07/03/2025 11:00).
@@ -32,20 +33,20 @@ class HotelFactures : public HotelTest {
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
     // As a check-out writes it: a closed stay's paid amount holds its deposit unless some went back.
     if (!plus.contains("montant_paye")) r.insert("montant_paye", r.value("acompte", 0.0));
-    return base().insert("hotel_sejours", r);
+    return semis().insert("hotel_sejours", r);
   }
   static void conso(qint64 idSejour, const QString& libelle, double qte, double montant,
                     const QString& devise, double paye = 0) {
-    base().insert("hotel_consommations", {{"iu", "HCO" + libelle},
-                                          {"id_sejour", idSejour},
-                                          {"libelle", libelle},
-                                          {"qte", qte},
-                                          {"montant", montant},
-                                          {"devise", devise},
-                                          {"paye", paye},
-                                          {"date_conso", "2025-03-06T20:30:00.000000"},
-                                          {"idm", "M1"},
-                                          {"id_suc", "S1"}});
+    semis().insert("hotel_consommations", {{"iu", "HCO" + libelle},
+                                           {"id_sejour", idSejour},
+                                           {"libelle", libelle},
+                                           {"qte", qte},
+                                           {"montant", montant},
+                                           {"devise", devise},
+                                           {"paye", paye},
+                                           {"date_conso", "2025-03-06T20:30:00.000000"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"}});
   }
   static Row ligneSejour(const QString& iu) {
     return base().rawQuery("SELECT * FROM hotel_sejours WHERE iu = ?", {iu}).first();
@@ -69,7 +70,7 @@ TEST_F(HotelFactures, RemiseSelonLeDroit) {
   const QDateTime debut(QDate(2025, 3, 1), QTime(0, 0)), fin(QDate(2025, 3, 7), QTime(23, 0));
   for (const CasDroitRemise& c : kCasDroitRemise) {
     SCOPED_TRACE(c.nom());
-    base().execute("DELETE FROM hotel_factures");
+    semis().execute("DELETE FROM hotel_factures");
     appliquerDroitRemise(c);
     QStringList refus;
     for (const std::function<void()>& facturer :
@@ -258,7 +259,7 @@ TEST_F(HotelFactures, UnNumeroDejaPorteEstTireANouveau) {
   EXPECT_EQ(f3.value("numero"), "FH00000077");
   EXPECT_NE(f1.value("iu"), f2.value("iu"));
   // A deleted row frees its number.
-  base().execute("UPDATE hotel_factures SET status = '1' WHERE numero = ?", {horlogeNum});
+  semis().execute("UPDATE hotel_factures SET status = '1' WHERE numero = ?", {horlogeNum});
   EXPECT_EQ(facture(attendre(s.genererFactureSejour(ligneSejour("HSE4"), 0))).value("numero"), horlogeNum);
 }
 
@@ -283,7 +284,7 @@ TEST_F(HotelFactures, FormulaireEnLigneEtRefus) {
 }
 
 TEST_F(HotelFactures, EncaissementsParDeviseJusquAPayee) {
-  base().insert(
+  semis().insert(
       "hotel_factures",
       {{"iu", "HFA1"},
        {"numero", "FH00000001"},
@@ -351,13 +352,13 @@ TEST_F(HotelFactures, TotauxDeRepliEtEncaissementAtomique) {
                 {{"lignes_json", R"J([{"montant":10},{"montant":-30}])J"}, {"devise", "USD"}})),
             "USD=-2000");
 
-  base().insert("hotel_factures", {{"iu", "HFA1"},
-                                   {"numero", "FH1"},
-                                   {"montant_total", 50.0},
-                                   {"solde", 50.0},
-                                   {"idm", "M1"},
-                                   {"id_suc", "S1"}});
-  base().execute(
+  semis().insert("hotel_factures", {{"iu", "HFA1"},
+                                    {"numero", "FH1"},
+                                    {"montant_total", 50.0},
+                                    {"solde", 50.0},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"}});
+  semis().execute(
       "CREATE TRIGGER refus_facture BEFORE UPDATE ON hotel_factures BEGIN SELECT RAISE(ABORT, 'disque "
       "plein'); END");
   EXPECT_THROW(attendre(s.encaisser("", facture("HFA1"), "Cash", "", "", 20)), std::exception);

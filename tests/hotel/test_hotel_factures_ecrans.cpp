@@ -51,22 +51,22 @@ class HotelFacturesEcrans : public HotelDocuments {
           {"id_suc", "S1"},
           {"lignes_json", R"J([{"libelle":"Chambre 3 · 2 nuit(s)","montant":100.0,"devise":"FC"}])J"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
-    base().insert("hotel_factures", r);
+    semis().insert("hotel_factures", r);
   }
   static void sejour(const QString& iu, const QString& client, const QString& societe,
                      const QString& entree) {
-    base().insert("hotel_sejours", {{"iu", iu},
-                                    {"chambre_numero", "7"},
-                                    {"client_nom", client},
-                                    {"societe", societe},
-                                    {"date_entree", entree},
-                                    {"date_sortie_prevue", entree},
-                                    {"prix_unitaire", 40.0},
-                                    {"nb_unites", 1.0},
-                                    {"devise", "FC"},
-                                    {"statut", "cloture"},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"}});
+    semis().insert("hotel_sejours", {{"iu", iu},
+                                     {"chambre_numero", "7"},
+                                     {"client_nom", client},
+                                     {"societe", societe},
+                                     {"date_entree", entree},
+                                     {"date_sortie_prevue", entree},
+                                     {"prix_unitaire", 40.0},
+                                     {"nb_unites", 1.0},
+                                     {"devise", "FC"},
+                                     {"statut", "cloture"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"}});
   }
   static QList<QWidget*> cartes(QWidget* w, const QString& nom) {
     QList<QWidget*> r;
@@ -184,7 +184,7 @@ TEST_F(HotelFacturesEcrans, RemiseSelonLeDroit) {
   for (const auto& [tva, accorde] : {std::pair{"non", false}, std::pair{"oui", true}}) {
     SCOPED_TRACE(tva);
     pref("tva", tva);
-    base().execute("DELETE FROM hotel_factures");
+    semis().execute("DELETE FROM hotel_factures");
     auto* e = montrer(new HotelFacturesScreen(s));
     QDialog* d = attendreDialogue("dialogueRemise");
     ASSERT_TRUE(d);

@@ -32,19 +32,19 @@ class HotelFicheClient : public HotelDocuments {
           {"idm", "M1"},
           {"id_suc", "S1"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
-    base().insert("hotel_sejours", r);
+    semis().insert("hotel_sejours", r);
     return base().rawQuery("SELECT * FROM hotel_sejours WHERE iu = ?", {r.value("iu")}).first();
   }
   static void conso(const Row& s, const QString& libelle, double qte, double montant, const QString& devise) {
-    base().insert("hotel_consommations", {{"iu", "HCO" + libelle},
-                                          {"id_sejour", s.value("id")},
-                                          {"libelle", libelle},
-                                          {"qte", qte},
-                                          {"montant", montant},
-                                          {"devise", devise},
-                                          {"date_conso", "2025-03-05T20:30:00.000000"},
-                                          {"idm", "M1"},
-                                          {"id_suc", "S1"}});
+    semis().insert("hotel_consommations", {{"iu", "HCO" + libelle},
+                                           {"id_sejour", s.value("id")},
+                                           {"libelle", libelle},
+                                           {"qte", qte},
+                                           {"montant", montant},
+                                           {"devise", devise},
+                                           {"date_conso", "2025-03-05T20:30:00.000000"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"}});
   }
   HotelFicheClientScreen* ouvrir(const Row& s) {
     auto* f = montrer(new HotelFicheClientScreen(s));

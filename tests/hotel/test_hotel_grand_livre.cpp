@@ -21,17 +21,17 @@ class HotelGrandLivre : public HotelTest {
  protected:
   // Room 12, two nights at 60 USD ending now, no deposit.
   static Row sejourDeuxNuits(const QString& iu = "HSEG") {
-    base().insert("hotel_sejours", {{"iu", iu},
-                                    {"chambre_numero", "12"},
-                                    {"client_nom", "Mbuyi"},
-                                    {"date_entree", "2025-03-05T11:00:00.000000"},
-                                    {"date_sortie_prevue", "2025-03-07T11:00:00.000000"},
-                                    {"mode_tarif", "nuitee"},
-                                    {"prix_unitaire", 60.0},
-                                    {"devise", "USD"},
-                                    {"statut", "en_cours"},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"}});
+    semis().insert("hotel_sejours", {{"iu", iu},
+                                     {"chambre_numero", "12"},
+                                     {"client_nom", "Mbuyi"},
+                                     {"date_entree", "2025-03-05T11:00:00.000000"},
+                                     {"date_sortie_prevue", "2025-03-07T11:00:00.000000"},
+                                     {"mode_tarif", "nuitee"},
+                                     {"prix_unitaire", 60.0},
+                                     {"devise", "USD"},
+                                     {"statut", "en_cours"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"}});
     return lire(iu);
   }
   static Row lire(const QString& iu) {
@@ -42,17 +42,17 @@ class HotelGrandLivre : public HotelTest {
   }
   static void conso(const Row& sejour, const QString& iu, double montant, const QString& devise,
                     double paye = 0) {
-    base().insert("hotel_consommations", {{"iu", iu},
-                                          {"id_sejour", sejour.value("id")},
-                                          {"libelle", "Repas"},
-                                          {"qte", 1.0},
-                                          {"pu", montant},
-                                          {"montant", montant},
-                                          {"devise", devise},
-                                          {"paye", paye},
-                                          {"idm", "M1"},
-                                          {"id_suc", "S1"},
-                                          {"status", "0"}});
+    semis().insert("hotel_consommations", {{"iu", iu},
+                                           {"id_sejour", sejour.value("id")},
+                                           {"libelle", "Repas"},
+                                           {"qte", 1.0},
+                                           {"pu", montant},
+                                           {"montant", montant},
+                                           {"devise", devise},
+                                           {"paye", paye},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"},
+                                           {"status", "0"}});
   }
   QStringList aFacturer() {
     QStringList t;

@@ -8,6 +8,7 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 
 namespace testHotelLigneVente {
 
@@ -157,12 +158,12 @@ class EcritureVenteHotel : public HotelNotices {
     l << Paiement{"arrivée payée",
                   [] {
                     chambre("14");
-                    base().insert("hotel_reservations", {{"iu", "HRE2"},
-                                                         {"chambre_numero", "14"},
-                                                         {"client_nom", "Dupont"},
-                                                         {"statut", "reservee"},
-                                                         {"idm", "M1"},
-                                                         {"id_suc", "S1"}});
+                    semis().insert("hotel_reservations", {{"iu", "HRE2"},
+                                                          {"chambre_numero", "14"},
+                                                          {"client_nom", "Dupont"},
+                                                          {"statut", "reservee"},
+                                                          {"idm", "M1"},
+                                                          {"id_suc", "S1"}});
                   },
                   [](HotelService& s) {
                     Row v = stay("HSE2", "14", "USD");
@@ -181,18 +182,18 @@ class EcritureVenteHotel : public HotelNotices {
                   "INSERT ON ventes"};
     l << Paiement{"consommations en deux devises",
                   [] {
-                    base().insert("hotel_sejours", stay("HSE3", "15", "USD"));
+                    semis().insert("hotel_sejours", stay("HSE3", "15", "USD"));
                     const QVariant id = lire("hotel_sejours", "HSE3").value("id");
                     for (const auto& [iu, devise, montant] :
                          {std::tuple{"HCO1", "USD", 24.5}, std::tuple{"HCO2", "FC", 5000.0}})
-                      base().insert("hotel_consommations", {{"iu", iu},
-                                                            {"id_sejour", id},
-                                                            {"libelle", "Repas"},
-                                                            {"montant", montant},
-                                                            {"devise", devise},
-                                                            {"idm", "M1"},
-                                                            {"id_suc", "S1"},
-                                                            {"status", "0"}});
+                      semis().insert("hotel_consommations", {{"iu", iu},
+                                                             {"id_sejour", id},
+                                                             {"libelle", "Repas"},
+                                                             {"montant", montant},
+                                                             {"devise", devise},
+                                                             {"idm", "M1"},
+                                                             {"id_suc", "S1"},
+                                                             {"status", "0"}});
                   },
                   [](HotelService& s) {
                     attendre(s.payerConsommations("Orange Money", "", lire("hotel_sejours", "HSE3")));
@@ -209,7 +210,7 @@ class EcritureVenteHotel : public HotelNotices {
     l << Paiement{"départ payé",
                   [] {
                     chambre("16", "occupee");
-                    base().insert("hotel_sejours", stay("HSE4", "16", "USD"));
+                    semis().insert("hotel_sejours", stay("HSE4", "16", "USD"));
                   },
                   [](HotelService& s) {
                     ArgentCheckoutHotel argent;
@@ -304,15 +305,15 @@ TEST_F(EcritureVenteHotel, CoupeeASaDerniereLigneNeLaisseRien) {
     SCOPED_TRACE(p.nom);
     p.preparer();
     const QStringList instruction = p.derniere.split(' ');
-    base().execute("CREATE TRIGGER panne BEFORE " + instruction[0] + " ON " + instruction[2] +
-                   " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    semis().execute("CREATE TRIGGER panne BEFORE " + instruction[0] + " ON " + instruction[2] +
+                    " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     notices.clear();
     const lignesStockees::Image avant = lignesStockees::image();
     HotelService s;
     EXPECT_THROW(p.faire(s), std::exception);
     EXPECT_EQ(lignesStockees::ecrits(avant, lignesStockees::image()), (QMap<QString, QList<Rangee>>{}));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(",").toStdString();
-    base().execute("DROP TRIGGER panne");
+    semis().execute("DROP TRIGGER panne");
   }
 }
 

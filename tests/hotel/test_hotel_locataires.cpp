@@ -8,6 +8,7 @@
 #include "secteurs/hotel/hotel_loyers_mois.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "support/delai_depasse.h"
+#include "support/semis_essai.h"
 
 namespace {
 QString echecLoc(const std::function<void()>& f) {
@@ -228,7 +229,7 @@ TEST_F(HotelLocataires, UneTrancheEntiereOuRien) {
   HotelService s;
   const QString iu = attendre(s.saveLocataire(locataireLoc("Mado"), 200));
   attendre(s.ajouterTrancheLoyer("Mado", "", "USD", iu, "Cash", 0, 300, 100, "", "2025-03"));
-  base().execute(
+  semis().execute(
       "CREATE TEMP TRIGGER refusVente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
       "END");
   EXPECT_NE(echecLoc([&] {
@@ -246,7 +247,7 @@ TEST_F(HotelLocataires, UneTrancheEntiereOuRien) {
   EXPECT_NE(echecLoc([&] { attendre(s.addGarantie(iu, "depot", "USD", "Complément", 30, caisse)); }),
             "<réussi>");
   EXPECT_EQ(attendre(s.getGaranties(iu)).size(), 1);
-  base().execute("DROP TRIGGER refusVente");
+  semis().execute("DROP TRIGGER refusVente");
 
   // The stored history keeps its keys in order and its reals with their point.
   const QString json = m.value("paiements_json").toString();

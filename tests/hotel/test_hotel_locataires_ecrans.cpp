@@ -54,15 +54,15 @@ class HotelLocatairesEcrans : public EcransLocataires {
     return valeur("SELECT id FROM hotel_chambres WHERE numero = ?", {numero}).toLongLong();
   }
   void tarif(qint64 id, const QString& mode, double prix, const QString& devise, const QString& type = {}) {
-    base().insert("hotel_tarifs", {{"id", id},
-                                   {"iu", "HTF" + QString::number(id)},
-                                   {"libelle", "T" + QString::number(id)},
-                                   {"mode", mode},
-                                   {"prix", prix},
-                                   {"devise", devise},
-                                   {"type_chambre", type},
-                                   {"idm", "M1"},
-                                   {"id_suc", "S1"}});
+    semis().insert("hotel_tarifs", {{"id", id},
+                                    {"iu", "HTF" + QString::number(id)},
+                                    {"libelle", "T" + QString::number(id)},
+                                    {"mode", mode},
+                                    {"prix", prix},
+                                    {"devise", devise},
+                                    {"type_chambre", type},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"}});
   }
   HotelLocatairesScreen* liste() {
     auto* e = montrer(new HotelLocatairesScreen);
@@ -131,15 +131,15 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
 TEST_F(HotelLocatairesEcrans, GrandRegistreCartesParPageEtBoutonsDesLignesEnVue) {
   const int n = 45;
   for (int i = 0; i < n; ++i)
-    base().insert("hotel_locataires",
-                  {{"iu", QStringLiteral("HLCP%1").arg(i, 2, 10, QLatin1Char('0'))},
-                   {"nom", QStringLiteral("Locataire %1").arg(i, 2, 10, QLatin1Char('0'))},
-                   {"loyer_mensuel", 100.0},
-                   {"devise", "USD"},
-                   {"date_debut_bail", "2025-03-01"},
-                   {"statut", "actif"},
-                   {"idm", "M1"},
-                   {"id_suc", "S1"}});
+    semis().insert("hotel_locataires",
+                   {{"iu", QStringLiteral("HLCP%1").arg(i, 2, 10, QLatin1Char('0'))},
+                    {"nom", QStringLiteral("Locataire %1").arg(i, 2, 10, QLatin1Char('0'))},
+                    {"loyer_mensuel", 100.0},
+                    {"devise", "USD"},
+                    {"date_debut_bail", "2025-03-01"},
+                    {"statut", "actif"},
+                    {"idm", "M1"},
+                    {"id_suc", "S1"}});
   nav->resize(900, 700);
   HotelLocatairesScreen* e = liste();
   epuiserEvenements();
@@ -185,7 +185,7 @@ TEST_F(HotelLocatairesEcrans, GrandRegistreCartesParPageEtBoutonsDesLignesEnVue)
 
 TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   chambre("12");
-  base().update("hotel_chambres", {{"type", "chambre"}, {"id_tarif_defaut", 7}}, "numero = '12'");
+  semis().update("hotel_chambres", {{"type", "chambre"}, {"id_tarif_defaut", 7}}, "numero = '12'");
   tarif(7, "nuitee", 50, "USD");
   HotelLocatairesScreen* e = liste();
   QDialog* f = editeur(e);
@@ -225,7 +225,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   epuiserEvenements();
 
   // An existing tenant: no deposit field, its start kept when emptied, day 1 for a day that cannot be read.
-  base().update("hotel_locataires", {{"date_debut_bail", "2024-06-01"}}, "nom = 'Mado'");
+  semis().update("hotel_locataires", {{"date_debut_bail", "2024-06-01"}}, "nom = 'Mado'");
   attendre(e->_load());
   f = editeur(e, e->locataires().first());
   ASSERT_TRUE(f);
@@ -283,11 +283,11 @@ TEST_F(HotelLocatairesEcrans, SuppressionLibereLaChambreTrouvee) {
 TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   chambre("1");
   chambre("12");
-  base().update("hotel_chambres", {{"type", "chambre"}}, "1 = 1");
+  semis().update("hotel_chambres", {{"type", "chambre"}}, "1 = 1");
   tarif(3, "nuitee", 50, "USD", "chambre");
   // Were "12" taken, its hourly rate would count the deposit in hours.
   tarif(9, "heure", 10, "USD");
-  base().update("hotel_chambres", {{"id_tarif_defaut", 9}}, "numero = '12'");
+  semis().update("hotel_chambres", {{"id_tarif_defaut", 9}}, "numero = '12'");
   // Matched by the start of its property text: room "1" comes first among "1" and "12".
   const QString nuit = locataire("Nuit", 300, "2025-01-01", 0, "12 B", 125);
   const QString mois = locataire("Mois", 300, "", 0, "", 600);

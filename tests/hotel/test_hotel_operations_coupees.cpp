@@ -6,6 +6,7 @@
 
 #include "core/operation_unique.h"
 #include "hotel_fixture.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class HotelOperationsCoupees : public HotelTest {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute(QStringLiteral("DELETE FROM import_branche_lignes"));
       b.execute(QStringLiteral("DELETE FROM auto_sync_lignes"));
-      b.execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
+      semis(b).execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
       // What the server keeps of the once-only events goes with the rows it kept them by.
       b.execute(QStringLiteral("DELETE FROM une_fois_prises"));
     });
@@ -210,7 +211,7 @@ TEST_F(HotelOperationsCoupees, UneReponsePerdueNeLaisseRienDeMoitieNiDeuxFois) {
 // tenant as it was, and the retry does both.
 TEST_F(HotelOperationsCoupees, DepartLocalDUnLocataireEnUneTransaction) {
   chambre("7", "occupee");
-  base().insert(
+  semis().insert(
       "hotel_locataires",
       {{"iu", "HLC1"}, {"nom", "Faida"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat", "ok"}});
   const auto etat = [] {
@@ -221,14 +222,14 @@ TEST_F(HotelOperationsCoupees, DepartLocalDUnLocataireEnUneTransaction) {
              valeur("SELECT COALESCE(etat, '') FROM hotel_chambres WHERE iu = 'HCH7S1'").toString());
   };
   const QString avant = etat();
-  base().execute(
+  semis().execute(
       "CREATE TRIGGER panne_chambre BEFORE UPDATE ON hotel_chambres BEGIN SELECT RAISE(ABORT, 'disque "
       "plein'); "
       "END");
   HotelService h;
   EXPECT_THROW(attendre(h.supprimerLocataire("HLC1", "HCH7S1")), std::exception);
   EXPECT_EQ(etat(), avant);
-  base().execute("DROP TRIGGER panne_chambre");
+  semis().execute("DROP TRIGGER panne_chambre");
   attendre(h.supprimerLocataire("HLC1", "HCH7S1"));
   // Both marked to send.
   EXPECT_EQ(etat(), "locataire 1/no, chambre libre/no");

@@ -72,20 +72,20 @@ TEST_F(HotelPlanningEcran, GrilleDecalagesEtVide) {
   epuiserEvenements();
 
   for (int i = 1; i <= 12; ++i) chambre(QString::number(100 + i), i == 4 ? "maintenance" : "libre");
-  base().insert("hotel_sejours", {{"iu", "HSE1"},
-                                  {"chambre_numero", "101"},
-                                  {"statut", "en_cours"},
-                                  {"date_entree", "2025-03-06T14:00:00.000000"},
-                                  {"date_sortie_prevue", "2025-03-09T11:00:00.000000"},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"}});
-  base().insert("hotel_reservations", {{"iu", "HRE1"},
-                                       {"chambre_numero", "103"},
-                                       {"statut", "reservee"},
-                                       {"date_debut", "2025-03-10T12:00:00"},
-                                       {"date_fin", "2025-03-12T10:00:00"},
-                                       {"idm", "M1"},
-                                       {"id_suc", "S1"}});
+  semis().insert("hotel_sejours", {{"iu", "HSE1"},
+                                   {"chambre_numero", "101"},
+                                   {"statut", "en_cours"},
+                                   {"date_entree", "2025-03-06T14:00:00.000000"},
+                                   {"date_sortie_prevue", "2025-03-09T11:00:00.000000"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
+  semis().insert("hotel_reservations", {{"iu", "HRE1"},
+                                        {"chambre_numero", "103"},
+                                        {"statut", "reservee"},
+                                        {"date_debut", "2025-03-10T12:00:00"},
+                                        {"date_fin", "2025-03-12T10:00:00"},
+                                        {"idm", "M1"},
+                                        {"id_suc", "S1"}});
   e = montrer(new HotelPlanningScreen);
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
   EXPECT_EQ(e->chambres().size(), 12);

@@ -20,27 +20,27 @@ class HotelRapportChambres : public HotelDocuments {
     if (HasFatalFailure()) return;
     for (const char* n : {"10", "2", "A2", "Suite"}) chambre(QString::fromLatin1(n));
     chambre("1", "maintenance");
-    base().insert("hotel_sejours", {{"iu", "HSE1"},
-                                    {"chambre_numero", "2"},
-                                    {"client_nom", "Kabila"},
-                                    {"societe", "Bralima"},
-                                    {"client_tel", "0990"},
-                                    {"statut", "en_cours"},
-                                    {"prix_unitaire", 40.0},
-                                    {"devise", "USD"},
-                                    {"mode_tarif", "nuitee"},
-                                    {"date_entree", "2025-03-05T14:00:00"},
-                                    {"date_sortie_prevue", "2025-03-07T10:59:00"},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"}});
-    base().insert("hotel_reservations", {{"iu", "HRE1"},
-                                         {"chambre_numero", "A2"},
-                                         {"client_nom", "Eve"},
-                                         {"statut", "reservee"},
-                                         {"date_debut", "2025-03-08T12:00:00"},
-                                         {"date_fin", "2025-03-10T10:00:00"},
-                                         {"idm", "M1"},
-                                         {"id_suc", "S1"}});
+    semis().insert("hotel_sejours", {{"iu", "HSE1"},
+                                     {"chambre_numero", "2"},
+                                     {"client_nom", "Kabila"},
+                                     {"societe", "Bralima"},
+                                     {"client_tel", "0990"},
+                                     {"statut", "en_cours"},
+                                     {"prix_unitaire", 40.0},
+                                     {"devise", "USD"},
+                                     {"mode_tarif", "nuitee"},
+                                     {"date_entree", "2025-03-05T14:00:00"},
+                                     {"date_sortie_prevue", "2025-03-07T10:59:00"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"}});
+    semis().insert("hotel_reservations", {{"iu", "HRE1"},
+                                          {"chambre_numero", "A2"},
+                                          {"client_nom", "Eve"},
+                                          {"statut", "reservee"},
+                                          {"date_debut", "2025-03-08T12:00:00"},
+                                          {"date_fin", "2025-03-10T10:00:00"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"}});
   }
   void TearDown() override {
     ExportExcelEcran::definirChoixChemin({});

@@ -40,29 +40,29 @@ class HotelBureau : public HotelEcrans {
   }
   static void tarif(const QString& iu, const QString& libelle, const QString& mode, double prix,
                     const QString& devise) {
-    base().insert("hotel_tarifs", {{"iu", iu},
-                                   {"libelle", libelle},
-                                   {"mode", mode},
-                                   {"prix", prix},
-                                   {"devise", devise},
-                                   {"idm", "M1"},
-                                   {"id_suc", "S1"}});
+    semis().insert("hotel_tarifs", {{"iu", iu},
+                                    {"libelle", libelle},
+                                    {"mode", mode},
+                                    {"prix", prix},
+                                    {"devise", devise},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"}});
   }
   static void reservation(const QString& iu, const QString& chambre, const QString& client,
                           const QString& tel, const QString& debut, const QString& fin, double acompte = 0,
                           double prix = 0) {
-    base().insert("hotel_reservations", {{"iu", iu},
-                                         {"chambre_numero", chambre},
-                                         {"client_nom", client},
-                                         {"client_tel", tel},
-                                         {"date_debut", debut},
-                                         {"date_fin", fin},
-                                         {"acompte", acompte},
-                                         {"devise", "USD"},
-                                         {"prix_unitaire", prix},
-                                         {"statut", "reservee"},
-                                         {"idm", "M1"},
-                                         {"id_suc", "S1"}});
+    semis().insert("hotel_reservations", {{"iu", iu},
+                                          {"chambre_numero", chambre},
+                                          {"client_nom", client},
+                                          {"client_tel", tel},
+                                          {"date_debut", debut},
+                                          {"date_fin", fin},
+                                          {"acompte", acompte},
+                                          {"devise", "USD"},
+                                          {"prix_unitaire", prix},
+                                          {"statut", "reservee"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"}});
   }
   HotelReservationsScreen* bureau() {
     auto* e = montrer(new HotelReservationsScreen);
@@ -204,12 +204,9 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   chambre("14");
   tarif("HTF1", "A - Nuit", "nuitee", 30, "USD");
   tarif("HTF2", "B - Heure", "heure", 10, "FC");
-  {
-    const proprietaires::PorteeEssai essai;
-    base().insert(
-        "clients",
-        {{"client", "Mwamba Paul"}, {"tel", "0990123456"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
-  }
+  semis().insert(
+      "clients",
+      {{"client", "Mwamba Paul"}, {"tel", "0990123456"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
   HotelReservationsScreen* e = bureau();
   FeuilleReservation* f = feuille(e);
   ASSERT_TRUE(f);
@@ -275,8 +272,8 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
 
 TEST_F(HotelBureau, BordereauSurLeRecuEtEchecEnLigneAffiche) {
   chambre("12");
-  base().insert("compte_tresorerie", {{"compte", "Cash"}, {"idm", "M1"}, {"status", "0"}});
-  base().insert("compte_tresorerie", {{"compte", "Banque"}, {"idm", "M1"}, {"status", "0"}});
+  semis().insert("compte_tresorerie", {{"compte", "Cash"}, {"idm", "M1"}, {"status", "0"}});
+  semis().insert("compte_tresorerie", {{"compte", "Banque"}, {"idm", "M1"}, {"status", "0"}});
   HotelReservationsScreen* e = bureau();
   FeuilleReservation* f = feuille(e);
   ASSERT_TRUE(f);
@@ -341,7 +338,7 @@ TEST_F(HotelBureau, ConflitAuMomentDEnregistrerEtAcompteInvalide) {
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres").toString(), "libre");
 
   // Without a rate: "nuitee" at 0, no receipt without a deposit.
-  base().execute("DELETE FROM hotel_reservations");
+  semis().execute("DELETE FROM hotel_reservations");
   attendre(e->_load());
   f = feuille(e);
   saisir(f, "champNomClient", "Kabila");
@@ -352,7 +349,7 @@ TEST_F(HotelBureau, ConflitAuMomentDEnregistrerEtAcompteInvalide) {
   EXPECT_TRUE(recus.isEmpty());
 
   // No room: no sheet.
-  base().execute("DELETE FROM hotel_chambres");
+  semis().execute("DELETE FROM hotel_chambres");
   attendre(e->_load());
   cliquer(e, "boutonReserver");
   epuiserEvenements();
@@ -363,13 +360,13 @@ TEST_F(HotelBureau, ConflitAuMomentDEnregistrerEtAcompteInvalide) {
 TEST_F(HotelBureau, AnnulationRetraitDAcompteEtArrivee) {
   chambre("12", "reservee");
   reservation("HRE1", "12", "Kabila", "0811", "2025-03-09T00:00:00.000", "2025-03-10T00:00:00.000", 50, 30);
-  base().insert("ventes", {{"iu", "HAC1"},
-                           {"facture", "HRE1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"nature", "ACOMPTE HOTEL"},
-                           {"status", "0"},
-                           {"tot_pv", 50.0}});
+  semis().insert("ventes", {{"iu", "HAC1"},
+                            {"facture", "HRE1"},
+                            {"idm", "M1"},
+                            {"id_suc", "S1"},
+                            {"nature", "ACOMPTE HOTEL"},
+                            {"status", "0"},
+                            {"tot_pv", 50.0}});
   HotelReservationsScreen* e = bureau();
   QFrame* carte = e->findChild<QFrame*>("carteReservation");
   declencher(carte, "Annuler l'acompte");
@@ -388,13 +385,13 @@ TEST_F(HotelBureau, AnnulationRetraitDAcompteEtArrivee) {
   cliquer(e->findChild<QFrame*>("carteReservation"), "boutonArrivee");
   ASSERT_EQ(sejours.size(), 1);
   EXPECT_EQ(sejours[0].value("reservation").toMap().value("iu"), "HRE1");
-  base().execute("UPDATE hotel_reservations SET statut = 'honoree'");
+  semis().execute("UPDATE hotel_reservations SET statut = 'honoree'");
   nav->back();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(attendreQue([&] { return e->reservations().isEmpty() && !e->enChargement(); }));
 
   // Cancelling frees the room and keeps the deposit line as it is.
-  base().execute("UPDATE hotel_reservations SET statut = 'reservee'");
+  semis().execute("UPDATE hotel_reservations SET statut = 'reservee'");
   attendre(e->_load());
   cliquer(e->findChild<QFrame*>("carteReservation"), "boutonAnnulerReservation");
   q = attendreDialogue("dialogueAnnulerReservation");
@@ -410,17 +407,17 @@ TEST_F(HotelBureau, AnnulationRetraitDAcompteEtArrivee) {
 // The two dialogs of a stay in progress, alone.
 TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   chambre("12", "occupee");
-  base().insert("hotel_sejours", {{"iu", "HSE1"},
-                                  {"chambre_numero", "12"},
-                                  {"client_nom", "Kabila"},
-                                  {"client_tel", "0811"},
-                                  {"date_entree", "2025-03-06T12:00:00.000"},
-                                  {"date_sortie_prevue", "2025-03-08T12:00:00.000"},
-                                  {"prix_unitaire", 30.0},
-                                  {"devise", "USD"},
-                                  {"statut", "en_cours"},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"}});
+  semis().insert("hotel_sejours", {{"iu", "HSE1"},
+                                   {"chambre_numero", "12"},
+                                   {"client_nom", "Kabila"},
+                                   {"client_tel", "0811"},
+                                   {"date_entree", "2025-03-06T12:00:00.000"},
+                                   {"date_sortie_prevue", "2025-03-08T12:00:00.000"},
+                                   {"prix_unitaire", 30.0},
+                                   {"devise", "USD"},
+                                   {"statut", "en_cours"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   const Row sejour = base().rawQuery("SELECT * FROM hotel_sejours").first();
   auto* ecran = montrer(new QWidget);
   bool fini = false, change = false;
@@ -481,14 +478,14 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   enLigne(false);
 
   // A reservation in the way: refused with its text.
-  base().insert("hotel_reservations", {{"iu", "HRE1"},
-                                       {"chambre_numero", "12"},
-                                       {"client_nom", "Mado"},
-                                       {"date_debut", "2025-03-10T12:00:00.000"},
-                                       {"date_fin", "2025-03-12T00:00:00.000"},
-                                       {"statut", "reservee"},
-                                       {"idm", "M1"},
-                                       {"id_suc", "S1"}});
+  semis().insert("hotel_reservations", {{"iu", "HRE1"},
+                                        {"chambre_numero", "12"},
+                                        {"client_nom", "Mado"},
+                                        {"date_debut", "2025-03-10T12:00:00.000"},
+                                        {"date_fin", "2025-03-12T00:00:00.000"},
+                                        {"statut", "reservee"},
+                                        {"idm", "M1"},
+                                        {"id_suc", "S1"}});
   lancer(actionsSejour::_prolonger(ecran, base().rawQuery("SELECT * FROM hotel_sejours").first()));
   cliquer(attendreDialogue("dialogueProlongation"), "boutonProlonger");
   ASSERT_TRUE(attendreQue([&] { return fini; }));

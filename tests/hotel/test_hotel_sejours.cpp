@@ -3,6 +3,7 @@
 #include "core/une_fois.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "support/semis_essai.h"
 
 namespace testHotelSejours {
 
@@ -35,24 +36,24 @@ PaiementCheckinHotel paiement(double montant) {
 class HotelSejours : public HotelNotices {
  protected:
   static void reservation(const QString& iu = "HRE1") {
-    base().insert("hotel_reservations", {{"iu", iu},
-                                         {"chambre_numero", "12"},
-                                         {"client_nom", "Dupont"},
-                                         {"statut", "reservee"},
-                                         {"idm", "M1"},
-                                         {"id_suc", "S1"}});
+    semis().insert("hotel_reservations", {{"iu", iu},
+                                          {"chambre_numero", "12"},
+                                          {"client_nom", "Dupont"},
+                                          {"statut", "reservee"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"}});
   }
   static qint64 produit(const QString& barcode, double qte, const QString& nature = "Produit") {
-    return base().insert("produits", {{"produit", "Bière " + barcode},
-                                      {"barcode", barcode},
-                                      {"pa", 2.0},
-                                      {"pv", 5.0},
-                                      {"qte", qte},
-                                      {"nature", nature},
-                                      {"devise", "USD"},
-                                      {"idm", "M1"},
-                                      {"id_suc", "S1"},
-                                      {"status", 0}});
+    return semis().insert("produits", {{"produit", "Bière " + barcode},
+                                       {"barcode", barcode},
+                                       {"pa", 2.0},
+                                       {"pv", 5.0},
+                                       {"qte", qte},
+                                       {"nature", nature},
+                                       {"devise", "USD"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"},
+                                       {"status", 0}});
   }
   // A stay in progress of room 12, in FC unless told.
   QString sejour(const QString& devise = "FC", const QString& iu = "HSE1") {
@@ -67,15 +68,15 @@ class HotelSejours : public HotelNotices {
   void conso(const QString& iu, const QString& devise, double montant, double paye = 0) {
     const qint64 id =
         base().rawQuery("SELECT id FROM hotel_sejours WHERE iu = 'HSE1'").value(0).value("id").toLongLong();
-    base().insert("hotel_consommations", {{"iu", iu},
-                                          {"id_sejour", id},
-                                          {"libelle", "Conso " + iu},
-                                          {"montant", montant},
-                                          {"devise", devise},
-                                          {"paye", paye},
-                                          {"idm", "M1"},
-                                          {"id_suc", "S1"},
-                                          {"status", "0"}});
+    semis().insert("hotel_consommations", {{"iu", iu},
+                                           {"id_sejour", id},
+                                           {"libelle", "Conso " + iu},
+                                           {"montant", montant},
+                                           {"devise", devise},
+                                           {"paye", paye},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"},
+                                           {"status", "0"}});
   }
 };
 
@@ -111,7 +112,7 @@ TEST_F(HotelSejours, CheckinEcritLeSejourLaChambreLaReservationEtLePaiementEnsem
 TEST_F(HotelSejours, UnEchecApresLaLigneDeSejourNeLaisseRien) {
   chambre("12");
   reservation();
-  base().execute(
+  semis().execute(
       "CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   notices.clear();
   HotelService s;
@@ -200,7 +201,7 @@ TEST_F(HotelSejours, RienNeBougeSansStockEtToutOuRienAvecLui) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM entre_sorties").toInt(), 0);
 
   // A stock exit that fails takes its consumption with it.
-  base().execute(
+  semis().execute(
       "CREATE TRIGGER refus_sortie BEFORE INSERT ON entre_sorties WHEN NEW.operation = 'Sortie' BEGIN "
       "SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_THROW(attendre(s.ajouterConsommation("FC", stocke, "HSE1", "Bière B2", "restaurant", 10, 2)),
@@ -235,7 +236,7 @@ TEST_F(HotelSejours, ReglementParDeviseUneDeviseEnEchec) {
   EXPECT_EQ(dues.at(1).first, "USD");
 
   // The USD money row fails: FC is collected and its row marked, USD stays due.
-  base().execute(
+  semis().execute(
       "CREATE TRIGGER refus_usd BEFORE INSERT ON ventes WHEN NEW.devise = 'USD' BEGIN SELECT RAISE(ABORT, "
       "'non'); END");
   Row sej = ligne("hotel_sejours", "iu = 'HSE1'");
@@ -251,14 +252,14 @@ TEST_F(HotelSejours, ReglementParDeviseUneDeviseEnEchec) {
   EXPECT_EQ(cHSJ(valeur("SELECT paye FROM hotel_consommations WHERE iu = 'HCOd'")), 0);
 
   // A mark that fails leaves its currency uncollected, and alone it is the error.
-  base().execute("DROP TRIGGER refus_usd");
-  base().execute(
+  semis().execute("DROP TRIGGER refus_usd");
+  semis().execute(
       "CREATE TRIGGER refus_marque BEFORE UPDATE OF paye ON hotel_consommations WHEN NEW.devise = 'USD' "
       "BEGIN "
       "SELECT RAISE(ABORT, 'marque refusée'); END");
   EXPECT_THROW(attendre(s.payerConsommations("Cash", {}, sej)), std::exception);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE devise = 'USD'").toInt(), 0);
-  base().execute("DROP TRIGGER refus_marque");
+  semis().execute("DROP TRIGGER refus_marque");
   const ReglementConsoHotel usd = attendre(s.payerConsommations("Cash", {}, sej));
   ASSERT_EQ(usd.encaisse.size(), 1);
   EXPECT_EQ(usd.encaisse.first().first, "USD");
@@ -375,7 +376,7 @@ TEST_F(HotelSejours, DepartFermeLibereEtEncaisseEnUneFois) {
 TEST_F(HotelSejours, EncaisseAuDepartCompteCommePaye) {
   chambre("12");
   sejour("USD");
-  base().execute(
+  semis().execute(
       "UPDATE hotel_sejours SET acompte = 50, montant_paye = 50, paiement_timing = 'checkout' WHERE iu = "
       "'HSE1'");
   HotelService s;
@@ -408,7 +409,7 @@ TEST_F(HotelSejours, EncaisseAuDepartCompteCommePaye) {
 TEST_F(HotelSejours, UnEchecDArgentLaisseLeSejourOuvert) {
   chambre("12", "occupee");
   sejour("FC");
-  base().execute(
+  semis().execute(
       "CREATE TRIGGER refus_depense BEFORE INSERT ON depenses BEGIN SELECT RAISE(ABORT, 'non'); END");
   HotelService s;
   ArgentCheckoutHotel argent;
@@ -447,7 +448,7 @@ TEST_F(HotelSejours, RemiseAuDepartSelonLeDroit) {
 TEST_F(HotelSejours, UneRemiseNeDepassePasCeQuElleReduit) {
   chambre("12", "occupee");
   sejour("FC");
-  base().execute("UPDATE hotel_sejours SET prix_unitaire = 50000, montant_paye = 50000 WHERE iu = 'HSE1'");
+  semis().execute("UPDATE hotel_sejours SET prix_unitaire = 50000, montant_paye = 50000 WHERE iu = 'HSE1'");
   HotelService s;
   const auto refus = [](QCoro::Task<Row>&& t) {
     try {
@@ -560,7 +561,7 @@ TEST_F(HotelSejours, CeQuUnSejourDoitSeLitAuMemeEndroit) {
   // A cancelled invoice takes its discount and instalments with it; a consumption in francs added
   // later is due in francs alone.
   conso("HCOF", "FC", 5000);
-  base().update("hotel_consommations", {{"id_sejour", s.value("id")}}, "iu = 'HCOF'", {});
+  semis().update("hotel_consommations", {{"id_sejour", s.value("id")}}, "iu = 'HCOF'", {});
   info = attendre(h.checkoutInfo(s));
   const QVariantList reste = info.value("reste_par_devise").toList();
   ASSERT_EQ(reste.size(), 1);

@@ -45,13 +45,13 @@ class HotelSejoursEcran : public HotelEcrans {
   }
   static void tarif(const QString& iu, double prix, const QString& devise = "USD",
                     const QString& mode = "nuitee") {
-    base().insert("hotel_tarifs", {{"iu", iu},
-                                   {"libelle", "Standard"},
-                                   {"mode", mode},
-                                   {"prix", prix},
-                                   {"devise", devise},
-                                   {"idm", "M1"},
-                                   {"id_suc", "S1"}});
+    semis().insert("hotel_tarifs", {{"iu", iu},
+                                    {"libelle", "Standard"},
+                                    {"mode", mode},
+                                    {"prix", prix},
+                                    {"devise", devise},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"}});
   }
   static void sejour(const QString& iu, const QString& numero, const QString& client,
                      const QString& statut = "en_cours", const Row& plus = {}) {
@@ -68,23 +68,23 @@ class HotelSejoursEcran : public HotelEcrans {
           {"idm", "M1"},
           {"id_suc", "S1"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
-    base().insert("hotel_sejours", r);
+    semis().insert("hotel_sejours", r);
   }
   static void conso(const QString& iuSejour, const QString& iu, const QString& devise, double montant,
                     double paye = 0) {
     const qint64 id = valeur("SELECT id FROM hotel_sejours WHERE iu = ?", {iuSejour}).toLongLong();
-    base().insert("hotel_consommations", {{"iu", iu},
-                                          {"id_sejour", id},
-                                          {"libelle", "Boisson"},
-                                          {"qte", 1.0},
-                                          {"pu", montant},
-                                          {"montant", montant},
-                                          {"devise", devise},
-                                          {"paye", paye},
-                                          {"date_conso", "2025-03-07T10:15:00.000000"},
-                                          {"idm", "M1"},
-                                          {"id_suc", "S1"},
-                                          {"status", "0"}});
+    semis().insert("hotel_consommations", {{"iu", iu},
+                                           {"id_sejour", id},
+                                           {"libelle", "Boisson"},
+                                           {"qte", 1.0},
+                                           {"pu", montant},
+                                           {"montant", montant},
+                                           {"devise", devise},
+                                           {"paye", paye},
+                                           {"date_conso", "2025-03-07T10:15:00.000000"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"},
+                                           {"status", "0"}});
   }
   HotelSejoursScreen* ecran(const Row& reservation = {}) {
     auto* e = montrer(new HotelSejoursScreen(reservation));
@@ -265,19 +265,19 @@ TEST_F(HotelSejoursEcran, MenuDesActionsSelonLeRole) {
 TEST_F(HotelSejoursEcran, CheckinDUneReservationPayeeALArriveeUneSeuleFois) {
   chambre("12");
   tarif("HTF1", 30);
-  base().insert("hotel_reservations", {{"iu", "HRE1"},
-                                       {"chambre_numero", "12"},
-                                       {"client_nom", "Dupont"},
-                                       {"client_tel", "0811"},
-                                       {"date_debut", "2025-03-07T14:00:00.000000"},
-                                       {"date_fin", "2025-03-10T10:00:00.000000"},
-                                       {"acompte", 50.0},
-                                       {"devise", "USD"},
-                                       {"mode_tarif", "nuitee"},
-                                       {"tarif_iu", "HTF1"},
-                                       {"statut", "reservee"},
-                                       {"idm", "M1"},
-                                       {"id_suc", "S1"}});
+  semis().insert("hotel_reservations", {{"iu", "HRE1"},
+                                        {"chambre_numero", "12"},
+                                        {"client_nom", "Dupont"},
+                                        {"client_tel", "0811"},
+                                        {"date_debut", "2025-03-07T14:00:00.000000"},
+                                        {"date_fin", "2025-03-10T10:00:00.000000"},
+                                        {"acompte", 50.0},
+                                        {"devise", "USD"},
+                                        {"mode_tarif", "nuitee"},
+                                        {"tarif_iu", "HTF1"},
+                                        {"statut", "reservee"},
+                                        {"idm", "M1"},
+                                        {"id_suc", "S1"}});
   const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
   auto* e = montrer(new HotelSejoursScreen(res));
   auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
@@ -319,17 +319,17 @@ TEST_F(HotelSejoursEcran, CheckinDUneChambreReserveeDeuxFoisDitPourquoiEtLaisseC
   chambre("14");
   tarif("HTF1", 30);
   for (const auto& [iu, client] : {std::pair{"HRE1", "Dupont"}, {"HRE2", "Martin"}})
-    base().insert("hotel_reservations", {{"iu", iu},
-                                         {"chambre_numero", "12"},
-                                         {"client_nom", client},
-                                         {"date_debut", "2025-03-07T14:00:00.000000"},
-                                         {"date_fin", "2025-03-10T10:00:00.000000"},
-                                         {"devise", "USD"},
-                                         {"mode_tarif", "nuitee"},
-                                         {"statut", "reservee"},
-                                         {"status", "0"},
-                                         {"idm", "M1"},
-                                         {"id_suc", "S1"}});
+    semis().insert("hotel_reservations", {{"iu", iu},
+                                          {"chambre_numero", "12"},
+                                          {"client_nom", client},
+                                          {"date_debut", "2025-03-07T14:00:00.000000"},
+                                          {"date_fin", "2025-03-10T10:00:00.000000"},
+                                          {"devise", "USD"},
+                                          {"mode_tarif", "nuitee"},
+                                          {"statut", "reservee"},
+                                          {"status", "0"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"}});
   montrer(
       new HotelSejoursScreen(base().rawQuery("SELECT * FROM hotel_reservations WHERE iu = 'HRE1'").first()));
   auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
@@ -378,20 +378,20 @@ TEST_F(HotelSejoursEcran, CheckinAuDepartBonDeSejourEtConflitAuMomentDEnregistre
   saisir(f, "champSociete", "Sodeico");
   saisir(f, "champ_soc_rccm", "CD/GOM/1");
   // The room is taken between the opening and the saving.
-  base().insert("hotel_reservations", {{"iu", "HRE9"},
-                                       {"chambre_numero", "12"},
-                                       {"client_nom", "Autre"},
-                                       {"date_debut", "2025-03-07T00:00:00"},
-                                       {"date_fin", "2025-03-09T00:00:00"},
-                                       {"statut", "reservee"},
-                                       {"idm", "M1"},
-                                       {"id_suc", "S1"}});
+  semis().insert("hotel_reservations", {{"iu", "HRE9"},
+                                        {"chambre_numero", "12"},
+                                        {"client_nom", "Autre"},
+                                        {"date_debut", "2025-03-07T00:00:00"},
+                                        {"date_fin", "2025-03-09T00:00:00"},
+                                        {"statut", "reservee"},
+                                        {"idm", "M1"},
+                                        {"id_suc", "S1"}});
   cliquer(f, "boutonConfirmerCheckin");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Chambre déjà occupée/réservée ("); }));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours WHERE statut = 'en_cours'").toInt(), 0);
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
 
-  base().execute("DELETE FROM hotel_reservations");
+  semis().execute("DELETE FROM hotel_reservations");
   attendre(e->_load());
   cliquer(e, "boutonCheckin");
   f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
@@ -435,7 +435,7 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
   // Without the consumption, a discount beyond the 60 FC due is refused under its field and releases
   // nothing; the whole 60 leaves "Libérer" alone and is stored, from a user allowed to grant it.
   pref("tva", "oui");
-  base().execute("DELETE FROM hotel_consommations");
+  semis().execute("DELETE FROM hotel_consommations");
   HotelSejoursScreen* e = ecran();
   cliquer(cartes(e).value(0), "boutonDepart");
   QDialog* d = attendreDialogue("dialogueCheckout");
@@ -772,18 +772,18 @@ TEST_F(HotelSejoursEcran, CheckinConvertitLAcompteDUneAncienneReservation) {
   tarif("HTF1", 60);
   for (const auto& [devise, acompte] : {std::pair{"FC", 56000.0}, std::pair{"FCFA", 1000.0}}) {
     SCOPED_TRACE(devise);
-    base().execute("DELETE FROM hotel_reservations");
-    base().insert("hotel_reservations", {{"iu", "HRE1"},
-                                         {"chambre_numero", "12"},
-                                         {"client_nom", "Kabila"},
-                                         {"date_debut", "2025-03-07T11:00:00.000000"},
-                                         {"date_fin", "2025-03-09T11:00:00.000000"},
-                                         {"acompte", acompte},
-                                         {"devise", devise},
-                                         {"tarif_iu", "HTF1"},
-                                         {"statut", "reservee"},
-                                         {"idm", "M1"},
-                                         {"id_suc", "S1"}});
+    semis().execute("DELETE FROM hotel_reservations");
+    semis().insert("hotel_reservations", {{"iu", "HRE1"},
+                                          {"chambre_numero", "12"},
+                                          {"client_nom", "Kabila"},
+                                          {"date_debut", "2025-03-07T11:00:00.000000"},
+                                          {"date_fin", "2025-03-09T11:00:00.000000"},
+                                          {"acompte", acompte},
+                                          {"devise", devise},
+                                          {"tarif_iu", "HTF1"},
+                                          {"statut", "reservee"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"}});
     const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
     auto* e = montrer(new HotelSejoursScreen(res));
     auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
@@ -796,8 +796,8 @@ TEST_F(HotelSejoursEcran, CheckinConvertitLAcompteDUneAncienneReservation) {
       EXPECT_EQ(montants::centimes(s.value("acompte").toDouble()), 2000);
       EXPECT_EQ(montants::centimes(attendre(HotelService().checkoutInfo(s)).value("reste").toDouble()),
                 10000);
-      base().execute("UPDATE hotel_sejours SET statut = 'annule'");
-      base().execute("UPDATE hotel_chambres SET statut = 'libre'");
+      semis().execute("UPDATE hotel_sejours SET statut = 'annule'");
+      semis().execute("UPDATE hotel_chambres SET statut = 'libre'");
     } else {
       ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Acompte en FCFA"); }));
       EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours WHERE statut = 'en_cours'").toInt(), 0);

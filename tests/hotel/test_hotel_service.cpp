@@ -67,7 +67,7 @@ TEST_F(HotelTest, ConfigurationParDefautEtLaPlusRecenteDeLEntreprise) {
                     {"entete_facture", ""},
                     {"pied_facture", ""},
                     {"iu", ""}}));
-  base().execute(
+  semis().execute(
       "INSERT INTO hotel_config (iu, idm, id_suc, nuitee_type, devise_defaut) VALUES "
       "('HCFG1', 'M1', 'S1', 'cutoff', 'USD'), ('HCFG2', 'M1', 'S2', 'cutoff', 'FCFA'), "
       "('HCFG3', 'M2', 'S1', '24h', 'FC')");
@@ -87,17 +87,17 @@ TEST_F(HotelTest, LecturesLocales) {
   HotelService s;
   for (const char* n : {"2", "10", "1", "b", "A"}) chambre(QString::fromLatin1(n));
   chambre("3", QStringLiteral("libre"), QStringLiteral("S2"));
-  base().execute("UPDATE hotel_chambres SET status = '1' WHERE numero = 'b'");
+  semis().execute("UPDATE hotel_chambres SET status = '1' WHERE numero = 'b'");
   EXPECT_EQ(numeros(attendre(s.getChambres())), (QStringList{"1", "10", "2", "A"}));
 
   for (int i = 0; i < 70; ++i)
-    base().insert("produits", {{"produit", QStringLiteral("Jus %1").arg(i, 2, 10, QLatin1Char('0'))},
-                               {"barcode", QString::number(1000 + i)},
-                               {"idm", "M1"},
-                               {"id_suc", "S1"},
-                               {"status", "0"}});
-  base().insert("produits",
-                {{"produit", "Eau"}, {"barcode", "9"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    semis().insert("produits", {{"produit", QStringLiteral("Jus %1").arg(i, 2, 10, QLatin1Char('0'))},
+                                {"barcode", QString::number(1000 + i)},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"status", "0"}});
+  semis().insert("produits",
+                 {{"produit", "Eau"}, {"barcode", "9"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
   const Rows jus = attendre(s.getProduits(QStringLiteral("  us 0")));
   ASSERT_EQ(jus.size(), 10);
   EXPECT_EQ(jus.first().value("produit"), "Jus 00");
@@ -105,11 +105,11 @@ TEST_F(HotelTest, LecturesLocales) {
   EXPECT_EQ(attendre(s.getProduits(QString())).size(), 60);
 
   // Consumptions of a stay by its local id; an unknown stay reads nothing.
-  const qint64 sejour = base().insert("hotel_sejours", {{"iu", "HSE1"}, {"idm", "M1"}, {"id_suc", "S1"}});
-  base().insert("hotel_consommations",
-                {{"iu", "HCO1"}, {"id_sejour", sejour}, {"idm", "M1"}, {"id_suc", "S9"}});
-  base().insert("hotel_consommations",
-                {{"iu", "HCO2"}, {"id_sejour", sejour}, {"idm", "M1"}, {"status", "1"}});
+  const qint64 sejour = semis().insert("hotel_sejours", {{"iu", "HSE1"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  semis().insert("hotel_consommations",
+                 {{"iu", "HCO1"}, {"id_sejour", sejour}, {"idm", "M1"}, {"id_suc", "S9"}});
+  semis().insert("hotel_consommations",
+                 {{"iu", "HCO2"}, {"id_sejour", sejour}, {"idm", "M1"}, {"status", "1"}});
   EXPECT_EQ(attendre(s.getConsommations("HSE1")).size(), 1);
   EXPECT_TRUE(attendre(s.getConsommations("HSEX")).isEmpty());
 }
@@ -179,7 +179,7 @@ TEST_F(HotelTest, ProduitsEnLigneLimitesASoixante) {
 
 TEST_F(HotelTest, ConflitDeChambreLocalEtEnLigne) {
   HotelService s;
-  base().execute(
+  semis().execute(
       "INSERT INTO hotel_reservations (iu, chambre_numero, client_nom, date_debut, date_fin, statut, idm, "
       "id_suc) "
       "VALUES ('HRE1', '101', 'Mbala', '2025-03-10T12:00:00.000000', '2025-03-12T12:00:00.000000', "
@@ -187,7 +187,7 @@ TEST_F(HotelTest, ConflitDeChambreLocalEtEnLigne) {
       "'M1', 'S1'), ('HRE2', '101', 'Autre', '2025-03-10T12:00:00', '2025-03-12T12:00:00', 'reservee', 'M1', "
       "'S2'), ('HRE3', '102', 'Annulée', '2025-03-10T12:00:00', '2025-03-12T12:00:00', 'annulee', 'M1', "
       "'S1')");
-  base().execute(
+  semis().execute(
       "INSERT INTO hotel_sejours (iu, chambre_numero, client_nom, date_entree, date_sortie_prevue, statut, "
       "idm, "
       "id_suc) VALUES ('HSE1', '103', 'Kabila', '2025-03-01T12:00:00', '2025-03-05T12:00:00', 'en_cours', "

@@ -155,38 +155,38 @@ TEST_F(HotelTableauBordEcran, ChiffresEtAlertesDepuisLaBase) {
   chambre("104", "maintenance");
   chambre("201", "occupee", "S2");  // another branch
   const auto sejour = [](const QString& iu, const QString& client, const QString& n, const QString& sortie) {
-    base().insert("hotel_sejours", {{"iu", iu},
-                                    {"chambre_numero", n},
-                                    {"client_nom", client},
-                                    {"statut", "en_cours"},
-                                    {"date_entree", "2025-03-05T14:00:00.000000"},
-                                    {"date_sortie_prevue", sortie},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"}});
+    semis().insert("hotel_sejours", {{"iu", iu},
+                                     {"chambre_numero", n},
+                                     {"client_nom", client},
+                                     {"statut", "en_cours"},
+                                     {"date_entree", "2025-03-05T14:00:00.000000"},
+                                     {"date_sortie_prevue", sortie},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"}});
   };
   sejour("HSE1", "Amani", "101", "2025-03-07T11:00:00.000000");
   sejour("HSE2", "Baraka", "102", "2025-03-09T11:00:00.000000");
   const auto reservation = [](const QString& iu, const QString& client, const QString& n,
                               const QString& debut) {
-    base().insert("hotel_reservations", {{"iu", iu},
-                                         {"chambre_numero", n},
-                                         {"client_nom", client},
-                                         {"statut", "reservee"},
-                                         {"date_debut", debut},
-                                         {"date_fin", "2025-03-12T10:00:00"},
-                                         {"idm", "M1"},
-                                         {"id_suc", "S1"}});
+    semis().insert("hotel_reservations", {{"iu", iu},
+                                          {"chambre_numero", n},
+                                          {"client_nom", client},
+                                          {"statut", "reservee"},
+                                          {"date_debut", debut},
+                                          {"date_fin", "2025-03-12T10:00:00"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"}});
   };
   reservation("HRE1", "Chance", "103", "2025-03-07T14:00:00");
   reservation("HRE2", "Dieudonne", "104", "2025-03-06T12:00:00");
   const auto facture = [](const QString& iu, const QString& devise, double solde, const QString& statut) {
-    base().insert("hotel_factures", {{"iu", iu},
-                                     {"numero", iu},
-                                     {"devise", devise},
-                                     {"statut", statut},
-                                     {"solde", solde},
-                                     {"idm", "M1"},
-                                     {"id_suc", "S1"}});
+    semis().insert("hotel_factures", {{"iu", iu},
+                                      {"numero", iu},
+                                      {"devise", devise},
+                                      {"statut", statut},
+                                      {"solde", solde},
+                                      {"idm", "M1"},
+                                      {"id_suc", "S1"}});
   };
   facture("F1", "FC", 25000, "emise");
   facture("F2", "USD", 120.4, "emise");

@@ -23,6 +23,7 @@
 #include "secteurs/transport/transfert_manuel.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -83,7 +84,7 @@ class BiensLocationEcran : public TestServeurEssai {
     theme::appliquer(false);
     raccorderLocation(&transfertManuel::envoiBiens);
     auto& db = DatabaseService::instance();
-    db.insert("categories", {{"categorie", "Salles"}, {"idm", "M1"}});
+    semis(db).insert("categories", {{"categorie", "Salles"}, {"idm", "M1"}});
     semer("Salle A", "Jour", 50, 16, "no");
     semer("Studio", "Jour", 30, 0, "Kabila", "2026-03-12");
     semer("Poste 3", "Heure", 2, 0, "Mutombo", "2026-03-10", "07:30");
@@ -111,29 +112,26 @@ class BiensLocationEcran : public TestServeurEssai {
              const QString& fin = {}, const QString& heureFin = {}, const QString& status = "0") {
     auto& db = DatabaseService::instance();
     const bool loue = client != "no";
-    db.insert("biens", {{"nom", nom},
-                        {"idm", "M1"},
-                        {"id_suc", "S1"},
-                        {"categorie", "Salles"},
-                        {"frequence", frequence},
-                        {"prix", prix},
-                        {"tva", tva},
-                        {"devise", "FC"},
-                        {"iu", "B" + nom},
-                        {"client", client},
-                        {"date_debut", loue ? "2026-03-09" : "no"},
-                        {"heure_debut", loue && frequence == "Heure" ? "05:30" : "no"},
-                        {"date_fin", loue ? fin : "no"},
-                        {"heure_fin", loue ? (heureFin.isEmpty() ? "23:59" : heureFin) : "no"},
-                        {"status", status}});
-    {
-      const proprietaires::PorteeEssai essai;
-      if (loue && !fin.isEmpty())
-        db.insert("clients", {{"iutable", "B" + nom},
-                              {"client", client},
-                              {"date_fin", fin},
-                              {"heure_fin", heureFin.isEmpty() ? "23:59" : heureFin}});
-    }
+    semis(db).insert("biens", {{"nom", nom},
+                               {"idm", "M1"},
+                               {"id_suc", "S1"},
+                               {"categorie", "Salles"},
+                               {"frequence", frequence},
+                               {"prix", prix},
+                               {"tva", tva},
+                               {"devise", "FC"},
+                               {"iu", "B" + nom},
+                               {"client", client},
+                               {"date_debut", loue ? "2026-03-09" : "no"},
+                               {"heure_debut", loue && frequence == "Heure" ? "05:30" : "no"},
+                               {"date_fin", loue ? fin : "no"},
+                               {"heure_fin", loue ? (heureFin.isEmpty() ? "23:59" : heureFin) : "no"},
+                               {"status", status}});
+    if (loue && !fin.isEmpty())
+      semis(db).insert("clients", {{"iutable", "B" + nom},
+                                   {"client", client},
+                                   {"date_fin", fin},
+                                   {"heure_fin", heureFin.isEmpty() ? "23:59" : heureFin}});
   }
   BiensLocationScreen* ouvrir() {
     auto* e = new BiensLocationScreen;
@@ -285,15 +283,17 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
   dans<QLineEdit>(d, "clientLocation")->setText("Kasongo");
   capturer("location");
   // A failure at the sale line leaves nothing and says so.
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_essai BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_essai BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   dans<QLineEdit>(d, "telLocation")->setText("0991112233");
   dans<QPushButton>(d, "enregistrerLocation")->click();
   EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier().startsWith("Erreur : "); }))
       << BarreMessage::dernier().toStdString();
   EXPECT_TRUE(BarreMessage::dernier().contains("disque plein"));
   EXPECT_EQ(compte("clients"), 5);
-  DatabaseService::instance().execute("DROP TRIGGER panne_essai");
+  semis(DatabaseService::instance()).execute("DROP TRIGGER panne_essai");
   dans<QLineEdit>(d, "nombreLocation")->setText("2.5");
   dans<QPushButton>(d, "enregistrerLocation")->click();
   EXPECT_TRUE(attendreQue([] {
@@ -542,8 +542,9 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
   };
   BiensLocationScreen* e = ouvrir();
   for (const Cas& c : cas) {
-    DatabaseService::instance().execute(QStringLiteral("CREATE TRIGGER panne_essai ") + c.declencheur +
-                                        " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    semis(DatabaseService::instance())
+        .execute(QStringLiteral("CREATE TRIGGER panne_essai ") + c.declencheur +
+                 " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     e->_ouvrirCarte(affiche(e, c.bien));
     QDialog* d = attendreFenetre(c.dialogue);
     ASSERT_TRUE(d) << c.dialogue;
@@ -555,7 +556,7 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
     epuiserEvenements();
     EXPECT_EQ(fenetreOuverte(c.dialogue) != nullptr, c.resteOuvert) << c.dialogue;
     if (auto* ouvert = fenetreOuverte(c.dialogue)) ouvert->reject();
-    DatabaseService::instance().execute("DROP TRIGGER panne_essai");
+    semis(DatabaseService::instance()).execute("DROP TRIGGER panne_essai");
     EXPECT_EQ(compte("ventes") + compte("paiementloyer"), 0) << c.dialogue;
     EXPECT_NE(bienEnBase(c.bien).value("client").toString(), "no") << c.dialogue;
   }

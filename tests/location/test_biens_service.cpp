@@ -16,6 +16,7 @@
 #include "secteurs/location/raccordement_location.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace biensServiceTest {
 
@@ -51,7 +52,7 @@ class BiensServiceTest : public TestDonnees {
     Row r{{"nom", nom},   {"idm", "M1"}, {"id_suc", "S1"}, {"categorie", "Salles"}, {"frequence", frequence},
           {"prix", prix}, {"tva", tva},  {"devise", "FC"}, {"iu", "B" + nom},       {"status", "0"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) r.insert(it.key(), it.value());
-    const qint64 id = DatabaseService::instance().insert("biens", r);
+    const qint64 id = semis(DatabaseService::instance()).insert("biens", r);
     return relire(id);
   }
   Row relire(qint64 id) {
@@ -68,8 +69,9 @@ class BiensServiceTest : public TestDonnees {
     return s;
   }
   static void panne(const char* declencheur) {
-    DatabaseService::instance().execute(QStringLiteral("CREATE TRIGGER panne_essai ") + declencheur +
-                                        " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    semis(DatabaseService::instance())
+        .execute(QStringLiteral("CREATE TRIGGER panne_essai ") + declencheur +
+                 " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   }
 };
 
@@ -77,14 +79,14 @@ TEST_F(BiensServiceTest, LesLignesSansDeviseRecoiventCelleDeLaFirme) {
   auto& db = DatabaseService::instance();
   // An older goods table without a currency column, brought up by the schema; no firm currency: USD.
   PreferencesStore::instance().remove("devise");
-  db.execute("DROP TABLE biens");
-  db.execute(
+  semis(db).execute("DROP TABLE biens");
+  semis(db).execute(
       "CREATE TABLE biens (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, idm TEXT, id_suc TEXT, "
       "status TEXT NOT NULL DEFAULT 0, etat TEXT DEFAULT 'no', iu TEXT)");
-  MigrationV123().upgrade(*attendre(db.database()), PreferencesStore::instance());
-  db.insert("biens", {{"nom", "Salle"}, {"idm", "M1"}, {"id_suc", "S1"}});
-  db.insert("paiementloyer", {{"client", "A"}, {"devise", ""}});
-  db.insert("paiementloyer", {{"client", "B"}});
+  etapeSeule(MigrationV123(), *attendre(db.database()), PreferencesStore::instance());
+  semis(db).insert("biens", {{"nom", "Salle"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  semis(db).insert("paiementloyer", {{"client", "A"}, {"devise", ""}});
+  semis(db).insert("paiementloyer", {{"client", "B"}});
   CaptureJournal journal;
   attendre(BiensService::preparerTables());
   EXPECT_EQ(journal.lignes(), (QStringList{"✅ 2 enregistrement(s) mis à jour avec la devise: USD",
@@ -338,7 +340,7 @@ TEST_F(BiensServiceTest, UnePanneALaSecondeEcritureNeLaisseRien) {
     const Row b = bien(QString("Bien%1").arg(++n), c.frequence, 50, 0, {{"client", "Kabila"}});
     panne(c.declencheur);
     EXPECT_THROW(c.enregistrer(service(), b), std::exception) << c.declencheur;
-    DatabaseService::instance().execute("DROP TRIGGER panne_essai");
+    semis(DatabaseService::instance()).execute("DROP TRIGGER panne_essai");
     EXPECT_EQ(compte("clients") + compte("ventes") + compte("journaliers") + compte("paiementloyer"), 0)
         << c.declencheur;
     EXPECT_EQ(relire(b.value("id").toLongLong()).value("client").toString(), "Kabila") << c.declencheur;
@@ -378,7 +380,7 @@ TEST_F(BiensServiceTest, LoyerMensuel) {
   EXPECT_EQ(compte("paiementloyer"), 2);
 
   // A deleted invoice frees its month.
-  DatabaseService::instance().rawUpdate("UPDATE paiementloyer SET status = 1 WHERE facture = ?", {f});
+  semis(DatabaseService::instance()).rawUpdate("UPDATE paiementloyer SET status = 1 WHERE facture = ?", {f});
   EXPECT_NO_THROW(attendre(service().payerLoyer(a, "Mars", "2026", "300")));
 }
 
@@ -495,7 +497,7 @@ TEST_F(BiensServiceTest, AjoutModificationEtSuppressionDesBiens) {
   EXPECT_EQ(r.value("composition").toString(), "");
   EXPECT_TRUE(r.value("iu").toString().startsWith("20260310100000"));
   // A deleted good's name stays taken.
-  DatabaseService::instance().rawUpdate("UPDATE biens SET status = 1");
+  semis(DatabaseService::instance()).rawUpdate("UPDATE biens SET status = 1");
   EXPECT_FALSE(service().ajouter(s));
   EXPECT_EQ(compte("biens"), 1);
   for (const SaisieBien& refus :
@@ -513,7 +515,7 @@ TEST_F(BiensServiceTest, AjoutModificationEtSuppressionDesBiens) {
   PreferencesStore::instance().setString("role", "User");
   EXPECT_THROW(service().supprimer(id), RefusBiens);
   PreferencesStore::instance().setString("role", "Admin");
-  DatabaseService::instance().rawUpdate("UPDATE biens SET status = 0, etat = 'ok'");
+  semis(DatabaseService::instance()).rawUpdate("UPDATE biens SET status = 0, etat = 'ok'");
   service().supprimer(id);
   EXPECT_EQ(relire(id).value("status").toString(), "1");
   EXPECT_EQ(relire(id).value("etat").toString(), "no");

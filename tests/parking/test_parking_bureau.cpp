@@ -23,6 +23,7 @@
 #include "secteurs/parking/parking_live_screen.h"
 #include "secteurs/parking/parking_places_screen.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
@@ -109,11 +110,11 @@ class ParkingBureau : public ParkingFenetreTest {
   // Makes every cash-in written on the device fail, or stops it.
   static void bloquerEncaissements(bool oui) {
     if (oui)
-      base().execute(
+      semis(base()).execute(
           "CREATE TRIGGER IF NOT EXISTS essai_bloque BEFORE INSERT ON parking_encaissements BEGIN SELECT "
           "RAISE(ABORT, 'disque plein'); END");
     else
-      base().execute("DROP TRIGGER IF EXISTS essai_bloque");
+      semis(base()).execute("DROP TRIGGER IF EXISTS essai_bloque");
   }
   void capturer(const QString& nom, QWidget* feuille = nullptr) {
     capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90); }, QStringLiteral("parking_") + nom);
@@ -716,10 +717,10 @@ TEST_F(ParkingBureau, AccueilChiffresGraphiquesMenuEtRechargement) {
   nav->back();
   supprimerPages();
   ASSERT_TRUE(attendreQue([&] { return e->texteRecetteJour().startsWith("8\u202f000,00\u00a0FC"); }));
-  base().execute("ALTER TABLE parking_encaissements RENAME TO parking_encaissements_x");
+  semis(base()).execute("ALTER TABLE parking_encaissements RENAME TO parking_encaissements_x");
   attendre(e->_loadAll());
   EXPECT_TRUE(e->texteRecetteJour().startsWith("8\u202f000,00\u00a0FC"));
-  base().execute("ALTER TABLE parking_encaissements_x RENAME TO parking_encaissements");
+  semis(base()).execute("ALTER TABLE parking_encaissements_x RENAME TO parking_encaissements");
 
   pref("role", "User");
   auto* agent = montrer(new DashboardParkingScreen);

@@ -11,6 +11,7 @@
 #include "secteurs/personnel/api_presence_travailleur.h"
 #include "secteurs/personnel/horaires_service_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 namespace horairesServiceScreenTest {
@@ -160,9 +161,10 @@ TEST_F(HorairesServiceTest, ToleranceBorneeAZeroEtSoixante) {
 }
 
 TEST_F(HorairesServiceTest, PanneAuQuatriemeJourRienNEstEcrit) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_jeudi BEFORE INSERT ON horaires_service WHEN NEW.jour='Jeudi' "
-      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_jeudi BEFORE INSERT ON horaires_service WHEN NEW.jour='Jeudi' "
+          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   auto* e = ouvrir();
   bool repondu = true;
   ASSERT_TRUE(enregistrerEtAttendre(e, &repondu));

@@ -19,6 +19,7 @@
 #include "secteurs/personnel/registre_presence.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 namespace presencesTravailleurTest {
@@ -301,9 +302,10 @@ TEST_F(PresencesTravailleurTest, ImportConnusNouveauxEtEchecSansEcriture) {
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
 
   DatabaseService::instance().execute("DELETE FROM presences_travailleur WHERE iu='N1'");
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_import BEFORE INSERT ON presences_travailleur "
-      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_import BEFORE INSERT ON presences_travailleur "
+          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   DatabaseService::instance().execute("UPDATE presences_travailleur SET status='1'");
   menu.at(1)->trigger();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur sync : "); }));

@@ -28,6 +28,7 @@
 #include "scanner_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -494,7 +495,7 @@ TEST_F(AjoutProduit, LaFeuilleDUnProduitEnregistreSesLignesOuDitSonEchec) {
   hote.resize(700, 600);
   hote.show();
   auto& db = DatabaseService::instance();
-  db.execute(
+  semis(db).execute(
       QStringLiteral("CREATE TRIGGER panne_charges BEFORE INSERT ON charges_produit BEGIN SELECT "
                      "RAISE(ABORT, 'disque plein'); "
                      "END"));
@@ -509,7 +510,7 @@ TEST_F(AjoutProduit, LaFeuilleDUnProduitEnregistreSesLignesOuDitSonEchec) {
   EXPECT_TRUE(Avis::dernier().contains(QStringLiteral("disque plein")));
   EXPECT_TRUE(f->isVisible());
   EXPECT_FALSE(total.has_value());
-  db.execute(QStringLiteral("DROP TRIGGER panne_charges"));
+  semis(db).execute(QStringLiteral("DROP TRIGGER panne_charges"));
   f->findChild<QPushButton*>(QStringLiteral("reporterCoutRevient"))->click();
   ASSERT_TRUE(attendreQue([&] { return total.has_value(); }));
   EXPECT_EQ(*total, 1500.0);

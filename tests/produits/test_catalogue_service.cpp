@@ -11,6 +11,7 @@
 #include "produits/catalogue_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -225,7 +226,7 @@ TEST_F(ListeLocale, RechercheLitteraleEtSansCasse) {
   // The same rows, in the same order, with the index as without it.
   for (const bool index : {true, false}) {
     SCOPED_TRACE(index ? "index" : "sans index");
-    if (!index) DatabaseService::instance().execute(QStringLiteral("DROP TABLE produits_recherche"));
+    if (!index) semis(DatabaseService::instance()).execute(QStringLiteral("DROP TABLE produits_recherche"));
     for (const Cas& c : cas)
       EXPECT_EQ(noms(CatalogueService::rechercheLocale(db(), "7", "S1", c.texte)), c.attendus)
           << c.texte.toStdString();
@@ -253,22 +254,19 @@ class MiseANiveau : public TestDonnees {
     p.setString(QStringLiteral("devise"), QStringLiteral("USD"));
     auto& db = DatabaseService::instance();
     // A products table from before these columns existed, brought up by the schema step.
-    db.execute(QStringLiteral("DROP TABLE produits"));
-    db.execute(
+    semis(db).execute(QStringLiteral("DROP TABLE produits"));
+    semis(db).execute(
         QStringLiteral("CREATE TABLE produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, barcode "
                        "TEXT, pv REAL, qte REAL, idm TEXT, id_suc TEXT, status INTEGER, etat TEXT)"));
     DatabaseService::viderCacheColonnes();
     db.execute(
         QStringLiteral("INSERT INTO produits (produit, barcode, pv, qte, idm, id_suc, status, etat) VALUES "
                        "('Riz', 'R', 12.5, 1, '7', 'S1', 0, 'ok'), ('Sel', 'S', 3, 1, '8', 'S1', 0, 'ok')"));
-    MigrationV120().upgrade(*attendre(DatabaseService::instance().database()), p);
-    {
-      const proprietaires::PorteeEssai essai;
-      db.execute(QStringLiteral("UPDATE ventes SET devise = NULL"));
-      db.execute(
-          QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', '7', NULL, 'ok'), "
-                         "('b', '7', '', 'ok'), ('c', '8', NULL, 'ok'), ('d', '7', 'FC', 'ok')"));
-    }
+    etapeSeule(MigrationV120(), *attendre(DatabaseService::instance().database()), p);
+    semis(db).execute(QStringLiteral("UPDATE ventes SET devise = NULL"));
+    semis(db).execute(
+        QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', '7', NULL, 'ok'), "
+                       "('b', '7', '', 'ok'), ('c', '8', NULL, 'ok'), ('d', '7', 'FC', 'ok')"));
   }
   QStringList colonnes(const QString& table) {
     QStringList c;
@@ -276,11 +274,6 @@ class MiseANiveau : public TestDonnees {
          DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(") + table + ")"))
       c << r.value(QStringLiteral("name")).toString();
     return c;
-  }
-  // Run as the schema runner runs its data steps.
-  static void etape125() {
-    const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
-    MigrationV125().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
   }
   QString valeur(const QString& sql) {
     const Rows r = DatabaseService::instance().rawQuery(sql);
@@ -290,7 +283,8 @@ class MiseANiveau : public TestDonnees {
 
 TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   CaptureJournal journal;
-  etape125();
+  etapeSeule(MigrationV125(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   EXPECT_EQ(valeur("SELECT prix_gros FROM produits WHERE produit = 'Riz'"), QStringLiteral("12.5"));
   EXPECT_EQ(valeur("SELECT remise FROM produits WHERE produit = 'Riz'"), QStringLiteral("0"));
   for (const char* c :
@@ -316,7 +310,8 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   }
   DatabaseService::instance().execute(QStringLiteral("UPDATE produits SET etat = 'ok'"));
   const QStringList avant = colonnes("produits");
-  etape125();
+  etapeSeule(MigrationV125(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   EXPECT_EQ(colonnes("produits"), avant);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE etat <> 'ok'"), QStringLiteral("0"));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM produits WHERE etat <> 'ok'"), QStringLiteral("0"));
@@ -324,12 +319,10 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
 
 TEST_F(MiseANiveau, SansDeviseRienNestRempli) {
   PreferencesStore::instance().remove(QStringLiteral("devise"));
-  {
-    const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().execute(QStringLiteral("DROP TABLE journaliers"));
-  }
+  semis(DatabaseService::instance()).execute(QStringLiteral("DROP TABLE journaliers"));
   CaptureJournal journal;
-  etape125();
+  etapeSeule(MigrationV125(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE devise IS NULL OR devise = ''"), QStringLiteral("3"));
   EXPECT_TRUE(journal.lignes().isEmpty()) << journal.lignes().join('\n').toStdString();
 }

@@ -19,6 +19,7 @@
 #include "core/schema/etapes_120_a_124.h"
 #include "produits/categories_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "ui/avis.h"
@@ -257,9 +258,9 @@ TEST_F(Categories, LeSchemaRetireUnIndexUniqueSurLeNomSeul) {
   auto& db = DatabaseService::instance();
   ligne(QStringLiteral("Boissons"), QStringLiteral("F1"), QStringLiteral("0"), QStringLiteral("R1"));
   ligne(QStringLiteral("Pain"), QStringLiteral("F2"), QStringLiteral("1"), QStringLiteral("R2"));
-  db.execute(QStringLiteral("CREATE UNIQUE INDEX idx_nom_categorie ON categories(categorie)"));
+  semis(db).execute(QStringLiteral("CREATE UNIQUE INDEX idx_nom_categorie ON categories(categorie)"));
   const Rows avant = db.rawQuery(QStringLiteral("SELECT * FROM categories ORDER BY id"));
-  MigrationV122().upgrade(*attendre(db.database()), PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *attendre(db.database()), PreferencesStore::instance());
   EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT * FROM categories ORDER BY id")), avant);
   bool unique = false;
   for (const Row& i : db.rawQuery(QStringLiteral("PRAGMA index_list('categories')")))
@@ -271,7 +272,7 @@ TEST_F(Categories, LeSchemaRetireUnIndexUniqueSurLeNomSeul) {
       db.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'categories'"))[0]
           .value("sql")
           .toString();
-  MigrationV122().upgrade(*attendre(db.database()), PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *attendre(db.database()), PreferencesStore::instance());
   EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'categories'"))[0]
                 .value("sql")
                 .toString(),

@@ -15,6 +15,7 @@
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -228,8 +229,9 @@ TEST_F(CreationProduitTest, DoublonsRefusesSansToucherAuxChargesDuProprietaire) 
 }
 
 TEST_F(CreationProduitTest, UnePanneDansLaTransactionNeLaisseRien) {
-  DatabaseService::instance().execute(QStringLiteral(
-      "CREATE TRIGGER panne_essai BEFORE INSERT ON entre_sorties BEGIN SELECT RAISE(ABORT, 'panne'); END"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral("CREATE TRIGGER panne_essai BEFORE INSERT ON entre_sorties BEGIN SELECT "
+                              "RAISE(ABORT, 'panne'); END"));
   EXPECT_THROW(creer(saisie(QStringLiteral("Savon"), QStringLiteral("111"), 24),
                      {{{}, QStringLiteral("Transport"), 5}}),
                std::exception);
@@ -361,13 +363,15 @@ TEST_F(CreationProduitTest, CreationEnLigneSeulement) {
 
 TEST_F(CreationProduitTest, ColonnesAnciennesAjouteesUneFois) {
   auto& db = DatabaseService::instance();
-  db.execute(QStringLiteral("CREATE TABLE produits_neuf AS SELECT * FROM produits"));
-  db.execute(QStringLiteral("DROP TABLE produits"));
-  db.execute(QStringLiteral(
+  semis(db).execute(QStringLiteral("CREATE TABLE produits_neuf AS SELECT * FROM produits"));
+  semis(db).execute(QStringLiteral("DROP TABLE produits"));
+  semis(db).execute(QStringLiteral(
       "CREATE TABLE produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, pv REAL, idm TEXT)"));
   db.execute(QStringLiteral("INSERT INTO produits (produit, pv, idm) VALUES ('Savon', 2.5, 'F1')"));
-  MigrationV120().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
-  MigrationV120().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV120(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
+  etapeSeule(MigrationV120(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   const Row r = requete(QStringLiteral("SELECT prix_gros, remise, emplacement FROM produits")).first();
   EXPECT_EQ(r.value(QStringLiteral("prix_gros")).toDouble(), 2.5);
   EXPECT_EQ(r.value(QStringLiteral("remise")).toDouble(), 0.0);

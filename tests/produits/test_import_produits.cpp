@@ -17,6 +17,7 @@
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "tableur/spreadsheet_reader.h"
@@ -461,9 +462,10 @@ TEST_F(ImportProduitsTest, LotsDe300EtUnSeulAvis) {
 TEST_F(ImportProduitsTest, UnEchecLocalGardeLesLotsEcrits) {
   LignesTableur lignes;
   for (int i = 0; i < 400; ++i) lignes << ligneProduit(QStringLiteral("P%1").arg(i));
-  DatabaseService::instance().execute(QStringLiteral(
-      "CREATE TEMP TRIGGER panne_import BEFORE INSERT ON produits WHEN NEW.produit = 'P350' BEGIN "
-      "SELECT RAISE(ABORT, 'disque plein'); END"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral(
+          "CREATE TEMP TRIGGER panne_import BEFORE INSERT ON produits WHEN NEW.produit = 'P350' BEGIN "
+          "SELECT RAISE(ABORT, 'disque plein'); END"));
   const ResultatImportProduits r = importer(lignes);
   EXPECT_EQ(r.imported, 300);
   EXPECT_TRUE(r.erreur.contains(QStringLiteral("disque plein"))) << r.erreur.toStdString();

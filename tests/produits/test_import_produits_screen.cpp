@@ -17,6 +17,7 @@
 #include "produits/produits_excel_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "tableur/archive_zip.h"
@@ -225,9 +226,10 @@ TEST_F(ImportProduitsEcran, ImportLocalEtSesDialogues) {
   epuiserEvenements();
 
   // A failing batch: the batches before it stay and are counted.
-  DatabaseService::instance().execute(QStringLiteral(
-      "CREATE TEMP TRIGGER panne_ecran BEFORE INSERT ON produits WHEN NEW.produit = 'Q320' BEGIN "
-      "SELECT RAISE(ABORT, 'disque plein'); END"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral(
+          "CREATE TEMP TRIGGER panne_ecran BEFORE INSERT ON produits WHEN NEW.produit = 'Q320' BEGIN "
+          "SELECT RAISE(ABORT, 'disque plein'); END"));
   choisir(classeur(QStringLiteral("second.xlsx"), produits(400, QStringLiteral("Q"))));
   d = importerEtAttendre();
   ASSERT_NE(d, nullptr);

@@ -13,6 +13,7 @@
 #include "support/chemins_essai.h"
 #include "support/delai_depasse.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 
@@ -233,9 +234,10 @@ TEST_F(ModificationProduitTest, UnePanneLocaleDefaitToutLeChangement) {
     SCOPED_TRACE(c.cas);
     AutoSyncService::instance().reinitialiser();
     auto& db = DatabaseService::instance();
-    db.execute(QStringLiteral("CREATE TEMP TRIGGER panne_essai ") + QString::fromLatin1(c.declencheur));
+    semis(db).execute(QStringLiteral("CREATE TEMP TRIGGER panne_essai ") +
+                      QString::fromLatin1(c.declencheur));
     EXPECT_TRUE(echec(demande(code)).startsWith(QStringLiteral("panne")));
-    db.execute(QStringLiteral("DROP TRIGGER panne_essai"));
+    semis(db).execute(QStringLiteral("DROP TRIGGER panne_essai"));
     rienNaChange();
     EXPECT_EQ(compte(QStringLiteral("produits WHERE etat = 'no'")), 0);
     EXPECT_TRUE(AutoSyncService::instance().estDemarre()) << "sending resumed";
@@ -329,9 +331,9 @@ TEST_F(ModificationProduitTest, NombreDeSuccursales) {
     EXPECT_EQ(nombre(true), 2) << "online failure: the price question is asked";
   }
   serveurEssai().effacerComportements();
-  db.execute(QStringLiteral("ALTER TABLE succursal RENAME TO succursal_essai"));
+  semis(db).execute(QStringLiteral("ALTER TABLE succursal RENAME TO succursal_essai"));
   EXPECT_EQ(nombre(false), 2) << "local count failed";
-  db.execute(QStringLiteral("ALTER TABLE succursal_essai RENAME TO succursal"));
+  semis(db).execute(QStringLiteral("ALTER TABLE succursal_essai RENAME TO succursal"));
 }
 
 TEST_F(ModificationProduitTest, StockReelDepuisLeJournal) {

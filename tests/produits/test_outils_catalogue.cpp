@@ -28,6 +28,7 @@
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "support/partages_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
@@ -532,14 +533,14 @@ TEST_F(RapportStockEcran, VideErreurEtPdf) {
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
 
   // A database failure closes the progress once and says why.
-  DatabaseService::instance().execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_x"));
+  semis(DatabaseService::instance()).execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_x"));
   lancerTache(e->_generateReport(), QStringLiteral("essai"));
   ASSERT_TRUE(attendreQue([] { return dialogue("typeRapport"); }));
   dialogue("typeRapport")->findChild<QPushButton*>(QStringLiteral("tous"))->click();
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   EXPECT_TRUE(Avis::dernier().startsWith(QStringLiteral("Export impossible : ")));
   EXPECT_FALSE(dialogue("progressionRapport"));
-  DatabaseService::instance().execute(QStringLiteral("ALTER TABLE produits_x RENAME TO produits"));
+  semis(DatabaseService::instance()).execute(QStringLiteral("ALTER TABLE produits_x RENAME TO produits"));
 }
 
 TEST_F(RapportStockEcran, ClasseurReimportableEnLigne) {

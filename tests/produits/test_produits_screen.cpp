@@ -30,6 +30,7 @@
 #include "scanner_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/lecteur_son.h"
@@ -185,10 +186,7 @@ TEST_F(Catalogue, PagesSuivantesEtRetourALaPremiere) {
 TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
   horloge::setFacteurDelais(1);  // no timer is awaited here; a scaled-down request limit only invites misses
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
-  {
-    const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().execute(QStringLiteral("DROP TABLE gestion_fidelite"));
-  }
+  semis(DatabaseService::instance()).execute(QStringLiteral("DROP TABLE gestion_fidelite"));
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     for (int i = 0; i < 25; ++i)
       b.execute(
@@ -651,15 +649,15 @@ TEST_F(Catalogue, ReleveStockGardeSesLignesSurEchecEtExporteSaPeriode) {
   EXPECT_EQ(exports[0].lignes.size(), 5);
 
   // A failing load keeps the former lines.
-  DatabaseService::instance().execute(
-      QStringLiteral("ALTER TABLE entre_sorties RENAME TO entre_sorties_cachee"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral("ALTER TABLE entre_sorties RENAME TO entre_sorties_cachee"));
   CaptureJournal journal;
   attendre(feuille->chargerMouvements());
   EXPECT_EQ(feuille->lignes().size(), 5);
   EXPECT_FALSE(feuille->chargement());
   EXPECT_EQ(journal.compte(QStringLiteral("Erreur chargement mouvements stock: ")), 1);
-  DatabaseService::instance().execute(
-      QStringLiteral("ALTER TABLE entre_sorties_cachee RENAME TO entre_sorties"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral("ALTER TABLE entre_sorties_cachee RENAME TO entre_sorties"));
   attendre(feuille->chargerMouvements());
   EXPECT_EQ(feuille->lignes().size(), 3);  // from 2026-01-04: carried over, sale, inventory
   feuille->findChild<QToolButton*>("exporterPdf")->click();

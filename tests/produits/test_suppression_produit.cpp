@@ -8,6 +8,7 @@
 #include "produits/catalogue_service.h"
 #include "produits/suppression_produit.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -213,9 +214,9 @@ TEST_F(SuppressionLocale, UnEchecAnnuleToutEtNeNotifieRien) {
   mouvement(QStringLiteral("D1"), QStringLiteral("Entree"), 5);
   const qint64 id = produit(QStringLiteral("D1"), 5);
   const InfosSuppression infos = SuppressionProduit::infosLocales(db(), id, "D1", "7", "S1");
-  DatabaseService::instance().execute(
-      QStringLiteral("CREATE TEMP TRIGGER panne BEFORE UPDATE OF status ON produits BEGIN SELECT "
-                     "RAISE(ABORT, 'disque plein'); END"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral("CREATE TEMP TRIGGER panne BEFORE UPDATE OF status ON produits BEGIN SELECT "
+                              "RAISE(ABORT, 'disque plein'); END"));
   const int avant = requete("SELECT COUNT(*) FROM entre_sorties").first().first().toInt();
   _notices.clear();
   EXPECT_THROW(SuppressionProduit::supprimerLocal(DatabaseService::instance(), id, "D1", infos, "7", "S1"),

@@ -9,6 +9,7 @@
 #include "profil/marge_commerciale.h"
 #include "profil/section_marge_commerciale.h"
 #include "reglages_fixture.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -109,9 +110,10 @@ TEST_F(MargeCommerciale, ParLotsDeCentEtUnLotEnPanneGardeLesPrecedents) {
   EXPECT_EQ(r.pauses, 2);
 
   DatabaseService::instance().execute(QStringLiteral("UPDATE produits SET pv = 0"));
-  DatabaseService::instance().execute(
-      QStringLiteral("CREATE TRIGGER panne_marge BEFORE UPDATE OF pv ON produits WHEN OLD.id = ") +
-      QString::number(ids.at(150)) + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral("CREATE TRIGGER panne_marge BEFORE UPDATE OF pv ON produits WHEN OLD.id = ") +
+               QString::number(ids.at(150)) +
+               QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
   EXPECT_THROW(appliquer(20), std::exception);
   const Rows faits = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT id FROM produits WHERE pv > 0 ORDER BY id"));

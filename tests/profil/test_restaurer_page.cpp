@@ -20,6 +20,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
@@ -54,7 +55,7 @@ class Restaurer : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
   static void executer(const QString& sql, const QVariantList& args = {}) {
-    attendre(DatabaseService::instance().database())->rawUpdate(sql, args);
+    semis(attendre(DatabaseService::instance().database())).rawUpdate(sql, args);
   }
   static int compte(const QString& sql, const QVariantList& args = {}) {
     const Rows r = DatabaseService::instance().rawQuery(sql, args);

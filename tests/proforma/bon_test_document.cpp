@@ -20,6 +20,7 @@
 #include "proforma/bon_imprimer_screen.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
@@ -219,7 +220,7 @@ TEST_F(DocumentBons, Historique) {
 }
 
 TEST_F(DocumentBons, EchecDeChargementDeLHistorique) {
-  db->execute("DROP TABLE bons_commandes");
+  semis(db).execute("DROP TABLE bons_commandes");
   Navigateur nav;
   nav.resize(900, 680);
   nav.show();

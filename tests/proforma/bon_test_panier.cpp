@@ -18,6 +18,7 @@
 #include "proforma/bon_entrees_screen.h"
 #include "proforma/bon_historique_screen.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
 
@@ -235,7 +236,7 @@ TEST_F(PanierBons, EchecDEcritureGardeLaFeuille) {
   produit("Ciment", 10);
   Navigateur nav;
   BonEntreesScreen* e = ouvrir(nav);
-  db->execute("DROP TABLE bons_commandes");
+  semis(db).execute("DROP TABLE bons_commandes");
   taper(e, 0);
   CaptureJournal journal;
   EXPECT_FALSE(remplir(e, "4", "2"));

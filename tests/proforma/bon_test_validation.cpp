@@ -16,6 +16,7 @@
 #include "proforma/bon_commandes.h"
 #include "proforma/bon_imprimer_screen.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -106,7 +107,7 @@ TEST_F(ValidationBons, DeuxValidationsDansLaMemeSecondeFontDeuxBons) {
 TEST_F(ValidationBons, UnePanneNeLaisseRien) {
   const qint64 ouverte = ligneBon("Ciment", 2, 5);
   PreferencesStore::instance().setString("facture", "ancien");
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne BEFORE UPDATE ON bons_commandes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   const int avant = int(fournisseurs().size());
   EXPECT_THROW(valider("Mukendi", "0701"), std::exception);

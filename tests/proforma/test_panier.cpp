@@ -9,6 +9,7 @@
 #include "proforma/panier_proforma.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -28,15 +29,15 @@ class PanierProformaTest : public BaseProforma {
 
 TEST_F(PanierProformaTest, AncienneTableReconstruiteParLeSchema) {
   // An old table with whole quantities and a leftover proforma_new: rebuilt by column names.
-  db->execute("DROP TABLE proforma");
-  db->execute(
+  semis(db).execute("DROP TABLE proforma");
+  semis(db).execute(
       "CREATE TABLE proforma (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, qte INTEGER, "
       "facture TEXT, status TEXT, idm TEXT, id_suc TEXT)");
-  db->execute("CREATE TABLE proforma_new (x TEXT)");
+  semis(db).execute("CREATE TABLE proforma_new (x TEXT)");
   db->execute(
       "INSERT INTO proforma (produit, qte, facture, status, idm, id_suc) VALUES ('Vieux', 3, 'F1', '0', "
       "'M1', 'S1')");
-  MigrationV122().upgrade(*db, PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *db, PreferencesStore::instance());
   EXPECT_TRUE(reel("proforma"));
   const Rows r = lignes();
   ASSERT_EQ(r.size(), 1);

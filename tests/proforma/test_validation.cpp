@@ -6,6 +6,7 @@
 #include "core/preferences_store.h"
 #include "proforma/validation_proforma.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(ValidationProformaTest, ValidationLocale) {
 
 TEST_F(ValidationProformaTest, EchecLocalNeLaisseRien) {
   ligne(produit("Ciment"), 2);
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER refus_pf BEFORE UPDATE ON proforma BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   const auto refus = valider({"Nouveau", "1", "d", "P-9", "FC"});
   ASSERT_TRUE(refus.has_value());

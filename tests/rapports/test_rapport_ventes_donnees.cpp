@@ -11,6 +11,7 @@
 #include "rapport_ventes_fixture.h"
 #include "rapports/sales_report_service.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 using S = SalesReportService;
@@ -158,14 +159,14 @@ TEST_F(RapportVentesTest, RassemblementLocal) {
 // The takings by means are read on a second connection while the lines are: a failed read still
 // fails the whole gathering, with the lines' own error, and leaves no read behind.
 TEST_F(RapportVentesTest, RassemblementLocalEchoueAvecLaLectureDesLignes) {
-  base()->execute(QStringLiteral("ALTER TABLE ventes RENAME TO ventes_cachees"));
+  semis(base()).execute(QStringLiteral("ALTER TABLE ventes RENAME TO ventes_cachees"));
   CaptureJournal journal;
   const QString erreur = echecRassemblement(mars());
   EXPECT_TRUE(erreur.contains("no such table: ventes")) << erreur.toStdString();
   EXPECT_TRUE(journal.contient("SalesReportService._totauxParMoyen : "));
   EXPECT_EQ(TravailleurBase::tachesEnAttente(), 0);
 
-  base()->execute(QStringLiteral("ALTER TABLE ventes_cachees RENAME TO ventes"));
+  semis(base()).execute(QStringLiteral("ALTER TABLE ventes_cachees RENAME TO ventes"));
   const DonneesRapportVentes d = attendre(S::rassembler(mars()));
   EXPECT_EQ(d.ventes.size(), 3);
   ASSERT_EQ(d.moyens.size(), 2);

@@ -15,6 +15,7 @@
 #include "recus/donnees_facture.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -170,35 +171,33 @@ TEST_F(ContexteFacture, Ecole) {
 
 TEST_F(ContexteFacture, PatientLocationCommandeEtTotalDuMois) {
   auto& db = DatabaseService::instance();
-  db.insert("patients", {{"iu", "P1"},
-                         {"nom", "Mbuyi"},
-                         {"date_naissance", "1990-01-02"},
-                         {"adresse", "Limete"},
-                         {"historique", "Allergie"},
-                         {"total_facture", 100},
-                         {"total_paye", 30},
-                         {"idm", "M1"},
-                         {"id_suc", "S1"}});
+  semis(db).insert("patients", {{"iu", "P1"},
+                                {"nom", "Mbuyi"},
+                                {"date_naissance", "1990-01-02"},
+                                {"adresse", "Limete"},
+                                {"historique", "Allergie"},
+                                {"total_facture", 100},
+                                {"total_paye", 30},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"}});
   auto c = charger("H1", "HOPITAL", "", "non", "P1");
   EXPECT_EQ(c.nomPatient, "Mbuyi");
   EXPECT_EQ(c.adressePatient, "Limete");
   EXPECT_EQ(c.detailsuPatient, "Allergie");
   EXPECT_DOUBLE_EQ(c.restepayerpatient, 70);
 
-  {
-    const proprietaires::PorteeEssai essai;
-    db.insert("clients", {{"numero_ticket", "L1"},
-                          {"date_debut", "2026-12-01"},
-                          {"montant", 500},
-                          {"montant_paye", 200},
-                          {"montant_restant", 300},
-                          {"date_retrait", "2026-12-31"},
-                          {"description", "Suite 4"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"}});
-  }
-  db.insert("paiementloyer",
-            {{"facture", "L1"}, {"mois", "Décembre"}, {"annee", "2026"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  semis(db).insert("clients", {{"numero_ticket", "L1"},
+                               {"date_debut", "2026-12-01"},
+                               {"montant", 500},
+                               {"montant_paye", 200},
+                               {"montant_restant", 300},
+                               {"date_retrait", "2026-12-31"},
+                               {"description", "Suite 4"},
+                               {"idm", "M1"},
+                               {"id_suc", "S1"}});
+  semis(db).insert(
+      "paiementloyer",
+      {{"facture", "L1"}, {"mois", "Décembre"}, {"annee", "2026"}, {"idm", "M1"}, {"id_suc", "S1"}});
   c = charger("L1", "HOTEL");  // rental and customer order at once
   EXPECT_EQ(c.datedebut1, "2026-12-01");
   EXPECT_EQ(c.mois, "Décembre");

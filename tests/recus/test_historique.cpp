@@ -32,6 +32,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
@@ -304,24 +305,24 @@ TEST_F(HistoriqueTest, SuppressionFraisScolairesLoyersEtEchec) {
                         {"tableid", "C3"},
                         {"nature", "Service"},
                         {"facture", "FS1"}});
-  db.execute(
+  semis(db).execute(
       "CREATE TABLE IF NOT EXISTS paiementloyer (id INTEGER PRIMARY KEY AUTOINCREMENT, facture TEXT, "
       "idm TEXT, id_suc TEXT, status TEXT NOT NULL DEFAULT 0, etat TEXT DEFAULT 'no')");
-  db.rawUpdate(
+  semis(db).rawUpdate(
       "INSERT INTO paiementloyer (facture, idm, id_suc, status, etat) VALUES ('FL1', 'M1', 'S1', '0', 'ok'), "
       "('FL1', 'M1', 'S2', '0', 'ok'), ('FL2', 'M1', 'S1', '0', 'ok')");
   const qint64 loyer = venteHist({{"facture", "FL1"}, {"nature", "Service"}});
   const qint64 autreLigne = venteHist({{"facture", "FL1"}, {"produit", "Caution"}});
 
   // A failure at the last write leaves every row as it was.
-  db.execute(
+  semis(db).execute(
       "CREATE TRIGGER panne_loyer BEFORE UPDATE ON paiementloyer BEGIN SELECT RAISE(ABORT, 'panne'); END");
   notices.clear();
   EXPECT_ANY_THROW(hv::supprimerLocal(loyer, "Mbala", horloge::maintenant()));
   EXPECT_EQ(ligneHist(loyer).value("status").toInt(), 0);
   EXPECT_EQ(ligneHist(loyer).value("etat"), "ok");
   EXPECT_TRUE(notices.isEmpty());
-  db.execute("DROP TRIGGER panne_loyer");
+  semis(db).execute("DROP TRIGGER panne_loyer");
 
   hv::supprimerLocal(loyer, "Mbala", horloge::maintenant());
   const Rows loyers = db.rawQuery("SELECT facture, id_suc, status, etat FROM paiementloyer ORDER BY id");
@@ -797,12 +798,9 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
 TEST_F(HistoriqueTest, RedatageQuandLesPaiementsEchouent) {
   auto& db = DatabaseService::instance();
   const qint64 id = venteHist({{"facture", "R1"}});
-  {
-    const proprietaires::PorteeEssai essai;
-    db.insert("journaliers",
-              {{"facture", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-12-10"}});
-  }
-  db.execute(
+  semis(db).insert("journaliers",
+                   {{"facture", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-12-10"}});
+  semis(db).execute(
       "CREATE TRIGGER panne_journaliers BEFORE UPDATE ON journaliers BEGIN SELECT RAISE(ABORT, 'x'); END");
   notices.clear();
   hf::redaterLocal("M1", "R1", "S1", QDate(2026, 12, 3));

@@ -16,6 +16,7 @@
 #include "secteurs/ecole/paiement_scolaire.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -153,12 +154,12 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
   EXPECT_FALSE(t.contains("N°Ord"));
 
   p.setString("secteur", "HOPITAL");
-  db.insert("patients", {{"iu", "P1"},
-                         {"nom", "Mbuyi"},
-                         {"total_facture", 50},
-                         {"total_paye", 20},
-                         {"idm", "M1"},
-                         {"id_suc", "S1"}});
+  semis(db).insert("patients", {{"iu", "P1"},
+                                {"nom", "Mbuyi"},
+                                {"total_facture", 50},
+                                {"total_paye", 20},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"}});
   venteRecu("H1", "Consultation", 1, 20, "USD");
   remettre("H1", "Mbuyi", [](TransmissionRecu& h) { h.iup = "P1"; });
   t = texteSansEspaces(thermique());
@@ -214,9 +215,9 @@ TEST_F(RecusPdf, RecuScolaireApresUneVenteFidelite) {
 TEST_F(RecusPdf, LoyerAnnuelDonneSaPeriode) {
   auto& p = PreferencesStore::instance();
   p.setString("secteur", "LOCATION DES BIENS");
-  DatabaseService::instance().insert(
-      "paiementloyer",
-      {{"facture", "L1"}, {"mois", "Mars"}, {"annee", "2026"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  semis(DatabaseService::instance())
+      .insert("paiementloyer",
+              {{"facture", "L1"}, {"mois", "Mars"}, {"annee", "2026"}, {"idm", "M1"}, {"id_suc", "S1"}});
   venteRecu("L1", "Loyer dépôt", 1, 300, "USD");
   // The board's word and the older one.
   for (const char* frequence : {"Année", "Annee", "Mois"}) {

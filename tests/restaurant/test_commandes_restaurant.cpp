@@ -25,6 +25,7 @@
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/pairs_impression.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 
@@ -175,7 +176,7 @@ TEST_F(CommandesTable, PanneAuMilieuDeLaFusionNeChangeRien) {
   ligneBrute(plat, 2, 0);
   ligneBrute(plat, 3, 3);
   // The merge deletes the second line, then the update of the first fails.
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne_fusion BEFORE UPDATE OF qte ON ventes WHEN NEW.qte = 6 "
       "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EXPECT_THROW(CommandesRestaurant::ajouterLocal(plat, contexte(), "IU9"), std::exception);
@@ -188,7 +189,7 @@ TEST_F(CommandesTable, PanneAuMilieuDeLaFusionNeChangeRien) {
   EXPECT_TRUE(r.toast);
   EXPECT_TRUE(r.message.startsWith("Erreur: ")) << r.message.toStdString();
   EXPECT_FALSE(commandes.enAttente(plat.value("id").toString()).isEmpty());
-  db->execute("DROP TRIGGER panne_fusion");
+  semis(db).execute("DROP TRIGGER panne_fusion");
   EXPECT_TRUE(attendre(commandes.ajouter(plat, contexte())).ecrit);
   EXPECT_EQ(n(lignes()[0], "qte"), 6);
   EXPECT_TRUE(commandes.enAttente(plat.value("id").toString()).isEmpty());
@@ -553,7 +554,7 @@ TEST_F(ClotureTable, LigneParLigneCeQueLaClotureLocaleLaisse) {
   d.modePaiement = "Airtel Money";
 
   // Cut at its last row, the closing leaves nothing of the sale behind.
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne_journal BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); "
       "END");
   IssueCloture r = attendre(clotureRestaurant::cloturer(d, f));
@@ -564,7 +565,7 @@ TEST_F(ClotureTable, LigneParLigneCeQueLaClotureLocaleLaisse) {
             3);
   EXPECT_EQ(db->rawQuery("SELECT serveur FROM tbl WHERE iu = 'T1'").first().value("serveur").toString(),
             "Marc");
-  db->execute("DROP TRIGGER panne_journal");
+  semis(db).execute("DROP TRIGGER panne_journal");
 
   // On credit: 100 less 30 in points, 50 received.
   r = attendre(clotureRestaurant::cloturer(d, f));
@@ -755,7 +756,7 @@ TEST_F(ClotureTable, PanneALaFermetureDesLignesNEcritRienPuisReprise) {
   pref("fidelite_client", "oui");
   const Row plat = produit("Poulet", "111", 100, 10, "Produit", "7", 2);
   CommandesRestaurant::ajouterLocal(plat, contexte(), "IU");
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne_cloture BEFORE UPDATE OF facture ON ventes WHEN NEW.facture LIKE 'FS%' "
       "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   EtatFideliteTable f;
@@ -769,7 +770,7 @@ TEST_F(ClotureTable, PanneALaFermetureDesLignesNEcritRienPuisReprise) {
   EXPECT_EQ(db->rawQuery("SELECT serveur FROM tbl WHERE iu = 'T1'").first().value("serveur").toString(),
             "Marc");
 
-  db->execute("DROP TRIGGER panne_cloture");
+  semis(db).execute("DROP TRIGGER panne_cloture");
   r = attendre(clotureRestaurant::cloturer(demande(100, 100), f));
   ASSERT_TRUE(r.clos);
   const Rows g = db->rawQuery("SELECT * FROM gestion_fidelite");
@@ -1002,7 +1003,7 @@ TEST_F(ClotureTable, ReseauNomAmbiguEtPaiementEnPointsQuiEchoue) {
 
   // A points payment that cannot be written after the commit: the sale stays closed, the failure is told.
   CommandesRestaurant::ajouterLocal(plat, contexte(), "IU2");
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne_points BEFORE INSERT ON gestion_fidelite "
       "BEGIN SELECT RAISE(ABORT, 'grand livre plein'); END");
   EtatFideliteTable paye;

@@ -31,6 +31,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -259,7 +260,7 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
   ASSERT_TRUE(attendreQue([&] { return e->fidelite().solde > 0 && e->lignesTable().size() == 1; }));
   QTest::mouseClick(w<QPushButton>(e, "payerPoints"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return e->fidelite().payeEnPoints; }));
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne_points BEFORE INSERT ON gestion_fidelite "
       "BEGIN SELECT RAISE(ABORT, 'grand livre plein'); END");
   w<QLineEdit>(e, "montantBureau")->setText("12000");

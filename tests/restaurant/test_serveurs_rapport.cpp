@@ -30,6 +30,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -310,7 +311,7 @@ TEST_F(RapportServeur, EnLigneLesMemesChiffresEtLesRefus) {
   pref("internet_only", "oui");
   // The stand-in's copy of the lines, selected as the device does and sent back as text.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(
+    semis(b).execute(
         "CREATE TABLE IF NOT EXISTS ventes (produit TEXT, qte REAL, qte_vente REAL, pv REAL, remise REAL, "
         "tot_pv REAL, devise TEXT, serveur TEXT, date_operation TEXT, status TEXT, idm TEXT, id_suc TEXT)");
   });

@@ -44,6 +44,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -258,7 +259,7 @@ TEST_F(TerminalRired, ServeurRetraitRendLeStockEtUnePanneAnnuleTout) {
   taper(riz, 3);
   EXPECT_EQ(stock(riz), 7);
   // A failing stock rewrite undoes the tap and the removal whole.
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne_stock BEFORE UPDATE OF qte ON produits BEGIN SELECT RAISE(ABORT, 'disque "
       "plein'); END");
   EXPECT_ANY_THROW(taper(riz));
@@ -267,7 +268,7 @@ TEST_F(TerminalRired, ServeurRetraitRendLeStockEtUnePanneAnnuleTout) {
   EXPECT_ANY_THROW(DatabaseService::instance().transaction(
       [&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); }));
   EXPECT_EQ(lignes(riz).size(), 1);
-  db->execute("DROP TRIGGER panne_stock");
+  semis(db).execute("DROP TRIGGER panne_stock");
   DatabaseService::instance().transaction(
       [&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); });
   EXPECT_TRUE(lignes(riz).isEmpty());
@@ -668,11 +669,11 @@ TEST_F(PosteServeurRired, Sert) {
       std::fflush(stdout);
     }
     if (QFile::exists(dossier() + "/casser")) {
-      db->execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_casse"));
+      semis(db).execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_casse"));
       QFile::remove(dossier() + "/casser");  // once done: the test waits for it gone
     }
     if (QFile::exists(dossier() + "/reparer")) {
-      db->execute(QStringLiteral("ALTER TABLE produits_casse RENAME TO produits"));
+      semis(db).execute(QStringLiteral("ALTER TABLE produits_casse RENAME TO produits"));
       QFile::remove(dossier() + "/reparer");
     }
     for (const char* oui : {"oui", "non"})

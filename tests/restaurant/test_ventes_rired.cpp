@@ -40,6 +40,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/attente_page.h"
@@ -153,7 +154,7 @@ class TableRired : public TestServeurEssai {
   int compte(const QString& sql) { return db->rawQuery(sql).first().value("n").toInt(); }
   // A trigger that makes every stock rewrite of the product fail.
   void pannerStock() {
-    db->execute(
+    semis(db).execute(
         "CREATE TRIGGER panne_stock BEFORE UPDATE OF qte ON produits BEGIN SELECT RAISE(ABORT, 'disque "
         "plein'); END");
   }
@@ -360,7 +361,7 @@ TEST_F(TableRired, EditionsEtRetraitRendentLeStock) {
   e.quantite = 7;
   EXPECT_THROW(CommandesRestaurant::modifierTableLocal(e, c, "E5"), std::exception);
   EXPECT_EQ(lignes().first().value("qte").toDouble(), 24);
-  db->execute("DROP TRIGGER panne_stock");
+  semis(db).execute("DROP TRIGGER panne_stock");
 
   // 0 takes every line off and gives the stock back.
   CommandesRestaurant::enregistrerTableLocal(poulet, c, "IU9");
@@ -580,7 +581,7 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   EXPECT_TRUE(dernierToast().startsWith("Erreur : ")) << dernierToast().toStdString();
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE barcode = '333'"), 0);
   EXPECT_EQ(e->salesCount(), 2);
-  db->execute("DROP TRIGGER panne_stock");
+  semis(db).execute("DROP TRIGGER panne_stock");
   attendre(e->_enregistrerVente(frites));
   EXPECT_EQ(compte(QString("SELECT COUNT(*) AS n FROM ventes WHERE iu = '%1'").arg(iu)), 1);
   EXPECT_TRUE(e->iuEnAttente(frites.value("id").toLongLong()).isEmpty());

@@ -15,6 +15,7 @@
 #include "secteurs/salle_sport/dialogue_qr_salle.h"
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
 
@@ -132,7 +133,7 @@ TEST_F(CoachsSalle, PresencesDesCoachsEtRapportDePeriode) {
   e->onglets()->setCurrentIndex(1);
   EXPECT_EQ(e->findChild<QPushButton*>("boutonFlottant")->text(), "⌗  Scanner un coach");
   // An inactive coach, found by its iu when its token is empty.
-  DatabaseService::instance().rawUpdate("UPDATE coachs_salle SET qr_token=''");
+  semis(DatabaseService::instance()).rawUpdate("UPDATE coachs_salle SET qr_token=''");
   attendre(e->_fetchCoachs());
   attendre(e->_checkinScanne(aline.value("iu").toString()));
   EXPECT_EQ(Avis::dernier(), "Présence enregistrée : Aline ✔");

@@ -12,6 +12,7 @@
 #include "salle_support.h"
 #include "secteurs/salle_sport/dashboard_salle_sport_screen.h"
 #include "secteurs/salle_sport/tableau_salle.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 namespace dashboardTest {
@@ -19,7 +20,7 @@ namespace dashboardTest {
 namespace {
 // One gym at every boundary, in the tables named with `p` (the device's, or the stand-in's).
 void semer(Executor& db, const QString& p, bool ventes) {
-  const auto ex = [&](const QString& sql) { db.execute(sql); };
+  const auto ex = [&](const QString& sql) { semis(db).execute(sql); };
   ex("INSERT INTO " + p +
      "abonnes_salle (nom, telephone, coaching, idm, id_suc, status, iu) VALUES "
      "('Jamais', '', 'non', 'M1', 'S1', '0', 'A0'), ('Quatorze', '0811', 'oui', 'M1', 'S1', '0', 'A14'), "

@@ -15,6 +15,7 @@
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
@@ -116,7 +117,8 @@ class DocumentsAbonnes : public TestSalle {
     f.nom = "Ali";
     f.telephone = "0811";
     ali = attendre(SalleDonnees(ContexteSalle::lire()).ajouterAbonne(f));
-    DatabaseService::instance().rawUpdate("UPDATE abonnes_salle SET qr_token=''");  // received without it
+    semis(DatabaseService::instance())
+        .rawUpdate("UPDATE abonnes_salle SET qr_token=''");  // received without it
   }
   void TearDown() override {
     Autorisations::setPlateforme({});
@@ -158,10 +160,12 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucune donnée pour ce rapport."; }));
   EXPECT_EQ(fenetreOuverte("RapportGenere"), nullptr);
 
-  DatabaseService::instance().rawUpdate(
-      "INSERT INTO abonnements_salle (iu_abonne, categorie, date_echeance, idm, id_suc, status, iu) VALUES "
-      "(?, 'ACCES', '2025-03-04', 'M1', 'S1', '0', 'X1')",
-      {ali.value("iu")});
+  semis(DatabaseService::instance())
+      .rawUpdate(
+          "INSERT INTO abonnements_salle (iu_abonne, categorie, date_echeance, idm, id_suc, status, iu) "
+          "VALUES "
+          "(?, 'ACCES', '2025-03-04', 'M1', 'S1', '0', 'X1')",
+          {ali.value("iu")});
   attendre(e->_fetch());
   Autorisations::setPlateforme(
       {[](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; },

@@ -9,6 +9,7 @@
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 
 namespace donneesTest {
 
@@ -66,7 +67,7 @@ TEST_F(DonneesSalle, AbonnesLocauxInscritsModifiesSupprimes) {
   EXPECT_EQ(liste[1].value("montant_acces").typeId(), QMetaType::Double);
   EXPECT_EQ(nombre("abonnes_salle", "etat='no' AND status='0' AND idm='M1' AND id_suc='S1'"), 2);
 
-  DatabaseService::instance().rawUpdate("UPDATE abonnes_salle SET etat='ok'");
+  semis(DatabaseService::instance()).rawUpdate("UPDATE abonnes_salle SET etat='ok'");
   FicheAbonneSalle f = fiche("Bertin K.", "0999", true);
   attendre(donnees().modifierAbonne(b.value("iu").toString(), f));
   const Row lu = DatabaseService::instance()
@@ -196,14 +197,18 @@ TEST_F(DonneesSalle, UneEcritureQuiEchoueLaisseLesDeuxLignes) {
   const Row a = attendre(donnees().ajouterAbonne(fiche("Ali")));
   const PaiementSalle p = paiement(a, "COACHING", QDate(2025, 2, 1), 1);
   attendre(donnees().enregistrerPaiement(p));
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_vente BEFORE UPDATE ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_vente BEFORE UPDATE ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   EXPECT_NE(erreurDe(donnees().supprimerPaiement(p.iu, p.iuVente)), "");
   EXPECT_EQ(nombre("abonnements_salle", "status='0'"), 1);
   EXPECT_EQ(nombre("ventes", "status='0'"), 1);
 
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_insert BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_insert BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   EXPECT_NE(erreurDe(donnees().enregistrerPaiement(paiement(a, "ACCES", QDate(2025, 2, 2), 1))), "");
   EXPECT_EQ(nombre("abonnements_salle"), 1);
 }

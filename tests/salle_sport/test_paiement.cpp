@@ -16,6 +16,7 @@
 #include "secteurs/salle_sport/paiement_abonne_salle.h"
 #include "secteurs/salle_sport/raccordement_salle_sport.h"
 #include "serveur_essai/endpoint_session.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
@@ -107,10 +108,12 @@ TEST_F(PaiementSalleTest, FeuilleMontantsMoisEtApercu) {
   f->reject();
 
   // A renewal before the due date keeps the days still paid.
-  DatabaseService::instance().rawUpdate(
-      "INSERT INTO abonnements_salle (iu_abonne, categorie, date_echeance, idm, id_suc, status, iu) VALUES "
-      "(?, 'ACCES', '2025-03-10', 'M1', 'S1', '0', 'X1')",
-      {ali.value("iu")});
+  semis(DatabaseService::instance())
+      .rawUpdate(
+          "INSERT INTO abonnements_salle (iu_abonne, categorie, date_echeance, idm, id_suc, status, iu) "
+          "VALUES "
+          "(?, 'ACCES', '2025-03-10', 'M1', 'S1', '0', 'X1')",
+          {ali.value("iu")});
   attendre(e->_loadEcheances());
   f = feuille(e);
   cliquer(f, "plusMois");
@@ -181,8 +184,10 @@ TEST_F(PaiementSalleTest, MobileMoneyNonPayeRienPuisConfirmeEtFinaliseUneFois) {
   EXPECT_EQ(nombre("abonnements_salle"), 0);
 
   // Confirmed, the first recording fails: "Finaliser à nouveau" records it once, as it was taken.
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   scenarioPaiementSms(serveurEssai(), "accepte", 0);
   f = feuille(e);
   f->findChild<QComboBox*>("mode")->setCurrentText("MPESA");
@@ -197,7 +202,7 @@ TEST_F(PaiementSalleTest, MobileMoneyNonPayeRienPuisConfirmeEtFinaliseUneFois) {
   ASSERT_TRUE(
       attendreQue([&] { return (boite = pm->findChild<QMessageBox*>("paiementNonEnregistre")) != nullptr; }));
   EXPECT_EQ(nombre("abonnements_salle"), 0);
-  DatabaseService::instance().execute("DROP TRIGGER panne_vente");
+  semis(DatabaseService::instance()).execute("DROP TRIGGER panne_vente");
   boite->findChild<QPushButton*>("finaliserANouveau")->click();
   ASSERT_TRUE(
       attendreQue([&] { return qobject_cast<ImprimerAbonnementSalle*>(_nav->courant()) != nullptr; }));

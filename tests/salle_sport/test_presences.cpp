@@ -14,6 +14,7 @@
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "secteurs/salle_sport/presences_gym_screen.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 class PresencesSalle : public TestSalle {
@@ -28,7 +29,7 @@ class PresencesSalle : public TestSalle {
     f.nom = "";
     f.telephone = "0990";
     sansNom = attendre(SalleDonnees(ContexteSalle::lire()).ajouterAbonne(f));
-    DatabaseService::instance().rawUpdate("UPDATE abonnes_salle SET qr_token=''");
+    semis(DatabaseService::instance()).rawUpdate("UPDATE abonnes_salle SET qr_token=''");
   }
   PresencesGymScreen* ouvrir(const QString& modele = "B") {
     PreferencesStore::instance().setString("gym_checkin_model", modele);
@@ -73,10 +74,11 @@ TEST_F(PresencesSalle, UnPointageParJourSurToutesLesSuccursales) {
   attendre(e->_checkinScanne(ali.value("iu").toString() + " "));
   EXPECT_EQ(Avis::dernier(), "Aucun abonné ne correspond à ce QR.");
   // Already checked in today at another branch of the firm.
-  DatabaseService::instance().rawUpdate(
-      "INSERT INTO presences_gym (iu_abonne, nom_abonne, date_presence, idm, id_suc, status, iu) VALUES "
-      "(?, '', '2025-03-05', 'M1', 'S2', '0', 'P2')",
-      {sansNom.value("iu")});
+  semis(DatabaseService::instance())
+      .rawUpdate(
+          "INSERT INTO presences_gym (iu_abonne, nom_abonne, date_presence, idm, id_suc, status, iu) VALUES "
+          "(?, '', '2025-03-05', 'M1', 'S2', '0', 'P2')",
+          {sansNom.value("iu")});
   attendre(e->_addPresence(sansNom, "manuel"));
   EXPECT_EQ(Avis::dernier(), "a déjà pointé aujourd'hui.");  // nothing before it (messages are trimmed)
   EXPECT_EQ(nombre("presences_gym"), 2);

@@ -10,6 +10,7 @@
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "secteurs/salle_sport/raccordement_salle_sport.h"
 #include "secteurs/salle_sport/tests_niveau_salle_screen.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/graphiques/graphique_series.h"
 
@@ -85,10 +86,11 @@ TEST_F(TestsNiveauSalle, ListeDesCoachesPuisNouveauTest) {
   FicheCoachSalle c;
   c.nom = "Coach Max";
   attendre(SalleDonnees(ContexteSalle::lire()).ajouterCoach(c));
-  DatabaseService::instance().rawUpdate(
-      "INSERT INTO tests_niveau_salle (iu_abonne, date_test, moyenne, idm, id_suc, status, iu) VALUES "
-      "(?, '2026-03-01', 10, 'M1', 'S2', '0', 'T0')",
-      {ali.value("iu")});
+  semis(DatabaseService::instance())
+      .rawUpdate(
+          "INSERT INTO tests_niveau_salle (iu_abonne, date_test, moyenne, idm, id_suc, status, iu) VALUES "
+          "(?, '2026-03-01', 10, 'M1', 'S2', '0', 'T0')",
+          {ali.value("iu")});
   auto* e2 = new TestsNiveauSalleScreen(ali);
   _nav->push(e2);
   ASSERT_TRUE(attendreQue([e2] { return !e2->chargement() && e2->tests().size() == 2; }));

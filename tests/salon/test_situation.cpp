@@ -13,6 +13,7 @@
 #include "secteurs/salon/revenu_salon_screen.h"
 #include "secteurs/salon/situation_coiffeurs_screen.h"
 #include "secteurs/salon/situation_salon.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 namespace situationTest {
@@ -222,7 +223,7 @@ TEST_F(SituationSalon, OldDiscountedLinesRepairedOnce) {
   };
   for (int fois = 0; fois < 2; ++fois)
     DatabaseService::instance().transaction(
-        [](Executor& ex) { MigrationV68().upgrade(ex, PreferencesStore::instance()); });
+        [](Executor& ex) { etapeSeule(MigrationV68(), ex, PreferencesStore::instance()); });
   EXPECT_EQ(etat(), (QStringList{"V1=35000/no", "V2=30000/ok", "V3=35000/ok"}));
 }
 
@@ -280,9 +281,10 @@ TEST_F(SituationSalon, PaymentWritesRowAndExpenseLine) {
 }
 
 TEST_F(SituationSalon, FailedExpenseLineWritesNeither) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_depense BEFORE INSERT ON depenses BEGIN SELECT RAISE(ABORT, 'disque plein'); "
-      "END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_depense BEFORE INSERT ON depenses BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   EXPECT_ANY_THROW(ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10));
   EXPECT_EQ(nombre("paiementcoiffeurs"), 0);
   EXPECT_EQ(nombre("depenses"), 0);
@@ -320,19 +322,21 @@ TEST_F(SituationSalon, StatusColumnAddedOnce) {
   // A new base has it: the revenue report reads it before this page was ever opened.
   EXPECT_EQ(colonnes().count("status"), 1);
   auto& db = DatabaseService::instance();
-  db.execute("DROP TABLE paiementcoiffeurs");
-  db.execute(
+  semis(db).execute("DROP TABLE paiementcoiffeurs");
+  semis(db).execute(
       "CREATE TABLE paiementcoiffeurs (id INTEGER PRIMARY KEY AUTOINCREMENT, id_coiffeur TEXT, "
       "montant REAL NOT NULL, date_paiement TEXT NOT NULL, devise TEXT, idm TEXT NOT NULL, id_suc INTEGER)");
   db.execute(
       "INSERT INTO paiementcoiffeurs (id_coiffeur, montant, date_paiement, idm, id_suc) "
       "VALUES ('HA', 8, '2026-12-02', 'M1', 'S1')");
-  MigrationV123().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV123(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   const QStringList apres = colonnes();
   EXPECT_EQ(apres.count("status"), 1);
   // A payment written before the column counts as live.
   EXPECT_EQ(ss::paiements("HA", kDecembre).size(), 1);
-  MigrationV123().upgrade(*attendre(DatabaseService::instance().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV123(), *attendre(DatabaseService::instance().database()),
+             PreferencesStore::instance());
   EXPECT_EQ(colonnes(), apres);
 }
 
@@ -364,10 +368,10 @@ TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
   capturerSalon(e, "revenus_vide");
 
   // A read that fails says so in French; the database's words stay in the log.
-  DatabaseService::instance().execute("ALTER TABLE paiementcoiffeurs RENAME TO paiementcoiffeurs_x");
+  semis(DatabaseService::instance()).execute("ALTER TABLE paiementcoiffeurs RENAME TO paiementcoiffeurs_x");
   e->setPeriode(QDate(2026, 12, 1), QDate(2026, 12, 19));
   EXPECT_EQ(Avis::dernier(), "Impossible de charger les revenus de la période.");
-  DatabaseService::instance().execute("ALTER TABLE paiementcoiffeurs_x RENAME TO paiementcoiffeurs");
+  semis(DatabaseService::instance()).execute("ALTER TABLE paiementcoiffeurs_x RENAME TO paiementcoiffeurs");
 }
 
 TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {

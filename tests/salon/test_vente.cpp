@@ -15,6 +15,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
@@ -254,8 +255,10 @@ TEST_F(VenteSalon, RemiseSelonLeDroit) {
 }
 
 TEST_F(VenteSalon, EchecDeLaLigneNeLaissePasDeClient) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   auto* e = ouvrir<VenteServiceSalonScreen>();
   QDialog* f = e->_openBottomSheet(e->services()[0]);
   f->findChild<QLineEdit*>("client")->setText("Nouveau");
@@ -413,8 +416,10 @@ TEST_F(EcritureVenteSalon, LaLigneEtLeClientColonneParColonne) {
 
 // Cut at its last row, the sale leaves neither its line nor its new client.
 TEST_F(EcritureVenteSalon, CoupeeALaLigneNeLaisseRien) {
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+          "END");
   EXPECT_THROW(ligneVenteSalon::_enregistrerVenteService(vente("Nouveau", "0811")), std::exception);
   EXPECT_EQ(nombre("clients"), 0);
   EXPECT_EQ(nombre("ventes"), 0);

@@ -9,6 +9,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "stock/inventaire_service.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(Inventaire, SansLigneOuEnEchecRienNEstEcrit) {
   compter(code, "P", 4, 10);
   notices.clear();
   // The last write of the transaction fails: the balance, the movement and the recompute go too.
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER refus_inv BEFORE UPDATE ON inventaires BEGIN SELECT RAISE(ABORT, 'refus'); END");
   EXPECT_THROW(attendre(svc.valider(code, "S1")), std::exception);
   EXPECT_TRUE(inventaires("P").isEmpty());

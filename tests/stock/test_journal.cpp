@@ -6,6 +6,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/proprietaires.h"
 #include "stock/stock_service.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -220,8 +221,8 @@ TEST_F(Journal, RecalculerToutDepuisJournal) {
 // Each engine leaves a product whose figures already hold untouched: a rewrite of the quantity moves
 // its catalogue index entry, whatever the value written.
 TEST_F(Journal, LesFichesDejaJustesNeSontPasReecrites) {
-  db->execute("CREATE TEMP TABLE ecritures (barcode TEXT)");
-  db->execute(
+  semis(db).execute("CREATE TEMP TABLE ecritures (barcode TEXT)");
+  semis(db).execute(
       "CREATE TEMP TRIGGER compte_ecritures AFTER UPDATE OF qte ON produits BEGIN "
       "INSERT INTO ecritures VALUES (new.barcode); END");
   produit("A", 0);

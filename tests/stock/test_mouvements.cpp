@@ -25,6 +25,7 @@
 #include "stock/refus_mouvement.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 
@@ -372,7 +373,7 @@ TEST_F(MouvementsStock, EcritureLocaleUneTransaction) {
   p2.barcode = QStringLiteral("B2");
   p2.qte = 4.0;
   produit(p2);
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne BEFORE UPDATE OF pa ON produits WHEN NEW.barcode = 'B2' "
       "BEGIN SELECT RAISE(ABORT, 'panne disque'); END");
   CaptureJournal journal;

@@ -5,6 +5,7 @@
 #include "core/proprietaires.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
+#include "support/semis_essai.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
@@ -146,8 +147,8 @@ TEST_F(Reports, ReconstructionApresImport) {
 }
 
 TEST_F(Reports, ReconstructionNeReecritQueLesQuantitesQuiChangent) {
-  db->execute("CREATE TEMP TABLE ecritures (barcode TEXT)");
-  db->execute(
+  semis(db).execute("CREATE TEMP TABLE ecritures (barcode TEXT)");
+  semis(db).execute(
       "CREATE TEMP TRIGGER compte_ecritures AFTER UPDATE OF qte ON produits BEGIN "
       "INSERT INTO ecritures VALUES (new.barcode); END");
   produit("TEL", 20);    // the balance gives its stored quantity back: the row keeps it unwritten
@@ -305,14 +306,11 @@ TEST_F(Reports, ReparationLimiteeEtMotifAjoute) {
 
   // The reason of a repaired row (seen inside a transaction, before the zero rows go).
   mouvement({.barcode = "MOT", .operation = "Report initial", .qte = -1, .newQte = 2.0});
-  {
-    const proprietaires::PorteeEssai essai;
-    db->rawUpdate("UPDATE entre_sorties SET motif = 'Ancien' WHERE barcode = 'MOT'");
-  }
-  db->execute(
+  semis(db).rawUpdate("UPDATE entre_sorties SET motif = 'Ancien' WHERE barcode = 'MOT'");
+  semis(db).execute(
       "CREATE TEMP TRIGGER garder_motif BEFORE DELETE ON entre_sorties BEGIN "
       "INSERT INTO temp_motifs VALUES (old.motif, old.qte); END");
-  db->execute("CREATE TEMP TABLE temp_motifs (motif TEXT, qte REAL)");
+  semis(db).execute("CREATE TEMP TABLE temp_motifs (motif TEXT, qte REAL)");
   StockService::reparerReportsNegatifs(*db, "M1");
   const Rows m = db->rawQuery("SELECT motif, qte FROM temp_motifs");
   ASSERT_EQ(m.size(), 1);

@@ -4,6 +4,7 @@
 #include "core/executor.h"
 #include "core/proprietaires.h"
 #include "stock/suppression_mouvement.h"
+#include "support/semis_essai.h"
 
 class SuppressionMouvement : public BaseStock {
  protected:
@@ -26,7 +27,7 @@ TEST_F(SuppressionMouvement, SansPartenaireNiCodeEtEchecSansTrace) {
 
   produit("P1", 5);
   const qint64 m = mouvement({.barcode = "P1", .qte = 2});
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER panne_suppr BEFORE UPDATE OF qte ON produits BEGIN SELECT RAISE(ABORT, 'panne'); END");
   EXPECT_THROW(suppressionMouvement::supprimerLocal(ligne(m), "Agent", "t"), std::exception);
   EXPECT_EQ(ligne(m).value("status").toString(), "0");

@@ -7,6 +7,7 @@
 
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "support/semis_essai.h"
 
 // What a sector's fixture reads and sets around what it tests: the database, the first value a query
 // gives, a preference, whether the firm works online. A fixture takes it as a second base.
@@ -18,6 +19,16 @@ struct AccesBase {
     pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
   }
   static DatabaseService& base() { return DatabaseService::instance(); }
+  // The database for the fixture's own writes (support/semis_essai.h).
+  static Semis<DatabaseService> semis() { return Semis<DatabaseService>(base()); }
+  template <typename Base>
+  static Semis<Base> semis(Base& b) {
+    return Semis<Base>(b);
+  }
+  template <typename Base>
+  static Semis<Base> semis(Base* b) {
+    return Semis<Base>(*b);
+  }
   // The first row that matches, or an empty row.
   static Row ligne(const QString& table, const QString& where, const QVariantList& args = {}) {
     return base().rawQuery("SELECT * FROM " + table + " WHERE " + where, args).value(0);

@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/formats_date.h"
 #include "core/proprietaires.h"
+#include "support/semis_essai.h"
 
 namespace lignesStockees {
 namespace {
@@ -44,8 +45,7 @@ Rangee parDefaut(const QString& table) {
   Rangee r;
   try {
     DatabaseService::instance().transaction([&](Executor& t) {
-      const proprietaires::PorteeEssai essai;
-      const qint64 id = t.rawInsert("INSERT INTO \"" + table + "\" DEFAULT VALUES");
+      const qint64 id = semis(t).rawInsert("INSERT INTO \"" + table + "\" DEFAULT VALUES");
       r = rangees(table, "id = " + QString::number(id)).value(0);
       throw std::runtime_error("annulée");
     });

@@ -13,6 +13,7 @@
 #include "core/schema/etape_76.h"
 #include "core/serveur_client.h"
 #include "deux_postes_cles.h"
+#include "support/semis_essai.h"
 #include "sync/journal_pull_service.h"
 #include "sync/pull_commun.h"
 #include "sync/pull_registry.h"
@@ -137,11 +138,7 @@ TEST_F(ClesDesLignes, LEtapeDeSchemaDonneUneCleAuxLignesQuiNEnOntPasEnPropre) {
   poser("Esther", "C1");
   poser("Fiston", "C2");
   PreferencesStore& prefs = PreferencesStore::instance();
-  {
-    // As the schema runner runs its data steps.
-    const proprietaires::Portee schema(proprietaires::Proprietaire::schema);
-    MigrationV76().upgrade(ex(), prefs);
-  }
+  etapeSeule(MigrationV76(), ex(), prefs);
 
   QHash<QString, std::pair<QString, QString>> apres;  // client -> iu, etat
   for (const Row& r : base().rawQuery(QStringLiteral("SELECT client, iu, etat FROM clients")))
@@ -434,7 +431,8 @@ TEST(CleLigne, LeDeclencheurDitSansCleCommeLaCoucheEtRemplaceUnAncien) {
                              "LEG12",       "B0",
                              "\u00e9no",    qint64(0),
                              qint64(42),    QByteArray("no")};
-  c.execute(QStringLiteral("CREATE TABLE affinites (texte TEXT, nombre NUMERIC, entier INTEGER, aucune)"));
+  semis(c).execute(
+      QStringLiteral("CREATE TABLE affinites (texte TEXT, nombre NUMERIC, entier INTEGER, aucune)"));
   for (const QVariant& v : valeurs) {
     c.rawUpdate(QStringLiteral("DELETE FROM affinites"));
     c.rawUpdate(QStringLiteral("INSERT INTO affinites VALUES (?, ?, ?, ?)"), {v, v, v, v});
@@ -449,8 +447,8 @@ TEST(CleLigne, LeDeclencheurDitSansCleCommeLaCoucheEtRemplaceUnAncien) {
     }
   }
 
-  c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, iu TEXT)"));
-  c.execute(
+  semis(c).execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, iu TEXT)"));
+  semis(c).execute(
       QStringLiteral("CREATE TRIGGER trg_ventes_cle AFTER INSERT ON ventes WHEN 0 BEGIN SELECT 1; END"));
   const auto texte = [&c] {
     return c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'trg_ventes_cle'"))
@@ -478,7 +476,8 @@ TEST(CleLigne, LeDeclencheurDitSansCleCommeLaCoucheEtRemplaceUnAncien) {
 TEST(CleLigne, LInsertionEnBlocDonneSaCleAChaqueLigneSansCle) {
   ConnexionSqlite c;
   c.ouvrir(QStringLiteral(":memory:"));
-  c.execute(QStringLiteral("CREATE TABLE clients (id INTEGER PRIMARY KEY, client TEXT, tel TEXT, iu TEXT)"));
+  semis(c).execute(
+      QStringLiteral("CREATE TABLE clients (id INTEGER PRIMARY KEY, client TEXT, tel TEXT, iu TEXT)"));
   {
     const auto bloc = c.insertionEnBloc(QStringLiteral("clients"), {"client", "tel"});
     bloc->ajouter({"A", "1"});

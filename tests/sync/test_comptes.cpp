@@ -1,5 +1,6 @@
 #include <optional>
 #include "core/taches.h"
+#include "support/semis_essai.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST_F(Comptes, RelanceDUneTable) {
 TEST_F(Comptes, EnvoiForceDUnePeriode) {
   if (!DatabaseService::colonnesDe(*attendre(base().database()), QStringLiteral("ventes"))
            ->contains(QStringLiteral("journee"))) {
-    base().execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN journee TEXT DEFAULT ''"));
+    semis(base()).execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN journee TEXT DEFAULT ''"));
     DatabaseService::viderCacheColonnes();
   }
   const qint64 finMars = vente({{QStringLiteral("date_operation"), QStringLiteral("2024-03-31 14:00:00")},

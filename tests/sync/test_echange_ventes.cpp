@@ -11,6 +11,7 @@
 #include "serveur_essai/endpoint_echange_ventes.h"
 #include "serveur_essai/endpoint_envois_recu.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "sync/echange_ventes.h"
 #include "sync/sales_import_export_service.h"
 #include "sync_fixture.h"
@@ -260,7 +261,7 @@ TEST_F(EchangeVentesTest, ImportDesVentes) {
 TEST_F(EchangeVentesTest, ImportDesVentesEnEchec) {
   echange_essai::deposer(serveurEssai(), QStringLiteral("ventes"),
                          {venteRecue("A", "111"), venteRecue("BOUM", "111")});
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TRIGGER boum_echange BEFORE INSERT ON ventes WHEN NEW.iu = 'BOUM' "
                      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
   IssueEchange e = recevoirVentes();
@@ -268,7 +269,7 @@ TEST_F(EchangeVentesTest, ImportDesVentesEnEchec) {
   EXPECT_TRUE(e.message.contains(QStringLiteral("disque plein"))) << e.message.toStdString();
   // Rolled back whole.
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes")), 0);
-  base().execute(QStringLiteral("DROP TRIGGER boum_echange"));
+  semis(base()).execute(QStringLiteral("DROP TRIGGER boum_echange"));
 
   const QString kDelaiDepasse = QStringLiteral("Erreur: Exception: Délai d'attente de la requête dépassé");
   const struct {

@@ -12,6 +12,7 @@
 #include "serveur_essai/garde_entreprise_essai.h"
 #include "serveur_essai/noms_serveur_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -109,13 +110,14 @@ QStringList tablesDesFirmes(ConnexionSqlite& b) {
 // temp.touches_essai, whichever statement did it.
 void observerLaFirme(ServeurEssai& s, const QString& idm) {
   s.avecBase([&](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("CREATE TEMP TABLE touches_essai (tbl TEXT)"));
+    semis(b).execute(QStringLiteral("CREATE TEMP TABLE touches_essai (tbl TEXT)"));
     const QString deLaFirme = QStringLiteral("CAST(%1.idm AS TEXT) = '") + idm + QLatin1Char('\'');
     for (const QString& t : tablesDesFirmes(b)) {
       const auto observer = [&](const char* nom, const char* quand, const QString& condition) {
-        b.execute(QStringLiteral("CREATE TEMP TRIGGER touche_%1_%2 AFTER %3 ON main.\"%1\" WHEN %4 BEGIN "
-                                 "INSERT INTO touches_essai VALUES ('%1'); END")
-                      .arg(t, QLatin1String(nom), QLatin1String(quand), condition));
+        semis(b).execute(
+            QStringLiteral("CREATE TEMP TRIGGER touche_%1_%2 AFTER %3 ON main.\"%1\" WHEN %4 BEGIN "
+                           "INSERT INTO touches_essai VALUES ('%1'); END")
+                .arg(t, QLatin1String(nom), QLatin1String(quand), condition));
       };
       observer("i", "INSERT", deLaFirme.arg(QStringLiteral("NEW")));
       observer("u", "UPDATE",
@@ -233,12 +235,12 @@ QJsonObject reponseEssaiJson(const ReponseHttp& rep) { return QJsonDocument::fro
 // table's name in temp.ecrits_essai, whichever statement did it.
 void observerToutesLesTables(ServeurEssai& s) {
   s.avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("CREATE TEMP TABLE ecrits_essai (tbl TEXT)"));
+    semis(b).execute(QStringLiteral("CREATE TEMP TABLE ecrits_essai (tbl TEXT)"));
     for (const Row& t : b.rawQuery(QStringLiteral(
              "SELECT name AS t FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))) {
       const QString table = t.value(QStringLiteral("t")).toString();
       for (const char* quand : {"INSERT", "UPDATE", "DELETE"})
-        b.execute(
+        semis(b).execute(
             QStringLiteral("CREATE TEMP TRIGGER \"ecrit_%1_%2\" AFTER %2 ON main.\"%1\" BEGIN INSERT INTO "
                            "ecrits_essai VALUES ('%1'); END")
                 .arg(table, QLatin1String(quand)));

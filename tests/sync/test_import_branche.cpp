@@ -12,6 +12,7 @@
 #include "stock/stock_service.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "sync/dashboard_import_service.h"
 #include "sync_fixture.h"
 #include "ui/navigateur.h"
@@ -261,10 +262,10 @@ class ImportGenerique : public ImportBranche {
   void SetUp() override {
     ImportBranche::SetUp();
     if (HasFatalFailure()) return;
-    base().execute(QStringLiteral(
+    semis(base()).execute(QStringLiteral(
         "CREATE TABLE essai_import (id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT, idm TEXT, id_suc TEXT, "
         "nom TEXT NOT NULL, note TEXT, id_enligne INTEGER, etat TEXT DEFAULT 'no')"));
-    base().execute(QStringLiteral(
+    semis(base()).execute(QStringLiteral(
         "CREATE TABLE essai_sans_cle (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, id_suc TEXT, nom TEXT, "
         "etat TEXT DEFAULT 'no')"));
   }
@@ -518,7 +519,7 @@ TEST_F(ImportBranche, RecepteursEcoleEtHopitalRafraichisSaufEditionsLocales) {
     };
     EXPECT_EQ(importer("premier"), "premier/ok") << c.etape;
     EXPECT_EQ(importer("change"), "change/ok") << c.etape;
-    base().rawUpdate(
+    semis(base()).rawUpdate(
         "UPDATE " + table + " SET " + colonne + " = 'local', etat = 'no'" + ou.mid(ou.indexOf(" WHERE ")),
         args);
     EXPECT_EQ(importer("serveur"), "local/no") << c.etape;
@@ -794,7 +795,7 @@ TEST_F(ImportBranche, NombresInsensesRefusesParChaqueRecepteur) {
 
 // The generic and firm-wide receivers check the columns the table itself declares numeric.
 TEST_F(ImportGenerique, NombresInsensesRefusesSelonLaTable) {
-  base().execute("ALTER TABLE essai_import ADD COLUMN montant REAL");
+  semis(base()).execute("ALTER TABLE essai_import ADD COLUMN montant REAL");
   deposer("essai_import", {{{"iu", "A"}, {"nom", "a"}, {"montant", "1e308"}},
                            {{"iu", "B"}, {"nom", "b"}, {"montant", " 12.5 "}},
                            {{"iu", "C"}, {"nom", "c"}, {"id_enligne", "sept"}}});

@@ -10,6 +10,7 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST_F(ServicesEnLigne, LaSalleEtLHotelLisentCeQueLePosteAPousse) {
     valeurs.insert(QStringLiteral("id_suc"), QStringLiteral("S1"));
     valeurs.insert(QStringLiteral("status"), QStringLiteral("0"));
     valeurs.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    return base().insert(QString::fromLatin1(table), valeurs);
+    return semis(base()).insert(QString::fromLatin1(table), valeurs);
   };
   ligne("abonnes_salle", {{"nom", "Amani"}, {"telephone", "0990000001"}, {"iu", "ABO1"}});
   for (const char* echeance : {"2024-04-15", "2024-05-15"})

@@ -3,6 +3,7 @@
 #include "core/signal_stock.h"
 #include "pull_fixture.h"
 #include "stock/stock_service.h"
+#include "support/semis_essai.h"
 #include "sync/mirror_service.h"
 
 namespace {
@@ -95,8 +96,8 @@ TEST_F(Mirror, TablesCopiees) {
           {{{"_cle", "1"}, {"id", 44}, {"categorie", "Boissons"}, {"status", "1"}, {"id_enligne", "0"}},
            {{"_cle", "2"}, {"id", 45}, {"categorie", "Savons"}}});
   // A table without key column: the firm's rows are replaced, those not yet sent kept.
-  base().execute(QStringLiteral("DROP TABLE jours_feries"));
-  base().execute(
+  semis(base()).execute(QStringLiteral("DROP TABLE jours_feries"));
+  semis(base()).execute(
       QStringLiteral("CREATE TABLE jours_feries (id INTEGER PRIMARY KEY, libelle TEXT, idm TEXT, "
                      "id_suc TEXT, etat TEXT)"));
   inserer(QStringLiteral("jours_feries"),

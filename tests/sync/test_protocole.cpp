@@ -6,6 +6,7 @@
 #include "core/api_http.h"
 #include "core/erreur.h"
 #include "core/preparation_envoi.h"
+#include "support/semis_essai.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -395,10 +396,10 @@ TEST_F(Protocole, PreparationDesTables) {
     return e.rawUpdate(QStringLiteral("UPDATE ventes SET iu = '' WHERE id = ?"), {envoyee});
   });
   // A synchronised table without its state column gets it, with every row to send.
-  base().execute(QStringLiteral("DROP TABLE IF EXISTS categories_depenses"));
+  semis(base()).execute(QStringLiteral("DROP TABLE IF EXISTS categories_depenses"));
   // Nor an iu: it gets one of its own, the local id with the random tail, and so do the rows written
   // later without one.
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TABLE categories_depenses (id INTEGER PRIMARY KEY, nom TEXT, idm TEXT)"));
   base().execute(QStringLiteral("INSERT INTO categories_depenses (nom, idm) VALUES ('Loyer', 'M1')"));
   EXPECT_EQ(envoyer(QStringLiteral("categories_depenses")).acked, 1);
@@ -434,9 +435,9 @@ TEST_F(Protocole, PreparationDesTables) {
               1);
 
   // A table created after its first check waits for the next start.
-  base().execute(QStringLiteral("DROP TABLE presences_travailleur"));
+  semis(base()).execute(QStringLiteral("DROP TABLE presences_travailleur"));
   EXPECT_EQ(envoyer(QStringLiteral("presences_travailleur")).acked, 0);
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TABLE presences_travailleur (id INTEGER PRIMARY KEY, idm TEXT, id_suc TEXT, "
                      "etat TEXT, iu TEXT)"));
   base().execute(QStringLiteral(

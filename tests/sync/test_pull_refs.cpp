@@ -1,5 +1,6 @@
 #include "core/proprietaires.h"
 #include "pull_fixture.h"
+#include "support/semis_essai.h"
 #include "sync/pull_registry.h"
 #include "sync/refs_pull_service.h"
 
@@ -133,7 +134,7 @@ TEST_F(RefsPull, IdentitesEtClesInutilisables) {
 }
 
 TEST_F(RefsPull, LigneRefuseeParLeSchemaLocalSauteeSeule) {
-  base().execute(QStringLiteral("CREATE UNIQUE INDEX essai_client_unique ON clients (client)"));
+  semis(base()).execute(QStringLiteral("CREATE UNIQUE INDEX essai_client_unique ON clients (client)"));
   inserer(QStringLiteral("clients"),
           {{"iu", "L1"}, {"client", "Doublon"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "ok"}});
   deposer(QStringLiteral("clients"),

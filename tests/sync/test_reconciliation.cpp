@@ -4,6 +4,7 @@
 
 #include "reconciliation_fixture.h"
 #include "stock/stock_service.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(Decisions, UnEchecDeLaBaseAnnuleToute_LaDecision) {
   local({.barcode = "B", .report = 5, .entree = 7});
   fiches({{"A", 11}, {"B", 10}});
   ASSERT_TRUE(reconcilier());
-  base().execute(QStringLiteral(
+  semis(base()).execute(QStringLiteral(
       "CREATE TRIGGER refus_b BEFORE INSERT ON entre_sorties WHEN NEW.operation = 'Inventaire' "
       "AND NEW.barcode = 'B' BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
   EXPECT_THROW(attendre(Service::garderLocal({"A", "B"})), std::exception);
@@ -270,8 +271,8 @@ TEST_F(Decisions, ChargerEtRetirer) {
   EXPECT_EQ(attendre(Service::garderLocal({})), 0);
 
   // A table the service cannot read: the count falls back to the last one published.
-  base().execute(QStringLiteral("DROP TABLE stock_ecarts"));
-  base().execute(QStringLiteral("CREATE TABLE stock_ecarts (x TEXT)"));
+  semis(base()).execute(QStringLiteral("DROP TABLE stock_ecarts"));
+  semis(base()).execute(QStringLiteral("CREATE TABLE stock_ecarts (x TEXT)"));
   EXPECT_THROW(attendre(Service::charger()), std::exception);
   EXPECT_EQ(attendre(Service::rafraichirCompteur()), 2);
 }

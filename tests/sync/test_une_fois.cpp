@@ -56,6 +56,7 @@
 #include "stock/stock_service.h"
 #include "support/document_genere.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/conflits_screen.h"
@@ -513,14 +514,14 @@ class UneFois : public TestServeurEssai {
     for (const auto& [cle, valeur] :
          {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
       PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
-    db().insert(QStringLiteral("sieges_engins"), {{"nom", "A1"},
-                                                  {"etat", "Disponible"},
-                                                  {"occupant", ""},
-                                                  {"iu", "S-A1"},
-                                                  {"idm", _idm},
-                                                  {"id_suc", _idSuc},
-                                                  {"status", "0"},
-                                                  {"etat_sync", "ok"}});
+    semis(db()).insert(QStringLiteral("sieges_engins"), {{"nom", "A1"},
+                                                         {"etat", "Disponible"},
+                                                         {"occupant", ""},
+                                                         {"iu", "S-A1"},
+                                                         {"idm", _idm},
+                                                         {"id_suc", _idSuc},
+                                                         {"status", "0"},
+                                                         {"etat_sync", "ok"}});
   }
 
   // Hotel invoices HF1 and HF2 of 90 USD, the same on both devices; B's still to send when `aEnvoyerSurB`.
@@ -528,17 +529,17 @@ class UneFois : public TestServeurEssai {
     for (const bool surA : {false, true}) {
       surA ? posteA() : posteB();
       for (const char* iu : {"HF1", "HF2"})
-        db().insert(QStringLiteral("hotel_factures"), {{"iu", iu},
-                                                       {"numero", iu},
-                                                       {"client_nom", "Dupont"},
-                                                       {"montant_total", 90.0},
-                                                       {"solde", 90.0},
-                                                       {"devise", "USD"},
-                                                       {"statut", "emise"},
-                                                       {"idm", _idm},
-                                                       {"id_suc", _idSuc},
-                                                       {"status", "0"},
-                                                       {"etat", !surA && aEnvoyerSurB ? "no" : "ok"}});
+        semis(db()).insert(QStringLiteral("hotel_factures"), {{"iu", iu},
+                                                              {"numero", iu},
+                                                              {"client_nom", "Dupont"},
+                                                              {"montant_total", 90.0},
+                                                              {"solde", 90.0},
+                                                              {"devise", "USD"},
+                                                              {"statut", "emise"},
+                                                              {"idm", _idm},
+                                                              {"id_suc", _idSuc},
+                                                              {"status", "0"},
+                                                              {"etat", !surA && aEnvoyerSurB ? "no" : "ok"}});
     }
   }
 
@@ -1277,10 +1278,11 @@ TEST_F(UneFois, UnMoisEnregistreSansLaCleDuLocataireLaRecoitALOuverture) {
   // from another device, whose tenant ids are not ours: it is left as it is.
   for (const char* table : {"hotel_loyers", "hotel_garanties"}) {
     const QString t = QString::fromLatin1(table);
-    db().rawUpdate(QStringLiteral("UPDATE %1 SET iu_locataire = '', etat = 'no'").arg(t));
-    db().rawUpdate(QStringLiteral("INSERT INTO %1 (id_locataire, idm, etat) SELECT id_locataire, idm, 'ok' "
-                                  "FROM %1")
-                       .arg(t));
+    semis(db()).rawUpdate(QStringLiteral("UPDATE %1 SET iu_locataire = '', etat = 'no'").arg(t));
+    semis(db()).rawUpdate(
+        QStringLiteral("INSERT INTO %1 (id_locataire, idm, etat) SELECT id_locataire, idm, 'ok' "
+                       "FROM %1")
+            .arg(t));
   }
   posteB();
   posteA();
@@ -1346,11 +1348,12 @@ TEST_F(UneFois, LeLoyerDUnBienNEstPayeQuUneFoisParMois) {
   };
   // A write that fails gives its month back: the other device records it.
   posteA();
-  DatabaseService::instance().execute(QStringLiteral(
-      "CREATE TRIGGER panne_loyer BEFORE INSERT ON paiementloyer BEGIN SELECT RAISE(ABORT, 'disque plein'); "
-      "END"));
+  semis(DatabaseService::instance())
+      .execute(QStringLiteral("CREATE TRIGGER panne_loyer BEFORE INSERT ON paiementloyer BEGIN SELECT "
+                              "RAISE(ABORT, 'disque plein'); "
+                              "END"));
   EXPECT_TRUE(payer("Fevrier").contains(QStringLiteral("disque plein")));
-  DatabaseService::instance().execute(QStringLiteral("DROP TRIGGER panne_loyer"));
+  semis(DatabaseService::instance()).execute(QStringLiteral("DROP TRIGGER panne_loyer"));
   ASSERT_TRUE(attendreQue([&] { return prises() == 0; }));
   posteB();
   EXPECT_EQ(payer("Fevrier"), QString());
@@ -1652,18 +1655,18 @@ TEST_F(UneFois, UnPaiementDHotelNommeSaFactureParSaCleSurLAutrePoste) {
     surA ? posteA() : posteB();
     for (const char* iu : {"HF0", "HF1"}) {
       if (surA && qstrcmp(iu, "HF0") == 0) continue;
-      db().insert(QStringLiteral("hotel_factures"),
-                  {{"iu", iu},
-                   {"numero", iu},
-                   {"client_nom", iu == QLatin1String("HF1") ? "Dupont" : "Autre"},
-                   {"montant_total", 90.0},
-                   {"solde", 90.0},
-                   {"devise", "USD"},
-                   {"statut", "emise"},
-                   {"idm", _idm},
-                   {"id_suc", _idSuc},
-                   {"status", "0"},
-                   {"etat", "ok"}});
+      semis(db()).insert(QStringLiteral("hotel_factures"),
+                         {{"iu", iu},
+                          {"numero", iu},
+                          {"client_nom", iu == QLatin1String("HF1") ? "Dupont" : "Autre"},
+                          {"montant_total", 90.0},
+                          {"solde", 90.0},
+                          {"devise", "USD"},
+                          {"statut", "emise"},
+                          {"idm", _idm},
+                          {"id_suc", _idSuc},
+                          {"status", "0"},
+                          {"etat", "ok"}});
     }
   }
   const Row f = db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HF1'")).value(0);
@@ -1696,14 +1699,14 @@ TEST_F(UneFois, UnSiegeVenduParLaRouteEnLigneNEstVenduQuUneFois) {
          {std::pair{"numero_course", "C-7"}, {"destination_libelle", "Goma"}, {"destination_devise", "USD"}})
       PreferencesStore::instance().setString(QLatin1String(cle), QString::fromLatin1(valeur));
     for (const char* nom : {"A1", "A2"})
-      db().insert(QStringLiteral("sieges_engins"), {{"nom", nom},
-                                                    {"etat", "Disponible"},
-                                                    {"occupant", ""},
-                                                    {"iu", QStringLiteral("S-") + QLatin1String(nom)},
-                                                    {"idm", _idm},
-                                                    {"id_suc", _idSuc},
-                                                    {"status", "0"},
-                                                    {"etat_sync", surA ? "ok" : "no"}});
+      semis(db()).insert(QStringLiteral("sieges_engins"), {{"nom", nom},
+                                                           {"etat", "Disponible"},
+                                                           {"occupant", ""},
+                                                           {"iu", QStringLiteral("S-") + QLatin1String(nom)},
+                                                           {"idm", _idm},
+                                                           {"id_suc", _idSuc},
+                                                           {"status", "0"},
+                                                           {"etat_sync", surA ? "ok" : "no"}});
   }
   posteB();
   envoyer();
@@ -1859,18 +1862,18 @@ TEST_F(UneFois, UnDepartEnLigneNeRegleQuUneFoisLaFactureDuSejour) {
   synchroniser();
   posteB();
   synchroniser();
-  db().insert(QStringLiteral("hotel_factures"), {{"iu", "HF9"},
-                                                 {"numero", "HF9"},
-                                                 {"sejour_iu", "HSE1"},
-                                                 {"client_nom", "Dupont"},
-                                                 {"montant_total", 90.0},
-                                                 {"solde", 90.0},
-                                                 {"devise", "USD"},
-                                                 {"statut", "emise"},
-                                                 {"idm", _idm},
-                                                 {"id_suc", _idSuc},
-                                                 {"status", "0"},
-                                                 {"etat", "no"}});
+  semis(db()).insert(QStringLiteral("hotel_factures"), {{"iu", "HF9"},
+                                                        {"numero", "HF9"},
+                                                        {"sejour_iu", "HSE1"},
+                                                        {"client_nom", "Dupont"},
+                                                        {"montant_total", 90.0},
+                                                        {"solde", 90.0},
+                                                        {"devise", "USD"},
+                                                        {"statut", "emise"},
+                                                        {"idm", _idm},
+                                                        {"id_suc", _idSuc},
+                                                        {"status", "0"},
+                                                        {"etat", "no"}});
   envoyer();
   EXPECT_EQ(refus(encaisserFacture(
                 db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HF9'")).value(0))),
@@ -2923,14 +2926,14 @@ TEST_F(UneFois, UnBilletVenduEnLigneArriveAuPosteNormalEtResteAuRetour) {
   }
   posteB();
   for (const char* nom : {"A1", "A2"})
-    db().insert(QStringLiteral("sieges_engins"), {{"nom", nom},
-                                                  {"etat", "Disponible"},
-                                                  {"occupant", ""},
-                                                  {"iu", QStringLiteral("S-") + QLatin1String(nom)},
-                                                  {"idm", _idm},
-                                                  {"id_suc", _idSuc},
-                                                  {"status", "0"},
-                                                  {"etat_sync", "no"}});
+    semis(db()).insert(QStringLiteral("sieges_engins"), {{"nom", nom},
+                                                         {"etat", "Disponible"},
+                                                         {"occupant", ""},
+                                                         {"iu", QStringLiteral("S-") + QLatin1String(nom)},
+                                                         {"idm", _idm},
+                                                         {"id_suc", _idSuc},
+                                                         {"status", "0"},
+                                                         {"etat_sync", "no"}});
   envoyer();
 
   posteA();

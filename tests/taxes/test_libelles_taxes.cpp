@@ -12,6 +12,7 @@
 #include "secteurs/taxes/imprimer_recu_taxes_screen.h"
 #include "secteurs/taxes/libelles_taxes_screen.h"
 #include "secteurs/taxes/paiement_taxes.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 namespace libellesTaxesTest {
@@ -411,14 +412,15 @@ TEST_F(LibellesTaxes, PaiementMobile) {
   d->findChild<QPushButton*>("enregistrerPaiement")->click();
   ASSERT_TRUE(attendreQue([] { return mobile.page && mobile.page->isVisible(); }));
   horloge::avancer(5 * 60 * 1000);
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER refus_essai BEFORE INSERT ON operations_paiement_taxes BEGIN SELECT RAISE(ABORT, "
-      "'disque "
-      "plein'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER refus_essai BEFORE INSERT ON operations_paiement_taxes BEGIN SELECT RAISE(ABORT, "
+          "'disque "
+          "plein'); END");
   EXPECT_FALSE(mobile.confirmer(2, "USD"));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
   EXPECT_TRUE(lignes("SELECT * FROM operations_paiement_taxes").isEmpty());
-  DatabaseService::instance().execute("DROP TRIGGER refus_essai");
+  semis(DatabaseService::instance()).execute("DROP TRIGGER refus_essai");
   EXPECT_TRUE(mobile.confirmer(2, "USD"));
   EXPECT_TRUE(mobile.confirmer(2, "USD"));  // a second confirmation of the same payment
   ASSERT_TRUE(attendreQue([this] { return qobject_cast<ImprimerRecuTaxesScreen*>(_nav->courant()); }));

@@ -13,6 +13,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/erreur_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace taxesDonneesTest {
@@ -169,9 +170,10 @@ TEST_F(TaxesDonneesTest, ImportRemplaceParIuGardeLesNonEnvoyesEtResteNo) {
   EXPECT_EQ(rs[2]["categorie"].toString(), "");
 
   // One failing row leaves the table as it was.
-  DatabaseService::instance().execute(
-      "CREATE TRIGGER refus_td BEFORE INSERT ON contribuables WHEN NEW.iu = 'I9' BEGIN SELECT "
-      "RAISE(ABORT, 'refus'); END");
+  semis(DatabaseService::instance())
+      .execute(
+          "CREATE TRIGGER refus_td BEFORE INSERT ON contribuables WHEN NEW.iu = 'I9' BEGIN SELECT "
+          "RAISE(ABORT, 'refus'); END");
   const QJsonArray mauvaises =
       QJsonDocument::fromJson(R"([{"iu": "I8", "nom_contribuable": "A"}, {"iu": "I9"}])").array();
   EXPECT_THROW(attendre(importerLignes(kContribuables, "M1", mauvaises)), std::exception);

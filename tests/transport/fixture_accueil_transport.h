@@ -20,6 +20,7 @@
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -62,7 +63,7 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
     if (enLigne())
       transport_essai::ajouter(serveurEssai(), table, r);
     else
-      DatabaseService::instance().insert(table, r);
+      semis(DatabaseService::instance()).insert(table, r);
   }
   Rows stockees(const QString& table) {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM " + table + " ORDER BY id");

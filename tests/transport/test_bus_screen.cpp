@@ -26,6 +26,7 @@
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -77,7 +78,7 @@ class BusScreenTest : public TestServeurEssai, public ::testing::WithParamInterf
     if (enLigne())
       attendre(TransportApi::upsert("M1", r, "bus"));
     else
-      DatabaseService::instance().insert("bus", r);
+      semis(DatabaseService::instance()).insert("bus", r);
   }
   Rows stockes() {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM bus ORDER BY id");
@@ -253,30 +254,30 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   EXPECT_FALSE(transport_essai::dernierEnvoi(serveurEssai(), "bus", "M1", "S1"));
 
   // A live and a deleted row of one plate, a row still to send, and a row known by its key.
-  db.insert("bus", {{"immatriculation", "P1"},
-                    {"idm", "M1"},
-                    {"id_suc", "S1"},
-                    {"iu", "L1"},
-                    {"status", "0"},
-                    {"etat", "oui"}});
-  db.insert("bus", {{"immatriculation", "P1"},
-                    {"idm", "M1"},
-                    {"id_suc", "S1"},
-                    {"iu", "L0"},
-                    {"status", "1"},
-                    {"etat", "oui"}});
-  db.insert("bus", {{"immatriculation", "P2"},
-                    {"idm", "M1"},
-                    {"id_suc", "S1"},
-                    {"iu", "L2"},
-                    {"status", "0"},
-                    {"etat", "no"}});
-  db.insert("bus", {{"immatriculation", "P4"},
-                    {"idm", "M1"},
-                    {"id_suc", "S1"},
-                    {"iu", "L4"},
-                    {"status", "0"},
-                    {"etat", "oui"}});
+  semis(db).insert("bus", {{"immatriculation", "P1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"iu", "L1"},
+                           {"status", "0"},
+                           {"etat", "oui"}});
+  semis(db).insert("bus", {{"immatriculation", "P1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"iu", "L0"},
+                           {"status", "1"},
+                           {"etat", "oui"}});
+  semis(db).insert("bus", {{"immatriculation", "P2"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"iu", "L2"},
+                           {"status", "0"},
+                           {"etat", "no"}});
+  semis(db).insert("bus", {{"immatriculation", "P4"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"iu", "L4"},
+                           {"status", "0"},
+                           {"etat", "oui"}});
   attendre(e->exporter());
   EXPECT_EQ(message(e), "Bus synchronisés en ligne avec succès !");
   const std::optional<QString> envoi = transport_essai::dernierEnvoi(serveurEssai(), "bus", "M1", "S1");
@@ -356,7 +357,7 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   EXPECT_EQ(message(e), "Aucune donnée reçue");
 
   // One transaction: a row refused halfway leaves none of the rows before it.
-  db.execute(
+  semis(db).execute(
       "CREATE TRIGGER refus_bus BEFORE INSERT ON bus WHEN NEW.immatriculation = 'PANNE' "
       "BEGIN SELECT RAISE(ABORT, 'plaque refusée'); END");
   serveurEssai().avecBase([](ConnexionSqlite& b) {

@@ -18,6 +18,7 @@
 #include "secteurs/transport/location_operation_page.h"
 #include "secteurs/transport/recu_location.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
 #include "ui/partage.h"
@@ -333,14 +334,14 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
 TEST_P(ContratsLocation, ColonnesAjouteesUneFoisEtTableauVide) {
   if (!enLigne()) {
     Executor* db = attendre(DatabaseService::instance().database());
-    db->execute("CREATE TABLE loc_items_copie AS SELECT * FROM loc_items");
-    db->execute("DROP TABLE loc_items");
-    db->execute(
+    semis(db).execute("CREATE TABLE loc_items_copie AS SELECT * FROM loc_items");
+    semis(db).execute("DROP TABLE loc_items");
+    semis(db).execute(
         "CREATE TABLE loc_items AS SELECT id, code, designation, categorie, type_tarification, "
         "prix_unitaire, "
         "caution_defaut, devise, etat, idm, id_suc, iu, status, sys, etat_sync FROM loc_items_copie WHERE 0");
-    MigrationV123().upgrade(*db, PreferencesStore::instance());
-    MigrationV123().upgrade(*db, PreferencesStore::instance());
+    etapeSeule(MigrationV123(), *db, PreferencesStore::instance());
+    etapeSeule(MigrationV123(), *db, PreferencesStore::instance());
     EXPECT_EQ(db->rawQuery("SELECT 1 FROM pragma_table_info('loc_items') WHERE name = 'occupant'").size(), 1);
   } else {
     serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("DELETE FROM tr_loc_items"); });
@@ -355,8 +356,9 @@ TEST_P(ContratsLocation, EchecALArticleNeLaisseRien) {
   if (enLigne()) {
     serveurEssai().setComportement(TransportApi::kChemin, {0, 500, "oops"});
   } else {
-    DatabaseService::instance().execute(
-        "CREATE TRIGGER panne_item BEFORE UPDATE ON loc_items BEGIN SELECT RAISE(ABORT, 'panne'); END");
+    semis(DatabaseService::instance())
+        .execute(
+            "CREATE TRIGGER panne_item BEFORE UPDATE ON loc_items BEGIN SELECT RAISE(ABORT, 'panne'); END");
   }
   auto* e = tableau();
   ContratForm* f = formulaire(e, "I1");

@@ -9,6 +9,7 @@
 #include "secteurs/transport/course_en_cours.h"
 #include "secteurs/transport/nouvelle_course_sheet.h"
 #include "secteurs/transport/transport_logistique_dashboard.h"
+#include "support/semis_essai.h"
 
 namespace courseEnCoursTest {
 
@@ -210,9 +211,11 @@ TEST_P(CourseTransport, JournalEnEchecAucuneCle) {
     commencer(f);
     EXPECT_EQ(message(f).texte, "Erreur: Exception: Quota atteint");
   } else {
-    DatabaseService::instance().execute(
-        "CREATE TRIGGER plein BEFORE INSERT ON courses_transport BEGIN SELECT RAISE(ABORT, 'disque plein'); "
-        "END");
+    semis(DatabaseService::instance())
+        .execute(
+            "CREATE TRIGGER plein BEFORE INSERT ON courses_transport BEGIN SELECT RAISE(ABORT, 'disque "
+            "plein'); "
+            "END");
     auto* e = accueil();
     NouvelleCourseSheet* f = feuille(e);
     ASSERT_TRUE(f);

@@ -15,6 +15,7 @@
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_courses.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/erreur_champ.h"
 
@@ -228,8 +229,8 @@ TEST_P(CoursesTransport, SiegeVenduEntreTempsRefuse) {
   auto* e = page();
   QDialog* f = formulaire(e, "A1");
   ASSERT_TRUE(f);
-  DatabaseService::instance().rawUpdate(
-      "UPDATE sieges_engins SET etat = 'Occupé', occupant = 'Kalala' WHERE nom = 'A1'");
+  semis(DatabaseService::instance())
+      .rawUpdate("UPDATE sieges_engins SET etat = 'Occupé', occupant = 'Kalala' WHERE nom = 'A1'");
   saisir(f, "nomPassager", "Ilunga");
   f->findChild<QPushButton*>("ajouterPassager")->click();
   ASSERT_TRUE(attendreQue([e] { return message(e).texte.startsWith("Erreur: "); }));
@@ -244,8 +245,10 @@ TEST_P(CoursesTransport, EchecDeLaVenteNeLaisseRien) {
   if (enLigne()) {
     serveurEssai().setComportement("/meruva/mob/api_courses.php", {0, 500, "oops"});
   } else {
-    DatabaseService::instance().execute(
-        "CREATE TRIGGER panne_siege BEFORE UPDATE ON sieges_engins BEGIN SELECT RAISE(ABORT, 'panne'); END");
+    semis(DatabaseService::instance())
+        .execute(
+            "CREATE TRIGGER panne_siege BEFORE UPDATE ON sieges_engins BEGIN SELECT RAISE(ABORT, 'panne'); "
+            "END");
   }
   QDialog* f = formulaire(e, "A1");
   ASSERT_TRUE(f);
@@ -268,7 +271,7 @@ TEST_P(CoursesTransport, CourseNommeeEtSiegesACreer) {
   EXPECT_EQ(e->findChild<QLabel*>("infoCourse")->text(),
             "Course n° 20250314081530  ·  Kananga  ·  Chauffeur : Kabeya");
   if (enLigne()) return;
-  DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET status = '1'");
+  semis(DatabaseService::instance()).rawUpdate("UPDATE sieges_engins SET status = '1'");
   attendre(e->_loadEngins());
   auto* vide = e->findChild<QLabel*>("aucunSiege");
   ASSERT_TRUE(vide->isVisible());
@@ -294,10 +297,11 @@ TEST_P(CoursesTransport, RechercheSurEtatEtNom) {
 TEST_P(CoursesTransport, ClotureLibereLesSiegesEtFinitLaCourse) {
   auto* e = page();
   if (!enLigne()) {
-    DatabaseService::instance().insert(
-        "ventes",
-        {{"iu", "V1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"tableid", "20250314081530"}, {"etat", "ok"}});
-    DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET etat_sync = 'ok'");
+    semis(DatabaseService::instance())
+        .insert(
+            "ventes",
+            {{"iu", "V1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"tableid", "20250314081530"}, {"etat", "ok"}});
+    semis(DatabaseService::instance()).rawUpdate("UPDATE sieges_engins SET etat_sync = 'ok'");
   }
   // A return reading below the start (1 200) does not close the trip.
   lancerTache(e->_cloturerCourse(QString("12,5")), "test");
@@ -449,7 +453,7 @@ TEST_P(CoursesTransport, ClotureEnLigneCoupeeNiDeMoitieNiDeuxFois) {
           "UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.etat', 'Occupé', '$.occupant', "
           "'Tshala') WHERE tbl = 'sieges_engins' AND json_extract(donnees, '$.nom') = 'A2'");
       b.execute("UPDATE tr_courses_transport SET statut = 'en_cours'");
-      b.execute("DROP TABLE IF EXISTS operations_uniques");
+      semis(b).execute("DROP TABLE IF EXISTS operations_uniques");
     });
     reglerPreferences({"numero_course=20250314081530", "kilometre_depart=1200", "course_iu=ZEVCOURSE1"});
     ASSERT_EQ(etat(), rien);

@@ -31,6 +31,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -124,7 +125,7 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
     if (enLigne())
       serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert(table(t), r); });
     else
-      DatabaseService::instance().insert(t, r);
+      semis(DatabaseService::instance()).insert(t, r);
   }
   Rows lignes(const QString& where) {
     const QString sql = "SELECT * FROM " + table("ventes") + " WHERE " + where + " ORDER BY id";

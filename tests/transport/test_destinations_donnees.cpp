@@ -13,6 +13,7 @@
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace dd = destinationsDonnees;
@@ -85,12 +86,12 @@ TEST_P(DestinationsDonneesTest, AutresSuccursalesJamaisListees) {
                                   {{"iu", "X"}, {"libelle", "Ailleurs"}, {"id_suc", "S2"}, {"status", "0"}},
                                   "destination_libelle"));
   } else {
-    DatabaseService::instance().insert(
-        "destination_libelle",
-        {{"iu", "X"}, {"libelle", "Ailleurs"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
-    DatabaseService::instance().insert(
-        "destination_libelle",
-        {{"iu", "Y"}, {"libelle", "Autre firme"}, {"idm", "M2"}, {"id_suc", "S1"}, {"status", "0"}});
+    semis(DatabaseService::instance())
+        .insert("destination_libelle",
+                {{"iu", "X"}, {"libelle", "Ailleurs"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
+    semis(DatabaseService::instance())
+        .insert("destination_libelle",
+                {{"iu", "Y"}, {"libelle", "Autre firme"}, {"idm", "M2"}, {"id_suc", "S1"}, {"status", "0"}});
   }
   EXPECT_TRUE(charger().isEmpty());
 }

@@ -34,6 +34,7 @@
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -105,7 +106,7 @@ class EcransTransport : public TestServeurEssai, public ::testing::WithParamInte
     if (enLigne())
       attendre(TransportApi::upsert("M1", r, table));
     else
-      DatabaseService::instance().insert(table, r);
+      semis(DatabaseService::instance()).insert(table, r);
   }
   // The rows of a table on that side, deleted ones too.
   Rows stockees(const QString& table) {
@@ -240,8 +241,8 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   laisserPasserTempsReel(50);  // a deletion, were one made, would show meanwhile
   EXPECT_EQ(e->affichees().size(), 4);
   if (!enLigne())
-    DatabaseService::instance().execute(
-        "UPDATE destination_libelle SET etat = 'ok' WHERE libelle = 'Matadi'");
+    semis(DatabaseService::instance())
+        .execute("UPDATE destination_libelle SET etat = 'ok' WHERE libelle = 'Matadi'");
   lancerTache(e->supprimer(cible.value("id").toLongLong()), "test");
   repondre("oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 3; }));
@@ -421,7 +422,7 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
   EXPECT_EQ(message(e).texte, "Siège ajouté avec succès");
   EXPECT_EQ(e->affichees().size(), 6);
   if (!enLigne())
-    DatabaseService::instance().execute("UPDATE sieges_engins SET etat_sync = 'ok' WHERE nom = 'D4'");
+    semis(DatabaseService::instance()).execute("UPDATE sieges_engins SET etat_sync = 'ok' WHERE nom = 'D4'");
   lancerTache(e->supprimer(trouver("D4").value("id").toLongLong()), "test");
   repondre("oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 5; }));

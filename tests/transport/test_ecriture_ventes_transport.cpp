@@ -9,6 +9,7 @@
 #include "secteurs/transport/vente_billet.h"
 #include "support/ecran_essai.h"
 #include "support/lignes_stockees.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace ecritureVentesTransportTest {
@@ -41,19 +42,20 @@ class EcritureVenteTransport : public TestServeurEssai {
   }
   // The next insert into `table` fails, as a full disk would make it.
   static void panne(const QString& table, const QString& quand = "1") {
-    DatabaseService::instance().execute("CREATE TRIGGER panne_" + table + " BEFORE INSERT ON " + table +
-                                        " WHEN " + quand + " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    semis(DatabaseService::instance())
+        .execute("CREATE TRIGGER panne_" + table + " BEFORE INSERT ON " + table + " WHEN " + quand +
+                 " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   }
 
   Row siege() {
     auto& db = DatabaseService::instance();
-    db.insert("sieges_engins", {{"nom", "A1"},
-                                {"etat", "Disponible"},
-                                {"occupant", ""},
-                                {"iu", "S-A1"},
-                                {"idm", "M1"},
-                                {"id_suc", "S1"},
-                                {"status", "0"}});
+    semis(db).insert("sieges_engins", {{"nom", "A1"},
+                                       {"etat", "Disponible"},
+                                       {"occupant", ""},
+                                       {"iu", "S-A1"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"},
+                                       {"status", "0"}});
     return db.rawQuery("SELECT * FROM sieges_engins WHERE iu = 'S-A1'").first();
   }
   venteBillet::Vente billet(const Row& s) {
@@ -71,16 +73,16 @@ class EcritureVenteTransport : public TestServeurEssai {
 
   Row item() {
     auto& db = DatabaseService::instance();
-    db.insert("loc_items", {{"iu", "I1"},
-                            {"designation", "Camion"},
-                            {"categorie", "VEHICULE"},
-                            {"type_tarification", "JOUR"},
-                            {"prix_unitaire", 20.0},
-                            {"devise", "USD"},
-                            {"etat", "DISPONIBLE"},
-                            {"idm", "M1"},
-                            {"id_suc", "S1"},
-                            {"status", "0"}});
+    semis(db).insert("loc_items", {{"iu", "I1"},
+                                   {"designation", "Camion"},
+                                   {"categorie", "VEHICULE"},
+                                   {"type_tarification", "JOUR"},
+                                   {"prix_unitaire", 20.0},
+                                   {"devise", "USD"},
+                                   {"etat", "DISPONIBLE"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"},
+                                   {"status", "0"}});
     return db.rawQuery("SELECT * FROM loc_items WHERE iu = 'I1'").first();
   }
   static contratLocation::Saisie saisieContrat() {

@@ -24,6 +24,7 @@
 #include "serveur_essai/endpoint_location_bus.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/champ_suggestions.h"
@@ -71,7 +72,7 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
     r.insert("id_suc", "S1");
     if (!r.contains("status")) r.insert("status", "0");
     if (!enLigne()) {
-      DatabaseService::instance().insert(table, r);
+      semis(DatabaseService::instance()).insert(table, r);
       return;
     }
     const TablesLocationBus& t = location_bus_essai::tables();

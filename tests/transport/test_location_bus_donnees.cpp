@@ -16,6 +16,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "stock/stock_service.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace locationBusDonneesTest {
@@ -80,7 +81,7 @@ class LocationBusDonneesTest : public TestServeurEssai, public ::testing::WithPa
     if (enLigne())
       serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert(tableServeur(table), r); });
     else
-      DatabaseService::instance().insert(table, r);
+      semis(DatabaseService::instance()).insert(table, r);
   }
   Rows lignes(const QString& sql, const QVariantList& args = {}) {
     if (!enLigne()) return DatabaseService::instance().rawQuery(sql.arg("ventes"), args);

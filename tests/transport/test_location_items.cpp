@@ -8,6 +8,7 @@
 #include "secteurs/transport/location_item_page.h"
 #include "secteurs/transport/location_items_donnees.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace li = locationItems;
 
@@ -135,7 +136,7 @@ TEST_P(LocationItems, ModificationPuisSuppression) {
             {{"etat", "LOUE"}, {"occupant", "Kabeya"}});
   auto* e = ouvrir();
   ASSERT_EQ(e->affichees().size(), 1);
-  if (!enLigne()) DatabaseService::instance().rawUpdate("UPDATE loc_items SET etat_sync = 'ok'");
+  if (!enLigne()) semis(DatabaseService::instance()).rawUpdate("UPDATE loc_items SET etat_sync = 'ok'");
   e->ouvrirFormulaire(e->affichees().first());
   EXPECT_EQ(e->findChild<QPushButton*>("enregistrer")->text(), "MODIFIER");
   saisir(e, "Camion 10 t", "25,5", "SEMAINE", "EURO");
@@ -153,7 +154,7 @@ TEST_P(LocationItems, ModificationPuisSuppression) {
     EXPECT_EQ(r.value("etat_sync").toString(), "no");
   }
 
-  if (!enLigne()) DatabaseService::instance().rawUpdate("UPDATE loc_items SET etat_sync = 'ok'");
+  if (!enLigne()) semis(DatabaseService::instance()).rawUpdate("UPDATE loc_items SET etat_sync = 'ok'");
   QMenu* menu = e->menuCarte(0);
   menu->findChild<QAction*>("Supprimer")->trigger();
   menu->close();

@@ -14,6 +14,7 @@
 #include "fixture_accueil_transport.h"
 #include "secteurs/transport/passagers_donnees.h"
 #include "secteurs/transport/passagers_page.h"
+#include "support/semis_essai.h"
 
 namespace passagersTest {
 
@@ -221,7 +222,7 @@ TEST_P(PassagersTransport, AjoutPuisModification) {
   EXPECT_EQ(e->findChild<QLineEdit*>("siege")->text(), "B4");
   EXPECT_EQ(e->findChild<QPushButton*>("enregistrer")->text(), "MODIFIER");
   e->findChild<QLineEdit*>("montant")->setText("12,5");
-  if (!enLigne()) DatabaseService::instance().rawUpdate("UPDATE passagers SET etat = 'ok'");
+  if (!enLigne()) semis(DatabaseService::instance()).rawUpdate("UPDATE passagers SET etat = 'ok'");
   sauver(e);
   EXPECT_EQ(message(e).texte, "Passager modifié avec succès");
   EXPECT_TRUE(e->affichees().isEmpty());  // it moved to 5 March
@@ -246,7 +247,7 @@ TEST_P(PassagersTransport, SuppressionApresQuestion) {
   auto* e = ouvrir();
   ASSERT_EQ(e->affichees().size(), 1);
   const qint64 id = e->affichees().first().value("id").toLongLong();
-  if (!enLigne()) DatabaseService::instance().rawUpdate("UPDATE passagers SET etat = 'ok'");
+  if (!enLigne()) semis(DatabaseService::instance()).rawUpdate("UPDATE passagers SET etat = 'ok'");
   for (const char* reponse : {"non", "oui"}) {
     QMenu* menu = e->menuCarte(0);
     menu->findChild<QAction*>("Supprimer")->trigger();

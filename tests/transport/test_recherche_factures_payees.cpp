@@ -4,6 +4,7 @@
 #include "core/executor.h"
 #include "secteurs/transport/location_bus_sql.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace rechercheFacturesPayeesTest {
 
@@ -53,17 +54,17 @@ class RechercheFacturesPayees : public TestDonnees {
   void ligne(const QString& facture, double montant, const QString& paye, const QString& status = "0",
              const QString& devise = "USD", const QString& iuClient = "C1",
              const QString& succursale = "S1") {
-    DatabaseService::instance().insert("ventes",
-                                       {{"produit", "Navette"},
-                                        {"client", "Acme"},
-                                        {"id_produit", iuClient},
-                                        {"devise", devise},
-                                        {"tot_pv", montant},
-                                        {"status", status},
-                                        {"idm", "M1"},
-                                        {"id_suc", succursale},
-                                        {"facture", facture},
-                                        {"date_expiration", paye.isNull() ? QVariant() : QVariant(paye)}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"produit", "Navette"},
+                           {"client", "Acme"},
+                           {"id_produit", iuClient},
+                           {"devise", devise},
+                           {"tot_pv", montant},
+                           {"status", status},
+                           {"idm", "M1"},
+                           {"id_suc", succursale},
+                           {"facture", facture},
+                           {"date_expiration", paye.isNull() ? QVariant() : QVariant(paye)}});
   }
   Rows choisie(const QString& recherche, int decalage = 0, int limite = -1, const QString& debut = {},
                const QString& fin = {}) {
@@ -77,7 +78,7 @@ class RechercheFacturesPayees : public TestDonnees {
   Rows sansIndex(const QString& recherche, int decalage = 0, int limite = -1, const QString& debut = {},
                  const QString& fin = {}) {
     _ex->execute("SAVEPOINT sans_index");
-    _ex->execute("DROP TABLE factures_recherche");
+    semis(_ex).execute("DROP TABLE factures_recherche");
     Rows r = choisie(recherche, decalage, limite, debut, fin);
     _ex->execute("ROLLBACK TO sans_index");
     _ex->execute("RELEASE sans_index");

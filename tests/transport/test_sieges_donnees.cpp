@@ -6,6 +6,7 @@
 #include "secteurs/transport/sieges_donnees.h"
 #include "secteurs/transport/transport_api.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace sgd = siegesDonnees;
@@ -20,8 +21,8 @@ class SiegesDonneesTest : public DonneesTransportTest {
       attendre(TransportApi::updateChamps({{"etat", "Occupé"}, {"occupant", passager}}, "M1", "sieges_engins",
                                           QString::number(id)));
     else
-      DatabaseService::instance().rawUpdate(
-          "UPDATE sieges_engins SET etat = 'Occupé', occupant = ? WHERE id = ?", {passager, id});
+      semis(DatabaseService::instance())
+          .rawUpdate("UPDATE sieges_engins SET etat = 'Occupé', occupant = ? WHERE id = ?", {passager, id});
   }
 };
 

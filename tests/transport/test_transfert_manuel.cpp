@@ -11,6 +11,7 @@
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace transfertManuelTest {
@@ -61,7 +62,7 @@ class TransfertManuelTest : public TestServeurEssai {
     Row r{{"iu", iu},         {"idm", "M1"},  {"id_suc", idSuc},
           {"status", status}, {c.etat, etat}, {c.colonne, "local"}};
     if (c.m->periode) r.insert("date_operation", date);
-    DatabaseService::instance().insert(table, r);
+    semis(DatabaseService::instance()).insert(table, r);
   }
   static Row ligne(const MembreCas& c, const QString& iu) {
     const Rows r =
@@ -232,7 +233,7 @@ TEST_F(TransfertManuelTest, RecuEchecsEtReponsesSansDonnees) {
 }
 
 TEST_F(TransfertManuelTest, EnvoiBiensCompteSesEnvoisEnCours) {
-  DatabaseService::instance().insert("biens", {{"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  semis(DatabaseService::instance()).insert("biens", {{"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
   ComportementEssai lent;
   lent.delaiMs = 300;
   serveurEssai().setComportement("/meruva/mob/sync_biens.php", lent);

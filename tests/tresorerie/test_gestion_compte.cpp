@@ -11,6 +11,7 @@
 #include "core/preferences_store.h"
 #include "core/schema/etapes_120_a_124.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "tresorerie/gestion_compte_screen.h"
 #include "tresorerie/payment_mode_service.h"
 #include "tresorerie_fixture.h"
@@ -68,14 +69,14 @@ TEST_F(GestionCompteTest, DuplicatesKeepTheOldestLiveRow) {
 }
 
 TEST_F(GestionCompteTest, SchemaRebuildsAUniqueTableOnceKeepingIdsAndStatuses) {
-  base().execute("DROP TABLE compte_tresorerie");
-  base().execute(
+  semis(base()).execute("DROP TABLE compte_tresorerie");
+  semis(base()).execute(
       "CREATE TABLE compte_tresorerie (id INTEGER PRIMARY KEY AUTOINCREMENT, compte TEXT UNIQUE, "
       "idm TEXT, status INTEGER DEFAULT 0, extra TEXT)");
   base().execute(
       "INSERT INTO compte_tresorerie (id, compte, idm, status) VALUES (7, 'Cash', 'M1', 0), "
       "(9, 'Vieux', 'M1', 1)");
-  MigrationV122().upgrade(*attendre(base().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *attendre(base().database()), PreferencesStore::instance());
   const auto sql = [] {
     return base()
         .rawQuery("SELECT sql FROM sqlite_master WHERE name = 'compte_tresorerie'")
@@ -93,7 +94,7 @@ TEST_F(GestionCompteTest, SchemaRebuildsAUniqueTableOnceKeepingIdsAndStatuses) {
   // Two accounts of one name can now live side by side; a second opening changes nothing.
   compte("Cash", 1, "M9");
   const QString avant = sql();
-  MigrationV122().upgrade(*attendre(base().database()), PreferencesStore::instance());
+  etapeSeule(MigrationV122(), *attendre(base().database()), PreferencesStore::instance());
   EXPECT_EQ(sql(), avant);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/proprietaires.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 #include "tresorerie_fixture.h"
 
@@ -91,7 +92,7 @@ class RapportCaisseTest : public TresoTest {
                           {"date_operation", "2024-03-04"},
                           {"iduser", "a@x"}});
     const qint64 f =
-        base().insert("hotel_factures", {{"numero", "H1"}, {"client_nom", "Hôte"}, {"idm", "M1"}});
+        semis(base()).insert("hotel_factures", {{"numero", "H1"}, {"client_nom", "Hôte"}, {"idm", "M1"}});
     ligne("hotel_paiements", {{"id_facture", f},
                               {"montant", 70},
                               {"devise", "FC"},
@@ -131,7 +132,7 @@ TEST_F(RapportCaisseTest, EverySourceGivesItsRowsInDateOrder) {
 
 TEST_F(RapportCaisseTest, MissingHotelTableIsLoggedAndSkipped) {
   journee();
-  base().execute("DROP TABLE hotel_paiements");
+  semis(base()).execute("DROP TABLE hotel_paiements");
   CaptureJournal journal;
   const DonneesRapportCaisse d = local();
   EXPECT_EQ(d.lignes.size(), 4);

@@ -12,6 +12,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "tresorerie/rapport_caisse_finances.h"
 #include "tresorerie_fixture.h"
 #include "ui/avis.h"
@@ -199,7 +200,7 @@ TEST_F(RapportFinancesTest, UserModeAndBranchFilters) {
 TEST_F(RapportFinancesTest, FailingBalanceReadFailsTheReport) {
   operation("depot", "Epargne", 50, "FC", "2024-03-02");
   auto e = ouvrir();
-  base().execute("DROP TABLE solde_caisse");
+  semis(base()).execute("DROP TABLE solde_caisse");
   CaptureJournal journal;
   attendre(e->_generateAndShowPdf());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur lors de la génération du rapport : "))

@@ -4,6 +4,7 @@
 
 #include "page_fixture.h"
 #include "support/delai_depasse.h"
+#include "support/semis_essai.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 
 namespace {
@@ -170,7 +171,7 @@ TEST_F(TresoEchange, ImportFusionneParIuEtEntreprise) {
 }
 
 TEST_F(TresoEchange, UneErreurDeBaseAnnuleLaTableEnCours) {
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TRIGGER echec_essai BEFORE INSERT ON mouvements_tresorerie WHEN NEW.montant = "
                      "666 BEGIN SELECT RAISE(ABORT, 'refus de test'); END"));
   TresorerieComptesPage* page = ouvrir<TresorerieComptesPage>();

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "support/semis_essai.h"
 #include "tresorerie_fixture.h"
 
 namespace {
@@ -174,14 +175,14 @@ TEST_F(TresoMouvements, SaisiesRefusees) {
 }
 
 TEST_F(TresoMouvements, TransfertLocalToutOuRien) {
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("CREATE TEMP TRIGGER panne_entree BEFORE INSERT ON mouvements_tresorerie WHEN NEW.type "
                      "= 'TRANSFERT_IN' "
                      "BEGIN SELECT RAISE(ABORT, 'panne disque'); END"));
   EXPECT_TRUE(
       refus(TS::transfert(b, a, false, kJour, kUsd, {}, 20)).contains(QStringLiteral("panne disque")));
   EXPECT_EQ(nombre(), 0);
-  base().execute(QStringLiteral("DROP TRIGGER panne_entree"));
+  semis(base()).execute(QStringLiteral("DROP TRIGGER panne_entree"));
   attendre(TS::transfert(b, a, false, kJour, kUsd, {}, 20));
   EXPECT_EQ(nombre(), 2);
 }

@@ -5,6 +5,7 @@
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(PanierLocal, LignesD_UnAutreUtilisateurOuD_UnAutreLotLaisseesEnPlace) {
 
 TEST_F(PanierLocal, EcritureEchoueeNeLaisseRien) {
   const qint64 id = produit("E1", 4);
-  db->execute(
+  semis(db).execute(
       "CREATE TRIGGER echec_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   auto p = panier();
   EXPECT_THROW(taper(*p, id), std::exception);
@@ -359,7 +360,7 @@ TEST_F(PanierLocal, RechercheIdentiqueAvecOuSansIndex) {
   };
   for (const bool index : {true, false}) {
     SCOPED_TRACE(index ? "index" : "sans index");
-    if (!index) db->execute(QStringLiteral("DROP TABLE produits_recherche"));
+    if (!index) semis(db).execute(QStringLiteral("DROP TABLE produits_recherche"));
     auto p = panier();
     for (const Cas& c : cas) {
       QStringList noms;

@@ -4,6 +4,7 @@
 #include "core/preferences_store.h"
 #include "core/schema/etapes_120_a_124.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "vente/service_produit_en_attente.h"
 
 namespace {
@@ -30,11 +31,11 @@ class SchemaEtRegistre : public TestDonnees {
 };
 
 TEST_F(SchemaEtRegistre, ColonnesManquantesDeProduits) {
-  db->execute("ALTER TABLE produits DROP COLUMN prix_gros");
-  db->execute("ALTER TABLE produits DROP COLUMN remise");
+  semis(db).execute("ALTER TABLE produits DROP COLUMN prix_gros");
+  semis(db).execute("ALTER TABLE produits DROP COLUMN remise");
   DatabaseService::viderCacheColonnes();
   db->insert("produits", {{"produit", "Riz"}, {"pv", 1500.0}});
-  MigrationV120().upgrade(*db, PreferencesStore::instance());
+  etapeSeule(MigrationV120(), *db, PreferencesStore::instance());
   EXPECT_TRUE(colonnes("produits").contains("prix_gros"));
   EXPECT_TRUE(colonnes("produits").contains("remise"));
   // A product starts with a wholesale price equal to its sale price.
@@ -42,11 +43,11 @@ TEST_F(SchemaEtRegistre, ColonnesManquantesDeProduits) {
 }
 
 TEST_F(SchemaEtRegistre, ColonnesDUnitesAjouteesAUneVieilleTable) {
-  db->execute("DROP TABLE ventes");
-  db->execute("CREATE TABLE ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, devise TEXT)");
+  semis(db).execute("DROP TABLE ventes");
+  semis(db).execute("CREATE TABLE ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, devise TEXT)");
   DatabaseService::viderCacheColonnes();
   CaptureJournal journal;
-  MigrationV120().upgrade(*db, PreferencesStore::instance());
+  etapeSeule(MigrationV120(), *db, PreferencesStore::instance());
   for (const char* c :
        {"unite_vente", "qte_vente", "pv_gros", "qte_par_gros", "date_expiration", "numero_lot"})
     EXPECT_TRUE(colonnes("ventes").contains(c)) << c;
@@ -103,7 +104,7 @@ TEST_F(Registre, PreferencesManquantesOuBaseEnEchec) {
   ASSERT_EQ(journal.compte("Erreur fonctionVerification: "), 1);
 
   PreferencesStore::instance().setString("idsuc", "S1");
-  db->execute("DROP TABLE produits_attente");
+  semis(db).execute("DROP TABLE produits_attente");
   EXPECT_FALSE(verifier("6001"));
   EXPECT_EQ(journal.compte("Erreur fonctionVerification: "), 2);
 }

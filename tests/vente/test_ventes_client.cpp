@@ -30,6 +30,7 @@
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -93,7 +94,7 @@ TEST_F(PosteServeur, Sert) {
     }
     if (QFile::exists(casser)) {
       QFile::remove(casser);
-      db->execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_casse"));
+      semis(db).execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_casse"));
     }
   }
 }

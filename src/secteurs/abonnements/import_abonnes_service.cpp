@@ -29,6 +29,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "tableur/cellule_classeur.h"
@@ -133,6 +134,7 @@ Ecrit ecrireLocal(QVariantList rows, ContexteImport c, QString chemin) {
     connus.insert(importAbonnes::cle(a.value(QStringLiteral("nom")).toString(),
                                      a.value(QStringLiteral("telephone")).toString()));
   const QList<Sort> sort = sorts(rows, connus);
+  const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
   // The whole workbook or nothing: a stop halfway leaves no subscriber without his lines.
   db.commencer();
   // One statement per table, prepared once; each row still goes in by itself.

@@ -16,6 +16,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/une_fois.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "vente/ecriture_vente.h"
@@ -109,6 +110,7 @@ void ecrireVente(Executor& ex, const Contexte& c, const Row& abonne, const Part&
 // The lines and sale rows of a payment, in one transaction; gives the lines touched.
 QStringList ecrirePaiement(QList<Part>& parts, const Contexte& c, const Row& abonne, const QString& mode,
                            const QDateTime& quand) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
   QStringList touchees;
   DatabaseService::instance().transaction([&](Executor& ex) {
     for (Part& p : parts) {
@@ -175,6 +177,7 @@ void rendreParts(Executor& ex, const Rows& parts, const QString& paiement, QStri
 QStringList annulerPaiement(const Contexte& c, const Row& vente) {
   const QString iu = enTexte::champ(vente, "iu");
   QStringList touchees;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
   DatabaseService::instance().transaction([&](Executor& ex) {
     const Rows plusRecents = ex.rawQuery(
         QStringLiteral(
@@ -331,6 +334,7 @@ QCoro::Task<QString> ajouterPrestation(Contexte c, Row abonne, QString date, QSt
     co_return iu;
   }
   Executor* db = co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
   db->insert(QStringLiteral("prestation_abonnes"), ligne, Conflit::Replace);
   AbonnesService::instance().lancerSyncPrestations(QStringList{iu}, c.idSuc, c.idm);
   co_return iu;
@@ -353,6 +357,7 @@ QCoro::Task<> annulerPrestation(Contexte c, Row ligne) {
   if (!actuelle.isEmpty() && enTexte::champ(actuelle.first(), "status_paie") == QLatin1String("paid"))
     throw ErreurMeruva(
         QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
+  const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
   db->update(QStringLiteral("prestation_abonnes"), annulation(), QStringLiteral("id = ?"),
              QVariantList() << ligne.value(QStringLiteral("id")));
   AbonnesService::instance().lancerSyncPrestations(QStringList{iu}, c.idSuc, c.idm);

@@ -12,6 +12,7 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/proprietaires.h"
 #include "secteurs/abonnements/abonnes_service.h"
 
 namespace transfertAbonnes {
@@ -98,6 +99,7 @@ QHash<QString, QVariantList> existants(Executor& db, const QString& table, const
 
 void fusionner(const QString& table, const QList<QVariantMap>& lignes,
                const QHash<QString, QVariantList>& existants) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
   DatabaseService::instance().transaction([&](Executor& ex) {
     for (QVariantMap l : lignes) {
       l.remove(QStringLiteral("id"));  // the server's row number; the local id stays

@@ -3,6 +3,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/proprietaires.h"
 
 namespace epargneCarteSql {
 namespace {
@@ -28,6 +29,7 @@ Rows periode(Executor& ex, const char* table, const ContexteEpargne& c, const QS
 }
 
 int importerTable(Executor& ex, const QString& idm, const char* table, const Rows& lignes) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::epargne_cartes);
   const QString t = nomTable(table);
   int n = 0;
   for (Row ligne : lignes) {
@@ -255,6 +257,7 @@ Rows depensesPeriode(Executor& ex, const ContexteEpargne& c, const QString& debu
 }
 
 void inserer(Executor& ex, const QString& table, const Row& ligne) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::epargne_cartes);
   ex.insert(table, DatabaseService::filtrerColonnes(ex, table, ligne), Conflit::Replace);
 }
 
@@ -287,6 +290,7 @@ void ecrireRetrait(Executor& ex, const Row& retrait) {
 }
 
 void supprimerOperation(Executor& ex, const QString& idm, const QString& iu) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::epargne_cartes);
   const Rows op = ex.rawQuery(
       QStringLiteral(
           "SELECT operation, iu_carte FROM operations_epargne_carte WHERE iu = ? AND idm = ? LIMIT 1"),

@@ -9,6 +9,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "secteurs/hopital/tables_hopital.h"
 
@@ -51,6 +52,7 @@ Row nouveau(Row s) {
 }
 
 void ajouter(const Row& patient) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().insert(QStringLiteral("patients"), patient, Conflit::Replace);
 }
 
@@ -70,10 +72,12 @@ void modifier(qint64 id, const QMap<QString, QString>& champs) {
   r.insert(QStringLiteral("total_facture"),
            lecteurNombre::exigerMontant(champs.value(QStringLiteral("total_facture")),
                                         QStringLiteral("total_facture"), regles));
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().update(QStringLiteral("patients"), r, QStringLiteral("id = ?"), {id});
 }
 
 void supprimer(qint64 id) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().update(QStringLiteral("patients"), {{QStringLiteral("status"), 1}},
                                      QStringLiteral("id = ?"), {id});
 }

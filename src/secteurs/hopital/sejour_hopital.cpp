@@ -11,6 +11,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "depenses/immobilisation.h"
 #include "secteurs/hopital/ligne_vente_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -234,6 +235,7 @@ void modifierSoin(qint64 id, const LitSejour& lit, const SaisieSoin& s) {
 }
 
 void supprimerSoin(qint64 id) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().update(QStringLiteral("soins"),
                                      {{QStringLiteral("status"), QStringLiteral("1")}},
                                      QStringLiteral("id = ?"), {id});
@@ -293,6 +295,7 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
       {QStringLiteral("id_suc"), idSuc()},
       {QStringLiteral("iu"), identifiantHopital()},
       {QStringLiteral("status"), QStringLiteral("0")}};
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     t.insert(QStringLiteral("facturepatient"), ligne);
     if (recalculerTotaux(t, soin.idPatient, iuHospital) < 1) throw ErreurMeruva(patientIntrouvable());
@@ -329,6 +332,7 @@ PaiementSejour payer(const LitSejour& lit, double montant) {
   r.iu = identifiantHopital();
   r.facture = ligneVenteHopital::facture(r.iu);
   const QDateTime moment = horloge::maintenant();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     const Rows p = t.rawQuery(QStringLiteral("SELECT nom, prenom, telephone FROM patients WHERE iu = ? AND "
                                              "idm = ? AND id_suc = ? LIMIT 1"),

@@ -7,6 +7,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/proprietaires.h"
 #include "core/reglement_du.h"
 #include "core/transmission_recu.h"
 #include "core/travailleur_base.h"
@@ -229,6 +230,7 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
       {QStringLiteral("prochaine_consultation"), s.dateProchaine},
       {QStringLiteral("etat"), QStringLiteral("no")}};
 
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     t.insert(QStringLiteral("consultations"), consultation, Conflit::Replace);
     const QString cle = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
@@ -293,6 +295,7 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
   r.iu = identifiantHopital();
   r.facture = ligneVenteHopital::facture(r.iu);
   const QString client = s.nom + QLatin1Char(' ') + s.prenom;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     const Rows somme = t.rawQuery(
         QStringLiteral("SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
@@ -334,6 +337,7 @@ void admettre(const SaisieAdmission& s) {
   if (!debut.isValid()) throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
   const QString sortie = jourIso(debut.addDays(jours));
   const QString sejour = identifiantHopital(QStringLiteral("UH"));
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     const int patient = t.update(QStringLiteral("patients"),
                                  {{QStringLiteral("code_chambre"), s.chambre},

@@ -11,6 +11,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "impression/blocs_pdf.h"
 #include "impression/format_pdf.h"
 #include "impression/impression_routee.h"
@@ -36,6 +37,7 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
   SortieEnregistree r;
   r.iu = identifiantHopital(QStringLiteral("BS"));
   const QString idm = sejourHopital::idm(), idSuc = sejourHopital::idSuc();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     // What was paid during the visit counts: the figures are those of this moment.
     r.chiffres = sejourHopital::chiffresSejour(t, lit, moment);
@@ -237,6 +239,7 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
   const QString iu = identifiantHopital();
   r.facture = ligneVenteHopital::facture(iu);
   const QDateTime moment = horloge::maintenant();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     const Rows p =
         t.rawQuery(QStringLiteral("SELECT nom, prenom, date_naissance, genre, telephone FROM patients "
@@ -266,6 +269,7 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
 
 bool supprimer(qint64 id, const QString& role) {
   if (role != QLatin1String("Admin")) return false;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().update(QStringLiteral("litigeHopital"),
                                      {{QStringLiteral("status"), QStringLiteral("1")}},
                                      QStringLiteral("id = ?"), {id});

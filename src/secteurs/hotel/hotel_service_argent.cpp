@@ -14,6 +14,7 @@
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taux_change.h"
 #include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
@@ -173,6 +174,7 @@ QCoro::Task<QString> HotelService::enregistrerVenteHotel(QString client, QString
     co_return l.iu;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) { l.ecrire(ex); });
   co_return l.iu;
 }
@@ -329,6 +331,7 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
     if (tientNuits) issue = co_await uneFois::prendre(prise);
     uneFois::RenduSiEchec rendu(issue, prise);
     const QString idm = _idm;
+    const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
     DatabaseService::instance().transaction([&](Executor& ex) {
       hotelServiceArgent::ecrireReservation(ex, ligne, idm);
       if (reserveChambre) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("reservee"));
@@ -387,6 +390,7 @@ QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reser
   const QString idm = _idm;
   // Every branch's live deposit line of the reservation; its own `acompte` goes with it, so that the
   // check-in no longer deducts what was handed back.
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     ecritureVente::retirerLignesPayees(ex, idm, iuReservation, hotelServiceArgent::kNatureAcompte);
     ex.rawUpdate(hotelServiceArgent::kSqlAcompteZero, {idm, iuReservation});
@@ -414,6 +418,7 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
   }
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     ex.update(tablesHotel::kReservations,
               {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -491,6 +496,7 @@ QCoro::Task<std::optional<QString>> HotelService::prolongerSejour(Row* sejour, i
     co_await DatabaseService::instance().database();
     const Row valeurs{{QStringLiteral("date_sortie_prevue"), texte},
                       {QStringLiteral("etat"), QStringLiteral("no")}};
+    const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
     DatabaseService::instance().update(tablesHotel::kSejours, valeurs, QStringLiteral("iu = ? AND idm = ?"),
                                        {iu, _idm});
   }
@@ -516,6 +522,7 @@ QCoro::Task<> HotelService::annulerSejour(QString iuSejour, QString iuChambre) {
   }
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     ex.update(tablesHotel::kSejours,
               {{QStringLiteral("statut"), QStringLiteral("annule")},

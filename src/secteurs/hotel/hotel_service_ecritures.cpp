@@ -3,6 +3,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/proprietaires.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/tables_hotel.h"
@@ -48,6 +49,7 @@ QCoro::Task<> HotelService::_enregistrer(QString table, QString prefixe, QString
   for (const auto& [cle, defaut] : champs)
     ligne.insert(cle, hotelServiceEcritures::valeur(source, cle, defaut));
   ligne = _nouvelleLigne(std::move(ligne), _idm, _idSuc, hotelCalculs::ecrireDate(horloge::maintenant()));
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   const qint64 id = _idLocal(table, iu);
   if (id > 0)
     db.update(table, ligne, QStringLiteral("id = ?"), {id});
@@ -68,6 +70,7 @@ QCoro::Task<> HotelService::_marquer(QString table, QString action, QString iu, 
   }
   co_await DatabaseService::instance().database();
   valeurs.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().update(table, valeurs, QStringLiteral("idm = ? AND iu = ?"), {_idm, iu});
 }
 

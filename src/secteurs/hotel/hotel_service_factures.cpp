@@ -16,6 +16,7 @@
 #include "core/libelles_codes.h"
 #include "core/monnaie.h"
 #include "core/montants.h"
+#include "core/proprietaires.h"
 #include "core/reglement_du.h"
 #include "core/une_fois.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -349,6 +350,7 @@ QCoro::Task<> HotelService::_insererFacture(Row f) {
     co_return;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().insert(tablesHotel::kFactures,
                                      hotelServiceFactures::ligneFacture(f, _idm, _idSuc), Conflit::Replace);
 }
@@ -490,6 +492,7 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   if (toutPaye) ligne.insert(QLatin1String(evenementRefuse::kColonne), iu);
   const QString idm = _idm;
   // The instalment and the invoice it settles go together or not at all.
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     // Read again inside the write: the invoice may have been settled since it was drawn.
     const Rows actuelle = ex.rawQuery(
@@ -624,6 +627,7 @@ QCoro::Task<> HotelService::annulerFacture(QString iu) {
     co_return;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().update(
       tablesHotel::kFactures,
       {{QStringLiteral("statut"), QStringLiteral("annulee")}, {QStringLiteral("etat"), QStringLiteral("no")}},

@@ -15,6 +15,7 @@
 #include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/proprietaires.h"
 #include "core/reglement_du.h"
 #include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
@@ -246,6 +247,7 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
   const bool depot = nouveau && monnaie::positif(garantieInitiale);
   const QString idm = _idm;
   // The tenant and the deposit it came with stand or fall together.
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     const qint64 id = hotelServiceLocataires::idLocataire(ex, idm, iu);
     if (id > 0)
@@ -272,6 +274,7 @@ QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString iuChambre) {
     const QString idm = _idm;
     // The tenant leaves and the room is freed together: a failure in between frees no room of a tenant
     // still there.
+    const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.update(tablesHotel::kLocataires, valeurs, QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
       if (!iuChambre.isEmpty())
@@ -331,6 +334,7 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
   if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
   uneFois::RenduSiEchec rendu(issue, prise);
   bool ouvert = false;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
     Row l =
@@ -438,6 +442,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
                       iuLocataire, modeVente, recu, hotelServiceLocataires::kNatureLoyer, numBordereau);
   Row resultat;
   // The month, the deposit it drew on and the money received are one event: all or none.
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     const qint64 idLoc = hotelServiceLocataires::idLocataire(ex, idm, iuLocataire);
     const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, iuLocataire, idLoc, periode});
@@ -600,6 +605,7 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   if (argent && restitution)
     depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
   // The movement and the money it brings in or pays back: all or none.
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     ex.insert(tablesHotel::kGaranties,
               _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iuLocataire), iuLocataire, type,

@@ -15,6 +15,7 @@
 #include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/proprietaires.h"
 #include "core/reglement_du.h"
 #include "core/une_fois.h"
 #include "depenses/depense_ligne.h"
@@ -208,6 +209,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   uneFois::RenduSiEchec rendu(issue, occupation);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     hotelServiceSejours::exigerChambreLibre(ex, idm, _idSuc, numero, r.iuSejour);
     ex.insert(tablesHotel::kSejours, DatabaseService::filtrerColonnes(ex, tablesHotel::kSejours, ligne),
@@ -265,6 +267,7 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
   const QString idm = _idm;
   const QString idSuc = _idSuc;
   try {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.insert(tablesHotel::kConsos, conso, Conflit::Replace);
       if (!stocke) return;
@@ -333,6 +336,7 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
   const QString idm = _idm;
   const QString idSuc = _idSuc;
   try {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
     DatabaseService::instance().transaction([&](Executor& ex) {
       ex.update(
           tablesHotel::kConsos,
@@ -384,6 +388,7 @@ QCoro::Task<> HotelService::marquerConsoPayee(QString iu, QString paiementIu, QS
     co_return;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().update(tablesHotel::kConsos,
                                      {{QStringLiteral("paye"), montant},
                                       {QStringLiteral("paiement_iu"), paiementIu},
@@ -454,6 +459,7 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
     try {
       co_await DatabaseService::instance().database();
       const QString idm = _idm;
+      const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
       DatabaseService::instance().transaction([&](Executor& ex) {
         vente.ecrire(ex);
         for (const Row& c : lignes)
@@ -867,6 +873,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   uneFois::RenduSiEchec rendu(co_await uneFois::prendre(depart), depart);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     hotelServiceSejours::exigerOuvert(ex, idm, iu);
     ex.update(tablesHotel::kSejours,

@@ -17,6 +17,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/reglement_du.h"
 #include "core/schema/etapes_23_a_25.h"
 #include "core/transmission_recu.h"
@@ -94,6 +95,7 @@ double tauxTva(const QString& texte) {
 }
 
 qint64 ecrire(Executor& tx, const QString& table, const Row& r) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::location);
   return tx.insert(table, DatabaseService::filtrerColonnes(tx, table, r), Conflit::Replace);
 }
 
@@ -108,6 +110,7 @@ void reparerDevise(DatabaseService& db, const QString& table) {
   QString devise = preference::texte(QStringLiteral("devise"));
   if (devise.isEmpty()) devise = QStringLiteral("USD");
   try {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::location);
     const int n = db.rawUpdate(QStringLiteral("UPDATE ") + table +
                                    QStringLiteral(" SET devise = ? WHERE devise IS NULL OR devise = ''"),
                                {devise});

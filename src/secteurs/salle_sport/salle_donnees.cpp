@@ -13,6 +13,7 @@
 #include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/une_fois.h"
 #include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
@@ -170,6 +171,7 @@ QCoro::Task<> inserer(bool enLigne, clientSalle::Appel appel, QString table, Row
     co_return;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::salle_sport);
   DatabaseService::instance().insert(table, ligne, Conflit::Replace);
 }
 
@@ -181,6 +183,7 @@ QCoro::Task<> maj(bool enLigne, QString idm, clientSalle::Appel appel, QString t
     co_return;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::salle_sport);
   DatabaseService::instance().update(table, valeurs, QStringLiteral("iu=? AND idm=?"), QVariantList{iu, idm});
 }
 
@@ -541,6 +544,7 @@ QCoro::Task<SalleDonnees::Pointage> pointer(bool enLigne, QString idm, clientSal
   }
   if (!refus.isEmpty()) co_return {refus};
   uneFois::RenduSiEchec rendu(issue, d);
+  const proprietaires::Portee portee(proprietaires::Proprietaire::salle_sport);
   DatabaseService::instance().insert(table, p, Conflit::Replace);
   rendu.fait();
   co_return {};
@@ -668,6 +672,7 @@ QCoro::Task<> SalleDonnees::enregistrerPaiement(PaiementSalle p) const {
   const uneFois::Issue issue = co_await uneFois::prendre(periode);
   uneFois::RenduSiEchec rendu(issue, periode);
   // Left to the engine's next pass: the two rows must leave together or not at all.
+  const proprietaires::Portee portee(proprietaires::Proprietaire::salle_sport);
   DatabaseService::instance().transaction([&](Executor& tx) {
     tx.insert(QStringLiteral("abonnements_salle"), abonnement, Conflit::Replace);
     p.ecrireVente(tx, _c);
@@ -684,6 +689,7 @@ QCoro::Task<> SalleDonnees::supprimerPaiement(QString iu, QString iuVente) const
   const QVariantList argsAbonnement = salleDonnees::args(iu, _c.idm),
                      argsVente = salleDonnees::args(iuVente, _c.idm);
   const Row marque = salleDonnees::suppression();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::salle_sport);
   DatabaseService::instance().transaction([&](Executor& tx) {
     tx.update(QStringLiteral("abonnements_salle"), marque, QStringLiteral("iu=? AND idm=?"), argsAbonnement);
     if (!iuVente.isEmpty())

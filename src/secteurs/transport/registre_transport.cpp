@@ -4,6 +4,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/proprietaires.h"
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
 
@@ -37,6 +38,7 @@ QCoro::Task<> enregistrer(bool enLigne, QString table, Row ligne, std::optional<
       co_return;
     }
     co_await DatabaseService::instance().database();
+    const proprietaires::Portee portee(proprietaires::Proprietaire::transport);
     DatabaseService::instance().insert(table, ligne, Conflit::Replace);
     co_return;
   }
@@ -45,6 +47,7 @@ QCoro::Task<> enregistrer(bool enLigne, QString table, Row ligne, std::optional<
     co_return;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::transport);
   DatabaseService::instance().update(table, ligne, QStringLiteral("id = ?"), {*id});
 }
 
@@ -56,6 +59,7 @@ QCoro::Task<> supprimer(bool enLigne, QString table, QString colonneEnvoi, qint6
     co_return;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::transport);
   // Table and column are this folder's constants, never user input.
   DatabaseService::instance().rawUpdate(QStringLiteral("UPDATE ") + table +
                                             QStringLiteral(" SET status = '1', ") + colonneEnvoi +

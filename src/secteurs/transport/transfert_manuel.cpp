@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/proprietaires.h"
 #include "core/registre_sync.h"
 #include "core/travailleur_base.h"
 #include "secteurs/transport/preferences_transport.h"
@@ -140,6 +141,7 @@ int fusionner(ConnexionSqlite& c, const QString& table, const QStringList& colon
     }
     return (*it)[iu];
   };
+  const proprietaires::Portee portee(proprietaires::Proprietaire::transport);
   c.commencer();
   try {
     int ecrites = 0;

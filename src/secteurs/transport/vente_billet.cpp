@@ -18,6 +18,7 @@
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/une_fois.h"
 #include "secteurs/transport/course_en_cours.h"
@@ -138,6 +139,7 @@ namespace {
 void ecrireLocal(const Vente& v, const Row& siege) {
   DatabaseService& db = DatabaseService::instance();
   // One business event: a failure half-way would leave a seat sold without its line.
+  const proprietaires::Portee portee(proprietaires::Proprietaire::transport);
   db.transaction([&](Executor& e) {
     // Checked inside the sale's transaction: another screen may have sold the seat meanwhile.
     const Rows actuel =
@@ -391,6 +393,7 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
     DatabaseService& db = DatabaseService::instance();
     // Seats, lines and the trip row close together; the freed seats are marked to send, or the
     // server and the next fetch would keep them taken.
+    const proprietaires::Portee portee(proprietaires::Proprietaire::transport);
     db.transaction([&](Executor& e) {
       e.rawUpdate(
           QStringLiteral("UPDATE sieges_engins SET etat = 'Disponible', occupant = '', etat_sync = 'no' "
