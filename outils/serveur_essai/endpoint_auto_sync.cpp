@@ -143,7 +143,18 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
         if (!motif.isEmpty()) {
           QJsonObject rejet{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), motif}};
           // The sender marks every row of the refused event, not only this one.
-          if (!evenement.isEmpty()) rejet.insert(QStringLiteral("evenement"), evenement);
+          if (!evenement.isEmpty()) {
+            rejet.insert(QStringLiteral("evenement"), evenement);
+            // What the firm holds of this row, so that the sender goes back to it rather than hide it.
+            const Rows tenue = b.rawQuery(
+                QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND iu = ? AND idm = ?"),
+                {table, iu, idm});
+            if (!tenue.isEmpty())
+              rejet.insert(
+                  QStringLiteral("tenue"),
+                  QJsonDocument::fromJson(tenue.first().value(QStringLiteral("donnees")).toString().toUtf8())
+                      .object());
+          }
           rejetes.append(rejet);
           continue;
         }
@@ -175,7 +186,7 @@ void enregistrerAutoSync(ServeurEssai& serveur) {
         "idm TEXT, id_suc TEXT, lid INTEGER, donnees TEXT, receptions INTEGER NOT NULL DEFAULT 1, "
         "poste TEXT, envoi INTEGER, PRIMARY KEY (tbl, iu))"));
     // A server file of an earlier build.
-    for (const char* colonne : {"poste TEXT", "envoi INTEGER"})
+    for (const char* colonne : {"poste TEXT", "envoi INTEGER", "avant TEXT"})
       if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('auto_sync_lignes') WHERE name = ?"),
                      {QString::fromLatin1(colonne).section(QLatin1Char(' '), 0, 0)})
               .isEmpty())
@@ -195,15 +206,21 @@ QString refusCle(const QString& iu) { return cleLigne::reelle(iu) ? QString() : 
 
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees, const Provenance& provenance) {
-  if (b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees, poste, "
-                                 "envoi) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
-                                 "id_suc = excluded.id_suc, lid = excluded.lid, "
-                                 "donnees = excluded.donnees, receptions = receptions + 1, "
-                                 "poste = excluded.poste, envoi = excluded.envoi "
-                                 "WHERE auto_sync_lignes.idm IS excluded.idm"),
-                  {table, iu, idm, idSuc, lid, donnees,
-                   provenance.poste.isEmpty() ? QVariant() : QVariant(provenance.poste), provenance.envoi}) ==
-      0)
+  if (b.rawUpdate(
+          QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees, poste, "
+                         "envoi) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
+                         "id_suc = excluded.id_suc, lid = excluded.lid, "
+                         "donnees = excluded.donnees, receptions = receptions + 1, "
+                         "poste = excluded.poste, envoi = excluded.envoi, "
+                         // The row as it stood before an event took it, for when that event
+                         // is refused.
+                         "avant = CASE WHEN json_extract(excluded.donnees, '$.cle_evenement') IS NULL "
+                         "THEN NULL WHEN json_extract(excluded.donnees, '$.cle_evenement') IS "
+                         "json_extract(auto_sync_lignes.donnees, '$.cle_evenement') THEN "
+                         "auto_sync_lignes.avant ELSE auto_sync_lignes.donnees END "
+                         "WHERE auto_sync_lignes.idm IS excluded.idm"),
+          {table, iu, idm, idSuc, lid, donnees,
+           provenance.poste.isEmpty() ? QVariant() : QVariant(provenance.poste), provenance.envoi}) == 0)
     return false;
   lignes_poussees_essai::suivre(b, table, idm, iu);
   return true;

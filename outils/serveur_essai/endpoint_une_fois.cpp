@@ -321,19 +321,33 @@ void refuserEvenement(ConnexionSqlite& b, const QString& idm, const QString& cle
               {idm, cle, motif});
   noterLigneRefusee(b, idm, cle, table, ligne);
   const Rows gardees =
-      b.rawQuery(QStringLiteral("SELECT tbl, iu, donnees FROM auto_sync_lignes WHERE idm = ? AND "
+      b.rawQuery(QStringLiteral("SELECT tbl, iu, donnees, avant FROM auto_sync_lignes WHERE idm = ? AND "
                                 "json_extract(donnees, '$.cle_evenement') = ? AND "
                                 "CAST(json_extract(donnees, '$.status') AS TEXT) = '0'"),
                  {idm, cle});
   for (const Row& g : gardees) {
     const QString tbl = g.value(QStringLiteral("tbl")).toString();
     const QString iu = g.value(QStringLiteral("iu")).toString();
-    noterLigneRefusee(
-        b, idm, cle, tbl,
-        QJsonDocument::fromJson(g.value(QStringLiteral("donnees")).toString().toUtf8()).object());
-    b.rawUpdate(QStringLiteral("UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.status', ?) "
-                               "WHERE tbl = ? AND iu = ? AND idm = ?"),
-                {QString::fromLatin1(evenementRefuse::kStatut), tbl, iu, idm});
+    const QJsonObject perdue =
+        QJsonDocument::fromJson(g.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+    noterLigneRefusee(b, idm, cle, tbl, perdue);
+    if (g.value(QStringLiteral("avant")).isNull()) {
+      b.rawUpdate(QStringLiteral("UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.status', ?) "
+                                 "WHERE tbl = ? AND iu = ? AND idm = ?"),
+                  {QString::fromLatin1(evenementRefuse::kStatut), tbl, iu, idm});
+    } else {
+      // A row the event only updated (a bill line it paid) goes back to what it was: its thing is
+      // free again, not gone.
+      for (const uneFois::Evenement& e : uneFois::evenements())
+        if (tbl == QLatin1String(e.table))
+          b.rawUpdate(QStringLiteral("DELETE FROM une_fois_prises WHERE idm = ? AND evenement = ? AND "
+                                     "iu_ligne = ? AND occurrence = ?"),
+                      {idm, QString::fromLatin1(e.nom), iu, colonne(perdue, e.occurrence)});
+      b.rawUpdate(
+          QStringLiteral("UPDATE auto_sync_lignes SET donnees = avant, avant = NULL WHERE tbl = ? AND "
+                         "iu = ? AND idm = ?"),
+          {tbl, iu, idm});
+    }
     lignes_poussees_essai::suivre(b, tbl, idm, iu);
   }
 }

@@ -40,32 +40,55 @@ const QStringList& tables() {
   return t;
 }
 
-int marquer(Executor& ex, const QStringList& cles) {
+int marquer(Executor& ex, const QStringList& cles, const QList<LigneRefusee>& lignes) {
   // The push's mark on rows the server refused, whichever module wrote them.
   const proprietaires::Portee portee(proprietaires::Proprietaire::reception);
   int n = 0;
   for (const QString& table : tables()) {
+    // A thing's row may predate the event: only the server knows what it should go back to.
+    if (tableDesChoses(table)) continue;
     const std::optional<QSet<QString>> cols = ColonnesTables::colonnesDe(ex, table);
     if (!cols || !cols->contains(QLatin1String(kColonne))) continue;
     const QString etat = colonneEtat(table);
     // A row still to send is not sent again: the server refuses it whatever it holds.
     const QString sortie =
         cols->contains(etat)
-            ? QStringLiteral("\"%1\" = CASE WHEN \"%1\" = 'no' THEN 'rejete' ELSE \"%1\" END")
+            ? QStringLiteral(", \"%1\" = CASE WHEN \"%1\" = 'no' THEN 'rejete' ELSE \"%1\" END")
                   .arg(verifierIdentifiant(etat))
             : QString();
-    const bool chose = tableDesChoses(table);
-    if (chose && sortie.isEmpty()) continue;
-    const QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ") +
-                        (chose ? sortie
-                               : QStringLiteral("status = '") + QLatin1String(kStatut) + QLatin1Char('\'') +
-                                     (sortie.isEmpty() ? QString() : QStringLiteral(", ") + sortie)) +
-                        QStringLiteral(" WHERE cle_evenement = ?") +
-                        (chose ? QStringLiteral(" AND \"%1\" = 'no'").arg(etat)
-                               : QStringLiteral(" AND CAST(status AS TEXT) = '0'"));
+    const QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(table) +
+                        QStringLiteral(" SET status = '") + QLatin1String(kStatut) + QLatin1Char('\'') +
+                        sortie + QStringLiteral(" WHERE cle_evenement = ? AND CAST(status AS TEXT) = '0'");
     // One key at a time: each is a seek in the column's index.
     for (const QString& cle : cles)
       if (!cle.isEmpty()) n += ex.rawUpdate(sql, {cle});
+  }
+  for (const LigneRefusee& l : lignes) {
+    const std::optional<QSet<QString>> cols = ColonnesTables::colonnesDe(ex, l.table);
+    if (!cols) continue;
+    const QString etat = colonneEtat(l.table);
+    const QString t = verifierIdentifiant(l.table);
+    if (!l.tenue) {
+      if (tableDesChoses(l.table) && cols->contains(etat))
+        n += ex.rawUpdate(QStringLiteral("UPDATE ") + t +
+                              QStringLiteral(" SET \"%1\" = 'rejete' WHERE id = ? AND \"%1\" = 'no'")
+                                  .arg(verifierIdentifiant(etat)),
+                          {l.id});
+      continue;
+    }
+    // The server's copy, taken as a reception takes it.
+    QStringList affectations;
+    QVariantList valeurs;
+    for (auto it = l.tenue->constBegin(); it != l.tenue->constEnd(); ++it) {
+      if (it.key() == QLatin1String("id") || it.key() == etat || !cols->contains(it.key())) continue;
+      affectations << verifierIdentifiant(it.key()) + QStringLiteral(" = ?");
+      valeurs << (it.value().isNull() || it.value().isUndefined() ? QVariant() : it.value().toVariant());
+    }
+    if (cols->contains(etat)) affectations << QStringLiteral("\"%1\" = 'ok'").arg(verifierIdentifiant(etat));
+    if (affectations.isEmpty()) continue;
+    n += ex.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") +
+                          affectations.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?"),
+                      valeurs << l.id);
   }
   return n;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Executor;
 
@@ -17,8 +20,18 @@ inline constexpr char kStatut[] = "refuse";
 // The tables whose rows an event may write together; each has the column from its schema step.
 const QStringList& tables();
 
-// Marks refused the rows of these events. A row that is the event's thing itself (a seat) is shared
-// with the winner: it is left to take the winner's copy at the next reception. Gives the rows marked.
-int marquer(Executor& ex, const QStringList& cles);
+// One row the server refused with its event, and the server's own copy of it when it holds one (the
+// winner's, or the row as it was before the loser's event touched it).
+struct LigneRefusee {
+  QString table;
+  qint64 id = 0;
+  std::optional<QJsonObject> tenue;
+};
+
+// Marks refused the rows of these events. A row the server holds takes the server's copy instead: a
+// row the event only updated (a bill line, an invoice, a seat) goes back to what the firm knows, not
+// out of sight. A row of a thing's table not yet sent goes with the next push, whose refusal brings
+// that copy. Gives the rows changed.
+int marquer(Executor& ex, const QStringList& cles, const QList<LigneRefusee>& lignes = {});
 
 }  // namespace evenementRefuse

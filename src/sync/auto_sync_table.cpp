@@ -319,24 +319,28 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
                                  QString::fromUtf8(QJsonDocument(rejetsRecus).toJson(QJsonDocument::Compact));
         QJsonArray rejets = rejetsDuLot(reponseJson, courant.lot.envoyees);
         db = co_await DatabaseService::instance().database();
-        // A row refused with its event takes the event's other rows with it, here at once: the
-        // reception that follows then brings the winner's copy of the thing.
+        // A row refused with its event takes the event's other rows with it, here at once; the
+        // server's copy of a row it holds comes with the refusal.
         QStringList refuses;
+        QList<evenementRefuse::LigneRefusee> lignesRefusees;
         PreferencesStore& prefs = PreferencesStore::instance();
         for (qsizetype i = rejets.size() - 1; i >= 0; --i) {
           const QJsonObject rejet = rejets.at(i).toObject();
           const QString cle = serveur::texte(rejet.value(QStringLiteral("evenement")));
           if (cle.isEmpty()) continue;
           refuses << cle;
+          const qint64 lid = serveur::texte(rejet.value(QStringLiteral("_lid"))).toLongLong();
+          const QJsonValue tenue = rejet.value(QStringLiteral("tenue"));
+          lignesRefusees << evenementRefuse::LigneRefusee{
+              entree.table, lid, tenue.isObject() ? std::optional(tenue.toObject()) : std::nullopt};
           // Its count of refusals before quarantine no longer matters: the row is marked now.
-          const QString compte =
-              cleRejet(entree.table, serveur::texte(rejet.value(QStringLiteral("_lid"))).toLongLong());
+          const QString compte = cleRejet(entree.table, lid);
           if (prefs.containsKey(compte)) prefs.remove(compte);
           rejets.removeAt(i);
         }
         if (!refuses.isEmpty())
           DatabaseService::instance().transaction([&](Executor& tx) {
-            evenementRefuse::marquer(tx, refuses);
+            evenementRefuse::marquer(tx, refuses, lignesRefusees);
             // Refused sale lines give their units back to their products' stock.
             QHash<QPair<QString, QString>, QStringList> produits;
             for (const QString& cle : std::as_const(refuses))

@@ -22,6 +22,7 @@
 #include "core/conflits_ouverts.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/evenement_refuse.h"
 #include "core/executor.h"
@@ -965,6 +966,72 @@ TEST_F(UneFois, UnPaiementPerduPuisAnnuleLaissePayeeLaPrestationDuGagnant) {
   annulerSur(!aPerdu);
   EXPECT_EQ(libre(), QString());
 }
+
+// One payment of two bill lines on B, one of which A paid offline too: the server refuses B's whole
+// payment. On every device A's line is A's, the other unpaid again and still due (no later reception
+// would bring it back: the server's copy never changed), and A's sale alone counts. Either line may be
+// A's.
+class PaiementRefuseDeuxLignes : public UneFois, public ::testing::WithParamInterface<double> {};
+
+TEST_P(PaiementRefuseDeuxLignes, LaLigneQueNulNAPayeeRedevientDue) {
+  const double payeeParA = GetParam();
+  const double autre = payeeParA == 7 ? 5 : 7;
+  deuxPostes(QStringLiteral("SERVICE ABONNEMENT"));
+  abonneAvecPrestations({7, 5});
+  horsLigne(true);
+  EXPECT_EQ(payerPrestation(payeeParA), QString());
+  const QString factureA =
+      db().rawQuery(QStringLiteral("SELECT facture FROM ventes WHERE nature = 'Service'"))
+          .value(0)
+          .value(QStringLiteral("facture"))
+          .toString();
+  const QString paiementA = paiementPrestation();
+  posteB();
+  horloge::avancer(60000);
+  const paiementsAbonnes::Contexte cb = paiementsAbonnes::Contexte::lire();
+  EXPECT_EQ(refus(payerEnDollars(cb, _abonne, attendre(paiementsAbonnes::prestations(cb, "AB1", true)), 12)),
+            QString());
+  // B's own post of its lines fails while still offline: A's push reaches the server first.
+  EXPECT_TRUE(attendreQue([] { return envoiManuel::envoisEnCours() == 0; }));
+  horsLigne(false);
+  for (const bool surA : {true, false, true, false}) {
+    surA ? posteA() : posteB();
+    synchroniser();
+  }
+  const auto ligne = [](double montant) {
+    return db()
+        .rawQuery(
+            QStringLiteral("SELECT status || ':' || status_paie || ':' || COALESCE(iu_vente, '') || ':' || "
+                           "(etat = 'no') AS l FROM prestation_abonnes WHERE montant = ?"),
+            {montant})
+        .value(0)
+        .value(QStringLiteral("l"))
+        .toString();
+  };
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    SCOPED_TRACE(surA ? "A" : "B");
+    EXPECT_EQ(ligne(payeeParA), QStringLiteral("0:paid:%1:0").arg(factureA));
+    EXPECT_TRUE(ligne(autre).startsWith(QStringLiteral("0:pending:"))) << ligne(autre).toStdString();
+    const Rows dues =
+        attendre(paiementsAbonnes::prestations(paiementsAbonnes::Contexte::lire(), "AB1", true));
+    ASSERT_EQ(dues.size(), 1);
+    EXPECT_EQ(montants::centimes(dues.first().value(QStringLiteral("montant")).toDouble()),
+              montants::centimes(autre));
+    EXPECT_EQ(paiementsPrestations(), 1);
+    EXPECT_EQ(paiementPrestation(), paiementA);
+  }
+  EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE status = ?"),
+                          {QString::fromLatin1(evenementRefuse::kStatut)})
+                .value(0)
+                .value(QStringLiteral("n"))
+                .toInt(),
+            1);
+  EXPECT_EQ(seulConflit(), QStringLiteral("Paiement d'une prestation d'abonné · Mwamba Ruth · %1")
+                               .arg(montants::centimes(payeeParA)));
+}
+
+INSTANTIATE_TEST_SUITE_P(UneFois, PaiementRefuseDeuxLignes, ::testing::Values(7.0, 5.0));
 
 // The line was first sent by its own route, so that route keeps a copy of it; paid offline on A, it
 // reaches the server by A's push. B, working online, finds it paid: the route's older copy no longer
