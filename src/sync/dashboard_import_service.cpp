@@ -336,8 +336,7 @@ bool DashboardImportService::_upsert(Executor& executor, const QString& table, c
                                              args);
     if (!enAttente.isEmpty()) return false;
   }
-  // The server's copy takes the place of the local row: the reception's write.
-  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
+  // The server's copy takes the place of the local row.
   executor.supprimerLignes(table, where, args);
   executor.insert(table, _filtrerColonnes(executor, table, values), Conflit::Replace);
   return true;
