@@ -110,7 +110,7 @@ const QMap<QString, QList<LectureEnLigne>>& lectures() {
       // The staff and their attendance, in every sector.
       {QStringLiteral("VENTE EN GROS ET DETAIL"), {
           {"travailleurs", kPersonnel, "get", "", "nom=Héritier", true},
-          {"presences_travailleur", kPresences, "get_presences_travailleur", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_travailleur=TR1&date_presence=2024-03-15", true},
+          {"presences_travailleur", kPresences, "get_presences_travailleur", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_travailleur=TR{n}&date_presence=2024-03-15", true},
           {"sorties_travailleur", kPresences, "get_sorties_travailleur", "date_debut=2024-03-01&date_fin=2024-03-31", "iu_travailleur=TR1&date_sortie=2024-03-15", true},
       }},
       {QStringLiteral("RESTAURANT"), {
