@@ -136,6 +136,20 @@ function(regle_permise permis rel texte_ligne sortie)
   set(${sortie} FALSE PARENT_SCOPE)
 endfunction()
 
+# The entries of `permis` that covered no line this run, appended to the list `fautes` names: an entry
+# that no longer matches would let a later line through unreviewed.
+function(regle_permis_perimes permis fautes)
+  get_property(utilisees GLOBAL PROPERTY regle_permis_utilises)
+  set(liste ${${fautes}})
+  foreach(p IN LISTS permis)
+    if(NOT p IN_LIST utilisees)
+      string(REGEX REPLACE "\\|[^|]*$" "" sans_raison "${p}")
+      list(APPEND liste "entrée permise qui ne trouve plus sa ligne : ${sans_raison}")
+    endif()
+  endforeach()
+  set(${fautes} "${liste}" PARENT_SCOPE)
+endfunction()
+
 # The number, from 1, of the line where `position` of `texte` stands.
 function(regle_ligne_de texte position sortie)
   string(SUBSTRING "${texte}" 0 ${position} avant)

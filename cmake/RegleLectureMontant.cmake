@@ -173,14 +173,7 @@ foreach(fichier IN LISTS rlm_tous)
   endforeach()
 endforeach()
 
-# An entry that no longer matches would let a later line through unreviewed.
-get_property(rlm_utilisees GLOBAL PROPERTY regle_permis_utilises)
-foreach(p IN LISTS rlm_permis)
-  if(NOT p IN_LIST rlm_utilisees)
-    string(REGEX REPLACE "\\|[^|]*$" "" sans_raison "${p}")
-    list(APPEND rlm_fautes "entrée permise qui ne trouve plus sa ligne : ${sans_raison}")
-  endif()
-endforeach()
+regle_permis_perimes("${rlm_permis}" rlm_fautes)
 
 regle_verdict("${rlm_fautes}" "Montants lus à la main"
               "Lire l'argent par lecteurNombre (valeur, champ, lire, montant) ; sinon, justifier la ligne dans cmake/LecturesMontantsPermises.txt."

@@ -194,14 +194,7 @@ foreach(fichier IN LISTS rrd_fichiers)
   endforeach()
 endforeach()
 
-# An entry that no longer matches would let a later refusal through unreviewed.
-get_property(rrd_utilisees GLOBAL PROPERTY regle_permis_utilises)
-foreach(p IN LISTS rrd_permis)
-  if(NOT p IN_LIST rrd_utilisees)
-    string(REGEX REPLACE "\\|[^|]*$" "" sans_raison "${p}")
-    list(APPEND rrd_fautes "entrée permise qui ne trouve plus sa ligne : ${sans_raison}")
-  endif()
-endforeach()
+regle_permis_perimes("${rrd_permis}" rrd_fautes)
 
 list(LENGTH rrd_fichiers n)
 regle_verdict("${rrd_fautes}" "Refus des lignes de l'entreprise sans déclaration"

@@ -62,14 +62,7 @@ foreach(fichier IN LISTS rt_fichiers)
   endforeach()
 endforeach()
 
-# An entry that no longer matches would let a later line through unreviewed.
-get_property(rt_utilisees GLOBAL PROPERTY regle_permis_utilises)
-foreach(p IN LISTS rt_permis)
-  if(NOT p IN_LIST rt_utilisees)
-    string(REGEX REPLACE "\\|[^|]*$" "" sans_raison "${p}")
-    list(APPEND rt_fautes "entrée permise qui ne trouve plus sa ligne : ${sans_raison}")
-  endif()
-endforeach()
+regle_permis_perimes("${rt_permis}" rt_fautes)
 
 regle_verdict("${rt_fautes}" "Taux de change lu à la main"
               "Passer par tauxChange (core/taux_change.h) : effectif, preference ou la variante nommée du document."
