@@ -486,10 +486,6 @@ QCoro::Task<> rendre(QList<Demande> demandes) {
                                                     horloge::delaiMs(kDelaiMs));
 }
 
-RenduSiEchec::~RenduSiEchec() {
-  if (_accordee && !_fait) lancerTache(rendre(_demandes), QStringLiteral("Plafond : rendre"));
-}
-
 QString refusLocal(Executor& db, const QString& idm, const QList<Demande>& demandes) {
   QHash<QString, qint64> parChose;
   QHash<QString, const Demande*> premiere;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/erreur.h"
+#include "core/taches.h"
 #include "core/types.h"
 
 class Executor;
@@ -170,21 +171,9 @@ QCoro::Task<Issue> tirer(QList<Demande> demandes);
 // Gives granted draws back once the write that follows them failed.
 QCoro::Task<> rendre(QList<Demande> demandes);
 
+inline constexpr char kTacheRendre[] = "Plafond : rendre";
 // Gives the draws back, in the background, unless the write calls fait().
-class RenduSiEchec {
- public:
-  RenduSiEchec(Issue issue, QList<Demande> demandes)
-      : _accordee(issue == Issue::Accordee), _demandes(std::move(demandes)) {}
-  ~RenduSiEchec();
-  RenduSiEchec(const RenduSiEchec&) = delete;
-  RenduSiEchec& operator=(const RenduSiEchec&) = delete;
-  void fait() { _fait = true; }
-
- private:
-  bool _accordee;
-  QList<Demande> _demandes;
-  bool _fait = false;
-};
+using RenduSiEchec = RenduSiEchecDe<Issue, Demande, &rendre, kTacheRendre>;
 
 // What this device's base refuses of `demandes`, the draws of one thing together; empty when all fit.
 QString refusLocal(Executor& db, const QString& idm, const QList<Demande>& demandes);

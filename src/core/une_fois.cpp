@@ -494,13 +494,6 @@ QCoro::Task<> rendreTout(QList<Demande> demandes) {
   for (const Demande& d : demandes) co_await rendre(QString::fromLatin1(d.evenement), d.choses, d.occurrence);
 }
 
-RenduSiEchec::RenduSiEchec(Issue issue, QList<Demande> demandes)
-    : _accordee(issue == Issue::Accordee), _demandes(std::move(demandes)) {}
-
-RenduSiEchec::~RenduSiEchec() {
-  if (_accordee && !_fait) lancerTache(rendreTout(_demandes), QStringLiteral("Une fois : rendre"));
-}
-
 QCoro::Task<QList<QJsonObject>> conflits() {
   const std::optional<QJsonObject> o = reponse(co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin), base(QStringLiteral("conflits")), horloge::delaiMs(kDelaiPriseMs)));

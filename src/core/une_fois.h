@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/taches.h"
 #include "core/types.h"
 
 // What may happen once per thing, decided once for the whole firm. Each event is the row that
@@ -136,22 +137,10 @@ QCoro::Task<> rendre(QString evenement, QStringList choses, QString occurrence);
 QCoro::Task<Issue> prendreTout(QList<Demande> demandes);
 QCoro::Task<> rendreTout(QList<Demande> demandes);
 
+inline constexpr char kTacheRendre[] = "Une fois : rendre";
 // Gives a granted take back, in the background, when the local write that follows it fails: the
 // write calls fait() once it is done.
-class RenduSiEchec {
- public:
-  RenduSiEchec(Issue issue, QList<Demande> demandes);
-  RenduSiEchec(Issue issue, Demande demande) : RenduSiEchec(issue, QList<Demande>{std::move(demande)}) {}
-  ~RenduSiEchec();
-  RenduSiEchec(const RenduSiEchec&) = delete;
-  RenduSiEchec& operator=(const RenduSiEchec&) = delete;
-  void fait() { _fait = true; }
-
- private:
-  bool _accordee;
-  QList<Demande> _demandes;
-  bool _fait = false;
-};
+using RenduSiEchec = RenduSiEchecDe<Issue, Demande, &rendreTout, kTacheRendre>;
 
 // The firm's open conflicts, newest first, each a row of the server's answer.
 QCoro::Task<QList<QJsonObject>> conflits();

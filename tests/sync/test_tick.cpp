@@ -7,6 +7,7 @@
 #include "produits/produit_propagation_service.h"
 #include "serveur_essai/endpoint_entretien_stock.h"
 #include "support/chemins_essai.h"
+#include "sync/dashboard_import_service.h"
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"
 #include "sync/refs_pull_service.h"
@@ -171,6 +172,9 @@ TEST_F(TickTest, EnLigneSeulementServeurInjoignableOffreLaBascule) {
   auto& p = PreferencesStore::instance();
   p.setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   serveurEssai().setComportement(kCheminPingEssai, {.statut = 503, .corps = "indisponible"});
+  // Unreachable for every call: the import badge's count answered would start the push of what waits
+  // (the server is back), beside the tick's own pass.
+  serveurEssai().setComportement(DashboardImportService::kEndpoint, {.statut = 503, .corps = "indisponible"});
 
   // No screen shown: nothing offered, nothing stored.
   attendre(moteur()._tick());
