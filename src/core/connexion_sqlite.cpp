@@ -544,11 +544,6 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   _verifier = chemin == chemins::cheminBase();
 #endif
   if (_verifier) sqlite3_set_authorizer(_db, &ConnexionSqlite::autoriser, this);
-#ifdef MERUVA_VERIFIER_PROPRIETAIRES
-  // The device's base alone: the account server's stand-in and a tool's own files keep their writes.
-  _verifier = chemin == chemins::cheminBase();
-#endif
-  if (_verifier) sqlite3_set_authorizer(_db, &ConnexionSqlite::autoriser, this);
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              &connexionSqlite::minusculeUnicode, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(_db, "centimes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
