@@ -178,6 +178,8 @@ QString referenceCompagnon(QChar lettre, const QString& referenceC) {
 
 double nombre(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
+double fraisAuTaux(double montant, const QVariant& taux) { return montant * nombre(taux) / 100; }
+
 double soldePret(double octroi, double interet, double rembours, double penalite) {
   const qint64 c = montants::centimes(octroi) + montants::centimes(interet) - montants::centimes(rembours) -
                    montants::centimes(penalite);
@@ -696,11 +698,12 @@ QList<plafonds::Demande> OperationsScreenState::tiragesLocaux(double montant, co
   principal.insert(QStringLiteral("montant"), montant);
   principal.insert(QStringLiteral("iu"), reference);
   QList<QJsonObject> lignes{principal};
+  double frais = 0;
   if (retrait) {
     const Rows p = ex.rawQuery(
         QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE iu = ? LIMIT 1"), {iuProduit});
-    const double frais =
-        p.isEmpty() ? 0 : montant * oc::nombre(p.first().value(QStringLiteral("pourcentage_retrait"))) / 100;
+    if (!p.isEmpty())
+      frais = oc::fraisAuTaux(montant, p.first().value(QStringLiteral("pourcentage_retrait")));
     QJsonObject second = commun;
     second.insert(QStringLiteral("operation"), QStringLiteral("frais"));
     second.insert(QStringLiteral("montant"), frais);
@@ -718,7 +721,6 @@ QList<plafonds::Demande> OperationsScreenState::tiragesLocaux(double montant, co
                            })
                            .value_or(0);
   if (retrait) {
-    const double frais = lignes.last().value(QStringLiteral("montant")).toDouble();
     if (montants::centimes(montant + frais) > montants::centimes(reste))
       throw oc::Refus{oc::soldeInsuffisant(reste, montant, frais, devise)};
   } else if (montants::centimes(montant) > montants::centimes(reste)) {
@@ -745,7 +747,6 @@ bool OperationsScreenState::enregistrerLocal(double montant, const QString& refe
   try {
     DatabaseService::instance().transaction([&](Executor& ex) {
       // Checks first, so that a refusal leaves nothing behind.
-      double taux = 0;
       const bool retraitEpargne = type == QLatin1String("Epargne") && operation == QLatin1String("retrait");
       const bool octroi = credit && operation == QLatin1String("octroi");
       if (retraitEpargne || octroi) {
@@ -755,9 +756,9 @@ bool OperationsScreenState::enregistrerLocal(double montant, const QString& refe
             {iuProduit});
         if (p.isEmpty())
           throw operationsCooperative::Refus{QStringLiteral("Informations produit non trouvées !")};
-        taux = oc::nombre(
+        frais = oc::fraisAuTaux(
+            montant,
             p.first().value(retraitEpargne ? QStringLiteral("pourcentage_retrait") : QStringLiteral("taux")));
-        frais = montant * taux / 100;
       }
       if (epargne || credit) {
         numero = numeroPour(credit);
@@ -910,7 +911,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
       avis(QStringLiteral("Informations produit non trouvées !"), Genre::Erreur);
       co_return false;
     }
-    frais = montant * oc::nombre(produit->value(retraitEpargne ? "pourcentage_retrait" : "taux")) / 100;
+    frais = oc::fraisAuTaux(montant, produit->value(retraitEpargne ? "pourcentage_retrait" : "taux"));
     if (frais > 0) fraisOperation = retraitEpargne ? QStringLiteral("frais") : QStringLiteral("Taux interet");
     verifier = retraitEpargne;
   }

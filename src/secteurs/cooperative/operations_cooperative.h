@@ -39,6 +39,8 @@ QString referenceOperation();
 QString referenceCompagnon(QChar lettre, const QString& referenceC);
 // A number of an answer or a product: numbers as they are, text parsed, anything else 0.
 double nombre(const QVariant& v);
+// What an operation of `montant` costs at a product's rate (its withdrawal percentage, a loan's interest).
+double fraisAuTaux(double montant, const QVariant& taux);
 // What is still owed on a loan, the one figure every screen and document shows: granted plus the
 // interest booked with the grant, less repayments and penalties, to the cent.
 double soldePret(double octroi, double interet, double rembours, double penalite);
