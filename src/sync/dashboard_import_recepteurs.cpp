@@ -405,12 +405,15 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
           "tva user status idm id_suc mode_paiement tel_client operation id_user barcode iu tableid serveur "
           "print_rired id_enligne devise nature unite_vente qte_vente qte_par_gros date_expiration "
           "numero_lot "
-          "vendre_sans_stock journee heure etat")
+          "vendre_sans_stock journee heure etat categorie_rired pv_gros delete_user delete_time "
+          "cle_evenement exces_confirme")
           .split(QLatin1Char(' '));
   static const QSet<QString> nombresVentes = ensembleImport("pa pv qte qte_vente qte_par_gros");
   static const QSet<QString> nombresEntrees = ensembleImport("qte qte_gros qte_detail qte_par_gros");
   static const QSet<QString> ouVideVentes =
       ensembleImport("unite_vente date_expiration numero_lot vendre_sans_stock journee heure");
+  // Who deleted a line and when: "no" until it is deleted.
+  static const QSet<QString> ouNonVentes = ensembleImport("delete_user delete_time");
   static const QSet<QString> ouVideEntrees =
       ensembleImport("type_entree numero_facture fournisseur date_expiration numero_lot");
   const QSet<QString> existantes = pull::colonnesLocales(e, table);
@@ -489,6 +492,9 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
         valeurs << lecteurNombre::valeur(row.value(c)).value_or(0.0);
       } else if (vides.contains(c)) {
         valeurs << ouVide(row.value(c));
+      } else if (ventes && ouNonVentes.contains(c)) {
+        const QVariant v = ouVide(row.value(c));
+        valeurs << (v.toString().isEmpty() ? QVariant(QStringLiteral("no")) : v);
       } else {
         valeurs << pull::valeurSql(row.value(c));
       }

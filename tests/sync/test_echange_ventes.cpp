@@ -220,7 +220,11 @@ TEST_F(EchangeVentesTest, ImportDesVentes) {
   // The same line twice in one answer: written once.
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (!r.chemin.endsWith(QStringLiteral("recuperer_ventes.php"))) return std::nullopt;
-    const QJsonArray l{venteRecue("A", "111", {{"id", 7}}),
+    const QJsonArray l{venteRecue("A", "111",
+                                  {{"id", 7},
+                                   {"categorie_rired", "SALLE_ACCES"},
+                                   {"heure", "09:30:00"},
+                                   {"delete_user", "Caissier 1"}}),
                        venteRecue("B", "222", {{"status", "3"}}),
                        venteRecue("C", 123.0, {{"status", "5"}}),
                        venteRecue("D", "123", {{"status", "4"}}),
@@ -243,6 +247,11 @@ TEST_F(EchangeVentesTest, ImportDesVentes) {
   EXPECT_EQ(a[0].value(QStringLiteral("id_enligne")).toInt(), 7);
   EXPECT_DOUBLE_EQ(a[0].value(QStringLiteral("tot_pv")).toDouble(), 1000);
   EXPECT_DOUBLE_EQ(a[0].value(QStringLiteral("tot_pa")).toDouble(), 600);
+  EXPECT_EQ(a[0].value(QStringLiteral("categorie_rired")).toString(), QStringLiteral("SALLE_ACCES"));
+  EXPECT_EQ(a[0].value(QStringLiteral("heure")).toString(), QStringLiteral("09:30:00"));
+  EXPECT_EQ(a[0].value(QStringLiteral("delete_user")).toString(), QStringLiteral("Caissier 1"));
+  EXPECT_EQ(valeur(QStringLiteral("SELECT delete_user || delete_time FROM ventes WHERE iu = 'E'")),
+            QStringLiteral("nono"));
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu = 'B'")), 0);
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu = 'E'")), 1);
   // 123.0 is the local "123": refreshed; a line with changes to send keeps them.

@@ -551,6 +551,26 @@ TEST_F(ImportBranche, StockEgalAuServeurEtVenteNonEnvoyeeUneFois) {
   EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE barcode = '111'").toDouble(), 8);
 }
 
+// A received line keeps what the firm's other devices read from it: its category (a sector's reports),
+// and who deleted it and when; a line sent without them reads as never deleted.
+TEST_F(ImportBranche, UneVenteRecueGardeSaCategorieEtSaSuppression) {
+  deposer("ventes", {venteServeur("V1", "111", 1,
+                                  {{"categorie_rired", "SALLE_ACCES"},
+                                   {"status", "1"},
+                                   {"delete_user", "Caissier 1"},
+                                   {"delete_time", "2024-03-15 10:00:00"}}),
+                     venteServeur("V2", "111", 1)});
+  EXPECT_TRUE(silencieux());
+  EXPECT_EQ(valeur("SELECT categorie_rired || '|' || delete_user || '|' || delete_time FROM ventes "
+                   "WHERE iu = 'V1'")
+                .toString(),
+            QStringLiteral("SALLE_ACCES|Caissier 1|2024-03-15 10:00:00"));
+  EXPECT_EQ(valeur("SELECT COALESCE(categorie_rired, '') || '|' || delete_user || '|' || delete_time FROM "
+                   "ventes WHERE iu = 'V2'")
+                .toString(),
+            QStringLiteral("|no|no"));
+}
+
 // Back from all-online, the import of the last days finds device 1's products known: they keep their
 // local ids, which the morning's entries name, so the stock screen's "Entré ce jour" still counts them;
 // the other device's entry counts under this device's product of its barcode.

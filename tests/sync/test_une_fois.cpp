@@ -3074,9 +3074,8 @@ TEST_F(UneFois, UnMembreEtSonMoisEnLigneArriventAuPosteNormalEtRestentAuRetour) 
   ASSERT_FALSE(membre.value(QStringLiteral("iu")).toString().isEmpty());
   payer(membre, QStringLiteral("ACCES"), 30);
   // "member category amount-in-cents" of each live month the device holds, its live members, and its
-  // live sale rows "product [category] amount-in-cents currency invoice-is-the-month's". The import of
-  // the way back takes sale rows without their category, as every device's import does.
-  const auto salle = [](bool categorie = true) {
+  // live sale rows "product category amount-in-cents currency invoice-is-the-month's".
+  const auto salle = [] {
     QStringList l;
     for (const Row& m :
          db().rawQuery(QStringLiteral("SELECT nom FROM abonnes_salle WHERE status = '0' ORDER BY nom")))
@@ -3093,10 +3092,9 @@ TEST_F(UneFois, UnMembreEtSonMoisEnLigneArriventAuPosteNormalEtRestentAuRetour) 
              "abonnements_salle "
              "a WHERE a.iu_vente = v.facture) AS du_mois FROM ventes v WHERE CAST(v.status AS TEXT) = '0' "
              "ORDER BY v.produit")))
-      l << QStringLiteral("%1 %2%3 %4 %5")
+      l << QStringLiteral("%1 %2 %3 %4 %5")
                .arg(v.value(QStringLiteral("produit")).toString(),
-                    categorie ? v.value(QStringLiteral("categorie_rired")).toString() + QLatin1Char(' ')
-                              : QString())
+                    v.value(QStringLiteral("categorie_rired")).toString())
                .arg(montants::centimes(v.value(QStringLiteral("tot_pv")).toDouble()))
                .arg(v.value(QStringLiteral("devise")).toString())
                .arg(v.value(QStringLiteral("du_mois")).toInt());
@@ -3122,14 +3120,12 @@ TEST_F(UneFois, UnMembreEtSonMoisEnLigneArriventAuPosteNormalEtRestentAuRetour) 
                    QStringLiteral("Lukusa"),
                    QStringLiteral("Kanku ACCES 3000"),
                    QStringLiteral("Lukusa ACCES 2000"),
-                   QStringLiteral("Abonnement salle - ACCES - Kanku 3000 USD 1"),
-                   QStringLiteral("Abonnement salle - ACCES - Lukusa 2000 USD 1")};
-  EXPECT_EQ(salle(false), tous);
+                   QStringLiteral("Abonnement salle - ACCES - Kanku SALLE_ACCES 3000 USD 1"),
+                   QStringLiteral("Abonnement salle - ACCES - Lukusa SALLE_ACCES 2000 USD 1")};
+  EXPECT_EQ(salle(), tous) << "the way back keeps each sale row's category";
 
   posteB();
   synchroniser();
-  tous.replace(4, QStringLiteral("Abonnement salle - ACCES - Kanku SALLE_ACCES 3000 USD 1"));
-  tous.replace(5, QStringLiteral("Abonnement salle - ACCES - Lukusa SALLE_ACCES 2000 USD 1"));
   EXPECT_EQ(salle(), tous) << "the day paid and deleted online is deleted on B, its sale row with it";
 }
 
