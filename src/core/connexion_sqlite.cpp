@@ -1,10 +1,16 @@
 #include "core/connexion_sqlite.h"
 
+#ifdef MERUVA_VERIFIER_PROPRIETAIRES
+// The check of once-only rows reads each written row's values before SQLite stores them.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#endif
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QThread>
@@ -25,6 +31,7 @@
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/proprietaires.h"
+#include "core/une_fois.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -292,8 +299,10 @@ class InsertionSqlite final : public InsertionEnBloc {
     if (rc != SQLITE_DONE) {
       const ErreurMeruva e = erreurSqlite(_db, _sql, _connexion->chemin());
       sqlite3_reset(_st);
+      _connexion->leverSiHorsDecision(_sql);
       throw e;
     }
+    _connexion->leverSiHorsDecision(_sql);
     _connexion->publierEcritures();
     return sqlite3_last_insert_rowid(_db);
   }
@@ -543,7 +552,13 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   // The device's base alone: the account server's stand-in and a tool's own files keep their writes.
   _verifier = chemin == chemins::cheminBase();
 #endif
-  if (_verifier) sqlite3_set_authorizer(_db, &ConnexionSqlite::autoriser, this);
+  if (_verifier) {
+    sqlite3_set_authorizer(_db, &ConnexionSqlite::autoriser, this);
+#ifdef MERUVA_VERIFIER_PROPRIETAIRES
+    sqlite3_preupdate_hook(_db, &ConnexionSqlite::avantEcriture, this);
+    sqlite3_commit_hook(_db, &ConnexionSqlite::avantValidation, this);
+#endif
+  }
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              &connexionSqlite::minusculeUnicode, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(_db, "centimes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -771,7 +786,85 @@ void ConnexionSqlite::leverFermee() const {
 void ConnexionSqlite::echec(const QString& contexte) {
   // A failed statement outside a transaction undid its own rows.
   if (_db && sqlite3_get_autocommit(_db)) _tablesEcrites.clear();
+  leverSiHorsDecision(contexte);
   throw erreurSqlite(_db, contexte, _chemin);
+}
+
+void ConnexionSqlite::leverSiHorsDecision(const QString& sql) {
+  if (_refusHorsDecision.isEmpty()) return;
+  // Inside a transaction the caller's rollback undoes the row; alone, the refused commit did.
+  throw ErreurMeruva(std::exchange(_refusHorsDecision, QString()) + QStringLiteral(" (") + sql +
+                     QLatin1Char(')'));
+}
+
+void ConnexionSqlite::suivreColonnes(const QStringList& tables) {
+  for (const QString& t : tables) {
+    const std::string nom = t.toStdString();
+    if (std::any_of(_colonnesSuivies.cbegin(), _colonnesSuivies.cend(),
+                    [&nom](const auto& s) { return s.first == nom; }))
+      continue;
+    QList<QPair<int, QString>> positions;
+    if (const QStringList cols = uneFois::colonnesSuivies(t); !cols.isEmpty()) {
+      sqlite3_stmt* st = nullptr;
+      const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(t).toUtf8();
+      if (sqlite3_prepare_v2(_db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          const QString colonne =
+              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+          if (cols.contains(colonne)) positions.append({sqlite3_column_int(st, 0), colonne});
+        }
+      sqlite3_finalize(st);
+    }
+    _colonnesSuivies.emplace_back(nom, std::move(positions));
+  }
+}
+
+#ifdef MERUVA_VERIFIER_PROPRIETAIRES
+namespace {
+QJsonValue jsonDeValeur(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return QJsonValue(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+      return sqlite3_value_double(v);
+    case SQLITE_NULL:
+      return QJsonValue::Null;
+    default:
+      return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+  }
+}
+}  // namespace
+
+void ConnexionSqlite::avantEcriture(void* soi, sqlite3* db, int operation, const char* base,
+                                    const char* table, long long, long long) {
+  auto* c = static_cast<ConnexionSqlite*>(soi);
+  // A trigger's writes are the schema's own.
+  if ((operation != SQLITE_INSERT && operation != SQLITE_UPDATE) || std::strcmp(base, "main") != 0 ||
+      sqlite3_preupdate_depth(db) > 0 || !c->_refusHorsDecision.isEmpty())
+    return;
+  const auto suivie = std::find_if(c->_colonnesSuivies.cbegin(), c->_colonnesSuivies.cend(),
+                                   [table](const auto& s) { return s.first == table; });
+  if (suivie == c->_colonnesSuivies.cend() || suivie->second.isEmpty()) return;
+  const int n = sqlite3_preupdate_count(db);
+  QJsonObject ancien, nouveau;
+  for (const auto& [i, nom] : suivie->second) {
+    if (i >= n) return;
+    sqlite3_value* v = nullptr;
+    if (sqlite3_preupdate_new(db, i, &v) == SQLITE_OK && v) nouveau.insert(nom, jsonDeValeur(v));
+    if (operation == SQLITE_UPDATE && sqlite3_preupdate_old(db, i, &v) == SQLITE_OK && v)
+      ancien.insert(nom, jsonDeValeur(v));
+  }
+  QString refus = uneFois::refusHorsDecision(QString::fromUtf8(table), ancien, nouveau);
+  if (refus.isEmpty() || connexionSqlite::releverRefus(refus, c->_sqlEnPreparation)) return;
+  c->_refusHorsDecision = std::move(refus);
+}
+
+#else
+void ConnexionSqlite::avantEcriture(void*, sqlite3*, int, const char*, const char*, long long, long long) {}
+#endif
+
+int ConnexionSqlite::avantValidation(void* soi) {
+  return static_cast<ConnexionSqlite*>(soi)->_refusHorsDecision.isEmpty() ? 0 : 1;
 }
 
 void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
@@ -825,10 +918,12 @@ int ConnexionSqlite::verifierProprietaire(int action, const char* a, const char*
       // Temporary objects die with the connection and never reach the file's schema.
       if (!principale(base)) return SQLITE_OK;
       refus = proprietaires::refusSchema(a ? a : "");
+      _colonnesSuivies.clear();
       break;
     case SQLITE_ALTER_TABLE:
       if (!principale(a)) return SQLITE_OK;
       refus = proprietaires::refusSchema(b ? b : "");
+      _colonnesSuivies.clear();
       break;
     default:
       return SQLITE_OK;
@@ -898,10 +993,14 @@ sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& 
       _ecritsDeclares.clear();
     }
     _cache.insert(sql, st);
-    if (!_ecritsEnPreparation.isEmpty()) _ecritsDeclares.insert(sql, _ecritsEnPreparation);
+    if (!_ecritsEnPreparation.isEmpty()) {
+      _ecritsDeclares.insert(sql, _ecritsEnPreparation);
+      suivreColonnes(_ecritsEnPreparation);
+    }
   } else if (_verifier) {
     // Allowed when first prepared, under the scope open then.
     verifierEcritsDeclares(sql);
+    suivreColonnes(_ecritsDeclares.value(sql));
   }
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
@@ -936,7 +1035,7 @@ Rows ConnexionSqlite::rawQuery(const QString& sql, const QVariantList& args) {
     lignes.append(std::move(r));
   }
   sqlite3_reset(st);
-  if (rc != SQLITE_DONE) echec(sql);
+  if (rc != SQLITE_DONE || !_refusHorsDecision.isEmpty()) echec(sql);
   publierEcritures();  // an UPDATE ... RETURNING writes too
   return lignes;
 }
@@ -1051,7 +1150,7 @@ int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
   sqlite3_reset(st);
-  if (rc != SQLITE_DONE) echec(sql);
+  if (rc != SQLITE_DONE || !_refusHorsDecision.isEmpty()) echec(sql);
   publierEcritures();
   return sqlite3_changes(_db);
 }
@@ -1095,6 +1194,7 @@ void ConnexionSqlite::executerSimple(const char* sql) {
     sqlite3_free(err);
     if (!_refus.isEmpty())
       throw ErreurMeruva(_refus + QStringLiteral(" (") + _sqlEnPreparation + QLatin1Char(')'));
+    leverSiHorsDecision(QString::fromUtf8(sql));
     throw erreurSqlite(_db, QString(), _chemin, msg);
   }
 }
@@ -1214,6 +1314,7 @@ void ConnexionSqlite::valider() {
 void ConnexionSqlite::annuler() {
   if (_profondeur <= 0 || !_db) return;
   --_profondeur;
+  _refusHorsDecision.clear();  // its row is undone with the rest
   if (_profondeur == 0) {
     sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     _tablesEcrites.clear();
@@ -1235,8 +1336,10 @@ std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString&
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
         _refus.clear();
+        _ecritsEnPreparation.clear();
         _sqlEnPreparation = sql;
         if (connexionSqlite::preparerSurSchemaAJour(_db, utf8, &st) != SQLITE_OK) echecPreparation(sql);
+        if (_verifier) suivreColonnes(_ecritsEnPreparation);
         return std::make_unique<InsertionSqlite>(this, _db, st, sql, int(cols.size()));
       });
 }

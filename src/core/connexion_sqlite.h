@@ -101,6 +101,9 @@ class ConnexionSqlite : public Executor {
   void setSurEcritures(std::function<void(const QStringList& tables)> f);
   // Tells the tables written once no transaction is open any more (every write path ends here).
   void publierEcritures();
+  // A write of this statement put a row into an event's done state outside its decision (test builds):
+  // thrown, and the commit that would hold it undone.
+  void leverSiHorsDecision(const QString& sql);
 
   // Told, before each query (a statement that writes nothing) of any connection of the process runs,
   // the tables it reads, on the thread that runs it; null stops. What lets a test see which rows a
@@ -138,6 +141,10 @@ class ConnexionSqlite : public Executor {
                        const char* declencheur);
   int verifierProprietaire(int action, const char* a, const char* b, const char* base,
                            const char* declencheur);
+  static void avantEcriture(void* soi, sqlite3* db, int operation, const char* base, const char* table,
+                            long long ancienne, long long nouvelle);
+  static int avantValidation(void* soi);
+  void suivreColonnes(const QStringList& tables);
   void verifierEcritsDeclares(const QString& sql);
   [[noreturn]] void echecPreparation(const QString& sql);
   static int apresCommitWal(void* soi, sqlite3* db, const char* base, int pages);
@@ -157,6 +164,10 @@ class ConnexionSqlite : public Executor {
   QStringList _ecritsEnPreparation;
   QString _refus;
   QString _sqlEnPreparation;
+  // Tables recording once-only events, each with the positions of the columns their done state,
+  // thing and occurrence read (none for a table without events); read again after a schema change.
+  std::vector<std::pair<std::string, QList<QPair<int, QString>>>> _colonnesSuivies;
+  QString _refusHorsDecision;
   QStringList* _lues = nullptr;
   int _profondeur = 0;
   // What names the file opened: its device and inode, and the identity in its header.

@@ -171,6 +171,8 @@ Portee::Portee(Proprietaire p) : _rang(tNombre) {
 
 Portee::~Portee() { tNombre = _rang; }
 
+bool ecritureLibre() { return tEssais > 0 || ouverte(P::schema) || ouverte(P::reception); }
+
 PorteeEssai::PorteeEssai() { ++tEssais; }
 PorteeEssai::~PorteeEssai() { --tEssais; }
 

@@ -72,6 +72,9 @@ class PorteeEssai {
   PorteeEssai& operator=(const PorteeEssai&) = delete;
 };
 
+// Whether this thread writes rows that no module's rule decides: received, the schema's, a fixture's.
+bool ecritureLibre();
+
 // Whether this build checks (test builds).
 bool verificationActive();
 // Every declared table and the schema checked, those whose writers are not all in scope yet too: for

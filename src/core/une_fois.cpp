@@ -6,9 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QSet>
 #include <QtDebug>
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <optional>
 
 #include "core/conflits_ouverts.h"
@@ -17,6 +19,7 @@
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 
@@ -303,6 +306,69 @@ bool estFait(const Evenement& e, const QJsonObject& ligne) {
   return true;
 }
 
+QStringList colonnesSuivies(const QString& table) {
+  QStringList cols;
+  const auto ajouter = [&cols](const char* noms) {
+    if (!noms) return;
+    for (const QString& c : QString::fromLatin1(noms).split(QLatin1Char(',')))
+      if (!cols.contains(c)) cols << c;
+  };
+  for (const Evenement& e : evenements()) {
+    if (table != QLatin1String(e.table)) continue;
+    for (const Etat& etat : e.fait) ajouter(etat.colonne);
+    ajouter(e.chose);
+    ajouter(e.occurrence);
+    ajouter(e.etendue.debut);
+    ajouter(e.etendue.fin);
+  }
+  return cols;
+}
+
+namespace {
+// The occurrences `prendre` was asked for and did not refuse, "event/occurrence", while the check runs.
+struct Decidees {
+  std::mutex verrou;
+  QSet<QString> cles;
+};
+Decidees& decidees() {
+  static Decidees d;
+  return d;
+}
+QString cleDecidee(const char* evenement, const QString& occurrence) {
+  return QString::fromLatin1(evenement) + QLatin1Char('/') + occurrence;
+}
+bool estDecidee(const char* evenement, const QString& occurrence) {
+  Decidees& d = decidees();
+  const std::lock_guard garde(d.verrou);
+  return d.cles.contains(cleDecidee(evenement, occurrence));
+}
+void noterDecidee(const char* evenement, const QString& occurrence) {
+  if (!proprietaires::verificationActive()) return;
+  Decidees& d = decidees();
+  const std::lock_guard garde(d.verrou);
+  d.cles.insert(cleDecidee(evenement, occurrence));
+}
+}  // namespace
+
+QString refusHorsDecision(const QString& table, const QJsonObject& ancien, const QJsonObject& nouveau) {
+  if (proprietaires::ecritureLibre()) return {};
+  for (const Evenement& e : evenements()) {
+    // A row that holds no thing (a plain discount line, a reservation without its dates) records no
+    // occurrence, as for the server's check.
+    if (table != QLatin1String(e.table) || !estFait(e, nouveau) || choses(e, nouveau).isEmpty()) continue;
+    const auto occurrence = [&e](const QJsonObject& l) {
+      return serveur::texte(l.value(QLatin1String(e.occurrence)));
+    };
+    if (estDecidee(e.nom, occurrence(nouveau))) continue;
+    if (!ancien.isEmpty() && estFait(e, ancien) && choses(e, ancien) == choses(e, nouveau) &&
+        occurrence(ancien) == occurrence(nouveau))
+      continue;
+    return QStringLiteral("Écriture refusée : « %1 » (%2) ne s'écrit que par sa règle %3")
+        .arg(QString::fromUtf8(e.libelle), table, QString::fromLatin1(e.nom));
+  }
+  return {};
+}
+
 QString chose(const Evenement& e, const QJsonObject& ligne) {
   QStringList parts;
   for (const QString& c : QString::fromLatin1(e.chose).split(QLatin1Char(',')))
@@ -434,7 +500,8 @@ void signer(ChampsFormulaire& c) {
   c.append({QStringLiteral("utilisateur"), PreferencesStore::instance().texte(QStringLiteral("nom"))});
 }
 
-QCoro::Task<Issue> prendre(Demande d) {
+namespace {
+QCoro::Task<Issue> demanderPrise(const Demande& d) {
   ChampsFormulaire c = base(QStringLiteral("prendre"));
   c.append({QStringLiteral("evenement"), QString::fromLatin1(d.evenement)});
   c.append({QStringLiteral("choses"), listeJson(d.choses)});
@@ -460,6 +527,14 @@ QCoro::Task<Issue> prendre(Demande d) {
   }
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Déjà fait sur un autre poste.") : m);
 }
+}  // namespace
+
+QCoro::Task<Issue> prendre(Demande d) {
+  const Issue issue = co_await demanderPrise(d);
+  // Granted, or left to this device: its write of the occurrence goes through the rule.
+  noterDecidee(d.evenement, d.occurrence);
+  co_return issue;
+}
 
 QCoro::Task<> rendre(QString evenement, QStringList choses, QString occurrence) {
   ChampsFormulaire c = base(QStringLiteral("rendre"));
@@ -477,7 +552,10 @@ QCoro::Task<Issue> prendreTout(QList<Demande> demandes) {
     try {
       const Issue issue = co_await prendre(d);
       // Without the server the rest is decided here as well.
-      if (issue == Issue::SansReponse) co_return accordees.isEmpty() ? Issue::SansReponse : Issue::Accordee;
+      if (issue == Issue::SansReponse) {
+        for (const Demande& reste : demandes) noterDecidee(reste.evenement, reste.occurrence);
+        co_return accordees.isEmpty() ? Issue::SansReponse : Issue::Accordee;
+      }
       accordees << d;
     } catch (...) {
       refus = std::current_exception();

@@ -107,6 +107,16 @@ QString momentFait(const Evenement& e, const QJsonObject& ligne);
 // What the firm does about a refused occurrence of the event named `nom`.
 QString aFaire(const QString& nom);
 
+// The columns of `table` its events' done state, thing and occurrence read; none when no event is
+// recorded in that table.
+QStringList colonnesSuivies(const QString& table);
+// What a write that puts a row of `table` into an event's done state is refused with (in test builds,
+// by the device's connection) when the occurrence the row names was never asked of `prendre`; empty
+// when it may. `ancien` is the row before an update, empty for an insert. A row already done that keeps
+// its thing and occurrence (a sync mark, a note) is no new occurrence; rows received, the schema's and
+// a fixture's are written freely.
+QString refusHorsDecision(const QString& table, const QJsonObject& ancien, const QJsonObject& nouveau);
+
 // This device among the firm's: drawn once and kept in the preferences.
 QString poste();
 // This device and its user on an online write whose route decides an event: the route's refusal to

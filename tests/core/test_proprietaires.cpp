@@ -10,9 +10,11 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/plafonds.h"
+#include "core/preferences_store.h"
 #include "core/proprietaires.h"
 #include "core/une_fois.h"
 #include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
 
 namespace {
 
@@ -239,6 +241,122 @@ TEST_F(Proprietaires, LesBasesQuiNeSontPasCelleDuPosteNeSontPasVerifiees) {
               autre.rawInsert(QStringLiteral("INSERT INTO ventes VALUES ('F1', 0)"));
             }),
             QString());
+}
+
+// A savings card's pay-out is a once-only event: its row in the done state ("retrait", status 0) is
+// written only for an occurrence asked of the rule (`uneFois::prendre`), whatever the spelling and even
+// by the card's owner.
+class ProprietairesFaits : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    if (!proprietaires::verificationActive()) GTEST_SKIP() << "vérification absente de cette construction";
+    if (proprietaires::releve()) GTEST_SKIP() << "relevé des écrivains en cours";
+    PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("m1"));
+    PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("s1"));
+    db = attendre(DatabaseService::instance().database());
+  }
+  static void demander(const char* evenement, const char* carte, const char* occurrence) {
+    attendre(uneFois::prendre({evenement,
+                               {QString::fromLatin1(carte)},
+                               QString::fromLatin1(occurrence),
+                               QString::fromLatin1(occurrence),
+                               8,
+                               QStringLiteral("USD"),
+                               QString()}));
+  }
+  Executor* db = nullptr;
+};
+
+TEST_F(ProprietairesFaits, UneLigneNePasseALEtatFaitQuePourUneOccurrenceDemandeeASaRegle) {
+  const auto versement = [](const char* iu, const char* operation) {
+    return Row{{QStringLiteral("iu"), QString::fromLatin1(iu)},
+               {QStringLiteral("iu_carte"), QStringLiteral("C1")},
+               {QStringLiteral("operation"), QString::fromLatin1(operation)},
+               {QStringLiteral("status"), QStringLiteral("0")},
+               {QStringLiteral("idm"), QStringLiteral("m1")},
+               {QStringLiteral("montant"), 8.0}};
+  };
+  {
+    const proprietaires::PorteeEssai essai;
+    db->insert(QStringLiteral("operations_epargne_carte"), versement("D1", "depot"));
+  }
+  struct Cas {
+    const char* nom;
+    std::function<void(Executor&)> ecrire;
+    bool refuse;
+    std::function<void()> avant = {};  // what the writer asks of the rules first
+  };
+  const auto inserer = [&versement](const char* iu) {
+    return
+        [=](Executor& e) { e.insert(QStringLiteral("operations_epargne_carte"), versement(iu, "retrait")); };
+  };
+  const QList<Cas> cas{
+      {"insertion par la couche", inserer("R1"), true},
+      {"REPLACE brut",
+       [](Executor& e) {
+         e.execute(
+             QStringLiteral("REPLACE INTO operations_epargne_carte (iu, iu_carte, operation, status) "
+                            "VALUES ('R2', 'C1', 'retrait', '0')"));
+       },
+       true},
+      {"un dépôt changé en retrait",
+       [](Executor& e) {
+         e.rawUpdate(
+             QStringLiteral("UPDATE operations_epargne_carte SET operation = 'retrait' WHERE iu = 'D1'"));
+       },
+       true},
+      {"dans une transaction, qui perd aussi ses autres lignes",
+       [&](Executor& e) {
+         dansTransaction(e, [&] {
+           e.insert(QStringLiteral("operations_epargne_carte"), versement("D2", "depot"));
+           inserer("R3")(e);
+         });
+       },
+       true},
+      {"son occurrence demandée pour un autre événement", inserer("R4"), true,
+       [] { demander(uneFois::kMoisSalle, "M1", "R4"); }},
+      {"une autre occurrence demandée", inserer("R5"), true,
+       [] { demander(uneFois::kRetraitCarte, "C9", "R9"); }},
+      {"son occurrence demandée à la règle", inserer("R6"), false,
+       [] { demander(uneFois::kRetraitCarte, "C1", "R6"); }},
+      {"une ligne faite qui garde sa carte et son occurrence (marque d'envoi)",
+       [](Executor& e) {
+         e.rawUpdate(QStringLiteral("UPDATE operations_epargne_carte SET etat = 'ok' WHERE iu = 'D1'"));
+         e.rawUpdate(QStringLiteral("UPDATE operations_epargne_carte SET etat = 'ok' WHERE iu = 'R6'"));
+       },
+       false},
+      {"reçue du serveur",
+       [&](Executor& e) {
+         const Portee reception(Proprietaire::reception);
+         inserer("R7")(e);
+       },
+       false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    if (c.avant) c.avant();
+    const Portee carte(Proprietaire::epargne_cartes);
+    QString message;
+    try {
+      c.ecrire(*db);
+    } catch (const ErreurMeruva& e) {
+      message = e.message();
+    }
+    if (c.refuse)
+      EXPECT_TRUE(message.contains(QStringLiteral("retrait_carte"))) << message.toStdString();
+    else
+      EXPECT_EQ(message, QString());
+    // A refusal leaves nothing behind: the next write goes through.
+    EXPECT_NO_THROW(db->rawUpdate(QStringLiteral("UPDATE operations_epargne_carte SET montant = 8")));
+  }
+  QStringList lignes;
+  for (const Row& r :
+       db->rawQuery(QStringLiteral("SELECT iu, operation FROM operations_epargne_carte ORDER BY iu")))
+    lignes << r.value("iu").toString() + QLatin1Char(' ') + r.value("operation").toString();
+  EXPECT_EQ(lignes, (QStringList{QStringLiteral("D1 depot"), QStringLiteral("R6 retrait"),
+                                 QStringLiteral("R7 retrait")}));
 }
 
 TEST(DeclarationProprietaires, ChaqueTableDunEvenementOuDunPlafondADesEcrivains) {

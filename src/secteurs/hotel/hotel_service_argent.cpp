@@ -91,6 +91,35 @@ void exigerNuitsLibres(const QString& idm, const QString& idSuc, const Row& lign
                        hotelCalculs::libelleReservation(r->toVariantMap()) + QLatin1Char('.'));
 }
 
+}  // namespace
+
+struct PriseNuits {
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  uneFois::Demande prise;
+};
+
+// A reservation that holds its nights (a new one, or one put back to "reservee"): refused here when a
+// live reservation of the branch holds one of them, then taken from the server, which gives them to one
+// reservation of the firm. Nothing to take for one that holds no night.
+QCoro::Task<PriseNuits> prendreNuits(QString idm, QString idSuc, Row ligne) {
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kNuitsChambre));
+  const QJsonObject l = QJsonObject::fromVariantMap(ligne);
+  PriseNuits r;
+  r.prise = {uneFois::kNuitsChambre,
+             uneFois::choses(e, l),
+             enTexte::champ(ligne, "iu"),
+             enTexte::champ(ligne, "iu"),
+             lecteurNombre::champ(ligne, "acompte"),
+             enTexte::champ(ligne, "devise"),
+             enTexte::champ(ligne, "client_nom")};
+  if (!uneFois::estFait(e, l) || r.prise.choses.isEmpty()) co_return r;
+  exigerNuitsLibres(idm, idSuc, ligne, e);
+  r.issue = co_await uneFois::prendre(r.prise);
+  co_return r;
+}
+
+namespace {
+
 void statutChambre(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
   ex.update(tablesHotel::kChambres,
             {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -315,21 +344,10 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
     co_await _enUnAppel(QStringLiteral("reservation:") + enTexte::champ(ligne, "iu"), std::move(etapes));
   } else {
     co_await DatabaseService::instance().database();
-    const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kNuitsChambre));
-    const QStringList nuits = uneFois::choses(e, QJsonObject::fromVariantMap(ligne));
-    const bool tientNuits = uneFois::estFait(e, QJsonObject::fromVariantMap(ligne)) && !nuits.isEmpty();
-    if (tientNuits) hotelServiceArgent::exigerNuitsLibres(_idm, _idSuc, ligne, e);
     // Another device may be reserving the same nights: the server gives them to one reservation.
-    const uneFois::Demande prise{uneFois::kNuitsChambre,
-                                 nuits,
-                                 iu,
-                                 iu,
-                                 lecteurNombre::champ(ligne, "acompte"),
-                                 enTexte::champ(ligne, "devise"),
-                                 enTexte::champ(ligne, "client_nom")};
-    uneFois::Issue issue = uneFois::Issue::SansReponse;
-    if (tientNuits) issue = co_await uneFois::prendre(prise);
-    uneFois::RenduSiEchec rendu(issue, prise);
+    const hotelServiceArgent::PriseNuits nuits =
+        co_await hotelServiceArgent::prendreNuits(_idm, _idSuc, ligne);
+    uneFois::RenduSiEchec rendu(nuits.issue, nuits.prise);
     const QString idm = _idm;
     const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
     DatabaseService::instance().transaction([&](Executor& ex) {
@@ -416,8 +434,20 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
                         std::move(etapes));
     co_return;
   }
-  co_await DatabaseService::instance().database();
+  Executor* db = co_await DatabaseService::instance().database();
   const QString idm = _idm;
+  // Put back to "reservee", it holds its nights again: decided as a new reservation is.
+  hotelServiceArgent::PriseNuits nuits;
+  if (statut == QLatin1String("reservee")) {
+    const Rows l = db->rawQuery(
+        QStringLiteral("SELECT * FROM hotel_reservations WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu});
+    if (!l.isEmpty()) {
+      Row ligne = l.first();
+      ligne.insert(QStringLiteral("statut"), statut);
+      nuits = co_await hotelServiceArgent::prendreNuits(idm, _idSuc, ligne);
+    }
+  }
+  uneFois::RenduSiEchec rendu(nuits.issue, nuits.prise);
   const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
   DatabaseService::instance().transaction([&](Executor& ex) {
     ex.update(tablesHotel::kReservations,
@@ -425,6 +455,7 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
               QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
     if (libere) hotelServiceArgent::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));
   });
+  rendu.fait();
 }
 
 QCoro::Task<Rows> HotelService::clientsConnus() {

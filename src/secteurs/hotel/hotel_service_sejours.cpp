@@ -869,8 +869,19 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     co_return r;
   }
   // Another device may be checking the same stay out: the server lets one of them.
-  const uneFois::Demande depart{uneFois::kCheckoutSejour, QStringList{iu}, sortie, iu, paye, dev, chambre};
-  uneFois::RenduSiEchec rendu(co_await uneFois::prendre(depart), depart);
+  QList<uneFois::Demande> prises{
+      uneFois::Demande{uneFois::kCheckoutSejour, QStringList{iu}, sortie, iu, paye, dev, chambre}};
+  // Each invoice the check-out settles is a settlement too: another device may be settling it.
+  for (const Row& f : reglement.factures)
+    if (const QString regle = enTexte::champ(f, "iu_reglement"); !regle.isEmpty())
+      prises << uneFois::Demande{uneFois::kSoldeFactureHotel,
+                                 QStringList{enTexte::champ(f, "iu")},
+                                 regle,
+                                 enTexte::champ(f, "iu"),
+                                 lecteurNombre::champ(f, "montant_paye"),
+                                 dev,
+                                 chambre};
+  uneFois::RenduSiEchec rendu(co_await uneFois::prendreTout(prises), prises);
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);

@@ -654,19 +654,27 @@ QCoro::Task<> ParkingService::sortieEnLigne(SortieEnLigne s) {
   co_await operationUnique::envoyer(std::move(a));
 }
 
+namespace parkingService {
+namespace {
+// Another device may be letting the same vehicle out: the server gives the exit of the ticket `iu` to one
+// of them. The exit's moment is its occurrence, as its row will carry it.
+QCoro::Task<uneFois::Issue> prendreSortie(uneFois::Demande d) {
+  if (d.choses.first().isEmpty()) co_return uneFois::Issue::SansReponse;
+  co_return co_await uneFois::prendre(d);
+}
+uneFois::Demande demandeSortie(const QString& iu, const QString& heure, double montant, const QString& devise,
+                               const QString& plaque) {
+  return {uneFois::kSortieTicketParking, QStringList{iu}, heure, iu, montant, devise, plaque};
+}
+}  // namespace
+}  // namespace parkingService
+
 QCoro::Task<> ParkingService::sortieLocale(SortieEnLigne s, QString iuTicket) {
   _ensure();
-  // Another device may be letting the same vehicle out: the server gives the exit to one of them.
-  const uneFois::Demande sortie{uneFois::kSortieTicketParking,
-                                QStringList{iuTicket},
-                                s.heureSortie,
-                                iuTicket,
-                                s.montant,
-                                s.devise,
-                                s.plaque};
-  uneFois::Issue issue = uneFois::Issue::SansReponse;
-  if (!iuTicket.isEmpty()) issue = co_await uneFois::prendre(sortie);
-  uneFois::RenduSiEchec rendu(issue, sortie);
+  if (s.heureSortie.isEmpty()) s.heureSortie = horloge::maintenant().toString(formatsDate::kMomentStocke);
+  const uneFois::Demande sortie =
+      parkingService::demandeSortie(iuTicket, s.heureSortie, s.montant, s.devise, s.plaque);
+  uneFois::RenduSiEchec rendu(co_await parkingService::prendreSortie(sortie), sortie);
   co_await DatabaseService::instance().database();
   DatabaseService::instance().transaction([&](Executor& tx) {
     const QString encaissement =
@@ -689,10 +697,18 @@ QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, 
     co_await _poster(std::move(c));
     co_return;
   }
-  co_await DatabaseService::instance().database();
+  Executor* db = co_await DatabaseService::instance().database();
+  const Rows t =
+      db->rawQuery(QStringLiteral("SELECT iu, plaque, devise FROM parking_tickets WHERE id = ?"), {ticketId});
+  const uneFois::Demande sortie = parkingService::demandeSortie(
+      t.isEmpty() ? QString() : enTexte::champ(t.first(), "iu"), enTexte::champ(valeurs, "heure_sortie"),
+      montant, t.isEmpty() ? QString() : enTexte::champ(t.first(), "devise"),
+      t.isEmpty() ? QString() : enTexte::champ(t.first(), "plaque"));
+  uneFois::RenduSiEchec rendu(co_await parkingService::prendreSortie(sortie), sortie);
   const proprietaires::Portee portee(proprietaires::Proprietaire::parking);
   DatabaseService::instance().update(QStringLiteral("parking_tickets"), valeurs, QStringLiteral("id = ?"),
                                      {ticketId});
+  rendu.fait();
 }
 
 QCoro::Task<Rows> ParkingService::getTicketsEnCours(QString idSuc) {
