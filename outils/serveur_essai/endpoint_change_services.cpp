@@ -11,7 +11,7 @@
 
 // api_produits_change.php (list, combination, insert, update, update_status) and
 // api_operations_change.php (list, insert, update_status, sync_import, sync_export) over their own
-// tables and the rows the devices pushed.
+// tables and the rows the devices pushed; what they write is a pushed row.
 namespace {
 const QStringList kColonnesPairesECS{"provenance", "restituer", "taux_achat", "taux_vente", "iu",
                                      "idm",        "id_suc",    "type_taux",  "operation"};
@@ -45,6 +45,20 @@ void insererECS(ConnexionSqlite& b, const QString& table, const QStringList& col
               args);
 }
 
+// A row with its key and firm is a pushed row, which every device's next reception carries; one without
+// stays the stand-in's own.
+void ecrireECS(ConnexionSqlite& b, const QString& table, const QStringList& colonnes,
+               const QVariantMap& valeurs) {
+  if (valeurs.value(QStringLiteral("iu")).toString().isEmpty() ||
+      valeurs.value(QStringLiteral("idm")).toString().isEmpty())
+    return insererECS(b, table, colonnes, valeurs);
+  QVariantMap ligne;
+  for (const QString& c : colonnes)
+    if (valeurs.contains(c)) ligne.insert(c, valeurs.value(c));
+  lignes_poussees_essai::enregistrer(b, table, valeurs.value(QStringLiteral("idm")).toString(),
+                                     valeurs.value(QStringLiteral("id_suc")).toString(), ligne);
+}
+
 QVariantMap champsECS(const RequeteHttp& r, const QStringList& colonnes) {
   QVariantMap v;
   for (const QString& c : colonnes)
@@ -74,23 +88,19 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("insert")) {
     QVariantMap ligne = champsECS(r, kColonnesPairesECS);
     ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
-    insererECS(b, QStringLiteral("produits_change_essai"), kColonnesPairesECS + QStringList{"status"}, ligne);
+    ecrireECS(b, QStringLiteral("produits_change_essai"), kColonnesPairesECS + QStringList{"status"}, ligne);
     return reponseEssai::succes();
   }
-  if (action == QLatin1String("update") || action == QLatin1String("update_status"))
-    lignes_poussees_essai::reprendre(b, QStringLiteral("produits_change_essai"), QStringLiteral("id"),
-                                     v("id").toLongLong());
   if (action == QLatin1String("update")) {
-    b.rawUpdate(
-        QStringLiteral("UPDATE produits_change_essai SET provenance = ?, restituer = ?, taux_achat = ?, "
-                       "taux_vente = ?, operation = ?, type_taux = ? WHERE id = ?"),
-        {v("provenance"), v("restituer"), v("taux_achat"), v("taux_vente"), v("operation"), v("type_taux"),
-         v("id").toLongLong()});
+    QVariantMap champs;
+    for (const char* c : {"provenance", "restituer", "taux_achat", "taux_vente", "operation", "type_taux"})
+      champs.insert(QString::fromLatin1(c), v(c));
+    lignes_poussees_essai::changerParId(b, QStringLiteral("produits_change_essai"), v("id"), champs);
     return reponseEssai::succes();
   }
   if (action == QLatin1String("update_status")) {
-    b.rawUpdate(QStringLiteral("UPDATE produits_change_essai SET status = ? WHERE id = ?"),
-                {v("status"), v("id").toLongLong()});
+    lignes_poussees_essai::changerParId(b, QStringLiteral("produits_change_essai"), v("id"),
+                                        {{QStringLiteral("status"), v("status")}});
     return reponseEssai::succes();
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
@@ -127,15 +137,14 @@ ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("sync_import"))
     return reponseEssai::succes({{QStringLiteral("data"), tableauECS(periodeECS(b, r, false))}});
   if (action == QLatin1String("insert")) {
-    insererECS(b, QStringLiteral("operations_changes_essai"), kColonnesOperationsECS,
-               champsECS(r, kColonnesOperationsECS));
+    ecrireECS(b, QStringLiteral("operations_changes_essai"), kColonnesOperationsECS,
+              champsECS(r, kColonnesOperationsECS));
     return reponseEssai::succes();
   }
   if (action == QLatin1String("update_status")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("operations_changes_essai"), QStringLiteral("id"),
-                                     r.valeur(QStringLiteral("id")).toLongLong());
-    b.rawUpdate(QStringLiteral("UPDATE operations_changes_essai SET status = ? WHERE id = ?"),
-                {r.valeur(QStringLiteral("status")), r.valeur(QStringLiteral("id")).toLongLong()});
+    lignes_poussees_essai::changerParId(b, QStringLiteral("operations_changes_essai"),
+                                        r.valeur(QStringLiteral("id")),
+                                        {{QStringLiteral("status"), r.valeur(QStringLiteral("status"))}});
     return reponseEssai::succes();
   }
   if (action == QLatin1String("sync_export")) {
@@ -149,16 +158,13 @@ ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
         QVariantMap ligne = v.toObject().toVariantMap();
         ligne.insert(QStringLiteral("idm"), idm);
         const QString iu = ligne.value(QStringLiteral("iu")).toString();
-        const Rows deja = b.rawQuery(
-            QStringLiteral("SELECT id FROM operations_changes_essai WHERE idm = ? AND iu = ? AND iu <> ''"),
-            {idm, iu});
-        if (deja.isEmpty()) {
-          insererECS(b, QStringLiteral("operations_changes_essai"), kColonnesOperationsECS, ligne);
+        if (!lignes_poussees_essai::existe(b, QStringLiteral("operations_changes_essai"), iu)) {
+          ecrireECS(b, QStringLiteral("operations_changes_essai"), kColonnesOperationsECS, ligne);
           ++inserees;
         } else {
-          b.rawUpdate(
-              QStringLiteral("UPDATE operations_changes_essai SET status = ? WHERE idm = ? AND iu = ?"),
-              {ligne.value(QStringLiteral("status"), QStringLiteral("0")), idm, iu});
+          lignes_poussees_essai::changerEnLigne(
+              b, QStringLiteral("operations_changes_essai"), QStringLiteral("idm = ? AND iu = ?"), {idm, iu},
+              {{QStringLiteral("status"), ligne.value(QStringLiteral("status"), QStringLiteral("0"))}});
           ++majs;
         }
       }

@@ -8,7 +8,8 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The firm's currencies, table `devises_essai` (made by the exchange group) and those the devices pushed:
+// The firm's currencies, table `devises_essai` (made by the exchange group) and those the devices pushed;
+// what the routes write is a pushed row:
 //   api_devises.php  action=list|insert|update|update_status|sync_export|sync_import, idm, ...
 // "update" and "update_status" change only the row of that id within the asking firm. sync_export
 // merges by code regardless of case and answers `inserted` and `updated`; sync_import gives every
@@ -28,9 +29,9 @@ ReponseHttp exportDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
     QString statut = serveur::texte(v.toObject().value(QStringLiteral("status")));
     if (statut.isEmpty()) statut = QStringLiteral("0");
     if (devise.isEmpty()) continue;
-    if (base.rawUpdate(QStringLiteral("UPDATE devises_essai SET status = ? WHERE idm = ? AND "
-                                      "UPPER(devise) = UPPER(?)"),
-                       {statut, idm, devise}) > 0) {
+    if (lignes_poussees_essai::changerEnLigne(base, QStringLiteral("devises_essai"),
+                                              QStringLiteral("idm = ? AND UPPER(devise) = UPPER(?)"),
+                                              {idm, devise}, {{QStringLiteral("status"), statut}}) > 0) {
       ++majs;
     } else {
       base.execute(QStringLiteral("INSERT INTO devises_essai (idm, devise, status) VALUES (?, ?, ?)"),
@@ -55,21 +56,25 @@ ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
               {idm}))}});
   if (action == QLatin1String("insert")) {
     if (champ(QStringLiteral("devise")).isEmpty()) return reponseEssai::refus(QStringLiteral("Devise vide."));
-    base.execute(
-        QStringLiteral("INSERT INTO devises_essai (idm, devise, status, etat, iu) VALUES (?, ?, ?, ?, ?)"),
-        {idm, champ(QStringLiteral("devise")), champ(QStringLiteral("status")), champ(QStringLiteral("etat")),
-         champ(QStringLiteral("iu"))});
+    // A currency with its key is a pushed row, which every device's next reception carries.
+    if (const QString iu = champ(QStringLiteral("iu")); !iu.isEmpty())
+      lignes_poussees_essai::enregistrer(base, QStringLiteral("devises_essai"), idm, QString(),
+                                         {{QStringLiteral("devise"), champ(QStringLiteral("devise"))},
+                                          {QStringLiteral("status"), champ(QStringLiteral("status"))},
+                                          {QStringLiteral("iu"), iu}});
+    else
+      base.execute(
+          QStringLiteral("INSERT INTO devises_essai (idm, devise, status, etat, iu) VALUES (?, ?, ?, ?, ?)"),
+          {idm, champ(QStringLiteral("devise")), champ(QStringLiteral("status")),
+           champ(QStringLiteral("etat")), champ(QStringLiteral("iu"))});
     return reponseEssai::succes();
   }
   if (action == QLatin1String("update") || action == QLatin1String("update_status")) {
     const bool statut = action == QLatin1String("update_status");
-    lignes_poussees_essai::reprendre(base, QStringLiteral("devises_essai"), QStringLiteral("id"),
-                                     champ(QStringLiteral("id")).toLongLong());
-    const int n = base.rawUpdate(QStringLiteral("UPDATE devises_essai SET ") +
-                                     (statut ? QStringLiteral("status = ?") : QStringLiteral("devise = ?")) +
-                                     QStringLiteral(" WHERE rowid = ? AND idm = ?"),
-                                 {champ(statut ? QStringLiteral("status") : QStringLiteral("devise")),
-                                  champ(QStringLiteral("id")).toLongLong(), idm});
+    const QString colonne = statut ? QStringLiteral("status") : QStringLiteral("devise");
+    const int n = lignes_poussees_essai::changerEnLigne(
+        base, QStringLiteral("devises_essai"), QStringLiteral("idm = ? AND id = CAST(? AS INTEGER)"),
+        {idm, champ(QStringLiteral("id"))}, {{colonne, champ(colonne)}});
     if (n == 0) return reponseEssai::refus(QStringLiteral("Devise introuvable."));
     return reponseEssai::succes();
   }

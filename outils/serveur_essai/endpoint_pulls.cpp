@@ -214,10 +214,14 @@ const QHash<QString, std::pair<QString, bool>>& actionsMiroir() {
 
 ReponseHttp tableMiroir(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, const QString& idSuc,
                         const QString& table, bool date) {
+  // No branch asked is the whole firm; a row of no branch (written online for the firm) is every
+  // branch's.
   QString sql = QStringLiteral(
-      "SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND COALESCE(id_suc, '') = ?");
+      "SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = ? AND (?3 = '' OR COALESCE(id_suc, '') "
+      "IN (?3, ''))");
   QVariantList args{table, idm, idSuc};
-  if (date) {
+  // A firm's whole import asks for no period.
+  if (date && r.aChamp(QStringLiteral("start_date"))) {
     sql += QStringLiteral(" AND substr(json_extract(donnees, '$.date_operation'), 1, 10) BETWEEN ? AND ?");
     args << r.valeur(QStringLiteral("start_date")) << r.valeur(QStringLiteral("end_date"));
   }

@@ -1,5 +1,5 @@
-// api_taxes_mobile.php: the three tax registers and the payments kept in the stand-in's own tables,
-// read and written with the device's own SQL; the reads also give what the devices pushed.
+// api_taxes_mobile.php: the three tax registers and the payments: what the routes write under a key is
+// a pushed row, and the reads give the pushed rows beside the stand-in's older own ones.
 #include "serveur_essai/endpoint_taxes.h"
 
 #include <QJsonArray>
@@ -62,16 +62,39 @@ QStringList colonnesTX(const TableTX& t) {
   return c;
 }
 
-void enregistrerTX(ConnexionSqlite& b, const TableTX& t, const QStringList& cols,
-                   const QVariantList& valeurs) {
-  QStringList marques(cols.size(), QStringLiteral("?"));
-  // A known iu keeps its row (and its status): the save renames as it creates.
+// A row of `propre` under its iu, a pushed row which every device's next reception carries; a row
+// without a key stays the stand-in's own.
+void ecrireTX(ConnexionSqlite& b, const QString& propre, const QStringList& cols,
+              const QVariantList& valeurs) {
+  QVariantMap ligne;
+  for (qsizetype i = 0; i < cols.size(); ++i) ligne.insert(cols[i], valeurs.value(i));
+  const QString iu = ligne.value(QStringLiteral("iu")).toString();
+  if (!iu.isEmpty()) {
+    // A new row is live; a known iu keeps its status unless the row names one.
+    if (!ligne.contains(QStringLiteral("status")) && !lignes_poussees_essai::existe(b, propre, iu))
+      ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+    lignes_poussees_essai::enregistrer(b, propre, ligne.value(QStringLiteral("idm")).toString(),
+                                       ligne.value(QStringLiteral("id_suc")).toString(), ligne);
+    return;
+  }
   QStringList sets;
   for (const QString& c : cols) sets << c + QStringLiteral("=excluded.") + c;
-  b.rawInsert(QStringLiteral("INSERT INTO essai_") + QLatin1String(t.nom) + QStringLiteral(" (") +
-                  cols.join(u',') + QStringLiteral(") VALUES (") + marques.join(u',') +
+  b.rawInsert(QStringLiteral("INSERT INTO ") + propre + QStringLiteral(" (") + cols.join(u',') +
+                  QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
                   QStringLiteral(") ON CONFLICT(iu, idm) DO UPDATE SET ") + sets.join(u','),
               valeurs);
+}
+
+void enregistrerTX(ConnexionSqlite& b, const TableTX& t, const QStringList& cols,
+                   const QVariantList& valeurs) {
+  // A known iu keeps its row (and its status): the save renames as it creates.
+  ecrireTX(b, QStringLiteral("essai_") + QLatin1String(t.nom), cols, valeurs);
+}
+
+// The rows of `propre` with that iu take status 1, as a push would change them.
+void supprimerTX(ConnexionSqlite& b, const QString& propre, const QString& iu, const QString& idm) {
+  lignes_poussees_essai::changerEnLigne(b, propre, QStringLiteral("iu = ? AND idm = ?"), {iu, idm},
+                                        {{QStringLiteral("status"), QStringLiteral("1")}});
 }
 
 // The payment's fields as the client sends them, in its order.
@@ -100,19 +123,15 @@ ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString&
   if (idm.isEmpty() || iu.isEmpty())
     return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
   if (action == QLatin1String("save_operation")) {
-    QStringList cols, sets;
+    QStringList cols;
     QVariantList valeurs;
     for (const char* c : kOperationTX) {
       const QString nom = QString::fromLatin1(c);
       cols << nom;
-      sets << nom + QStringLiteral("=excluded.") + nom;
       valeurs << (nom == QLatin1String("montant") ? QVariant(r.valeur(nom).toDouble())
                                                   : QVariant(r.valeur(nom)));
     }
-    b.rawInsert(QStringLiteral("INSERT INTO essai_operations_paiement_taxes (") + cols.join(u',') +
-                    QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
-                    QStringLiteral(") ON CONFLICT(iu, idm) DO UPDATE SET ") + sets.join(u','),
-                valeurs);
+    ecrireTX(b, QStringLiteral("essai_operations_paiement_taxes"), cols, valeurs);
     return repondreTX(true);
   }
   const Rows trouves = b.rawQuery(
@@ -248,10 +267,7 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
     return ReponseHttp::json(o);
   }
   if (action == QLatin1String("delete_operation")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_operations_paiement_taxes"),
-                                     QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
-    b.rawUpdate(QStringLiteral("UPDATE essai_operations_paiement_taxes SET status='1' WHERE iu=? AND idm=?"),
-                {r.valeur(QStringLiteral("iu")), idm});
+    supprimerTX(b, QStringLiteral("essai_operations_paiement_taxes"), r.valeur(QStringLiteral("iu")), idm);
     return repondreTX(true);
   }
   return std::nullopt;
@@ -290,9 +306,7 @@ ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
                                                 args)));
   }
   if (action.startsWith(QLatin1String("delete_"))) {
-    lignes_poussees_essai::reprendre(b, table, QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
-    b.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status='1' WHERE iu=? AND idm=?"),
-                {r.valeur(QStringLiteral("iu")), idm});
+    supprimerTX(b, table, r.valeur(QStringLiteral("iu")), idm);
     return repondreTX(true);
   }
   const QStringList cols = colonnesTX(*t);

@@ -11,7 +11,8 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Money of an online-only firm, kept in the stand-in's database:
+// Money of an online-only firm, kept in the stand-in's database (accounts and movements as pushed rows,
+// which the devices' receptions carry):
 //   get_payment_modes.php   GET idm -> ["Cash", ...] the live payment accounts in creation order
 //   api_comptes_paiement.php  action=lister|ajouter|supprimer, idm (compte, id)
 //   api_tresorerie.php      action=soldes|comptes_lister|compte_enregistrer|compte_supprimer|
@@ -127,23 +128,21 @@ double soldeTresoEssai(ConnexionSqlite& base, const QString& idm, const QString&
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("s")).toDouble();
 }
 
-// One movement, replacing the former copy of its iu.
+// One movement, replacing the former one of its iu, as a pushed row.
 void poserMouvementEssai(ConnexionSqlite& base, const QString& idm,
                          const std::function<QString(const QString&)>& champ) {
-  QVariantList valeurs{idm, champ(QStringLiteral("iu"))};
+  QVariantMap valeurs{{QStringLiteral("iu"), champ(QStringLiteral("iu"))}};
   for (const QString& c : kChampsMouvementEssai) {
     const QString v = champ(c);
     if (c == QLatin1String("montant"))
-      valeurs << v.toDouble();
+      valeurs.insert(c, v.toDouble());
     else if (c == QLatin1String("status"))
-      valeurs << (v.isEmpty() ? QStringLiteral("0") : v);
+      valeurs.insert(c, v.isEmpty() ? QStringLiteral("0") : v);
     else
-      valeurs << v;
+      valeurs.insert(c, v);
   }
-  base.execute(QStringLiteral("INSERT OR REPLACE INTO tresorerie_mouvements_essai (idm, iu, ") +
-                   kChampsMouvementEssai.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?") +
-                   QStringLiteral(", ?").repeated(kChampsMouvementEssai.size()) + QLatin1Char(')'),
-               valeurs);
+  lignes_poussees_essai::enregistrer(base, QStringLiteral("tresorerie_mouvements_essai"), idm,
+                                     champ(QStringLiteral("id_suc")), valeurs);
 }
 
 ReponseHttp transfertEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
@@ -231,29 +230,20 @@ ReponseHttp rapportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QStr
                                {QStringLiteral("mouvements"), tableauTresoEssai(mouvements)}});
 }
 
-// Rows of a device's table merged by (idm, iu); the stand-in keeps the columns it knows.
+// Rows of a device's table merged by (idm, iu), as pushed rows; the stand-in keeps the columns it knows.
 void fusionnerEssai(ConnexionSqlite& base, const QString& table, const QStringList& colonnes,
                     const QString& json, const QString& idm, int& ajouts, int& majs) {
   for (const QJsonValue& v : QJsonDocument::fromJson(json.toUtf8()).array()) {
     const QJsonObject o = v.toObject();
     const QString iu = serveur::texte(o.value(QStringLiteral("iu")));
     if (iu.isEmpty()) continue;
-    const bool existe =
-        !base.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm = ? AND iu = ?"),
-                       {idm, iu})
-             .isEmpty();
-    if (!existe)
-      base.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (idm, iu) VALUES (?, ?)"),
-                   {idm, iu});
-    QVariantList valeurs;
+    const bool existe = lignes_poussees_essai::existe(base, table, iu);
+    QVariantMap valeurs{{QStringLiteral("iu"), iu}};
     for (const QString& c : colonnes)
-      valeurs << (c == QLatin1String("montant") ? QVariant(o.value(c).toVariant().toDouble())
-                                                : QVariant(serveur::texte(o.value(c))));
-    valeurs << idm << iu;
-    base.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                     colonnes.join(QStringLiteral(" = ?, ")) +
-                     QStringLiteral(" = ? WHERE idm = ? AND iu = ?"),
-                 valeurs);
+      valeurs.insert(c, c == QLatin1String("montant") ? QVariant(o.value(c).toVariant().toDouble())
+                                                      : QVariant(serveur::texte(o.value(c))));
+    lignes_poussees_essai::enregistrer(base, table, idm, valeurs.value(QStringLiteral("id_suc")).toString(),
+                                       valeurs);
     ++(existe ? majs : ajouts);
   }
 }
@@ -277,11 +267,21 @@ ReponseHttp exportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QStri
 
 ReponseHttp importEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
   QJsonObject reponse;
-  const Rows comptes =
-      base.rawQuery(QStringLiteral("SELECT * FROM tresorerie_comptes_essai WHERE idm = ?"), {idm});
+  // The rows as the stand-in's tables hold them, without the id the online reads add.
+  const auto lues = [&base](const QString& propre) {
+    QStringList c;
+    for (const Row& l :
+         base.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
+      c << QLatin1Char('"') + l.value(QStringLiteral("name")).toString() + QLatin1Char('"');
+    return QStringLiteral("SELECT %1 FROM \"%2\"")
+        .arg(c.join(QStringLiteral(", ")), lignes_poussees_essai::enLigne(base, propre));
+  };
+  const Rows comptes = base.rawQuery(
+      lues(QStringLiteral("tresorerie_comptes_essai")) + QStringLiteral(" WHERE idm = ?"), {idm});
   const Rows mouvements =
-      base.rawQuery(QStringLiteral("SELECT * FROM tresorerie_mouvements_essai WHERE idm = ? AND "
-                                   "date_operation BETWEEN ? AND ? ORDER BY rowid"),
+      base.rawQuery(lues(QStringLiteral("tresorerie_mouvements_essai")) +
+                        QStringLiteral(" WHERE idm = ? AND date_operation BETWEEN ? AND ? ORDER BY id < 0, "
+                                       "ABS(id)"),
                     {idm, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
   if (!comptes.isEmpty()) reponse.insert(QStringLiteral("comptes"), tableauTresoEssai(comptes));
   if (!mouvements.isEmpty()) reponse.insert(QStringLiteral("mouvements"), tableauTresoEssai(mouvements));
@@ -319,23 +319,19 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
     const QString iu = champ(QStringLiteral("iu"));
     if (iu.isEmpty() || champ(QStringLiteral("nom")).isEmpty())
       return reponseEssai::refus(QStringLiteral("Compte incomplet."));
-    base.execute(QStringLiteral("INSERT OR IGNORE INTO tresorerie_comptes_essai (idm, iu, date_creation) "
-                                "VALUES (?, ?, ?)"),
-                 {idm, iu, champ(QStringLiteral("date_creation"))});
-    QVariantList valeurs;
-    for (const QString& c : kChampsCompteEssai) valeurs << champ(c);
-    valeurs << idm << iu;
-    base.execute(QStringLiteral("UPDATE tresorerie_comptes_essai SET ") +
-                     kChampsCompteEssai.join(QStringLiteral(" = ?, ")) +
-                     QStringLiteral(" = ? WHERE idm = ? AND iu = ?"),
-                 valeurs);
+    QVariantMap valeurs{{QStringLiteral("iu"), iu}};
+    // The account keeps the day it was first made.
+    if (!lignes_poussees_essai::existe(base, QStringLiteral("tresorerie_comptes_essai"), iu))
+      valeurs.insert(QStringLiteral("date_creation"), champ(QStringLiteral("date_creation")));
+    for (const QString& c : kChampsCompteEssai) valeurs.insert(c, champ(c));
+    lignes_poussees_essai::enregistrer(base, QStringLiteral("tresorerie_comptes_essai"), idm,
+                                       champ(QStringLiteral("id_suc")), valeurs);
     return reponseEssai::succes();
   }
   if (action == QLatin1String("compte_supprimer")) {
-    lignes_poussees_essai::reprendre(base, QStringLiteral("tresorerie_comptes_essai"), QStringLiteral("iu"),
-                                     champ(QStringLiteral("iu")));
-    base.execute(QStringLiteral("UPDATE tresorerie_comptes_essai SET status = '1' WHERE idm = ? AND iu = ?"),
-                 {idm, champ(QStringLiteral("iu"))});
+    lignes_poussees_essai::changerEnLigne(
+        base, QStringLiteral("tresorerie_comptes_essai"), QStringLiteral("idm = ? AND iu = ?"),
+        {idm, champ(QStringLiteral("iu"))}, {{QStringLiteral("status"), QStringLiteral("1")}});
     return reponseEssai::succes();
   }
   if (action == QLatin1String("mouvement_ajouter")) {
@@ -353,12 +349,12 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
   if (action == QLatin1String("sync_import")) return importEssai(base, r, idm);
   if (action == QLatin1String("mouvement_annuler")) {
     const QString reference = champ(QStringLiteral("reference"));
-    lignes_poussees_essai::reprendre(base, QStringLiteral("tresorerie_mouvements_essai"),
-                                     reference.isEmpty() ? QStringLiteral("iu") : QStringLiteral("reference"),
-                                     reference.isEmpty() ? champ(QStringLiteral("iu")) : reference);
-    base.execute(QStringLiteral("UPDATE tresorerie_mouvements_essai SET status = '1' WHERE idm = ? AND ") +
-                     (reference.isEmpty() ? QStringLiteral("iu = ?") : QStringLiteral("reference = ?")),
-                 {idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference});
+    lignes_poussees_essai::changerEnLigne(
+        base, QStringLiteral("tresorerie_mouvements_essai"),
+        reference.isEmpty() ? QStringLiteral("idm = ? AND iu = ?")
+                            : QStringLiteral("idm = ? AND reference = ?"),
+        {idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference},
+        {{QStringLiteral("status"), QStringLiteral("1")}});
     return reponseEssai::succes();
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue."));

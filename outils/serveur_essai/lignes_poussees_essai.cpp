@@ -765,3 +765,41 @@ void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const 
   }
 }
 }  // namespace lignes_poussees_essai
+
+namespace lignes_poussees_essai {
+bool existe(ConnexionSqlite& b, const QString& propre, const QString& iu) {
+  return !iu.isEmpty() &&
+         !b.rawQuery(QStringLiteral("SELECT 1 FROM \"%1\" WHERE iu = ? LIMIT 1").arg(enLigne(b, propre)),
+                     {iu})
+              .isEmpty();
+}
+
+void enregistrer(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
+                 const QVariantMap& valeurs) {
+  const QString iu = valeurs.value(QStringLiteral("iu")).toString();
+  if (iu.isEmpty()) throw ErreurMeruva(QStringLiteral("Ligne sans clé : ") + propre);
+  QVariantMap ligne = b.rawQuery(QStringLiteral("SELECT * FROM \"%1\" WHERE iu = ? ORDER BY id DESC LIMIT 1")
+                                     .arg(enLigne(b, propre)),
+                                 {iu})
+                          .value(0);
+  ligne.remove(QStringLiteral("id"));
+  for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) ligne.insert(it.key(), it.value());
+  // The sync mark is each device's own, set on arrival.
+  if (const QString etat = ligne.value(QStringLiteral("etat")).toString();
+      etat == QLatin1String("no") || etat == QLatin1String("oui"))
+    ligne.remove(QStringLiteral("etat"));
+  // An older copy of the key would hide the pushed row from the online reads.
+  b.rawUpdate(QStringLiteral("DELETE FROM main.\"%1\" WHERE iu = ? AND idm = ?").arg(propre), {iu, idm});
+  // A row that names no branch stays in the one its device pushed it under.
+  QString branche = idSuc;
+  if (branche.isEmpty())
+    branche =
+        b.rawQuery(QStringLiteral("SELECT COALESCE(id_suc, '') AS s FROM main.auto_sync_lignes WHERE tbl = "
+                                  "? AND iu = ? AND idm = ?"),
+                   {QLatin1String(tableEnLigne(propre).table), iu, idm})
+            .value(0)
+            .value(QStringLiteral("s"), ligne.value(QStringLiteral("id_suc")))
+            .toString();
+  deposerLigne(b, propre, idm, branche, ligne);
+}
+}  // namespace lignes_poussees_essai

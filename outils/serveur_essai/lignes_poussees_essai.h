@@ -127,3 +127,14 @@ void changer(ConnexionSqlite& b, qint64 id, const QJsonObject& ligne);
 // once-only checks that read it would let a second device collect it.
 void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu);
 }  // namespace lignes_poussees_essai
+
+namespace lignes_poussees_essai {
+// A route's save of a whole row under its key (valeurs' "iu"): the row of enLigne(propre) with that key
+// takes `valeurs` over what it held, or is new, and goes in as a pushed row, so that every device's
+// next reception carries it; a copy `propre` kept of that key goes. A key of the sender's firm only:
+// another firm's throws.
+void enregistrer(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
+                 const QVariantMap& valeurs);
+// Whether enLigne(propre) holds a row of that key.
+bool existe(ConnexionSqlite& b, const QString& propre, const QString& iu);
+}  // namespace lignes_poussees_essai

@@ -61,8 +61,10 @@ class OperationChangeCoupee : public TestServeurEssai {
   Etat etat() {
     return serveurEssai().avecBase([](ConnexionSqlite& b) {
       Etat e;
+      // An exchange written online is a pushed row, which the other devices receive.
       const Rows ops =
-          b.rawQuery(QStringLiteral("SELECT iu FROM operations_changes_essai WHERE status = '0'"));
+          b.rawQuery(QStringLiteral("SELECT iu FROM auto_sync_lignes WHERE tbl = 'operations_changes' AND "
+                                    "CAST(json_extract(donnees, '$.status') AS TEXT) = '0'"));
       e.operations = int(ops.size());
       e.iu = ops.value(0).value(QStringLiteral("iu")).toString();
       e.mouvements =
@@ -82,7 +84,7 @@ TEST_F(OperationChangeCoupee, UneReponsePerdueNeLaisseRienDeMoitieEtLaRepriseLeF
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     serveurEssai().avecBase([](ConnexionSqlite& b) {
-      b.execute(QStringLiteral("DELETE FROM operations_changes_essai"));
+      b.execute(QStringLiteral("DELETE FROM auto_sync_lignes WHERE tbl = 'operations_changes'"));
       b.execute(QStringLiteral("DELETE FROM depenses_caisse_essai"));
     });
     // "insert": the exchange's first post, before it was one call.
@@ -132,12 +134,12 @@ TEST_F(OperationChangeCoupee, TueApresLaReponseLaRepriseLeTrouveFaitEtLeDit) {
 // Its cancellation takes the till's movements with it in the same call.
 TEST_F(OperationChangeCoupee, UneAnnulationCoupeeRetireLOperationEtSesMouvementsEnsemble) {
   const ServicesChange::Operation op = changer();
-  const qint64 id = serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT id FROM operations_changes_essai"))
-        .value(0)
-        .value("id")
-        .toLongLong();
-  });
+  // Its id as the online list gives it.
+  const qint64 id = attendre(ServicesChange::chargerOperations({}, {}, true))
+                        .value(0)
+                        .value(QStringLiteral("id"))
+                        .toLongLong();
+  ASSERT_NE(id, 0);
   perdreReponses({QStringLiteral("update_status"), QStringLiteral("operation")}, 2, true);
   EXPECT_THROW(attendre(ServicesChange::supprimerOperation(id, op.ligne.value("iu").toString(), true)),
                ErreurMeruva);

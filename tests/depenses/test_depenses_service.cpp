@@ -398,7 +398,10 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute(QStringLiteral("DELETE FROM depenses_essai"));
       b.execute(QStringLiteral("DELETE FROM depenses_caisse_essai WHERE type = 'DEPENSE'"));
-      b.execute(QStringLiteral("DELETE FROM tresorerie_mouvements_essai WHERE type = 'DEPENSE'"));
+      // An account's movement written online is a pushed row.
+      b.execute(
+          QStringLiteral("DELETE FROM auto_sync_lignes WHERE tbl = 'mouvements_tresorerie' AND "
+                         "json_extract(donnees, '$.type') = 'DEPENSE'"));
       semis(b).execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
     });
   }

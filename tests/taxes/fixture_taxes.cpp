@@ -79,7 +79,8 @@ Rows FixtureTaxes::lignes(const QString& sql) { return DatabaseService::instance
 Rows FixtureTaxes::operationsServeur() {
   Rows r;
   serveurEssai().avecBase([&](ConnexionSqlite& b) {
-    r = b.rawQuery("SELECT * FROM essai_operations_paiement_taxes ORDER BY id");
+    // A payment written online is a pushed row.
+    r = b.rawQuery("SELECT * FROM auto_sync_lignes WHERE tbl = 'operations_paiement_taxes' ORDER BY rowid");
   });
   return r;
 }

@@ -235,7 +235,9 @@ class TresoEnLigne : public TresoTest {
   }
   Rows lignesServeur() {
     return serveurEssai().avecBase([](ConnexionSqlite& s) {
-      return s.rawQuery(QStringLiteral("SELECT * FROM tresorerie_mouvements_essai ORDER BY iu"));
+      // What the routes wrote is a pushed row, which every device's reception carries.
+      return s.rawQuery(
+          QStringLiteral("SELECT * FROM auto_sync_lignes WHERE tbl = 'mouvements_tresorerie' ORDER BY iu"));
     });
   }
   QString a, b;

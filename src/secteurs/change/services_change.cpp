@@ -141,7 +141,7 @@ QCoro::Task<bool> ServicesChange::coupleExiste(SaisiePaire s, bool enLigne) {
                             {QStringLiteral("restituer"), s.restituer},
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("id_suc"), idSuc}};
-    if (s.id > 0) champs.append({QStringLiteral("exclude_id"), QString::number(s.id)});
+    if (s.id != 0) champs.append({QStringLiteral("exclude_id"), QString::number(s.id)});
     const QJsonObject r = co_await poster(kCheminPaires, champs);
     co_return r.value(QStringLiteral("exists")) == QJsonValue(true);
   }
@@ -164,7 +164,8 @@ QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire 
       {QStringLiteral("provenance"), s.provenance}, {QStringLiteral("restituer"), s.restituer},
       {QStringLiteral("taux_achat"), achat},        {QStringLiteral("taux_vente"), vente},
       {QStringLiteral("operation"), s.operation},   {QStringLiteral("type_taux"), s.typeTaux}};
-  const bool modification = s.id > 0;
+  // Online, a pair a device pushed has a negative id.
+  const bool modification = s.id != 0;
   if (!modification)
     valeurs << std::pair<QString, QVariant>{QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))}
             << std::pair<QString, QVariant>{QStringLiteral("id_suc"),
@@ -174,7 +175,10 @@ QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire 
   if (enLigne) {
     ChampsFormulaire champs{
         {QStringLiteral("action"), modification ? QStringLiteral("update") : QStringLiteral("insert")}};
-    if (modification) champs.append({QStringLiteral("id"), QString::number(s.id)});
+    // A change names its firm: the server changes only that firm's rows.
+    if (modification)
+      champs << QPair<QString, QString>{QStringLiteral("id"), QString::number(s.id)}
+             << QPair<QString, QString>{QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))};
     for (const auto& [c, v] : valeurs) champs.append({c, servicesChange::texte(v)});
     co_await poster(kCheminPaires, champs);
   } else {
@@ -198,6 +202,7 @@ QCoro::Task<> ServicesChange::supprimerPaire(qint64 id, bool enLigne) {
   if (enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
                                   {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
                                   {QStringLiteral("status"), QStringLiteral("1")}};
     co_await poster(kCheminPaires, champs, 10000);
     co_return;
@@ -408,6 +413,7 @@ QCoro::Task<> ServicesChange::supprimerOperation(qint64 id, QString iu, bool enL
   if (enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
                                   {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
                                   {QStringLiteral("status"), QStringLiteral("1")}};
     // A cancelled exchange no longer moves the till: both in one call, and cancelling twice is once.
     operationUnique::Appel a;

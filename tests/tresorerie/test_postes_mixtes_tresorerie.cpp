@@ -1,0 +1,168 @@
+// One device of the firm 100 % internet, the other normal: the accounts, movements and currencies written
+// on either are on the other after one reception, the way back from all-online keeps them, and money
+// drawn online is no longer there to draw on the normal device.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include "core/formats_date.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "sync/auto_sync_service.h"
+#include "sync/deux_postes_cles.h"
+#include "tresorerie/tresorerie_service.h"
+
+namespace postesMixtesTresorerieTest {
+
+class PostesMixtesTresorerie : public DeuxPostesCles {
+ protected:
+  // The sector whose devices sync the accounts and currencies.
+  void poste(bool a) {
+    a ? posteA() : posteB();
+    secteur(QStringLiteral("CHANGE ET MOBILE MONEY"));
+  }
+  static void toutEnLigne(bool oui) {
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"),
+                                           oui ? QStringLiteral("oui") : QStringLiteral("non"));
+  }
+  static void quitterToutEnLigne() {
+    toutEnLigne(false);
+    attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                        horloge::maintenant()));
+  }
+  static QString jour() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
+  static QString compte(const QString& iu, const QString& nom, const QString& code) {
+    return attendre(TresorerieService::enregistrerCompte(iu, nom, code, QStringLiteral("caisse"), {}, {},
+                                                         QStringLiteral("USD"), {}, {}, {}));
+  }
+  static QString refus(QCoro::Task<>&& t) {
+    try {
+      attendre(std::move(t));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+  // The device's live accounts "name balance-in-cents" and how many movements it holds cancelled.
+  static QStringList tresorerie() {
+    QStringList l;
+    for (const Row& c : base().rawQuery(
+             QStringLiteral("SELECT iu, nom FROM comptes_tresorerie WHERE status = '0' ORDER BY nom")))
+      l << QStringLiteral("%1 %2")
+               .arg(c.value(QStringLiteral("nom")).toString())
+               .arg(montants::centimes(
+                   attendre(TresorerieService::disponible(c.value(QStringLiteral("iu")).toString(), "USD"))));
+    l << QStringLiteral("annulés %1")
+             .arg(base()
+                      .rawQuery(QStringLiteral(
+                          "SELECT COUNT(*) AS n FROM mouvements_tresorerie WHERE status = '1'"))
+                      .value(0)
+                      .value(QStringLiteral("n"))
+                      .toInt());
+    return l;
+  }
+  static QStringList devises() {
+    QStringList l;
+    for (const Row& d : base().rawQuery(
+             QStringLiteral("SELECT devise, status FROM devises WHERE idm = 'M1' ORDER BY devise")))
+      l << d.value(QStringLiteral("devise")).toString() + QLatin1Char(' ') +
+               d.value(QStringLiteral("status")).toString();
+    return l;
+  }
+  // A post of the currencies page's form; the answer's status.
+  static QString devisesEnLigne(ChampsFormulaire champs) {
+    champs.prepend({QStringLiteral("idm"), QStringLiteral("M1")});
+    ReponseServeur r = attendre(
+        ServeurClient::instance().postFormulaire(QStringLiteral("/meruva/mob/api_devises.php"), champs));
+    EXPECT_TRUE(r.lireJson());
+    return r.json.value(QStringLiteral("status")).toString();
+  }
+};
+
+// B, normal, has a till with 100 USD; A, 100 % internet, renames it, opens a bank, moves 60 USD into it,
+// pays 5 USD in and cancels that, opens and removes a spare account. B, after one reception, holds all
+// of it and refuses to draw 50 USD from the 40 left; A, back to normal, imports it.
+TEST_F(PostesMixtesTresorerie, LesComptesEtMouvementsEnLigneArriventAuPosteNormalEtRestentAuRetour) {
+  poste(false);
+  const QString caisse = compte({}, QStringLiteral("Caisse"), QStringLiteral("C1"));
+  attendre(TresorerieService::apport(caisse, jour(), "USD", QStringLiteral("Fonds"), 100));
+  synchroniser();
+
+  poste(true);
+  toutEnLigne(true);
+  const Rows deB = attendre(TresorerieService::comptes());
+  ASSERT_EQ(deB.size(), 1);
+  EXPECT_EQ(compte(caisse, QStringLiteral("Caisse centrale"), QStringLiteral("C1")), caisse);
+  const QString banque = compte({}, QStringLiteral("Banque"), QStringLiteral("C2"));
+  attendre(TresorerieService::transfert(banque, caisse, true, jour(), "USD", QStringLiteral("Dépôt"), 60));
+  attendre(TresorerieService::apport(banque, jour(), "USD", QStringLiteral("Erreur"), 5));
+  for (const Row& m : attendre(TresorerieService::historique(banque, {}, QStringLiteral("Erreur"))))
+    attendre(TresorerieService::annuler(m.value(QStringLiteral("reference")).toString(),
+                                        m.value(QStringLiteral("iu")).toString()));
+  attendre(TresorerieService::supprimerCompte(compte({}, QStringLiteral("Réserve"), QStringLiteral("C3"))));
+  const QStringList attendu{"Banque 6000", "Caisse centrale 4000", "annulés 1"};
+
+  poste(false);
+  recevoir();
+  EXPECT_EQ(tresorerie(), attendu);
+  EXPECT_FALSE(
+      refus(TresorerieService::retrait(caisse, true, jour(), "USD", QStringLiteral("Achat"), 50)).isEmpty());
+
+  poste(true);
+  quitterToutEnLigne();
+  EXPECT_EQ(tresorerie(), attendu);
+}
+
+// B, normal, has USD and EUR; A's currencies page, 100 % internet, renames EUR, removes USD and adds CDF:
+// B holds them so after one reception, A after its import, each code once.
+TEST_F(PostesMixtesTresorerie, LesDevisesEnLigneArriventAuPosteNormalEtRestentAuRetour) {
+  poste(false);
+  for (const char* code : {"USD", "EUR"})
+    base().insert(QStringLiteral("devises"), {{QStringLiteral("devise"), QLatin1String(code)},
+                                              {QStringLiteral("idm"), QStringLiteral("M1")},
+                                              {QStringLiteral("status"), QStringLiteral("0")},
+                                              {QStringLiteral("etat"), QStringLiteral("no")},
+                                              {QStringLiteral("iu"), QStringLiteral("DV") + code}});
+  synchroniser();
+
+  poste(true);
+  toutEnLigne(true);
+  ReponseServeur liste = attendre(ServeurClient::instance().postFormulaire(
+      QStringLiteral("/meruva/mob/api_devises.php"),
+      {{QStringLiteral("action"), QStringLiteral("list")}, {QStringLiteral("idm"), QStringLiteral("M1")}}));
+  ASSERT_TRUE(liste.lireJson());
+  const QJsonArray deB = liste.json.value(QStringLiteral("data")).toArray();
+  ASSERT_EQ(deB.size(), 2);
+  for (const QJsonValue& v : deB) {
+    const QString id = QString::number(v[QStringLiteral("id")].toInteger());
+    if (v[QStringLiteral("devise")] == QLatin1String("EUR"))
+      EXPECT_EQ(devisesEnLigne({{QStringLiteral("action"), QStringLiteral("update")},
+                                {QStringLiteral("id"), id},
+                                {QStringLiteral("devise"), QStringLiteral("EURO")}}),
+                QStringLiteral("success"));
+    else
+      EXPECT_EQ(devisesEnLigne({{QStringLiteral("action"), QStringLiteral("update_status")},
+                                {QStringLiteral("id"), id},
+                                {QStringLiteral("status"), QStringLiteral("1")}}),
+                QStringLiteral("success"));
+  }
+  EXPECT_EQ(devisesEnLigne({{QStringLiteral("action"), QStringLiteral("insert")},
+                            {QStringLiteral("devise"), QStringLiteral("CDF")},
+                            {QStringLiteral("status"), QStringLiteral("0")},
+                            {QStringLiteral("etat"), QStringLiteral("no")},
+                            {QStringLiteral("iu"), QStringLiteral("DVCDF")}}),
+            QStringLiteral("success"));
+  const QStringList attendu{"CDF 0", "EURO 0", "USD 1"};
+
+  poste(false);
+  recevoir();
+  EXPECT_EQ(devises(), attendu);
+
+  poste(true);
+  quitterToutEnLigne();
+  EXPECT_EQ(devises(), attendu);
+}
+
+}  // namespace postesMixtesTresorerieTest
