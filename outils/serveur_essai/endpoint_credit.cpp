@@ -2,8 +2,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 #include <algorithm>
+#include <functional>
+#include <variant>
 
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -18,6 +22,7 @@
 // Refusals answer {"status":"error","message":...}; failures are scripted with setComportement.
 namespace {
 constexpr double kMargeCE = 0.009;
+constexpr char kDetteFacture[] = "dette_facture";
 
 struct MonnaieCE {
   QString pivot;
@@ -102,7 +107,9 @@ double restantCE(ConnexionSqlite& b, const QString& idm, const QString& client) 
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("montant_restant")).toDouble();
 }
 
-QJsonObject payerCE(ConnexionSqlite& b, const RequeteHttp& r, const MonnaieCE& m) {
+// The payment's allocation, each invoice's share drawn on its debt as the devices draw theirs: a share
+// that no longer fits (another device repaid it) refuses the whole payment, which writes nothing.
+std::variant<QJsonObject, ReponseHttp> payerCE(ConnexionSqlite& b, const RequeteHttp& r, const MonnaieCE& m) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString client = r.valeur(QStringLiteral("client"));
   const QString devise = r.valeur(QStringLiteral("devise"));
@@ -123,14 +130,23 @@ QJsonObject payerCE(ConnexionSqlite& b, const RequeteHttp& r, const MonnaieCE& m
   const QString recue = r.valeur(QStringLiteral("devise_recue")).trimmed();
   const double montantRecu = r.valeur(QStringLiteral("montant_recu")).toDouble();
   const bool enRecu = !recue.isEmpty() && montantRecu > 0 && montant > 0;
+  QList<plafonds::Demande> tirages;
+  QList<std::function<void()>> ecritures;
   auto ecrire = [&](const QString& facture, double applique) {
-    b.execute(QStringLiteral("INSERT INTO journaliers_essai (idm, id_suc, client, facture, montant, devise, "
-                             "mode_paiement, user, iduser, status, date_operation) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)"),
-              {idm, r.valeur(QStringLiteral("id_suc")), client, facture,
-               enRecu ? applique * montantRecu / montant : applique, enRecu ? recue : devise,
-               r.valeur(QStringLiteral("mode")), r.valeur(QStringLiteral("user")),
-               r.valeur(QStringLiteral("id_user")), jour});
+    const QString iu = QStringLiteral("JCE") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    const double verse = enRecu ? applique * montantRecu / montant : applique;
+    const QString deviseVerse = enRecu ? recue : devise;
+    if (!facture.isEmpty())
+      tirages << plafonds::Demande{QString::fromLatin1(kDetteFacture), facture, iu, verse, deviseVerse};
+    ecritures << [&b, &r, idm, client, facture, iu, verse, deviseVerse, jour] {
+      b.execute(
+          QStringLiteral("INSERT INTO journaliers_essai (idm, id_suc, client, facture, montant, devise, "
+                         "mode_paiement, user, iduser, iu, status, date_operation) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)"),
+          {idm, r.valeur(QStringLiteral("id_suc")), client, facture, verse, deviseVerse,
+           r.valeur(QStringLiteral("mode")), r.valeur(QStringLiteral("user")),
+           r.valeur(QStringLiteral("id_user")), iu, jour});
+    };
   };
   double reste = montant;
   QJsonArray allocations;
@@ -156,11 +172,24 @@ QJsonObject payerCE(ConnexionSqlite& b, const RequeteHttp& r, const MonnaieCE& m
     }
   }
   const double alloue = montant - reste;
-  if (alloue > kMargeCE)
-    b.execute(QStringLiteral("UPDATE clients_essai SET montant_paye = montant_paye + ?1, montant_restant = "
-                             "MAX(0, montant_restant - ?1), status_commande = CASE WHEN montant_restant - ?1 "
-                             "<= 0.009 THEN 'clos' ELSE 'encours' END WHERE idm = ?2 AND client = ?3"),
-              {alloue, idm, client});
+  b.commencer();
+  try {
+    if (std::optional<ReponseHttp> non = plafonds_essai::refusEnLigne(
+            b, idm, tirages, r.valeur(QStringLiteral("poste")), r.valeur(QStringLiteral("user")))) {
+      b.annuler();
+      return *std::move(non);
+    }
+    for (const auto& e : std::as_const(ecritures)) e();
+    if (alloue > kMargeCE)
+      b.execute(QStringLiteral("UPDATE clients_essai SET montant_paye = montant_paye + ?1, montant_restant = "
+                               "MAX(0, montant_restant - ?1), status_commande = CASE WHEN montant_restant - "
+                               "?1 <= 0.009 THEN 'clos' ELSE 'encours' END WHERE idm = ?2 AND client = ?3"),
+                {alloue, idm, client});
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
   QJsonObject reponse{{QStringLiteral("status"), QStringLiteral("success")},
                       {QStringLiteral("alloue"), alloue},
                       {QStringLiteral("reste_non_alloue"), reste},
@@ -219,7 +248,9 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
             QJsonDocument::fromJson(vu.first().value(QStringLiteral("reponse")).toByteArray()).object());
     }
     if (client.isEmpty()) return reponseEssai::refus(QStringLiteral("Client manquant."));
-    const QJsonObject reponse = payerCE(b, r, m);
+    auto issue = payerCE(b, r, m);
+    if (ReponseHttp* non = std::get_if<ReponseHttp>(&issue)) return *non;
+    const QJsonObject reponse = std::get<QJsonObject>(issue);
     if (!ref.isEmpty())
       b.execute(QStringLiteral("INSERT INTO paiements_ref_essai (idm, ref, reponse) VALUES (?, ?, ?)"),
                 {idm, ref, QJsonDocument(reponse).toJson(QJsonDocument::Compact)});

@@ -12,7 +12,6 @@
 
 #include "caisse/dialogue_paiement.h"
 #include "caisse/finalisation_en_ligne.h"
-#include "caisse/stock_vente.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -39,6 +38,7 @@
 #include "ui/page_attente.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
+#include "vente/stock_vente.h"
 #include "vente/ventes_serveur_caches.h"
 
 namespace appercuVentes {
@@ -438,7 +438,17 @@ QCoro::Task<> AppercuVentes::traiterIgnorer() {
       if (r.dejaFaite)
         Avis::info(QString::fromUtf8(operationUnique::kDejaFaite), Avis::kDureeLongueMs, window());
     } else {
-      FinalisationVente(DatabaseService::instance()).ignorer(p, _totaux, saisie, *_etat, _prefixe);
+      // Closed unpaid, the lines still leave the firm's stock.
+      std::function<ResultatVente()> ecrire = [&] {
+        return FinalisationVente(DatabaseService::instance()).ignorer(p, _totaux, saisie, *_etat, _prefixe);
+      };
+      const ResultatVente r = co_await stockVente::vendre(_ventes, p.idm, std::move(ecrire));
+      if (!self) co_return;
+      if (!r.enregistre) {
+        montrerErreur(r.refus);
+        marquerTraitement(false);
+        co_return;
+      }
     }
     VentesServeurCaches::viderCaches();
     jouerSonClic();

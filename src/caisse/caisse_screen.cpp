@@ -29,7 +29,6 @@
 #include "auth/permissions_utilisateur.h"
 #include "caisse/api_caisse.h"
 #include "caisse/dialogue_paiement.h"
-#include "caisse/stock_vente.h"
 #include "core/comptage_ventes.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -69,6 +68,7 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/dialogue_modifier_produit.h"
+#include "vente/stock_vente.h"
 
 namespace caisseCaisseScreen {
 namespace {

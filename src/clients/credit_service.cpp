@@ -25,6 +25,7 @@
 #include "core/proprietaires.h"
 #include "core/taux_change.h"
 #include "core/travailleur_base.h"
+#include "core/une_fois.h"
 #include "stock/stock_service.h"
 #include "vente/ecriture_vente.h"
 
@@ -611,6 +612,8 @@ QCoro::Task<Row> CreditService::payer(QString client, QString devise, QString fa
     creditService::pivotTaux(c, _ctx);
     if (!factureCible.trimmed().isEmpty()) creditService::ajouter(c, "facture_cible", factureCible);
     if (!reference.isEmpty()) creditService::ajouter(c, "ref", reference);
+    // The route draws on the firm's debts as this device would: its refusal says where.
+    uneFois::signer(c);
     const QJsonObject r = co_await post(c, true);
     co_return r.toVariantMap();
   }

@@ -34,6 +34,7 @@ const QStringList& tables() {
                              QStringLiteral("hotel_paiements"),
                              QStringLiteral("hotel_loyers"),
                              QStringLiteral("hotel_garanties"),
+                             QStringLiteral("hotel_sejours"),
                              QStringLiteral("paiementloyer"),
                              QStringLiteral("journaliers"),
                              QStringLiteral("clients")};

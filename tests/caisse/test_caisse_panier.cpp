@@ -2,7 +2,6 @@
 
 #include "caisse/caisse_panier.h"
 #include "caisse/finalisation_caisse.h"
-#include "caisse/stock_vente.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -13,6 +12,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/semis_essai.h"
+#include "vente/stock_vente.h"
 
 namespace {
 

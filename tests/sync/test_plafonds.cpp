@@ -10,11 +10,11 @@
 #include <memory>
 #include <tuple>
 
+#include "caisse/appercu_ventes.h"
 #include "caisse/fidelite_vente.h"
 #include "caisse/finalisation_en_ligne.h"
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
-#include "caisse/stock_vente.h"
 #include "clients/credit_service.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
@@ -32,6 +32,7 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/paiement_frais_dialog.h"
 #include "secteurs/ecole/paiement_scolaire.h"
+#include "secteurs/restaurant/cloture_restaurant.h"
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
@@ -46,7 +47,10 @@
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
 #include "synchro_postes.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
 #include "vente/panier_ventes.h"
+#include "vente/stock_vente.h"
 
 namespace {
 
@@ -223,6 +227,57 @@ class Plafonds : public TestServeurEssai {
     // A refused sale leaves its basket; the next one starts from an empty one.
     db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
     return r.refus;
+  }
+  // The good's basket put by the sale entry, closed unpaid by "Ignorer" on the sales sheet.
+  static QString ignorerDuStock(double quantite) {
+    auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+    const Row produit =
+        db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '222'")).value(0);
+    EXPECT_TRUE(attendre(panier->ajouter(produit, quantite)).fait);
+    Pages::enregistrer(QStringLiteral("AppercuVentes"), [](const QVariantMap&) { return new AppercuVentes; });
+    enregistrerPagesVides({"ImprimerScreen"});
+    Navigateur* nav = ouvrirNavigateur(1000, 760);
+    auto* e = qobject_cast<AppercuVentes*>(nav->push(QStringLiteral("AppercuVentes")));
+    EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
+    const QString avant = BarreMessage::dernier();
+    attendre(e->traiterIgnorer());
+    const bool clos = nav->courant()->objectName() == QLatin1String("ImprimerScreen");
+    // Not fermerEcran(): the test's clock stays fixed.
+    delete nav;
+    epuiserEvenements();
+    if (clos) return {};
+    db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
+    return BarreMessage::dernier() == avant ? QStringLiteral("ni close ni refusée") : BarreMessage::dernier();
+  }
+  // A restaurant table's order of the good, closed paid at the desk.
+  QString cloreTableDuStock(double quantite) {
+    db().insert(QStringLiteral("ventes"), {{"produit", "Article 222"},
+                                           {"barcode", "222"},
+                                           {"nature", "Produit"},
+                                           {"qte", quantite},
+                                           {"qte_vente", quantite},
+                                           {"pv", 1000.0},
+                                           {"tot_pv", quantite * 1000},
+                                           {"devise", "FC"},
+                                           {"status", 3},
+                                           {"tableid", "T1"},
+                                           {"vendre_sans_stock", "no"},
+                                           {"idm", _idm},
+                                           {"id_suc", _idSuc},
+                                           {"iu", QStringLiteral("LT%1").arg(++_lignesEnLigne)}});
+    DemandeCloture d;
+    d.client = kClient;
+    d.recu = quantite * 1000;
+    d.totalTTC = quantite * 1000;
+    d.table = QStringLiteral("T1");
+    d.nomTable = QStringLiteral("Terrasse");
+    d.serveur = QStringLiteral("Marc");
+    d.quand = horloge::maintenant();
+    d.panier = PanierTable{_idm, _idSuc, QStringLiteral("T1"), false, {}, QStringLiteral("FC"), 0};
+    const IssueCloture r = attendre(clotureRestaurant::cloturer(d, EtatFideliteTable{}));
+    if (r.clos) return {};
+    db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
+    return r.message;
   }
   // The same sale as a device that works online only makes it: its basket on the server, closed by the
   // server's checkout route in one call.
@@ -522,6 +577,39 @@ TEST_F(Plafonds, UneDetteNEstPasRembourseeDeuxFoisEnLigne) {
   EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
 }
 
+// A repays part of a credit sale; B, working online only, pays the whole invoice before anything of A
+// reaches it: the credit route refuses it by the same rule, saying where and when, and writes nothing,
+// while the rest still fits. The route's payment then holds A's next draw too.
+TEST_F(Plafonds, EnModeToutEnLigneLaDetteNEstPasRembourseeDeuxFois) {
+  const QString facture = vendreACredit(4);
+  synchroPostes::synchroniser();
+  ASSERT_EQ(payer(facture, 3000), QString());
+  posteB();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  horloge::avancer(3000);
+  const auto payeParLaRoute = [&] {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(
+              QStringLiteral("SELECT SUM(centimes(montant)) AS c FROM journaliers_essai WHERE facture = ?"),
+              {facture})
+          .value(0)
+          .value(QStringLiteral("c"))
+          .toLongLong();
+    });
+  };
+  EXPECT_EQ(payer(facture, 4000),
+            QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : ") +
+                montants::formatMontant(1000, QStringLiteral("FC")) +
+                QStringLiteral(") ; dernier enregistré sur un autre poste à 09:00 (Caissier 1)."));
+  EXPECT_EQ(payeParLaRoute(), 0) << "refused, the route writes nothing";
+  EXPECT_EQ(payer(facture, 1000), QString()) << "the rest still fits";
+  EXPECT_EQ(payeParLaRoute(), 100000);
+  posteA();
+  EXPECT_EQ(payer(facture, 500).left(14), QStringLiteral("Paiement refus"))
+      << "the route's payment counts for A";
+}
+
 // Both devices take the whole debt with the server out of reach: each acts alone; at the push the
 // server keeps the first, refuses the second in French and lists it, once, on both devices.
 TEST_F(Plafonds, HorsLigneLeSecondRemboursementEstUnConflitListe) {
@@ -572,6 +660,55 @@ TEST_F(Plafonds, LesDerniersArticlesNeSeVendentPasDeuxFoisEnLigne) {
   }
   EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
 }
+
+// However B closes a sale of goods (the till, "Ignorer" on the sales sheet, a restaurant table), it
+// draws on the firm's stock: before its pull it is refused the units A sold and writes nothing, what
+// is left still sells, and once both have synchronised every device holds the same stock.
+class ClotureDuStock;
+struct CheminVente {
+  const char* nom;
+  QString (*vendre)(ClotureDuStock& f, double quantite);
+};
+void PrintTo(const CheminVente& c, std::ostream* os) { *os << c.nom; }
+
+class ClotureDuStock : public Plafonds, public ::testing::WithParamInterface<CheminVente> {
+ public:
+  static QString caisse(ClotureDuStock& f, double q) { return f.vendreDuStock(q); }
+  static QString ignorer(ClotureDuStock&, double q) { return ignorerDuStock(q); }
+  static QString table(ClotureDuStock& f, double q) { return f.cloreTableDuStock(q); }
+};
+
+TEST_P(ClotureDuStock, LeSecondPosteNeRevendPasCeQueLePremierAVendu) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  posteA();
+  ASSERT_EQ(vendreDuStock(4), QString());
+  posteB();
+  horloge::avancer(2600);
+  const QString refus = GetParam().vendre(*this, 3);
+  EXPECT_TRUE(
+      refus.startsWith(QStringLiteral("Vente refusée : le stock ne suffit plus pour « Article 222 » "
+                                      "(reste : 1) ; dernier enregistré sur un autre poste")))
+      << refus.toStdString();
+  EXPECT_EQ(venduLocal(), 0) << "refused online, B writes nothing";
+  EXPECT_EQ(GetParam().vendre(*this, 1), QString()) << "what is left still sells";
+  synchroPostes::synchroniser();
+  posteA();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(venduServeur(), 5);
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroPostes::synchroniser();
+    EXPECT_EQ(stockLocal(), 0) << (surA ? "A" : "B");
+  }
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plafonds, ClotureDuStock,
+                         ::testing::Values(CheminVente{"Caisse", &ClotureDuStock::caisse},
+                                           CheminVente{"Ignorer", &ClotureDuStock::ignorer},
+                                           CheminVente{"TableRestaurant", &ClotureDuStock::table}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 // Both devices sell the last units with the server out of reach: at the push the server keeps A's
 // sale, refuses B's whole sale and lists it on both devices; B's line leaves its stock and totals.

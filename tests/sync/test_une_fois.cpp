@@ -41,6 +41,7 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/location/biens_service.h"
 #include "secteurs/parking/parking_service.h"
+#include "secteurs/parking/sortie_mobile_money_parking.h"
 #include "secteurs/personnel/regle_presence.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
@@ -1183,6 +1184,66 @@ TEST_F(UneFois, UnDepartParLaRouteEnLigneNEstFaitQuUneFois) {
   EXPECT_EQ(clos("HSE1"), QStringLiteral("cloture"));
 }
 
+// Offline, A settles a stay's invoice at the invoices desk while B checks the stay out settling the
+// same invoice. The server keeps A's settlement; B's check-out is one event with it, so its closure is
+// refused too: on every device the stay is still open, with A's payment alone.
+TEST_F(UneFois, UnDepartDontLeReglementEstRefuseEstRefuseAvecLui) {
+  deuxPostes(QStringLiteral("HOTEL"));
+  ASSERT_EQ(arriverDeuxNuits(QStringLiteral("HSE1"), QStringLiteral("11")), QString());
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    semis(db()).insert(QStringLiteral("hotel_factures"), {{"iu", "HF9"},
+                                                          {"numero", "HF9"},
+                                                          {"sejour_iu", "HSE1"},
+                                                          {"client_nom", "Dupont"},
+                                                          {"montant_total", 90.0},
+                                                          {"solde", 90.0},
+                                                          {"devise", "USD"},
+                                                          {"statut", "emise"},
+                                                          {"idm", _idm},
+                                                          {"id_suc", _idSuc},
+                                                          {"status", "0"},
+                                                          {"etat", "ok"}});
+    synchroniser();
+  }
+  horsLigne(true);
+  posteA();
+  EXPECT_EQ(refus(encaisserFacture(
+                db().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HF9'")).value(0))),
+            QString());
+  posteB();
+  horloge::avancer(60000);
+  ArgentCheckoutHotel argent;
+  argent.paiements = {{QStringLiteral("USD"), 90}};
+  const Row sejour = db().rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE iu = 'HSE1'")).value(0);
+  EXPECT_EQ(refus([](Row s, ArgentCheckoutHotel a) -> QCoro::Task<> {
+              HotelService h;
+              co_await h.cloturerSejour(std::move(s), QString(), 0, std::move(a));
+            }(sejour, argent)),
+            QString());
+  horsLigne(false);
+
+  posteA();
+  synchroniser();
+  posteB();
+  synchroniser();
+  posteA();
+  synchroniser();
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    SCOPED_TRACE(surA ? "A" : "B");
+    const Row s =
+        db()
+            .rawQuery(QStringLiteral(
+                "SELECT statut, (SELECT COUNT(*) FROM hotel_paiements WHERE status = '0') AS paiements "
+                "FROM hotel_sejours WHERE iu = 'HSE1' AND status = '0'"))
+            .value(0);
+    EXPECT_EQ(s.value(QStringLiteral("statut")).toString(), QStringLiteral("en_cours"));
+    EXPECT_EQ(s.value(QStringLiteral("paiements")).toInt(), 1);
+  }
+  EXPECT_EQ(seulConflit(), QStringLiteral("Règlement d'une facture d'hôtel · Dupont · 9000"));
+}
+
 // A hotel invoice of 90 USD settled on A, then on B before its pull: B is refused and writes no payment.
 // Both offline on a second invoice: the server keeps the first settlement and lists the second.
 TEST_F(UneFois, UneFactureDHotelNEstRegleeQuUneFois) {
@@ -1873,6 +1934,65 @@ TEST_F(UneFois, UnTicketSortiParLaRouteEnLigneNEstEncaisseQuUneFois) {
             QStringLiteral("Ticket déjà encaissé sur un autre poste à 12:35 (Caissier 2)."));
   EXPECT_EQ(etatServeur(t1), QStringLiteral("paye"));
   EXPECT_EQ(etatServeur(t2), QStringLiteral("en_cours"));
+}
+
+// A lets AB123 out for cash; B, before its pull, is paid the same exit by mobile money: the server
+// gives the exit to A, so B is refused, writes neither the closed ticket nor the takings, and its
+// pull then shows A's exit.
+TEST_F(UneFois, UneSortiePayeeParMobileMoneyDemandeLeServeurAvantDEcrire) {
+  deuxPostes(QStringLiteral("PARKING"));
+  const Row t = attendre(ParkingService().creerEntree(QStringLiteral("USD"), QString(), QString(),
+                                                      QStringLiteral("AB123"), QStringLiteral("1"), 0,
+                                                      QStringLiteral("Voiture")));
+  synchroniser();
+  posteB();
+  synchroniser();
+  posteA();
+  ParkingService::SortieEnLigne x;
+  x.minutes = 60;
+  x.modePaiement = QStringLiteral("Cash");
+  x.heureSortie = horloge::maintenant().toString(formatsDate::kMomentStocke);
+  x.libelle = QStringLiteral("Stationnement AB123");
+  x.plaque = QStringLiteral("AB123");
+  x.codeTicket = t.value(QStringLiteral("code_ticket")).toString();
+  x.devise = QStringLiteral("USD");
+  x.ticketId = t.value(QStringLiteral("id")).toLongLong();
+  x.montant = 2;
+  ASSERT_EQ(refus(ParkingService().sortieLocale(x, t.value(QStringLiteral("iu")).toString())), QString());
+
+  posteB();
+  horloge::avancer(11000);
+  const Row chezB =
+      db().rawQuery(QStringLiteral("SELECT * FROM parking_tickets WHERE plaque = 'AB123'")).value(0);
+  const SortieMobileParking mobile{QStringLiteral("MPESA"),
+                                   chezB.value(QStringLiteral("id")).toLongLong(),
+                                   chezB.value(QStringLiteral("code_ticket")).toString(),
+                                   QStringLiteral("AB123"),
+                                   QStringLiteral("USD"),
+                                   60,
+                                   horloge::maintenant().toString(formatsDate::kMomentStocke),
+                                   {},
+                                   chezB.value(QStringLiteral("iu")).toString()};
+  const auto payer = [&]() -> QCoro::Task<> {
+    co_await sortieMobileParking::action(nullptr, mobile)(2, QStringLiteral("USD"));
+  };
+  EXPECT_TRUE(refus(payer()).startsWith(QStringLiteral("Ticket déjà encaissé sur un autre poste")));
+  const auto surB = [] {
+    return db()
+        .rawQuery(QStringLiteral("SELECT t.etat || ' ' || (SELECT COUNT(*) FROM parking_encaissements) AS e "
+                                 "FROM parking_tickets t WHERE t.plaque = 'AB123'"))
+        .value(0)
+        .value(QStringLiteral("e"))
+        .toString();
+  };
+  EXPECT_EQ(surB(), QStringLiteral("en_cours 0"));
+
+  posteA();
+  synchroniser();
+  posteB();
+  synchroniser();
+  EXPECT_EQ(surB(), QStringLiteral("paye 1"));
+  EXPECT_EQ(seulConflit(), QStringLiteral("0 conflits"));
 }
 
 // B settles invoice 1 on its own; A, working 100 % internet, is refused it by the invoices' route before

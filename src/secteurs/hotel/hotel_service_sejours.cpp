@@ -9,6 +9,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
@@ -810,7 +811,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     if (d == dev && monnaie::positif(v)) encaisse += v;
   // The money and the discount first settle the stay's open invoices; what they leave is the stay's own.
   const FacturesSejourHotel factures = co_await facturesDuSejour(iu);
-  const ReglementDepartHotel reglement =
+  ReglementDepartHotel reglement =
       reglementDepart(factures, dev, remise, argent.paiements, argent.modePaiement, argent.numBordereau);
   encaisse = monnaie::Sommes(reglement.encaisseRestant).valeur(dev);
   // What settles an invoice is its instalment row alone: a sale row beside it would count it twice.
@@ -868,6 +869,18 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                         std::move(etapes));
     co_return r;
   }
+  // The closure and the settlements it makes are one event: a settlement refused at the push refuses
+  // the closure with it, and a closure refused takes its settlements along.
+  QString cle;
+  for (const Row& f : std::as_const(reglement.factures))
+    if (cle.isEmpty()) cle = enTexte::champ(f, evenementRefuse::kColonne);
+  if (!cle.isEmpty()) {
+    for (QList<Row>* lignes : {&reglement.factures, &reglement.paiements})
+      for (Row& l : *lignes)
+        if (l.contains(QLatin1String(evenementRefuse::kColonne)))
+          l.insert(QLatin1String(evenementRefuse::kColonne), cle);
+    for (ligneVenteHotel::Paiement& v : ventes) v.cleEvenement = cle;
+  }
   // Another device may be checking the same stay out: the server lets one of them.
   QList<uneFois::Demande> prises{
       uneFois::Demande{uneFois::kCheckoutSejour, QStringList{iu}, sortie, iu, paye, dev, chambre}};
@@ -893,6 +906,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
                {QStringLiteral("remise"), reglement.remiseRestante},
                {QStringLiteral("montant_paye"), paye},
                {QStringLiteral("statut"), QStringLiteral("cloture")},
+               {QLatin1String(evenementRefuse::kColonne), cle.isEmpty() ? QVariant() : QVariant(cle)},
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
     if (!iuChambre.isEmpty()) hotelServiceSejours::statutChambre(ex, idm, iuChambre, QStringLiteral("libre"));

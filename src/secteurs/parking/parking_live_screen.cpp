@@ -703,7 +703,8 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   const bool libre = abonne || forfaitPaye || montants::centimes(montant) <= 0;
   if (!libre && modesMobileMoney().contains(mode)) {
     d->accept();
-    SortieMobileParking s{mode, id, code, plaque, devise, minutes, maintenant, du};
+    SortieMobileParking s{
+        mode, id, code, plaque, devise, minutes, maintenant, du, enTexte::champ(ticket, "iu")};
     QVariantMap args{{"modePaiement", mode},
                      {"nomClient", plaque},
                      {"telephone", QString()},

@@ -14,8 +14,8 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
   const QString deviseEnc = !devise.isEmpty() ? devise : !s.devise.isEmpty() ? s.devise : service.devise();
   const QString libelle = QStringLiteral("Stationnement ") + s.plaque.trimmed();
   const QString ticketId = s.ticketId ? QString::number(*s.ticketId) : QString();
-  if (service.online() && s.ticketId) {
-    // The closed ticket and its takings: one call, done once.
+  if (s.ticketId) {
+    // The closed ticket and its takings: one event, which another device may have let out first.
     ParkingService::SortieEnLigne e;
     e.minutes = s.dureeMinutes;
     e.modePaiement = s.reseau;
@@ -27,20 +27,18 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
     e.ticketId = *s.ticketId;
     e.montant = montant;
     e.du = s.du;
-    co_await service.sortieEnLigne(e);
+    if (service.online())
+      co_await service.sortieEnLigne(e);
+    else
+      co_await service.sortieLocale(e, s.iuTicket);
   } else if (service.online()) {
     co_await service.enregistrerEncaissement(libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
                                              s.codeTicket, deviseEnc, ticketId);
   } else {
     co_await DatabaseService::instance().database();
-    // The closed ticket and its takings stand or fall together: a retry finds neither half done.
     DatabaseService::instance().transaction([&](Executor& tx) {
-      const QString encaissement =
-          service.enregistrerEncaissement(tx, libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
-                                          s.codeTicket, deviseEnc, ticketId);
-      if (s.ticketId)
-        service.cloturerSortie(tx, s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie, s.du,
-                               encaissement);
+      service.enregistrerEncaissement(tx, libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
+                                      s.codeTicket, deviseEnc, ticketId);
     });
   }
   try {

@@ -19,12 +19,13 @@ struct SortieMobileParking {
   int dureeMinutes = 0;
   QString heureSortie;            // the instant the duration was taken at
   std::optional<double> du = {};  // the fee owed, when the amount paid differs from it
+  QString iuTicket = {};          // the ticket row's key, which the firm lets out once
 };
 
 namespace sortieMobileParking {
 // Once the gateway confirmed: closes the ticket and records the takings (one transaction on this
-// device), then offers the receipt. Failures of the recording reach the caller; a receipt that
-// cannot be made is skipped, the exit being recorded.
+// device, once the server, when it answers, gave it the exit), then offers the receipt. Failures of the
+// recording reach the caller; a receipt that cannot be made is skipped, the exit being recorded.
 QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking sortie, double montant,
                             QString devise);
 // The finisher the payment screen runs, for its "onFinalize" argument.

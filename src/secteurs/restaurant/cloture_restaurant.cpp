@@ -15,6 +15,7 @@
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 #include "vente/ecriture_vente.h"
+#include "vente/stock_vente.h"
 
 namespace clotureRestaurant {
 namespace {
@@ -123,6 +124,20 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
   ecritureVente::libererTable(v);
 }
 
+namespace {
+// The closing's write as a sale's writer; a lambda held in a coroutine's frame has no linkage for GCC.
+std::function<ResultatVente()> ecritureLocale(DatabaseService& base, const DemandeCloture& d,
+                                              const NumerosCloture& n, const MontantsCloture& m) {
+  return [&base, d, n, m] {
+    base.transaction([&](Executor& t) { ecrireLocal(t, d, n, m); });
+    ResultatVente r;
+    r.enregistre = true;
+    r.facture = n.facture;
+    return r;
+  };
+}
+}  // namespace
+
 void ecrireRemise(const DemandeCloture& d, const QString& facture, const QString& pointFacture) {
   TransmissionRecu h;
   h.facture = facture;
@@ -181,11 +196,21 @@ QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite)
       co_return r;
     }
   } else {
+    ResultatVente vente;
     try {
-      base.transaction([&](Executor& t) { ecrireLocal(t, d, n, m); });
+      const PreferencesVente p = PreferencesVente::depuisStore();
+      // The table's open lines are the ones the closing sells.
+      const Rows lignes = db->rawQuery(
+          QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ?"),
+          {p.idm, p.idSuc, d.table});
+      vente = co_await stockVente::vendre(lignes, p.idm, ecritureLocale(base, d, n, m));
     } catch (const std::exception& e) {
       r.message = QStringLiteral("Erreur: ") + texteErreur(e);
       qWarning().noquote() << r.message;
+      co_return r;
+    }
+    if (!vente.enregistre) {
+      r.message = vente.refus;
       co_return r;
     }
   }

@@ -1,4 +1,4 @@
-#include "caisse/stock_vente.h"
+#include "vente/stock_vente.h"
 
 #include <QJsonObject>
 
