@@ -66,18 +66,20 @@ bool suite(char c) { return (uchar(c) & 0xC0) == 0x80; }
 // quote, a backslash and a slash, and the UTF-8 of U+0080 to U+07FF and U+1000 to U+CFFF (French text and its
 // signs); -1 otherwise: Qt's reader then judges it.
 qsizetype finChaineSimple(QByteArrayView t, qsizetype i) {
-  for (++i; i < t.size(); ++i) {
-    const uchar c = uchar(t[i]);
+  const char* d = t.data();
+  const qsizetype n = t.size();
+  for (++i; i < n; ++i) {
+    const uchar c = uchar(d[i]);
     if (c == '"') return i + 1;
     if (c == '\\') {
-      if (i + 1 >= t.size() || (t[i + 1] != '"' && t[i + 1] != '\\' && t[i + 1] != '/')) return -1;
+      if (i + 1 >= n || (d[i + 1] != '"' && d[i + 1] != '\\' && d[i + 1] != '/')) return -1;
       ++i;
     } else if (c < 0x20) {
       return -1;
     } else if (c >= 0x80) {
-      if (c >= 0xC2 && c <= 0xDF && i + 1 < t.size() && suite(t[i + 1]))
+      if (c >= 0xC2 && c <= 0xDF && i + 1 < n && suite(d[i + 1]))
         i += 1;
-      else if (c >= 0xE1 && c <= 0xEC && i + 2 < t.size() && suite(t[i + 1]) && suite(t[i + 2]))
+      else if (c >= 0xE1 && c <= 0xEC && i + 2 < n && suite(d[i + 1]) && suite(d[i + 2]))
         i += 2;
       else
         return -1;
@@ -88,25 +90,27 @@ qsizetype finChaineSimple(QByteArrayView t, qsizetype i) {
 
 // Past the number at i written -?(0|[1-9][0-9]{0,14})(.[0-9]{1,15})?, -1 for any other.
 qsizetype finNombreSimple(QByteArrayView t, qsizetype i) {
-  const auto chiffres = [&t](qsizetype j, qsizetype max) {
+  const char* d = t.data();
+  const qsizetype n = t.size();
+  const auto chiffres = [d, n](qsizetype j, qsizetype max) {
     const qsizetype debut = j;
-    while (j < t.size() && t[j] >= '0' && t[j] <= '9' && j - debut < max) ++j;
+    while (j < n && d[j] >= '0' && d[j] <= '9' && j - debut < max) ++j;
     return j - debut;
   };
-  if (i < t.size() && t[i] == '-') ++i;
-  if (i < t.size() && t[i] == '0') {
+  if (i < n && d[i] == '-') ++i;
+  if (i < n && d[i] == '0') {
     ++i;
   } else {
-    const qsizetype n = chiffres(i, 15);
-    if (n == 0) return -1;
-    i += n;
+    const qsizetype k = chiffres(i, 15);
+    if (k == 0) return -1;
+    i += k;
   }
-  if (i < t.size() && t[i] == '.') {
-    const qsizetype n = chiffres(i + 1, 15);
-    if (n == 0) return -1;
-    i += 1 + n;
+  if (i < n && d[i] == '.') {
+    const qsizetype k = chiffres(i + 1, 15);
+    if (k == 0) return -1;
+    i += 1 + k;
   }
-  if (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.' || t[i] == 'e' || t[i] == 'E')) return -1;
+  if (i < n && ((d[i] >= '0' && d[i] <= '9') || d[i] == '.' || d[i] == 'e' || d[i] == 'E')) return -1;
   return i;
 }
 

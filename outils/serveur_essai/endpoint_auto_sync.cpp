@@ -75,10 +75,10 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
   QJsonArray acquittes;
   QJsonArray rejetes;
   serveur.avecBase([&](ConnexionSqlite& b) {
+    QStringList cles;
+    for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) cles << cleAutoSyncEssai(ligne.iu);
     QSet<QString> plusRecentes;
     if (!provenance.envoi.isNull()) {
-      QJsonArray cles;
-      for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) cles.append(cleAutoSyncEssai(ligne.iu));
       // The batch's keys first, each looked up by the primary key: left to itself, SQLite walks every
       // row of the table and seeks each one in the list.
       for (const QVariantList& l :
@@ -86,8 +86,9 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
                 QStringLiteral(
                     "SELECT l.iu FROM json_each(?) j CROSS JOIN auto_sync_lignes l ON l.tbl = ? AND "
                     "l.iu = j.value WHERE l.idm IS ? AND l.poste = ? AND l.envoi > ?"),
-                {QString::fromUtf8(QJsonDocument(cles).toJson(QJsonDocument::Compact)), table, idm,
-                 provenance.poste, provenance.envoi})
+                {QString::fromUtf8(
+                     QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact)),
+                 table, idm, provenance.poste, provenance.envoi})
                .lignes)
         plusRecentes.insert(l.value(0).toString());
     }
@@ -99,6 +100,8 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
     QHash<QString, QString> branchesJugees;
     b.commencer();
     try {
+      const bool copies = lignes_poussees_essai::copiesDe(b, table, idm);
+      QSet<QString> tenus = plafonds_essai::tiragesTenus(b, table, idm, cles);
       for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) {
         const QString iu = cleAutoSyncEssai(ligne.iu);
         const QString lid = cleAutoSyncEssai(ligne.lid);
@@ -134,11 +137,11 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
           if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
         }
         if (motif.isEmpty()) {
-          motif = plafonds_essai::controlerPoussee(b, table, idm, ligne.texte);
+          motif = plafonds_essai::controlerPoussee(b, table, idm, ligne.texte, &tenus);
           if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
         }
         if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
-                                                        QString::fromUtf8(ligne.texte), provenance))
+                                                        QString::fromUtf8(ligne.texte), provenance, copies))
           motif = auto_sync_essai::kAutreEntreprise;
         if (!motif.isEmpty()) {
           QJsonObject rejet{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), motif}};
@@ -205,7 +208,8 @@ namespace auto_sync_essai {
 QString refusCle(const QString& iu) { return cleLigne::reelle(iu) ? QString() : kSansIdentifiant; }
 
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
-            const QString& idSuc, const QVariant& lid, const QString& donnees, const Provenance& provenance) {
+            const QString& idSuc, const QVariant& lid, const QString& donnees, const Provenance& provenance,
+            bool copies) {
   if (b.rawUpdate(
           QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees, poste, "
                          "envoi) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
@@ -222,7 +226,7 @@ bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const Q
           {table, iu, idm, idSuc, lid, donnees,
            provenance.poste.isEmpty() ? QVariant() : QVariant(provenance.poste), provenance.envoi}) == 0)
     return false;
-  lignes_poussees_essai::suivre(b, table, idm, iu);
+  if (copies) lignes_poussees_essai::suivre(b, table, idm, iu);
   return true;
 }
 

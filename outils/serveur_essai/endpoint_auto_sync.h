@@ -27,9 +27,11 @@ struct Provenance {
   QString poste;
   QVariant envoi;
 };
+// `copies` false: no route keeps a copy of the firm's rows of that table (lignes_poussees_essai::copiesDe,
+// asked once for a batch), so none is followed.
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees,
-            const Provenance& provenance = {});
+            const Provenance& provenance = {}, bool copies = true);
 // The same for a row the stand-in writes itself (an online action), taken as a JSON object: the
 // other firm's line is refused by a throw, so that the caller's transaction leaves nothing.
 void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,

@@ -75,7 +75,11 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
     if (!refus.isEmpty()) return;
     b.commencer();
     try {
+      const bool copies = lignes_poussees_essai::copiesDe(b, table, idm);
       const QJsonArray lignes = doc.array();
+      QStringList cles;
+      for (const QJsonValue& l : lignes) cles << serveur::texte(l.toObject().value(QLatin1String("iu")));
+      QSet<QString> tenus = plafonds_essai::tiragesTenus(b, table, idm, cles);
       for (qsizetype i = 0; i < lignes.size(); ++i) {
         const QJsonObject ligne = lignes.at(i).toObject();
         QString motif = lignes.at(i).isObject()
@@ -85,17 +89,18 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
           motif = une_fois_essai::controlerPoussee(b, table, idm,
                                                    QJsonDocument(ligne).toJson(QJsonDocument::Compact));
         if (motif.isEmpty())
-          motif = plafonds_essai::controlerPoussee(b, table, idm,
-                                                   QJsonDocument(ligne).toJson(QJsonDocument::Compact));
+          motif = plafonds_essai::controlerPoussee(
+              b, table, idm, QJsonDocument(ligne).toJson(QJsonDocument::Compact), &tenus);
         if (motif.isEmpty()) {
           const QString id = serveur::texte(ligne.value(QLatin1String("id")));
           const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
           motif = auto_sync_essai::refusCle(iu);
           // The firm's rows, merged with what the engine pushes: the other devices pull them.
-          if (motif.isEmpty() && !auto_sync_essai::garder(
-                                     b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
-                                     id.isEmpty() ? QVariant() : QVariant(id),
-                                     QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
+          if (motif.isEmpty() &&
+              !auto_sync_essai::garder(b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
+                                       id.isEmpty() ? QVariant() : QVariant(id),
+                                       QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact)),
+                                       {}, copies))
             motif = auto_sync_essai::kAutreEntreprise;
         }
         if (!motif.isEmpty()) {

@@ -263,9 +263,10 @@ void lister(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& table
 
 // A pushed draw: kept when it fits or was kept already as it stands, else refused and listed.
 QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& table, const QString& idm,
-                   const QJsonObject& ligne, const QString& iu) {
+                   const QJsonObject& ligne, const QString& iu, QSet<QString>* tenus) {
   if (!plafonds::compte(p.tirages, ligne)) {
     // A draw taken back gives its amount back.
+    if (tenus && !tenus->contains(iu)) return {};
     b.rawUpdate(
         QStringLiteral("DELETE FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND role = 'T' AND iu = ?"),
         {idm, QString::fromLatin1(p.nom), iu});
@@ -308,6 +309,7 @@ QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString
     }
   }
   garder(b, p, idm, kTirage, iu, chose, devise, c, {}, colonne(ligne, p.utilisateur), 1);
+  if (tenus) tenus->insert(iu);
   return {};
 }
 
@@ -402,7 +404,28 @@ std::optional<ReponseHttp> refusEnLigne(ConnexionSqlite& b, const QString& idm,
   return endpointPlafonds::reponseDepasse(m, reste);
 }
 
-QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {
+QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
+                           const QStringList& cles) {
+  QSet<QString> tenus;
+  if (cles.isEmpty()) return tenus;
+  const QString liste =
+      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact));
+  for (const plafonds::Plafond& p : plafonds::plafonds()) {
+    if (table != QLatin1String(p.tirages.table)) continue;
+    // Each key through the primary key, as the rows' own look-up goes.
+    for (const QVariantList& l :
+         b.rawQueryListes(
+              QStringLiteral("SELECT pl.iu FROM json_each(?) j CROSS JOIN plafonds_lignes pl ON "
+                             "pl.idm = ? AND pl.plafond = ? AND pl.role = 'T' AND pl.iu = j.value"),
+              {liste, idm, QString::fromLatin1(p.nom)})
+             .lignes)
+      tenus.insert(l.value(0).toString());
+  }
+  return tenus;
+}
+
+QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte,
+                         QSet<QString>* tenus) {
   using namespace endpointPlafonds;
   bool concerne = false;
   for (const plafonds::Plafond& p : plafonds::plafonds())
@@ -414,7 +437,7 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   if (iu.isEmpty()) return {};
   for (const plafonds::Plafond& p : plafonds::plafonds()) {
     if (table == QLatin1String(p.tirages.table)) {
-      const QString non = tirageRecu(b, p, table, idm, ligne, iu);
+      const QString non = tirageRecu(b, p, table, idm, ligne, iu, tenus);
       if (!non.isEmpty()) return non;
     }
     if (table == QLatin1String(p.plafond.table) && plafonds::sortieTiree(p, ligne)) {

@@ -2,7 +2,9 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "core/plafonds.h"
@@ -31,6 +33,12 @@ std::optional<ReponseHttp> refusEnLigne(ConnexionSqlite& b, const QString& idm,
 // Inside the push's transaction: a draw that fits is kept and counts from now on; one that does not
 // gets its refusal in French, where and when the last draw was made, and is listed as a conflict; a
 // draw taken back no longer counts. Empty when the row can be kept. The ceiling is read from the
-// pushed rows the server keeps.
-QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView ligne);
+// pushed rows the server keeps. `tenus` (tiragesTenus(), which it keeps up to date): a row outside it holds
+// no draw to give back.
+QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView ligne,
+                         QSet<QString>* tenus = nullptr);
+// The keys among `cles` (a batch's rows of that table) that hold a draw already: most rows of a push hold
+// none, so the batch asks once rather than each row giving back what it does not hold.
+QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
+                           const QStringList& cles);
 }  // namespace plafonds_essai

@@ -697,6 +697,41 @@ void changer(ConnexionSqlite& b, qint64 id, const QJsonObject& ligne) {
               {QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact)), id});
 }
 
+namespace {
+// Whether a sector's table keeps its rows' keys, its look-up by key made once per file: most pushed rows
+// have no copy there, so the key is looked up first and an update built only for a row that has one.
+bool cleIndexee(ConnexionSqlite& b, const QString& propre) {
+  static QMutex verrou;
+  static QSet<QString> indexees;
+  const QMutexLocker v(&verrou);
+  const QString cle = b.chemin() + QLatin1Char('|') + propre;
+  if (indexees.contains(cle)) return true;
+  if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info(?, 'main') WHERE name = 'iu'"), {propre})
+          .isEmpty())
+    return false;
+  b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_suivi_%1\" ON \"%1\" (iu, idm)").arg(propre));
+  indexees.insert(cle);
+  return true;
+}
+}  // namespace
+
+bool copiesDe(ConnexionSqlite& b, const QString& table, const QString& idm) {
+  if (!b.rawQuery(
+            QStringLiteral("SELECT 1 FROM main.import_branche_lignes WHERE tbl = ? AND idm = ? LIMIT 1"),
+            {table, idm})
+           .isEmpty())
+    return true;
+  for (const TableEnLigne& t : kEnLigne) {
+    if (table != QLatin1String(t.table)) continue;
+    const QString propre = QString::fromLatin1(t.propre);
+    if (cleIndexee(b, propre) &&
+        !b.rawQuery(QStringLiteral("SELECT 1 FROM main.\"%1\" WHERE idm = ? LIMIT 1").arg(propre), {idm})
+             .isEmpty())
+      return true;
+  }
+  return false;
+}
+
 void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
   if (iu.isEmpty()) return;
   // The JSON store: the pushed members over its own (a member pushed as null leaves it), its id kept.
@@ -720,23 +755,7 @@ void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const 
   for (const TableEnLigne& t : kEnLigne) {
     if (table != QLatin1String(t.table)) continue;
     const QString propre = QString::fromLatin1(t.propre);
-    // Most pushed rows have no copy there: the key is looked up first, through an index of its own
-    // (made once per file), and the update is built only for a row that has one.
-    {
-      static QMutex verrou;
-      static QSet<QString> indexees;
-      const QMutexLocker v(&verrou);
-      const QString cle = b.chemin() + QLatin1Char('|') + propre;
-      if (!indexees.contains(cle)) {
-        if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info(?, 'main') WHERE name = 'iu'"),
-                       {propre})
-                .isEmpty())
-          continue;
-        b.execute(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_suivi_%1\" ON \"%1\" (iu, idm)").arg(propre));
-        indexees.insert(cle);
-      }
-    }
+    if (!cleIndexee(b, propre)) continue;
     if (b.rawQuery(QStringLiteral("SELECT 1 FROM main.\"%1\" WHERE iu = ? AND idm = ? LIMIT 1").arg(propre),
                    {iu, idm})
             .isEmpty())

@@ -126,6 +126,9 @@ void changer(ConnexionSqlite& b, qint64 id, const QJsonObject& ligne);
 // hides the pushed row from the online reads, would show a line paid offline as still due, and the
 // once-only checks that read it would let a second device collect it.
 void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu);
+// Whether a route keeps its own copy of any of the firm's rows of that device table, so that suivre() may
+// have something to bring up to date: a push asks once for its batch, not for each of its rows.
+bool copiesDe(ConnexionSqlite& b, const QString& table, const QString& idm);
 }  // namespace lignes_poussees_essai
 
 namespace lignes_poussees_essai {

@@ -6,20 +6,22 @@
 namespace jsonBrut {
 
 qsizetype finValeur(QByteArrayView t, qsizetype i) {
-  if (i >= t.size()) return -1;
-  if (t[i] == '"') {
-    for (++i; i < t.size(); ++i) {
-      if (t[i] == '\\')
+  const char* d = t.data();
+  const qsizetype n = t.size();
+  if (i >= n) return -1;
+  if (d[i] == '"') {
+    for (++i; i < n; ++i) {
+      if (d[i] == '\\')
         ++i;
-      else if (t[i] == '"')
+      else if (d[i] == '"')
         return i + 1;
     }
     return -1;
   }
-  if (t[i] == '{' || t[i] == '[') {
+  if (d[i] == '{' || d[i] == '[') {
     int profondeur = 0;
-    for (; i < t.size(); ++i) {
-      const char c = t[i];
+    for (; i < n; ++i) {
+      const char c = d[i];
       if (c == '"') {
         const qsizetype fin = finValeur(t, i);
         if (fin < 0) return -1;
@@ -33,7 +35,7 @@ qsizetype finValeur(QByteArrayView t, qsizetype i) {
     return -1;
   }
   const qsizetype debut = i;
-  while (i < t.size() && !blanc(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') ++i;
+  while (i < n && !blanc(d[i]) && d[i] != ',' && d[i] != ']' && d[i] != '}') ++i;
   return i > debut ? i : -1;
 }
 

@@ -10,11 +10,14 @@
 // cursor sent back as received, rows stored as sent).
 namespace jsonBrut {
 
-// Inline: the push's check calls them several times for each member of every row.
+// Inline: the push's check calls them several times for each member of every row. The bytes are read
+// through the view's pointer: unoptimised, each size() and [] is a call of its own.
 inline bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // The first position from i that is not JSON white space.
 inline qsizetype sauterBlancs(QByteArrayView t, qsizetype i) {
-  while (i < t.size() && blanc(t[i])) ++i;
+  const char* d = t.data();
+  const qsizetype n = t.size();
+  while (i < n && (d[i] == ' ' || d[i] == '\t' || d[i] == '\n' || d[i] == '\r')) ++i;
   return i;
 }
 // Where the JSON value starting at i ends, or -1 when it is cut short or badly formed.

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QStringList>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
 
 #include "core/database_service.h"
@@ -26,11 +27,19 @@ namespace {
 // As long as a once-only take: the answer comes or the device works offline.
 constexpr int kDelaiMs = 8000;
 
+// Read in place: every pushed row of a drawn table goes through it, several times.
 bool valeurAdmise(const QString& valeur, const char* admises) {
-  QString a = QString::fromUtf8(admises);
-  const bool sauf = a.startsWith(QLatin1Char('!'));
-  if (sauf) a.remove(0, 1);
-  const bool dedans = a.split(QLatin1Char('|')).contains(valeur);
+  const QByteArrayView a(admises);
+  const bool sauf = a.startsWith('!');
+  bool dedans = false;
+  for (qsizetype debut = sauf ? 1 : 0; !dedans && debut <= a.size();) {
+    qsizetype fin = a.indexOf('|', debut);
+    if (fin < 0) fin = a.size();
+    const QByteArrayView v = a.sliced(debut, fin - debut);
+    const bool ascii = std::all_of(v.begin(), v.end(), [](char c) { return uchar(c) < 0x80; });
+    dedans = ascii ? valeur == QLatin1StringView(v) : valeur == QString::fromUtf8(v);
+    debut = fin + 1;
+  }
   return dedans != sauf;
 }
 

@@ -2,6 +2,8 @@
 // passes what is owed, online by the server's grant before the write, offline by the push refusing
 // the draw that no longer fits and listing it as a conflict on both devices.
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -793,6 +795,51 @@ TEST_F(Plafonds, LaCaisseEnLigneSeuleTientLeStockDeLaFirme) {
   EXPECT_EQ(venduEnLigne(), 1);
   posteA();
   EXPECT_EQ(vendreDuStock(1).left(13), QStringLiteral("Vente refusée")) << "the online sale counts for A too";
+}
+
+// A pushed line taken back gives its units back, whether the push that took it back came after the one
+// that sold it or carried both copies of the line: all five units then sell again.
+TEST_F(Plafonds, UneLigneRepriseRendSonStockAuLotSuivantCommeDansLeSien) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  QHash<QString, int> lids;  // one local id per line, as the device sends it again
+  const auto ligne = [&](const QString& iu, double quantite, const char* status) {
+    if (!lids.contains(iu)) lids.insert(iu, int(lids.size()) + 1);
+    return QJsonObject{{"_lid", lids.value(iu)},
+                       {"iu", iu},
+                       {"idm", _idm},
+                       {"id_suc", _idSuc},
+                       {"produit", "Article 222"},
+                       {"barcode", "222"},
+                       {"nature", "Produit"},
+                       {"qte", quantite},
+                       {"pv", 1000},
+                       {"tot_pv", quantite * 1000},
+                       {"devise", "FC"},
+                       {"facture", "FAC-" + iu},
+                       {"status", status}};
+  };
+  // How many of the batch's rows the stand-in kept.
+  const auto pousser = [&](const QJsonArray& lot) {
+    RequeteHttp r;
+    r.champs = {
+        {QStringLiteral("action"), QStringLiteral("sync_ventes")},
+        {QStringLiteral("idm"), _idm},
+        {QStringLiteral("id_suc"), _idSuc},
+        {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}};
+    const QJsonObject rep =
+        QJsonDocument::fromJson(
+            serveurEssai().appeler(QStringLiteral("/meruva/mob/api_auto_sync.php"), r).corps)
+            .object();
+    return rep.value(QStringLiteral("acked")).toArray().size();
+  };
+  ASSERT_EQ(pousser({ligne(QStringLiteral("L1"), 4, "0")}), 1);
+  ASSERT_EQ(pousser({ligne(QStringLiteral("V1"), 5, "0")}), 0) << "only one unit is left";
+  ASSERT_EQ(pousser({ligne(QStringLiteral("L1"), 4, "1")}), 1);
+  EXPECT_EQ(pousser({ligne(QStringLiteral("V2"), 5, "0")}), 1) << "taken back by a later push";
+  ASSERT_EQ(pousser({ligne(QStringLiteral("V2"), 5, "1")}), 1);
+  ASSERT_EQ(pousser({ligne(QStringLiteral("L2"), 5, "0"), ligne(QStringLiteral("L2"), 5, "1")}), 2);
+  EXPECT_EQ(pousser({ligne(QStringLiteral("V3"), 5, "0")}), 1) << "taken back in the push that sold it";
 }
 
 // A firm that sells beyond its stock: neither the grant nor the push holds the second sale back.
