@@ -12,6 +12,7 @@
 #include "core/schema/etapes_2_a_10.h"
 #include "core/serveur_http.h"
 #include "secteurs/epargne_cartes/epargne_carte_sql.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -112,10 +113,18 @@ ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString&
       epargneSql::inserer(b, operations, vente);
     });
   } else if (action == QLatin1String("add_depot")) {
+    // The card's boxes, by the rule the devices and the push hold.
     const Row depot = ligneEEC(r, {"premier"});
+    const plafonds::Plafond& cases = *plafonds::parNom(QString::fromLatin1(plafonds::kCasesCarte));
+    std::optional<ReponseHttp> non;
     transactionEEC(b, [&] {
-      epargneSql::ecrireDepot(b, depot, r.valeur(QStringLiteral("premier")) == QLatin1String("oui"));
+      non = plafonds_essai::refusEnLigne(b, c.idm,
+                                         plafonds::demandes(cases, {QJsonObject::fromVariantMap(depot)}),
+                                         QString(), r.valeur(QStringLiteral("nom_user")));
+      if (!non)
+        epargneSql::ecrireDepot(b, depot, r.valeur(QStringLiteral("premier")) == QLatin1String("oui"));
     });
+    if (non) return *non;
   } else if (action == QLatin1String("add_retrait")) {
     // A card another device is paying out, or paid out, is refused; this pay-out is kept as the card's.
     const Row retrait = ligneEEC(r, {"poste"});

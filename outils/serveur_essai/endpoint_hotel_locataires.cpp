@@ -14,6 +14,7 @@
 #include "core/serveur_http.h"
 #include "core/types.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -222,10 +223,16 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
   }
   if (action == QLatin1String("add_garantie")) {
     if (iu.isEmpty() || iuLocataire.isEmpty()) return reponseEssai::refus(QStringLiteral("iu manquant"));
-    ecrireEL(b, kGarantiesEL, idm, idSuc, 0,
-             mouvementEL(iu, iuLocataire, r.valeur(QStringLiteral("type")),
-                         nombreEL(r.valeur(QStringLiteral("montant"))), r.valeur(QStringLiteral("devise")),
-                         r.valeur(QStringLiteral("motif")), idm, idSuc));
+    const QJsonObject mouvement = mouvementEL(
+        iu, iuLocataire, r.valeur(QStringLiteral("type")), nombreEL(r.valeur(QStringLiteral("montant"))),
+        r.valeur(QStringLiteral("devise")), r.valeur(QStringLiteral("motif")), idm, idSuc);
+    // What the guarantee holds, by the rule the devices and the push hold.
+    const plafonds::Plafond& garantie = *plafonds::parNom(QString::fromLatin1(plafonds::kGarantieLocataire));
+    if (std::optional<ReponseHttp> non = plafonds_essai::refusEnLigne(
+            b, idm, plafonds::demandes(garantie, {mouvement}), r.valeur(QStringLiteral("poste")),
+            r.valeur(QStringLiteral("utilisateur"))))
+      return non;
+    ecrireEL(b, kGarantiesEL, idm, idSuc, 0, mouvement);
     return reponseEssai::succes();
   }
   if (action == QLatin1String("solde_garantie")) {

@@ -103,6 +103,8 @@ plafonds::Etat etat(ConnexionSqlite& b, const plafonds::Plafond& p, const QStrin
                "chose = ? AND role = 'T' AND iu <> ? AND (recue = 1 OR moment >= ?) GROUP BY devise"),
            {idm, QString::fromLatin1(p.nom), chose, sauf, limiteFraiche()}))
     e.tire[r.value(QStringLiteral("devise")).toString()] += r.value(QStringLiteral("c")).toLongLong();
+  // A thing none of whose ceiling rows came yet is left to the device, which may hold them.
+  e.rienHorsDevises = p.rienHorsDevises && !e.plafond.isEmpty();
   return e;
 }
 

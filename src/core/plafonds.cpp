@@ -78,6 +78,13 @@ QList<QPair<int, QString>> termes(const char* expression) {
   return l;
 }
 
+// A term that is a whole number: what every row holds, whatever its columns.
+std::optional<qint64> constante(const QString& terme) {
+  bool ok = false;
+  const qint64 n = terme.toLongLong(&ok);
+  return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
 // The detail entry's own fields, as SQL over the joined list.
 QString champDetail(const char* champ) {
   return QStringLiteral("json_extract(detail.value, '$.%1')").arg(QLatin1String(champ));
@@ -246,6 +253,54 @@ const QList<Plafond>& plafonds() {
        .utilisateur = "id_user",
        .nomChose = "depose_par",
        .prefixeChose = "Compte d'épargne "},
+      // A card has 31 boxes; a deposit fills some, the card's own row holds them all.
+      {.nom = kCasesCarte,
+       .libelle = "Dépôt sur une carte d'épargne",
+       .tirages = {.table = "operations_epargne_carte",
+                   .filtre = {{"operation", "depot"}, {"status", "!1|refuse"}},
+                   .chose = "iu_carte",
+                   .montant = "nombre_case"},
+       .plafond = {.table = "cartes_membres", .filtre = {{"status", "0"}}, .chose = "iu", .montant = "31"},
+       .depasse = "Dépôt refusé : il dépasse les 31 cases de la carte",
+       .utilisateur = "nom_user",
+       .nomChose = "membre",
+       .prefixeChose = "Carte ",
+       .unite = "cases",
+       .evenement = evenementRefuse::kColonne},
+      // Deductions and refunds take from what the tenant deposited, in the currency deposited.
+      {.nom = kGarantieLocataire,
+       .libelle = "Retrait sur la garantie d'un locataire",
+       .tirages = {.table = "hotel_garanties",
+                   .filtre = {{"type", "deduction|restitution"}, {"status", "!1|refuse"}},
+                   .chose = "iu_locataire",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .plafond = {.table = "hotel_garanties",
+                   .filtre = {{"type", "depot"}, {"status", "0"}},
+                   .chose = "iu_locataire",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .depasse = "Retrait refusé : il dépasse le solde de la garantie",
+       .nomChose = "motif",
+       .prefixeChose = "Garantie du locataire ",
+       .evenement = evenementRefuse::kColonne,
+       .rienHorsDevises = true},
+      // The cost names no currency: its payments are lines of the clinic's one currency, compared so.
+      {.nom = kCoutConsultation,
+       .libelle = "Paiement d'une consultation",
+       .tirages = {.table = "ventes",
+                   .filtre = {{"status", "!1|3|refuse"}, {"nature", "CONSULTATION"}},
+                   .chose = "id_produit",
+                   .montant = "pv"},
+       .plafond = {.table = "consultations",
+                   .filtre = {{"status", "0|"}},
+                   .chose = "iu",
+                   .montant = "cout_consultation"},
+       .depasse = "Le montant payé ne peut pas dépasser le coût de la consultation",
+       .utilisateur = "user",
+       .nomChose = "client",
+       .prefixeChose = "Consultation ",
+       .evenement = evenementRefuse::kColonne},
   };
   return liste;
 }
@@ -313,7 +368,8 @@ QString sqlJointure(const Lignes& l, const std::function<QString(const char*, bo
 qint64 centimes(const Lignes& l, const QJsonObject& ligne) {
   double v = 0;
   for (const auto& [signe, col] : termes(l.montant))
-    v += signe * lecteurNombre::valeur(ligne.value(col).toVariant()).value_or(0);
+    v += signe * (constante(col) ? double(*constante(col))
+                                 : lecteurNombre::valeur(ligne.value(col).toVariant()).value_or(0));
   return sensDe(l, ligne) * unites(l, v);
 }
 
@@ -331,8 +387,9 @@ std::optional<double> reste(const Plafond& p, const Etat& e, const QString& devi
 
 std::optional<qint64> disponible(const Etat& e, const QString& devise) {
   const auto it = e.plafond.constFind(devise.toUpper());
-  if (it == e.plafond.cend()) return std::nullopt;
-  return std::max<qint64>(0, *it - e.tire.value(devise.toUpper()));
+  if (it == e.plafond.cend() && !e.rienHorsDevises) return std::nullopt;
+  const qint64 tient = it == e.plafond.cend() ? 0 : *it;
+  return std::max<qint64>(0, tient - e.tire.value(devise.toUpper()));
 }
 
 QString refus(const Plafond& p, const Etat& e, const QString& devise, qint64 demande,
@@ -360,7 +417,8 @@ SqlSommes sqlSommes(const Lignes& l, const std::function<QString(const char*, bo
   for (const auto& [signe, col] : termes(l.montant))
     somme << QStringLiteral("%1 COALESCE(%2, 0)")
                  .arg(signe < 0 ? QStringLiteral("-") : QStringLiteral("+"),
-                      valeur(col.toLatin1().constData(), false));
+                      constante(col) ? QString::number(*constante(col))
+                                     : valeur(col.toLatin1().constData(), false));
   const QString montant = l.decimales == 2
                               ? somme.join(QLatin1Char(' '))
                               : QStringLiteral("(%1) * %2")
@@ -419,7 +477,7 @@ Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString
             .arg(s.devise, s.centimes, QLatin1String(l.table), sqlJointure(l, colonne), ou, s.filtre),
         args + s.args));
   };
-  return {lire(p.plafond), lire(p.tirages)};
+  return {lire(p.plafond), lire(p.tirages), p.rienHorsDevises};
 }
 
 bool sortieTiree(const Plafond& p, const QJsonObject& ligne) {

@@ -31,7 +31,8 @@ struct Detail {
 
 // Rows of a synced table: those that meet `filtre` (column = values, "a|b" one of them, "" also null,
 // "!a" anything but), their thing in `chose` ("a/b": several columns, the thing their values so
-// joined) and their amount, "a+b-c" of numeric columns.
+// joined) and their amount, "a+b-c" of numeric columns or whole numbers (a card's "31" boxes, the
+// same for every row).
 struct Lignes {
   const char* table;
   QList<QPair<const char*, const char*>> filtre;
@@ -75,6 +76,9 @@ struct Plafond {
   // The ceiling rows whose `sens` is one of these ("a|b") take from what is held as a draw does (a
   // stock exit): drawn before they are written, and judged at the push, like a draw.
   const char* sortiesTirees = nullptr;
+  // A currency that no ceiling row names holds nothing, in place of being left unjudged: a deposit
+  // account that never received that currency lets none of it out.
+  bool rienHorsDevises = false;
 };
 
 const QList<Plafond>& plafonds();
@@ -92,9 +96,10 @@ QString devise(const Lignes& l, const QJsonObject& ligne);
 struct Etat {
   QHash<QString, qint64> plafond;
   QHash<QString, qint64> tire;
+  bool rienHorsDevises = false;  // as the declaration's
 };
 // What a draw in `devise` may still take; none when the ceiling holds nothing in that currency (it
-// cannot be judged without a rate, so the draw is not held back).
+// cannot be judged without a rate, so the draw is not held back), unless rienHorsDevises.
 std::optional<qint64> disponible(const Etat& e, const QString& devise);
 // The refusal of a draw of `demande` units (unites()) that does not fit, empty when it fits:
 // "Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : 0,00 USD)", the thing's name
@@ -190,4 +195,10 @@ inline constexpr char kFraisScolaire[] = "frais_scolaire";
 // What a co-op member repays on a loan account, and withdraws from a savings account.
 inline constexpr char kRemboursementPret[] = "remboursement_pret";
 inline constexpr char kSoldeEpargne[] = "solde_epargne";
+// A savings card's boxes, 31 at most, and what a tenant's guarantee holds against its deductions and
+// refunds.
+inline constexpr char kCasesCarte[] = "cases_carte";
+inline constexpr char kGarantieLocataire[] = "garantie_locataire";
+// What a consultation is paid against its cost.
+inline constexpr char kCoutConsultation[] = "cout_consultation";
 }  // namespace plafonds

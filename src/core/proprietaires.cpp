@@ -100,7 +100,8 @@ std::atomic<bool> gToutesExigees{false};
 
 // Declared, their writers not all in scope yet: checked only where every table is.
 const QList<std::string_view> kEnAttente{
-    "ventes", "presences_ecole", "presences_travailleur", "entre_sorties", "inscriptions_ecole", "operations",
+    "ventes",     "presences_ecole", "presences_travailleur", "entre_sorties", "inscriptions_ecole",
+    "operations", "consultations",
 };
 
 bool exigee(std::string_view table) {
@@ -153,6 +154,10 @@ const QList<Declaration>& declarations() {
       {"inscriptions_ecole", {P::ecole}},
       // A co-op member's savings and loan movements.
       {"operations", {P::cooperative}},
+      // A savings card, whose boxes its deposits fill; a tenant's guarantee; a consultation's cost.
+      {"cartes_membres", {P::epargne_cartes, P::profil}},
+      {"hotel_garanties", {P::hotel, P::profil}},
+      {"consultations", {P::hopital, P::profil}},
   };
   return liste;
 }

@@ -207,8 +207,8 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
   const struct {
     const char* saisie;
     const char* message;
-  } refus[] = {{"4", "Total des cases ne peut dépasser 31."},
-               {"32", "Total des cases ne peut dépasser 31."},
+  } refus[] = {{"4", "Dépôt refusé : il dépasse les 31 cases de la carte (reste : 3 cases)."},
+               {"32", "Dépôt refusé : il dépasse les 31 cases de la carte (reste : 3 cases)."},
                {"2.5", "Nombre de cases invalide."},
                {"abc", "Nombre de cases invalide."},
                {"", "Nombre de cases invalide."},
@@ -238,7 +238,7 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
   saisir(f, "champCases", "1");
   cliquer(f, "boutonOperation");
   epuiserEvenements();
-  EXPECT_EQ(BarreMessage::dernier(), "Total des cases ne peut dépasser 31.");
+  EXPECT_EQ(BarreMessage::dernier(), "Dépôt refusé : il dépasse les 31 cases de la carte (reste : 0 cases).");
 }
 
 TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {

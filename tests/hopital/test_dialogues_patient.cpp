@@ -288,7 +288,9 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
   essaiHopital::capturer(d, "paiement");
   d->findChild<QLineEdit*>("montant")->setText("61");
   cliquer(d, "confirmer");
-  EXPECT_EQ(Avis::dernier(), "Le montant payé ne peut pas dépasser le coût de la consultation");
+  EXPECT_TRUE(attendreQue([] {
+    return Avis::dernier() == "Le montant payé ne peut pas dépasser le coût de la consultation (reste : 60).";
+  })) << Avis::dernier().toStdString();
   EXPECT_EQ(essaiHopital::nombre("ventes"), 1);
   d->findChild<QLineEdit*>("montant")->setText("60.0");
   cliquer(d, "confirmer");

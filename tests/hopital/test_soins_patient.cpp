@@ -223,7 +223,7 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
 
   // The sale line of a consultation and of a payment on it, apart from their key, amount, mode and phone.
   const auto ligne = [&](const QString& cle, const QString& facture, const char* pv, const char* mode,
-                         const char* telephone) {
+                         const char* telephone, const QString& evenement) {
     const auto l = rangees("ventes", "iu = '" + cle + "'");
     ASSERT_EQ(l.size(), 1);
     lignesStockees::attendre(l[0], "ventes",
@@ -256,16 +256,18 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
                               {"barcode", "'" + cle + "'"},
                               {"etat", "'no'"},
                               {"nature", "'CONSULTATION'"},
-                              {"devise", "'FC'"}});
+                              {"devise", "'FC'"},
+                              {"cle_evenement", evenement}});
   };
-  ligne(r.iu, r.facture, "40.0", "'Orange Money'", "'0990'");
+  ligne(r.iu, r.facture, "40.0", "'Orange Money'", "'0990'", "NULL");
   EXPECT_EQ(essaiHopital::nombre("ventes"), 1);
 
   const lignesStockees::Rangee consultee = rangees("consultations").value(0);
   const lignesStockees::Rangee patientAvant = rangees("patients", "iu = 'P1'").value(0);
   const PaiementEnregistre p =
-      soinsPatient::payer({"Kabila", "Marie", r.iu, "P1", 100, "20,5", "Airtel Money"});
-  ligne(p.iu, p.facture, "20.5", "'Airtel Money'", "NULL");
+      attendre(soinsPatient::payer({"Kabila", "Marie", r.iu, "P1", 100, "20,5", "Airtel Money"}));
+  // A further payment is an event of its own, set aside whole should the firm refuse it.
+  ligne(p.iu, p.facture, "20.5", "'Airtel Money'", "NULL", "'" + p.iu + "'");
   EXPECT_EQ(essaiHopital::nombre("ventes"), 2);
   lignesStockees::attendre(rangees("patients", "iu = 'P1'").value(0), "patients",
                            {{"total_paye", "60.5"}, {"etat", "'no'"}}, patientAvant);
@@ -297,7 +299,7 @@ TEST_F(SoinsPatientTest, CoupesALeurDerniereLigneNeLaissentRien) {
     std::function<void()> evenement;
   } cas[] = {{"consultation", "BEFORE INSERT ON ventes", [&] { soinsPatient::enregistrerConsultation(s); }},
              {"paiement", "BEFORE UPDATE ON consultations", [&] {
-                soinsPatient::payer({"Kabila", "Marie", payee.iu, "P1", 100, "20", "Cash"});
+                attendre(soinsPatient::payer({"Kabila", "Marie", payee.iu, "P1", 100, "20", "Cash"}));
               }}};
   for (const auto& k : cas) {
     SCOPED_TRACE(k.cas);
@@ -464,8 +466,10 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
   } cas[] = {
       {"100", "40", "60", "", "Payé", 100},
       {"100", "40", "20", "", "Incomplet", 60},
-      {"100", "40", "100", "Le montant payé ne peut pas dépasser le coût de la consultation", "", 0},
-      {"100", "0", "150", "Le montant payé ne peut pas dépasser le coût de la consultation", "", 0},
+      {"100", "40", "100", "Le montant payé ne peut pas dépasser le coût de la consultation (reste : 60).",
+       "", 0},
+      {"100", "0", "150", "Le montant payé ne peut pas dépasser le coût de la consultation (reste : 100).",
+       "", 0},
       {"0.3", "0.1", "0.2", "", "Payé", 0.3},
       {"0.8", "0.7", "0.1", "", "Payé", 0.8},
       {"100", "40", "0", "Veuillez saisir le montant — Montant : le montant doit dépasser zéro.", "", 0},
@@ -480,11 +484,11 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
     const int ventes = essaiHopital::nombre("ventes");
     SaisiePaiement s{"Kabila", "Marie", c.iu, "P1", c.cout, k.montant, "Orange Money"};
     if (*k.refus) {
-      EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::payer(s); }), k.refus);
+      EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { attendre(soinsPatient::payer(s)); }), k.refus);
       EXPECT_EQ(essaiHopital::nombre("ventes"), ventes);
       continue;
     }
-    const PaiementEnregistre r = soinsPatient::payer(s);
+    const PaiementEnregistre r = attendre(soinsPatient::payer(s));
     EXPECT_EQ(r.statut, k.statut);
     EXPECT_DOUBLE_EQ(r.totalPaye, k.total);
     EXPECT_EQ(r.facture, "FS" + r.iu);
@@ -503,7 +507,7 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
 
 TEST_F(SoinsPatientTest, UnPaiementSansConsultationNeLaisseRien) {
   SaisiePaiement s{"Kabila", "Marie", "inconnue", "P1", 100, "10", "Cash"};
-  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::payer(s); }),
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { attendre(soinsPatient::payer(s)); }),
             "Échec de la mise à jour du paiement");
   EXPECT_EQ(essaiHopital::nombre("ventes"), 0);
   EXPECT_DOUBLE_EQ(patient().value("total_paye").toDouble(), 0);

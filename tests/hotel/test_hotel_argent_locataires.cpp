@@ -395,7 +395,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   restituer("70");
   ASSERT_TRUE(attendreQue([] {
     return QString(Avis::dernier()).remove(QChar(0x202F)) ==
-           "Erreur : Le montant (70,00\u00a0USD) dépasse le solde de la garantie (60,00\u00a0USD).";
+           "Erreur : Retrait refusé : il dépasse le solde de la garantie (reste : 60,00\u00a0USD).";
   })) << Avis::dernier().toStdString();
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM depenses").toInt(), 0);

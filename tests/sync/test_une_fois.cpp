@@ -30,6 +30,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/une_fois.h"
 #include "recus/historique_ventes_service.h"
@@ -38,6 +39,7 @@
 #include "secteurs/ecole/presence_ecole_service.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
+#include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/location/biens_service.h"
 #include "secteurs/parking/parking_service.h"
@@ -804,7 +806,10 @@ TEST_F(UneFois, UnPaiementSupprimeRendLaCarte) {
                          .toString();
   envoyer();
   attendre(EpargneCarteService::instance().deleteOperation(iu));
-  db().rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'en cours', etat = 'no'"));
+  {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::epargne_cartes);
+    db().rawUpdate(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'en cours', etat = 'no'"));
+  }
   envoyer();
   posteB();
   EXPECT_EQ(refus(payerCarte(c)), QString());
@@ -3518,5 +3523,310 @@ TEST_F(UneFois, UnTicketEnLigneArriveAuPosteNormalEtResteAuRetour) {
   EXPECT_EQ(chezA.size(), 2);
   EXPECT_TRUE(chezA.value(0).startsWith(QLatin1String("AB123 paye"))) << chezA.join(u'|').toStdString();
   EXPECT_EQ(chezA.value(1), QStringLiteral("200 USD"));
+}
+
+// A card's 31 boxes and a tenant's guarantee are ceilings of the firm, on the same two devices.
+class PlafondsSecteurs : public UneFois {
+ protected:
+  // What `sql` sums (in cents) over this device's live rows, and over the rows the server kept.
+  static qint64 local(const char* sql, const QString& chose) {
+    return db().rawQuery(QString::fromUtf8(sql), {chose}).value(0).value(QStringLiteral("c")).toLongLong();
+  }
+  qint64 serveur(const char* table, const char* colonne, const char* filtre, const QString& chose) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(
+              QStringLiteral("SELECT COALESCE(SUM(centimes(json_extract(donnees, '$.%1'))), 0) AS c FROM "
+                             "auto_sync_lignes WHERE tbl = ? AND idm = ? AND %2 AND "
+                             "CAST(json_extract(donnees, '$.status') AS TEXT) = '0'")
+                  .arg(QLatin1String(colonne), QLatin1String(filtre)),
+              {QString::fromLatin1(table), _idm, chose})
+          .value(0)
+          .value(QStringLiteral("c"))
+          .toLongLong();
+    });
+  }
+  // The card's deposited boxes, in hundredths.
+  static qint64 casesLocales(const Carte& c) {
+    return local(
+        "SELECT COALESCE(SUM(centimes(nombre_case)), 0) AS c FROM operations_epargne_carte WHERE "
+        "iu_carte = ? AND operation = 'depot' AND CAST(status AS TEXT) = '0'",
+        c.carte);
+  }
+  qint64 casesServeur(const Carte& c) {
+    return serveur(
+        "operations_epargne_carte", "nombre_case",
+        "json_extract(donnees, '$.iu_carte') = ? AND json_extract(donnees, '$.operation') = 'depot'",
+        c.carte);
+  }
+  static QString deposer(const Carte& c, int cases) {
+    return refus(EpargneCarteService::instance().addDepot("2025-06-02", "FC", c.carte, c.membre,
+                                                          "Mwamba Grace", 500, cases));
+  }
+  // What was taken from HLC1's guarantee, in cents.
+  static qint64 retiresLocaux() {
+    return local(
+        "SELECT COALESCE(SUM(centimes(montant)), 0) AS c FROM hotel_garanties WHERE iu_locataire = ? "
+        "AND type IN ('deduction', 'restitution') AND CAST(status AS TEXT) = '0'",
+        QStringLiteral("HLC1"));
+  }
+  qint64 retiresServeur() {
+    return serveur("hotel_garanties", "montant",
+                   "json_extract(donnees, '$.iu_locataire') = ? AND json_extract(donnees, '$.type') IN "
+                   "('deduction', 'restitution')",
+                   QStringLiteral("HLC1"));
+  }
+  // Kasongo, HLC1, with a 100 USD guarantee, on both devices; A open.
+  void garantieDeCent() {
+    deuxPostes(QStringLiteral("HOTEL"));
+    attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
+    attendre(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("depot"), 100));
+    synchroniser();
+    posteB();
+    synchroniser();
+    posteA();
+  }
+  // June's 100 USD rent paid on HLC1 by `deduit` taken from the guarantee and `recu` in cash.
+  static QString trancheSurGarantie(double deduit, double recu) {
+    HotelService s;
+    try {
+      attendre(s.ajouterTrancheLoyer(QStringLiteral("Kasongo"), QString(), QStringLiteral("USD"),
+                                     QStringLiteral("HLC1"), QStringLiteral("Cash"), deduit, 100, recu,
+                                     QString(), QStringLiteral("2025-06")));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+  // A 100 USD consultation of patient P1, 40 paid with it, on both devices of a clinic; A open.
+  QString consultationPayeeA40() {
+    deuxPostes(QStringLiteral("HOPITAL"));
+    for (const bool surA : {true, false}) {
+      surA ? posteA() : posteB();
+      const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
+      db().insert(QStringLiteral("patients"),
+                  {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Marie"}, {"idm", _idm}, {"id_suc", _idSuc}});
+    }
+    posteA();
+    SaisieConsultation c;
+    c.iuPatient = QStringLiteral("P1");
+    c.nom = QStringLiteral("Kabila");
+    c.prenom = QStringLiteral("Marie");
+    c.motif = c.diagnostic = c.traitement = QStringLiteral("x");
+    c.cout = QStringLiteral("100");
+    c.paye = QStringLiteral("40");
+    const QString iu = soinsPatient::enregistrerConsultation(c).iu;
+    synchroniser();
+    posteB();
+    synchroniser();
+    posteA();
+    return iu;
+  }
+  static QString payerConsultation(const QString& consultation, const char* montant) {
+    try {
+      attendre(soinsPatient::payer({"Kabila", "Marie", consultation, "P1", 100, montant, "Cash"}));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+  // What the consultation's lines pay, in cents.
+  static qint64 payeLocal(const QString& consultation) {
+    return local(
+        "SELECT COALESCE(SUM(centimes(pv)), 0) AS c FROM ventes WHERE id_produit = ? AND "
+        "CAST(status AS TEXT) = '0'",
+        consultation);
+  }
+  qint64 payeServeur(const QString& consultation) {
+    return serveur("ventes", "pv", "json_extract(donnees, '$.id_produit') = ?", consultation);
+  }
+  static int moisLocaux() {
+    return int(local("SELECT COUNT(*) AS c FROM hotel_loyers WHERE iu_locataire = ? AND status = '0'",
+                     QStringLiteral("HLC1")));
+  }
+};
+
+// B, 2 s after A and before its pull, asks for more boxes than A left: the server refuses it with what
+// is left, where and when; B writes nothing and what is left still goes in.
+TEST_F(PlafondsSecteurs, UneCarteNeRecoitPasPlusDe31CasesSurDeuxPostes) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  ASSERT_EQ(deposer(c, 25), QString());
+  posteB();
+  horloge::avancer(2000);
+  EXPECT_EQ(deposer(c, 3),
+            QStringLiteral("Dépôt refusé : il dépasse les 31 cases de la carte (reste : 2 cases) ; "
+                           "dernier enregistré sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(casesLocales(c), 400) << "refused online, B writes nothing";
+  EXPECT_EQ(deposer(c, 2), QString()) << "what is left still fits";
+  EXPECT_EQ(deposer(c, 1).left(14), QStringLiteral("Dépôt refusé :")) << "and then nothing more";
+  synchroniser();
+  posteA();
+  synchroniser();
+  EXPECT_EQ(casesServeur(c), 3100);
+  EXPECT_EQ(casesLocales(c), 3100);
+  // Once A's rows are here, B refuses on its own, the server out of reach.
+  posteB();
+  synchroniser();
+  EXPECT_EQ(casesLocales(c), 3100);
+  horsLigne(true);
+  EXPECT_EQ(deposer(c, 1),
+            QStringLiteral("Dépôt refusé : il dépasse les 31 cases de la carte (reste : 0 cases)."));
+}
+
+// Offline each device fills the card alone; at the push the server keeps A's deposit, refuses B's with
+// its fee-free event, lists it on both devices, and B's figures lose it.
+TEST_F(PlafondsSecteurs, HorsLigneLaCarteRemplieDeuxFoisEstUnConflitListe) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  horsLigne(true);
+  ASSERT_EQ(deposer(c, 27), QString());
+  posteB();
+  horloge::avancer(2000);
+  ASSERT_EQ(deposer(c, 27), QString()) << "offline, the device decides alone";
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  CaptureJournal journal;
+  synchroniser();
+  EXPECT_TRUE(journal.contient(QStringLiteral("Dépôt refusé : il dépasse les 31 cases de la carte")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(casesServeur(c), 3100) << "the server keeps one deposit";
+  EXPECT_EQ(casesLocales(c), 3100) << "B's deposit is set aside, A's pulled";
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroniser();
+    EXPECT_EQ(seulConflit(), QStringLiteral("Dépôt sur une carte d'épargne · Mwamba Grace · 2700"));
+  }
+}
+
+// All-online, the card route holds the same 31 boxes.
+TEST_F(PlafondsSecteurs, EnModeToutEnLigneLaCarteTientSes31Cases) {
+  deuxPostes(QStringLiteral("EPARGNE A LA CARTE"));
+  const Carte c = carteRemplie();
+  toutEnLigne();
+  ASSERT_EQ(deposer(c, 25), QString());
+  posteB();
+  toutEnLigne();
+  horloge::avancer(2000);
+  EXPECT_TRUE(deposer(c, 3).startsWith(
+      QStringLiteral("Dépôt refusé : il dépasse les 31 cases de la carte (reste : 2 cases)")));
+  EXPECT_EQ(casesServeur(c), 2900) << "nothing of B's deposit is written";
+  EXPECT_EQ(deposer(c, 2), QString());
+  EXPECT_EQ(casesServeur(c), 3100);
+}
+
+// A pays 60 of the 100 USD guarantee back; B, 2 s later and before its pull, is refused 60 more, by a
+// movement or by a rent instalment drawn on it, and writes nothing; the 40 left still go.
+TEST_F(PlafondsSecteurs, UneGarantieNeSeRetirePasDeuxFoisSurDeuxPostes) {
+  garantieDeCent();
+  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("restitution"), 60)), QString());
+  posteB();
+  horloge::avancer(2000);
+  const QString refusServeur =
+      QStringLiteral("Retrait refusé : il dépasse le solde de la garantie (reste : ") +
+      montants::formatMontant(40, QStringLiteral("USD")) +
+      QStringLiteral(") ; dernier enregistré sur un autre poste à 12:35 (Caissier 1).");
+  EXPECT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 60)), refusServeur);
+  EXPECT_EQ(trancheSurGarantie(60, 40), refusServeur);
+  EXPECT_EQ(retiresLocaux(), 0) << "refused online, B writes nothing";
+  EXPECT_EQ(moisLocaux(), 0) << "nor the month the instalment would have opened";
+  EXPECT_EQ(trancheSurGarantie(40, 60), QString()) << "what is left still goes";
+  synchroniser();
+  posteA();
+  synchroniser();
+  EXPECT_EQ(retiresServeur(), 10000);
+  EXPECT_EQ(retiresLocaux(), 10000);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
+}
+
+// Offline both devices pay the guarantee back: the push keeps A's, refuses and lists B's.
+TEST_F(PlafondsSecteurs, HorsLigneLaGarantieRenduDeuxFoisEstUnConflitListe) {
+  garantieDeCent();
+  horsLigne(true);
+  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("restitution"), 60)), QString());
+  posteB();
+  horloge::avancer(2000);
+  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("restitution"), 60)), QString());
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  CaptureJournal journal;
+  synchroniser();
+  EXPECT_TRUE(journal.contient(QStringLiteral("Retrait refusé : il dépasse le solde de la garantie")))
+      << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(retiresServeur(), 6000) << "the server keeps one";
+  EXPECT_EQ(retiresLocaux(), 6000) << "B's is set aside, A's pulled";
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroniser();
+    EXPECT_EQ(seulConflit(), QStringLiteral("Retrait sur la garantie d'un locataire · Caution · 6000"));
+  }
+}
+
+// All-online, the guarantee route judges the same ceiling, even when the balance B read is stale.
+TEST_F(PlafondsSecteurs, EnModeToutEnLigneLaRouteTientLaGarantie) {
+  garantieDeCent();
+  toutEnLigne();
+  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 60)), QString());
+  posteB();
+  toutEnLigne();
+  horloge::avancer(2000);
+  EXPECT_TRUE(
+      refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 60))
+          .startsWith(QStringLiteral("Retrait refusé : il dépasse le solde de la garantie (reste : ")));
+  // The balance as it stood before A's deduction: only the route itself can refuse.
+  serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
+    if (q.valeur("action") != QLatin1String("solde_garantie")) return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "success"}, {"solde", 100}});
+  });
+  EXPECT_TRUE(
+      refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 60))
+          .startsWith(QStringLiteral("Retrait refusé : il dépasse le solde de la garantie (reste : ")));
+  serveurEssai().setIntercepteur({});
+  EXPECT_EQ(retiresServeur(), 6000) << "nothing of B's is written";
+  EXPECT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 40)), QString());
+  EXPECT_EQ(retiresServeur(), 10000);
+}
+
+// A's payment settles the consultation; B, 2 s later and before its pull, is refused by the server and
+// writes nothing. Offline both pay: the push keeps A's and lists B's on both devices.
+TEST_F(PlafondsSecteurs, UneConsultationNEstPasPayeeDeuxFoisSurDeuxPostes) {
+  const QString consultation = consultationPayeeA40();
+  ASSERT_EQ(payerConsultation(consultation, "60"), QString());
+  posteB();
+  horloge::avancer(2000);
+  EXPECT_EQ(payerConsultation(consultation, "60"),
+            QStringLiteral("Le montant payé ne peut pas dépasser le coût de la consultation (reste : 0) ; "
+                           "dernier enregistré sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(payeLocal(consultation), 4000) << "refused online, B writes nothing";
+  synchroniser();
+  posteA();
+  synchroniser();
+  EXPECT_EQ(payeServeur(consultation), 10000);
+  EXPECT_EQ(payeLocal(consultation), 10000);
+}
+
+TEST_F(PlafondsSecteurs, HorsLigneLaConsultationPayeeDeuxFoisEstUnConflitListe) {
+  const QString consultation = consultationPayeeA40();
+  horsLigne(true);
+  ASSERT_EQ(payerConsultation(consultation, "60"), QString());
+  posteB();
+  horloge::avancer(2000);
+  ASSERT_EQ(payerConsultation(consultation, "60"), QString()) << "offline, the device decides alone";
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  synchroniser();
+  EXPECT_EQ(payeServeur(consultation), 10000) << "the server keeps one payment";
+  EXPECT_EQ(payeLocal(consultation), 10000) << "B's is set aside, A's pulled";
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroniser();
+    EXPECT_EQ(seulConflit(), QStringLiteral("Paiement d'une consultation · Kabila Marie · 6000"));
+  }
 }
 }  // namespace

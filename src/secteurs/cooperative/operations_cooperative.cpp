@@ -642,8 +642,13 @@ QString tirage(const QString& numero, bool genere) {
                      genere ? QStringLiteral("1") : QStringLiteral("0")}
       .join(QLatin1Char('|'));
 }
-// The refusal of a withdrawal above the balance, with its amounts in plain form.
-QString soldeInsuffisant(double solde, double montant, double frais, const QString& devise) {
+// The refusal of a withdrawal and its fee above the savings balance as `e` holds it, this device's
+// rows or the all-online route's balance; empty when they fit.
+QString soldeInsuffisant(const plafonds::Etat& e, double montant, double frais, const QString& devise) {
+  const plafonds::Plafond& p = *plafonds::parNom(QString::fromLatin1(plafonds::kSoldeEpargne));
+  // No deposit in the currency holds nothing.
+  const double solde = plafonds::reste(p, e, devise).value_or(0);
+  if (montants::centimes(montant + frais) <= montants::centimes(solde)) return {};
   return QStringLiteral("Solde insuffisant ! Solde actuel: %1, Total requis: %2 (Montant: %3 + Frais: %4)")
       .arg(montants::formatSimpleDevise(solde, devise), montants::formatSimpleDevise(montant + frais, devise),
            montants::formatSimple(montant), montants::formatSimple(frais));
@@ -715,14 +720,12 @@ QList<plafonds::Demande> OperationsScreenState::tiragesLocaux(double montant, co
   // What this device already knows is refused in its own words, before the server is asked.
   const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"));
   const QString compte = membreIu + QLatin1Char('/') + numero + QLatin1Char('/') + iuProduit;
-  const double reste = DatabaseService::instance()
-                           .transaction([&](Executor& t) {
-                             return plafonds::reste(p, plafonds::etatLocal(t, p, idm, compte), devise);
-                           })
-                           .value_or(0);
+  const plafonds::Etat etat = DatabaseService::instance().transaction(
+      [&](Executor& t) { return plafonds::etatLocal(t, p, idm, compte); });
+  const double reste = plafonds::reste(p, etat, devise).value_or(0);
   if (retrait) {
-    if (montants::centimes(montant + frais) > montants::centimes(reste))
-      throw oc::Refus{oc::soldeInsuffisant(reste, montant, frais, devise)};
+    if (const QString non = oc::soldeInsuffisant(etat, montant, frais, devise); !non.isEmpty())
+      throw oc::Refus{non};
   } else if (montants::centimes(montant) > montants::centimes(reste)) {
     throw oc::Refus{QStringLiteral("Remboursement : il dépasse ce qui reste dû (") +
                     montants::formatMontant(reste, devise) + QStringLiteral(").")};
@@ -778,10 +781,10 @@ bool OperationsScreenState::enregistrerLocal(double montant, const QString& refe
       const QString compte = membreIu + QLatin1Char('/') + numero + QLatin1Char('/') + iuProduit;
       if (retraitEpargne) {
         const plafonds::Plafond& p = *plafonds::parNom(QString::fromLatin1(plafonds::kSoldeEpargne));
-        const double solde = plafonds::reste(p, plafonds::etatLocal(ex, p, idm, compte), devise).value_or(0);
-        if (montants::centimes(montant + frais) > montants::centimes(solde))
-          throw operationsCooperative::Refus{
-              operationsCooperative::soldeInsuffisant(solde, montant, frais, devise)};
+        if (const QString non = operationsCooperative::soldeInsuffisant(
+                plafonds::etatLocal(ex, p, idm, compte), montant, frais, devise);
+            !non.isEmpty())
+          throw operationsCooperative::Refus{non};
       }
       if (credit && oc::estRemboursement(operation))
         oc::verifierRemboursement(ex, idm, compte, montant, devise);
@@ -977,9 +980,14 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
       if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
         operationUnique::faite(empreinte);
-        avis(operationsCooperative::soldeInsuffisant(
-                 oc::nombre(reponse.value(QStringLiteral("solde")).toVariant()), montant, frais, devise),
-             Genre::Erreur);
+        // The route's balance stands for the account's ceiling, nothing drawn beyond it.
+        const plafonds::Etat e{
+            .plafond = {{devise.trimmed().toUpper(),
+                         montants::centimes(oc::nombre(reponse.value(QStringLiteral("solde")).toVariant()))}},
+            .tire = {}};
+        QString non = operationsCooperative::soldeInsuffisant(e, montant, frais, devise);
+        if (non.isEmpty()) non = serveur::message(reponse);
+        avis(non, Genre::Erreur);
         co_return false;
       }
       const QString m = reponse.value(QStringLiteral("message")).toString();

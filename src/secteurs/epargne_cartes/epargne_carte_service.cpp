@@ -17,6 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/plafonds.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/une_fois.h"
@@ -26,6 +27,16 @@ namespace epargneCarteService {
 namespace {
 QString chemin() { return QString::fromLatin1(EpargneCarteService::kChemin); }
 QString table(const char* t) { return QString::fromLatin1(t); }
+
+// A deposit's rows, written after its draw: built outside the coroutine, which GCC 12 cannot hand a
+// lambda.
+std::function<bool()> ecritureDepot(Row depot, bool premier) {
+  return [=] {
+    DatabaseService::instance().transaction(
+        [&](Executor& tx) { epargneSql::ecrireDepot(tx, depot, premier); });
+    return true;
+  };
+}
 
 // Money is paid against a member and a card number: two of either would split it between them.
 void refuserMembreEnDouble(const QString& idm, const Row& v, const QString& sauf) {
@@ -353,7 +364,13 @@ QCoro::Task<> EpargneCarteService::addDepot(QString date, QString devise, QStrin
     co_await _ecrireUneFois(QStringLiteral("add_depot"), champs);
     co_return;
   }
-  DatabaseService::instance().transaction([&](Executor& tx) { epargneSql::ecrireDepot(tx, depot, premier); });
+  // The card's boxes are the firm's: another device may be filling the same card.
+  Row evenement = depot;
+  evenement.insert(QLatin1String(evenementRefuse::kColonne), enTexte::champ(depot, "iu"));
+  const plafonds::Plafond& boites = *plafonds::parNom(QString::fromLatin1(plafonds::kCasesCarte));
+  const QList<QJsonObject> lignes{QJsonObject::fromVariantMap(evenement)};
+  co_await plafonds::tirerPuisEcrire(plafonds::demandes(boites, lignes), _idm,
+                                     epargneCarteService::ecritureDepot(evenement, premier));
 }
 
 QCoro::Task<> EpargneCarteService::addRetrait(QString date, QString devise, QString iuCarte, QString iuMembre,

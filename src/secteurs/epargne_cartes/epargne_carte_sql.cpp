@@ -276,6 +276,7 @@ void ecrireDepot(Executor& ex, const Row& depot, bool premier) {
 }
 
 void ecrireRetrait(Executor& ex, const Row& retrait) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::epargne_cartes);
   // Read again inside the write: the sheet may have been open while the card was paid out elsewhere.
   const Rows carte = ex.rawQuery(
       QStringLiteral("SELECT status_retrait FROM cartes_membres WHERE iu = ? AND idm = ? LIMIT 1"),

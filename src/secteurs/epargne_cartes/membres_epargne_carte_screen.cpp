@@ -27,6 +27,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/professions.h"
@@ -816,11 +817,6 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleO
       co_return;
     }
     const int cases = *saisies;
-    if (cases > FeuilleOperationCarte::kCasesMax ||
-        feuille->casesUtilisees() + cases > FeuilleOperationCarte::kCasesMax) {
-      message(QStringLiteral("Total des cases ne peut dépasser 31."), Genre::Refus);
-      co_return;
-    }
     feuille->setOccupe(true);
     try {
       co_await s.addDepot(date, devise, iuCarte, iuMembre, nom, mise, cases);
@@ -831,6 +827,11 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleO
       if (!self) co_return;
       _printRecu(QStringLiteral("depot"), QStringLiteral("Dépôt"), membre, carte, date, cases * mise,
                  carnetEpargne::nombre(solde.value(QStringLiteral("solde"))), cases);
+    } catch (const plafonds::Depasse& d) {
+      // The card's boxes as the firm holds them, this device's rows or the server's answer.
+      if (!self) co_return;
+      if (feuille) feuille->setOccupe(false);
+      message(d.message(), Genre::Refus);
     } catch (const std::exception& e) {
       if (!self) co_return;
       if (feuille) feuille->setOccupe(false);

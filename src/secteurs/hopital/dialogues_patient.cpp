@@ -433,6 +433,33 @@ QDialog* AlertConsultations(QWidget* ecran, const QString& iu, const QString& no
   return d;
 }
 
+namespace {
+// The payment asks the firm's server before it writes: the dialog waits, and may be gone by then.
+QCoro::Task<> confirmerPaiement(QPointer<QWidget> pe, QPointer<QDialog> pd, QPointer<BoutonOccupe> confirmer,
+                                QPointer<QLineEdit> montant, SaisiePaiement s) {
+  PaiementEnregistre r;
+  try {
+    r = co_await soinsPatient::payer(s);
+  } catch (const std::exception& e) {
+    if (!pd) co_return;
+    if (confirmer) confirmer->setOccupe(false);
+    if (montant && texteErreur(e).startsWith(QStringLiteral("Montant : ")))
+      erreurChamp::montrer(montant, texteErreur(e));
+    dialogueHopital::signalerEchec(pd->window(), e);
+    co_return;
+  }
+  QWidget* cible = pe ? pe.data() : nullptr;
+  if (cible)
+    dialoguesPatient::envoyerTables(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
+  soinsPatient::remettreRecu(r.facture, s.nom + QLatin1Char(' ') + s.prenom, s.mode, s.iuPatient);
+  jouerSonClic(cible);
+  Navigateur* nav = cible ? Navigateur::de(cible) : nullptr;
+  if (!nav) nav = Navigateur::racine();
+  if (nav) nav->push(QStringLiteral("ImprimerScreen"));
+  if (pd) pd->accept();
+}
+}  // namespace
+
 QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString consultation, QString iu,
                        double cout, double paye) {
   QPointer<QWidget> pe(ecran);
@@ -470,27 +497,11 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   QPointer<QDialog> pd(d);
   QObject::connect(confirmer, &QPushButton::clicked, d, [=] {
     if (confirmer->estOccupe()) return;
-    SaisiePaiement s{nom, prenom, consultation, iu, cout, montant->text(), mode->currentText()};
     confirmer->setOccupe(true);
-    PaiementEnregistre r;
-    try {
-      r = soinsPatient::payer(s);
-    } catch (const std::exception& e) {
-      confirmer->setOccupe(false);
-      if (texteErreur(e).startsWith(QStringLiteral("Montant : ")))
-        erreurChamp::montrer(montant, texteErreur(e));
-      dialogueHopital::signalerEchec(pd->window(), e);
-      return;
-    }
-    QWidget* cible = pe ? pe.data() : nullptr;
-    if (cible)
-      dialoguesPatient::envoyerTables(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
-    soinsPatient::remettreRecu(r.facture, nom + QLatin1Char(' ') + prenom, s.mode, iu);
-    jouerSonClic(cible);
-    Navigateur* nav = cible ? Navigateur::de(cible) : nullptr;
-    if (!nav) nav = Navigateur::racine();
-    if (nav) nav->push(QStringLiteral("ImprimerScreen"));
-    pd->accept();
+    lancerTache(
+        confirmerPaiement(pe, pd, confirmer, montant,
+                          {nom, prenom, consultation, iu, cout, montant->text(), mode->currentText()}),
+        QStringLiteral("Paiement"));
   });
   co_await dialogueDate::attendre(d);
 }

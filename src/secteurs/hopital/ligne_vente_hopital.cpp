@@ -29,7 +29,8 @@ PreferencesVente preferences() {
 
 QString facture(const QString& iu) { return QStringLiteral("FS") + iu; }
 
-Row ecrire(Executor& t, const Versement& v, const QDateTime& moment) {
+namespace {
+ecritureVente::LigneDirecte ligne(const Versement& v, const QDateTime& moment) {
   ecritureVente::LigneDirecte l(ecritureVente::regles<Versement>(v.telephone.has_value()));
   l.preferences = preferences();
   l.saisie.client = v.client;
@@ -46,6 +47,11 @@ Row ecrire(Executor& t, const Versement& v, const QDateTime& moment) {
   l.facture = facture(v.iu);
   l.cle = v.iu;
   l.quand = moment;
-  return l.ecrire(t);
+  return l;
 }
+}  // namespace
+
+Row ecrire(Executor& t, const Versement& v, const QDateTime& moment) { return ligne(v, moment).ecrire(t); }
+
+Row colonnes(const Versement& v, const QDateTime& moment) { return ligne(v, moment).colonnes(); }
 }  // namespace ligneVenteHopital

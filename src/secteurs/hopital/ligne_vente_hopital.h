@@ -32,6 +32,8 @@ struct Versement {
 QString facture(const QString& iu);
 // Written by the shop's sale writer inside the caller's transaction; gives the line as written.
 Row ecrire(Executor& t, const Versement& v, const QDateTime& moment);
+// The line ecrire() writes, before it is written: what its draw on the consultation's cost names.
+Row colonnes(const Versement& v, const QDateTime& moment);
 }  // namespace ligneVenteHopital
 
 // Where the clinic's payment differs from the shop's sale: an account paid, not an article sold, on

@@ -1,14 +1,17 @@
 #include "secteurs/hopital/soins_patient.h"
 
+#include <QJsonObject>
+
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/proprietaires.h"
-#include "core/reglement_du.h"
 #include "core/transmission_recu.h"
 #include "core/travailleur_base.h"
 #include "secteurs/hopital/ligne_vente_hopital.h"
@@ -283,7 +286,58 @@ double dejaPaye(const QString& consultation) {
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toDouble();
 }
 
-PaiementEnregistre payer(const SaisiePaiement& s) {
+namespace {
+const plafonds::Plafond& coutConsultation() {
+  return *plafonds::parNom(QString::fromLatin1(plafonds::kCoutConsultation));
+}
+
+// The payment's line and the two totals, all or none, once its draw is granted or left to this
+// device. Built outside the coroutine, which GCC 12 cannot hand a lambda.
+std::function<bool()> ecriturePaiement(SaisiePaiement s, ligneVenteHopital::Versement v, QDateTime moment,
+                                       PaiementEnregistre& r) {
+  return [s, v, moment, &r] {
+    const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no"));
+    const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
+    DatabaseService::instance().transaction([&](Executor& t) {
+      // Read again inside the write: a pull may have brought another device's payment meanwhile.
+      const plafonds::Plafond& p = coutConsultation();
+      const plafonds::Etat e = plafonds::etatLocal(t, p, idm, s.consultation);
+      if (const QString non = plafonds::refus(p, e, QString(), plafonds::unites(p.tirages, r.montant));
+          !non.isEmpty())
+        throw RefusHopital(non + QLatin1Char('.'));
+      const Rows somme = t.rawQuery(
+          QStringLiteral(
+              "SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
+              "id_produit = ?"),
+          {QStringLiteral("0"), idm, preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")),
+           s.consultation});
+      const double avant = somme.isEmpty() ? 0 : somme.first().value(QStringLiteral("count")).toDouble();
+      r.totalPaye = montants::arrondi(avant + r.montant);
+      r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")
+                                                                               : QStringLiteral("Incomplet");
+      ligneVenteHopital::ecrire(t, v, moment);
+      // The payment is its own event: a draw the push refuses sets its line aside on this device.
+      t.rawUpdate(QStringLiteral("UPDATE ventes SET %1 = ? WHERE iu = ? AND idm = ?")
+                      .arg(QLatin1String(evenementRefuse::kColonne)),
+                  {v.iu, v.iu, idm});
+      const int patient = t.update(
+          QStringLiteral("patients"),
+          {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},
+          QStringLiteral("iu = ?"), {s.iuPatient});
+      const int consultation = t.update(QStringLiteral("consultations"),
+                                        {{QStringLiteral("montant_paye"), r.totalPaye},
+                                         {QStringLiteral("statut_paiement"), r.statut},
+                                         {QStringLiteral("etat"), QStringLiteral("no")}},
+                                        QStringLiteral("iu = ?"), {s.consultation});
+      if (patient == 0 || consultation == 0)
+        throw RefusHopital(QStringLiteral("Échec de la mise à jour du paiement"));
+    });
+    return true;
+  };
+}
+}  // namespace
+
+QCoro::Task<PaiementEnregistre> payer(SaisiePaiement s) {
   PaiementEnregistre r;
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
@@ -294,39 +348,20 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
   const QDateTime moment = horloge::maintenant();
   r.iu = identifiantHopital();
   r.facture = ligneVenteHopital::facture(r.iu);
-  const QString client = s.nom + QLatin1Char(' ') + s.prenom;
-  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
-  DatabaseService::instance().transaction([&](Executor& t) {
-    const Rows somme = t.rawQuery(
-        QStringLiteral("SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
-                       "id_produit = ?"),
-        {QStringLiteral("0"), preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
-         preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), s.consultation});
-    const double avant = somme.isEmpty() ? 0 : somme.first().value(QStringLiteral("count")).toDouble();
-    // What was paid before counts: two payments together may not pass the cost.
-    if (montants::centimes(reglementDu::verifier(r.montant, montants::arrondi(s.cout - avant), QString(),
-                                                 reglementDu::Exces::aConfirmer)
-                               .exces) > 0)
-      throw RefusHopital(QStringLiteral("Le montant payé ne peut pas dépasser le coût de la consultation"));
-    r.totalPaye = montants::arrondi(avant + r.montant);
-    r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")
-                                                                             : QStringLiteral("Incomplet");
-    // A further payment names no phone.
-    ligneVenteHopital::ecrire(t, versement(s.consultation, r.iu, r.montant, client, s.mode, std::nullopt),
-                              moment);
-    const int patient = t.update(
-        QStringLiteral("patients"),
-        {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},
-        QStringLiteral("iu = ?"), {s.iuPatient});
-    const int consultation = t.update(QStringLiteral("consultations"),
-                                      {{QStringLiteral("montant_paye"), r.totalPaye},
-                                       {QStringLiteral("statut_paiement"), r.statut},
-                                       {QStringLiteral("etat"), QStringLiteral("no")}},
-                                      QStringLiteral("iu = ?"), {s.consultation});
-    if (patient == 0 || consultation == 0)
-      throw RefusHopital(QStringLiteral("Échec de la mise à jour du paiement"));
-  });
-  return r;
+  // A further payment names no phone.
+  const ligneVenteHopital::Versement v =
+      versement(s.consultation, r.iu, r.montant, s.nom + QLatin1Char(' ') + s.prenom, s.mode, std::nullopt);
+  Row ligne = ligneVenteHopital::colonnes(v, moment);
+  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  const QList<QJsonObject> lignes{QJsonObject::fromVariantMap(ligne)};
+  const QList<plafonds::Demande> tirage = plafonds::demandes(coutConsultation(), lignes);
+  try {
+    co_await plafonds::tirerPuisEcrire(tirage, preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                                       ecriturePaiement(s, v, moment, r));
+  } catch (const plafonds::Depasse& d) {
+    throw RefusHopital(d.message());
+  }
+  co_return r;
 }
 
 void admettre(const SaisieAdmission& s) {

@@ -92,9 +92,10 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s);
 
 // The sum of the consultation's live sale lines.
 double dejaPaye(const QString& consultation);
-// One more sale line and the two totals. Throws RefusHopital when the amount is not above 0,
-// passes the cost with what was paid before, or the consultation or patient is gone.
-PaiementEnregistre payer(const SaisiePaiement& s);
+// One more sale line and the two totals, drawn on the consultation's cost for the whole firm. Throws
+// RefusHopital when the amount is not above 0, passes the cost with what was paid before on any
+// device, or the consultation or patient is gone.
+QCoro::Task<PaiementEnregistre> payer(SaisiePaiement s);
 
 // Fills the bed with the patient, both rows in one go; throws RefusHopital when a field is
 // missing or the bed was taken since it was offered.

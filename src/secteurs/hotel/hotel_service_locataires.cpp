@@ -15,6 +15,7 @@
 #include "core/monnaie.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/plafonds.h"
 #include "core/proprietaires.h"
 #include "core/reglement_du.h"
 #include "core/une_fois.h"
@@ -108,9 +109,30 @@ const QString kSqlIdLocataire =
 
 QString maintenant() { return hotelCalculs::ecrireDate(horloge::maintenant()); }
 
+const plafonds::Plafond& garantie() {
+  return *plafonds::parNom(QString::fromLatin1(plafonds::kGarantieLocataire));
+}
+
 qint64 idLocataire(Executor& ex, const QString& idm, const QString& iu) {
   const Rows r = ex.rawQuery(kSqlIdLocataire, {idm, iu});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("id")).toLongLong();
+}
+
+// The movement and the money it brings in or pays back: all or none. Built outside the coroutine
+// that draws before it, which GCC 12 cannot hand a lambda.
+std::function<bool()> ecritureMouvement(Row mouvement, std::optional<ligneVenteHotel::Paiement> vente,
+                                        Row depense, QString idm) {
+  return [=]() mutable {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      mouvement.insert(QStringLiteral("id_locataire"),
+                       idLocataire(ex, idm, mouvement.value(QStringLiteral("iu_locataire")).toString()));
+      ex.insert(tablesHotel::kGaranties, mouvement, Conflit::Replace);
+      if (vente) vente->ecrire(ex);
+      if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
+    });
+    return true;
+  };
 }
 
 // A default takes the place of a missing value only.
@@ -435,6 +457,15 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   uneFois::Issue issue = uneFois::Issue::SansReponse;
   if (!prise.isEmpty()) issue = co_await uneFois::prendre(prise.first());
   uneFois::RenduSiEchec rendu(issue, prise);
+  // The deduction draws on the guarantee, which another device may be drawing on too.
+  Row deduction;
+  QList<plafonds::Demande> tirage;
+  if (monnaie::positif(deduit)) {
+    deduction = _ligneMouvement(0, iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
+    const QList<QJsonObject> lignes{QJsonObject::fromVariantMap(deduction)};
+    tirage = plafonds::demandes(hotelServiceLocataires::garantie(), lignes);
+  }
+  plafonds::RenduSiEchec renduGarantie(co_await plafonds::tirer(tirage), tirage);
   bool ouvert = false;
   std::optional<ligneVenteHotel::Paiement> vente;
   if (monnaie::positif(recu))
@@ -489,8 +520,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
       ouvert = true;
     }
     if (monnaie::positif(deduit)) {
-      Row deduction =
-          _ligneMouvement(idLoc, iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
+      deduction.insert(QStringLiteral("id_locataire"), idLoc);
       if (!cle.isEmpty()) deduction.insert(QLatin1String(evenementRefuse::kColonne), cle);
       ex.insert(tablesHotel::kGaranties, deduction, Conflit::Replace);
     }
@@ -500,6 +530,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
                 {QStringLiteral("date_paiement"), maintenant}};
   });
   if (ouvert) rendu.fait();
+  renduGarantie.fait();
   co_return resultat;
 }
 
@@ -539,11 +570,20 @@ Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, d
 }
 
 QCoro::Task<> HotelService::verifierRetraitGarantie(QString iuLocataire, double montant, QString devise) {
-  const double solde = co_await soldeGarantie(iuLocataire);
-  if (montants::centimes(montant) > montants::centimes(solde))
-    throw ErreurMeruva(QStringLiteral("Le montant (") + montants::formatMontant(montant, devise) +
-                       QStringLiteral(") dépasse le solde de la garantie (") +
-                       montants::formatMontant(std::max(0.0, solde), devise) + QStringLiteral(")."));
+  const plafonds::Plafond& p = hotelServiceLocataires::garantie();
+  plafonds::Etat e;
+  if (online()) {
+    // The route's balance is net of what was drawn already, in the tenant's currency.
+    const double solde = co_await soldeGarantie(iuLocataire);
+    e = {.plafond = {{devise.trimmed().toUpper(), montants::centimes(solde)}},
+         .tire = {},
+         .rienHorsDevises = true};
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    e = plafonds::etatLocal(*db, p, _idm, iuLocataire);
+  }
+  if (const QString non = plafonds::refus(p, e, devise, plafonds::unites(p.tirages, montant)); !non.isEmpty())
+    throw plafonds::Depasse(non + QLatin1Char('.'), plafonds::reste(p, e, devise));
 }
 
 QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QString devise, QString motif,
@@ -551,8 +591,9 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   _ensure();
   const bool depot = type == QLatin1String("depot");
   const bool restitution = type == QLatin1String("restitution");
-  // A deduction or a refund takes from the deposit: never more than it holds.
-  if (!depot) co_await verifierRetraitGarantie(iuLocataire, montant, devise);
+  // A deduction or a refund takes from the deposit: never more than it holds. In normal mode the
+  // write's own draw below refuses it, on this device's rows first.
+  if (!depot && online()) co_await verifierRetraitGarantie(iuLocataire, montant, devise);
   const bool argent = o.enCaisse && monnaie::positif(montant) && (depot || restitution);
   if (online()) {
     // The movement and its money: one call, done once even when its answer is lost.
@@ -604,16 +645,12 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
                       o.numBordereau);
   if (argent && restitution)
     depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
-  // The movement and the money it brings in or pays back: all or none.
-  const proprietaires::Portee portee(proprietaires::Proprietaire::hotel);
-  DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(tablesHotel::kGaranties,
-              _ligneMouvement(hotelServiceLocataires::idLocataire(ex, idm, iuLocataire), iuLocataire, type,
-                              devise, motif, montant),
-              Conflit::Replace);
-    if (vente) vente->ecrire(ex);
-    if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
-  });
+  Row mouvement = _ligneMouvement(0, iuLocataire, type, devise, motif, montant);
+  mouvement.insert(QLatin1String(evenementRefuse::kColonne), mouvement.value(QStringLiteral("iu")));
+  const QList<QJsonObject> lignes{QJsonObject::fromVariantMap(mouvement)};
+  const QList<plafonds::Demande> tirage = plafonds::demandes(hotelServiceLocataires::garantie(), lignes);
+  co_await plafonds::tirerPuisEcrire(
+      tirage, idm, hotelServiceLocataires::ecritureMouvement(mouvement, vente, depense, idm));
 }
 
 QCoro::Task<> HotelService::annulerGarantie(QString iu) {
