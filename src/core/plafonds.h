@@ -190,4 +190,9 @@ inline constexpr char kFraisScolaire[] = "frais_scolaire";
 // What a co-op member repays on a loan account, and withdraws from a savings account.
 inline constexpr char kRemboursementPret[] = "remboursement_pret";
 inline constexpr char kSoldeEpargne[] = "solde_epargne";
+// What a holder's exchange drawer, and a treasury account, hold per currency.
+inline constexpr char kSoldeCaisseChange[] = "solde_caisse_change";
+inline constexpr char kSoldeTresorerie[] = "solde_tresorerie";
+// Column of an exit saying "oui" when the firm does not hold its exits to the balance.
+inline constexpr char kSortieLibre[] = "sortie_libre";
 }  // namespace plafonds
