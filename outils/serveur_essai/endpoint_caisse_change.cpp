@@ -8,7 +8,10 @@
 #include <tuple>
 
 #include "core/connexion_sqlite.h"
+#include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/serveur_http.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -93,29 +96,12 @@ void paireCCE(ConnexionSqlite& b, const RequeteHttp& r, const CoteCCE& sortie, c
   }
 }
 
-double soldeCCE(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& caissier,
-                const QString& devise) {
-  return b
-      .rawQuery(
-          QStringLiteral("SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
-                         "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde FROM "
-                         "enligne_caisse_change WHERE idm = ? AND id_suc = ? AND caissier_iu = ? AND "
-                         "devise = ? AND status = '0'"),
-          {idm, idSuc, caissier, devise})
-      .value(0)
-      .value(QStringLiteral("solde"))
-      .toDouble();
-}
-
-// The refusal when check_funds is "1" and the paying holder lacks the amount (compared in cents).
+// The refusal when check_funds is "1" and the paying holder lacks the amount.
 std::optional<ReponseHttp> fondsCCE(ConnexionSqlite& b, const RequeteHttp& r, const QString& payeur) {
   if (r.valeur(QStringLiteral("check_funds")) != QLatin1String("1")) return std::nullopt;
-  const double solde = soldeCCE(b, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
-                                payeur, r.valeur(QStringLiteral("devise")));
-  if (std::llround(r.valeur(QStringLiteral("montant")).toDouble() * 100.0) <= std::llround(solde * 100.0))
-    return std::nullopt;
-  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("insufficient")},
-                                       {QStringLiteral("solde"), solde}});
+  return caisse_change_essai::refusFonds(
+      b, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")), payeur,
+      r.valeur(QStringLiteral("devise")), r.valeur(QStringLiteral("montant")).toDouble());
 }
 
 // Net amount per currency, as the levels read them: every row not cancelled.
@@ -287,6 +273,20 @@ ReponseHttp exportCCE(ConnexionSqlite& b, const RequeteHttp& r) {
 }  // namespace
 
 namespace caisse_change_essai {
+std::optional<ReponseHttp> refusFonds(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
+                                      const QString& caissier, const QString& devise, double montant) {
+  const plafonds::Plafond& p = *plafonds::parNom(QString::fromLatin1(plafonds::kSoldeCaisseChange));
+  const qint64 solde = plafonds_essai::soldeEnLigne(b, p, QStringLiteral("depenses_caisse_essai"), idm,
+                                                    idSuc + QLatin1Char('/') + caissier, devise);
+  if (plafonds::unites(p.tirages, montant) <= solde) return std::nullopt;
+  // The message is what a step of a one-call operation shows when it refuses the whole call.
+  return ReponseHttp::json(QJsonObject{
+      {QStringLiteral("status"), QStringLiteral("insufficient")},
+      {QStringLiteral("solde"), double(solde) / 100.0},
+      {QStringLiteral("message"), QStringLiteral("Fonds insuffisants : disponible ") +
+                                      montants::formatMontantDocument(double(solde) / 100.0, devise)}});
+}
+
 void creerColonnes(ConnexionSqlite& b) {
   QSet<QString> presentes;
   for (const Row& c : b.rawQuery(QStringLiteral("PRAGMA table_info(depenses_caisse_essai)")))

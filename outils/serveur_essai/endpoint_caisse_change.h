@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 
 class ConnexionSqlite;
@@ -17,6 +18,10 @@ struct ReponseHttp;
 namespace caisse_change_essai {
 // Adds the columns the actions below write; idempotent.
 void creerColonnes(ConnexionSqlite& b);
+// The answer refusing a holder's exit beyond its till's balance in the currency ("insufficient" with
+// `solde`), the firm's ceiling read through its declaration; none when it fits.
+std::optional<ReponseHttp> refusFonds(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
+                                      const QString& caissier, const QString& devise, double montant);
 // Nothing when the action is none of these.
 std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r);
 }  // namespace caisse_change_essai

@@ -182,14 +182,6 @@ const QString kSoldeCaisseDE = QStringLiteral(
     "depenses_caisse_essai WHERE idm = ? AND (? = '' OR id_suc = ?) AND (? = '' OR caissier_iu = ?) AND "
     "status = '0' GROUP BY id_suc, caissier_iu, devise ORDER BY id_suc, caissier_iu, devise");
 
-double soldeCaisseDE(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& caissier,
-                     const QString& devise) {
-  for (const Row& l : b.rawQuery(kSoldeCaisseDE, {idm, idSuc, idSuc, caissier, caissier}))
-    if (l.value(QStringLiteral("devise")).toString() == devise)
-      return l.value(QStringLiteral("solde")).toDouble();
-  return 0;
-}
-
 ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
@@ -204,13 +196,10 @@ ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("add_mouvement")) {
     const double montant = champ("montant").toDouble();
-    if (champ("check_funds") == QLatin1String("1") && champ("sens") == QLatin1String("sortie")) {
-      const double solde = soldeCaisseDE(b, idm, champ("id_suc"), champ("caissier_iu"), champ("devise"));
-      // In whole cents, halves away from zero, as the device compares.
-      if (std::llround(montant * 100.0) > std::llround(solde * 100.0))
-        return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("insufficient")},
-                                             {QStringLiteral("solde"), solde}});
-    }
+    if (champ("check_funds") == QLatin1String("1") && champ("sens") == QLatin1String("sortie"))
+      if (auto refus = caisse_change_essai::refusFonds(b, idm, champ("id_suc"), champ("caissier_iu"),
+                                                       champ("devise"), montant))
+        return *refus;
     b.rawUpdate(QStringLiteral(
                     "INSERT INTO depenses_caisse_essai (idm, id_suc, caissier_iu, caissier_nom, iu, devise, "
                     "sens, montant, type, reference, libelle, date_operation, heure, user, status) VALUES "

@@ -15,6 +15,7 @@
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -404,6 +405,27 @@ std::optional<ReponseHttp> refusEnLigne(ConnexionSqlite& b, const QString& idm,
   const QString m = tirerToutes(b, idm, demandes, poste, utilisateur, reste);
   if (m.isEmpty()) return std::nullopt;
   return endpointPlafonds::reponseDepasse(m, reste);
+}
+
+qint64 soldeEnLigne(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& propre, const QString& idm,
+                    const QString& chose, const QString& devise) {
+  const QString vue = lignes_poussees_essai::enLigne(b, propre);
+  const auto somme = [&](const plafonds::Lignes& l) {
+    const auto colonne = [](const char* c, bool texte) {
+      return texte ? QStringLiteral("CAST(%1 AS TEXT)").arg(QLatin1String(c)) : QString::fromLatin1(c);
+    };
+    const plafonds::SqlSommes s = plafonds::sqlSommes(l, colonne);
+    QVariantList args{idm};
+    const QString ou = plafonds::sqlChose(l, chose, colonne, args);
+    return plafonds::sommes(
+               b.rawQuery(
+                   QStringLiteral("SELECT %1 AS devise, %2 AS c FROM %3%4 WHERE idm = ? AND %5 AND %6 "
+                                  "GROUP BY 1")
+                       .arg(s.devise, s.centimes, vue, plafonds::sqlJointure(l, colonne), ou, s.filtre),
+                   args + s.args))
+        .value(devise.trimmed().toUpper());
+  };
+  return somme(p.plafond) - somme(p.tirages);
 }
 
 QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,

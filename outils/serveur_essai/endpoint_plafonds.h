@@ -30,6 +30,11 @@ QString tirerEnLigne(ConnexionSqlite& b, const QString& idm, const QList<plafond
 std::optional<ReponseHttp> refusEnLigne(ConnexionSqlite& b, const QString& idm,
                                         const QList<plafonds::Demande>& demandes, const QString& poste,
                                         const QString& utilisateur);
+// The thing's balance in `devise`, in units (unites()): what its ceiling rows hold less what its draws
+// took, read through its declaration from the rows an online route reads in place of its stand-in
+// table `propre` (its own and the pushed ones), so that an online write is judged as a push is.
+qint64 soldeEnLigne(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& propre, const QString& idm,
+                    const QString& chose, const QString& devise);
 // Inside the push's transaction: a draw that fits is kept and counts from now on; one that does not
 // gets its refusal in French, where and when the last draw was made, and is listed as a conflict; a
 // draw taken back no longer counts. Empty when the row can be kept. The ceiling is read from the

@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "core/plafonds.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -118,14 +120,17 @@ ReponseHttp comptesPaiementActionEssai(ServeurEssai& serveur, const RequeteHttp&
 
 // ---- treasury ledger ----
 
-double soldeTresoEssai(ConnexionSqlite& base, const QString& idm, const QString& compteIu,
-                       const QString& devise) {
-  const Rows r = base.rawQuery(
-      QStringLiteral("SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END), 0) AS s "
-                     "FROM enligne_mouvements_tresorerie WHERE idm = ? AND compte_iu = ? AND devise = ? AND "
-                     "status = '0'"),
-      {idm, compteIu, devise});
-  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("s")).toDouble();
+// An account's exit beyond its balance in the currency, the firm's ceiling read through its
+// declaration: {"status":"insufficient","solde":...}; none when it fits.
+std::optional<ReponseHttp> refusFondsEssai(ConnexionSqlite& base, const QString& idm, const QString& compteIu,
+                                           const QString& devise, double montant) {
+  const plafonds::Plafond& p = *plafonds::parNom(QString::fromLatin1(plafonds::kSoldeTresorerie));
+  const qint64 solde = plafonds_essai::soldeEnLigne(base, p, QStringLiteral("tresorerie_mouvements_essai"),
+                                                    idm, compteIu, devise);
+  if (plafonds::unites(p.tirages, montant) <= solde) return std::nullopt;
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("insufficient")},
+                                       {QStringLiteral("solde"), double(solde) / 100.0},
+                                       {QStringLiteral("message"), QStringLiteral("Fonds insuffisants")}});
 }
 
 // One movement, replacing the former one of its iu, as a pushed row.
@@ -155,15 +160,10 @@ ReponseHttp transfertEssai(ConnexionSqlite& base, const RequeteHttp& r, const QS
     return reponseEssai::refus(QStringLiteral("Transfert incomplet."));
   const double montant = sortie.value(QStringLiteral("montant")).toDouble();
   if (!(montant > 0)) return reponseEssai::refus(QStringLiteral("Montant invalide"));
-  if (r.valeur(QStringLiteral("controler_fonds")) == QLatin1String("1")) {
-    const double solde = soldeTresoEssai(base, idm, texte(sortie)(QStringLiteral("compte_iu")),
-                                         texte(sortie)(QStringLiteral("devise")));
-    if (montant > solde + 0.0001)
-      return ReponseHttp::json(
-          QJsonObject{{QStringLiteral("status"), QStringLiteral("insufficient")},
-                      {QStringLiteral("solde"), solde},
-                      {QStringLiteral("message"), QStringLiteral("Fonds insuffisants")}});
-  }
+  if (r.valeur(QStringLiteral("controler_fonds")) == QLatin1String("1"))
+    if (auto refus = refusFondsEssai(base, idm, texte(sortie)(QStringLiteral("compte_iu")),
+                                     texte(sortie)(QStringLiteral("devise")), montant))
+      return *refus;
   base.commencer();
   try {
     poserMouvementEssai(base, idm, texte(sortie));
@@ -339,6 +339,13 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
       return reponseEssai::refus(QStringLiteral("Mouvement sans iu."));
     if (!(champ(QStringLiteral("montant")).toDouble() > 0))
       return reponseEssai::refus(QStringLiteral("Montant invalide"));
+    // An exit held to the balance, as the device marks it.
+    if (champ(QStringLiteral("sens")) == QLatin1String("sortie") &&
+        champ(QString::fromLatin1(plafonds::kSortieLibre)) != QLatin1String("oui"))
+      if (auto refus =
+              refusFondsEssai(base, idm, champ(QStringLiteral("compte_iu")), champ(QStringLiteral("devise")),
+                              champ(QStringLiteral("montant")).toDouble()))
+        return *refus;
     poserMouvementEssai(base, idm, champ);
     return reponseEssai::succes();
   }

@@ -301,6 +301,43 @@ const QList<Plafond>& plafonds() {
        .nomChose = "client",
        .prefixeChose = "Consultation ",
        .evenement = evenementRefuse::kColonne},
+      // A holder's drawer in one branch, one currency at a time: what came in holds what goes out. An
+      // exit the firm lets go below the balance says so and stands.
+      {.nom = kSoldeCaisseChange,
+       .libelle = "Sortie de la caisse de change",
+       .tirages = {.table = "caisse_change",
+                   .filtre = {{"sens", "sortie"}, {"status", "!1|refuse"}},
+                   .chose = "id_suc/caissier_iu",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .plafond = {.table = "caisse_change",
+                   .filtre = {{"sens", "entree"}, {"status", "0"}},
+                   .chose = "id_suc/caissier_iu",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .depasse = "Sortie refusée : elle dépasse le solde de la caisse",
+       .utilisateur = "user",
+       .nomChose = "caissier_nom",
+       .prefixeChose = "Caisse ",
+       .confirme = kSortieLibre},
+      // A treasury account, one currency at a time, likewise.
+      {.nom = kSoldeTresorerie,
+       .libelle = "Sortie d'un compte de trésorerie",
+       .tirages = {.table = "mouvements_tresorerie",
+                   .filtre = {{"sens", "sortie"}, {"status", "!1|refuse"}},
+                   .chose = "compte_iu",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .plafond = {.table = "mouvements_tresorerie",
+                   .filtre = {{"sens", "entree"}, {"status", "0"}},
+                   .chose = "compte_iu",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .depasse = "Sortie refusée : elle dépasse le solde du compte de trésorerie",
+       .utilisateur = "user",
+       .nomChose = "compte_nom",
+       .prefixeChose = "Compte ",
+       .confirme = kSortieLibre},
   };
   return liste;
 }
@@ -558,6 +595,8 @@ QString refusLocal(Executor& db, const QString& idm, const QList<Demande>& deman
   QHash<QString, const Demande*> premiere;
   QList<QString> ordre;
   for (const Demande& d : demandes) {
+    // A confirmed excess stands here as it does on the server.
+    if (d.confirme) continue;
     const QString cle = d.plafond + QLatin1Char('\n') + d.chose;
     if (!parChose.contains(cle)) {
       ordre << cle;

@@ -201,4 +201,9 @@ inline constexpr char kCasesCarte[] = "cases_carte";
 inline constexpr char kGarantieLocataire[] = "garantie_locataire";
 // What a consultation is paid against its cost.
 inline constexpr char kCoutConsultation[] = "cout_consultation";
+// What a holder's exchange drawer, and a treasury account, hold per currency.
+inline constexpr char kSoldeCaisseChange[] = "solde_caisse_change";
+inline constexpr char kSoldeTresorerie[] = "solde_tresorerie";
+// Column of an exit saying "oui" when the firm does not hold its exits to the balance.
+inline constexpr char kSortieLibre[] = "sortie_libre";
 }  // namespace plafonds

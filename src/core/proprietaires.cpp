@@ -92,6 +92,10 @@ const char* nom(P p) {
       return "cooperative";
     case P::personnel:
       return "personnel";
+    case P::change:
+      return "change";
+    case P::tresorerie:
+      return "tresorerie";
   }
   return "?";
 }
@@ -101,7 +105,7 @@ std::atomic<bool> gToutesExigees{false};
 // Declared, their writers not all in scope yet: checked only where every table is.
 const QList<std::string_view> kEnAttente{
     "ventes",     "presences_ecole", "presences_travailleur", "entre_sorties", "inscriptions_ecole",
-    "operations", "consultations",
+    "operations", "consultations", "caisse_change", "mouvements_tresorerie",
 };
 
 bool exigee(std::string_view table) {
@@ -158,6 +162,9 @@ const QList<Declaration>& declarations() {
       {"cartes_membres", {P::epargne_cartes, P::profil}},
       {"hotel_garanties", {P::hotel, P::profil}},
       {"consultations", {P::hopital, P::profil}},
+      // An exchange holder's till and a treasury account: their desk, and an expense paid from them.
+      {"caisse_change", {P::change, P::depenses}},
+      {"mouvements_tresorerie", {P::tresorerie, P::change, P::depenses}},
   };
   return liste;
 }

@@ -37,6 +37,8 @@ enum class Proprietaire : quint8 {
   ecole,
   cooperative,
   personnel,
+  change,
+  tresorerie,
 };
 
 struct Declaration {

@@ -18,6 +18,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preferences_store.h"
 #include "core/textes_recents.h"
 #include "core/travailleur_base.h"
@@ -98,9 +99,56 @@ QCoro::Task<Row> compteExigeTreso(QString iu) {
   co_return *c;
 }
 
+const plafonds::Plafond& plafondTreso() {
+  return *plafonds::parNom(QString::fromLatin1(plafonds::kSoldeTresorerie));
+}
+
+// The account's balance in `devise` as the firm's ceiling reads this device's rows, in whole cents.
+double soldePlafondTreso(Executor& db, const QString& idm, const QString& iu, const QString& devise) {
+  const plafonds::Etat e = plafonds::etatLocal(db, plafondTreso(), idm, iu);
+  const QString d = devise.trimmed().toUpper();
+  return double(e.plafond.value(d) - e.tire.value(d)) / 100.0;
+}
+
+void refuserAuDelaTreso(double montant, double dispo, const QString& devise) {
+  const plafonds::Lignes& sorties = plafondTreso().tirages;
+  if (plafonds::unites(sorties, montant) > plafonds::unites(sorties, dispo))
+    throw FondsInsuffisants(dispo, devise);
+}
+
 QCoro::Task<> controlerFondsTreso(QString compteIu, QString devise, double montant) {
-  const double dispo = co_await TresorerieService::disponible(compteIu, devise);
-  if (montants::centimes(montant) > montants::centimes(dispo)) throw FondsInsuffisants(dispo, devise);
+  const TresorerieCtx ctx = TresorerieService::contexte();
+  double dispo = 0;
+  if (ctx.online) {
+    dispo = co_await TresorerieService::disponible(compteIu, devise);
+  } else {
+    Executor* db = co_await baseTreso();
+    dispo = soldePlafondTreso(*db, ctx.idm, compteIu, devise);
+  }
+  refuserAuDelaTreso(montant, dispo, devise);
+}
+
+// An exit not held to the balance says so, so that the firm's ceiling keeps it wherever it is judged.
+Row libreSiNonControlee(Row sortie, bool controlee) {
+  sortie.insert(QString::fromLatin1(plafonds::kSortieLibre), controlee ? QString() : QStringLiteral("oui"));
+  return sortie;
+}
+
+QList<plafonds::Demande> tiragesTreso(const Row& ligne) {
+  return plafonds::demandes(plafondTreso(), {QJsonObject::fromVariantMap(ligne)});
+}
+
+std::function<bool()> enTransactionTreso(std::function<void(Executor&)> poser) {
+  return [poser = std::move(poser)] {
+    DatabaseService::instance().transaction(poser);
+    return true;
+  };
+}
+
+// Drawn from the server before the write, in normal mode; the device's own look came first.
+QCoro::Task<> tirerPuisPoserTreso(Row ligne, std::function<void(Executor&)> poser) {
+  co_await plafonds::tirerPuisEcrire(tiragesTreso(ligne), TresorerieService::contexte().idm,
+                                     enTransactionTreso(std::move(poser)));
 }
 
 QString nomDeTreso(const Row& compte) { return enTexte::valeur(compte.value(QStringLiteral("nom"))); }
@@ -306,12 +354,16 @@ Row ligneTreso(const TresorerieCtx& ctx, const QString& compteIu, const Row& com
                                        libelle, sens, type, autres);
 }
 
-// Both halves in one transaction: either both are stored or neither.
-void poserTransfertTreso(const Row& sortie, const Row& entree) {
-  DatabaseService::instance().transaction([&](Executor& tx) {
+// Both halves on one transaction: either both are stored or neither.
+std::function<void(Executor&)> poserTransfertTreso(const Row& sortie, const Row& entree) {
+  return [sortie, entree](Executor& tx) {
     TresorerieService::_poserLigne(tx, sortie);
     TresorerieService::_poserLigne(tx, entree);
-  });
+  };
+}
+
+std::function<void(Executor&)> poserLigneTreso(const Row& ligne) {
+  return [ligne](Executor& tx) { TresorerieService::_poserLigne(tx, ligne); };
 }
 
 void annulerSurTreso(Executor& e, const QString& idm, const QString& reference, const QString& iu) {
@@ -706,12 +758,15 @@ Row TresorerieService::_ligneBase(const TresorerieCtx& ctx, const QString& compt
 
 QCoro::Task<> TresorerieService::_ecrire(Row ligne) {
   if (contexte().online) {
-    co_await posterTreso(champsAvecLigneTreso(QStringLiteral("mouvement_ajouter"), ligne),
-                         kDelaiEcritureTreso);
+    // The server holds an exit to the account's balance as the firm's other writes left it.
+    verifierTransfertTreso(
+        co_await posterTreso(champsAvecLigneTreso(QStringLiteral("mouvement_ajouter"), ligne),
+                             kDelaiEcritureTreso, false),
+        enTexte::valeur(ligne.value(QStringLiteral("devise"))));
     co_return;
   }
-  Executor* db = co_await baseTreso();
-  _poserLigne(*db, ligne);
+  co_await baseTreso();
+  co_await tirerPuisPoserTreso(ligne, poserLigneTreso(ligne));
 }
 
 void TresorerieService::_poserLigne(Executor& executor, const Row& ligne) {
@@ -746,9 +801,11 @@ QCoro::Task<> TresorerieService::retrait(QString compteIu, bool controlerFonds, 
   if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
   const Row c = co_await compteExigeTreso(compteIu);
   if (controlerFonds) co_await controlerFondsTreso(compteIu, devise, montant);
-  const Row ligne = ligneTreso(contexte(), compteIu, c, date, devise, std::nullopt, montant,
-                               nouvelIuMouvement(), ouDefautTreso(motif, QStringLiteral("Retrait de fonds")),
-                               QStringLiteral("sortie"), QStringLiteral("RETRAIT"));
+  const Row ligne = libreSiNonControlee(
+      ligneTreso(contexte(), compteIu, c, date, devise, std::nullopt, montant, nouvelIuMouvement(),
+                 ouDefautTreso(motif, QStringLiteral("Retrait de fonds")), QStringLiteral("sortie"),
+                 QStringLiteral("RETRAIT")),
+      controlerFonds);
   co_await _ecrire(ligne);
 }
 
@@ -767,11 +824,12 @@ QCoro::Task<QString> TresorerieService::transfert(QString versIu, QString depuis
   const TresorerieCtx ctx = contexte();
   const QString reference = nouvelIuMouvement();
   motif = motif.trimmed();
-  const Row sortie =
+  const Row sortie = libreSiNonControlee(
       ligneTreso(ctx, depuisIu, depuis, date, devise, std::nullopt, montant, reference + QLatin1Char('O'),
                  motif.isEmpty() ? QStringLiteral("Transfert vers ") + nomDeTreso(vers) : motif,
                  QStringLiteral("sortie"), QStringLiteral("TRANSFERT_OUT"), QString(), versIu,
-                 nomDeTreso(vers), reference);
+                 nomDeTreso(vers), reference),
+      controlerFonds);
   const Row entree =
       ligneTreso(ctx, versIu, vers, date, devise, std::nullopt, montant, reference + QLatin1Char('I'),
                  motif.isEmpty() ? QStringLiteral("Transfert depuis ") + nomDeTreso(depuis) : motif,
@@ -785,7 +843,7 @@ QCoro::Task<QString> TresorerieService::transfert(QString versIu, QString depuis
     co_return reference;
   }
   co_await baseTreso();
-  poserTransfertTreso(sortie, entree);
+  co_await tirerPuisPoserTreso(sortie, poserTransfertTreso(sortie, entree));
   co_return reference;
 }
 
@@ -843,11 +901,12 @@ QCoro::Task<> TresorerieService::sortiePourCaisse(QString caissierEmail, QString
   if (!montantValideTreso(montant) || compteIu.isEmpty()) co_return;
   const Row c = co_await compteExigeTreso(compteIu);
   if (controlerFonds) co_await controlerFondsTreso(compteIu, devise, montant);
-  const Row ligne =
+  const Row ligne = libreSiNonControlee(
       ligneTreso(contexte(), compteIu, c, date, devise, idSuc, montant, QStringLiteral("MTC") + reference,
                  ouDefautTreso(libelle, QStringLiteral("Dotation de la caisse de ") + caissierNom),
                  QStringLiteral("sortie"), QStringLiteral("DOTATION_CAISSE"), caissierEmail, caissierEmail,
-                 caissierNom, reference);
+                 caissierNom, reference),
+      controlerFonds);
   co_await _ecrire(ligne);
 }
 
@@ -862,21 +921,14 @@ void TresorerieService::sortiePourCaisse(Executor& executor, const QString& cais
       executor.rawQuery(QStringLiteral("SELECT * FROM comptes_tresorerie WHERE idm = ? AND iu = ? LIMIT 1"),
                         {ctx.idm, compteIu});
   if (c.isEmpty()) throw ErreurMeruva(kIntrouvableTreso);
-  if (controlerFonds) {
-    const Rows s = executor.rawQuery(
-        QStringLiteral(
-            "SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
-            "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde "
-            "FROM mouvements_tresorerie WHERE status = '0' AND idm = ? AND compte_iu = ? AND devise = ?"),
-        {ctx.idm, compteIu, devise});
-    const double dispo = s.isEmpty() ? 0.0 : enDouble(s.first().value(QStringLiteral("solde")));
-    if (montants::centimes(montant) > montants::centimes(dispo)) throw FondsInsuffisants(dispo, devise);
-  }
-  const Row ligne =
+  if (controlerFonds)
+    refuserAuDelaTreso(montant, soldePlafondTreso(executor, ctx.idm, compteIu, devise), devise);
+  const Row ligne = libreSiNonControlee(
       ligneTreso(ctx, compteIu, c.first(), date, devise, idSuc, montant, QStringLiteral("MTC") + reference,
                  ouDefautTreso(libelle, QStringLiteral("Dotation de la caisse de ") + caissierNom),
                  QStringLiteral("sortie"), QStringLiteral("DOTATION_CAISSE"), caissierEmail, caissierEmail,
-                 caissierNom, reference);
+                 caissierNom, reference),
+      controlerFonds);
   _poserLigne(executor, ligne);
 }
 

@@ -88,6 +88,8 @@ TEST_P(CaisseChangeTest, LedgerOffRecordsAndCancelsNothingButStillReadsTheBalanc
 }
 
 TEST_P(CaisseChangeTest, RowsCarryTheCashierAndOnlyPositiveAmountsAreRecorded) {
+  // The till is empty: an exit held to its balance would be refused by the server.
+  pref("solde_conditionne_sortie", QStringLiteral("non"));
   for (const double montant : {0.0, -5.0}) mouvement(QStringLiteral("entree"), montant);
   EXPECT_TRUE(lignes().isEmpty());
   mouvement(QStringLiteral("sortie"), 12.5, QStringLiteral("OP7"), QStringLiteral("FC"));

@@ -69,7 +69,14 @@ Row ligne(const QString& date, const QString& devise, const QString& idSuc, cons
       {QStringLiteral("date_operation"), date},
       {QStringLiteral("heure"), t.toString(formatsDate::kHeureSecondes)},
       {QStringLiteral("status"), QStringLiteral("0")},
+      {QString::fromLatin1(plafonds::kSortieLibre),
+       sens == QLatin1String("sortie") && !CaisseChangeService::fondsControles() ? QStringLiteral("oui")
+                                                                                 : QString()},
   };
+}
+
+const plafonds::Plafond& plafondCaisse() {
+  return *plafonds::parNom(QString::fromLatin1(plafonds::kSoldeCaisseChange));
 }
 
 QCoro::Task<ReponseServeur> poster(ChampsFormulaire champs, int delaiMs) {
@@ -81,6 +88,27 @@ QCoro::Task<ReponseServeur> poster(ChampsFormulaire champs, int delaiMs) {
 
 bool CaisseChangeService::gestionActive() {
   return caisseChangeService::preferenceOui("gestion_solde_caisse");
+}
+
+bool CaisseChangeService::fondsControles() {
+  return gestionActive() && caisseChangeService::preferenceOui("solde_conditionne_sortie");
+}
+
+double CaisseChangeService::disponibleLocal(Executor& db, const QString& idSuc, const QString& caissier,
+                                            const QString& devise) {
+  const plafonds::Plafond& p = caisseChangeService::plafondCaisse();
+  const plafonds::Etat e =
+      plafonds::etatLocal(db, p, preference::texte(QStringLiteral("idm")),
+                          caisseChangeService::succursale(idSuc) + QLatin1Char('/') + caissier);
+  // A till that paid out more than it took in (funds left free) shows what it lacks.
+  const QString d = devise.trimmed().toUpper();
+  return double(e.plafond.value(d) - e.tire.value(d)) / 100.0;
+}
+
+QList<plafonds::Demande> CaisseChangeService::tirages(const QList<Row>& lignes) {
+  QList<QJsonObject> l;
+  for (const Row& r : lignes) l << QJsonObject::fromVariantMap(r);
+  return plafonds::demandes(caisseChangeService::plafondCaisse(), l);
 }
 
 QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString idSuc) {
@@ -119,10 +147,21 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
 
 QCoro::Task<QString> CaisseChangeService::bloquerSiFondsInsuffisants(QString devise, QString idSuc,
                                                                      double montant) {
-  if (!gestionActive() || !caisseChangeService::preferenceOui("solde_conditionne_sortie"))
-    co_return QString();
-  const double solde = co_await soldeDisponible(devise, idSuc);
-  if (montants::centimes(montant) <= montants::centimes(solde)) co_return QString();
+  if (!fondsControles()) co_return QString();
+  double solde = 0;
+  if (caisseChangeService::enLigne()) {
+    solde = co_await soldeDisponible(devise, idSuc);
+  } else {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      solde = disponibleLocal(*db, idSuc, preference::texte(QStringLiteral("email")), devise);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Solde de caisse illisible : ") + texteErreur(e);
+    }
+  }
+  // The firm's ceiling, where the device decides it, compares as the server does.
+  const plafonds::Lignes& sorties = caisseChangeService::plafondCaisse().tirages;
+  if (plafonds::unites(sorties, montant) <= plafonds::unites(sorties, solde)) co_return QString();
   co_return QStringLiteral("Fonds insuffisants : disponible ") +
       montants::formatMontantDocument(solde, devise);
 }
@@ -131,11 +170,23 @@ bool CaisseChangeService::enregistrerMouvement(Executor& executor, const QString
                                                const QString& idSuc, const QString& libelle,
                                                const QString& reference, const QString& sens, double montant,
                                                const QString& type) {
-  if (!gestionActive() || !(montant > 0)) return false;
+  const std::optional<Row> ligne = mouvement(date, devise, idSuc, libelle, reference, sens, montant, type);
+  poser(executor, ligne);
+  return ligne.has_value();
+}
+
+std::optional<Row> CaisseChangeService::mouvement(const QString& date, const QString& devise,
+                                                  const QString& idSuc, const QString& libelle,
+                                                  const QString& reference, const QString& sens,
+                                                  double montant, const QString& type) {
+  if (!gestionActive() || !(montant > 0)) return std::nullopt;
   Row ligne = caisseChangeService::ligne(date, devise, idSuc, libelle, reference, sens, montant, type);
   ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  executor.insert(QStringLiteral("caisse_change"), ligne);
-  return true;
+  return ligne;
+}
+
+void CaisseChangeService::poser(Executor& executor, const std::optional<Row>& ligne) {
+  if (ligne) executor.insert(QStringLiteral("caisse_change"), *ligne);
 }
 
 std::optional<ChampsFormulaire> CaisseChangeService::champsMouvement(
@@ -143,8 +194,11 @@ std::optional<ChampsFormulaire> CaisseChangeService::champsMouvement(
     const QString& reference, const QString& sens, double montant, const QString& type) {
   if (!gestionActive() || !(montant > 0)) return std::nullopt;
   const Row ligne = caisseChangeService::ligne(date, devise, idSuc, libelle, reference, sens, montant, type);
-  ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_mouvement")},
-                          {QStringLiteral("check_funds"), QStringLiteral("0")}};
+  // The server holds a controlled exit to the till's balance as the firm's other writes left it.
+  const bool controle = sens == QLatin1String("sortie") && fondsControles();
+  ChampsFormulaire champs{
+      {QStringLiteral("action"), QStringLiteral("add_mouvement")},
+      {QStringLiteral("check_funds"), controle ? QStringLiteral("1") : QStringLiteral("0")}};
   for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) champs.append({it.key(), it.value().toString()});
   return champs;
 }

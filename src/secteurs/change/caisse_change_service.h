@@ -4,7 +4,9 @@
 #include <QString>
 #include <optional>
 
+#include "core/plafonds.h"
 #include "core/serveur_client.h"
+#include "core/types.h"
 
 class Executor;
 
@@ -39,10 +41,23 @@ class CaisseChangeService {
   static bool enregistrerMouvement(Executor& executor, const QString& date, const QString& devise,
                                    const QString& idSuc, const QString& libelle, const QString& reference,
                                    const QString& sens, double montant, const QString& type);
+  // That row as it will be written, for a caller that draws on the till before it writes; none when
+  // no row is due. poser() writes it on the caller's transaction.
+  static std::optional<Row> mouvement(const QString& date, const QString& devise, const QString& idSuc,
+                                      const QString& libelle, const QString& reference, const QString& sens,
+                                      double montant, const QString& type);
+  static void poser(Executor& executor, const std::optional<Row>& ligne);
   // Cancels every till row of the reference; failures are swallowed.
   static QCoro::Task<> annulerMouvement(QString reference);
   // The same on a caller's transaction, local only; a failure throws. Gives whether the ledger is on.
   static bool annulerMouvement(Executor& executor, const QString& reference);
 
   static bool gestionActive();  // preference gestion_solde_caisse is "oui"
+  // Money out is held to the till's balance (solde_conditionne_sortie), for the whole firm.
+  static bool fondsControles();
+  // The holder's till balance in `devise`, as the firm's ceiling reads this device's rows.
+  static double disponibleLocal(Executor& db, const QString& idSuc, const QString& caissier,
+                                const QString& devise);
+  // The firm's draws of till rows about to be written: their exits.
+  static QList<plafonds::Demande> tirages(const QList<Row>& lignes);
 };

@@ -16,6 +16,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
@@ -226,6 +227,25 @@ bool divise(const QVariantMap& paire) {
   return paire.value(QStringLiteral("operation")).toString() == QLatin1String("diviser");
 }
 double quotient(double x, double taux) { return taux == 0 ? 0.0 : x / taux; }
+
+QList<Row> presents(const std::optional<Row>& ligne) { return ligne ? QList<Row>{*ligne} : QList<Row>(); }
+
+// The row and its movements stand or fall together: a till without its exchange, or the reverse,
+// would leave the balances wrong.
+std::function<bool()> ecriture(const QVariantMap& ligne, const std::optional<Row>& entree,
+                               const std::optional<Row>& sortie) {
+  return [ligne, entree, sortie] {
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      Row r = ligne;
+      r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+      r = DatabaseService::filtrerColonnes(ex, QStringLiteral("operations_changes"), r);
+      ex.insert(QStringLiteral("operations_changes"), r, Conflit::Replace);
+      CaisseChangeService::poser(ex, entree);
+      CaisseChangeService::poser(ex, sortie);
+    });
+    return true;
+  };
+}
 }  // namespace
 }  // namespace servicesChange
 
@@ -325,20 +345,18 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
     const QJsonObject reponse = co_await operationUnique::envoyer(std::move(a));
     co_return Operation{{}, ligne, empreinte, operationUnique::dejaFaite(reponse)};
   }
-  // The row and its movements stand or fall together: a till without its exchange, or the
-  // reverse, would leave the balances wrong.
-  DatabaseService::instance().transaction([&](Executor& ex) {
-    Row r = ligne;
-    r.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    r = DatabaseService::filtrerColonnes(ex, QStringLiteral("operations_changes"), r);
-    ex.insert(QStringLiteral("operations_changes"), r, Conflit::Replace);
-    CaisseChangeService::enregistrerMouvement(ex, jour, provenance, idSuc,
-                                              QStringLiteral("Change reçu ") + sens, iu,
-                                              QStringLiteral("entree"), recu, QStringLiteral("CHANGE_IN"));
-    CaisseChangeService::enregistrerMouvement(ex, jour, restituer, idSuc,
-                                              QStringLiteral("Change remis ") + sens, iu,
-                                              QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"));
-  });
+  const std::optional<Row> entree =
+      CaisseChangeService::mouvement(jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens, iu,
+                                     QStringLiteral("entree"), recu, QStringLiteral("CHANGE_IN"));
+  const std::optional<Row> sortie =
+      CaisseChangeService::mouvement(jour, restituer, idSuc, QStringLiteral("Change remis ") + sens, iu,
+                                     QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"));
+  try {
+    co_await plafonds::tirerPuisEcrire(CaisseChangeService::tirages(servicesChange::presents(sortie)), idm,
+                                       servicesChange::ecriture(ligne, entree, sortie));
+  } catch (const plafonds::Depasse& d) {
+    co_return Operation{d.message(), {}, {}, false};
+  }
   co_return Operation{{}, ligne, {}, false};
 }
 

@@ -17,6 +17,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
 #include "secteurs/change/caisse_change_service.h"
@@ -101,8 +102,11 @@ Row ligneSimple(const ContexteSoldeCaisse& ctx, const QString& iu, const QString
 void controlerFonds(Executor& ex, const ContexteSoldeCaisse& ctx, const QString& idSuc, const QString& devise,
                     double montant) {
   if (!ctx.reglesFonds) return;
-  const double solde = SoldeCaisseChange::soldeHorsLigne(ex, ctx, idSuc, ctx.email, devise);
-  if (montants::centimes(montant) > montants::centimes(solde)) throw FondsInsuffisantsCaisse(solde);
+  const double solde = CaisseChangeService::disponibleLocal(ex, idSuc, ctx.email, devise);
+  const plafonds::Lignes& sorties =
+      plafonds::parNom(QString::fromLatin1(plafonds::kSoldeCaisseChange))->tirages;
+  if (plafonds::unites(sorties, montant) > plafonds::unites(sorties, solde))
+    throw FondsInsuffisantsCaisse(solde);
 }
 
 QString dernierIu;
@@ -382,7 +386,7 @@ lecteurNombre::MontantSaisi SoldeCaisseChange::lireMontant(const QString& texte)
   return lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
 }
 
-void SoldeCaisseChange::insererPaire(Executor& ex, const ContexteSoldeCaisse& ctx, const PaireCaisse& p) {
+QList<Row> SoldeCaisseChange::lignesPaire(const ContexteSoldeCaisse& ctx, const PaireCaisse& p) {
   const auto ligne = [&](bool sortie) {
     return Row{{QStringLiteral("iu"), p.reference + (sortie ? QLatin1Char('O') : QLatin1Char('I'))},
                {QStringLiteral("idm"), ctx.idm},
@@ -400,10 +404,15 @@ void SoldeCaisseChange::insererPaire(Executor& ex, const ContexteSoldeCaisse& ct
                {QStringLiteral("heure"), p.heure},
                {QStringLiteral("user"), ctx.nom},
                {QStringLiteral("status"), QStringLiteral("0")},
-               {QStringLiteral("etat"), QStringLiteral("no")}};
+               {QStringLiteral("etat"), QStringLiteral("no")},
+               {QString::fromLatin1(plafonds::kSortieLibre),
+                sortie && p.sortieLibre ? QStringLiteral("oui") : QString()}};
   };
-  ex.insert(soldeCaisseChange::kTable, ligne(true), Conflit::Replace);
-  ex.insert(soldeCaisseChange::kTable, ligne(false), Conflit::Replace);
+  return {ligne(true), ligne(false)};
+}
+
+void SoldeCaisseChange::insererPaire(Executor& ex, const ContexteSoldeCaisse& ctx, const PaireCaisse& p) {
+  for (const Row& l : lignesPaire(ctx, p)) ex.insert(soldeCaisseChange::kTable, l, Conflit::Replace);
 }
 
 double SoldeCaisseChange::soldeHorsLigne(Executor& ex, const ContexteSoldeCaisse& ctx, const QString& idSuc,
@@ -594,11 +603,22 @@ QCoro::Task<QString> remettre(Remise r, ContexteSoldeCaisse ctx, Row autre, QStr
   p.libelleSortie = r.motif + QStringLiteral(" a ") + oNom;
   p.iuEntrant = oIu, p.nomEntrant = oNom, p.typeEntree = r.typeEntree;
   p.libelleEntree = r.motif + QStringLiteral(" recue de ") + ctx.nom;
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().transaction([&](Executor& ex) {
-    controlerFonds(ex, ctx, idSuc, devise, montant);
-    SoldeCaisseChange::insererPaire(ex, ctx, p);
-  });
+  p.sortieLibre = !ctx.reglesFonds;
+  Executor* db = co_await DatabaseService::instance().database();
+  controlerFonds(*db, ctx, idSuc, devise, montant);
+  try {
+    co_await plafonds::tirerPuisEcrire(CaisseChangeService::tirages(SoldeCaisseChange::lignesPaire(ctx, p)),
+                                       ctx.idm, [&] {
+                                         DatabaseService::instance().transaction([&](Executor& ex) {
+                                           controlerFonds(ex, ctx, idSuc, devise, montant);
+                                           SoldeCaisseChange::insererPaire(ex, ctx, p);
+                                         });
+                                         return true;
+                                       });
+  } catch (const plafonds::Depasse& d) {
+    // Where the firm's other devices took the money first: the holder has what is left.
+    throw FondsInsuffisantsCaisse(d.reste().value_or(0), d.message());
+  }
   co_return iu;
 }
 }  // namespace

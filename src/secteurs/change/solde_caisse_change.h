@@ -32,6 +32,9 @@ struct ContexteSoldeCaisse {
 class FondsInsuffisantsCaisse : public ErreurMeruva {
  public:
   explicit FondsInsuffisantsCaisse(double disponible);
+  // The firm's refusal in its own words (where and when the money was taken).
+  FondsInsuffisantsCaisse(double disponible, const QString& message)
+      : ErreurMeruva(message), _disponible(disponible) {}
   double disponible() const { return _disponible; }
 
  private:
@@ -54,6 +57,8 @@ struct PaireCaisse {
   QString idSucSortie, idSucEntree;
   QString iuSortant, nomSortant, typeSortie, libelleSortie;
   QString iuEntrant, nomEntrant, typeEntree, libelleEntree;
+  // The out row is not held to the holder's balance (a bank movement, or funds the firm leaves free).
+  bool sortieLibre = true;
 };
 
 struct DonneesRapportCaisse {
@@ -93,6 +98,8 @@ class SoldeCaisseChange {
   // Movements. Each gives the movement id.
   static QString nouvelIu();
   static void insererPaire(Executor& executor, const ContexteSoldeCaisse& ctx, const PaireCaisse& p);
+  // Its out row, then its in row, as insererPaire() writes them.
+  static QList<Row> lignesPaire(const ContexteSoldeCaisse& ctx, const PaireCaisse& p);
   static double soldeHorsLigne(Executor& executor, const ContexteSoldeCaisse& ctx, const QString& idSuc,
                                const QString& iu, const QString& devise);
   static QCoro::Task<QString> enregistrerCapital(ContexteSoldeCaisse ctx, QString date, QString devise,

@@ -1,0 +1,256 @@
+// Two devices of one firm paying out of the same drawer inside one pull period: an exchange holder's
+// till and a treasury account never pay out more than they hold in a currency, online by the server's
+// grant before the write, offline by the push refusing the exit that no longer fits.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/serveur_client.h"
+#include "core/une_fois.h"
+#include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/solde_caisse_change.h"
+#include "serveur_essai/endpoint_une_fois.h"
+#include "serveur_essai/serveur_essai.h"
+#include "sync/deux_postes_cles.h"
+#include "tresorerie/tresorerie_service.h"
+
+namespace plafondsCaissesTest {
+
+// One drawer, 100 USD and 50 000 FC in it, written on A, known to the server and, after one reception,
+// to B. The same holder is signed in on both devices; the firm holds money out to the balance.
+class PlafondsCaisses : public DeuxPostesCles {
+ protected:
+  struct Caisse {
+    const char* nom;
+    const char* table;
+    const char* refus;    // the server's refusal
+    const char* libelle;  // the conflict list's name of the ceiling
+  };
+  static QList<Caisse> caisses() {
+    return {{"change", "caisse_change", "Sortie refusée : elle dépasse le solde de la caisse",
+             "Sortie de la caisse de change"},
+            {"tresorerie", "mouvements_tresorerie",
+             "Sortie refusée : elle dépasse le solde du compte de trésorerie",
+             "Sortie d'un compte de trésorerie"}};
+  }
+
+  void SetUp() override {
+    DeuxPostesCles::SetUp();
+    if (HasFatalFailure()) return;
+    secteur(QStringLiteral("CHANGE ET MOBILE MONEY"));
+    _adresse = qgetenv("MERUVA_SERVEUR");
+    horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
+    sur(true);
+    _compte = attendre(TresorerieService::enregistrerCompte(
+        {}, QStringLiteral("Coffre"), {}, QStringLiteral("Coffre"), {}, {}, {}, {}, {}, {}));
+    for (const auto& [devise, montant] : {std::pair{"USD", 100.0}, {"FC", 50000.0}}) {
+      attendre(CaisseChangeService::enregistrerMouvement(
+          kJour, QString::fromLatin1(devise), QStringLiteral("S1"), QStringLiteral("Fonds"),
+          QStringLiteral("F1"), QStringLiteral("entree"), montant, QStringLiteral("INITIAL")));
+      attendre(TresorerieService::apport(_compte, kJour, QString::fromLatin1(devise), QStringLiteral("Fonds"),
+                                         montant));
+    }
+    synchroniser();
+    sur(false);
+    recevoir();
+  }
+  void TearDown() override {
+    qputenv("MERUVA_SERVEUR", _adresse);
+    horloge::reinitialiser();
+    DeuxPostesCles::TearDown();
+  }
+  void horsLigne(bool oui) { qputenv("MERUVA_SERVEUR", oui ? QByteArray("http://127.0.0.1:1") : _adresse); }
+
+  // The device in use, its holder and the firm's rule on money out.
+  void sur(bool a) {
+    a ? posteA() : posteB();
+    auto& p = PreferencesStore::instance();
+    p.setString(QStringLiteral("email"), QStringLiteral("awa@exemple.cd"));
+    p.setString(QStringLiteral("gestion_solde_caisse"), QStringLiteral("oui"));
+    p.setString(QStringLiteral("solde_conditionne_sortie"),
+                _controle ? QStringLiteral("oui") : QStringLiteral("non"));
+  }
+
+  // Money out of the drawer, as its form records it on the device in use: the refusal, empty when
+  // recorded.
+  QString sortir(const Caisse& c, double montant, const char* devise = "USD") {
+    try {
+      if (QLatin1String(c.nom) == QLatin1String("change")) {
+        attendre(SoldeCaisseChange::enregistrerDotation(
+            ContexteSoldeCaisse::lire(), kJour, QString::fromLatin1(devise), QStringLiteral("S1"),
+            {{QStringLiteral("email"), QStringLiteral("bea@exemple.cd")},
+             {QStringLiteral("nom"), QStringLiteral("Bea")}},
+            montant));
+      } else {
+        attendre(TresorerieService::retrait(_compte, _controle, kJour, QString::fromLatin1(devise),
+                                            QStringLiteral("Retrait"), montant));
+      }
+    } catch (const std::exception& e) {
+      return texteErreur(e);
+    }
+    return {};
+  }
+  // The drawer's rows among its table's.
+  QString filtreCaisse(const Caisse& c) const {
+    return QLatin1String(c.nom) == QLatin1String("change") ? QStringLiteral("caissier_iu = 'awa@exemple.cd'")
+                                                           : QStringLiteral("compte_iu = '%1'").arg(_compte);
+  }
+  // What went out of the drawer in the currency, in cents: on the device in use, on the server.
+  qint64 sortiLocal(const Caisse& c, const char* devise = "USD") const {
+    return base()
+        .rawQuery(
+            QStringLiteral("SELECT SUM(centimes(montant)) FROM %1 WHERE sens = 'sortie' AND status = '0' "
+                           "AND devise = ? AND %2")
+                .arg(QLatin1String(c.table), filtreCaisse(c)),
+            {QString::fromLatin1(devise)})
+        .value(0)
+        .first()
+        .toLongLong();
+  }
+  qint64 sortiServeur(const Caisse& c, const char* devise = "USD") {
+    const QString filtre = QLatin1String(c.nom) == QLatin1String("change")
+                               ? QStringLiteral("json_extract(donnees, '$.caissier_iu') = 'awa@exemple.cd'")
+                               : QStringLiteral("json_extract(donnees, '$.compte_iu') = '%1'").arg(_compte);
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(
+              QStringLiteral("SELECT SUM(centimes(json_extract(donnees, '$.montant'))) FROM auto_sync_lignes "
+                             "WHERE tbl = ? AND idm = 'M1' AND json_extract(donnees, '$.sens') = 'sortie' "
+                             "AND json_extract(donnees, '$.devise') = ? AND %1")
+                  .arg(filtre),
+              {QString::fromLatin1(c.table), QString::fromLatin1(devise)})
+          .value(0)
+          .first()
+          .toLongLong();
+    });
+  }
+  static QStringList libellesConflits() {
+    QStringList l;
+    for (const QJsonObject& c : attendre(uneFois::conflits()))
+      l << c.value(QStringLiteral("libelle")).toString();
+    l.sort();
+    return l;
+  }
+
+  static inline const QString kJour = QStringLiteral("2025-06-02");
+  QByteArray _adresse;
+  QString _compte;
+  bool _controle = true;
+};
+
+// A pays 80 USD out; B, 2 s later and before its pull, is refused by the server saying what is left,
+// where and when, and writes nothing; what is left, and the drawer's francs, still go.
+TEST_F(PlafondsCaisses, UneSortieNePrendPasDeuxFoisLeSoldeEnLigne) {
+  for (const Caisse& c : caisses()) {
+    SCOPED_TRACE(c.nom);
+    sur(true);
+    ASSERT_EQ(sortir(c, 80), QString());
+    sur(false);
+    horloge::avancer(2000);
+    EXPECT_EQ(sortir(c, 80),
+              QString::fromUtf8(c.refus) + QStringLiteral(" (reste : ") +
+                  montants::formatMontant(20, QStringLiteral("USD")) +
+                  QStringLiteral(") ; dernier enregistré sur un autre poste à 09:00 (Caissier 1)."));
+    EXPECT_EQ(sortiLocal(c), 0) << "refused online, B writes nothing";
+    EXPECT_EQ(sortir(c, 20), QString()) << "the rest still fits";
+    EXPECT_EQ(sortir(c, 30000, "FC"), QString()) << "each currency holds its own";
+    EXPECT_EQ(sortir(c, 0.01).left(15), QStringLiteral("Sortie refusée ")) << "and then nothing more";
+  }
+  synchroniser();
+  sur(true);
+  synchroniser();
+  for (const Caisse& c : caisses()) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_EQ(sortiServeur(c), 10000);
+    EXPECT_EQ(sortiLocal(c), 10000);
+    EXPECT_EQ(sortiServeur(c, "FC"), 3000000);
+  }
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), QStringLiteral("M1")), 0);
+}
+
+// Offline both devices pay 80 USD out of 100: each acts alone; at the push the server keeps A's,
+// refuses B's and lists it with its ceiling's name, on both devices.
+TEST_F(PlafondsCaisses, HorsLigneLaSecondeSortieEstUnConflitListe) {
+  horsLigne(true);
+  for (const Caisse& c : caisses()) {
+    SCOPED_TRACE(c.nom);
+    sur(true);
+    ASSERT_EQ(sortir(c, 80), QString());
+    sur(false);
+    horloge::avancer(2000);
+    ASSERT_EQ(sortir(c, 80), QString()) << "offline each device acts alone";
+  }
+  horsLigne(false);
+  sur(true);
+  synchroniser();
+  sur(false);
+  synchroniser();
+  for (const Caisse& c : caisses()) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_EQ(sortiServeur(c), 8000) << "the server keeps one exit";
+  }
+  EXPECT_EQ(libellesConflits(),
+            (QStringList{"Sortie d'un compte de trésorerie", "Sortie de la caisse de change"}));
+}
+
+// Where the firm lets the drawer go below its balance, both offline exits stand at the push: the
+// ceiling counts them and refuses neither.
+TEST_F(PlafondsCaisses, SansControleDesFondsLesDeuxSortiesRestent) {
+  _controle = false;
+  horsLigne(true);
+  for (const Caisse& c : caisses()) {
+    SCOPED_TRACE(c.nom);
+    sur(true);
+    ASSERT_EQ(sortir(c, 80), QString());
+    sur(false);
+    ASSERT_EQ(sortir(c, 80), QString());
+  }
+  horsLigne(false);
+  sur(true);
+  synchroniser();
+  sur(false);
+  synchroniser();
+  for (const Caisse& c : caisses()) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_EQ(sortiServeur(c), 16000);
+  }
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), QStringLiteral("M1")), 0);
+}
+
+// Two all-online devices whose own looks both passed: the online route judges each exit by the same
+// declaration, over the firm's pushed rows and its own, and refuses the one that no longer fits.
+TEST_F(PlafondsCaisses, EnModeToutEnLigneLaRouteRefuseLaSortieDeTrop) {
+  const auto poster = [this](const Caisse& c, const QString& iu) {
+    const bool change = QLatin1String(c.nom) == QLatin1String("change");
+    ChampsFormulaire f{{QStringLiteral("idm"), QStringLiteral("M1")},
+                       {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                       {QStringLiteral("iu"), iu},
+                       {QStringLiteral("devise"), QStringLiteral("USD")},
+                       {QStringLiteral("sens"), QStringLiteral("sortie")},
+                       {QStringLiteral("montant"), QStringLiteral("80")},
+                       {QStringLiteral("status"), QStringLiteral("0")}};
+    if (change)
+      f << qMakePair(QStringLiteral("action"), QStringLiteral("add_mouvement"))
+        << qMakePair(QStringLiteral("caissier_iu"), QStringLiteral("awa@exemple.cd"))
+        << qMakePair(QStringLiteral("check_funds"), QStringLiteral("1"));
+    else
+      f << qMakePair(QStringLiteral("action"), QStringLiteral("mouvement_ajouter"))
+        << qMakePair(QStringLiteral("compte_iu"), _compte);
+    ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(
+        change ? CaisseChangeService::kChemin : QString::fromLatin1(TresorerieService::kChemin), f, 20000));
+    EXPECT_TRUE(r.lireJson());
+    return r.json;
+  };
+  for (const Caisse& c : caisses()) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_EQ(poster(c, QStringLiteral("EL1")).value(QStringLiteral("status")).toString(),
+              QStringLiteral("success"));
+    const QJsonObject refus = poster(c, QStringLiteral("EL2"));
+    EXPECT_EQ(refus.value(QStringLiteral("status")).toString(), QStringLiteral("insufficient"));
+    EXPECT_DOUBLE_EQ(refus.value(QStringLiteral("solde")).toDouble(), 20);
+  }
+}
+
+}  // namespace plafondsCaissesTest
