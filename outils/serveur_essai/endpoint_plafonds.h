@@ -34,3 +34,12 @@ std::optional<ReponseHttp> refusEnLigne(ConnexionSqlite& b, const QString& idm,
 // pushed rows the server keeps.
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView ligne);
 }  // namespace plafonds_essai
+
+namespace plafonds_essai {
+// refusEnLigne() for a route that is the only judge, its device checking nothing itself: a ceiling the
+// server holds nothing of has nothing to take (a withdrawal from an account no deposit reached). A
+// refused write of draws on one thing answers as "reste" what the thing held before it.
+std::optional<ReponseHttp> refusSeulJuge(ConnexionSqlite& b, const QString& idm,
+                                         const QList<plafonds::Demande>& demandes, const QString& poste,
+                                         const QString& utilisateur);
+}  // namespace plafonds_essai

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 class ConnexionSqlite;
@@ -126,4 +127,13 @@ void changer(ConnexionSqlite& b, qint64 id, const QJsonObject& ligne);
 // hides the pushed row from the online reads, would show a line paid offline as still due, and the
 // once-only checks that read it would let a second device collect it.
 void suivre(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu);
+}  // namespace lignes_poussees_essai
+
+struct ReponseHttp;
+namespace lignes_poussees_essai {
+// A route's write, done as a device does it: in one transaction, on the firm's pushed rows of `propres`
+// as on a device's tables (EcrituresDuPoste); what it wrote is published as pushed rows when its answer
+// is a success, and nothing of it stays otherwise.
+ReponseHttp publieeSiSucces(ConnexionSqlite& b, const QStringList& propres, const QString& idm,
+                            const std::function<ReponseHttp()>& ecrire);
 }  // namespace lignes_poussees_essai
