@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include "core/plafonds.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -120,7 +121,6 @@ ReponseHttp referencesEE(ConnexionSqlite& b, const RequeteHttp& r, const QString
     return reponseEssai::succes({{QStringLiteral("iu"), v.value(QStringLiteral("iu")).toString()}});
   }
   const QString iu = r.valeur(QStringLiteral("iu"));
-  lignes_poussees_essai::reprendre(b, table, QStringLiteral("iu"), iu);
   if (action == QLatin1String("ref_update")) {
     majEE(b, table, champsColonnesEE(b, table, r, {QStringLiteral("iu"), QStringLiteral("idm")}),
           QStringLiteral("idm=? AND iu=?"), {idm, iu});
@@ -169,14 +169,16 @@ ReponseHttp inscriptionEE(ConnexionSqlite& b, const RequeteHttp& r) {
                      "annee_scolaire=? AND status='0' LIMIT 1"),
       {idm, idSuc, matricule, annee});
   const Row v = champsColonnesEE(b, QStringLiteral("ecole_inscriptions"), r, {});
-  if (!vivante.isEmpty())
-    lignes_poussees_essai::reprendre(b, QStringLiteral("ecole_inscriptions"), QStringLiteral("id"),
-                                     vivante.first().value(QStringLiteral("id")));
-  if (!vivante.isEmpty())
+  if (!vivante.isEmpty()) {
     majEE(b, QStringLiteral("ecole_inscriptions"), v, QStringLiteral("id=?"),
           {vivante.first().value(QStringLiteral("id"))});
-  else if (r.valeur(QStringLiteral("status")) != QLatin1String("1"))
-    insererEE(b, QStringLiteral("ecole_inscriptions"), v);
+  } else if (r.valeur(QStringLiteral("status")) != QLatin1String("1")) {
+    Row nouvelle = v;
+    // A key of its own, under which every device receives it.
+    if (nouvelle.value(QStringLiteral("iu")).toString().isEmpty())
+      nouvelle.insert(QStringLiteral("iu"), QStringLiteral("ESS") + aleatoireEE(12));
+    insererEE(b, QStringLiteral("ecole_inscriptions"), nouvelle);
+  }
   return reponseEssai::succes();
 }
 
@@ -203,8 +205,11 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
     // A later step refused: no file is left that no row names.
     operationUniqueEssai::siAnnulee([chemin = f.fileName()] { QFile::remove(chemin); });
     const auto nommer = [&](ConnexionSqlite& b) {
-      b.rawUpdate(QStringLiteral("UPDATE ecole_apprenants SET photo=? WHERE idm=? AND code=?"),
-                  {nom, idm, r.valeur(QStringLiteral("matricule"))});
+      lignes_poussees_essai::publieeSiSucces(b, {QStringLiteral("ecole_apprenants")}, idm, [&] {
+        b.rawUpdate(QStringLiteral("UPDATE ecole_apprenants SET photo=? WHERE idm=? AND code=?"),
+                    {nom, idm, r.valeur(QStringLiteral("matricule"))});
+        return reponseEssai::succes();
+      });
     };
     if (tenue)
       nommer(*tenue);
@@ -212,7 +217,20 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
       s.avecBase(nommer);
     return reponseEssai::succes({{QStringLiteral("photo"), nom}});
   }
-  const auto corps = [&](ConnexionSqlite& b) -> ReponseHttp {
+  // A write runs on the firm's pushed rows as on a device's tables and is published as pushed rows,
+  // which every device's next reception carries.
+  static const QStringList ecritures{QStringLiteral("add_apprenant"), QStringLiteral("update_apprenant"),
+                                     QStringLiteral("delete_apprenant"), QStringLiteral("upsert_inscription"),
+                                     QStringLiteral("apply_bareme")};
+  bool publiee = !(action.startsWith(QLatin1String("ref_")) || ecritures.contains(action));
+  std::function<ReponseHttp(ConnexionSqlite&)> corps;
+  corps = [&](ConnexionSqlite& b) -> ReponseHttp {
+    if (!publiee) {
+      publiee = true;
+      QStringList tables{QStringLiteral("ecole_apprenants"), QStringLiteral("ecole_inscriptions")};
+      for (const TableEE& t : kReferencesEE) tables << tableEE(t.nom);
+      return lignes_poussees_essai::publieeSiSucces(b, tables, idm, [&] { return corps(b); });
+    }
     // The reads take the stand-in's rows and those the devices pushed, under the device's names.
     for (const char* t : {"ecole_apprenants", "ecole_inscriptions", "ecole_ventes"})
       lignes_poussees_essai::enLigne(b, QString::fromLatin1(t));
@@ -255,12 +273,12 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
       Row v = champsColonnesEE(b, QStringLiteral("ecole_apprenants"), r, {});
       if (v.value(QStringLiteral("code")).toString().isEmpty())
         v.insert(QStringLiteral("code"), QStringLiteral("MAT") + aleatoireEE(6).toUpper());
+      if (auto_sync_essai::refusCle(v.value(QStringLiteral("iu")).toString()) != QString())
+        v.insert(QStringLiteral("iu"), QStringLiteral("ESS") + aleatoireEE(12));
       insererEE(b, QStringLiteral("ecole_apprenants"), v);
       return reponseEssai::succes({{QStringLiteral("code"), v.value(QStringLiteral("code")).toString()}});
     }
     const QString code = r.valeur(QStringLiteral("code"));
-    if (action == QLatin1String("update_apprenant") || action == QLatin1String("delete_apprenant"))
-      lignes_poussees_essai::reprendre(b, QStringLiteral("ecole_apprenants"), QStringLiteral("code"), code);
     if (action == QLatin1String("update_apprenant")) {
       majEE(b, QStringLiteral("ecole_apprenants"),
             champsColonnesEE(b, QStringLiteral("ecole_apprenants"), r,

@@ -6,7 +6,8 @@
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/montants.h"
-#include "core/reglement_du.h"
+#include "core/plafonds.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -29,34 +30,35 @@ QJsonArray tableauOCE(const Rows& lignes) {
   return a;
 }
 
-const QString kSoldeOCE = QStringLiteral(
-    "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END),0) - "
-    "COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END),0) AS solde "
-    "FROM enligne_operations WHERE idm=? AND iu_membre=? AND numero_compte=? AND iu_produit=? "
-    "AND devise=? AND type IN ('Epargne','Cotisation') AND status='0'");
+// A withdrawal or a repayment draws on the account's ceiling the push judges, by the same declaration:
+// the refusal keeps the route's words ("solde_insuffisant" and the balance, "depasse_du").
+std::optional<ReponseHttp> refusPlafondOCE(ConnexionSqlite& b, const RequeteHttp& r,
+                                           const QList<QJsonObject>& lignes) {
+  const QString type = r.valeur(QStringLiteral("type")), operation = r.valeur(QStringLiteral("operation"));
+  const bool retrait = type == QLatin1String("Epargne") && operation == QLatin1String("retrait");
+  const bool rembours = type == QLatin1String("Credit") && (operation == QLatin1String("rembours") ||
+                                                            operation == QLatin1String("remboursement"));
+  if (!retrait && !rembours) return std::nullopt;
+  const plafonds::Plafond& p = *plafonds::parNom(
+      QString::fromLatin1(retrait ? plafonds::kSoldeEpargne : plafonds::kRemboursementPret));
+  const std::optional<ReponseHttp> non =
+      plafonds_essai::refusSeulJuge(b, r.valeur(QStringLiteral("idm")), plafonds::demandes(p, lignes),
+                                    r.valeur(QStringLiteral("poste")), r.valeur(QStringLiteral("id_user")));
+  if (!non) return std::nullopt;
+  const QJsonObject o = QJsonDocument::fromJson(non->corps).object();
+  if (retrait)
+    return jsonOCE({{"message", o.value(QStringLiteral("message"))},
+                    {"code", "solde_insuffisant"},
+                    {"solde", o.value(QStringLiteral("reste")).toDouble()}},
+                   false);
+  return jsonOCE({{"message", o.value(QStringLiteral("message"))}, {"code", "depasse_du"}}, false);
+}
 
-// A repayment above what the account's loan still owes is refused as the device refuses it: granted
-// and its interest, less repayments and penalties, read in the recording's transaction.
-std::optional<ReponseHttp> excesRemboursementOCE(ConnexionSqlite& b, const RequeteHttp& r, double montant) {
-  const QString operation = r.valeur(QStringLiteral("operation"));
-  if (r.valeur(QStringLiteral("type")) != QLatin1String("Credit") ||
-      (operation != QLatin1String("rembours") && operation != QLatin1String("remboursement")))
-    return std::nullopt;
-  const QString devise = r.valeur(QStringLiteral("devise"));
-  const Rows s = b.rawQuery(
-      QStringLiteral(
-          "SELECT COALESCE(SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant END),0) - "
-          "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement','penalite') THEN montant END),0) "
-          "AS reste FROM enligne_operations WHERE idm=? AND iu_membre=? AND numero_compte=? "
-          "AND iu_produit=? AND devise=? AND type='Credit' AND status='0'"),
-      {r.valeur("idm"), r.valeur("iu_membre"), r.valeur("numero_compte"), r.valeur("iu_produit"), devise});
-  try {
-    reglementDu::verifier(montant, s.isEmpty() ? 0 : s.first().value("reste").toDouble(), devise,
-                          reglementDu::Exces::refuse, QStringLiteral("Remboursement"));
-  } catch (const ErreurMeruva& e) {
-    return jsonOCE({{"message", e.message()}, {"code", "depasse_du"}}, false);
-  }
-  return std::nullopt;
+// An operation the route writes is a pushed row of the devices' table, which every device's next
+// reception carries.
+void deposerOCE(ConnexionSqlite& b, const QString& idm, const QJsonObject& ligne) {
+  lignes_poussees_essai::deposerLigne(b, QStringLiteral("cooperative_operations_membres"), idm,
+                                      ligne.value(QStringLiteral("id_suc")).toString(), ligne.toVariantMap());
 }
 
 ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -70,35 +72,26 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (!b.rawQuery(QStringLiteral("SELECT 1 FROM enligne_operations WHERE iu=? AND idm=?"), {iu, idm})
            .isEmpty())
     return jsonOCE({{"deja_fait", true}});
-  const QString type = r.valeur(QStringLiteral("type")), operation = r.valeur(QStringLiteral("operation"));
-  // The server decides the check from the operation itself: a client's "0" must not let a
-  // withdrawal overdraw.
-  if (type == QLatin1String("Epargne") && operation == QLatin1String("retrait")) {
-    const Rows s = b.rawQuery(kSoldeOCE, {idm, r.valeur("iu_membre"), r.valeur("numero_compte"),
-                                          r.valeur("iu_produit"), r.valeur("devise")});
-    const double solde = s.isEmpty() ? 0 : s.first().value("solde").toDouble();
-    if (montants::centimes(montant + frais) > montants::centimes(solde))
-      return jsonOCE({{"message", "Solde insuffisant"}, {"code", "solde_insuffisant"}, {"solde", solde}},
-                     false);
+  QJsonObject ligne;
+  for (const char* c : kColonnesOCE) ligne.insert(QLatin1String(c), r.valeur(QString::fromLatin1(c)));
+  ligne.insert(QStringLiteral("idm"), idm);
+  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  QList<QJsonObject> lignes;
+  QJsonObject principal = ligne;
+  principal.insert(QStringLiteral("montant"), montant);
+  principal.insert(QStringLiteral("iu"), iu);
+  lignes << principal;
+  if (const QString fraisIu = r.valeur(QStringLiteral("frais_iu")); !fraisIu.isEmpty()) {
+    QJsonObject second = ligne;
+    second.insert(QStringLiteral("operation"), r.valeur(QStringLiteral("frais_operation")));
+    second.insert(QStringLiteral("montant"), frais);
+    second.insert(QStringLiteral("iu"), fraisIu);
+    lignes << second;
   }
-  Row ligne;
-  for (const char* c : kColonnesOCE) ligne.insert(QString::fromLatin1(c), r.valeur(QString::fromLatin1(c)));
-  ligne.insert("status", "0");
   std::optional<ReponseHttp> refus;
   dansTransaction(b, [&] {
-    if ((refus = excesRemboursementOCE(b, r, montant))) return;
-    Row principal = ligne;
-    principal.insert("montant", montant);
-    principal.insert("iu", iu);
-    b.insert(QStringLiteral("cooperative_operations_membres"), principal);
-    const QString fraisIu = r.valeur(QStringLiteral("frais_iu"));
-    if (!fraisIu.isEmpty()) {
-      Row second = ligne;
-      second.insert("operation", r.valeur(QStringLiteral("frais_operation")));
-      second.insert("montant", frais);
-      second.insert("iu", fraisIu);
-      b.insert(QStringLiteral("cooperative_operations_membres"), second);
-    }
+    if ((refus = refusPlafondOCE(b, r, lignes))) return;
+    for (const QJsonObject& l : std::as_const(lignes)) deposerOCE(b, idm, l);
   });
   return refus ? *refus : jsonOCE({});
 }
@@ -180,19 +173,19 @@ ReponseHttp suppressionOCE(ConnexionSqlite& b, const RequeteHttp& r) {
       {iu, idm});
   if (iu.isEmpty() || l.isEmpty()) return jsonOCE({{"message", "Opération introuvable"}}, false);
   const QString op = l.first().value("operation").toString(), type = l.first().value("type").toString();
-  for (const QString& cle : {iu, QLatin1Char('F') + iu.mid(1), QLatin1Char('I') + iu.mid(1)})
-    lignes_poussees_essai::reprendre(b, QStringLiteral("cooperative_operations_membres"),
-                                     QStringLiteral("iu"), cle);
-  b.rawUpdate(QStringLiteral("UPDATE cooperative_operations_membres SET status='1' WHERE iu=? AND idm=?"),
-              {iu, idm});
-  const QChar lettre = op == QLatin1String("retrait") && type == QLatin1String("Epargne") ? QLatin1Char('F')
-                       : op == QLatin1String("octroi")                                    ? QLatin1Char('I')
-                                                                                          : QChar();
-  if (!lettre.isNull())
-    b.rawUpdate(
-        QStringLiteral("UPDATE cooperative_operations_membres SET status='1' WHERE iu=? AND idm=? AND "
-                       "operation IN ('frais','Taux interet')"),
-        {QString(lettre) + iu.mid(1), idm});
+  const QVariantMap supprimee{{QStringLiteral("status"), QStringLiteral("1")}};
+  dansTransaction(b, [&] {
+    lignes_poussees_essai::changerEnLigne(b, QStringLiteral("cooperative_operations_membres"),
+                                          QStringLiteral("iu = ? AND idm = ?"), {iu, idm}, supprimee);
+    const QChar lettre = op == QLatin1String("retrait") && type == QLatin1String("Epargne") ? QLatin1Char('F')
+                         : op == QLatin1String("octroi")                                    ? QLatin1Char('I')
+                                                                                            : QChar();
+    if (!lettre.isNull())
+      lignes_poussees_essai::changerEnLigne(
+          b, QStringLiteral("cooperative_operations_membres"),
+          QStringLiteral("iu = ? AND idm = ? AND operation IN ('frais','Taux interet')"),
+          {QString(lettre) + iu.mid(1), idm}, supprimee);
+  });
   return jsonOCE({{"message", "Opération supprimée"}});
 }
 }  // namespace
@@ -221,24 +214,18 @@ ReponseHttp syncOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& 
   if (!d.isArray()) return jsonOCE({{"message", "Données invalides"}}, false);
   const QString idm = r.valeur(QStringLiteral("idm"));
   serveur.avecBase([&](ConnexionSqlite& b) {
-    for (const QJsonValue& v : d.array()) {
-      const QVariantMap m = v.toObject().toVariantMap();
-      const QString iu = m.value(QStringLiteral("iu")).toString();
-      if (iu.isEmpty()) continue;
-      Row ligne;
-      for (const char* c : kColonnesOCE)
-        ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
-      for (const char* c : {"iu", "montant", "status"})
-        ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
-      ligne.insert(QStringLiteral("idm"), idm);
-      if (b.rawQuery(QStringLiteral("SELECT 1 FROM cooperative_operations_membres WHERE iu=? AND idm=?"),
-                     {iu, idm})
-              .isEmpty())
-        b.insert(QStringLiteral("cooperative_operations_membres"), ligne);
-      else
-        b.update(QStringLiteral("cooperative_operations_membres"), ligne, QStringLiteral("iu=? AND idm=?"),
-                 {iu, idm});
-    }
+    dansTransaction(b, [&] {
+      for (const QJsonValue& v : d.array()) {
+        const QJsonObject m = v.toObject();
+        if (m.value(QStringLiteral("iu")).toString().isEmpty()) continue;
+        QJsonObject ligne;
+        for (const char* c : kColonnesOCE) ligne.insert(QLatin1String(c), m.value(QLatin1String(c)));
+        for (const char* c : {"iu", "montant", "status"})
+          ligne.insert(QLatin1String(c), m.value(QLatin1String(c)));
+        ligne.insert(QStringLiteral("idm"), idm);
+        deposerOCE(b, idm, ligne);
+      }
+    });
   });
   return jsonOCE({{"message", "Opérations synchronisées"}});
 }
@@ -248,9 +235,12 @@ ReponseHttp recupererOperationsCooperative(ServeurEssai& serveur, const RequeteH
   return serveur.avecBase([&](ConnexionSqlite& b) {
     return jsonOCE(
         {{"data",
-          tableauOCE(b.rawQuery(QStringLiteral("SELECT * FROM cooperative_operations_membres WHERE idm=? AND "
-                                               "id_suc=? AND iu_membre=? ORDER BY rowid"),
-                                {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
-                                 r.valeur(QStringLiteral("iumembre"))}))}});
+          tableauOCE(b.rawQuery(
+              QStringLiteral("SELECT * FROM ") +
+                  lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_operations_membres")) +
+                  QStringLiteral(" WHERE idm=? AND id_suc=? AND iu_membre=? ORDER BY id < 0 "
+                                 "DESC, ABS(id)"),
+              {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
+               r.valeur(QStringLiteral("iumembre"))}))}});
   });
 }

@@ -48,7 +48,6 @@ void ecrireEP(ConnexionSqlite& b, const QJsonObject& o, const QString& idm, std:
     vals << o.value(k).toVariant();
   }
   if (id) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_travailleurs"), QStringLiteral("id"), *id);
     QStringList sets;
     for (const QString& c : cols) sets << c + QStringLiteral("=?");
     vals << *id << idm;
@@ -72,9 +71,14 @@ QString filtreSucEP(const RequeteHttp& r, QVariantList& args, const char* colonn
   return QStringLiteral(" AND ") + QLatin1String(colonne) + QStringLiteral("=?");
 }
 
+ReponseHttp ecritureEP(ConnexionSqlite& b, const RequeteHttp& r);
+
 ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
+  if (action == QLatin1String("add") || action == QLatin1String("update") ||
+      action == QLatin1String("delete"))
+    return ecritureEP(b, r);
   // The reads take the stand-in's workers and expenses and those the devices pushed.
   const QString travailleurs = lignes_poussees_essai::enLigne(b, QStringLiteral("essai_travailleurs"));
   const QString depenses = lignes_poussees_essai::enLigne(b, QStringLiteral("essai_depenses_personnel"));
@@ -86,30 +90,6 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
                                                     QStringLiteral(" ORDER BY id"),
                                                 args),
                                      s.adresse()));
-  }
-  if (action == QLatin1String("add") || action == QLatin1String("update")) {
-    const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
-    if (!d.isObject()) return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
-    const QJsonObject o = d.object();
-    // The worker is the sender's firm's; only a request that names none is filed under the row's.
-    const QString firme = idm.isEmpty() ? o.value(QStringLiteral("idm")).toString() : idm;
-    if (action == QLatin1String("add")) {
-      if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE iu=?"),
-                      {o.value(QStringLiteral("iu")).toString()})
-               .isEmpty())
-        return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Matricule déjà utilisé"));
-      ecrireEP(b, o, firme, std::nullopt);
-    } else {
-      ecrireEP(b, o, firme, r.valeur(QStringLiteral("id")).toLongLong());
-    }
-    return repondreEP(true);
-  }
-  if (action == QLatin1String("delete")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_travailleurs"), QStringLiteral("id"),
-                                     r.valeur(QStringLiteral("id")).toLongLong());
-    b.rawUpdate(QStringLiteral("UPDATE essai_travailleurs SET status='1' WHERE id=?"),
-                {r.valeur(QStringLiteral("id")).toLongLong()});
-    return repondreEP(true);
   }
   const QString debut = r.valeur(QStringLiteral("startDate")).left(10);
   const QString fin = r.valeur(QStringLiteral("endDate")).left(10);
@@ -151,13 +131,53 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
   return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
 }
 
+ReponseHttp envoyesEP(ConnexionSqlite& b, const QString& idm, const QJsonArray& travailleurs);
+
+// A worker written online, by the screen or the list the device sends, is a pushed row, which every
+// device's next reception carries.
+ReponseHttp publieEP(ConnexionSqlite& b, const QString& idm, const std::function<ReponseHttp()>& ecrire) {
+  return lignes_poussees_essai::publieeSiSucces(b, {QStringLiteral("essai_travailleurs")}, idm, ecrire);
+}
+
+ReponseHttp ecritureEP(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (action == QLatin1String("delete"))
+    return publieEP(b, idm, [&] {
+      b.rawUpdate(QStringLiteral("UPDATE essai_travailleurs SET status='1' WHERE id=? AND idm=?"),
+                  {r.valeur(QStringLiteral("id")).toLongLong(), idm});
+      return repondreEP(true);
+    });
+  const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
+  if (!d.isObject()) return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
+  const QJsonObject o = d.object();
+  // The worker is the sender's firm's; only a request that names none is filed under the row's.
+  const QString firme = idm.isEmpty() ? o.value(QStringLiteral("idm")).toString() : idm;
+  return publieEP(b, firme, [&] {
+    if (action == QLatin1String("add")) {
+      if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE iu=?"),
+                      {o.value(QStringLiteral("iu")).toString()})
+               .isEmpty())
+        return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Matricule déjà utilisé"));
+      ecrireEP(b, o, firme, std::nullopt);
+    } else {
+      ecrireEP(b, o, firme, r.valeur(QStringLiteral("id")).toLongLong());
+    }
+    return repondreEP(true);
+  });
+}
+
 // The pushed list replaces the firm's copy row by row, keyed on (iu, id_suc).
 ReponseHttp envoiEP(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("travailleurs")).toUtf8());
   if (idm.isEmpty() || !d.isArray())
     return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
-  for (const QJsonValue& v : d.array()) {
+  return publieEP(b, idm, [&] { return envoyesEP(b, idm, d.array()); });
+}
+
+ReponseHttp envoyesEP(ConnexionSqlite& b, const QString& idm, const QJsonArray& travailleurs) {
+  for (const QJsonValue& v : travailleurs) {
     const QJsonObject o = v.toObject();
     const Rows la = b.rawQuery(
         QStringLiteral("SELECT id FROM essai_travailleurs WHERE idm=? AND iu=? AND id_suc IS ?"),
@@ -177,8 +197,10 @@ ReponseHttp receptionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& 
   if (idm.isEmpty())
     return repondreEP(false, QJsonValue::Undefined, QStringLiteral("ID utilisateur manquant"));
   QJsonArray t;
-  for (const Row& l :
-       b.rawQuery(QStringLiteral("SELECT * FROM essai_travailleurs WHERE idm=? ORDER BY id"), {idm})) {
+  for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM ") +
+                                     lignes_poussees_essai::enLigne(b, QStringLiteral("essai_travailleurs")) +
+                                     QStringLiteral(" WHERE idm=? ORDER BY id"),
+                                 {idm})) {
     Row x = l;
     x.insert(QStringLiteral("avance"), 0);
     t.append(QJsonObject::fromVariantMap(x));

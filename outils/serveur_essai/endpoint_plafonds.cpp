@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <optional>
 
 #include "core/connexion_sqlite.h"
@@ -470,5 +471,36 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
     }
   }
   return {};
+}
+}  // namespace plafonds_essai
+
+namespace plafonds_essai {
+std::optional<ReponseHttp> refusSeulJuge(ConnexionSqlite& b, const QString& idm,
+                                         const QList<plafonds::Demande>& demandes, const QString& poste,
+                                         const QString& utilisateur) {
+  std::optional<double> avant;
+  for (const plafonds::Demande& d : demandes) {
+    const plafonds::Plafond& p = *plafonds::parNom(d.plafond);
+    const QString devise = d.devise.trimmed().toUpper();
+    const plafonds::Etat e = endpointPlafonds::etat(b, p, idm, d.chose.trimmed(), d.iu);
+    // Nothing the server holds gives the thing anything to take.
+    if (!plafonds::disponible(e, devise))
+      return endpointPlafonds::reponseDepasse(QString::fromUtf8(p.depasse) + QStringLiteral(" (reste : ") +
+                                                  montants::formatMontant(0, devise) + QStringLiteral(")."),
+                                              0.0);
+    if (&d == &demandes.first()) avant = plafonds::reste(p, e, devise);
+  }
+  std::optional<ReponseHttp> non = refusEnLigne(b, idm, demandes, poste, utilisateur);
+  // One write's draws on one thing (a withdrawal and its fee): what it held before them, not what the
+  // first left for the second.
+  const bool uneChose = std::all_of(demandes.cbegin(), demandes.cend(), [&](const plafonds::Demande& d) {
+    return d.plafond == demandes.first().plafond && d.chose == demandes.first().chose;
+  });
+  if (non && avant && uneChose) {
+    QJsonObject o = QJsonDocument::fromJson(non->corps).object();
+    o.insert(QStringLiteral("reste"), *avant);
+    non = ReponseHttp::json(o);
+  }
+  return non;
 }
 }  // namespace plafonds_essai

@@ -47,3 +47,12 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
 QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
                            const QStringList& cles);
 }  // namespace plafonds_essai
+
+namespace plafonds_essai {
+// refusEnLigne() for a route that is the only judge, its device checking nothing itself: a ceiling the
+// server holds nothing of has nothing to take (a withdrawal from an account no deposit reached). A
+// refused write of draws on one thing answers as "reste" what the thing held before it.
+std::optional<ReponseHttp> refusSeulJuge(ConnexionSqlite& b, const QString& idm,
+                                         const QList<plafonds::Demande>& demandes, const QString& poste,
+                                         const QString& utilisateur);
+}  // namespace plafonds_essai

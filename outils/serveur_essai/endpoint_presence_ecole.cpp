@@ -2,7 +2,10 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/formats_date.h"
+#include "core/horloge.h"
 #include "serveur_essai/endpoint_presence_rapports.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -91,13 +94,22 @@ ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
       v.insert(QStringLiteral("motif_sortie"), motifOuNul);
       v.insert(QStringLiteral("sortie_prematuree"), r.valeur(QStringLiteral("sortie_prematuree")));
     }
-    b.insert(QStringLiteral("ecole_presences"), v);
+    v.insert(QStringLiteral("date_creation"), horloge::maintenant().toString(formatsDate::kMomentStocke));
+    const qint64 id = b.insert(QStringLiteral("ecole_presences"), v);
+    // The server's own key for the day's row, which the devices receive it under.
+    b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET iu='PEZS' || id WHERE id=?"), {id});
+    // The pupil's day is the firm's: held here as a device's first mark of the day takes it.
+    const QString non = une_fois_essai::tenirEnLigne(
+        b, QStringLiteral("presences_ecole"), idm,
+        QJsonObject::fromVariantMap(
+            b.rawQuery(QStringLiteral("SELECT * FROM ecole_presences WHERE id=?"), {id}).value(0)),
+        r.valeur(QStringLiteral("poste")), r.valeur(QStringLiteral("utilisateur")));
+    if (!non.isEmpty()) return reponseEssai::refus(non);
     return reponseEssai::succes(
         {{QStringLiteral("fait"), sortie ? QStringLiteral("sortie") : QStringLiteral("arrivee")}});
   }
   const Row& e = l.first();
   const QVariant id = e.value(QStringLiteral("id"));
-  lignes_poussees_essai::reprendre(b, QStringLiteral("ecole_presences"), QStringLiteral("id"), id);
   if (!sortie) {
     if (!textePEE(e, "heure_arrivee").isEmpty())
       return reponseEssai::succes({{QStringLiteral("fait"), QStringLiteral("complet")}});
@@ -141,15 +153,18 @@ ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
       return rosterAnneePresenceEssai(b, r);
     if (action == QLatin1String("get_analyse")) return analysePresenceEssai(b, r);
     if (action == QLatin1String("get_presences_classe")) return rosterPEE(b, r);
-    if (action == QLatin1String("pointer")) return pointerPEE(b, r);
-    if (action == QLatin1String("delete_presence_ecole")) {
-      lignes_poussees_essai::reprendre(b, QStringLiteral("ecole_presences"), QStringLiteral("matricule"),
-                                       r.valeur(QStringLiteral("matricule")));
-      b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET status='1' WHERE idm=? AND matricule=? AND "
-                                 "date_presence=? AND status='0'"),
-                  {idm, r.valeur(QStringLiteral("matricule")), r.valeur(QStringLiteral("date_presence"))});
-      return reponseEssai::succes();
-    }
+    // A write is a pushed row of the pupils' days, which every device's next reception carries.
+    const auto publiee = [&](const std::function<ReponseHttp()>& ecrire) {
+      return lignes_poussees_essai::publieeSiSucces(b, {QStringLiteral("ecole_presences")}, idm, ecrire);
+    };
+    if (action == QLatin1String("pointer")) return publiee([&] { return pointerPEE(b, r); });
+    if (action == QLatin1String("delete_presence_ecole"))
+      return publiee([&] {
+        b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET status='1' WHERE idm=? AND matricule=? AND "
+                                   "date_presence=? AND status='0'"),
+                    {idm, r.valeur(QStringLiteral("matricule")), r.valeur(QStringLiteral("date_presence"))});
+        return reponseEssai::succes();
+      });
     return reponseEssai::refus(QStringLiteral("Action inconnue : ") + action);
   });
 }
@@ -162,7 +177,16 @@ void enregistrerPresenceEcole(ServeurEssai& serveur) {
         "TEXT, "
         "matricule TEXT, nom_complet TEXT, classe TEXT, section TEXT, optiona TEXT, annee_scolaire TEXT, "
         "date_presence TEXT, heure_arrivee TEXT, heure_sortie TEXT, source_arrivee TEXT, source_sortie TEXT, "
-        "motif_sortie TEXT, sortie_prematuree TEXT DEFAULT 'non', user TEXT, status TEXT DEFAULT '0')"));
+        "motif_sortie TEXT, sortie_prematuree TEXT DEFAULT 'non', user TEXT, status TEXT DEFAULT '0', iu "
+        "TEXT, "
+        "date_creation TEXT)"));
+    // A server file of an earlier build: its days take the key by which a write publishes them.
+    for (const char* colonne : {"iu", "date_creation"})
+      if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('ecole_presences') WHERE name = ?"),
+                     {QLatin1String(colonne)})
+              .isEmpty())
+        b.execute(
+            QStringLiteral("ALTER TABLE ecole_presences ADD COLUMN %1 TEXT").arg(QLatin1String(colonne)));
   });
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/meruva/mob/api_ecole_presence_mobile.php"),

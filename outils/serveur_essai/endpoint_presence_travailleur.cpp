@@ -7,6 +7,8 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
+#include "secteurs/personnel/horaires_jours.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -61,14 +63,17 @@ ReponseHttp enregistrerHorairesEPT(ConnexionSqlite& b, const RequeteHttp& r, con
   for (const QJsonValue& v : d.array()) {
     const QJsonObject o = v.toObject();
     const QString jour = o.value(QStringLiteral("jour")).toString();
-    b.rawUpdate(QStringLiteral("DELETE FROM essai_horaires_service WHERE idm=? AND id_suc=? AND jour=?"),
-                {idm, suc, jour});
-    b.rawInsert(
-        QStringLiteral("INSERT INTO essai_horaires_service (idm, id_suc, jour, heure_debut, heure_fin, "
-                       "actif, minutes_tolere) VALUES (?,?,?,?,?,?,?)"),
-        {idm, suc, jour, o.value(QStringLiteral("heure_debut")).toString(),
-         o.value(QStringLiteral("heure_fin")).toString(), o.value(QStringLiteral("actif")).toString(),
-         tolerance});
+    const QVariantList valeurs{o.value(QStringLiteral("heure_debut")).toString(),
+                               o.value(QStringLiteral("heure_fin")).toString(),
+                               o.value(QStringLiteral("actif")).toString(), tolerance};
+    // The day's row where a device made it, else the one every device would make under the same key.
+    if (b.rawUpdate(QStringLiteral("UPDATE essai_horaires_service SET heure_debut=?, heure_fin=?, actif=?, "
+                                   "minutes_tolere=?, status='0' WHERE idm=? AND id_suc=? AND jour=?"),
+                    valeurs + QVariantList{idm, suc, jour}) == 0)
+      b.rawInsert(
+          QStringLiteral("INSERT INTO essai_horaires_service (heure_debut, heure_fin, actif, minutes_tolere, "
+                         "idm, id_suc, jour, iu) VALUES (?,?,?,?,?,?,?,?)"),
+          valeurs + QVariantList{idm, suc, jour, horairesService::iuJour(idm, suc, jour)});
   }
   return repondreEPT({}, true, QStringLiteral("Horaires enregistrés"));
 }
@@ -96,12 +101,10 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
                                            "iu_travailleur=? AND date_presence=? AND status='0' LIMIT 1"),
                             {idm, matricule, date});
   const QString id = l.isEmpty() ? QString() : l.first().value(QStringLiteral("id")).toString();
-  if (!id.isEmpty())
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_presences_travailleur"), QStringLiteral("id"),
-                                     id);
   QString statut = QStringLiteral("non_defini");
   int ecart = 0;
   QString compte = heure;
+  std::optional<qint64> nouvelle;
   if (type == QLatin1String("depart")) {
     if (!l.isEmpty() && !l.first().value(QStringLiteral("heure_retour")).toString().trimmed().isEmpty())
       return repondreEPT({}, false,
@@ -114,7 +117,7 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
                             : QStringLiteral("supplementaire");
     }
     if (id.isEmpty())
-      b.rawInsert(
+      nouvelle = b.rawInsert(
           QStringLiteral("INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, "
                          "nom_travailleur, date_presence, jour_semaine, heure_retour, statut_depart, "
                          "minutes_ecart_depart, heure_fin_prevue, source) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
@@ -138,7 +141,7 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
                             : QStringLiteral("avance");
     }
     if (id.isEmpty())
-      b.rawInsert(
+      nouvelle = b.rawInsert(
           QStringLiteral("INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, "
                          "nom_travailleur, date_presence, jour_semaine, heure_arrivee, heure_arrivee_reelle, "
                          "statut_arrivee, minutes_ecart_arrivee, heure_debut_prevue, minutes_tolere, source) "
@@ -153,6 +156,15 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
   }
   // The server's own identity for the rows it creates.
   b.rawUpdate(QStringLiteral("UPDATE essai_presences_travailleur SET iu='PTZS' || id WHERE iu=''"));
+  // The worker's day is the firm's: held here as a device's first pointing of the day takes it.
+  if (nouvelle) {
+    const Rows ecrite =
+        b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_travailleur WHERE id=?"), {*nouvelle});
+    const QString non = une_fois_essai::tenirEnLigne(
+        b, QStringLiteral("presences_travailleur"), idm, QJsonObject::fromVariantMap(ecrite.value(0)),
+        r.valeur(QStringLiteral("poste")), r.valeur(QStringLiteral("utilisateur")));
+    if (!non.isEmpty()) return repondreEPT({}, false, non);
+  }
   return repondreEPT(
       {{QStringLiteral("nom"), nom},
        {QStringLiteral("heure"), compte},
@@ -188,6 +200,9 @@ QString champEPT(const QJsonObject& o, const char* cle) {
   return o.value(QString::fromLatin1(cle)).toString();
 }
 
+ReponseHttp servirEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& action, const QString& idm,
+                      const QString& suc);
+
 // The register's reads, its manual pointing and deletion, and the manual exchange.
 std::optional<ReponseHttp> registreEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
                                        const QString& idm, const QString& suc) {
@@ -218,8 +233,6 @@ std::optional<ReponseHttp> registreEPT(ConnexionSqlite& b, const RequeteHttp& r,
     return pointerEPT(b, r, idm, suc, r.valeur(QStringLiteral("iu_travailleur")),
                       r.valeur(QStringLiteral("nom_travailleur")), QStringLiteral("manuel"));
   if (action == QLatin1String("delete_presence")) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_presences_travailleur"), QStringLiteral("iu"),
-                                     r.valeur(QStringLiteral("iu")));
     const int n =
         b.rawUpdate(QStringLiteral("UPDATE essai_presences_travailleur SET status='1' WHERE iu=? AND idm=?"),
                     {r.valeur(QStringLiteral("iu")), idm});
@@ -293,8 +306,6 @@ std::optional<ReponseHttp> sortiesEPT(ConnexionSqlite& b, const RequeteHttp& r, 
   }
   if (action == QLatin1String("cloturer_sortie") || action == QLatin1String("delete_sortie")) {
     const bool fin = action == QLatin1String("cloturer_sortie");
-    lignes_poussees_essai::reprendre(b, QStringLiteral("essai_sorties_travailleur"), QStringLiteral("iu"),
-                                     r.valeur(QStringLiteral("iu")));
     const int n =
         fin ? b.rawUpdate(
                   QStringLiteral("UPDATE essai_sorties_travailleur SET heure_retour=?, statut='complet' "
@@ -316,6 +327,23 @@ ReponseHttp actionEPT(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
+  // A write is a pushed row, which every device's next reception carries.
+  static const QStringList ecritures{
+      QStringLiteral("save_horaires"),         QStringLiteral("scan_checkin_presence"),
+      QStringLiteral("add_presence_manuelle"), QStringLiteral("delete_presence"),
+      QStringLiteral("sync_export"),           QStringLiteral("add_sortie_manuelle"),
+      QStringLiteral("cloturer_sortie"),       QStringLiteral("delete_sortie")};
+  if (ecritures.contains(action) && !idm.isEmpty())
+    return lignes_poussees_essai::publieeSiSucces(
+        b,
+        {QStringLiteral("essai_horaires_service"), QStringLiteral("essai_presences_travailleur"),
+         QStringLiteral("essai_sorties_travailleur")},
+        idm, [&] { return servirEPT(b, r, action, idm, suc); });
+  return servirEPT(b, r, action, idm, suc);
+}
+
+ReponseHttp servirEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& action, const QString& idm,
+                      const QString& suc) {
   if (action == QLatin1String("get_horaires")) return horairesEPT(b, idm, suc);
   if (action == QLatin1String("save_horaires")) return enregistrerHorairesEPT(b, r, idm, suc);
   if (action == QLatin1String("scan_checkin_presence")) return scanEPT(b, r, idm, suc);
@@ -330,7 +358,15 @@ void enregistrerPresenceTravailleur(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS essai_horaires_service (id INTEGER PRIMARY KEY "
                        "AUTOINCREMENT, idm TEXT, id_suc TEXT, jour TEXT, heure_debut TEXT, heure_fin TEXT, "
-                       "actif TEXT DEFAULT 'oui', minutes_tolere INTEGER DEFAULT 0)"));
+                       "actif TEXT DEFAULT 'oui', minutes_tolere INTEGER DEFAULT 0, status TEXT DEFAULT "
+                       "'0', iu TEXT DEFAULT '')"));
+    // A server file of an earlier build: its hours take the key by which a write publishes them.
+    for (const char* colonne : {"status TEXT DEFAULT '0'", "iu TEXT DEFAULT ''"})
+      if (b.rawQuery(
+               QStringLiteral("SELECT 1 FROM pragma_table_info('essai_horaires_service') WHERE name = ?"),
+               {QString::fromLatin1(colonne).section(QLatin1Char(' '), 0, 0)})
+              .isEmpty())
+        b.execute(QStringLiteral("ALTER TABLE essai_horaires_service ADD COLUMN ") + QLatin1String(colonne));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS essai_presences_travailleur (id INTEGER PRIMARY KEY "
                        "AUTOINCREMENT, idm TEXT, id_suc TEXT, iu_travailleur TEXT, nom_travailleur TEXT, "

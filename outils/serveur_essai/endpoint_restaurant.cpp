@@ -8,6 +8,7 @@
 #include "core/erreur.h"
 #include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/garde_entreprise_essai.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -127,28 +128,23 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, iu})
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Une table porte déjà cet identifiant."));
-    b.rawInsert(
-        QStringLiteral("INSERT INTO restaurant_tables (nom_tbl, idm, id_suc, status, etat, serveur, iu) "
-                       "VALUES (?, ?, ?, '0', 'ok', 'no', ?)"),
-        {r.valeur(QStringLiteral("nom_tbl")), idm, idSuc, iu});
+    restaurant_commandes_essai::ajouterTable(b, idm, idSuc, r.valeur(QStringLiteral("nom_tbl")), iu);
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                          {QStringLiteral("message"), QStringLiteral("Table ajoutée")}});
   }
-  const auto modifier = [&](const QString& ensemble, const QVariantList& valeurs, const QString& champId) {
-    lignes_poussees_essai::reprendre(b, QStringLiteral("restaurant_tables"), QStringLiteral("id"),
-                                     r.valeur(champId));
-    b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET ") + ensemble +
-                    QStringLiteral(" WHERE id = ? AND idm = ? AND id_suc = ?"),
-                valeurs + QVariantList{r.valeur(champId), idm, idSuc});
+  const auto modifier = [&](const QVariantMap& valeurs, const QString& champId) {
+    lignes_poussees_essai::changerEnLigne(
+        b, QStringLiteral("restaurant_tables"),
+        QStringLiteral("id = CAST(? AS INTEGER) AND idm = ? AND id_suc = ?"), {r.valeur(champId), idm, idSuc},
+        valeurs);
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
   };
   if (action == QLatin1String("update_table"))
-    return modifier(QStringLiteral("nom_tbl = ?"), {r.valeur(QStringLiteral("nom_tbl"))},
-                    QStringLiteral("id"));
+    return modifier({{QStringLiteral("nom_tbl"), r.valeur(QStringLiteral("nom_tbl"))}}, QStringLiteral("id"));
   if (action == QLatin1String("delete_table"))
-    return modifier(QStringLiteral("status = '1'"), {}, QStringLiteral("id"));
+    return modifier({{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id"));
   if (action == QLatin1String("update_serveur"))
-    return modifier(QStringLiteral("serveur = ?"), {r.valeur(QStringLiteral("serveur"))},
+    return modifier({{QStringLiteral("serveur"), r.valeur(QStringLiteral("serveur"))}},
                     QStringLiteral("table_id"));
   if (auto commande = restaurant_commandes_essai::repondre(b, r)) return *commande;
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
@@ -203,8 +199,13 @@ qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne) {
 
 Rows lignes(ServeurEssai& serveur, const QString& table, const QString& idm) {
   if (!kTablesRestaurantEssai.contains(table)) throw ErreurMeruva(QStringLiteral("Table inconnue"));
+  // The tables and waiters as the routes read them: those the devices and the routes pushed too.
+  const garde_entreprise_essai::Expediteur firme(idm);
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? ORDER BY id"),
+    const bool poussees =
+        table == QLatin1String("restaurant_tables") || table == QLatin1String("restaurant_serveurs");
+    return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id < 0, id")
+                          .arg(poussees ? lignes_poussees_essai::enLigne(b, table) : table),
                       {idm});
   });
 }

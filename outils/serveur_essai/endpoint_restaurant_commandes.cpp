@@ -171,10 +171,9 @@ ReponseHttp validerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
                                                       {"idm", idm},
                                                       {"id_suc", r.valeur(QStringLiteral("id_suc"))},
                                                       {"status", statut}});
-  lignes_poussees_essai::reprendre(b, QStringLiteral("restaurant_tables"), QStringLiteral("iu"),
-                                   r.valeur(QStringLiteral("tableid")));
-  b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET serveur = 'no' WHERE idm = ? AND iu = ?"),
-              {idm, r.valeur(QStringLiteral("tableid"))});
+  lignes_poussees_essai::changerEnLigne(
+      b, QStringLiteral("restaurant_tables"), QStringLiteral("idm = ? AND iu = ?"),
+      {idm, r.valeur(QStringLiteral("tableid"))}, {{QStringLiteral("serveur"), QStringLiteral("no")}});
   return reponseEssai::succes(QJsonObject{{QStringLiteral("message"), QStringLiteral("Commande validée")}});
 }
 
@@ -323,4 +322,23 @@ qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne) {
   return serveur.avecBase([&](ConnexionSqlite& b) { return b.insert(table, ligne); });
 }
 
+}  // namespace restaurant_commandes_essai
+
+namespace restaurant_commandes_essai {
+void ajouterTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& nom,
+                  const QString& iu) {
+  // A table with its key is a pushed row, which every device's next reception carries.
+  if (!iu.isEmpty()) {
+    lignes_poussees_essai::deposerLigne(b, QStringLiteral("restaurant_tables"), idm, idSuc,
+                                        {{QStringLiteral("nom_tbl"), nom},
+                                         {QStringLiteral("status"), QStringLiteral("0")},
+                                         {QStringLiteral("serveur"), QStringLiteral("no")},
+                                         {QStringLiteral("iu"), iu}});
+    return;
+  }
+  b.rawInsert(
+      QStringLiteral("INSERT INTO restaurant_tables (nom_tbl, idm, id_suc, status, etat, serveur, iu) "
+                     "VALUES (?, ?, ?, '0', 'ok', 'no', ?)"),
+      {nom, idm, idSuc, iu});
+}
 }  // namespace restaurant_commandes_essai

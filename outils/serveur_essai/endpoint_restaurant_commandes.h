@@ -19,4 +19,7 @@ void preparer(ConnexionSqlite& b);
 std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r);
 // Rows put in place by tests in restaurant_clients or restaurant_categories.
 qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne);
+// A restaurant table added online, as the devices hold it.
+void ajouterTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& nom,
+                  const QString& iu);
 }  // namespace restaurant_commandes_essai

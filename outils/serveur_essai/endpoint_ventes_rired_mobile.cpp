@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/endpoint_ventes_rired_table.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -70,15 +71,17 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
                       QStringLiteral("Compte introuvable"));
   // Writes address a table by its id; the version moves on for its branch.
-  const auto ecrire = [&](const QString& ensemble, const QVariantList& valeurs, const char* champId) {
+  // A table of the sender's firm only, as the online lists give it.
+  const auto ecrire = [&](const QVariantMap& valeurs, const char* champId) {
     const QString id = champ(champId);
-    lignes_poussees_essai::reprendre(b, QStringLiteral("restaurant_tables"), QStringLiteral("id"), id);
-    const Rows t = b.rawQuery(QStringLiteral("SELECT idm, id_suc FROM restaurant_tables WHERE id = ?"), {id});
-    if (t.isEmpty())
+    const Rows t =
+        b.rawQuery(QStringLiteral("SELECT idm, id_suc FROM %1 WHERE id = CAST(? AS INTEGER)")
+                       .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
+                   {id});
+    if (t.isEmpty() ||
+        lignes_poussees_essai::changerParId(b, QStringLiteral("restaurant_tables"), id, valeurs) == 0)
       return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
                         QStringLiteral("Table introuvable"));
-    b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET ") + ensemble + QStringLiteral(" WHERE id = ?"),
-                valeurs + QVariantList{id});
     monterVersionVRM(b, t.first().value(QStringLiteral("idm")).toString(),
                      t.first().value(QStringLiteral("id_suc")).toString());
     return reponseVRM(QStringLiteral("success"), QStringLiteral("message"), QStringLiteral("OK"));
@@ -91,18 +94,16 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
              .isEmpty())
       return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
                         QStringLiteral("Une table porte déjà cet identifiant."));
-    b.rawInsert(
-        QStringLiteral("INSERT INTO restaurant_tables (nom_tbl, idm, id_suc, status, etat, serveur, iu) "
-                       "VALUES (?, ?, ?, '0', 'ok', 'no', ?)"),
-        {champ("nom_tbl"), idm, idSuc, iu});
+    restaurant_commandes_essai::ajouterTable(b, idm, idSuc, champ("nom_tbl"), iu);
     monterVersionVRM(b, idm, idSuc);
     return reponseVRM(QStringLiteral("success"), QStringLiteral("message"), QStringLiteral("Table ajoutée"));
   }
   if (action == QLatin1String("update_table"))
-    return ecrire(QStringLiteral("nom_tbl = ?"), {champ("nom_tbl")}, "id");
-  if (action == QLatin1String("delete_table")) return ecrire(QStringLiteral("status = '1'"), {}, "id");
+    return ecrire({{QStringLiteral("nom_tbl"), champ("nom_tbl")}}, "id");
+  if (action == QLatin1String("delete_table"))
+    return ecrire({{QStringLiteral("status"), QStringLiteral("1")}}, "id");
   if (action == QLatin1String("update_serveur_table"))
-    return ecrire(QStringLiteral("serveur = ?"), {champ("serveur")}, "table_id");
+    return ecrire({{QStringLiteral("serveur"), champ("serveur")}}, "table_id");
   if (auto commande = ventes_rired_table_essai::repondre(b, r)) return *commande;
   return reponseVRM(QStringLiteral("error"), QStringLiteral("message"), QStringLiteral("Action inconnue"));
 }

@@ -14,6 +14,7 @@
 #include "core/erreur.h"
 #include "core/registre_sync.h"
 #include "core/serveur_client.h"
+#include "core/serveur_http.h"
 #include "serveur_essai/colonnes_schema_essai.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "stock/stock_service.h"
@@ -553,8 +554,9 @@ void EcrituresDuPoste::publier(const QString& idm) {
             .arg(propre),
         {propre, idm});
     for (Row ligne : ecrites) {
-      // A row of the table's own without a key of its own stays where it is: no device could hold it.
-      if (ligne.value(QStringLiteral("iu")).toString().isEmpty()) {
+      // A row of the table's own without a key of its own ("", "no"...) stays where it is: no device
+      // could hold it.
+      if (!auto_sync_essai::refusCle(ligne.value(QStringLiteral("iu")).toString()).isEmpty()) {
         _b.rawUpdate(QStringLiteral("DELETE FROM temp.ecrites_poste_essai WHERE tbl = ? AND r = ?"),
                      {propre, ligne.value(QStringLiteral("id"))});
         continue;
@@ -820,5 +822,21 @@ void enregistrer(ConnexionSqlite& b, const QString& propre, const QString& idm, 
             .value(QStringLiteral("s"), ligne.value(QStringLiteral("id_suc")))
             .toString();
   deposerLigne(b, propre, idm, branche, ligne);
+}
+
+ReponseHttp publieeSiSucces(ConnexionSqlite& b, const QStringList& propres, const QString& idm,
+                            const std::function<ReponseHttp()>& ecrire) {
+  struct Refus {};
+  std::optional<ReponseHttp> reponse;
+  try {
+    dansTransaction(b, [&] {
+      EcrituresDuPoste ecritures(b, propres);
+      reponse = ecrire();
+      if (!serveur::status(QJsonDocument::fromJson(reponse->corps).object())) throw Refus{};
+      ecritures.publier(idm);
+    });
+  } catch (const Refus&) {
+  }
+  return *reponse;
 }
 }  // namespace lignes_poussees_essai

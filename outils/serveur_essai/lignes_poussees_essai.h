@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 class ConnexionSqlite;
@@ -140,4 +141,13 @@ void enregistrer(ConnexionSqlite& b, const QString& propre, const QString& idm, 
                  const QVariantMap& valeurs);
 // Whether enLigne(propre) holds a row of that key.
 bool existe(ConnexionSqlite& b, const QString& propre, const QString& iu);
+}  // namespace lignes_poussees_essai
+
+struct ReponseHttp;
+namespace lignes_poussees_essai {
+// A route's write, done as a device does it: in one transaction, on the firm's pushed rows of `propres`
+// as on a device's tables (EcrituresDuPoste); what it wrote is published as pushed rows when its answer
+// is a success, and nothing of it stays otherwise.
+ReponseHttp publieeSiSucces(ConnexionSqlite& b, const QStringList& propres, const QString& idm,
+                            const std::function<ReponseHttp()>& ecrire);
 }  // namespace lignes_poussees_essai

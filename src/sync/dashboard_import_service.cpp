@@ -645,6 +645,21 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
           {"Hôtel — loyers", "get_loyers", "hotel_loyers", "api_hotel_mobile.php"}})
       generique(g);
   }
+  // Every sector keeps a staff register and its days, which the online routes write as pushed rows.
+  for (const EtapeGenerique& g :
+       {EtapeGenerique{"Travailleurs", "get_travailleurs", "travailleurs"},
+        {"Présences travailleurs", "get_presences_travailleur", "presences_travailleur"},
+        {"Sorties travailleurs", "get_sorties_travailleur", "sorties_travailleur"},
+        {"Horaires de service", "get_horaires_service", "horaires_service"}})
+    generique(g);
+  if (parmi(secteur, {"EPARGNE ET CREDIT", "ONG"})) {
+    for (const EtapeGenerique& g :
+         {EtapeGenerique{"Membres coopérative", "get_membres_epargne", "membres_epargne"},
+          {"Produits d'épargne", "get_produit_epargne", "produit_epargne"},
+          {"Produits de crédit", "get_produit_credit", "produit_credit"},
+          {"Opérations coopérative", "get_operations", "operations"}})
+      generique(g);
+  }
   if (secteur == QLatin1String("SERVICE ABONNEMENT")) {
     for (const EtapeGenerique& g : {EtapeGenerique{"Abonnés service", "", "abonnes_service",
                                                    "recuperer_abonnes_service.php", "abonnes_service"},

@@ -4,12 +4,14 @@
 
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preferences_store.h"
 #include "core/une_fois.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/produits_cooperative.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/serveur_essai.h"
+#include "sync/auto_sync_service.h"
 #include "sync/deux_postes_cles.h"
 
 namespace deuxPostesCooperativeTest {
@@ -224,5 +226,46 @@ TEST_F(PlafondsCooperative, HorsLigneLeSecondRetraitEtLeSecondRemboursementSontL
   libelles.sort();
   EXPECT_EQ(libelles, (QStringList{"Remboursement d'un prêt", "Retrait d'épargne"}));
 }
+
+// The same ceilings with one device 100 % internet (A), each way: the device that writes second, before
+// its pull, is refused by the first one's draw, whichever mode made it; after one reception B holds
+// both operations, and A, back to normal, imports them.
+class PlafondsCooperativeEnLigne : public PlafondsCooperative {
+ protected:
+  void premierPuisSecond(bool premierEnLigne) {
+    posteA();
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+    for (const Cas& c : cas()) {
+      SCOPED_TRACE(c.operation);
+      premierEnLigne ? posteA() : posteB();
+      ASSERT_TRUE(saisir(c.type, c.operation, c.montant));
+      premierEnLigne ? posteB() : posteA();
+      horloge::avancer(2000);
+      _messages.clear();
+      EXPECT_FALSE(saisir(c.type, c.operation, c.montant));
+      // The online screen words a withdrawal's refusal itself, from the balance the server gives.
+      const QString refus = !premierEnLigne && c.operation == QLatin1String("retrait")
+                                ? QStringLiteral("Solde insuffisant ! Solde actuel: 0.0 USD")
+                                : QString::fromUtf8(c.refus);
+      EXPECT_TRUE(_messages.join(u'|').startsWith(refus)) << _messages.join(u'|').toStdString();
+      EXPECT_EQ(localement(QString::fromLatin1(c.operation)), 0) << "the second device writes nothing";
+    }
+    posteB();
+    synchroniser();
+    EXPECT_EQ(localement(QStringLiteral("rembours")), 5125);
+    EXPECT_EQ(localement(QStringLiteral("retrait")), 2000);
+    EXPECT_EQ(auServeur(QStringLiteral("rembours")), 5125);
+    EXPECT_EQ(auServeur(QStringLiteral("retrait")), 2000);
+    posteA();
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+    attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                        horloge::maintenant()));
+    EXPECT_EQ(localement(QStringLiteral("rembours")), 5125);
+    EXPECT_EQ(localement(QStringLiteral("retrait")), 2000);
+  }
+};
+
+TEST_F(PlafondsCooperativeEnLigne, LePosteToutEnLigneDAbordPuisLePosteNormal) { premierPuisSecond(true); }
+TEST_F(PlafondsCooperativeEnLigne, LePosteNormalDAbordPuisLePosteToutEnLigne) { premierPuisSecond(false); }
 
 }  // namespace deuxPostesCooperativeTest

@@ -7,7 +7,10 @@
 #include "core/operation_unique.h"
 #include "core/serveur_client.h"
 #include "secteurs/cooperative/operations_cooperative.h"
+#include "serveur_essai/endpoint_pulls.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/garde_entreprise_essai.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "support/fixtures.h"
 #include "support/semis_essai.h"
 
@@ -436,9 +439,13 @@ class OperationsCoopEnLigne : public OperationsCoop {
                                                {"status", "0"}});
     });
   }
+  // The firm's operations as the server holds them, pushed rows too, in the order they came.
   static Rows serveur(ServeurEssai& s) {
+    const garde_entreprise_essai::Expediteur m1(QStringLiteral("M1"));
     return s.avecBase([](ConnexionSqlite& b) {
-      return b.rawQuery("SELECT * FROM cooperative_operations_membres ORDER BY rowid");
+      return b.rawQuery(
+          QStringLiteral("SELECT * FROM %1 ORDER BY id < 0, id")
+              .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_operations_membres"))));
     });
   }
   const QString kEchec = QString::fromUtf8(
@@ -483,18 +490,17 @@ TEST_F(OperationsCoopEnLigne, EnregistrementEtLectures) {
 }
 
 TEST_F(OperationsCoopEnLigne, LeServeurDecideLuiMemeDuControleDeSolde) {
-  serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.insert("cooperative_operations_membres", {{"iu_membre", "IU-Bora"},
-                                                {"numero_compte", "N"},
-                                                {"iu_produit", "PE2"},
-                                                {"devise", "USD"},
-                                                {"type", "Epargne"},
-                                                {"operation", "depot"},
-                                                {"montant", 80},
-                                                {"idm", "M1"},
-                                                {"iu", "C0"},
-                                                {"status", "0"}});
-  });
+  pulls_essai::deposer(serveurEssai(), QStringLiteral("operations"),
+                       {QJsonObject{{"iu_membre", "IU-Bora"},
+                                    {"numero_compte", "N"},
+                                    {"iu_produit", "PE2"},
+                                    {"devise", "USD"},
+                                    {"type", "Epargne"},
+                                    {"operation", "depot"},
+                                    {"montant", 80},
+                                    {"iu", "C0"},
+                                    {"status", "0"}}},
+                       QStringLiteral("M1"), QStringLiteral("S1"));
   auto e = ouvrir();
   ASSERT_TRUE(e->_numeroCompteEpargne == "N");
   // A client that says "0" for a withdrawal.
@@ -610,8 +616,12 @@ TEST_F(OperationsCoopEnLigne, UnRemboursementAuDelaDuPretEstRefuseParLeServeur) 
   ASSERT_TRUE(saisir(*a, "Credit", "PC10", "rembours", "300"));
   messages.clear();
   EXPECT_FALSE(saisir(*b, "Credit", "PC10", "rembours", "300"));
-  EXPECT_EQ(messages,
-            QStringList{QString::fromUtf8("Remboursement : il dépasse ce qui reste dû (250,00\u00a0USD).")});
+  // The firm's ceiling's refusal, what is left and when the last repayment was made.
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8(
+      "Remboursement refusé : il dépasse ce qui reste dû sur le prêt (reste : 250,00\u00a0USD) ; "
+      "dernier enregistré")))
+      << messages.first().toStdString();
   EXPECT_EQ(serveur(serveurEssai()).size(), 3);  // the grant, its interest, the first repayment
   EXPECT_TRUE(saisir(*b, "Credit", "PC10", "rembours", "250"));
   const Rows s = serveur(serveurEssai());

@@ -130,8 +130,11 @@ TEST_F(SuiviOperations, EnvoiEtFusionDesOperations) {
   sansDevise.remove("devise");
   sansDevise.remove("status");
   semerOpServeur(sansDevise);
+  // The server holds what the device sent as pushed rows.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.rawUpdate("UPDATE cooperative_operations_membres SET status='0' WHERE iu='C2'");
+    b.rawUpdate(
+        "UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.status', '0') WHERE tbl = 'operations' "
+        "AND iu = 'C2'");
   });
   so::Reception r = attendre(so::recevoirOperations("IU-Bora"));
   EXPECT_TRUE(r.ok);

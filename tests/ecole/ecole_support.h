@@ -7,6 +7,8 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
+#include "serveur_essai/garde_entreprise_essai.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -53,8 +55,19 @@ class TestEcole : public TestServeurEssai {
     semerLocal(table, r);
     semerServeur(table, r);
   }
+  // The school tables as the server's online routes read them for M1: the rows the stand-in keeps and
+  // those the devices and the routes pushed.
   Rows lignesServeur(const QString& sql, const QVariantList& args = {}) {
-    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql, args); });
+    const garde_entreprise_essai::Expediteur m1(QStringLiteral("M1"));
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      QStringList tables{QStringLiteral("ecole_apprenants"), QStringLiteral("ecole_inscriptions"),
+                         QStringLiteral("ecole_ventes"), QStringLiteral("ecole_presences")};
+      for (const char* t : {"sections", "optionsEcole", "classes", "anneescolaire", "fraisAutres",
+                            "horaires_classe", "jours_feries", "vacances_ecole"})
+        tables << tableEssai(QLatin1String(t));
+      const lignes_poussees_essai::DevantLesTables devant(b, tables);
+      return b.rawQuery(sql, args);
+    });
   }
   static Rows lignesLocales(const QString& sql, const QVariantList& args = {}) {
     return DatabaseService::instance().rawQuery(sql, args);

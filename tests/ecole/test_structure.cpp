@@ -275,7 +275,8 @@ TEST_F(StructureEcole, EnLigneLeServeurSeulementChange) {
     ASSERT_TRUE(calme(e));
     EXPECT_EQ(actions("ref_update"), avantMaj);
     EXPECT_EQ(actions("ref_delete"), avantSuppr);
-    attendre(c.supprimer(e, alpha));
+    // Written once online, the stand-in's row is a pushed one, under the id the lists now give it.
+    attendre(c.supprimer(e, parCode(e, "A1")));
     ASSERT_TRUE(calme(e));
     EXPECT_EQ(lignesServeur("SELECT status FROM " + t + " WHERE code='A1'").value(0).value("status").toInt(),
               1);

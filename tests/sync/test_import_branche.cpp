@@ -134,14 +134,15 @@ TEST_F(ImportBranche, ListeDesEtapesSelonLeSecteur) {
     const char* present;
     const char* absent;
   } cas[] = {
-      {"VENTE EN GROS ET DETAIL", 23, "Charges de revient", "Tables"},
-      {"HOTEL", 34, "Hôtel — loyers", "Tables"},
-      {"hotel", 34, "Hôtel — config", "Serveurs"},
-      {"restaurant", 23, "Consommations RC", "Tables"},
-      {"RESTAURANT", 25, "Serveurs", "Hôtel — config"},
-      {"UNIVERSITE", 31, "Présences école", "Médecins"},
-      {"CLINIQUE", 32, "Litiges", "Classes"},
-      {"SERVICE ABONNEMENT", 26, "Zones abonnés", "Bus"},
+      {"VENTE EN GROS ET DETAIL", 27, "Présences travailleurs", "Tables"},
+      {"HOTEL", 38, "Hôtel — loyers", "Tables"},
+      {"hotel", 38, "Hôtel — config", "Serveurs"},
+      {"restaurant", 27, "Consommations RC", "Tables"},
+      {"RESTAURANT", 29, "Serveurs", "Hôtel — config"},
+      {"UNIVERSITE", 35, "Présences école", "Médecins"},
+      {"CLINIQUE", 36, "Litiges", "Classes"},
+      {"SERVICE ABONNEMENT", 30, "Zones abonnés", "Bus"},
+      {"EPARGNE ET CREDIT", 31, "Opérations coopérative", "Tables"},
   };
   for (const auto& c : cas) {
     const QList<ImportStep> s =
@@ -678,9 +679,9 @@ TEST_F(ImportBranche, PointeurDEtapesParSuccursaleEtPeriode) {
   QList<int> appels;
   EXPECT_FALSE(silencieux([&](int i, int n, QString) {
     appels << i;
-    EXPECT_EQ(n, 23);
+    EXPECT_EQ(n, 27);
   }));
-  EXPECT_EQ(appels.size(), 23);
+  EXPECT_EQ(appels.size(), 27);
   EXPECT_EQ(PreferencesStore::instance().getInt(cleEtape()), 4);
 
   serveurEssai().effacerComportements();

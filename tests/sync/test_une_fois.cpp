@@ -44,7 +44,11 @@
 #include "secteurs/location/biens_service.h"
 #include "secteurs/parking/parking_service.h"
 #include "secteurs/parking/sortie_mobile_money_parking.h"
+#include "secteurs/personnel/horaires_jours.h"
+#include "secteurs/personnel/personnel_service.h"
+#include "secteurs/personnel/registre_presence.h"
 #include "secteurs/personnel/regle_presence.h"
+#include "secteurs/restaurant/tables_restaurant.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
 #include "secteurs/transport/chauffeurs_donnees.h"
@@ -3829,4 +3833,230 @@ TEST_F(PlafondsSecteurs, HorsLigneLaConsultationPayeeDeuxFoisEstUnConflitListe) 
     EXPECT_EQ(seulConflit(), QStringLiteral("Paiement d'une consultation · Kabila Marie · 6000"));
   }
 }
+
+// The staff and their days written 100 % internet on A: the worker A adds, T1's arrival A points and
+// the hours A saves are on B after one reception; B, before it, is refused T1's day; A is refused the
+// day of T2 that B, normal, pointed first; A, back to normal, imports what it wrote.
+TEST_F(UneFois, LePersonnelEtSesJourneesEnLigneArriventAuPosteNormalEtRestentAuRetour) {
+  deuxPostes(QStringLiteral("VENTE EN GROS ET DETAIL"));
+  horloge::fixer(QDateTime(QDate(2027, 1, 4), QTime(8, 0)));
+  const QDate jour = horloge::maintenant().date();
+  const Row t1{{"iu", "T1"}, {"nom", "Kasongo Paul"}, {"fonction", "Caissier"}, {"salaire", 100.0}};
+  const Row t2{{"iu", "T2"}, {"nom", "Mbuyi Anne"}, {"fonction", "Gardienne"}, {"salaire", 80.0}};
+  posteB();
+  attendre(personnel::enregistrer(ContextePersonnel::lire(), std::nullopt, t1));
+  envoyer();
+
+  posteA();
+  toutEnLigne();
+  ASSERT_TRUE(ContextePersonnel::lire().enLigne);
+  attendre(personnel::enregistrer(ContextePersonnel::lire(), std::nullopt, t2));
+  const registrePresence::Contexte enLigne = registrePresence::Contexte::lire({}, {});
+  EXPECT_EQ(attendre(registrePresence::pointer(enLigne, t1, QStringLiteral("arrivee"), jour,
+                                               QStringLiteral("08:00"))),
+            QStringLiteral("Pointage enregistré à 08:00."));
+  horairesService::Horaires h = horairesService::defauts();
+  h.jours[0].debut = QStringLiteral("07:30");
+  h.tolerance = 5;
+  attendre(horairesService::enregistrer(horairesService::Contexte::lire(), h));
+
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(pointerTravailleur(),
+            QStringLiteral("Présence du jour déjà enregistrée sur un autre poste à 08:00."))
+      << "A's online day holds T1 for the firm";
+  // B points T2 first: A's online pointing of T2's day is refused.
+  const ResultatPointage deB = attendre(ReglePresence::enregistrer(
+      Pointage{t2, QStringLiteral("arrivee"), jour.toString(formatsDate::kJourStocke),
+               QStringLiteral("08:01"), QStringLiteral("manuel"), _idm, _idSuc}));
+  ASSERT_FALSE(deB.refuse);
+  posteA();
+  EXPECT_EQ(attendre(registrePresence::pointer(enLigne, t2, QStringLiteral("arrivee"), jour,
+                                               QStringLiteral("08:02"))),
+            QStringLiteral("Présence du jour déjà enregistrée sur un autre poste à 08:00 (Caissier 2)."));
+
+  // What the device holds: workers, the days "worker arrival", Monday's hours and tolerance.
+  const auto personnelDuPoste = [] {
+    QStringList l;
+    for (const Row& t : db().rawQuery(QStringLiteral("SELECT iu FROM travailleurs WHERE status = '0' ORDER "
+                                                     "BY iu")))
+      l << t.value(QStringLiteral("iu")).toString();
+    for (const Row& p : db().rawQuery(QStringLiteral("SELECT iu_travailleur, heure_arrivee FROM "
+                                                     "presences_travailleur WHERE status = '0' ORDER BY "
+                                                     "iu_travailleur")))
+      l << p.value(QStringLiteral("iu_travailleur")).toString() + QLatin1Char(' ') +
+               p.value(QStringLiteral("heure_arrivee")).toString();
+    for (const Row& j : db().rawQuery(QStringLiteral("SELECT heure_debut, minutes_tolere FROM "
+                                                     "horaires_service WHERE jour = 'Lundi' AND status = "
+                                                     "'0'")))
+      l << QStringLiteral("Lundi %1 %2")
+               .arg(j.value(QStringLiteral("heure_debut")).toString())
+               .arg(j.value(QStringLiteral("minutes_tolere")).toInt());
+    return l;
+  };
+  const QStringList attendu{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T1 08:00"),
+                            QStringLiteral("T2 08:01"), QStringLiteral("Lundi 07:30 5")};
+  posteB();
+  synchroniser();
+  EXPECT_EQ(personnelDuPoste(), attendu);
+
+  posteA();
+  quitterToutEnLigne();
+  EXPECT_EQ(personnelDuPoste(), attendu);
+}
+
+// Pupils' days marked 100 % internet on A: B, normal and before its pull, is refused MAT1's day and
+// receives A's row at its next reception, on which it marks the exit; A is refused the day of MAT2
+// that B marked first; A, back to normal, imports the day as it stands.
+TEST_F(UneFois, LesJourneesDesApprenantsEnLigneArriventAuPosteNormalEtRestentAuRetour) {
+  deuxPostes(QStringLiteral("ECOLE"));
+  horloge::fixer(QDateTime(QDate(2027, 1, 4), QTime(7, 30)));
+  const auto pointer = [](const char* matricule, const QString& sens) {
+    PresenceEcoleService s;
+    s.charger();
+    try {
+      return attendre(s._pointer(QStringLiteral("6A"), QLatin1String(matricule),
+                                 QStringLiteral("Élève ") + QLatin1String(matricule), {}, {}, sens,
+                                 QStringLiteral("enseignant"), horloge::maintenant().date()));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+  };
+  toutEnLigne();
+  EXPECT_EQ(pointer("MAT1", QStringLiteral("arrivee")), QStringLiteral("arrivee"));
+  posteB();
+  horloge::avancer(2600);
+  EXPECT_EQ(pointer("MAT1", QStringLiteral("arrivee")),
+            QStringLiteral("Présence du jour déjà enregistrée sur un autre poste à 07:30 (Caissier 1)."));
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM presences_ecole"), 0);
+  EXPECT_EQ(pointer("MAT2", QStringLiteral("arrivee")), QStringLiteral("arrivee"));
+  posteA();
+  EXPECT_EQ(pointer("MAT2", QStringLiteral("arrivee")),
+            QStringLiteral("Présence du jour déjà enregistrée sur un autre poste à 07:30 (Caissier 2)."))
+      << "B's take holds MAT2's day before B pushed it";
+
+  const auto journees = [] {
+    QStringList l;
+    for (const Row& p :
+         db().rawQuery(QStringLiteral("SELECT matricule, heure_arrivee, heure_sortie FROM presences_ecole "
+                                      "WHERE status = '0' ORDER BY matricule")))
+      l << QStringLiteral("%1 %2 %3")
+               .arg(p.value(QStringLiteral("matricule")).toString(),
+                    p.value(QStringLiteral("heure_arrivee")).toString(),
+                    p.value(QStringLiteral("heure_sortie")).toString());
+    return l;
+  };
+  posteB();
+  synchroniser();
+  horloge::fixer(QDateTime(QDate(2027, 1, 4), QTime(15, 0)));
+  EXPECT_EQ(pointer("MAT1", QStringLiteral("sortie")), QStringLiteral("sortie"));
+  const QStringList attendu{QStringLiteral("MAT1 07:30 15:00"), QStringLiteral("MAT2 07:30 ")};
+  EXPECT_EQ(journees(), attendu);
+  envoyer();
+  EXPECT_EQ(lignesServeur(QStringLiteral("presences_ecole"),
+                          QStringLiteral("json_extract(donnees, '$.matricule') = 'MAT1'")),
+            1)
+      << "B's exit is on A's row";
+
+  posteA();
+  quitterToutEnLigne();
+  EXPECT_EQ(journees(), attendu);
+}
+
+// The school's registers written 100 % internet on A: a class and a pupil A adds, B's pupil A renames
+// and B's section A strikes off are so on B after one reception; A, back to normal, imports them.
+TEST_F(UneFois, LesRegistresDeLEcoleEnLigneArriventAuPosteNormalEtRestentAuRetour) {
+  deuxPostes(QStringLiteral("ECOLE"));
+  posteB();
+  for (const auto& [table, ligne] :
+       {std::pair{"sections", Row{{"iu", "SEB"}, {"nom", "Scientifique"}}},
+        {"apprenants", Row{{"iu", "APB"}, {"code", "MATB"}, {"nom", "Kabeya"}, {"classe", "5A"}}}}) {
+    Row l = ligne;
+    for (const auto& [cle, valeur] : {std::pair{"idm", _idm}, {"id_suc", _idSuc}})
+      l.insert(QLatin1String(cle), valeur);
+    l.insert(QStringLiteral("status"), 0);
+    l.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    db().insert(QLatin1String(table), l);
+  }
+  envoyer();
+
+  posteA();
+  toutEnLigne();
+  EcoleDataService ecole;
+  ecole.refresh();
+  ASSERT_TRUE(ecole.online());
+  ASSERT_FALSE(attendre(ecole.addRefOnline(QStringLiteral("classes"), {{"nom", "6A"}})).isEmpty());
+  attendre(ecole.addApprenantOnline({{"code", "MATA"}, {"nom", "Mwamba"}, {"classe", "6A"}}));
+  attendre(ecole.updateApprenantOnline(QStringLiteral("MATB"), {{"nom", "Kabeya Ilunga"}}));
+  attendre(ecole.deleteRefOnline(QStringLiteral("sections"), QStringLiteral("SEB")));
+
+  // What the device holds live: classes, sections, pupils "code name".
+  const auto registres = [] {
+    QStringList l;
+    for (const Row& c : db().rawQuery(QStringLiteral("SELECT nom FROM classes WHERE status = 0")))
+      l << QStringLiteral("classe ") + c.value(QStringLiteral("nom")).toString();
+    for (const Row& c : db().rawQuery(QStringLiteral("SELECT nom FROM sections WHERE status = 0")))
+      l << QStringLiteral("section ") + c.value(QStringLiteral("nom")).toString();
+    for (const Row& a :
+         db().rawQuery(QStringLiteral("SELECT code, nom FROM apprenants WHERE status = 0 ORDER BY code")))
+      l << a.value(QStringLiteral("code")).toString() + QLatin1Char(' ') +
+               a.value(QStringLiteral("nom")).toString();
+    return l;
+  };
+  const QStringList attendu{QStringLiteral("classe 6A"), QStringLiteral("MATA Mwamba"),
+                            QStringLiteral("MATB Kabeya Ilunga")};
+  posteB();
+  synchroniser();
+  EXPECT_EQ(registres(), attendu);
+
+  posteA();
+  quitterToutEnLigne();
+  EXPECT_EQ(registres(), attendu);
+}
+
+// A restaurant's tables written 100 % internet on A: the table A adds and its waiter, and B's table A
+// renames, are so on B after one reception; A, back to normal, imports them.
+TEST_F(UneFois, LesTablesDuRestaurantEnLigneArriventAuPosteNormalEtRestentAuRetour) {
+  deuxPostes(QStringLiteral("RESTAURANT"));
+  posteB();
+  ASSERT_TRUE(attendre(tablesRestaurant::ajouterTable(QStringLiteral("Salle 1"))).reussi);
+  envoyer();
+
+  posteA();
+  toutEnLigne();
+  ASSERT_TRUE(tablesRestaurant::enLigne());
+  horloge::avancer(1000);
+  ASSERT_TRUE(attendre(tablesRestaurant::ajouterTable(QStringLiteral("Bar"))).reussi);
+  const std::optional<Rows> enLigne = attendre(tablesRestaurant::chargerTables());
+  ASSERT_TRUE(enLigne);
+  QHash<QString, QString> ids;
+  for (const Row& t : *enLigne)
+    ids.insert(t.value(QStringLiteral("nom_tbl")).toString(), t.value(QStringLiteral("id")).toString());
+  ASSERT_EQ(ids.size(), 2);
+  ASSERT_TRUE(attendre(tablesRestaurant::renommerTable(ids.value(QStringLiteral("Salle 1")),
+                                                       QStringLiteral("Terrasse")))
+                  .reussi);
+  ASSERT_TRUE(
+      attendre(tablesRestaurant::affecterServeur(ids.value(QStringLiteral("Bar")), QStringLiteral("Papy")))
+          .reussi);
+
+  // The device's live tables, "name waiter".
+  const auto tables = [] {
+    QStringList l;
+    for (const Row& t : db().rawQuery(
+             QStringLiteral("SELECT nom_tbl, serveur FROM tbl WHERE status = '0' ORDER BY nom_tbl")))
+      l << t.value(QStringLiteral("nom_tbl")).toString() + QLatin1Char(' ') +
+               t.value(QStringLiteral("serveur")).toString();
+    return l;
+  };
+  const QStringList attendu{QStringLiteral("Bar Papy"), QStringLiteral("Terrasse no")};
+  posteB();
+  synchroniser();
+  EXPECT_EQ(tables(), attendu);
+
+  posteA();
+  quitterToutEnLigne();
+  EXPECT_EQ(tables(), attendu);
+}
+
 }  // namespace

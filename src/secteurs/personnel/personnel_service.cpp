@@ -425,11 +425,11 @@ QCoro::Task<> enregistrer(ContextePersonnel c, std::optional<qint64> id, Row val
   }
   const QString data =
       QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(v)).toJson(QJsonDocument::Compact));
-  if (id)
-    co_await appelerApi(c, QStringLiteral("update"),
-                        personnelService::champ2("id", QString::number(*id), "data", data));
-  else
-    co_await appelerApi(c, QStringLiteral("add"), personnelService::champ("data", data));
+  // The firm named, as the server changes a worker only among the rows of the firm a request names.
+  ChampsFormulaire champs = id ? personnelService::champ2("id", QString::number(*id), "data", data)
+                               : personnelService::champ("data", data);
+  champs << qMakePair(QStringLiteral("idm"), c.idm);
+  co_await appelerApi(c, id ? QStringLiteral("update") : QStringLiteral("add"), std::move(champs));
 }
 
 QCoro::Task<> desactiver(ContextePersonnel c, qint64 id) {
@@ -437,7 +437,8 @@ QCoro::Task<> desactiver(ContextePersonnel c, qint64 id) {
     personnelService::desactiverLocal(id);
     co_return;
   }
-  co_await appelerApi(c, QStringLiteral("delete"), personnelService::champ("id", QString::number(id)));
+  co_await appelerApi(c, QStringLiteral("delete"),
+                      personnelService::champ2("id", QString::number(id), "idm", c.idm));
 }
 
 QCoro::Task<QString> envoyer() {

@@ -610,7 +610,10 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
 QCoro::Task<> TableauTables::_updateTable(QString id, QString nom) {
   QPointer<TableauTables> self(this);
   if (_enLigne) {
-    const ChampsFormulaire champs{{QStringLiteral("id"), id}, {QStringLiteral("nom_tbl"), nom}};
+    // The firm named: the server changes a table only among the firm's.
+    const ChampsFormulaire champs =
+        ChampsFormulaire{{QStringLiteral("id"), id}, {QStringLiteral("nom_tbl"), nom}}
+        << apiVentesRiredMobile::firme();
     co_await _envoyerEnLigne(QStringLiteral("update_table"), champs, QStringLiteral("Nom modifié"), false);
     co_return;
   }
@@ -649,7 +652,8 @@ QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
     co_return;
   }
   if (_enLigne) {
-    const ChampsFormulaire champs{{QStringLiteral("id"), id}};
+    const ChampsFormulaire champs = ChampsFormulaire{{QStringLiteral("id"), id}}
+                                    << apiVentesRiredMobile::firme();
     co_await _envoyerEnLigne(QStringLiteral("delete_table"), champs, QStringLiteral("Table supprimée"), true);
     co_return;
   }
@@ -756,8 +760,9 @@ QCoro::Task<Rows> TableauTables::_getServeurs() {
 QCoro::Task<> TableauTables::_updateServeur(QString idTable, QString serveurNom) {
   QPointer<TableauTables> self(this);
   if (_enLigne) {
-    const ChampsFormulaire champs{{QStringLiteral("table_id"), idTable},
-                                  {QStringLiteral("serveur"), serveurNom}};
+    const ChampsFormulaire champs =
+        ChampsFormulaire{{QStringLiteral("table_id"), idTable}, {QStringLiteral("serveur"), serveurNom}}
+        << apiVentesRiredMobile::firme();
     const auto r =
         co_await apiVentesRiredMobile::poster(QStringLiteral("update_serveur_table"), champs, 15000);
     if (!self) co_return;
