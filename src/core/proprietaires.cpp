@@ -104,8 +104,7 @@ std::atomic<bool> gToutesExigees{false};
 
 // Declared, their writers not all in scope yet: checked only where every table is.
 const QList<std::string_view> kEnAttente{
-    "ventes",     "presences_ecole", "presences_travailleur", "entre_sorties", "inscriptions_ecole",
-    "operations", "consultations", "caisse_change", "mouvements_tresorerie",
+    "ventes", "consultations", "caisse_change", "mouvements_tresorerie",
 };
 
 bool exigee(std::string_view table) {
@@ -151,9 +150,10 @@ const QList<Declaration>& declarations() {
       {"presences_ecole", {P::ecole}},
       {"presences_travailleur", {P::personnel}},
       {"gestion_fidelite", {P::fidelite, P::caisse, P::profil}},
-      // The stock journal: the engine's movements, the products' opening balance, a branch's transfers,
-      // a consultation's consumption by the sale writer.
-      {"entre_sorties", {P::stock, P::produits, P::succursales, P::vente, P::profil}},
+      // The stock journal, written by the engine alone: the modules that move stock (a product's opening
+      // or removal, a consultation's or a stay's consumption, an import) call it. The profile's purge
+      // empties it.
+      {"entre_sorties", {P::stock, P::profil}},
       // A pupil's enrolment, whose frozen scale holds what each fee owes.
       {"inscriptions_ecole", {P::ecole}},
       // A co-op member's savings and loan movements.

@@ -16,11 +16,6 @@
 #include "core/reponse_api.h"
 #include "stock/stock_service.h"
 
-namespace {
-
-const QString kTableJournal = QStringLiteral("entre_sorties");
-}  // namespace
-
 namespace creationProduit {
 namespace {
 void journal(const QString& ligne) { qInfo().noquote() << ligne; }
@@ -312,9 +307,7 @@ qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, 
   const qint64 id = db.transaction([&](Executor& t) {
     const qint64 nouveau = t.insert(CreationProduit::kTableProduits, ligne, Conflit::Replace);
     if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
-      t.insert(kTableJournal,
-               DatabaseService::filtrerColonnes(t, kTableJournal, entreeStock(ligne, nouveau, c, ids)),
-               Conflit::Replace);
+      StockService::insererMouvement(t, entreeStock(ligne, nouveau, c, ids), Conflit::Replace);
     if (!charges.isEmpty())
       CoutRevientService::enregistrerDans(t, ligne.value(QStringLiteral("barcode")), charges);
     return nouveau;
@@ -334,7 +327,7 @@ void CreationProduit::restaurerLocal(qint64 id, const Row& ligne, const Contexte
       StockService::ensureReportInitial(t, barcode, c.idsuc, c.idm);
       Row entree = entreeStock(ligne, id, c, ids);
       entree.insert(QStringLiteral("motif"), QStringLiteral("Restauration du produit"));
-      t.insert(kTableJournal, DatabaseService::filtrerColonnes(t, kTableJournal, entree), Conflit::Replace);
+      StockService::insererMouvement(t, entree, Conflit::Replace);
     }
     StockService::recomputeProduit(t, barcode, c.idsuc, c.idm);
     if (!charges.isEmpty()) CoutRevientService::enregistrerDans(t, barcode, charges);

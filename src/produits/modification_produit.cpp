@@ -112,11 +112,7 @@ bool ModificationProduit::codeBarresPris(Executor& ex, const QString& idm, const
 
 void ModificationProduit::_cascadeBarcodeLocal(Executor& ex, const QString& idm, const QString& ancien,
                                                const QString& nouveau, qint64 idEdite) {
-  const QString avant = QStringLiteral("REPINIT_") + ancien + QLatin1Char('_');
-  const QString apres = QStringLiteral("REPINIT_") + nouveau + QLatin1Char('_');
-  ex.rawUpdate(QStringLiteral("UPDATE entre_sorties SET barcode = ?, num = replace(num, ?, ?), "
-                              "iu = replace(iu, ?, ?) WHERE idm = ? AND barcode = ?"),
-               {nouveau, avant, apres, avant, apres, idm, ancien});
+  StockService::renommerCodeBarres(ex, idm, ancien, nouveau);
   ex.rawUpdate(QStringLiteral("UPDATE ventes SET barcode = ? WHERE idm = ? AND barcode = ?"),
                {nouveau, idm, ancien});
   ex.rawUpdate(QStringLiteral("UPDATE produits SET barcode = ? WHERE idm = ? AND barcode = ? AND id != ?"),

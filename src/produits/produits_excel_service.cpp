@@ -24,6 +24,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "produits/creation_produit.h"
+#include "stock/stock_service.h"
 #include "tableur/cellule_classeur.h"
 
 namespace produitsExcelService {
@@ -130,7 +131,7 @@ void ecrireLot(Executor& t, const QList<ProduitClasseur>& produits, int debut, i
                ResultatImportProduits& r, bool& categorieCreee) {
   auto produitsIns = t.insertionEnBloc(CreationProduit::kTableProduits, CreationProduit::colonnesCreation(),
                                        Conflit::Replace);
-  auto entreesIns = t.insertionEnBloc(QStringLiteral("entre_sorties"), colonnesEntree(), Conflit::Replace);
+  auto entreesIns = StockService::insertionMouvements(t, colonnesEntree(), Conflit::Replace);
   int importes = 0, ignores = 0;
   for (int i = debut; i < fin; ++i) {
     const ProduitClasseur& p = produits.at(i);

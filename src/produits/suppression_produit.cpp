@@ -160,7 +160,7 @@ void SuppressionProduit::supprimerLocal(DatabaseService& db, qint64 id, const QS
     };
     if (i.suivi() && !barcode.isEmpty() && i.qte != 0) {
       EcritureStock::dansTransaction(t, barcode, idSuc, idm, [&](Executor& e) {
-        e.insert(QStringLiteral("entre_sorties"), mouvementSortie(e, id, barcode, i, idm, idSuc));
+        StockService::insererMouvement(e, mouvementSortie(e, id, barcode, i, idm, idSuc));
         marquer(e);
       });
       return;

@@ -61,5 +61,5 @@ std::optional<double> EcritureStock::enregistrerMouvement(const Row& mouvement) 
   const QString table = QStringLiteral("entre_sorties");
   return executer(table, bc, mouvement.value(QStringLiteral("id_suc")).toString(),
                   mouvement.value(QStringLiteral("idm")).toString(),
-                  [&](Executor& t) { t.insert(table, DatabaseService::filtrerColonnes(t, table, ligne)); });
+                  [&](Executor& t) { StockService::insererMouvement(t, ligne); });
 }

@@ -302,7 +302,6 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
       StockService::ensureReportInitial(t, l.value(QStringLiteral("barcode")).toString(), idSuc, c.idm);
     int ecarts = 0;
     double valeur = 0;
-    const QString journal = QStringLiteral("entre_sorties");
     for (const Row& l : lignes) {
       const double compte = lecteurNombre::valeur(l.value(QStringLiteral("stock_compte"))).value_or(0);
       const double ecart =
@@ -318,37 +317,36 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
       const double pa = lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0);
       ++ecarts;
       valeur += ecart * pa;
-      t.insert(journal, DatabaseService::filtrerColonnes(
-                            t, journal,
-                            {{QStringLiteral("operation"), QStringLiteral("Inventaire")},
-                             {QStringLiteral("qte"), ecart},
-                             {QStringLiteral("new_qte"), compte},
-                             {QStringLiteral("barcode"), bc},
-                             {QStringLiteral("produit"), l.value(QStringLiteral("produit")).toString()},
-                             {QStringLiteral("pa"), pa},
-                             {QStringLiteral("pv"), 0},
-                             {QStringLiteral("num"), num},
-                             {QStringLiteral("iu"), num},
-                             {QStringLiteral("motif"), QStringLiteral("Inventaire ") + code},
-                             {QStringLiteral("date_operation"), jour},
-                             {QStringLiteral("user"), c.user},
-                             {QStringLiteral("id_user"), c.user},
-                             {QStringLiteral("idm"), c.idm},
-                             {QStringLiteral("id_suc"), idSuc},
-                             {QStringLiteral("status"), QStringLiteral("0")},
-                             {QStringLiteral("etat"), QStringLiteral("no")},
-                             {QStringLiteral("id_produit"), QString()},
-                             {QStringLiteral("provenance"), QString()},
-                             {QStringLiteral("destination"), QString()},
-                             {QStringLiteral("type_entree"), QString()},
-                             {QStringLiteral("numero_facture"), QString()},
-                             {QStringLiteral("fournisseur"), QString()},
-                             {QStringLiteral("devise"), QString()},
-                             {QStringLiteral("numero_lot"), QString()},
-                             {QStringLiteral("date_expiration"), QString()},
-                             {QStringLiteral("qte_gros"), 0},
-                             {QStringLiteral("qte_detail"), 0},
-                             {QStringLiteral("qte_par_gros"), 0}}));
+      StockService::insererMouvement(
+          t, {{QStringLiteral("operation"), QStringLiteral("Inventaire")},
+              {QStringLiteral("qte"), ecart},
+              {QStringLiteral("new_qte"), compte},
+              {QStringLiteral("barcode"), bc},
+              {QStringLiteral("produit"), l.value(QStringLiteral("produit")).toString()},
+              {QStringLiteral("pa"), pa},
+              {QStringLiteral("pv"), 0},
+              {QStringLiteral("num"), num},
+              {QStringLiteral("iu"), num},
+              {QStringLiteral("motif"), QStringLiteral("Inventaire ") + code},
+              {QStringLiteral("date_operation"), jour},
+              {QStringLiteral("user"), c.user},
+              {QStringLiteral("id_user"), c.user},
+              {QStringLiteral("idm"), c.idm},
+              {QStringLiteral("id_suc"), idSuc},
+              {QStringLiteral("status"), QStringLiteral("0")},
+              {QStringLiteral("etat"), QStringLiteral("no")},
+              {QStringLiteral("id_produit"), QString()},
+              {QStringLiteral("provenance"), QString()},
+              {QStringLiteral("destination"), QString()},
+              {QStringLiteral("type_entree"), QString()},
+              {QStringLiteral("numero_facture"), QString()},
+              {QStringLiteral("fournisseur"), QString()},
+              {QStringLiteral("devise"), QString()},
+              {QStringLiteral("numero_lot"), QString()},
+              {QStringLiteral("date_expiration"), QString()},
+              {QStringLiteral("qte_gros"), 0},
+              {QStringLiteral("qte_detail"), 0},
+              {QStringLiteral("qte_par_gros"), 0}});
       StockService::recomputeProduit(t, bc, idSuc, c.idm);
     }
     t.rawUpdate(QStringLiteral("UPDATE inventaires SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, "

@@ -273,10 +273,9 @@ std::optional<double> ecrireLocal(const QList<QPair<QString, QVariant>>& ligne, 
   const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const QString suc = row.value(QStringLiteral("id_suc")).toString();
   const QString idm = row.value(QStringLiteral("idm")).toString();
-  const QString table = QStringLiteral("entre_sorties");
   const auto q = DatabaseService::instance().transaction([&](Executor& t) {
     StockService::ensureReportInitial(t, bc, suc, idm);
-    t.insert(table, DatabaseService::filtrerColonnes(t, table, row), Conflit::Replace);
+    StockService::insererMouvement(t, row, Conflit::Replace);
     // New prices stay on the device until the product is next sent for another reason.
     const QVariantList prix{row.value(QStringLiteral("pa")), row.value(QStringLiteral("pv"))};
     if (bc.isEmpty())

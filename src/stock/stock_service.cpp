@@ -11,6 +11,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/proprietaires.h"
 #include "core/schema/etapes_48_a_51.h"
 
 const QString StockService::kReportInitial = QStringLiteral("Report initial");
@@ -169,7 +170,56 @@ void stkInsererReports(Executor& e, const QString& idSuc, const QString& idm, co
       args);
 }
 
+const QString kJournal = QStringLiteral("entre_sorties");
+
+using Portee = proprietaires::Portee;
+constexpr auto kStock = proprietaires::Proprietaire::stock;
+
 }  // namespace
+
+qint64 StockService::insererMouvement(Executor& executor, const Row& ligne, Conflit conflit) {
+  const Portee stock(kStock);
+  return executor.insert(kJournal, DatabaseService::filtrerColonnes(executor, kJournal, ligne), conflit);
+}
+
+std::unique_ptr<InsertionEnBloc> StockService::insertionMouvements(Executor& executor,
+                                                                   const QStringList& colonnes,
+                                                                   Conflit conflit) {
+  // The owner is checked when the statement is prepared, once for all its rows.
+  const Portee stock(kStock);
+  return executor.insertionEnBloc(kJournal, colonnes, conflit);
+}
+
+int StockService::supprimerMouvements(Executor& executor, const QString& where, const QVariantList& args,
+                                      const Row& trace) {
+  QString sql = QStringLiteral("UPDATE entre_sorties SET status = '1', etat = 'no'");
+  QVariantList valeurs;
+  for (auto it = trace.cbegin(); it != trace.cend(); ++it) {
+    sql += QStringLiteral(", ") + it.key() + QStringLiteral(" = ?");
+    valeurs << it.value();
+  }
+  const Portee stock(kStock);
+  return executor.rawUpdate(sql + QStringLiteral(" WHERE ") + where, valeurs + args);
+}
+
+void StockService::renommerCodeBarres(Executor& executor, const QString& idm, const QString& ancien,
+                                      const QString& nouveau) {
+  const QString avant = QStringLiteral("REPINIT_") + ancien + QLatin1Char('_');
+  const QString apres = QStringLiteral("REPINIT_") + nouveau + QLatin1Char('_');
+  const Portee stock(kStock);
+  executor.rawUpdate(QStringLiteral("UPDATE entre_sorties SET barcode = ?, num = replace(num, ?, ?), "
+                                    "iu = replace(iu, ?, ?) WHERE idm = ? AND barcode = ?"),
+                     {nouveau, avant, apres, avant, apres, idm, ancien});
+}
+
+int StockService::abaisserReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,
+                                        const QString& idm, double qte) {
+  const Portee stock(kStock);
+  return executor.rawUpdate(
+      QStringLiteral("UPDATE entre_sorties SET qte = qte - ? WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                     "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
+      {qte, idm, idSuc, bcStr(barcode)});
+}
 
 const QStringList& StockService::naturesArgent() {
   static const QStringList natures = {QStringLiteral("remise"),
@@ -471,13 +521,13 @@ void StockService::insererReportInitial(Executor& executor, const Row& produit, 
       {QStringLiteral("devise"), deviseProduit(produit.value(QStringLiteral("devise")))},
       {QStringLiteral("motif"), kMotifBascule},
   };
-  executor.insert(QStringLiteral("entre_sorties"),
-                  DatabaseService::filtrerColonnes(executor, QStringLiteral("entre_sorties"), ligne));
+  insererMouvement(executor, ligne);
 }
 
 void StockService::reconstruireBaselineApresImport(Executor& executor, const QString& idSuc,
                                                    const QString& idm,
                                                    const std::optional<QStringList>& barcodes) {
+  const Portee stock(kStock);
   const StkPortee porteeEs = stkPortee(barcodes, QStringLiteral("barcode"));
   const StkPortee porteeP = stkPortee(barcodes, QStringLiteral("p.barcode"));
   QVariantList args = {idm, idSuc};
@@ -514,6 +564,7 @@ void StockService::reconstruireBaselineApresImport(Executor& executor, const QSt
 }
 
 int StockService::supprimerReportsPosterieurs(Executor& database, const QString& idSuc, const QString& idm) {
+  const Portee stock(kStock);
   int n = database.rawUpdate(
       QStringLiteral(
           "DELETE FROM entre_sorties WHERE idm = ? AND id_suc = ? AND operation = 'Report initial' "
@@ -539,6 +590,7 @@ int StockService::supprimerReportsPosterieurs(Executor& database, const QString&
 }
 
 Rows StockService::reparerReportsNegatifs(Executor& database, const QString& idm, int limite) {
+  const Portee stock(kStock);
   if (idm.isEmpty()) return {};
   Rows negatifs;
   try {
@@ -611,6 +663,7 @@ int StockService::purgerPaniersFantomes(Executor& database, const QString& idSuc
 }
 
 void StockService::rebaselineApresPurge(Executor& database, const QString& idSuc, const QString& idm) {
+  const Portee stock(kStock);
   database.rawUpdate(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ? AND id_suc = ? "
                                     "AND operation = 'Report initial'"),
                      {idm, idSuc});

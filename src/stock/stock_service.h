@@ -5,9 +5,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/executor.h"
 #include "core/types.h"
-
-class Executor;
 
 // The stock engine. A product's quantity is derived from the movement journal (entre_sorties)
 // minus the sale lines that reduce stock (ventes); produits.qte is only its cache.
@@ -66,6 +65,23 @@ class StockService {
                                 const QString& idm);
   // Every product of a branch with live movements, in two statements.
   static void recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm);
+
+  // The journal's writes. Every row of entre_sorties is written by the engine: these are its calls for
+  // the writers outside it (a product's opening or removal, a sale's consumption, a stay, an import).
+  // One movement, its columns kept to the table's; gives its id.
+  static qint64 insererMouvement(Executor& executor, const Row& ligne, Conflit conflit = Conflit::Aucun);
+  // Many movements with the same columns (an import), their columns given as the table names them.
+  static std::unique_ptr<InsertionEnBloc> insertionMouvements(Executor& executor, const QStringList& colonnes,
+                                                              Conflit conflit = Conflit::Aucun);
+  // Marks the movements `where` names deleted and to send again, with `trace`'s columns (who, when).
+  static int supprimerMouvements(Executor& executor, const QString& where, const QVariantList& args,
+                                 const Row& trace = {});
+  // A product's new barcode on its movements, its opening balances' numbers with it.
+  static void renommerCodeBarres(Executor& executor, const QString& idm, const QString& ancien,
+                                 const QString& nouveau);
+  // Lowers the live opening balance of a product by `qte`; gives the rows changed (0: none yet).
+  static int abaisserReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,
+                                   const QString& idm, double qte);
 
   // Opening balances ("Report initial").
   static bool ensureReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,

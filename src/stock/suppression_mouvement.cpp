@@ -20,10 +20,9 @@ Rows supprimerLocal(const Row& ligne, const QString& utilisateur, const QString&
   const QString f = ligne.value(QStringLiteral("idm")).toString();
   const QString s = ligne.value(QStringLiteral("id_suc")).toString();
   auto marquer = [&](Executor& t, const QVariant& id) {
-    t.rawUpdate(
-        QStringLiteral("UPDATE entre_sorties SET status = '1', etat = 'no', delete_user = ?, delete_time = ? "
-                       "WHERE id = ?"),
-        {utilisateur, moment, id});
+    StockService::supprimerMouvements(
+        t, QStringLiteral("id = ?"), {id},
+        {{QStringLiteral("delete_user"), utilisateur}, {QStringLiteral("delete_time"), moment}});
   };
   const Rows touchees = DatabaseService::instance().transaction([&](Executor& t) {
     Rows faites{ligne};

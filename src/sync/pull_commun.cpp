@@ -12,6 +12,7 @@
 
 #include "core/executor.h"
 #include "core/insertion_groupee.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 
@@ -124,6 +125,8 @@ QString idProduitRecu(const QJsonValue& v) { return QStringLiteral("No") + serve
 
 void rattacherMouvements(Executor& tx, const QString& idm, const QString& idsuc,
                          const QStringList& barcodes) {
+  // Received movements pointed at this device's product: part of their reception.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   static const QString produit = QStringLiteral(
       "FROM produits p WHERE p.idm = entre_sorties.idm AND p.id_suc = entre_sorties.id_suc AND "
       "p.barcode = entre_sorties.barcode");

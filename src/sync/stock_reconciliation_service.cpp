@@ -94,10 +94,7 @@ int reecrireEcarts(Executor& t, const BrancheRec& b, const QHash<QString, QJsonO
   return n;
 }
 
-void insererMouvementRec(Executor& t, const Row& ligne) {
-  t.insert(QStringLiteral("entre_sorties"),
-           DatabaseService::filtrerColonnes(t, QStringLiteral("entre_sorties"), ligne));
-}
+void insererMouvementRec(Executor& t, const Row& ligne) { StockService::insererMouvement(t, ligne); }
 
 // The journal rows that make `local` the figure of the whole firm: the opening balance lowered by
 // the gap here, the gap itself as an inventory movement for the server and the other devices.
@@ -105,10 +102,7 @@ void ecrireGarde(Executor& t, const BrancheRec& b, const QString& bc, const Row&
                  double serveur, double g, const Row& contexte) {
   StockService::ensureReportInitial(t, bc, b.idSuc, b.idm);
   const QString vide;
-  const int baisses = t.rawUpdate(
-      QStringLiteral("UPDATE entre_sorties SET qte = qte - ? WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                     "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
-      {g, b.idm, b.idSuc, bc});
+  const int baisses = StockService::abaisserReportInitial(t, bc, b.idSuc, b.idm, g);
   const QString jour = contexte.value(QStringLiteral("jour")).toString();
   if (baisses == 0) {
     StockService::insererReportInitial(t, produit, bc, b.idSuc, b.idm, StockService::_r4(-g), jour, local);

@@ -532,7 +532,7 @@ QStringList consommerPanier(const Vente& v) {
                            {"motif", QStringLiteral("Consommation consultation (caisse)")},
                            {"numero_facture", QString()}});
     }
-    v.inserer(QStringLiteral("entre_sorties"), mouvement);
+    StockService::insererMouvement(v.t, mouvement, v.regles->remplacer ? Conflit::Replace : Conflit::Aucun);
     if (!barcodes.contains(bc)) barcodes << bc;
   }
   v.t.supprimerLignes(ventesT, ou, {p.idm, p.idSuc, 3, p.id});

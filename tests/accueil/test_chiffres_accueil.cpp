@@ -115,7 +115,7 @@ TEST_F(ChiffresAccueil, TauxAbsenceEcole) {
     sql("DELETE FROM presences_ecole");
     for (int j = 0; j < parJour.size(); ++j)
       for (int k = 0; k < parJour[j]; ++k)
-        db->execute(
+        semis(db).execute(
             QStringLiteral("INSERT INTO presences_ecole (matricule, date_presence, heure_arrivee, idm, "
                            "id_suc, status) VALUES (?, ?, '08:00', 'M1', 'S1', '0')"),
             {QStringLiteral("E%1").arg(k), QStringLiteral("2026-03-0%1").arg(j + 1)});

@@ -15,6 +15,7 @@
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -23,15 +24,16 @@ namespace dashboardCooperativeTest {
 namespace {
 void operation(const char* iu, const char* op, double montant, const char* devise,
                const char* user = "caisse@c.cd", const char* jour = "2027-03-05") {
-  DatabaseService::instance().insert("operations", {{"iu", iu},
-                                                    {"operation", op},
-                                                    {"montant", montant},
-                                                    {"devise", devise},
-                                                    {"id_user", user},
-                                                    {"date_operation", jour},
-                                                    {"idm", "M1"},
-                                                    {"id_suc", "S1"},
-                                                    {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("operations", {{"iu", iu},
+                             {"operation", op},
+                             {"montant", montant},
+                             {"devise", devise},
+                             {"id_user", user},
+                             {"date_operation", jour},
+                             {"idm", "M1"},
+                             {"id_suc", "S1"},
+                             {"status", "0"}});
 }
 }  // namespace
 

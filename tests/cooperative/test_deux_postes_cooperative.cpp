@@ -12,6 +12,7 @@
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/serveur_essai.h"
 #include "sync/auto_sync_service.h"
+#include "support/semis_essai.h"
 #include "sync/deux_postes_cles.h"
 
 namespace deuxPostesCooperativeTest {
@@ -31,19 +32,19 @@ class DeuxPostesCooperative : public DeuxPostesCles {
   // A line of the operations screen: what it writes for a loan and the interest it applies.
   static void operation(const QString& iu, const QString& membre, const QString& produit, const QString& op,
                         double montant) {
-    base().insert(QStringLiteral("operations"), {{"iu_membre", membre},
-                                                 {"iu_produit", produit},
-                                                 {"nom_produit", "Crédit court"},
-                                                 {"numero_compte", "2250601"},
-                                                 {"type", "Credit"},
-                                                 {"devise", "USD"},
-                                                 {"operation", op},
-                                                 {"montant", montant},
-                                                 {"date_operation", "2025-06-02"},
-                                                 {"idm", "M1"},
-                                                 {"id_suc", "S1"},
-                                                 {"iu", iu},
-                                                 {"status", "0"}});
+    semis(base()).insert(QStringLiteral("operations"), {{"iu_membre", membre},
+                                                        {"iu_produit", produit},
+                                                        {"nom_produit", "Crédit court"},
+                                                        {"numero_compte", "2250601"},
+                                                        {"type", "Credit"},
+                                                        {"devise", "USD"},
+                                                        {"operation", op},
+                                                        {"montant", montant},
+                                                        {"date_operation", "2025-06-02"},
+                                                        {"idm", "M1"},
+                                                        {"id_suc", "S1"},
+                                                        {"iu", iu},
+                                                        {"status", "0"}});
   }
 };
 

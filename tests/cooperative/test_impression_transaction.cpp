@@ -15,6 +15,7 @@
 #include "secteurs/cooperative/suivi_operations.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/navigateur.h"
 
@@ -71,13 +72,15 @@ class RecuTransactionTest : public TestCooperative {
 
 // Opening prints one A4 page by itself; the thermal page follows the roll width with the stamp.
 TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
-  DatabaseService::instance().insert("operations", {{"iu", "C270305090407AB"},
-                                                    {"iu_membre", "IU-Bora"},
-                                                    {"montant", 1234567.5},
-                                                    {"idm", "M1"},
-                                                    {"id_suc", "S1"},
-                                                    {"status", "0"}});
-  DatabaseService::instance().insert("operations", {{"iu", "C-AUTRE"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  semis(DatabaseService::instance())
+      .insert("operations", {{"iu", "C270305090407AB"},
+                             {"iu_membre", "IU-Bora"},
+                             {"montant", 1234567.5},
+                             {"idm", "M1"},
+                             {"id_suc", "S1"},
+                             {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("operations", {{"iu", "C-AUTRE"}, {"idm", "M1"}, {"id_suc", "S1"}});
   ImpressionTransaction* e = ouvrir(retrait());
   ASSERT_TRUE(attendreQue([&] { return !_spool->dialogues.empty(); }));
   ASSERT_EQ(_spool->dialogues.size(), 1u);

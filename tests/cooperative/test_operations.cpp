@@ -166,7 +166,7 @@ TEST_F(OperationsCoop, RetraitsEtSolde) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    DatabaseService::instance().execute("DELETE FROM operations");
+    semis(DatabaseService::instance()).execute("DELETE FROM operations");
     DatabaseService::instance().execute("DELETE FROM comptes_epargne");
     auto e = ouvrir();
     for (const QString& d : c.depots) ASSERT_TRUE(saisir(*e, "Epargne", c.produit, "depot", d));
@@ -283,7 +283,7 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
   // Wrong stored totals and a deleted row: the next load puts them right.
   auto& db = DatabaseService::instance();
   db.execute("UPDATE comptes_credit SET octroi = 5, taux = 0");
-  db.execute("UPDATE operations SET status = '1' WHERE operation = 'rembours'");
+  semis(db).execute("UPDATE operations SET status = '1' WHERE operation = 'rembours'");
   attendre(e->_chargerStatistiques());
   const Rows cc = comptes("comptes_credit");
   EXPECT_DOUBLE_EQ(cc[0].value("octroi").toDouble(), 1000);
@@ -296,12 +296,13 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
 // A recording adds its rows to the figures it keeps: after each one they must equal a fresh read of
 // the member's whole history, rows written before the screen opened included.
 TEST_F(OperationsCoop, ChiffresTenusEgauxAUneRelecture) {
-  DatabaseService::instance().insert("operations", {{"iu_membre", "IU-Bora"},
-                                                    {"devise", "EURO"},
-                                                    {"operation", "depot"},
-                                                    {"montant", 12.34},
-                                                    {"type", "Epargne"},
-                                                    {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("operations", {{"iu_membre", "IU-Bora"},
+                             {"devise", "EURO"},
+                             {"operation", "depot"},
+                             {"montant", 12.34},
+                             {"type", "Epargne"},
+                             {"status", "0"}});
   auto e = ouvrir();
   DatabaseService::instance().execute(
       "UPDATE produit_credit SET taux = 3.3333333333333335 WHERE iu = 'PC10'");
@@ -345,16 +346,19 @@ TEST_F(OperationsCoop, TotauxSurCentMilleOperationsContreUneReferenceExacte) {
   auto& db = DatabaseService::instance();
   QRandomGenerator g(7);
   qint64 depots = 0, retraits = 0;
-  db.transaction([&](Executor& ex) {
-    auto bloc =
-        ex.insertionEnBloc("operations", {"iu_membre", "devise", "operation", "montant", "status", "type"});
-    for (int i = 0; i < 100000; ++i) {
-      const qint64 c = g.bounded(1, 10000000);  // up to 100 000.00
-      const bool depot = i % 3 != 0;
-      (depot ? depots : retraits) += c;
-      bloc->ajouter({"IU-Bora", "USD", depot ? "depot" : "retrait", double(c) / 100, "0", "Epargne"});
-    }
-  });
+  {
+    const proprietaires::PorteeEssai essai;
+    db.transaction([&](Executor& ex) {
+      auto bloc =
+          ex.insertionEnBloc("operations", {"iu_membre", "devise", "operation", "montant", "status", "type"});
+      for (int i = 0; i < 100000; ++i) {
+        const qint64 c = g.bounded(1, 10000000);  // up to 100 000.00
+        const bool depot = i % 3 != 0;
+        (depot ? depots : retraits) += c;
+        bloc->ajouter({"IU-Bora", "USD", depot ? "depot" : "retrait", double(c) / 100, "0", "Epargne"});
+      }
+    });
+  }
   const auto s = oc::statsEpargneLocales("IU-Bora");
   ASSERT_EQ(s.size(), 1);
   EXPECT_EQ(montants::centimes(s[0].total_depot), depots);

@@ -13,6 +13,7 @@
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -163,16 +164,16 @@ TEST_P(EcranOperations, UnRemboursementAuDelaDuPretEstRefuseSurLaFeuille) {
                                {"devise", "USD"},
                                {"status", "0"}});
   for (auto [operation, montant] : {std::pair{"octroi", 500.0}, {"Taux interet", 50.0}, {"rembours", 100.0}})
-    db.insert("operations", {{"iu_membre", "IU-Bora"},
-                             {"iu_produit", "PC10"},
-                             {"numero_compte", "C-1"},
-                             {"type", "Credit"},
-                             {"devise", "USD"},
-                             {"operation", operation},
-                             {"montant", montant},
-                             {"iu", QString("C-") + operation},
-                             {"idm", "M1"},
-                             {"status", "0"}});
+    semis(db).insert("operations", {{"iu_membre", "IU-Bora"},
+                                    {"iu_produit", "PC10"},
+                                    {"numero_compte", "C-1"},
+                                    {"type", "Credit"},
+                                    {"devise", "USD"},
+                                    {"operation", operation},
+                                    {"montant", montant},
+                                    {"iu", QString("C-") + operation},
+                                    {"idm", "M1"},
+                                    {"status", "0"}});
   OperationsScreen* ecran = ouvrir();
   dans(ecran, "nouvelleOperation")->click();
   QDialog* f = ecran->feuille();

@@ -483,14 +483,15 @@ class RapportRecouvrement : public ProduitsCoop {
  protected:
   static void operation(const QString& membre, const QString& produit, const QString& op, double montant,
                         const QVariant& status = "0", const QString& devise = "FC") {
-    DatabaseService::instance().insert("operations", {{"iu_membre", membre},
-                                                      {"iu_produit", produit},
-                                                      {"operation", op},
-                                                      {"montant", montant},
-                                                      {"devise", devise},
-                                                      {"idm", "M1"},
-                                                      {"id_suc", "S1"},
-                                                      {"status", status}});
+    semis(DatabaseService::instance())
+        .insert("operations", {{"iu_membre", membre},
+                               {"iu_produit", produit},
+                               {"operation", op},
+                               {"montant", montant},
+                               {"devise", devise},
+                               {"idm", "M1"},
+                               {"id_suc", "S1"},
+                               {"status", status}});
   }
   static rr::Donnees local(const QString& type, const QString& iu) {
     return attendre(rr::donneesLocales(type, "FC", iu, "M1", "S1"));
@@ -578,17 +579,20 @@ TEST_F(RapportRecouvrement, TotauxDesSommesExactes) {
   semerLocal(membre("A", {{"iu", "A"}}));
   semerLocal(membre("B", {{"iu", "B"}}));
   qint64 depots = 0, retraits = 0;
-  DatabaseService::instance().transaction([&](Executor& e) {
-    auto bloc = e.insertionEnBloc("operations", {"iu_membre", "iu_produit", "operation", "montant", "devise",
-                                                 "idm", "id_suc", "status"});
-    for (int i = 0; i < 100000; ++i) {
-      const qint64 c = (i % 9973) * 137 + i % 7;  // cents
-      const bool retrait = i % 5 == 0;
-      bloc->ajouter(
-          {i % 2 ? "A" : "B", "P", retrait ? "retrait" : "depot", double(c) / 100, "FC", "M1", "S1", "0"});
-      (retrait ? retraits : depots) += c;
-    }
-  });
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().transaction([&](Executor& e) {
+      auto bloc = e.insertionEnBloc("operations", {"iu_membre", "iu_produit", "operation", "montant",
+                                                   "devise", "idm", "id_suc", "status"});
+      for (int i = 0; i < 100000; ++i) {
+        const qint64 c = (i % 9973) * 137 + i % 7;  // cents
+        const bool retrait = i % 5 == 0;
+        bloc->ajouter(
+            {i % 2 ? "A" : "B", "P", retrait ? "retrait" : "depot", double(c) / 100, "FC", "M1", "S1", "0"});
+        (retrait ? retraits : depots) += c;
+      }
+    });
+  }
   operation("A", "P", "depot", 1234.6);
   depots += 123460;
   const rr::Donnees d = local(rr::kEpargne, {});
@@ -614,7 +618,7 @@ TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
         std::tuple{"rembours", 50.0, "1"}, std::tuple{"penalite", 9.0, "0"}}) {
     const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant},
                 {"devise", "FC"},   {"idm", "M1"},        {"id_suc", "S1"},  {"status", status}};
-    DatabaseService::instance().insert("operations", o);
+    semis(DatabaseService::instance()).insert("operations", o);
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations", o); });
   }
   for (const QString& iu : {QString("PC"), QString()}) {

@@ -17,6 +17,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -181,7 +182,7 @@ class EcranRecouvrement : public TestCooperative {
          {std::pair{"octroi", 1000.0}, {"Taux interet", 100.0}, {"rembours", 300.0}}) {
       const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant},
                   {"devise", "FC"},   {"idm", "M1"},        {"id_suc", "S1"},  {"status", "0"}};
-      DatabaseService::instance().insert("operations", o);
+      semis(DatabaseService::instance()).insert("operations", o);
       serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations", o); });
     }
   }

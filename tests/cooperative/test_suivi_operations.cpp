@@ -23,6 +23,7 @@
 #include "secteurs/cooperative/suivi_operations.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/modele_lignes.h"
 #include "ui/modele_lignes_brutes.h"
@@ -79,7 +80,7 @@ class SuiviOperations : public TestCooperative {
     delete _nav;
     TestCooperative::TearDown();
   }
-  static void semerOp(const Row& r) { DatabaseService::instance().insert("operations", r); }
+  static void semerOp(const Row& r) { semis(DatabaseService::instance()).insert("operations", r); }
   void semerOpServeur(const Row& r) {
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations_membres", r); });
   }

@@ -3,6 +3,7 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 #include <QDir>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include "core/connexion_sqlite.h"
@@ -114,6 +115,24 @@ const QList<Reecriture>& reecritures() {
        [](Executor& db) { db.execute(QStringLiteral("CREATE TABLE essai_libre (x)")); }, "schéma"},
       {"DROP TRIGGER",
        [](Executor& db) { db.execute(QStringLiteral("DROP TRIGGER IF EXISTS trg_ventes_cle")); }, "schéma"},
+      {"SQL lu d'un fichier",
+       [](Executor& db) {
+         QTemporaryFile f;
+         ASSERT_TRUE(f.open());
+         f.write("CREATE INDEX idx_fichier ON ventes (idm)");
+         f.seek(0);
+         db.execute(QString::fromUtf8(f.readAll()));
+       },
+       "schéma"},
+      {"ADD COLUMN d'une table non déclarée",
+       [](Executor& db) { db.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN essai_libre TEXT")); },
+       "schéma"},
+      {"journal du stock écrit hors de son moteur",
+       [](Executor& db) {
+         db.insert(QStringLiteral("entre_sorties"),
+                   {{QStringLiteral("barcode"), QStringLiteral("B1")}, {QStringLiteral("qte"), 5}});
+       },
+       "entre_sorties"},
   };
   return liste;
 }
@@ -131,6 +150,28 @@ TEST_F(Proprietaires, ChaqueReecritureEstRefuseeHorsDeSonProprietaireEtRienNestE
   EXPECT_EQ(db->rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture <> 'F1'")).size(), 0);
   EXPECT_TRUE(db->rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('ventes') WHERE name = 'essai'"))
                   .isEmpty());
+  EXPECT_TRUE(
+      db->rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('produits') WHERE name = 'essai_libre'"))
+          .isEmpty());
+  EXPECT_TRUE(
+      db->rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'idx_fichier'")).isEmpty());
+  EXPECT_TRUE(db->rawQuery(QStringLiteral("SELECT 1 FROM entre_sorties WHERE barcode = 'B1'")).isEmpty());
+}
+
+// The stock journal is the engine's alone: the modules that move stock, which once wrote it themselves,
+// are refused; the profile's purge still empties it.
+TEST_F(Proprietaires, LeJournalDuStockNeSEcritQueSousSonMoteur) {
+  const QString sql = QStringLiteral("UPDATE entre_sorties SET qte = 0");
+  const QList<std::pair<Proprietaire, bool>> cas{
+      {Proprietaire::produits, false}, {Proprietaire::succursales, false}, {Proprietaire::vente, false},
+      {Proprietaire::hotel, false},    {Proprietaire::stock, true},        {Proprietaire::profil, true},
+  };
+  for (const auto& [proprietaire, admis] : cas) {
+    SCOPED_TRACE(int(proprietaire));
+    const Portee p(proprietaire);
+    const QString message = refus([&] { db->rawUpdate(sql); });
+    EXPECT_EQ(message.isEmpty(), admis) << message.toStdString();
+  }
 }
 
 TEST_F(Proprietaires, LeProprietaireEcritEtLeSchemaChangeSousLesEtapes) {
@@ -169,6 +210,11 @@ TEST_F(Proprietaires, LesTablesDesSecteursEtLeSchemaSontTenusDansUneExecutionOrd
       {"paiementloyer", Proprietaire::location},
       {"prestation_abonnes", Proprietaire::abonnements},
       {"patients", Proprietaire::hopital},
+      {"entre_sorties", Proprietaire::stock},
+      {"presences_ecole", Proprietaire::ecole},
+      {"inscriptions_ecole", Proprietaire::ecole},
+      {"presences_travailleur", Proprietaire::personnel},
+      {"operations", Proprietaire::cooperative},
   };
   for (const auto& [table, proprietaire] : tenues) {
     SCOPED_TRACE(table);

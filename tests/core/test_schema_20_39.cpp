@@ -288,7 +288,7 @@ void mouvement(Executor& db, const char* barcode, const char* operation, double 
         {QStringLiteral("idm"), QString::fromUtf8(idm)},
         {QStringLiteral("id_suc"), QString::fromUtf8(idSuc)}};
   if (*motif) r.insert(QStringLiteral("motif"), QString::fromUtf8(motif));  // absent before the switch-over
-  db.insert(QStringLiteral("entre_sorties"), r);
+  semis(db).insert(QStringLiteral("entre_sorties"), r);
 }
 
 void vente(Executor& db, const char* barcode, double qte, const char* status = "0",
@@ -536,7 +536,8 @@ TEST_F(Schema2039Test, ReparationStockSurvitAUneTableManquante) {
   semis(conn).execute(
       QStringLiteral("CREATE TABLE entre_sorties (id INTEGER PRIMARY KEY, operation TEXT, etat TEXT, motif "
                      "TEXT, idm TEXT, id_suc TEXT, barcode TEXT, status TEXT)"));
-  conn.execute(QStringLiteral("INSERT INTO entre_sorties (operation, etat) VALUES ('Report initial', 'no')"));
+  semis(conn).execute(
+      QStringLiteral("INSERT INTO entre_sorties (operation, etat) VALUES ('Report initial', 'no')"));
   CaptureJournal j;
   EXPECT_NO_THROW(outils_schema::etapesEntre(39, 39).first()->upgrade(conn, PreferencesStore::instance()));
   EXPECT_TRUE(j.contient(QStringLiteral("MigrationV39 stock initial reconstitue : ")));

@@ -121,7 +121,7 @@ TEST_F(Schema2338Test, AnneeScolaireDesPresencesEtReconstitutionDesInscriptions)
     EXPECT_EQ(m.captured(1).toLongLong(), base + i);
   }
   // A second rebuild at the same clock reading never hands out a number again.
-  conn.execute(QStringLiteral("DELETE FROM inscriptions_ecole"));
+  semis(conn).execute(QStringLiteral("DELETE FROM inscriptions_ecole"));
   MigrationV27::_backfill(conn, PreferencesStore::instance());
   const auto premier =
       forme.match(texte(QStringLiteral("SELECT iu FROM inscriptions_ecole ORDER BY id LIMIT 1")));
@@ -145,7 +145,8 @@ TEST_F(Schema2338Test, ReconstitutionDesInscriptionsSeulementQuandElleDoitAvoirL
          creerTableSchema(t.conn,
                           QStringLiteral("(id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT, matricule TEXT)"),
                           QStringLiteral("inscriptions_ecole"));
-         t.conn.execute(QStringLiteral("INSERT INTO inscriptions_ecole (iu, matricule) VALUES ('X', 'M0')"));
+         semis(t.conn).execute(
+             QStringLiteral("INSERT INTO inscriptions_ecole (iu, matricule) VALUES ('X', 'M0')"));
        },
        "1", false, "0"},
       {"année courante absente: pas de registre",
@@ -293,7 +294,7 @@ TEST_F(Schema2338Test, ChaqueEtapeRejoueeNeChangeRien) {
     if (e->version() == 23)
       conn.execute(QStringLiteral("INSERT INTO abonnes_salle (nom, iu) VALUES ('a', 'inconnu')"));
     if (e->version() == 39)
-      conn.execute(
+      semis(conn).execute(
           QStringLiteral("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc) VALUES "
                          "('1', 'Sortie', 9, '0', '7', '3')"));
     e->upgrade(conn, PreferencesStore::instance());

@@ -314,7 +314,7 @@ void donneesStables40a64(Executor& db) {
       QStringLiteral("INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, nature, etat, "
                      "status, id_categorie, devise) "
                      "VALUES ('Savon', '111', 1, 2, 7, 'F1', 'S1', 'Produit', 'ok', 0, '12', 'FC')"));
-  db.execute(
+  semis(db).execute(
       QStringLiteral("INSERT INTO entre_sorties (produit, operation, qte, barcode, status, idm, id_suc, num, "
                      "iu, etat, devise) "
                      "VALUES ('Savon', 'Report initial', 10, '111', '0', 'F1', 'S1', 'REPINIT_111_S1', "
@@ -444,7 +444,7 @@ TEST_F(Schema40a64Test, Etape45FusionneLesDoublonsEtRecalculeLeStock) {
   };
   auto mouvement = [&](const char* bc, const char* operation, double qte, const char* status = "0",
                        const char* num = nullptr) {
-    conn.execute(
+    semis(conn).execute(
         QStringLiteral("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, num, iu) "
                        "VALUES (?, ?, ?, ?, 'F1', 'S1', ?, ?)"),
         {QString::fromUtf8(bc), QString::fromUtf8(operation), qte, QString::fromUtf8(status),
@@ -586,7 +586,7 @@ TEST_F(Schema40a64Test, Etape49RemetAZeroLesReportsNegatifsFautifs) {
       "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature) VALUES "
       "('P', 'N1', 1, 2, -5, 'F1', 'S1', 0, 'Produit'), ('Q', 'N2', 1, 2, 4, 'F2', 'S1', 0, 'Produit')"));
   // A balance that carried 3 but was written as -5; another firm's healthy balance.
-  conn.execute(QStringLiteral(
+  semis(conn).execute(QStringLiteral(
       "INSERT INTO entre_sorties (barcode, operation, qte, new_qte, status, idm, id_suc, num) VALUES "
       "('N1', 'Report initial', -5, 3, '0', 'F1', 'S1', 'REPINIT_N1_S1'), ('N1', 'Entree', 2, NULL, '0', "
       "'F1', 'S1', 'E1'), "

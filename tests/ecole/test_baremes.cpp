@@ -3,6 +3,7 @@
 #include "ecole_support.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "sync/auto_sync_service.h"
 
 using IES = InscriptionEcoleService;
@@ -153,7 +154,7 @@ class BaremesFiges : public TestEcole {
         .toDouble();
   }
   static void marquerEnvoye() {
-    DatabaseService::instance().rawUpdate("UPDATE inscriptions_ecole SET etat='ok'");
+    semis(DatabaseService::instance()).rawUpdate("UPDATE inscriptions_ecole SET etat='ok'");
     DatabaseService::instance().rawUpdate("UPDATE apprenants SET etat='ok'");
   }
   const QString kBareme = R"([{"code":"FRSC","libelle":"Frais scolaire","montant":200.0,"devise":"USD"},)"

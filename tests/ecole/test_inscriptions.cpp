@@ -5,6 +5,7 @@
 #include "ecole_support.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 // Enrolments in both storage modes: the device's table, or the school endpoint's.
 class Inscriptions : public TestEcole, public ::testing::WithParamInterface<bool> {
@@ -182,7 +183,7 @@ TEST_F(TestEcole, MajMontantPayeDitSonEchec) {
 TEST_F(TestEcole, InscriptionLocaleMarqueeAEnvoyer) {
   InscriptionEcoleService ins;
   attendre(ins.upsertInscription("2026-2027", "M1", "saisie"));
-  DatabaseService::instance().rawUpdate("UPDATE inscriptions_ecole SET etat='ok'");
+  semis(DatabaseService::instance()).rawUpdate("UPDATE inscriptions_ecole SET etat='ok'");
   attendre(ins.majMontantPaye("2026-2027", "M1", 40));
   const Row r = lignesLocales("SELECT * FROM inscriptions_ecole WHERE matricule='M1'").value(0);
   EXPECT_EQ(r.value("etat").toString(), "no");

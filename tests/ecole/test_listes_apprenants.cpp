@@ -13,6 +13,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -180,7 +181,7 @@ TEST_F(ListesApprenants, NouveauxInscritsParInscriptionOuAnneeDEntree) {
   capturerPdf(pdf, "nouveaux_inscrits");
 
   // No enrolment of type "nouveau" that year: the pupils whose entry year names it.
-  DatabaseService::instance().execute("DELETE FROM inscriptions_ecole");
+  semis(DatabaseService::instance()).execute("DELETE FROM inscriptions_ecole");
   DatabaseService::instance().execute("UPDATE apprenants SET annee_entree = 'A26' WHERE code = 'R1'");
   DatabaseService::instance().execute("UPDATE apprenants SET annee_entree = ' 2026-2027 ' WHERE code = 'E1'");
   pdf = rapport(e, e->_openNouveauxInscritsReport("A26", "2026-2027", {}, {}, {}));

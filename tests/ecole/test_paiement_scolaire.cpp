@@ -282,7 +282,8 @@ TEST_F(PaiementScolaireTest, TotalDeLInscriptionDansSaDevise) {
   EXPECT_DOUBLE_EQ(paye().value("montant_paye").toDouble(), 100.5);
 
   // An enrolment that names its currency counts in it.
-  DatabaseService::instance().rawUpdate("UPDATE inscriptions_ecole SET devise = 'FC' WHERE iu = 'INS1'");
+  semis(DatabaseService::instance())
+      .rawUpdate("UPDATE inscriptions_ecole SET devise = 'FC' WHERE iu = 'INS1'");
   enregistrer(saisie("BUS", 1000, "FC"));
   EXPECT_DOUBLE_EQ(paye().value("montant_paye").toDouble(), 7000);
 }

@@ -235,8 +235,10 @@ TEST_F(PassageClasse, AnnulationRestaureInscriptionsEtFiches) {
   e->choisirArrivee("SEC", "OP2", "C2");
   confirmer(e, "appliquerPassage", "confirmerPassage");
   ASSERT_EQ(ficheLocale("E02").value("classe").toString(), "C2");
-  DatabaseService::instance().execute(
-      "UPDATE inscriptions_ecole SET montant_paye=50 WHERE matricule='E01' AND annee_scolaire='2027-2028'");
+  semis(DatabaseService::instance())
+      .execute(
+          "UPDATE inscriptions_ecole SET montant_paye=50 WHERE matricule='E01' AND "
+          "annee_scolaire='2027-2028'");
   const QString avant = PreferencesStore::instance().texte("ecole_reins_code");
   e->findChild<QLineEdit*>("codeReinscription")->setText("AUTRE");
 

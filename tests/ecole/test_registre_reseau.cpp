@@ -18,6 +18,7 @@
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/theme.h"
 #include "vente/dialogue_adresse_serveur.h"
@@ -563,7 +564,7 @@ TEST_F(RoutesRegistre, UnPaiementTientLesDeuxTotauxAuGuichetCommeParLeReseau) {
                    " »");
       PreferencesStore::instance().setString("devise", deviseFirme);
       DatabaseService::instance().execute("DELETE FROM ventes");
-      DatabaseService::instance().execute("DELETE FROM inscriptions_ecole");
+      semis(DatabaseService::instance()).execute("DELETE FROM inscriptions_ecole");
       DatabaseService::instance().execute("UPDATE apprenants SET paye = 0");
       ligne("inscriptions_ecole",
             {{"iu", "INS1"}, {"matricule", code}, {"annee_scolaire", "2026-2027"}, {"montant_paye", 0}});

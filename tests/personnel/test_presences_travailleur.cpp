@@ -29,18 +29,19 @@ const QString kChemin = QString::fromLatin1(apiPresence::kChemin);
 
 void ligne(const QString& iu, const QString& date, const QString& suc = "S1", const QString& status = "0",
            const QString& nom = "Kalala", const QString& arrivee = "08:05") {
-  DatabaseService::instance().insert("presences_travailleur", Row{{"iu", iu},
-                                                                  {"iu_travailleur", "T-" + nom},
-                                                                  {"nom_travailleur", nom},
-                                                                  {"date_presence", date},
-                                                                  {"heure_arrivee", arrivee},
-                                                                  {"heure_retour", QVariant()},
-                                                                  {"statut_arrivee", "retard"},
-                                                                  {"minutes_ecart_arrivee", 5},
-                                                                  {"idm", "M1"},
-                                                                  {"id_suc", suc},
-                                                                  {"status", status},
-                                                                  {"etat", "ok"}});
+  semis(DatabaseService::instance())
+      .insert("presences_travailleur", Row{{"iu", iu},
+                                           {"iu_travailleur", "T-" + nom},
+                                           {"nom_travailleur", nom},
+                                           {"date_presence", date},
+                                           {"heure_arrivee", arrivee},
+                                           {"heure_retour", QVariant()},
+                                           {"statut_arrivee", "retard"},
+                                           {"minutes_ecart_arrivee", 5},
+                                           {"idm", "M1"},
+                                           {"id_suc", suc},
+                                           {"status", status},
+                                           {"etat", "ok"}});
 }
 
 Rows presences() {
@@ -301,12 +302,12 @@ TEST_F(PresencesTravailleurTest, ImportConnusNouveauxEtEchecSansEcriture) {
   EXPECT_NE(l.at(2).value("id").toLongLong(), 3LL + 100);
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
 
-  DatabaseService::instance().execute("DELETE FROM presences_travailleur WHERE iu='N1'");
+  semis(DatabaseService::instance()).execute("DELETE FROM presences_travailleur WHERE iu='N1'");
   semis(DatabaseService::instance())
       .execute(
           "CREATE TRIGGER panne_import BEFORE INSERT ON presences_travailleur "
           "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
-  DatabaseService::instance().execute("UPDATE presences_travailleur SET status='1'");
+  semis(DatabaseService::instance()).execute("UPDATE presences_travailleur SET status='1'");
   menu.at(1)->trigger();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur sync : "); }));
   EXPECT_TRUE(Avis::dernier().contains("disque plein"));
@@ -321,7 +322,7 @@ TEST_F(PresencesTravailleurTest, ExportParTranchesEtTotaux) {
   EXPECT_TRUE(serveurEssai().requetesRecues(kChemin).isEmpty());
   DatabaseService::instance().transaction([](Executor& x) {
     for (int i = 0; i < 301; ++i)
-      x.rawInsert(
+      semis(x).rawInsert(
           "INSERT INTO presences_travailleur (iu, iu_travailleur, date_presence, idm, id_suc, status) "
           "VALUES (?, 'T', '2025-03-05', 'M1', 'S1', ?)",
           {QString("E%1").arg(i), i == 7 ? "1" : "0"});

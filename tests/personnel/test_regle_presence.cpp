@@ -6,6 +6,7 @@
 #include "core/horloge.h"
 #include "secteurs/personnel/regle_presence.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace reglePresenceTest {
 
@@ -111,7 +112,7 @@ TEST_F(ReglePresenceTest, TableDesCas) {
     SCOPED_TRACE(c.nom);
     DatabaseService& db = DatabaseService::instance();
     db.execute("DELETE FROM horaires_service");
-    db.execute("DELETE FROM presences_travailleur");
+    semis(db).execute("DELETE FROM presences_travailleur");
     if (c.tolerance >= 0) heures("S1", "08:00", "17:00", c.tolerance);
     if (c.tolerance == -2) heures("S1", "08:00", "17:00", 7, "non");
     const ResultatPointage r = attendre(ReglePresence::enregistrer(pointage(c.type, c.heure)));
@@ -160,7 +161,7 @@ TEST_F(ReglePresenceTest, DepartDAbordPuisArriveeSurLaMemeLigne) {
   ASSERT_EQ(lignes().size(), 1);
   EXPECT_EQ(lignes().first().value("statut_arrivee").toString(), "");
   EXPECT_EQ(lignes().first().value("heure_arrivee").toString(), "");
-  DatabaseService::instance().execute("UPDATE presences_travailleur SET etat='ok'");
+  semis(DatabaseService::instance()).execute("UPDATE presences_travailleur SET etat='ok'");
   const ResultatPointage r = attendre(ReglePresence::enregistrer(pointage("arrivee", "08:05")));
   EXPECT_FALSE(r.refuse);
   const Rows l = lignes();
@@ -176,7 +177,7 @@ TEST_F(ReglePresenceTest, DepartDAbordPuisArriveeSurLaMemeLigne) {
 TEST_F(ReglePresenceTest, RetourNulAccepteLeDepartEtLigneSupprimeeIgnoree) {
   heures("S1", "08:00", "17:00", 0);
   DatabaseService& db = DatabaseService::instance();
-  db.execute(
+  semis(db).execute(
       "INSERT INTO presences_travailleur (iu_travailleur, date_presence, heure_arrivee, heure_retour, idm, "
       "status) VALUES ('250310000012', ?, '08:00', NULL, 'M1', '0')",
       {kLundi});
@@ -184,7 +185,7 @@ TEST_F(ReglePresenceTest, RetourNulAccepteLeDepartEtLigneSupprimeeIgnoree) {
   ASSERT_EQ(lignes().size(), 1);
   EXPECT_EQ(lignes().first().value("statut_depart").toString(), "a_lheure");
 
-  db.execute("UPDATE presences_travailleur SET status='1'");
+  semis(db).execute("UPDATE presences_travailleur SET status='1'");
   EXPECT_FALSE(attendre(ReglePresence::enregistrer(pointage("arrivee", "08:00"))).refuse);
   const Rows l = lignes();
   ASSERT_EQ(l.size(), 2);

@@ -17,6 +17,7 @@
 #include "support/erreur_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 namespace sortiesTravailleurTest {
@@ -25,13 +26,14 @@ namespace {
 const QString kChemin = QString::fromLatin1(apiPresence::kChemin);
 
 void arrivee(const QString& iu, const QString& date) {
-  DatabaseService::instance().insert("presences_travailleur", Row{{"iu", "P" + iu + date},
-                                                                  {"iu_travailleur", iu},
-                                                                  {"date_presence", date},
-                                                                  {"heure_arrivee", "08:00"},
-                                                                  {"idm", "M1"},
-                                                                  {"id_suc", "S1"},
-                                                                  {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("presences_travailleur", Row{{"iu", "P" + iu + date},
+                                           {"iu_travailleur", iu},
+                                           {"date_presence", date},
+                                           {"heure_arrivee", "08:00"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"},
+                                           {"status", "0"}});
 }
 
 Rows sorties() {

@@ -33,15 +33,15 @@ class ModificationProduitTest : public TestServeurEssai {
     produit(QStringLiteral("S3"), QStringLiteral("111"), 1);
     produit(QStringLiteral("S1"), QStringLiteral("999"), 1);
     for (const char* suc : {"S1", "S2"}) {
-      db.insert(QStringLiteral("entre_sorties"), {{"barcode", "111"},
-                                                  {"idm", "F1"},
-                                                  {"id_suc", suc},
-                                                  {"operation", "Entree"},
-                                                  {"qte", 5},
-                                                  {"num", QStringLiteral("REPINIT_111_") + suc},
-                                                  {"iu", QStringLiteral("REPINIT_111_") + suc},
-                                                  {"status", "0"},
-                                                  {"etat", "ok"}});
+      semis(db).insert(QStringLiteral("entre_sorties"), {{"barcode", "111"},
+                                                         {"idm", "F1"},
+                                                         {"id_suc", suc},
+                                                         {"operation", "Entree"},
+                                                         {"qte", 5},
+                                                         {"num", QStringLiteral("REPINIT_111_") + suc},
+                                                         {"iu", QStringLiteral("REPINIT_111_") + suc},
+                                                         {"status", "0"},
+                                                         {"etat", "ok"}});
       db.insert(
           QStringLiteral("ventes"),
           {{"barcode", "111"}, {"idm", "F1"}, {"id_suc", suc}, {"qte", 1}, {"status", "0"}, {"etat", "ok"}});

@@ -19,6 +19,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "ui/avis.h"
@@ -62,13 +63,13 @@ class ModifierProduitEcran : public TestServeurEssai {
                                              {"nature", "Produit"},
                                              {"devise", "FC"},
                                              {"point", 2.0}});
-    db.insert(QStringLiteral("entre_sorties"), {{"barcode", "123"},
-                                                {"idm", "12"},
-                                                {"id_suc", "S1"},
-                                                {"operation", "Entree"},
-                                                {"qte", 7},
-                                                {"status", "0"},
-                                                {"iu", "E1"}});
+    semis(db).insert(QStringLiteral("entre_sorties"), {{"barcode", "123"},
+                                                       {"idm", "12"},
+                                                       {"id_suc", "S1"},
+                                                       {"operation", "Entree"},
+                                                       {"qte", 7},
+                                                       {"status", "0"},
+                                                       {"iu", "E1"}});
     _ligne = db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id_suc = 'S1'")).first();
     // The catalogue read the code as a number.
     _ligne.insert(QStringLiteral("barcode"), 123.0);

@@ -8,6 +8,7 @@
 #include "produits/catalogue_service.h"
 #include "produits/releve_stock.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_F(ReleveStockSources, LocalFiltreLesLignesEtReporteLeSolde) {
 
 TEST_F(ReleveStockSources, EnLigneLitLesNombresEnTexte) {
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
+    semis(b).execute(QStringLiteral(
         "INSERT INTO mouvements_catalogue_essai (idm, id_suc, barcode, date_operation, operation, qte, "
         "source) "
         "VALUES ('7', 'S1', 'P', '2025-12-01', 'Entree', 10, 'entre_sorties'), ('7', 'S1', 'P', "

@@ -242,7 +242,7 @@ class SuppressionEnLigne : public TestServeurEssai {
       b.execute(
           QStringLiteral("INSERT INTO produits_stock_essai (id, idm, id_suc, produit, barcode, qte, nature) "
                          "VALUES (41, '7', 'S1', 'Huile', 'H1', 6.5, 'Produit')"));
-      b.execute(
+      semis(b).execute(
           QStringLiteral("INSERT INTO mouvements_catalogue_essai (idm, id_suc, barcode, date_operation, "
                          "operation, qte, source) VALUES ('7', 'S1', 'H1', '2026-01-01', 'Sortie', 1, "
                          "'vente'), ('7', 'S1', 'H1', '2026-01-01', 'Entree', 8, 'entre_sorties')"));

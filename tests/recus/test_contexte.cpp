@@ -82,13 +82,14 @@ TEST_F(ContexteFacture, Ecole) {
   db.insert("optionsEcole", {{"code", "O1"}, {"nom", "Biochimie"}});
   db.insert("apprenants",
             {{"code", "MAT1"}, {"optiona", "O1"}, {"tot_frais", 300}, {"idm", "M1"}, {"id_suc", "S1"}});
-  db.insert("inscriptions_ecole",
-            {{"matricule", "MAT1"},
-             {"annee_scolaire", "2026-2027"},
-             {"idm", "M1"},
-             {"id_suc", "S1"},
-             {"status", "0"},
-             {"frais_detail", R"([{"code":"MIN","libelle":"Minerval","montant":"120","devise":" usd "}])"}});
+  semis(db).insert(
+      "inscriptions_ecole",
+      {{"matricule", "MAT1"},
+       {"annee_scolaire", "2026-2027"},
+       {"idm", "M1"},
+       {"id_suc", "S1"},
+       {"status", "0"},
+       {"frais_detail", R"([{"code":"MIN","libelle":"Minerval","montant":"120","devise":" usd "}])"}});
   db.insert("fraisAutres",
             {{"code", "TEN"}, {"montant", 40}, {"devise", "USD"}, {"idm", "M1"}, {"id_suc", "S9"}});
   const QVariantMap ecole{

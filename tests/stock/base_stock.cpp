@@ -2,6 +2,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "support/semis_essai.h"
 
 void BaseStock::SetUp() {
   TestDonnees::SetUp();
@@ -45,7 +46,7 @@ qint64 BaseStock::mouvement(const Mouvement& m) {
            {"date_expiration", m.dateExpiration},
            {"user", "test"}};
   if (m.newQte.isValid()) r.insert("new_qte", m.newQte);
-  return db->insert(QStringLiteral("entre_sorties"), r);
+  return semis(db).insert(QStringLiteral("entre_sorties"), r);
 }
 
 qint64 BaseStock::vente(const Vente& v) {

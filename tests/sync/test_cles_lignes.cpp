@@ -241,7 +241,8 @@ TEST_F(ClesDesLignes, UneReceptionDuJournalNeDefaitPasUneEcritureLocalePlusRecen
   base().rawUpdate(QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE id = ?"), {ligne});
   base().rawUpdate(QStringLiteral("UPDATE produits SET pv = 650, etat = 'no' WHERE id = ?"), {produit});
   for (const char* t : {"ventes", "produits"}) envoyer(QLatin1String(t));
-  base().rawUpdate(QStringLiteral("UPDATE entre_sorties SET qte = 3, etat = 'no' WHERE id = ?"), {mouvement});
+  semis(base()).rawUpdate(QStringLiteral("UPDATE entre_sorties SET qte = 3, etat = 'no' WHERE id = ?"),
+                          {mouvement});
 
   const QJsonObject copie{{"barcode", "111"}, {"produit", "Savon"}, {"idm", "M1"}, {"id_suc", "S1"}};
   const auto page = [&](QJsonObject o) {

@@ -43,6 +43,7 @@
 #include "succursales/succursal_page.h"
 #include "succursales/succursale_switcher.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
@@ -136,16 +137,16 @@ class DeuxPostes : public TestServeurEssai {
                                             {"id_suc", _idSuc},
                                             {"status", "0"},
                                             {"etat", "ok"}});
-      e.insert(QStringLiteral("entre_sorties"), {{"produit", QStringLiteral("Article ") + bc},
-                                                 {"barcode", bc},
-                                                 {"operation", "Report initial"},
-                                                 {"qte", stocks[i]},
-                                                 {"status", "0"},
-                                                 {"idm", _idm},
-                                                 {"id_suc", _idSuc},
-                                                 {"etat", "ok"},
-                                                 {"date_operation", "2025-06-01"},
-                                                 {"iu", QStringLiteral("R") + bc}});
+      semis(e).insert(QStringLiteral("entre_sorties"), {{"produit", QStringLiteral("Article ") + bc},
+                                                        {"barcode", bc},
+                                                        {"operation", "Report initial"},
+                                                        {"qte", stocks[i]},
+                                                        {"status", "0"},
+                                                        {"idm", _idm},
+                                                        {"id_suc", _idSuc},
+                                                        {"etat", "ok"},
+                                                        {"date_operation", "2025-06-01"},
+                                                        {"iu", QStringLiteral("R") + bc}});
     }
   }
 

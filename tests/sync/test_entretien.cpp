@@ -2,6 +2,7 @@
 
 #include "serveur_essai/endpoint_entretien_stock.h"
 #include "support/chemins_essai.h"
+#include "support/semis_essai.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -39,7 +40,7 @@ class EntretienServeurTest : public SyncTest {
             QStringLiteral("INSERT INTO produits (produit, barcode, qte, idm, id_suc, nature, status) "
                            "VALUES ('P', ?, ?, 'M1', 'S1', 'Produit', '0')"),
             {bc, i % 3 == 0 ? QVariant() : QVariant(double(i))});
-        e.rawInsert(
+        semis(e).rawInsert(
             QStringLiteral("INSERT INTO entre_sorties (produit, operation, qte, barcode, idm, id_suc, "
                            "status, etat) VALUES ('P', 'Report initial', 1, ?, 'M1', 'S1', '1', 'ok')"),
             {bc});
@@ -48,7 +49,7 @@ class EntretienServeurTest : public SyncTest {
           QStringLiteral("INSERT INTO produits (produit, barcode, qte, idm, id_suc, nature, status) VALUES "
                          "('Sans', 'SANS', 3, 'M1', 'S1', 'Produit', '0'), "
                          "('Serv', 'SERV', 0, 'M1', 'S1', 'Service', '0')"));
-      e.rawInsert(QStringLiteral(
+      semis(e).rawInsert(QStringLiteral(
           "INSERT INTO entre_sorties (produit, operation, qte, barcode, idm, id_suc, "
           "status, etat) VALUES ('Serv', 'Report initial', 1, 'SERV', 'M1', 'S1', '0', 'ok')"));
       return n;
@@ -57,7 +58,7 @@ class EntretienServeurTest : public SyncTest {
   static void viderProduits() {
     sansAvis([](Executor& e) {
       e.rawUpdate(QStringLiteral("DELETE FROM produits"));
-      return e.rawUpdate(QStringLiteral("DELETE FROM entre_sorties"));
+      return semis(e).rawUpdate(QStringLiteral("DELETE FROM entre_sorties"));
     });
   }
   QList<int> taillesLots() {

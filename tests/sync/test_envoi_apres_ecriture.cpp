@@ -7,6 +7,7 @@
 #include "core/proprietaires.h"
 #include "core/travailleur_base.h"
 #include "support/document_genere.h"
+#include "support/semis_essai.h"
 #include "sync/pull_registry.h"
 #include "sync_fixture.h"
 
@@ -143,7 +144,7 @@ TEST_F(EnvoiApresEcriture, LeLecteurEnLigneLitLesProduitsEnvoyes) {
     report.insert(QStringLiteral("barcode"), QStringLiteral("777"));
     report.insert(QStringLiteral("operation"), QStringLiteral("Report initial"));
     report.insert(QStringLiteral("qte"), 12.0);
-    e.insert(QStringLiteral("entre_sorties"), report);
+    semis(e).insert(QStringLiteral("entre_sorties"), report);
   });
   attendreEnvoi(produits, iu);
   ReponseServeur rep = attendre(ApiHttp::post(QStringLiteral("/meruva/mob/api_produits.php"),

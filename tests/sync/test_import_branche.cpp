@@ -596,16 +596,16 @@ TEST_F(ImportBranche, LeRetourDuToutEnLigneGardeLesProduitsEtLesEntreesDuJour) {
   QList<QJsonObject> auServeur;
   for (const auto& [iu, id, bc, qte] :
        {std::tuple{"E1", vitamine, "B1", 4.0}, {"E2", paracetamol, "B2", 6.0}}) {
-    base().insert(QStringLiteral("entre_sorties"), {{"iu", iu},
-                                                    {"id_produit", id},
-                                                    {"barcode", bc},
-                                                    {"operation", "Entree"},
-                                                    {"qte", qte},
-                                                    {"status", "0"},
-                                                    {"date_operation", jour},
-                                                    {"idm", "M1"},
-                                                    {"id_suc", "S1"},
-                                                    {"etat", "ok"}});
+    semis(base()).insert(QStringLiteral("entre_sorties"), {{"iu", iu},
+                                                           {"id_produit", id},
+                                                           {"barcode", bc},
+                                                           {"operation", "Entree"},
+                                                           {"qte", qte},
+                                                           {"status", "0"},
+                                                           {"date_operation", jour},
+                                                           {"idm", "M1"},
+                                                           {"id_suc", "S1"},
+                                                           {"etat", "ok"}});
     QJsonObject m = mouvementServeur(iu, bc, "Entree", qte);
     m.insert("date_operation", jour);
     m.insert("id_produit", id);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/chemins.h"
+#include "support/semis_essai.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -46,10 +47,11 @@ class Kill : public SyncTest {
                         "'2024-03-10 10:00:00', ?)"),
                     {iuUnique(QStringLiteral("V"))});
       for (int i = 0; i < 50; ++i)
-        e.rawInsert(QStringLiteral(
-                        "INSERT INTO entre_sorties (operation, barcode, qte, status, idm, id_suc, etat, iu) "
-                        "VALUES ('Entree', '111', 2, '0', 'M1', 'S1', 'no', ?)"),
-                    {iuUnique(QStringLiteral("E"))});
+        semis(e).rawInsert(
+            QStringLiteral(
+                "INSERT INTO entre_sorties (operation, barcode, qte, status, idm, id_suc, etat, iu) "
+                "VALUES ('Entree', '111', 2, '0', 'M1', 'S1', 'no', ?)"),
+            {iuUnique(QStringLiteral("E"))});
       // Rows already sent change again: their latest version must win on the server.
       e.rawUpdate(QStringLiteral("UPDATE ventes SET qte = qte + 1, etat = 'no' WHERE id % 7 = ?"),
                   {tour % 7});

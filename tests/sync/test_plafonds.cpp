@@ -44,6 +44,7 @@
 #include "stock/stock_service.h"
 #include "support/document_genere.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
@@ -469,7 +470,7 @@ class Plafonds : public TestServeurEssai {
       PreferencesStore::instance().setString(QStringLiteral("annee"), kAnnee);
     }
     posteA();
-    db().insert(
+    semis(db()).insert(
         QStringLiteral("inscriptions_ecole"),
         {{"iu", "INS-MAT1"},
          {"matricule", "MAT1"},

@@ -440,7 +440,7 @@ TEST_F(Protocole, PreparationDesTables) {
   semis(base()).execute(
       QStringLiteral("CREATE TABLE presences_travailleur (id INTEGER PRIMARY KEY, idm TEXT, id_suc TEXT, "
                      "etat TEXT, iu TEXT)"));
-  base().execute(QStringLiteral(
+  semis(base()).execute(QStringLiteral(
       "INSERT INTO presences_travailleur (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'no', 'P1')"));
   EXPECT_EQ(envoyer(QStringLiteral("presences_travailleur")).acked, 0);
   moteur().reinitialiser();

@@ -1,4 +1,5 @@
 #include "pull_fixture.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(Completion, CorrectionDeLaBaseline) {
       {venteA("V4", "111", 3, {{"date_operation", ""}}), true, 10},
   };
   for (const Cas& c : cas) {
-    base().execute(QStringLiteral("DELETE FROM entre_sorties"));
+    semis(base()).execute(QStringLiteral("DELETE FROM entre_sorties"));
     base().execute(QStringLiteral("DELETE FROM ventes"));
     base().execute(QStringLiteral("DELETE FROM produits"));
     produitLocal(QStringLiteral("111"), 10);  // baseline of 2024-03-10

@@ -361,16 +361,16 @@ class UneFois : public TestServeurEssai {
                                                {"id_suc", _idSuc},
                                                {"status", "0"},
                                                {"etat", "ok"}});
-      db().insert(QStringLiteral("entre_sorties"), {{"produit", "Savon"},
-                                                    {"barcode", "111"},
-                                                    {"operation", "Report initial"},
-                                                    {"qte", 100.0},
-                                                    {"status", "0"},
-                                                    {"idm", _idm},
-                                                    {"id_suc", _idSuc},
-                                                    {"etat", "ok"},
-                                                    {"date_operation", "2025-06-01"},
-                                                    {"iu", "R111"}});
+      semis(db()).insert(QStringLiteral("entre_sorties"), {{"produit", "Savon"},
+                                                           {"barcode", "111"},
+                                                           {"operation", "Report initial"},
+                                                           {"qte", 100.0},
+                                                           {"status", "0"},
+                                                           {"idm", _idm},
+                                                           {"id_suc", _idSuc},
+                                                           {"etat", "ok"},
+                                                           {"date_operation", "2025-06-01"},
+                                                           {"iu", "R111"}});
     }
     for (const QString& client : clients) EXPECT_EQ(vendreSavon(client), QString());
     synchroniser();

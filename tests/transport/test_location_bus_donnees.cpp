@@ -312,14 +312,14 @@ TEST_F(TestServeurEssai, LocationBusLigneEnregistree) {
   ouvrirBasePrete();
   reglerPreferences({"idm=M1", "idsuc=S1", "auto_sync_active=non"});
   auto& db = DatabaseService::instance();
-  db.insert("entre_sorties", {{"produit", "Navette"},
-                              {"barcode", "B1"},
-                              {"operation", "Entrée"},
-                              {"qte", 10.0},
-                              {"idm", "M1"},
-                              {"id_suc", "S1"},
-                              {"status", "0"},
-                              {"date_operation", "2024-03-01"}});
+  semis(db).insert("entre_sorties", {{"produit", "Navette"},
+                                     {"barcode", "B1"},
+                                     {"operation", "Entrée"},
+                                     {"qte", 10.0},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"},
+                                     {"status", "0"},
+                                     {"date_operation", "2024-03-01"}});
   Executor* ex = attendre(db.database());
   const auto stock = [&] { return StockService::sommeJournal(*ex, "B1", "S1", "M1", false); };
   const double avant = stock();

@@ -55,7 +55,7 @@ class RapportFinancesTest : public TresoTest {
                   {"idm", "M1"},      {"id_suc", "S1"},         {"status", "0"},
                   {"id_user", "a@x"}, {"mode_paiement", "Cash"}};
     for (auto it = autres.begin(); it != autres.end(); ++it) r.insert(it.key(), it.value());
-    base().insert("operations", r);
+    semis(base()).insert("operations", r);
   }
   static void depense(const QVariantMap& autres) {
     QVariantMap r{{"montant", 10}, {"devise", "FC"},         {"date_operation", "2024-03-04"},

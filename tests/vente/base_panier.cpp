@@ -4,6 +4,7 @@
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 
 void BasePanier::SetUp() {
   TestDonnees::SetUp();
@@ -39,18 +40,18 @@ Row BasePanier::ligneProduit(qint64 id) {
 }
 
 void BasePanier::lot(const QString& barcode, const QString& numero, const QString& expiration, double qte) {
-  db->insert(QStringLiteral("entre_sorties"), {{"produit", barcode},
-                                               {"operation", "Entree"},
-                                               {"qte", qte},
-                                               {"date_operation", "2024-01-02"},
-                                               {"status", "0"},
-                                               {"etat", "ok"},
-                                               {"barcode", barcode},
-                                               {"idm", "M1"},
-                                               {"id_suc", "S1"},
-                                               {"numero_lot", numero},
-                                               {"date_expiration", expiration},
-                                               {"user", "test"}});
+  semis(db).insert(QStringLiteral("entre_sorties"), {{"produit", barcode},
+                                                     {"operation", "Entree"},
+                                                     {"qte", qte},
+                                                     {"date_operation", "2024-01-02"},
+                                                     {"status", "0"},
+                                                     {"etat", "ok"},
+                                                     {"barcode", barcode},
+                                                     {"idm", "M1"},
+                                                     {"id_suc", "S1"},
+                                                     {"numero_lot", numero},
+                                                     {"date_expiration", expiration},
+                                                     {"user", "test"}});
 }
 
 Rows BasePanier::lignes(qint64 idProduit) {

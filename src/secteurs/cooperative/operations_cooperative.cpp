@@ -22,6 +22,7 @@
 #include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/reglement_du.h"
 #include "core/reponse_api.h"
 #include "core/serveur_client.h"
@@ -748,6 +749,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, const QString& refe
   QString numero;
   QStringList toasts;
   try {
+    const proprietaires::Portee cooperative(proprietaires::Proprietaire::cooperative);
     DatabaseService::instance().transaction([&](Executor& ex) {
       // Checks first, so that a refusal leaves nothing behind.
       const bool retraitEpargne = type == QLatin1String("Epargne") && operation == QLatin1String("retrait");

@@ -15,6 +15,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/textes_recents.h"
 #include "secteurs/cooperative/operations_cooperative.h"
@@ -103,6 +104,8 @@ QCoro::Task<QString> envoyer(QString membreIu, QString iu) {
 
 Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) {
   Fusion f;
+  // The server's statuses and the rows it holds that this device lacks, merged by the sector.
+  const proprietaires::Portee cooperative(proprietaires::Proprietaire::cooperative);
   auto& db = DatabaseService::instance();
   QStringList ids;
   for (const Row& r : serveur)
@@ -308,6 +311,7 @@ QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Ro
   }
   const QString id = enTexte::champ(ligne, "id");
   const QString membre = enTexte::champ(ligne, "iu_membre");
+  const proprietaires::Portee cooperative(proprietaires::Proprietaire::cooperative);
   DatabaseService::instance().transaction([&](Executor& ex) {
     ex.rawUpdate(QStringLiteral("UPDATE operations SET status = '1' WHERE id = ?"), {id});
     if (!compagnon.isEmpty() && iu.size() > 1)

@@ -18,6 +18,7 @@
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "sync/auto_sync_service.h"
 
@@ -313,6 +314,7 @@ Row InscriptionEcoleService::ligneEcrite(const std::optional<Row>& existant, con
 
 QString InscriptionEcoleService::ecrireLocal(Executor& db, const QString& annee, const QString& matricule,
                                              const QString& source, const Champs& c) {
+  const proprietaires::Portee ecole(proprietaires::Proprietaire::ecole);
   // Nothing runs between this look-up and the write (no wait), so two writes for the same pupil and
   // year cannot both insert.
   const std::optional<Row> existant = inscriptionLocale(db, annee, matricule);
@@ -447,12 +449,17 @@ QCoro::Task<> InscriptionEcoleService::deleteInscription(QString annee, QString 
     co_await _ecole.postRaw(formulaireRetraitInscription(_idm, _idSuc, annee, matricule));
     co_return;
   }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(
-      kTableInscriptions,
-      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-      QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?"),
-      {_idm, _idSuc, matricule, annee});
+  Executor* db = co_await DatabaseService::instance().database();
+  retirerLocal(*db, annee, matricule);
+}
+
+void InscriptionEcoleService::retirerLocal(Executor& db, const QString& annee,
+                                           const QString& matricule) const {
+  const proprietaires::Portee ecole(proprietaires::Proprietaire::ecole);
+  db.update(kTableInscriptions,
+            {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+            QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?"),
+            {_idm, _idSuc, matricule, annee});
 }
 
 namespace {
@@ -574,12 +581,7 @@ int InscriptionEcoleService::annulerPassageLocal(Executor& db, const QString& an
   for (int i = 0; i < liste.size(); ++i) {
     const auto& [e, matricule] = liste.at(i);
     if (progression) progression(i + 1, int(liste.size()));
-    if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
-      db.update(
-          kTableInscriptions,
-          {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-          QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?"),
-          {_idm, _idSuc, matricule, anneeArrivee});
+    if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart) retirerLocal(db, anneeArrivee, matricule);
     ecrireLocal(db, anneeDepart, matricule, QStringLiteral("annulation"), retourDePassage(e));
   }
   return int(liste.size());
@@ -896,6 +898,7 @@ QCoro::Task<int> InscriptionEcoleService::appliquerBareme(QString annee, QString
   }
   if (!ecraser) sql += QStringLiteral(" AND (frais_detail IS NULL OR frais_detail='' OR frais_detail='no')");
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee ecole(proprietaires::Proprietaire::ecole);
   co_return DatabaseService::instance().rawUpdate(sql, args);
 }
 

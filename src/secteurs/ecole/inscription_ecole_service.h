@@ -124,6 +124,8 @@ class InscriptionEcoleService {
                   const QString& source, const Champs& c) const;
   QString ecrireLocal(Executor& db, const QString& annee, const QString& matricule, const QString& source,
                       const Champs& c);
+  // The pupil's enrolment for `annee` withdrawn: kept, marked deleted and to send.
+  void retirerLocal(Executor& db, const QString& annee, const QString& matricule) const;
   QString deviseDuPaye(const std::optional<Row>& inscription, const QString& devisePaiement) const;
   static Rows candidatsBareme(const std::optional<Row>& ins, const Rows& catalogue,
                               const QSet<QString>& alias, double fraisPropre);

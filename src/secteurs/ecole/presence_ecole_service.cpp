@@ -16,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/une_fois.h"
 #include "secteurs/ecole/presence_config.h"
 
@@ -61,6 +62,7 @@ void copierTemps(Row& cible, const Row& source) {
 }
 
 void supprimerLocal(const QString& idm, const QString& matricule, const QString& jour) {
+  const proprietaires::Portee ecole(proprietaires::Proprietaire::ecole);
   DatabaseService::instance().update(
       kTablePresence,
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -228,6 +230,7 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
                                            const QString& precoce, const QDateTime& now,
                                            const QString& iu) const {
   DatabaseService& db = DatabaseService::instance();
+  const proprietaires::Portee ecole(proprietaires::Proprietaire::ecole);
   const Rows existantes = lignesDuJour(matricule, d);
   if (existantes.isEmpty()) {
     Row v{{QStringLiteral("user"), _ctx.nom},

@@ -34,8 +34,6 @@ const QString kSqlProduit =
 const QString kSqlMouvement = QStringLiteral(
     "SELECT barcode, id_suc FROM entre_sorties WHERE num = ? AND idm = ? AND CAST(status AS TEXT) = '0' "
     "ORDER BY id LIMIT 1");
-const QString kSqlAnnulerMouvements =
-    QStringLiteral("UPDATE entre_sorties SET status = '1', etat = 'no' WHERE num = ? AND idm = ?");
 
 // A form value: a real with its point ("25.0"), anything else as text.
 QString form(const QVariant& v) {
@@ -314,7 +312,7 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
                   {QStringLiteral("qte_detail"), 0},
                   {QStringLiteral("qte_par_gros"), 0},
                   {QStringLiteral("new_qte"), 0}};
-      ex.insert(tablesHotel::kMouvements, DatabaseService::filtrerColonnes(ex, tablesHotel::kMouvements, m));
+      StockService::insererMouvement(ex, m);
       StockService::recomputeProduit(ex, barcode, idSuc, idm);
     });
   } catch (const std::exception& e) {
@@ -350,7 +348,7 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
       QString branche = enTexte::champ(m.first(), "id_suc");
       if (branche.isEmpty()) branche = idSuc;
       StockService::ensureReportInitial(ex, barcode, branche, idm);
-      ex.rawUpdate(hotelServiceSejours::kSqlAnnulerMouvements, {num, idm});
+      StockService::supprimerMouvements(ex, QStringLiteral("num = ? AND idm = ?"), {num, idm});
       StockService::recomputeProduit(ex, barcode, branche, idm);
     });
   } catch (const std::exception& e) {

@@ -15,7 +15,6 @@ inline const QString kPaiements = QStringLiteral("hotel_paiements");
 inline const QString kLocataires = QStringLiteral("hotel_locataires");
 inline const QString kLoyers = QStringLiteral("hotel_loyers");
 inline const QString kGaranties = QStringLiteral("hotel_garanties");
-inline const QString kMouvements = QStringLiteral("entre_sorties");
 inline const QString kDepenses = QStringLiteral("depenses");
 
 // A row names its parent by the parent's key (the local id differs between devices), a row stored before

@@ -13,6 +13,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/travailleur_base.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
 
@@ -147,6 +148,7 @@ QCoro::Task<> supprimer(Contexte c, QString iu) {
     }
     co_return;
   }
+  const proprietaires::Portee personnel(proprietaires::Proprietaire::personnel);
   DatabaseService::instance().update(
       ReglePresence::kTable,
       Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -198,6 +200,8 @@ QCoro::Task<QString> pointer(Contexte c, Row travailleur, QString type, QDate da
 }  // namespace registrePresence
 
 registrePresence::CompteImport registre_presence_detail::Fusion::operator()(ConnexionSqlite& x) {
+  // The firm's rows the server gave, merged by this sector's import: received, as a reception's are.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   registrePresence::CompteImport n;
   QSet<QString> connus;
   for (const Row& l : x.rawQuery(QStringLiteral("SELECT iu FROM presences_travailleur WHERE idm=?"), {idm}))

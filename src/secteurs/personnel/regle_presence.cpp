@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/proprietaires.h"
 #include "core/une_fois.h"
 
 namespace reglePresence {
@@ -137,6 +138,7 @@ QCoro::Task<ResultatPointage> ReglePresence::enregistrer(Pointage p) {
 
 ResultatPointage ReglePresence::appliquer(const Pointage& p, const QString& iu) {
   DatabaseService& db = DatabaseService::instance();
+  const proprietaires::Portee personnel(proprietaires::Proprietaire::personnel);
   const QDate date = QDate::fromString(p.date, formatsDate::kJourStocke);
   const QString jour = jourSemaine(date);
   const HoraireJour h = horaireDuJour(p.idm, p.idSuc, jour);
