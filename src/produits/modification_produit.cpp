@@ -15,6 +15,7 @@
 #include "produits/produit_propagation_service.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace modificationProduit {
 namespace {
@@ -117,8 +118,7 @@ void ModificationProduit::_cascadeBarcodeLocal(Executor& ex, const QString& idm,
   ex.rawUpdate(QStringLiteral("UPDATE entre_sorties SET barcode = ?, num = replace(num, ?, ?), "
                               "iu = replace(iu, ?, ?) WHERE idm = ? AND barcode = ?"),
                {nouveau, avant, apres, avant, apres, idm, ancien});
-  ex.rawUpdate(QStringLiteral("UPDATE ventes SET barcode = ? WHERE idm = ? AND barcode = ?"),
-               {nouveau, idm, ancien});
+  ecritureVente::renommerBarcode(ex, idm, ancien, nouveau);
   ex.rawUpdate(QStringLiteral("UPDATE produits SET barcode = ? WHERE idm = ? AND barcode = ? AND id != ?"),
                {nouveau, idm, ancien, idEdite});
 }

@@ -11,6 +11,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/proprietaires.h"
 #include "core/schema/etapes_48_a_51.h"
 
 const QString StockService::kReportInitial = QStringLiteral("Report initial");
@@ -600,6 +601,7 @@ void StockService::raccorderAuSchema() {
 }
 
 int StockService::purgerPaniersFantomes(Executor& database, const QString& idSuc, const QString& idm) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::stock);
   const QString limite = stkJourLocal(horloge::maintenant().addSecs(-172800));
   return database.rawUpdate(
       // status has TEXT affinity, so the plain comparison matches what the cast did and lets the

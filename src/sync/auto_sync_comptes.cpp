@@ -158,10 +158,14 @@ QCoro::Task<int> AutoSyncService::relancerQuarantaine() {
   Executor* db = co_await DatabaseService::instance().database();
   const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
   int n = 0;
-  for (const char* table : {"ventes", "entre_sorties"})
-    n += db->rawUpdate(QStringLiteral("UPDATE ") + QString::fromLatin1(table) +
-                           QStringLiteral(" SET etat = 'no' WHERE etat = 'rejete' AND idm = ?"),
-                       {idm});
+  {
+    // The push's own mark, taken off the rows it held back.
+    const proprietaires::Portee marque(proprietaires::Proprietaire::reception);
+    for (const char* table : {"ventes", "entre_sorties"})
+      n += db->rawUpdate(QStringLiteral("UPDATE ") + QString::fromLatin1(table) +
+                             QStringLiteral(" SET etat = 'no' WHERE etat = 'rejete' AND idm = ?"),
+                         {idm});
+  }
   co_await rafraichirQuarantaine();
   kick();
   co_return n;

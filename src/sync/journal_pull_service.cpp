@@ -16,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/signal_stock.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
@@ -479,6 +480,7 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
                                                   const QJsonArray& lignes, const QString& idm,
                                                   const QString& idsuc, pull::Rejets* rejets,
                                                   std::optional<quint64> depuis) {
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   QStringList appliques;
   if (lignes.isEmpty()) return appliques;
   const QSet<QString> cols = pull::colonnesLocales(tx, table);
@@ -595,6 +597,7 @@ QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArra
 
 int JournalPullService::_completerTable(Executor& tx, const QString& table, const QJsonArray& lignes,
                                         const QString& idm, const QString& idsuc, pull::Rejets* rejets) {
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   if (lignes.isEmpty()) return 0;
   const QSet<QString> cols = pull::colonnesLocales(tx, table);
   if (cols.isEmpty()) return 0;

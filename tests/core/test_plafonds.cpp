@@ -8,6 +8,7 @@
 #include "core/plafonds.h"
 #include "core/proprietaires.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace testPlafonds {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(PlafondsBase, LePosteEtLeServeurComptentLesMemesLignes) {
     Row r = v.toVariantMap();
     r.insert("iu", QStringLiteral("V%1").arg(++n));
     r.insert("idm", "M1");
-    db->insert(QStringLiteral("ventes"), r);
+    semis(db).insert(QStringLiteral("ventes"), r);
   }
   for (const QJsonObject& p : paiements) {
     if (plafonds::compte(dette().tirages, p) && plafonds::chose(dette().tirages, p) == QLatin1String("F1"))
@@ -117,7 +118,7 @@ TEST_F(PlafondsBase, LeStockSeLitPareilSurLePosteEtAuServeur) {
     Row r = o.toVariantMap();
     r.insert("iu", QStringLiteral("L%1").arg(++n));
     r.insert("idm", "M1");
-    db->insert(QString::fromLatin1(table), r);
+    semis(db).insert(QString::fromLatin1(table), r);
   };
   for (const QJsonObject& j : journal) ranger("entre_sorties", stock.plafond, j, serveur.plafond);
   for (const QJsonObject& v : ventes) ranger("ventes", stock.tirages, v, serveur.tire);

@@ -18,6 +18,7 @@
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "succursales/appairage_reseau_local.h"
 #include "succursales/server_api.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/theme.h"
 #include "vente/dialogue_adresse_serveur.h"
@@ -562,7 +563,7 @@ TEST_F(RoutesRegistre, UnPaiementTientLesDeuxTotauxAuGuichetCommeParLeReseau) {
       SCOPED_TRACE(std::string(reseau ? "réseau" : "guichet") + " / devise de la firme « " + deviseFirme +
                    " »");
       PreferencesStore::instance().setString("devise", deviseFirme);
-      DatabaseService::instance().execute("DELETE FROM ventes");
+      semis(DatabaseService::instance()).execute("DELETE FROM ventes");
       DatabaseService::instance().execute("DELETE FROM inscriptions_ecole");
       DatabaseService::instance().execute("UPDATE apprenants SET paye = 0");
       ligne("inscriptions_ecole",

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/chemins.h"
+#include "support/semis_essai.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -40,19 +41,20 @@ class Kill : public SyncTest {
   static void ecrireDuTravail(int tour) {
     base().transaction([&](Executor& e) {
       for (int i = 0; i < 500; ++i)
-        e.rawInsert(QStringLiteral(
-                        "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
-                        "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
-                        "'2024-03-10 10:00:00', ?)"),
-                    {iuUnique(QStringLiteral("V"))});
+        semis(e).rawInsert(
+            QStringLiteral(
+                "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
+                "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
+                "'2024-03-10 10:00:00', ?)"),
+            {iuUnique(QStringLiteral("V"))});
       for (int i = 0; i < 50; ++i)
         e.rawInsert(QStringLiteral(
                         "INSERT INTO entre_sorties (operation, barcode, qte, status, idm, id_suc, etat, iu) "
                         "VALUES ('Entree', '111', 2, '0', 'M1', 'S1', 'no', ?)"),
                     {iuUnique(QStringLiteral("E"))});
       // Rows already sent change again: their latest version must win on the server.
-      e.rawUpdate(QStringLiteral("UPDATE ventes SET qte = qte + 1, etat = 'no' WHERE id % 7 = ?"),
-                  {tour % 7});
+      semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET qte = qte + 1, etat = 'no' WHERE id % 7 = ?"),
+                         {tour % 7});
     });
   }
 };

@@ -41,6 +41,7 @@
 #include "stock/stock_service.h"
 #include "support/document_genere.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
@@ -221,7 +222,7 @@ class Plafonds : public TestServeurEssai {
     }));
     if (r.enregistre) return {};
     // A refused sale leaves its basket; the next one starts from an empty one.
-    db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
+    semis(db()).rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
     return r.refus;
   }
   // The same sale as a device that works online only makes it: its basket on the server, closed by the

@@ -1,4 +1,5 @@
 #include "pull_fixture.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(Completion, CorrectionDeLaBaseline) {
   };
   for (const Cas& c : cas) {
     base().execute(QStringLiteral("DELETE FROM entre_sorties"));
-    base().execute(QStringLiteral("DELETE FROM ventes"));
+    semis(base()).execute(QStringLiteral("DELETE FROM ventes"));
     base().execute(QStringLiteral("DELETE FROM produits"));
     produitLocal(QStringLiteral("111"), 10);  // baseline of 2024-03-10
     const QString table = c.vente ? QStringLiteral("ventes") : QStringLiteral("entre_sorties");
