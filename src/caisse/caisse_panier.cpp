@@ -19,6 +19,7 @@
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "stock/stock_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace caissePanier {
 namespace {
@@ -265,21 +266,22 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
     if (mouvement) StockService::ensureReportInitial(t, barcode, r.idSuc, r.idm);
     if (const auto ligne = ligneDuProduit(t, r, produit.value(QStringLiteral("id")))) {
       const double n = lecteurNombre::champ(*ligne, "qte") + q;
-      t.update(kVentes,
-               {{"qte", n},
-                {"qte_vente", n},
-                {"tot_pa", n * pa},
-                {"tot_pv", n * pv},
-                {"tva", n * pv * taxe / 100},
-                {"nature", produit.value(QStringLiteral("nature"))},
-                {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
-                {"etat", QStringLiteral("no")}},
-               QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
+      ecritureVente::changerLignesPanier(t,
+                                         {{"qte", n},
+                                          {"qte_vente", n},
+                                          {"tot_pa", n * pa},
+                                          {"tot_pv", n * pv},
+                                          {"tva", n * pv * taxe / 100},
+                                          {"nature", produit.value(QStringLiteral("nature"))},
+                                          {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
+                                          {"etat", QStringLiteral("no")}},
+                                         QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
     } else {
-      t.insert(kVentes, DatabaseService::filtrerColonnes(
-                            t, kVentes,
-                            nouvelleLigne(r, produit, q, pv, 0,
-                                          deviseProduit.isEmpty() ? r.devise : deviseProduit, quand)));
+      ecritureVente::ajouterLignePanier(
+          t, DatabaseService::filtrerColonnes(
+                 t, kVentes,
+                 nouvelleLigne(r, produit, q, pv, 0, deviseProduit.isEmpty() ? r.devise : deviseProduit,
+                               quand)));
     }
     if (mouvement) StockService::recomputeProduit(t, barcode, r.idSuc, r.idm);
   });
@@ -288,9 +290,9 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
 
 int supprimerQuantitesNulles(Executor& db, const ReglagesCaisse& r) {
   if (r.idm.isEmpty()) return 0;
-  return db.rawUpdate(
-      QStringLiteral("DELETE FROM ventes WHERE status = 3 AND facture = ? AND idm = ? AND id_suc = ? "
-                     "AND (qte IS NULL OR qte <= 0)"),
+  return ecritureVente::retirerLignesPanier(
+      db,
+      QStringLiteral("status = 3 AND facture = ? AND idm = ? AND id_suc = ? AND (qte IS NULL OR qte <= 0)"),
       {r.idUser, r.idm, r.idSuc});
 }
 
@@ -316,26 +318,26 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
       StockService::ensureReportInitial(t, barcode, idSucProduit, idmProduit);
     }
     if (const auto ligne = ligneDuProduit(t, r, produit->value(QStringLiteral("id")))) {
-      t.update(kVentes,
-               {{"qte", q},
-                {"pa", pa},
-                {"pv", e.prix},
-                {"tot_pa", pa * q},
-                {"tot_pv", e.prix * q},
-                {"nature", produit->value(QStringLiteral("nature"))},
-                {"tva", taxe > 0 ? q * e.prix * taxe / 100 : 0.0},
-                {"remise", remise},
-                {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
-                {"unite_vente", QStringLiteral("detail")},
-                {"qte_vente", q},
-                {"pv_gros", e.prix},
-                {"etat", QStringLiteral("no")}},
-               QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
+      ecritureVente::changerLignesPanier(t,
+                                         {{"qte", q},
+                                          {"pa", pa},
+                                          {"pv", e.prix},
+                                          {"tot_pa", pa * q},
+                                          {"tot_pv", e.prix * q},
+                                          {"nature", produit->value(QStringLiteral("nature"))},
+                                          {"tva", taxe > 0 ? q * e.prix * taxe / 100 : 0.0},
+                                          {"remise", remise},
+                                          {"date_operation", quand.date().toString(formatsDate::kJourStocke)},
+                                          {"unite_vente", QStringLiteral("detail")},
+                                          {"qte_vente", q},
+                                          {"pv_gros", e.prix},
+                                          {"etat", QStringLiteral("no")}},
+                                         QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
     } else {
       Row l = nouvelleLigne(r, *produit, q, e.prix, remise, enTexte::champ(*produit, "devise"), quand);
       l.insert(QStringLiteral("client"), QString());
       l.insert(QStringLiteral("tel_client"), QString());
-      t.insert(kVentes, DatabaseService::filtrerColonnes(t, kVentes, l));
+      ecritureVente::ajouterLignePanier(t, DatabaseService::filtrerColonnes(t, kVentes, l));
     }
     if (controle) StockService::recomputeProduit(t, barcode, idSucProduit, idmProduit);
     supprimerQuantitesNulles(t, r);

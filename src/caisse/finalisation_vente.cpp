@@ -286,10 +286,7 @@ void FinalisationVente::poserBordereau(const QString& facture, const QString& mo
   const QString numero = Bordereau::propre(bordereau);
   if (facture.isEmpty() || !Bordereau::pertinent(modePaiement) || numero.isEmpty()) return;
   try {
-    _db.rawUpdate(
-        QStringLiteral("UPDATE ventes SET num_bordereau = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND "
-                       "facture = ?"),
-        {numero, idm, idSuc, facture});
+    _db.transaction([&](Executor& t) { ecritureVente::poserBordereau(t, numero, idm, idSuc, facture); });
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("N° de bordereau non enregistré : ") + texteErreur(e);
   }

@@ -108,12 +108,7 @@ int ramenerLignesALaDevise(Executor& t, const QString& idm, const QString& idSuc
     // Only USD and FC convert into each other; any other currency stays as it was sold.
     const double facteur = convertirVersDeviseTotal(de, devise, 1.0, taux);
     if (de.isEmpty() || de == devise || facteur == 1.0) continue;
-    changees += t.rawUpdate(
-        QStringLiteral("UPDATE ventes SET pa = pa * ?1, pv = pv * ?1, pv_gros = pv_gros * ?1, "
-                       "tot_pa = tot_pa * ?1, tot_pv = tot_pv * ?1, remise = remise * ?1, tva = tva * ?1, "
-                       "devise = ?2, etat = 'no' WHERE status = 3 AND idm = ?4 AND id_suc = ?5 AND ") +
-            colonne + QStringLiteral(" = ?6 AND devise = ?3"),
-        {facteur, devise, de, idm, idSuc, cle});
+    changees += ecritureVente::convertirPanier(t, idm, idSuc, colonne, cle, de, devise, facteur);
   }
   return changees;
 }
@@ -255,11 +250,14 @@ void deviseAuxLignesDuPanier(DatabaseService& db, const ContextePanier& c) {
   const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed();
   if (devise.isEmpty() || c.idm.isEmpty()) return;
   try {
-    db.update(QStringLiteral("ventes"), {{QStringLiteral("devise"), devise}},
-              QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND ") +
-                  (c.parTable() ? QStringLiteral("tableid") : QStringLiteral("facture")) +
-                  QStringLiteral(" = ? AND (devise IS NULL OR devise = ?)"),
-              {c.idm, c.idSuc, 3, c.parTable() ? c.tableIu : c.idUtilisateur, QString()});
+    db.transaction([&](Executor& t) {
+      ecritureVente::changerLignesPanier(
+          t, {{QStringLiteral("devise"), devise}, {QStringLiteral("etat"), QStringLiteral("no")}},
+          QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND ") +
+              (c.parTable() ? QStringLiteral("tableid") : QStringLiteral("facture")) +
+              QStringLiteral(" = ? AND (devise IS NULL OR devise = ?)"),
+          {c.idm, c.idSuc, 3, c.parTable() ? c.tableIu : c.idUtilisateur, QString()});
+    });
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Erreur devise du panier: ") + texteErreur(e);
   }

@@ -104,7 +104,7 @@ std::atomic<bool> gToutesExigees{false};
 
 // Declared, their writers not all in scope yet: checked only where every table is.
 const QList<std::string_view> kEnAttente{
-    "ventes", "consultations", "caisse_change", "mouvements_tresorerie",
+    "consultations", "caisse_change", "mouvements_tresorerie",
 };
 
 bool exigee(std::string_view table) {
@@ -127,8 +127,10 @@ bool ecritureAdmise(const Declaration& d) {
 
 const QList<Declaration>& declarations() {
   static const QList<Declaration> liste{
-      // The profile's purge empties a firm's shop tables on the owner's request.
-      {"ventes", {P::vente, P::profil}},
+      // The profile's purge empties a firm's shop tables on the owner's request. Below the sale writer,
+      // the stock's upkeep drops baskets left open for two days, and the branch's post keeps its copy of
+      // each basket line a terminal of its network holds.
+      {"ventes", {P::vente, P::profil, P::stock, P::succursales}},
       {"journaliers", {P::vente, P::clients, P::profil}},
       // A subscriber's record also keeps the state of his order.
       {"clients", {P::vente, P::clients, P::profil, P::abonnements}},

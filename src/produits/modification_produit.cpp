@@ -15,6 +15,7 @@
 #include "produits/produit_propagation_service.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace modificationProduit {
 namespace {
@@ -113,8 +114,7 @@ bool ModificationProduit::codeBarresPris(Executor& ex, const QString& idm, const
 void ModificationProduit::_cascadeBarcodeLocal(Executor& ex, const QString& idm, const QString& ancien,
                                                const QString& nouveau, qint64 idEdite) {
   StockService::renommerCodeBarres(ex, idm, ancien, nouveau);
-  ex.rawUpdate(QStringLiteral("UPDATE ventes SET barcode = ? WHERE idm = ? AND barcode = ?"),
-               {nouveau, idm, ancien});
+  ecritureVente::renommerBarcode(ex, idm, ancien, nouveau);
   ex.rawUpdate(QStringLiteral("UPDATE produits SET barcode = ? WHERE idm = ? AND barcode = ? AND id != ?"),
                {nouveau, idm, ancien, idEdite});
 }

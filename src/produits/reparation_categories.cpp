@@ -5,6 +5,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "vente/ecriture_vente.h"
 
 namespace reparationCategories {
 namespace {
@@ -39,7 +40,11 @@ QCoro::Task<int> reecrireTable(DatabaseService& db, QStringList textes, QList<QP
       const QString nom = lignes[i].value(QStringLiteral("id_categorie")).toString();
       const auto id = ids.constFind(nom);
       if (id == ids.constEnd()) continue;
-      db.rawUpdate(maj, {*id, lignes[i].value(QStringLiteral("id"))});
+      const QVariant ligne = lignes[i].value(QStringLiteral("id"));
+      if (table == QLatin1String("ventes"))
+        db.transaction([&](Executor& t) { ecritureVente::nommerCategorie(t, ligne, *id); });
+      else
+        db.rawUpdate(maj, {*id, ligne});
       ++(*parNom)[nom];
       ++total;
     }

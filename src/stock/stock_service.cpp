@@ -652,6 +652,7 @@ void StockService::raccorderAuSchema() {
 }
 
 int StockService::purgerPaniersFantomes(Executor& database, const QString& idSuc, const QString& idm) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::stock);
   const QString limite = stkJourLocal(horloge::maintenant().addSecs(-172800));
   return database.rawUpdate(
       // status has TEXT affinity, so the plain comparison matches what the cast did and lets the

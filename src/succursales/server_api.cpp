@@ -20,6 +20,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/proprietaires.h"
 #include "core/serveur_http.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
@@ -414,6 +415,7 @@ void routesReseauLocal(ServeurHttp& s) {
 std::optional<double> tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& barcode,
                                                     const serverApi::LigneTerminal& ligne,
                                                     const QString& poste) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::succursales);
   const QString idm = p.value(QStringLiteral("idm")).toString();
   const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
   const QString tenant = QStringLiteral("poste:") + poste;

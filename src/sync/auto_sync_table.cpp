@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/preparation_envoi.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "core/une_fois.h"
@@ -425,6 +426,7 @@ void AutoSyncService::_quarantaineRejets(Executor& db, const QString& table, con
           continue;
         }
         const QString col = preparationEnvoi::colonneEtatSql(etatCol);
+        const proprietaires::Portee marque(proprietaires::Proprietaire::reception);
         db.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ") + col +
                          QStringLiteral(" = 'rejete' WHERE id = ? AND ") + col + QStringLiteral(" = 'no'"),
                      {id});

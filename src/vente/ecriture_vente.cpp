@@ -663,6 +663,114 @@ void inscrireClient(Executor& t, const QString& client, const QString& idm, cons
   t.insert(table, DatabaseService::filtrerColonnes(t, table, fiche), conflit);
 }
 
+qint64 ajouterLignePanier(Executor& t, const Row& ligne, Conflit conflit) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  return t.insert(QStringLiteral("ventes"), ligne, conflit);
+}
+
+int changerLignesPanier(Executor& t, const Row& valeurs, const QString& ou, const QVariantList& args) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  return t.update(QStringLiteral("ventes"), valeurs, ou, args);
+}
+
+int retirerLignesPanier(Executor& t, const QString& ou, const QVariantList& args) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  return t.supprimerLignes(QStringLiteral("ventes"), ou, args);
+}
+
+int convertirPanier(Executor& t, const QString& idm, const QString& idSuc, const QString& colonne,
+                    const QVariant& cle, const QString& de, const QString& vers, double facteur) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  return t.rawUpdate(
+      QStringLiteral("UPDATE ventes SET pa = pa * ?1, pv = pv * ?1, pv_gros = pv_gros * ?1, "
+                     "tot_pa = tot_pa * ?1, tot_pv = tot_pv * ?1, remise = remise * ?1, tva = tva * ?1, "
+                     "devise = ?2, etat = 'no' WHERE status = 3 AND idm = ?4 AND id_suc = ?5 AND ") +
+          verifierIdentifiant(colonne) + QStringLiteral(" = ?6 AND devise = ?3"),
+      {facteur, vers, de, idm, idSuc, cle});
+}
+
+void noterEnvoiCuisine(Executor& t, const QVariant& id, double unites, bool imprime, bool aEnvoyer) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  QString sql = QStringLiteral("UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?)");
+  if (imprime) sql += QStringLiteral(", print_rired = 'ok'");
+  if (aEnvoyer) sql += QStringLiteral(", etat = 'no'");
+  t.rawUpdate(sql + QStringLiteral(" WHERE id = ?"), {unites, id});
+}
+
+qint64 ecrireLigneSecteur(Executor& t, const Row& ligne, Conflit conflit) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  const QString table = QStringLiteral("ventes");
+  return t.insert(table, DatabaseService::filtrerColonnes(t, table, ligne), conflit);
+}
+
+void retirerLignesDeCle(Executor& t, const QString& iu, const QString& idm, const Row& marque) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  t.update(QStringLiteral("ventes"), marque, QStringLiteral("iu=? AND idm=?"), {iu, idm});
+}
+
+void nommerCategorie(Executor& t, const QVariant& id, const QString& categorie) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  t.rawUpdate(QStringLiteral("UPDATE ventes SET id_categorie = ?, etat = 'no' WHERE id = ?"),
+              {categorie, id});
+}
+
+int supprimerLigneDeLaSuccursale(Executor& t, const QString& table, qint64 id, const QString& idm,
+                                 const QString& idSuc) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  // The line id alone could name another firm's line.
+  return t.rawUpdate(
+      QStringLiteral("UPDATE ") + verifierIdentifiant(table) +
+          QStringLiteral(" SET status = '1', etat = 'no' WHERE id = ? AND idm = ? AND id_suc = ?"),
+      {id, idm, idSuc});
+}
+
+int supprimerFacture(Executor& t, const QString& table, const QString& facture, const QString& idm,
+                     const QString& idSuc) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  return t.rawUpdate(
+      QStringLiteral("UPDATE ") + verifierIdentifiant(table) +
+          QStringLiteral(" SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND id_suc = ?"),
+      {facture, idm, idSuc});
+}
+
+int encaisserLignesAFacturer(Executor& t, const QString& table, const QString& idm, const QString& idSuc,
+                             const QString& iuClient, const QString& nomClient, const QString& facture,
+                             const QString& jour) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  const QString paye = QStringLiteral("UPDATE ") + verifierIdentifiant(table) +
+                       QStringLiteral(" SET status = '0', facture = ?, date_expiration = ?, etat = 'no' ");
+  if (iuClient.isEmpty())
+    return t.rawUpdate(
+        paye + QStringLiteral("WHERE COALESCE(id_produit, '') = '' AND COALESCE(client, '') = ? "
+                              "AND idm = ? AND id_suc = ? AND status = '6'"),
+        {facture, jour, nomClient, idm, idSuc});
+  return t.rawUpdate(
+      paye + QStringLiteral("WHERE id_produit = ? AND idm = ? AND id_suc = ? AND status = '6'"),
+      {facture, jour, iuClient, idm, idSuc});
+}
+
+void poserBordereau(Executor& t, const QString& numero, const QString& idm, const QString& idSuc,
+                    const QString& facture) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  t.rawUpdate(
+      QStringLiteral("UPDATE ventes SET num_bordereau = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND "
+                     "facture = ?"),
+      {numero, idm, idSuc, facture});
+}
+
+void renommerBarcode(Executor& t, const QString& idm, const QString& ancien, const QString& nouveau) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  t.rawUpdate(QStringLiteral("UPDATE ventes SET barcode = ? WHERE idm = ? AND barcode = ?"),
+              {nouveau, idm, ancien});
+}
+
+void noterKilometrage(Executor& t, const QString& idm, const QString& idSuc, const QString& trajet,
+                      const QString& kilometrage) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+  t.rawUpdate(QStringLiteral("UPDATE ventes SET numero_lot = ? WHERE idm = ? AND id_suc = ? AND tableid = ?"),
+              {kilometrage, idm, idSuc, trajet});
+}
+
 bool supprimerLigne(Executor& t, const QVariant& id, const QString& qui, const QString& quand) {
   const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
   return t.rawUpdate(

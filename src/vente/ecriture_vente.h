@@ -9,22 +9,25 @@
 //! d'un contrat de location : `ligneVenteTransport`, leurs écarts dits par l'article, ses colonnes propres
 //! jamais une de celles que l'écrivain remplit), les paiements de l'hôpital, de l'hôtel, de l'école, des
 //! abonnés et de la salle de sport, et l'abonnement d'un client (il est dans `vente`, sous les clients et
-//! la caisse qui s'en servent), ce qu'une vente close devient ensuite (`supprimerLigne`,
-//! `supprimerLignesACredit`, `solderCredits`, `retirerLignesPayees`, `redaterFacture`), le versement
-//! reçu sur un crédit (`ecrireVersement`) et la fiche d'un client nouveau, d'où qu'elle vienne
-//! (`inscrireClient`), avec leurs structures communes (`SaisieVente`, `PreferencesVente`,
-//! `MontantsVente`, `ResultatVente`) ; ce qui diffère entre ces chemins est une règle nommée de
-//! `ecritureVente::Regles`, que seul un préréglage construit (`Regles::caisse()`, `Regles::finalisation()` ;
-//! celui d'un secteur est un `ecritureVente::Prereglage` de sa vente, dans son dossier, lu par
-//! `ecritureVente::regles<Sorte>()`), et « payé en entier » se compare en
-//! centimes. Le test CTest `regle_ecrivain_vente` (script `cmake/RegleEcrivainVente.cmake`, essai
-//! `regle_ecrivain_vente_essai`) refuse hors de cet écrivain une structure propre à un chemin ou une autre
-//! définition de ses fonctions, un `lireNombreVentes` écrit ailleurs que `core/comptage_ventes.h`, et les
-//! écritures elles-mêmes : la clôture d'un panier, une ligne « Remise », toute insertion dans `ventes`
-//! d'une ligne qui n'est pas une ligne ouverte du panier (statut 3), par `insert`, une aide d'insertion ou
-//! du SQL, la table nommée en toutes lettres ou par un nom qui contient « ventes », une insertion dans
-//! `clients` dans un fichier qui écrit `ventes`, et les lignes `journaliers` et `patients` à côté ; les
-//! écritures qui restent ailleurs sont listées avec leur raison dans `cmake/EcrivainVentePermis.txt`.
+//! la caisse qui s'en servent), une ligne qu'un secteur bâtit à sa forme (`ecrireLigneSecteur`), ce qu'une
+//! vente close devient ensuite (`supprimerLigne`, `supprimerLignesACredit`, `solderCredits`,
+//! `retirerLignesPayees`, `retirerLignesDeCle`, `supprimerLigneDeLaSuccursale`, `supprimerFacture`,
+//! `encaisserLignesAFacturer`, `redaterFacture`, `poserBordereau`, `renommerBarcode`, `nommerCategorie`,
+//! `noterKilometrage`), le versement reçu sur un crédit (`ecrireVersement`), la fiche d'un client nouveau,
+//! d'où qu'elle vienne (`inscrireClient`), et les lignes ouvertes du panier que remplissent les écrans de
+//! vente, la caisse, le poste client du réseau local et les tables du restaurant (`ajouterLignePanier`,
+//! `changerLignesPanier`, `retirerLignesPanier`, `convertirPanier`, `noterEnvoiCuisine`), avec leurs
+//! structures communes (`SaisieVente`, `PreferencesVente`, `MontantsVente`, `ResultatVente`) ; ce qui
+//! diffère entre ces chemins est une règle nommée de `ecritureVente::Regles`, que seul un préréglage
+//! construit (`Regles::caisse()`, `Regles::finalisation()` ; celui d'un secteur est un
+//! `ecritureVente::Prereglage` de sa vente, dans son dossier, lu par `ecritureVente::regles<Sorte>()`),
+//! et « payé en entier » se compare en centimes. Chaque fonction qui écrit ouvre la portée `vente` : en
+//! construction d'essai, la connexion refuse toute écriture de `ventes` faite hors d'elle, quelle qu'en
+//! soit l'écriture SQL, sauf celles que la déclaration des propriétaires (`core/proprietaires.h`) laisse
+//! avec leur raison au profil, au stock et à la succursale. Le test CTest `regle_ecrivain_vente` (script
+//! `cmake/RegleEcrivainVente.cmake`, essai `regle_ecrivain_vente_essai`) refuse hors de cet écrivain une
+//! structure propre à un chemin ou une autre définition de ses fonctions, et un `lireNombreVentes` écrit
+//! ailleurs que `core/comptage_ventes.h`.
 
 #include <QDateTime>
 #include <QList>
@@ -358,6 +361,23 @@ inline const QString kInconnu = QStringLiteral("inconnu");
 void inscrireClient(Executor& t, const QString& client, const QString& idm, const QString& idSuc,
                     const QString& iu, const Row& autres = {}, Conflit conflit = Conflit::Replace);
 
+// ---- The basket's lines, open (status 3) until the sale closes them, as the screens that fill it write
+// them; each call writes the row as given (the caller keeps to the table's columns).
+qint64 ajouterLignePanier(Executor& t, const Row& ligne, Conflit conflit = Conflit::Aucun);
+// The lines `ou` selects (a basket's, or one by its id) take `valeurs`.
+int changerLignesPanier(Executor& t, const Row& valeurs, const QString& ou, const QVariantList& args = {});
+// The lines `ou` selects leave the basket.
+int retirerLignesPanier(Executor& t, const QString& ou, const QVariantList& args = {});
+// The open lines in `de` of the basket whose `colonne` (its invoice or its table) holds `cle` are priced
+// in `vers`, each amount times `facteur`; gives how many changed.
+int convertirPanier(Executor& t, const QString& idm, const QString& idSuc, const QString& colonne,
+                    const QVariant& cle, const QString& de, const QString& vers, double facteur);
+// A kitchen or bar slip carried `unites` of the line `id`: they are no longer due. `imprime` marks the line
+// printed; `aEnvoyer` also marks it to send.
+void noterEnvoiCuisine(Executor& t, const QVariant& id, double unites, bool imprime, bool aEnvoyer);
+// A line a sector builds in its own shape (a hire, a rental's payment), of the table's columns alone.
+qint64 ecrireLigneSecteur(Executor& t, const Row& ligne, Conflit conflit = Conflit::Replace);
+
 // ---- What happens to a sale's lines after it was closed, each marked to send again.
 // A sold line taken back by `qui` at `quand` (as stored); false when it was deleted already, from another
 // screen or device, and nothing was changed.
@@ -371,6 +391,30 @@ void solderCredits(Executor& t, const QString& idm, const QString& client);
 // is empty.
 void redaterFacture(Executor& t, const QString& idm, const QString& idSuc, const QString& facture,
                     const QString& jour);
+// The lines of `iu` are taken back as `marque` says (a payment deleted with what it paid).
+void retirerLignesDeCle(Executor& t, const QString& iu, const QString& idm, const Row& marque);
+// The line `id` names its category by the category's key.
+void nommerCategorie(Executor& t, const QVariant& id, const QString& categorie);
+// The bus hire's lines, in `table`: the device's `ventes`, or the stand-in server's copy of them, which
+// shares the hire's statements. The line `id` of the branch is deleted.
+int supprimerLigneDeLaSuccursale(Executor& t, const QString& table, qint64 id, const QString& idm,
+                                 const QString& idSuc);
+// Every line of the branch's invoice is deleted.
+int supprimerFacture(Executor& t, const QString& table, const QString& facture, const QString& idm,
+                     const QString& idSuc);
+// The lines a client owes until an invoice collects them (status 6), his by his record's key, or by his
+// name when he has none, are paid under `facture` on `jour`.
+int encaisserLignesAFacturer(Executor& t, const QString& table, const QString& idm, const QString& idSuc,
+                             const QString& iuClient, const QString& nomClient, const QString& facture,
+                             const QString& jour);
+// The slip number of a payment by bank or mobile money goes on every line of the invoice.
+void poserBordereau(Executor& t, const QString& numero, const QString& idm, const QString& idSuc,
+                    const QString& facture);
+// A product's new barcode follows it onto the firm's lines.
+void renommerBarcode(Executor& t, const QString& idm, const QString& ancien, const QString& nouveau);
+// The lines of a trip (`tableid`) keep the vehicle's mileage when the trip is closed, in `numero_lot`.
+void noterKilometrage(Executor& t, const QString& idm, const QString& idSuc, const QString& trajet,
+                      const QString& kilometrage);
 // The paid lines of `nature` an invoice holds (a reservation's deposits) are withdrawn.
 void retirerLignesPayees(Executor& t, const QString& idm, const QString& facture, const QString& nature);
 // The day-book line of money received towards an invoice left on credit (none: an earlier debt), by the

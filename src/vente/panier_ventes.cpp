@@ -24,6 +24,7 @@
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
 #include "vente/contexte_vente.h"
+#include "vente/ecriture_vente.h"
 #include "vente/ligne_vente.h"
 
 const QString PanierVentes::kCheminVentes = QStringLiteral("/meruva/mob/api_ventes.php");
@@ -467,14 +468,14 @@ std::optional<double> PanierVentes::ajouterLocal(const Row& produit, const Row& 
         for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) l.insert(it.key(), it.value());
         l.insert(QStringLiteral("numero_lot"), a.numeroLot);
         l.insert(QStringLiteral("date_expiration"), a.dateExpiration);
-        tx.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), l),
-                  Conflit::Replace);
+        ecritureVente::ajouterLignePanier(
+            tx, DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), l), Conflit::Replace);
       } else {
         const double s = lecteurNombre::champ(existante.first(), "qte") + a.quantite;
         Row maj = LigneVente::valeursAugmentees(produit, s);
         maj.insert(QStringLiteral("etat"), QStringLiteral("no"));
-        tx.update(QStringLiteral("ventes"), maj, QStringLiteral("id = ?"),
-                  {existante.first().value(QStringLiteral("id"))});
+        ecritureVente::changerLignesPanier(tx, maj, QStringLiteral("id = ?"),
+                                           {existante.first().value(QStringLiteral("id"))});
       }
     }
     if (stock) nouveau = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm);
@@ -636,7 +637,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
         QStringLiteral("id_produit = ? AND status = '3' AND idm = ? AND id_suc = ? AND facture = ?");
     if (produit) StockService::ensureReportInitial(tx, barcode, _r.idSuc, _r.idm);
     if (lotsActifs(e.nature) && !barcode.isEmpty()) {
-      tx.supprimerLignes(QStringLiteral("ventes"), ouLignes, cle);
+      ecritureVente::retirerLignesPanier(tx, ouLignes, cle);
       if (e.quantite > 0) {
         const double disponible = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm)
                                       .value_or(lecteurNombre::champ(p, "qte"));
@@ -661,8 +662,8 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
             r.insert(QLatin1String(c), lecteurNombre::champ(l, c) * part);
           r.insert(QStringLiteral("numero_lot"), a.numeroLot);
           r.insert(QStringLiteral("date_expiration"), a.dateExpiration);
-          tx.insert(QStringLiteral("ventes"),
-                    DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), r), Conflit::Replace);
+          ecritureVente::ajouterLignePanier(
+              tx, DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), r), Conflit::Replace);
         }
       }
     } else {
@@ -670,15 +671,15 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           QStringLiteral("SELECT id FROM ventes WHERE ") + ouLignes + QStringLiteral(" ORDER BY id"), cle);
       if (e.quantite > 0) {
         if (lignes.isEmpty())
-          tx.insert(QStringLiteral("ventes"),
-                    DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), l), Conflit::Replace);
+          ecritureVente::ajouterLignePanier(
+              tx, DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), l), Conflit::Replace);
         else
-          tx.update(QStringLiteral("ventes"),
-                    DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), l),
-                    QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
+          ecritureVente::changerLignesPanier(
+              tx, DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), l), QStringLiteral("id = ?"),
+              {lignes.first().value(QStringLiteral("id"))});
       } else if (!lignes.isEmpty()) {
-        tx.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"),
-                           {lignes.first().value(QStringLiteral("id"))});
+        ecritureVente::retirerLignesPanier(tx, QStringLiteral("id = ?"),
+                                           {lignes.first().value(QStringLiteral("id"))});
       }
     }
     if (produit) nouveau = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm);
@@ -708,7 +709,7 @@ QCoro::Task<EcritureVente> PanierVentes::supprimerArticle(Row ligne) {
       const QString barcode =
           p.isEmpty() ? QString() : StockService::bcStr(p.first().value(QStringLiteral("barcode")));
       if (!p.isEmpty() && produit) StockService::ensureReportInitial(tx, barcode, _r.idSuc, _r.idm);
-      tx.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"), {idLigne});
+      ecritureVente::retirerLignesPanier(tx, QStringLiteral("id = ?"), {idLigne});
       if (!p.isEmpty() && produit)
         resultat.nouveauStock = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm);
     });

@@ -16,6 +16,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "vente/ecriture_vente.h"
 #include "vente/ligne_vente.h"
 
 namespace {
@@ -45,12 +46,13 @@ Row baseLigneClient(const VentesClientService::Contexte& c, const Row& produit, 
 VentesClientService::LigneEcrite ecrireLigneClient(Executor& tx, const Rows& existante, Row ligne,
                                                    const Row& maj) {
   if (existante.isEmpty()) {
-    tx.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), ligne),
-              Conflit::Replace);
+    ecritureVente::ajouterLignePanier(
+        tx, DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), ligne), Conflit::Replace);
     return {ligne.value(QStringLiteral("iu")).toString(), toDouble(ligne.value(QStringLiteral("qte")))};
   }
-  tx.update(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), maj),
-            QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
+  ecritureVente::changerLignesPanier(tx, DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), maj),
+                                     QStringLiteral("id = ?"),
+                                     {existante.first().value(QStringLiteral("id"))});
   return {existante.first().value(QStringLiteral("iu")).toString(),
           toDouble(maj.value(QStringLiteral("qte"))), existante.first()};
 }
@@ -298,20 +300,20 @@ void VentesClientService::annuler(const LigneEcrite& e) {
   if (e.iu.isEmpty()) return;
   DatabaseService::instance().transaction([&](Executor& tx) {
     if (!e.avant) {
-      tx.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE iu = ? AND status = ?"),
-                   {e.iu, LigneVente::kPanier});
+      ecritureVente::retirerLignesPanier(tx, QStringLiteral("iu = ? AND status = ?"),
+                                         {e.iu, LigneVente::kPanier});
       return;
     }
     Row avant = *e.avant;
     const QVariant id = avant.take(QStringLiteral("id"));
-    tx.update(QStringLiteral("ventes"), avant, QStringLiteral("id = ?"), {id});
+    ecritureVente::changerLignesPanier(tx, avant, QStringLiteral("id = ?"), {id});
   });
 }
 
 void VentesClientService::supprimerVentesQuantiteZero() {
   auto& db = DatabaseService::instance();
   db.transaction([](Executor& tx) {
-    tx.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE qte = 0 AND status = ?"), {LigneVente::kPanier});
+    ecritureVente::retirerLignesPanier(tx, QStringLiteral("qte = 0 AND status = ?"), {LigneVente::kPanier});
     tx.rawUpdate(QStringLiteral("DELETE FROM proforma WHERE qte = 0"));
   });
 }

@@ -12,6 +12,7 @@
 #include "core/preference.h"
 #include "core/recherche_trigrammes.h"
 #include "stock/stock_service.h"
+#include "vente/ecriture_vente.h"
 #include "vente/ligne_vente.h"
 #include "vente/panier_ventes.h"
 
@@ -34,13 +35,14 @@ Rows ligneOuverte(Executor& tx, qint64 idProduit, const VentesServeurService::Co
 }
 
 void insererLigne(Executor& tx, const Row& ligne) {
-  tx.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), ligne),
-            Conflit::Replace);
+  ecritureVente::ajouterLignePanier(tx, DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), ligne),
+                                    Conflit::Replace);
 }
 
 void majLigne(Executor& tx, const QVariant& id, const Row& valeurs) {
-  tx.update(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), valeurs),
-            QStringLiteral("id = ?"), {id});
+  ecritureVente::changerLignesPanier(tx,
+                                     DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), valeurs),
+                                     QStringLiteral("id = ?"), {id});
 }
 
 Row produitParId(Executor& tx, qint64 id) {
@@ -183,10 +185,9 @@ VentesServeurService::Remplacement VentesServeurService::enregistrerVente2(qint6
     const double taxe = tva > 0 ? prix * tva / 100.0 : 0;
     const QString bc = StockService::bcStr(p.value(QStringLiteral("barcode")));
     if (stock) StockService::ensureReportInitial(tx, bc, c.idSuc, c.idm);
-    tx.rawUpdate(QStringLiteral(
-                     "DELETE FROM ventes WHERE id_produit = ? AND status = ? AND idm = ? AND id_suc = ? AND "
-                     "facture = ?"),
-                 {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
+    ecritureVente::retirerLignesPanier(
+        tx, QStringLiteral("id_produit = ? AND status = ? AND idm = ? AND id_suc = ? AND facture = ?"),
+        {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
     if (quantite > 0) {
       Row l = LigneVente::baseLigne(c, enTexte::champ(p, "produit"), idProduit);
       l.insert(QStringLiteral("qte"), detail);
@@ -225,7 +226,7 @@ std::optional<double> VentesServeurService::supprimerLigne(const Row& ligne, boo
     const bool etapes = !p.isEmpty() && enTexte::champ(ligne, "nature") != QLatin1String("Service") &&
                         !bc.isEmpty() && !idm.isEmpty() && !idSuc.isEmpty();
     if (etapes) StockService::ensureReportInitial(tx, bc, idSuc, idm);
-    tx.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE id = ?"), {ligne.value(QStringLiteral("id"))});
+    ecritureVente::retirerLignesPanier(tx, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
     if (etapes) nouveau = StockService::recomputeProduit(tx, bc, idSuc, idm);
   });
   return nouveau;
@@ -261,12 +262,16 @@ VentesServeurService::Ajout VentesServeurService::ajouterParMontant(const Produi
     l.insert(QStringLiteral("tel_client"), QString(""));
     const Rows existante = db.rawQuery(
         sqlLigneOuverte(), {QString::number(p.id), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
-    // Through the service: the row is marked to send and the engine told.
-    if (existante.isEmpty())
-      db.insert(QStringLiteral("ventes"), l, Conflit::Replace);
-    else
-      db.update(QStringLiteral("ventes"), maj, QStringLiteral("id = ?"),
-                {existante.first().value(QStringLiteral("id"))});
+    db.transaction([&](Executor& tx) {
+      if (existante.isEmpty()) {
+        insererLigne(tx, l);
+        return;
+      }
+      // Marked to send, as every edit of a basket line.
+      Row envoi = maj;
+      envoi.insert(QStringLiteral("etat"), QStringLiteral("no"));
+      majLigne(tx, existante.first().value(QStringLiteral("id")), envoi);
+    });
     return Ajout::Ecrit;
   }
 

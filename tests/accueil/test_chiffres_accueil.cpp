@@ -151,7 +151,7 @@ TEST_F(ChiffresAccueil, ChaqueTuileCompteCeQu_elleDitAuFilDeLaJournee) {
   auto vendre = [&](double qte, const char* statut) {
     {
       const proprietaires::PorteeEssai essai;
-      db->execute(
+      semis(db).execute(
           QStringLiteral("INSERT INTO ventes (produit, barcode, pv, pa, qte, tot_pv, tot_pa, remise, tva, "
                          "devise, nature, date_operation, idm, id_suc, status) VALUES ('Riz', 'A', 10, 6, "
                          "?1, 10 * ?1, 6 * ?1, 0, 0, 'FC', 'Produit', '2026-03-10', 'M1', 'S1', ?2)"),

@@ -12,6 +12,7 @@
 #include "recus/contexte_secteurs.h"
 #include "recus/donnees_facture.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
 
@@ -47,12 +48,12 @@ TEST_F(RaccordementsAccueil, LesSecteursSeBranchentAuDemarrage) {
   const std::unique_ptr<QWidget> section(sectionsSecteurs::creer(QStringLiteral("Change et mobile money"),
                                                                  reglages, QStringLiteral("User"), nullptr));
   EXPECT_NE(section, nullptr);
-  DatabaseService::instance().insert(QStringLiteral("ventes"),
-                                     {{QStringLiteral("facture"), QStringLiteral("E1")},
-                                      {QStringLiteral("idm"), QStringLiteral("M1")},
-                                      {QStringLiteral("id_suc"), QStringLiteral("S1")},
-                                      {QStringLiteral("id_categorie"), QStringLiteral("FRSC")},
-                                      {QStringLiteral("barcode"), QStringLiteral("MAT1")}});
+  semis(DatabaseService::instance())
+      .insert(QStringLiteral("ventes"), {{QStringLiteral("facture"), QStringLiteral("E1")},
+                                         {QStringLiteral("idm"), QStringLiteral("M1")},
+                                         {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                         {QStringLiteral("id_categorie"), QStringLiteral("FRSC")},
+                                         {QStringLiteral("barcode"), QStringLiteral("MAT1")}});
   DonneesFacture c;
   const auto frais = contexteSecteurs::lire(QStringLiteral("ECOLE"), c, QStringLiteral("E1"),
                                             QStringLiteral("M1"), QStringLiteral("S1"));

@@ -80,7 +80,7 @@ class EcranCaisse : public EcranCaisseEssai {
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
     {
       const proprietaires::PorteeEssai essai;
-      db->insert("ventes", r);
+      semis(db).insert("ventes", r);
     }
   }
   AppercuVentes* ouvrir() {
@@ -233,7 +233,7 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   // 25 USD against 50 000 FC at 2500 covers it; the difference lines say so, in the dollars received.
   {
     const proprietaires::PorteeEssai essai;
-    db->rawUpdate("DELETE FROM ventes");
+    semis(db).rawUpdate("DELETE FROM ventes");
   }
   ligne(50000, "FC");
   pref("secteur", "RESTAURANT");
@@ -611,7 +611,7 @@ TEST_F(EcranCaisse, PanierEnDeuxDevisesDemandeLaDeviseRecue) {
     pref("internet_only", c.enLigne ? "oui" : "non");
     {
       const proprietaires::PorteeEssai essai;
-      db->rawUpdate("DELETE FROM ventes");
+      semis(db).rawUpdate("DELETE FROM ventes");
     }
     serveurEssai().avecBase([](ConnexionSqlite& b) { b.rawUpdate("DELETE FROM caisse_ventes"); });
     const QList<Row> panier{essaiCaisse::enAttente({{"iu", "L1"},
@@ -635,7 +635,7 @@ TEST_F(EcranCaisse, PanierEnDeuxDevisesDemandeLaDeviseRecue) {
       if (c.enLigne)
         ajouterLigneCaisseEssai(serveurEssai(), l);
       else
-        db->insert("ventes", l);
+        semis(db).insert("ventes", l);
     }
     auto* e = ouvrir();
     auto* d = dialogue(e);

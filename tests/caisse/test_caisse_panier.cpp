@@ -57,7 +57,7 @@ class Till : public TestDonnees {
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
     {
       const proprietaires::PorteeEssai essai;
-      db->insert("ventes", r);
+      semis(db).insert("ventes", r);
     }
   }
   EcritureCaisse scanner(const Row& p, double q = 1) {
@@ -126,7 +126,7 @@ TEST_F(Till, DeuxScansFontUneLigneEtLeStockSuit) {
   // The editor changed the line's price; the product's own price counts again on the next scan.
   {
     const proprietaires::PorteeEssai essai;
-    db->rawUpdate("UPDATE ventes SET pv = 80");
+    semis(db).rawUpdate("UPDATE ventes SET pv = 80");
   }
   ASSERT_TRUE(scanner(p).fait);
   const Rows l = panier();
@@ -211,17 +211,17 @@ TEST_F(Till, EditionEnPanneNeLaisseRien) {
   const Row p = produit("33334444", 4);
   {
     const proprietaires::PorteeEssai essai;
-    db->insert("ventes", {{"produit", "Article"},
-                          {"id_produit", p.value("id")},
-                          {"qte", 1},
-                          {"pv", 100},
-                          {"tot_pv", 100},
-                          {"status", 3},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"facture", "U1"},
-                          {"barcode", "33334444"},
-                          {"nature", "Produit"}});
+    semis(db).insert("ventes", {{"produit", "Article"},
+                                {"id_produit", p.value("id")},
+                                {"qte", 1},
+                                {"pv", 100},
+                                {"tot_pv", 100},
+                                {"status", 3},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"facture", "U1"},
+                                {"barcode", "33334444"},
+                                {"nature", "Produit"}});
   }
   const QString avant = instantane();
   semis(db).execute(

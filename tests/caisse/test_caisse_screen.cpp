@@ -34,6 +34,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -369,7 +370,7 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
       nav->resize(taille);
       {
         const proprietaires::PorteeEssai essai;
-        db->rawUpdate("DELETE FROM ventes");
+        semis(db).rawUpdate("DELETE FROM ventes");
       }
       pref("devise", "FC");
       auto* c = ouvrir();
@@ -398,7 +399,7 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
       reglerPreferences({"devise=USD", "taux=2500", "convertir_enfc=oui"});
       {
         const proprietaires::PorteeEssai essai;
-        db->rawUpdate("UPDATE ventes SET devise = 'USD', tot_pv = tot_pv / 1000, pv = pv / 1000");
+        semis(db).rawUpdate("UPDATE ventes SET devise = 'USD', tot_pv = tot_pv / 1000, pv = pv / 1000");
       }
       c = ouvrir();
       w<QCheckBox>(c, "usdCaisse")->setChecked(true);

@@ -82,18 +82,18 @@ class FidCaisse : public EcranServeurEssai {
   static DatabaseService& base() { return DatabaseService::instance(); }
   static void ligne(double qte, double totPv, const QString& devise = "USD") {
     const proprietaires::PorteeEssai essai;
-    base().insert("ventes", {{"produit", "Riz"},
-                             {"barcode", "A"},
-                             {"qte", qte},
-                             {"pv", totPv / qte},
-                             {"tot_pv", totPv},
-                             {"tva", 0},
-                             {"remise", 0},
-                             {"devise", devise},
-                             {"status", 3},
-                             {"idm", "M1"},
-                             {"id_suc", "S1"},
-                             {"facture", "U1"}});
+    semis(base()).insert("ventes", {{"produit", "Riz"},
+                                    {"barcode", "A"},
+                                    {"qte", qte},
+                                    {"pv", totPv / qte},
+                                    {"tot_pv", totPv},
+                                    {"tva", 0},
+                                    {"remise", 0},
+                                    {"devise", devise},
+                                    {"status", 3},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"},
+                                    {"facture", "U1"}});
   }
   static void points(const QString& iu, const QString& client, const QString& compte, double p,
                      const QString& type = "Entree") {
@@ -214,7 +214,7 @@ TEST_F(FidCaisse, FideliteSimpleRemiseEtCles) {
     {
       const proprietaires::PorteeEssai essai;
       base().rawUpdate("DELETE FROM gestion_fidelite");
-      base().rawUpdate("DELETE FROM ventes");
+      semis(base()).rawUpdate("DELETE FROM ventes");
     }
     points("X1", "Jo", {}, c.solde);
     ligne(1, c.totalPanier);
@@ -240,7 +240,7 @@ TEST_F(FidCaisse, FideliteSimpleRemiseEtCles) {
   {
     const proprietaires::PorteeEssai essai;
     base().rawUpdate("DELETE FROM gestion_fidelite");
-    base().rawUpdate("DELETE FROM ventes");
+    semis(base()).rawUpdate("DELETE FROM ventes");
   }
   ligne(5, 50);
   AppercuVentes* e = ouvrir();
@@ -394,15 +394,15 @@ TEST_F(FidCaisse, BandeDeRecompense) {
       {"fidelite_recompense_active=oui", "fid_recomp_pct=10", "fid_recomp_rang=5", "fid_recomp_devise=USD"});
   const auto achat = [&](int i) {
     const proprietaires::PorteeEssai essai;
-    base().insert("ventes", {{"produit", "Riz"},
-                             {"tot_pv", 30},
-                             {"remise", 0},
-                             {"devise", "USD"},
-                             {"status", 0},
-                             {"idm", "M1"},
-                             {"id_suc", "S1"},
-                             {"client", "Jo"},
-                             {"facture", QString("F%1").arg(i)}});
+    semis(base()).insert("ventes", {{"produit", "Riz"},
+                                    {"tot_pv", 30},
+                                    {"remise", 0},
+                                    {"devise", "USD"},
+                                    {"status", 0},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"},
+                                    {"client", "Jo"},
+                                    {"facture", QString("F%1").arg(i)}});
   };
   for (int i = 0; i < 3; ++i) achat(i);
   ligne(3, 30);

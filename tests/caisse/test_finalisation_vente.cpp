@@ -44,7 +44,7 @@ class Caisse : public TestDonnees {
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
     {
       const proprietaires::PorteeEssai essai;
-      db->insert("ventes", r);
+      semis(db).insert("ventes", r);
     }
   }
   ContextePanier contexte() const {
@@ -181,13 +181,13 @@ TEST_F(Caisse, NumeroDeFacture) {
   {
     const proprietaires::PorteeEssai essai;
     for (int i = 0; i < 41; ++i)
-      db->insert("ventes", {{"facture", QString("X%1").arg(i % 41)},
-                            {"status", i % 2 ? "5" : "1"},
-                            {"idm", "M1"},
-                            {"id_suc", "S1"}});
-    db->insert("ventes", {{"facture", "X0"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
-    db->insert("ventes", {{"facture", "U1"}, {"status", "3"}, {"idm", "M1"}, {"id_suc", "S1"}});
-    db->insert("ventes", {{"facture", "Y"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S2"}});
+      semis(db).insert("ventes", {{"facture", QString("X%1").arg(i % 41)},
+                                  {"status", i % 2 ? "5" : "1"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"}});
+    semis(db).insert("ventes", {{"facture", "X0"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    semis(db).insert("ventes", {{"facture", "U1"}, {"status", "3"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    semis(db).insert("ventes", {{"facture", "Y"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S2"}});
   }
   EXPECT_EQ(panierCaisse::genererNumeroFacture(*db, "FAC", "M1", "S1", m), "FAC000042");
   semis(db).execute("DROP TABLE ventes");
@@ -221,19 +221,21 @@ TEST_F(Caisse, CompteDesFacturesTenuEgalAuCompteDesLignes) {
       switch (au(6)) {
         case 0:
         case 1:
-          db->insert("ventes", {{"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}});
+          semis(db).insert("ventes",
+                           {{"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}});
           break;
         case 2:
-          db->insert("ventes",
-                     {{"id", id}, {"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}},
-                     Conflit::Replace);
+          semis(db).insert(
+              "ventes",
+              {{"id", id}, {"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}},
+              Conflit::Replace);
           break;
         case 3:
-          db->execute("UPDATE ventes SET status = '0', facture = ? WHERE status = '3' AND id_suc = ?",
-                      {facture, suc});
+          semis(db).execute("UPDATE ventes SET status = '0', facture = ? WHERE status = '3' AND id_suc = ?",
+                            {facture, suc});
           break;
         case 4:
-          db->execute("UPDATE ventes SET status = ?, id_suc = ? WHERE id = ?", {statut, suc, id});
+          semis(db).execute("UPDATE ventes SET status = ?, id_suc = ? WHERE id = ?", {statut, suc, id});
           break;
         default:
           db->execute(au(2) ? "DELETE FROM ventes WHERE id = ?"
@@ -253,8 +255,8 @@ TEST_F(Caisse, UnNumeroDejaPrisCedeLaPlaceAuSuivantDeSaForme) {
   {
     const proprietaires::PorteeEssai essai;
     for (const QString f : {"FAC000001", "FAC000002", "F20250314093005"})
-      db->insert("ventes", {{"facture", f}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
-    db->insert("ventes", {{"facture", "FAC000003"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S9"}});
+      semis(db).insert("ventes", {{"facture", f}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    semis(db).insert("ventes", {{"facture", "FAC000003"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S9"}});
   }
   EXPECT_EQ(panierCaisse::numeroFactureLibre(*db, "FAC000001", "FAC", "M1", "S1"), "FAC000003");
   EXPECT_EQ(panierCaisse::numeroFactureLibre(*db, "F20250314093005", "", "M1", "S1"), "F20250314093006");
@@ -360,7 +362,7 @@ TEST_F(Caisse, SeuilDuCentimeRemiseEtFicheClient) {
   // A credit sale with nothing received still writes its payment line.
   {
     const proprietaires::PorteeEssai essai;
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
   }
   etat = {.numeroFacture = "FAC000009"};
   ligne(100);
@@ -390,7 +392,7 @@ TEST_F(Caisse, ClientExistantMisAJourParmiLesFichesVivantesSeulement) {
   // A name never seen, with the sector keeping a client record in its own currency.
   {
     const proprietaires::PorteeEssai essai;
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
   }
   etat = {.numeroFacture = "FAC000005"};
   p.devise = "FC";
@@ -420,7 +422,7 @@ TEST_F(Caisse, LaMonnaieRendueNeDevientPasUneDette) {
     SCOPED_TRACE(c.montant);
     {
       const proprietaires::PorteeEssai essai;
-      db->execute("DELETE FROM ventes");
+      semis(db).execute("DELETE FROM ventes");
     }
     etat = {.numeroFacture = QStringLiteral("FAC%1").arg(c.paye)};
     ligne(28300, "FC");
@@ -432,7 +434,7 @@ TEST_F(Caisse, LaMonnaieRendueNeDevientPasUneDette) {
   // A first sale to a new client, overpaid: settled, nothing owed either way.
   {
     const proprietaires::PorteeEssai essai;
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
   }
   etat = {.numeroFacture = "FAC000077"};
   ligne(28300, "FC");
@@ -629,7 +631,7 @@ TEST_F(Caisse, LaTableEtSonServeurRestentPourLaFacture) {
     SCOPED_TRACE(rapide ? "ignorer" : "enregistrer");
     {
       const proprietaires::PorteeEssai essai;
-      db->execute("DELETE FROM ventes");
+      semis(db).execute("DELETE FROM ventes");
     }
     ligne(100);
     TransmissionRecu::retenirTable("Jo", QStringLiteral("Table 4"));
@@ -659,7 +661,7 @@ TEST_F(Caisse, ApresLaVenteBordereauEtRegistreDuJour) {
       n("SELECT COUNT(*) FROM produits_attente WHERE barcode = 'Bea' AND date_operation = '2025-03-14'"), 1);
   {
     const proprietaires::PorteeEssai essai;
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
   }
   etat = {.numeroFacture = "FAC000002"};
   ligne(10);

@@ -11,6 +11,7 @@
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
       const proprietaires::PorteeEssai essai;
       for (int i = 0; i < kPaniersParTour; ++i)
         for (int l = 0; l < kLignesParPanier; ++l)
-          db->rawInsert(
+          semis(db).rawInsert(
               "INSERT INTO ventes (produit, qte, pv, tot_pv, devise, status, idm, id_suc, facture) "
               "VALUES ('Savon', 1, 10, 10, 'USD', '3', 'M1', 'S1', ?)",
               {QStringLiteral("U%1").arg(tour * kPaniersParTour + i)});

@@ -16,6 +16,7 @@
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace testPointsPanier {
@@ -76,18 +77,19 @@ class PointsPanier : public TestServeurEssai {
   static void ligne(const QString& bc, double qte, double totPv, const QString& devise = "USD",
                     const QString& suc = "S1", const QString& facture = "U1", const QString& table = {}) {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().insert("ventes", {{"produit", "P" + bc},
-                                                  {"barcode", bc},
-                                                  {"qte", qte},
-                                                  {"tot_pv", totPv},
-                                                  {"tva", 0},
-                                                  {"remise", 0},
-                                                  {"devise", devise},
-                                                  {"status", 3},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", suc},
-                                                  {"facture", facture},
-                                                  {"tableid", table}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"produit", "P" + bc},
+                           {"barcode", bc},
+                           {"qte", qte},
+                           {"tot_pv", totPv},
+                           {"tva", 0},
+                           {"remise", 0},
+                           {"devise", devise},
+                           {"status", 3},
+                           {"idm", "M1"},
+                           {"id_suc", suc},
+                           {"facture", facture},
+                           {"tableid", table}});
   }
   static EntreePoints entree(CopiePoints c, const QString& suc = "S1") {
     EntreePoints e;

@@ -360,7 +360,7 @@ TEST_F(BureauChangeTest, TheTillCountsTheCashiersDayOnly) {
   EXPECT_EQ(bureauChange::getSoldeParDevise().formatted, QStringLiteral("0.00"));
   pref("devise", QStringLiteral(" USD "));
   const auto vente = [](double tot, double remise, const char* user, const char* date, const char* status) {
-    base().execute(
+    semis(base()).execute(
         QStringLiteral("INSERT INTO ventes (tot_pv, remise, devise, id_user, date_operation, status, idm, "
                        "id_suc) VALUES (?, ?, 'FC', ?, ?, ?, 'M1', 'S1')"),
         {tot, remise, QString::fromLatin1(user), QString::fromLatin1(date), QString::fromLatin1(status)});

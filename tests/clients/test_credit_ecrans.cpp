@@ -100,7 +100,7 @@ void vente(const QString& facture, double tot, const QVariantMap& champs = {}) {
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().insert("ventes", r);
+    semis(DatabaseService::instance()).insert("ventes", r);
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(EcransCredit, DetteAnterieureAuSeuil) {
     {
       const proprietaires::PorteeEssai essai;
       DatabaseService::instance().execute("DELETE FROM clients");
-      DatabaseService::instance().execute("DELETE FROM ventes");
+      semis(DatabaseService::instance()).execute("DELETE FROM ventes");
     }
     vente("F1", 100);
     fiche(c.restant);

@@ -23,7 +23,7 @@ void ligneCredit(const QString& facture, double totPv, const QVariantMap& champs
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().insert("ventes", r);
+    semis(DatabaseService::instance()).insert("ventes", r);
   }
 }
 void paiement(const QString& facture, double montant, const QString& devise, const QString& status = "0") {
@@ -197,7 +197,7 @@ TEST_F(Credit, AllocationOrdreCibleEtSurplus) {
   for (const Cas& c : cas) {
     {
       const proprietaires::PorteeEssai essai;
-      DatabaseService::instance().execute("DELETE FROM ventes");
+      semis(DatabaseService::instance()).execute("DELETE FROM ventes");
       DatabaseService::instance().execute("DELETE FROM journaliers");
       DatabaseService::instance().execute("DELETE FROM clients");
     }
@@ -271,7 +271,7 @@ TEST_F(Credit, RecalculCacheEtDetteAnterieure) {
     {
       const proprietaires::PorteeEssai essai;
       DatabaseService::instance().execute("DELETE FROM clients");
-      DatabaseService::instance().execute("DELETE FROM ventes");
+      semis(DatabaseService::instance()).execute("DELETE FROM ventes");
       DatabaseService::instance().execute("DELETE FROM journaliers");
     }
     ligneCredit("F1", 150);
@@ -442,12 +442,13 @@ TEST_F(Credit, CorrectionsUniquesParFirme) {
   fiche(0, 0, 0, "Mwana", "M2");
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().insert("ventes", {{"facture", "G1"},
-                                                  {"idm", "M2"},
-                                                  {"status", "5"},
-                                                  {"client", "Mwana"},
-                                                  {"tot_pv", 40},
-                                                  {"devise", "FC"}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"facture", "G1"},
+                           {"idm", "M2"},
+                           {"status", "5"},
+                           {"client", "Mwana"},
+                           {"tot_pv", 40},
+                           {"devise", "FC"}});
   }
   attendre(s.backfillSiNecessaire());
   EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 90);
@@ -507,7 +508,7 @@ TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
                        Cas{10000, 99999, "F2"}, Cas{50000, 20, "F2", "USD"}}) {
     {
       const proprietaires::PorteeEssai essai;
-      DatabaseService::instance().execute("DELETE FROM ventes");
+      semis(DatabaseService::instance()).execute("DELETE FROM ventes");
       DatabaseService::instance().execute("DELETE FROM journaliers");
       DatabaseService::instance().execute("DELETE FROM clients");
     }

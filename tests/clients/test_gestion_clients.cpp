@@ -29,6 +29,7 @@
 #include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
@@ -394,13 +395,14 @@ TEST_F(RegistreClients, ChiffresEtBoutonsDeDette) {
   client("Chance", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().insert("ventes", {{"client", "Chance"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "5"},
-                                                  {"facture", "F1"},
-                                                  {"tot_pv", 80},
-                                                  {"delete_time", "no"}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"client", "Chance"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "5"},
+                           {"facture", "F1"},
+                           {"tot_pv", 80},
+                           {"delete_time", "no"}});
   }
   const auto boutons = [](QWidget* carte) {
     QStringList b;
@@ -550,16 +552,17 @@ TEST_F(RegistreClients, AjusterIndisponibleAvecDesFacturesACredit) {
       client("Amani", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().insert("ventes", {{"client", "Amani"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "5"},
-                                                  {"facture", "F1"},
-                                                  {"tot_pv", 80},
-                                                  {"qte", 1},
-                                                  {"pv", 80},
-                                                  {"delete_time", "no"},
-                                                  {"devise", "FC"}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"client", "Amani"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "5"},
+                           {"facture", "F1"},
+                           {"tot_pv", 80},
+                           {"qte", 1},
+                           {"pv", 80},
+                           {"delete_time", "no"},
+                           {"devise", "FC"}});
   }
   auto* e = ouvrir();
   auto t = e->_ouvrirAjuster(ligne(id), 80);
@@ -575,13 +578,14 @@ TEST_F(RegistreClients, CloturerSoldeToutesLesDettes) {
       {{"montant", 150}, {"montant_paye", 0}, {"montant_restant", 150}, {"status_commande", "encours"}});
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().insert("ventes", {{"client", "Amani"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "5"},
-                                                  {"facture", "F1"},
-                                                  {"tot_pv", 150},
-                                                  {"delete_time", "no"}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"client", "Amani"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "5"},
+                           {"facture", "F1"},
+                           {"tot_pv", 150},
+                           {"delete_time", "no"}});
   }
   auto* e = ouvrir();
   auto t = e->_confirmerCloture(ligne(id));

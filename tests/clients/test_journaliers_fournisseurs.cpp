@@ -22,6 +22,7 @@
 #include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -52,20 +53,21 @@ void paiement(const QString& facture, double montant, const QString& date, const
 void vente(const QString& facture, const QString& produit, const QString& barcode, double tot,
            const QString& status = "5", const QString& nature = "Produit") {
   const proprietaires::PorteeEssai essai;
-  DatabaseService::instance().insert("ventes", {{"facture", facture},
-                                                {"produit", produit},
-                                                {"barcode", barcode},
-                                                {"qte", 1},
-                                                {"pv", tot},
-                                                {"tot_pv", tot},
-                                                {"client", "Amani"},
-                                                {"idm", "M1"},
-                                                {"id_suc", "S1"},
-                                                {"status", status},
-                                                {"nature", nature},
-                                                {"devise", "FC"},
-                                                {"delete_time", "no"},
-                                                {"date_operation", "2026-12-17"}});
+  semis(DatabaseService::instance())
+      .insert("ventes", {{"facture", facture},
+                         {"produit", produit},
+                         {"barcode", barcode},
+                         {"qte", 1},
+                         {"pv", tot},
+                         {"tot_pv", tot},
+                         {"client", "Amani"},
+                         {"idm", "M1"},
+                         {"id_suc", "S1"},
+                         {"status", status},
+                         {"nature", nature},
+                         {"devise", "FC"},
+                         {"delete_time", "no"},
+                         {"date_operation", "2026-12-17"}});
 }
 }  // namespace
 

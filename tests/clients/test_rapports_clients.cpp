@@ -280,7 +280,7 @@ TEST_F(RapportsClientsBase, ChiffreAffaireAnneeEtSourcesLocales) {
          {vente("Ana", 100, cette + "-01-01"), vente("Ana", 50, cette + "-06-01", "5"),
           vente("Ana", 70, cette + "-06-01", "3"), vente("Ana", 900, avant + "-12-31"),
           vente("Ana", 20, cette + "-02-02", "0", {{"remise", 5}, {"tva", 1}, {"id_suc", "S9"}})})
-      db().insert("ventes", r);
+      semis(db()).insert("ventes", r);
   }
   const auto ca = db().transaction([&](Executor& e) { return rc::caAnnee(e, "M1", annee); });
   EXPECT_DOUBLE_EQ(ca.value("Ana"), 100 + 50 + 16);
@@ -288,10 +288,10 @@ TEST_F(RapportsClientsBase, ChiffreAffaireAnneeEtSourcesLocales) {
   // Turnover sources: paid sales net of discounts and payments, period ends included, per currency.
   {
     const proprietaires::PorteeEssai essai;
-    db().insert("ventes", vente("Bea", 100, "2025-03-01", "0", {{"devise", "USD"}}));
-    db().insert("ventes", vente("Bea", 40, "2025-03-31", "0", {{"remise", 10}}));
-    db().insert("ventes", vente("Bea", 500, "2025-04-01"));
-    db().insert("ventes", vente("Bea", 500, "2025-03-15", "5"));
+    semis(db()).insert("ventes", vente("Bea", 100, "2025-03-01", "0", {{"devise", "USD"}}));
+    semis(db()).insert("ventes", vente("Bea", 40, "2025-03-31", "0", {{"remise", 10}}));
+    semis(db()).insert("ventes", vente("Bea", 500, "2025-04-01"));
+    semis(db()).insert("ventes", vente("Bea", 500, "2025-03-15", "5"));
     db().insert("journaliers", {{"client", "Bea"},
                                 {"montant", 46000},
                                 {"devise", "FC"},
@@ -445,9 +445,9 @@ TEST_F(RapportsClientsBase, PaiementAbonnementColonneParColonne) {
 TEST_F(RapportsClientsBase, EnvoiDesVentesLaisseLesLignesACredit) {
   {
     const proprietaires::PorteeEssai essai;
-    db().insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V1"}}));
-    db().insert("ventes", vente("A", 10, "2025-04-02", "5", {{"iu", "V2"}}));
-    db().insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V3"}, {"id_suc", "S2"}}));
+    semis(db()).insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V1"}}));
+    semis(db()).insert("ventes", vente("A", 10, "2025-04-02", "5", {{"iu", "V2"}}));
+    semis(db()).insert("ventes", vente("A", 10, "2025-04-02", "0", {{"iu", "V3"}, {"id_suc", "S2"}}));
   }
   bool fini = false;
   lancerTacheSuivie(ab::syncVentesBackground("M1", "S1"), &fini);
@@ -467,13 +467,14 @@ TEST_F(RapportsClientsBase, EnvoiDesVentesLaisseLesLignesACredit) {
 TEST_F(RapportsClientsBase, VentesDUnClient) {
   {
     const proprietaires::PorteeEssai essai;
-    db().insert("ventes", vente("Ana", 10, "2025-04-30", "0", {{"qte", 2}, {"pv", 5}, {"devise", "USD"}}));
-    db().insert("ventes", vente("Ana", 10, "2025-05-01"));
-    db().insert("ventes", vente("Ana", 10, "2025-04-15", "5"));
-    db().insert("ventes", vente("ana", 10, "2025-04-15"));
-    db().insert("ventes",
-                vente("Ana", 0, "2025-04-01", "0",
-                      {{"qte", 12}, {"qte_vente", 3}, {"pv", 100}, {"remise", 20}, {"devise", ""}}));
+    semis(db()).insert("ventes",
+                       vente("Ana", 10, "2025-04-30", "0", {{"qte", 2}, {"pv", 5}, {"devise", "USD"}}));
+    semis(db()).insert("ventes", vente("Ana", 10, "2025-05-01"));
+    semis(db()).insert("ventes", vente("Ana", 10, "2025-04-15", "5"));
+    semis(db()).insert("ventes", vente("ana", 10, "2025-04-15"));
+    semis(db()).insert("ventes",
+                       vente("Ana", 0, "2025-04-01", "0",
+                             {{"qte", 12}, {"qte_vente", 3}, {"pv", 100}, {"remise", 20}, {"devise", ""}}));
   }
   const Rows l = db().transaction([](Executor& e) {
     return rapportVentesClient::lignes(e, "M1", "S1", "Ana", QDate(2025, 4, 1), QDate(2025, 4, 30));

@@ -345,7 +345,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
         "id_suc TEXT, client TEXT)");
     {
       const proprietaires::PorteeEssai essai;
-      b.execute(
+      semis(b).execute(
           "INSERT INTO ventes (produit, qte, pv, remise, devise, date_operation, status, idm, id_suc, "
           "client) "
           "VALUES ('Savon', 2, 5, 0, 'USD', '2025-04-30', '0', 'M1', 'S1', 'Bruno'), "
@@ -402,7 +402,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientRegenereGardeDefilementEtSelect
     const proprietaires::PorteeEssai essai;
     db->execute("INSERT INTO clients (client, idm, id_suc, status) VALUES ('Bruno', 'M1', 'S1', '0')");
     for (int i = 0; i < 40; ++i)
-      db->rawInsert(
+      semis(db).rawInsert(
           "INSERT INTO ventes (produit, qte, pv, tot_pv, remise, devise, facture, date_operation, status, "
           "idm, id_suc, client) VALUES (?, 1, 5, 5, 0, 'USD', ?, ?, '0', 'M1', 'S1', 'Bruno')",
           {QStringLiteral("Article %1").arg(i), QStringLiteral("F%1").arg(i),

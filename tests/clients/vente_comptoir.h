@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/proprietaires.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 // A sale the checkout records for `client`: one basket line per product and total, in `devise`, with
 // the amount received and the discount typed in it. The invoice's number.
@@ -19,18 +20,19 @@ inline QString vendreAuComptoir(const QString& client, const QList<QPair<QString
   {
     const proprietaires::PorteeEssai essai;
     for (const auto& [produit, prix] : lignes)
-      DatabaseService::instance().insert("ventes", {{"produit", produit},
-                                                    {"qte", 1},
-                                                    {"pv", prix},
-                                                    {"tot_pv", prix},
-                                                    {"tva", 0},
-                                                    {"remise", 0},
-                                                    {"devise", devise},
-                                                    {"status", "3"},
-                                                    {"idm", p.idm},
-                                                    {"id_suc", p.idSuc},
-                                                    {"facture", p.id},
-                                                    {"etat", "ok"}});
+      semis(DatabaseService::instance())
+          .insert("ventes", {{"produit", produit},
+                             {"qte", 1},
+                             {"pv", prix},
+                             {"tot_pv", prix},
+                             {"tva", 0},
+                             {"remise", 0},
+                             {"devise", devise},
+                             {"status", "3"},
+                             {"idm", p.idm},
+                             {"id_suc", p.idSuc},
+                             {"facture", p.id},
+                             {"etat", "ok"}});
   }
   ContextePanier c;
   c.idm = p.idm;

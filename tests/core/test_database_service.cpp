@@ -79,7 +79,7 @@ TEST_F(DatabaseServiceTest, DeuxAppelantsPartagentUneOuvertureEtUneMigration) {
   EXPECT_TRUE(db.cheminFichier().endsWith(QStringLiteral("/databases/produits.db")));
   // After close the next table operation opens the file again; the runner runs and finds nothing
   // to do (these three steps stop short of the current version).
-  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
+  semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
   db.close();
   EXPECT_FALSE(db.estPrete());
   CaptureJournal j;
@@ -155,9 +155,9 @@ TEST_F(DatabaseServiceTest, ColonneInconnueIgnoreeAvecUnSeulAvertissement) {
   ouvrirBase();
   auto& db = DatabaseService::instance();
   CaptureJournal j;
-  db.insert(QStringLiteral("ventes"),
-            {{QStringLiteral("nom"), QStringLiteral("a")}, {QStringLiteral("fantome"), 1}});
-  db.update(QStringLiteral("ventes"), {{QStringLiteral("fantome"), 2}});
+  semis(db).insert(QStringLiteral("ventes"),
+                   {{QStringLiteral("nom"), QStringLiteral("a")}, {QStringLiteral("fantome"), 1}});
+  semis(db).update(QStringLiteral("ventes"), {{QStringLiteral("fantome"), 2}});
   db.insert(QStringLiteral("login"), {{QStringLiteral("fantome"), 3}});
   EXPECT_EQ(db.query(QStringLiteral("ventes")).size(), 1);
   EXPECT_EQ(j.compte(QStringLiteral(
@@ -166,7 +166,7 @@ TEST_F(DatabaseServiceTest, ColonneInconnueIgnoreeAvecUnSeulAvertissement) {
   EXPECT_EQ(j.compte(QStringLiteral("login.fantome")), 1);
   // A column added meanwhile is found without a restart.
   semis(db).execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN nouvelle TEXT"));
-  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nouvelle"), QStringLiteral("v")}});
+  semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nouvelle"), QStringLiteral("v")}});
   EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM ventes WHERE nouvelle = 'v'"))
                 .first()
                 .value("n")
@@ -187,9 +187,9 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
                    [&](const QString& t) { avis << t; });
   notices.clear();
   // Each write path names the tables whose rows it changed; a statement that changed none says nothing.
-  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
+  semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
   db.update(QStringLiteral("login"), {{QStringLiteral("nom"), QStringLiteral("b")}});
-  db.rawUpdate(QStringLiteral("UPDATE ventes SET nom = ?"), {QStringLiteral("c")});
+  semis(db).rawUpdate(QStringLiteral("UPDATE ventes SET nom = ?"), {QStringLiteral("c")});
   db.execute(QStringLiteral("INSERT INTO login (nom) VALUES ('x')"));
   db.supprimerLignes(QStringLiteral("login"), QStringLiteral("nom = ?"), {QStringLiteral("x")});
   EXPECT_EQ(notices, (QStringList{"ventes", "ventes", "login", "login"}));
@@ -198,9 +198,9 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   notices.clear();
   db.transaction([&](Executor& e) {
     e.insert(QStringLiteral("parking_tickets"), {{QStringLiteral("nom"), QStringLiteral("t")}});
-    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t")}});
+    semis(e).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t")}});
     dansTransaction(e, [&] { e.rawUpdate(QStringLiteral("UPDATE parking_tickets SET nom = 'u'")); });
-    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t2")}});
+    semis(e).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t2")}});
     EXPECT_TRUE(notices.isEmpty()) << "nothing before the commit";
   });
   EXPECT_EQ(notices, (QStringList{"parking_tickets", "ventes"}));
@@ -208,7 +208,7 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   // Undone, it says nothing: neither the rolled-back transaction nor a failed statement.
   notices.clear();
   EXPECT_THROW(db.transaction([](Executor& e) {
-    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("perdu")}});
+    semis(e).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("perdu")}});
     throw ErreurMeruva(QStringLiteral("stop"));
   }),
                ErreurMeruva);
@@ -218,11 +218,11 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   semis(db).execute(
       QStringLiteral("CREATE TRIGGER suite AFTER INSERT ON ventes BEGIN INSERT INTO login (nom) "
                      "VALUES (NEW.nom); END"));
-  EXPECT_THROW(db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("non")}}),
+  EXPECT_THROW(semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("non")}}),
                ErreurMeruva);
   EXPECT_TRUE(notices.isEmpty()) << notices.join(' ').toStdString();
   // A trigger's rows are the statement's rows.
-  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("oui")}});
+  semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("oui")}});
   EXPECT_EQ(notices, (QStringList{"ventes", "login"}));
 
   // A worker's connection tells through AvisEcriture, on the UI thread, once its job committed.
@@ -234,7 +234,9 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   ASSERT_TRUE(attendreQue([&] { return !avis.isEmpty(); }));
   EXPECT_EQ(avis, QStringList{"parking_tickets"});
   TravailleurBase muet(TravailleurBase::Avis::aucun);
-  attendre(muet.executer([](ConnexionSqlite& c) { c.insert(QStringLiteral("ventes"), {{"nom", "m"}}); }));
+  attendre(muet.executer([](ConnexionSqlite& c) {
+    semis(c).insert(QStringLiteral("ventes"), {{"nom", "m"}});
+  }));
   epuiserEvenements();
   EXPECT_EQ(avis, QStringList{"parking_tickets"}) << "the sync engine's own work";
 }
@@ -243,28 +245,33 @@ TEST_F(DatabaseServiceTest, TransactionAnnuleeSurErreurEtLot) {
   ouvrirBase();
   auto& db = DatabaseService::instance();
   EXPECT_THROW(db.transaction([](Executor& e) {
-    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("perdu")}});
+    semis(e).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("perdu")}});
     throw ErreurMeruva(QStringLiteral("stop"));
   }),
                ErreurMeruva);
   EXPECT_TRUE(db.query(QStringLiteral("ventes")).isEmpty());
   const qint64 id = db.transaction([](Executor& e) {
-    return e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("garde")}});
+    return semis(e).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("garde")}});
   });
   EXPECT_GT(id, 0);
   Lot lot = db.batch();
   lot.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("l1")}});
   lot.rawUpdate(QStringLiteral("UPDATE ventes SET status = '0'"));
-  const auto r = lot.commit();
+  // The batch's statements run at its commit.
+  const auto r = [&] {
+    const proprietaires::PorteeEssai essai;
+    return lot.commit();
+  }();
   ASSERT_EQ(r.size(), 2);
   EXPECT_EQ(r.at(1), 2);
   // A table name that is not an identifier never reaches SQL text.
   EXPECT_THROW(db.query(QStringLiteral("ventes; DROP TABLE ventes")), ErreurMeruva);
   const Row piege{{QStringLiteral("nom) VALUES ('x'); --"), 1}};
-  EXPECT_THROW(db.transaction([&](Executor& e) { e.insert(QStringLiteral("ventes"), piege); }), ErreurMeruva);
+  EXPECT_THROW(db.transaction([&](Executor& e) { semis(e).insert(QStringLiteral("ventes"), piege); }),
+               ErreurMeruva);
   // The service drops it as an unknown column before any SQL is written.
   const int avant = db.query(QStringLiteral("ventes")).size();
-  db.insert(QStringLiteral("ventes"), piege);
+  semis(db).insert(QStringLiteral("ventes"), piege);
   EXPECT_EQ(db.query(QStringLiteral("ventes")).size(), avant + 1);
 }
 
@@ -295,9 +302,9 @@ TEST_F(DatabaseServiceTest, LaVerificationDuFichierGardeLesVerrousDeLaBase) {
   ouvrirBase();
   auto& db = DatabaseService::instance();
   db.transaction([](Executor& e) {
-    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
+    semis(e).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
   });
-  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("b")}});
+  semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("b")}});
   EXPECT_TRUE(verrouVuDUnAutreProcessus(db.cheminFichier()));
 }
 #endif
@@ -314,8 +321,8 @@ TEST_F(DatabaseServiceTest, FichierRemplaceSousLaBaseOuverteArreteLesEcritures) 
                                        [&](const QString& message) { avis << message; });
     const auto payer = [&db](const QString& nom) {
       db.transaction([&](Executor& e) {
-        e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), nom}});
-        e.rawUpdate(QStringLiteral("UPDATE ventes SET status = '1' WHERE nom = ?"), {nom});
+        semis(e).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), nom}});
+        semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET status = '1' WHERE nom = ?"), {nom});
       });
     };
     payer(QStringLiteral("avant"));
@@ -343,9 +350,10 @@ TEST_F(DatabaseServiceTest, FichierRemplaceSousLaBaseOuverteArreteLesEcritures) 
       }
     }
     EXPECT_EQ(acceptes, 0);
-    EXPECT_THROW(db.rawUpdate(QStringLiteral("UPDATE ventes SET nom = 'x'")), ErreurMeruva);
-    EXPECT_THROW(db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("seul")}}),
-                 ErreurMeruva);
+    EXPECT_THROW(semis(db).rawUpdate(QStringLiteral("UPDATE ventes SET nom = 'x'")), ErreurMeruva);
+    EXPECT_THROW(
+        semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("seul")}}),
+        ErreurMeruva);
     epuiserEvenements();
     ASSERT_EQ(avis.size(), 1);
     EXPECT_TRUE(avis.first().contains(chemin));
@@ -367,18 +375,19 @@ TEST_F(DatabaseServiceTest, FichierRemplaceLacheSonJournalDesQuIlEstVu) {
   const QString chemin = db.cheminFichier();
   // Journal frames not yet in the file: what a crash would leave.
   for (int i = 0; i < 50; ++i)
-    db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QString::number(i)}});
+    semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QString::number(i)}});
   ASSERT_GT(QFileInfo(chemin + QStringLiteral("-wal")).size(), 0);
   const QString autre = dossier() + QStringLiteral("/autre.db");
   {
     ConnexionSqlite c;
     c.ouvrir(autre);
     semis(c).execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT, status TEXT)"));
-    c.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('nouvelle')"));
+    semis(c).execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('nouvelle')"));
   }
   ASSERT_EQ(std::rename(QFile::encodeName(autre).constData(), QFile::encodeName(chemin).constData()), 0);
-  EXPECT_THROW(db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("refusée")}}),
-               ErreurMeruva);
+  EXPECT_THROW(
+      semis(db).insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("refusée")}}),
+      ErreurMeruva);
   // No close yet: the state a crash would leave.
   EXPECT_FALSE(QFile::exists(chemin + QStringLiteral("-wal")));
   EXPECT_TRUE(QFile::exists(chemin + QStringLiteral("-wal.remplacee")));
@@ -414,8 +423,8 @@ TEST_F(DatabaseServiceTest, UnRemplacementVuUneFoisGardeLesEcrituresDuNouveauFic
     ConnexionSqlite c;
     c.ouvrir(f);
     semis(c).execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT)"));
-    c.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES (?)"),
-              {f == chemin ? QStringLiteral("ancienne") : QStringLiteral("nouvelle")});
+    semis(c).execute(QStringLiteral("INSERT INTO ventes (nom) VALUES (?)"),
+                     {f == chemin ? QStringLiteral("ancienne") : QStringLiteral("nouvelle")});
   }
   int tube[2];
   ASSERT_EQ(pipe(tube), 0);
@@ -428,22 +437,24 @@ TEST_F(DatabaseServiceTest, UnRemplacementVuUneFoisGardeLesEcrituresDuNouveauFic
     };
     ConnexionSqlite caisse, lecteur, ecrivain;
     for (ConnexionSqlite* c : {&caisse, &lecteur, &ecrivain}) c->ouvrir(chemin);
-    for (int i = 0; i < 20; ++i) caisse.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('caisse')"));
+    for (int i = 0; i < 20; ++i)
+      semis(caisse).execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('caisse')"));
     lecteur.rawQuery(QStringLiteral("SELECT COUNT(*) FROM ventes"));
     if (std::rename(QFile::encodeName(autre).constData(), QFile::encodeName(chemin).constData()) != 0)
       finir(1);
     try {
-      ecrivain.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('perdue')"));
+      semis(ecrivain).execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('perdue')"));
       finir(2);
     } catch (const ErreurMeruva&) {
     }
     // The server opens the file that lies there now and answers six basket lines.
     ConnexionSqlite nouvelle;
     nouvelle.ouvrir(chemin);
-    for (int i = 0; i < 6; ++i) nouvelle.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('ligne')"));
+    for (int i = 0; i < 6; ++i)
+      semis(nouvelle).execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('ligne')"));
     // The till's next write, and the server's reader: both on the old file.
     try {
-      caisse.execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('refusee')"));
+      semis(caisse).execute(QStringLiteral("INSERT INTO ventes (nom) VALUES ('refusee')"));
       finir(3);
     } catch (const ErreurMeruva&) {
     }

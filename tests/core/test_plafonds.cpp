@@ -64,7 +64,7 @@ TEST_F(PlafondsBase, LePosteEtLeServeurComptentLesMemesLignes) {
     Row r = v.toVariantMap();
     r.insert("iu", QStringLiteral("V%1").arg(++n));
     r.insert("idm", "M1");
-    db->insert(QStringLiteral("ventes"), r);
+    semis(db).insert(QStringLiteral("ventes"), r);
   }
   for (const QJsonObject& p : paiements) {
     if (plafonds::compte(dette().tirages, p) && plafonds::chose(dette().tirages, p) == QLatin1String("F1"))

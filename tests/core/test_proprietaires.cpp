@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <stdexcept>
+#include <string_view>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -80,12 +82,17 @@ const QList<Reecriture>& reecritures() {
          db.rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE facture = 'F1'"));
        },
        "ventes"},
-      {"nom de table dans une variable, statut posé après coup",
+      {"nom de table dans une variable",
        [](Executor& db) {
          const QString table = QStringLiteral("ven") + QStringLiteral("tes");
+         db.update(table, {{QStringLiteral("status"), 0}}, QStringLiteral("facture = 'F1'"));
+       },
+       "ventes"},
+      {"statut posé après la construction de la ligne",
+       [](Executor& db) {
          Row ligne{{QStringLiteral("facture"), QStringLiteral("F2")}};
          ligne.insert(QStringLiteral("status"), 0);
-         db.insert(table, ligne);
+         db.insert(QStringLiteral("ventes"), ligne);
        },
        "ventes"},
       {"INSERT INTO %1 rempli par arg",
@@ -174,24 +181,54 @@ TEST_F(Proprietaires, LeJournalDuStockNeSEcritQueSousSonMoteur) {
   }
 }
 
+// The rewrites of a sale line, the only ones the sale writer's scope opens.
+QList<Reecriture> reecrituresDeVentes() {
+  QList<Reecriture> r;
+  for (const Reecriture& x : reecritures())
+    if (std::string_view(x.refusContient) == "ventes") r << x;
+  return r;
+}
+
+const Reecriture& reecriture(std::string_view nom) {
+  for (const Reecriture& x : reecritures())
+    if (nom == x.nom) return x;
+  throw std::out_of_range(std::string(nom));
+}
+
 TEST_F(Proprietaires, LeProprietaireEcritEtLeSchemaChangeSousLesEtapes) {
   {
     const Portee vente(Proprietaire::vente);
-    EXPECT_EQ(refus([&] { reecritures().at(0).ecrire(*db); }), QString());
-    EXPECT_EQ(refus([&] { reecritures().at(4).ecrire(*db); }), QString());
+    for (const Reecriture& r : reecrituresDeVentes()) {
+      SCOPED_TRACE(r.nom);
+      EXPECT_EQ(refus([&] { r.ecrire(*db); }), QString());
+    }
+    // The sale writer's scope opens no other module's table, nor the schema.
+    EXPECT_FALSE(refus([&] { db->rawUpdate(QStringLiteral("DELETE FROM hotel_sejours")); }).isEmpty());
+    EXPECT_FALSE(refus([&] { reecriture("CREATE TABLE d'une table libre").ecrire(*db); }).isEmpty());
   }
   EXPECT_EQ(statutF1(), 0);
   {
     const Portee schema(Proprietaire::schema);
-    EXPECT_EQ(refus([&] { reecritures().at(6).ecrire(*db); }), QString());
+    EXPECT_EQ(refus([&] { reecriture("CREATE %1 rempli par arg").ecrire(*db); }), QString());
     // The schema runner's data steps write any table.
-    EXPECT_EQ(refus([&] { reecritures().at(5).ecrire(*db); }), QString());
+    EXPECT_EQ(refus([&] { reecriture("DELETE d'une autre table possédée").ecrire(*db); }), QString());
   }
   {
     // A fixture bends the schema by hand (a failing trigger, a table dropped) under the test scope.
     const proprietaires::PorteeEssai essai;
-    EXPECT_EQ(refus([&] { reecritures().at(8).ecrire(*db); }), QString());
+    EXPECT_EQ(refus([&] { reecriture("CREATE TABLE d'une table libre").ecrire(*db); }), QString());
   }
+}
+
+// The sale lines are held in an ordinary run too, whatever the spelling of their write.
+TEST_F(Proprietaires, LesLignesDeVenteSontTenuesDansUneExecutionOrdinaire) {
+  proprietaires::exigerToutes(false);
+  for (const Reecriture& r : reecrituresDeVentes()) {
+    SCOPED_TRACE(r.nom);
+    EXPECT_TRUE(refus([&] { r.ecrire(*db); }).contains(QStringLiteral("ventes")));
+  }
+  EXPECT_EQ(statutF1(), 3);
+  EXPECT_EQ(db->rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture <> 'F1'")).size(), 0);
 }
 
 // What an ordinary run checks, without every table asked for: the sectors' tables and the schema.
@@ -223,7 +260,9 @@ TEST_F(Proprietaires, LesTablesDesSecteursEtLeSchemaSontTenusDansUneExecutionOrd
     const Portee p(proprietaire);
     EXPECT_EQ(refus([&] { db->rawUpdate(sql); }), QString());
   }
-  EXPECT_TRUE(refus([&] { reecritures().at(8).ecrire(*db); }).contains(QStringLiteral("schéma")));
+  EXPECT_TRUE(refus([&] {
+                reecriture("CREATE TABLE d'une table libre").ecrire(*db);
+              }).contains(QStringLiteral("schéma")));
 }
 
 TEST_F(Proprietaires, UneInstructionPrepareeSousLaPorteeEstRefuseeQuandElleResertHors) {

@@ -6,6 +6,7 @@
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 
 namespace testSchema125a126 {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(DonneesAnciennes, DeviseDeLaFirmePourSesLignesSansDevise) {
   auto& p = PreferencesStore::instance();
   p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
   p.setString(QStringLiteral("devise"), QStringLiteral("CDF"));
-  db->execute(
+  semis(db).execute(
       QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', 'M1', '', 'ok'), ('b', "
                      "'M1', NULL, 'ok'), "
                      "('c', 'M1', 'USD', 'ok'), ('d', 'M2', '', 'ok')"));
@@ -54,7 +55,8 @@ TEST_F(DonneesAnciennes, DeviseDeLaFirmePourSesLignesSansDevise) {
   EXPECT_EQ(n("SELECT COUNT(*) FROM produits WHERE devise IS NULL AND produit = 'Sel'"), 1);
 
   // Done once: a later opening changes nothing, a row pulled without a currency included.
-  db->execute(QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('e', 'M1', '', 'ok')"));
+  semis(db).execute(
+      QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('e', 'M1', '', 'ok')"));
   ouvrir();
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE produit = 'e' AND devise = ''"), 1);
 }
@@ -63,7 +65,8 @@ TEST_F(DonneesAnciennes, SansDeviseConnueRienNEstDevine) {
   auto& p = PreferencesStore::instance();
   p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
   p.remove(QStringLiteral("devise"));
-  db->execute(QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', 'M1', '', 'ok')"));
+  semis(db).execute(
+      QStringLiteral("INSERT INTO ventes (produit, idm, devise, etat) VALUES ('a', 'M1', '', 'ok')"));
   ouvrir();
   EXPECT_EQ(MigrationService::lireVersionBase(*db), MigrationService::kVersionCible);
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE devise = '' AND etat = 'ok'"), 1);

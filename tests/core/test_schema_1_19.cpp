@@ -408,7 +408,7 @@ TEST_F(SchemaTest, ChaqueEtapeRejoueeNeChangeRien) {
   PreferencesStore::instance().setString(QStringLiteral("devise"), QStringLiteral("CDF"));
   for (const auto& e : outils_schema::etapesEntre(1, 19)) {
     if (e->version() == 2)  // rows written after step 1, for the later steps to meet
-      conn.execute(
+      semis(conn).execute(
           QStringLiteral("INSERT INTO ventes (produit, qte, iu, etat, devise) VALUES ('Pain', 1, '0', NULL, "
                          "'USD'), ('Lait', 1, '', 'no', NULL)"));
     e->upgrade(conn, PreferencesStore::instance());

@@ -293,7 +293,7 @@ void mouvement(Executor& db, const char* barcode, const char* operation, double 
 
 void vente(Executor& db, const char* barcode, double qte, const char* status = "0",
            QVariant nature = QStringLiteral("Produit"), QVariant sansStock = {}, const char* idm = "7") {
-  db.rawInsert(
+  semis(db).rawInsert(
       QStringLiteral("INSERT INTO ventes (produit, barcode, qte, status, nature, vendre_sans_stock, idm, "
                      "id_suc) VALUES ('x', ?, ?, ?, ?, ?, ?, '3')"),
       {QString::fromUtf8(barcode), qte, QString::fromUtf8(status), nature, sansStock,

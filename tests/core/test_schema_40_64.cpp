@@ -319,7 +319,7 @@ void donneesStables40a64(Executor& db) {
                      "iu, etat, devise) "
                      "VALUES ('Savon', 'Report initial', 10, '111', '0', 'F1', 'S1', 'REPINIT_111_S1', "
                      "'REPINIT_111_S1', 'ok', 'FC')"));
-  db.execute(QStringLiteral(
+  semis(db).execute(QStringLiteral(
       "INSERT INTO ventes (produit, qte, barcode, status, idm, id_suc, nature, date_operation, journee, iu, "
       "devise) "
       "VALUES ('Savon', 3, '111', '0', 'F1', 'S1', 'Produit', '2024-03-10', '2024-03-10', 'V1', 'FC')"));
@@ -453,7 +453,7 @@ TEST_F(Schema40a64Test, Etape45FusionneLesDoublonsEtRecalculeLeStock) {
   };
   auto vente = [&](const char* bc, double qte, const char* status, const char* sansStock = nullptr,
                    const char* nature = "Produit") {
-    conn.execute(
+    semis(conn).execute(
         QStringLiteral("INSERT INTO ventes (barcode, qte, status, idm, id_suc, nature, vendre_sans_stock) "
                        "VALUES (?, ?, ?, 'F1', 'S1', ?, ?)"),
         {QString::fromUtf8(bc), qte, QString::fromUtf8(status), QString::fromUtf8(nature),
@@ -675,7 +675,8 @@ TEST_F(Schema40a64Test, Etapes57a59GardentChaqueAction) {
 
 TEST_F(Schema40a64Test, Etape60DateLesLignesExistantesEtGardeLesReglages) {
   migrer(59);
-  conn.execute(QStringLiteral("INSERT INTO ventes (date_operation) VALUES ('2024-03-01'), (NULL), ('')"));
+  semis(conn).execute(
+      QStringLiteral("INSERT INTO ventes (date_operation) VALUES ('2024-03-01'), (NULL), ('')"));
   conn.execute(QStringLiteral("INSERT INTO depenses (date_operation) VALUES ('2024-02-29')"));
   conn.execute(QStringLiteral("INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('jc_heure', '4')"));
   etape(60);
@@ -708,8 +709,8 @@ TEST_F(Schema40a64Test, Etape75NumeroteLesFacturesExistantes) {
   for (const char* valeurs :
        {"'F-1', 'M1', 'S1', '0'", "'F-1', 'M1', 'S1', '1'", "'F-1', 'M1', 'S2', '0'",
         "'LB7', 'M1', 'S1', '6'", "'', 'M1', 'S1', '0'", "NULL, 'M1', 'S1', '0'", "'F-2', NULL, 'S1', '0'"})
-    conn.execute(QStringLiteral("INSERT INTO ventes (facture, idm, id_suc, status) VALUES (%1)")
-                     .arg(QString::fromLatin1(valeurs)));
+    semis(conn).execute(QStringLiteral("INSERT INTO ventes (facture, idm, id_suc, status) VALUES (%1)")
+                            .arg(QString::fromLatin1(valeurs)));
   migrer();
   const QString entrees = QStringLiteral(
       "SELECT n.idm || '/' || n.id_suc || '/' || n.facture || '/' || r.facture FROM _meruva_numeros_factures "

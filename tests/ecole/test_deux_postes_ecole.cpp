@@ -9,6 +9,7 @@
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/apprenants_formulaire.h"
 #include "secteurs/ecole/ecole_data_service.h"
+#include "support/semis_essai.h"
 #include "sync/deux_postes_cles.h"
 #include "ui/navigateur.h"
 
@@ -98,20 +99,20 @@ TEST_F(DeuxPostesEcole, LAnneeEnCoursEstCelleDeLEntreprise) {
   posteA();
   ASSERT_TRUE(attendre(AnneesScreen::demanderAnneeCourante(QStringLiteral("2026-2027"))));
   anneeScolaire::definir(QStringLiteral("2026-2027"));
-  ex().insert(QStringLiteral("ventes"), {{"produit", "Minerval"},
-                                         {"id_categorie", "MIN2"},
-                                         {"barcode", "MAT1"},
-                                         {"client", "Kabila Esther"},
-                                         {"operation", anneeScolaire::courante()},
-                                         {"nature", "PAIEMENT FRAIS"},
-                                         {"qte", 1.0},
-                                         {"pv", 45.5},
-                                         {"tot_pv", 45.5},
-                                         {"devise", "USD"},
-                                         {"date_operation", "2026-10-05"},
-                                         {"idm", "M1"},
-                                         {"id_suc", "S1"},
-                                         {"status", "0"}});
+  semis(ex()).insert(QStringLiteral("ventes"), {{"produit", "Minerval"},
+                                                {"id_categorie", "MIN2"},
+                                                {"barcode", "MAT1"},
+                                                {"client", "Kabila Esther"},
+                                                {"operation", anneeScolaire::courante()},
+                                                {"nature", "PAIEMENT FRAIS"},
+                                                {"qte", 1.0},
+                                                {"pv", 45.5},
+                                                {"tot_pv", 45.5},
+                                                {"devise", "USD"},
+                                                {"date_operation", "2026-10-05"},
+                                                {"idm", "M1"},
+                                                {"id_suc", "S1"},
+                                                {"status", "0"}});
   synchroniser();
 
   posteB();

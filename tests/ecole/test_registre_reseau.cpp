@@ -563,7 +563,7 @@ TEST_F(RoutesRegistre, UnPaiementTientLesDeuxTotauxAuGuichetCommeParLeReseau) {
       SCOPED_TRACE(std::string(reseau ? "réseau" : "guichet") + " / devise de la firme « " + deviseFirme +
                    " »");
       PreferencesStore::instance().setString("devise", deviseFirme);
-      DatabaseService::instance().execute("DELETE FROM ventes");
+      semis(DatabaseService::instance()).execute("DELETE FROM ventes");
       semis(DatabaseService::instance()).execute("DELETE FROM inscriptions_ecole");
       DatabaseService::instance().execute("UPDATE apprenants SET paye = 0");
       ligne("inscriptions_ecole",

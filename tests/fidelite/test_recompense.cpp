@@ -68,7 +68,7 @@ class FidRecompense : public FidTest {
     if (serveur)
       serveurEssai().avecBase([&](ConnexionSqlite& b) { b.rawUpdate(sql, args); });
     else
-      base().rawUpdate(sql, args);
+      semis(base()).rawUpdate(sql, args);
   }
   void remplir(bool serveur) {
     vente(serveur, "F1", "Ana", QVariant(), "0", "FC", 3000);

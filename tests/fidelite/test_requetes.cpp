@@ -1,5 +1,6 @@
 #include "core/proprietaires.h"
 #include "fidelite_fixture.h"
+#include "support/semis_essai.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ class FidRequetes : public FidTest {
                     double qte, double tot, double remise, const QVariant& nature = {},
                     const QString& client = QStringLiteral("Ana")) {
     const proprietaires::PorteeEssai essai;
-    base().rawUpdate(
+    semis(base()).rawUpdate(
         QStringLiteral("INSERT INTO ventes (idm, facture, date_operation, client, tel_client, status, "
                        "devise, qte, tot_pv, remise, nature) VALUES ('M1', ?, ?, ?, ?, ?, 'FC', ?, ?, ?, ?)"),
         {facture, jour, client, tel, status, qte, tot, remise, nature});

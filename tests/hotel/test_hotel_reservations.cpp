@@ -16,6 +16,7 @@
 #include "secteurs/hotel/hotel_client_autocomplete.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/recus_hotel.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 
 // The desk with the receipt screen and the stays screen recorded by name.

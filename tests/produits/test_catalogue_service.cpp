@@ -306,7 +306,7 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   // A second opening changes nothing.
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().execute(QStringLiteral("UPDATE ventes SET etat = 'ok'"));
+    semis(DatabaseService::instance()).execute(QStringLiteral("UPDATE ventes SET etat = 'ok'"));
   }
   DatabaseService::instance().execute(QStringLiteral("UPDATE produits SET etat = 'ok'"));
   const QStringList avant = colonnes("produits");

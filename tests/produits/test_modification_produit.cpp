@@ -42,7 +42,7 @@ class ModificationProduitTest : public TestServeurEssai {
                                                          {"iu", QStringLiteral("REPINIT_111_") + suc},
                                                          {"status", "0"},
                                                          {"etat", "ok"}});
-      db.insert(
+      semis(db).insert(
           QStringLiteral("ventes"),
           {{"barcode", "111"}, {"idm", "F1"}, {"id_suc", suc}, {"qte", 1}, {"status", "0"}, {"etat", "ok"}});
     }

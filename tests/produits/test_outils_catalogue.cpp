@@ -343,8 +343,8 @@ TEST_F(OutilsCatalogue, ReparationDesReferences) {
   const qint64 a = produitCat("Boissons", "7", "S1", 0), b = produitCat("Boissons", "7", "S2", 1),
                minuscule = produitCat("boissons", "7", "S1", 0), autre = produitCat("Boissons", "8", "S1", 0),
                savon = produitCat("Savons", "7", "S1", 0);
-  db.insert(QStringLiteral("ventes"),
-            {{"idm", "7"}, {"id_suc", "S3"}, {"id_categorie", "Boissons"}, {"etat", "yes"}});
+  semis(db).insert(QStringLiteral("ventes"),
+                   {{"idm", "7"}, {"id_suc", "S3"}, {"id_categorie", "Boissons"}, {"etat", "yes"}});
 
   CaptureJournal journal;
   const auto s = attendre(ReparationCategories::updateCategoriesReferences(db, "7"));

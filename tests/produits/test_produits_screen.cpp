@@ -552,10 +552,10 @@ TEST_F(Catalogue, PanierOuvertEtAnnulation) {
   const qint64 id = produit(QStringLiteral("Lait"), QStringLiteral("L1"), 3);
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().execute(
-        QStringLiteral(
-            "INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('', '%1', '3', '7', 'S1')")
-            .arg(id));
+    semis(DatabaseService::instance())
+        .execute(QStringLiteral("INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('', "
+                                "'%1', '3', '7', 'S1')")
+                     .arg(id));
   }
   ProduitsScreen* e = ouvrir();
   e->findChild<QWidget*>(QStringLiteral("carte_%1").arg(id))->findChild<QToolButton*>("supprimer")->click();
@@ -613,10 +613,11 @@ TEST_F(Catalogue, ReleveStockGardeSesLignesSurEchecEtExporteSaPeriode) {
         "'2026-01-01', ''), ('F1', 'Entree', 5, '0', '7', 'S1', '2026-01-03', ''), ('F1', 'Inventaire', -2, "
         "'0', '7', "
         "'S1', '2026-01-09', 'Casse au rayon')"));
-    DatabaseService::instance().execute(
-        QStringLiteral("INSERT INTO ventes (barcode, qte, status, nature, idm, id_suc, date_operation) "
-                       "VALUES ('F1', 3, '0', "
-                       "'Produit', '7', 'S1', '2026-01-05')"));
+    semis(DatabaseService::instance())
+        .execute(
+            QStringLiteral("INSERT INTO ventes (barcode, qte, status, nature, idm, id_suc, date_operation) "
+                           "VALUES ('F1', 3, '0', "
+                           "'Produit', '7', 'S1', '2026-01-05')"));
   }
   QList<ExportReleve> exports;
   ReleveStockSheet::definirExporteur([&](QWidget*, const ExportReleve& x) { exports << x; });
@@ -678,8 +679,9 @@ TEST_F(Catalogue, CapturesDesDeuxThemes) {
     const qint64 id = produit(QStringLiteral("Lait"), QStringLiteral("L9"), 4.5);
     {
       const proprietaires::PorteeEssai essai;
-      DatabaseService::instance().execute(QStringLiteral(
-          "INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('L9', '', '3', '7', 'S1')"));
+      semis(DatabaseService::instance())
+          .execute(QStringLiteral("INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES "
+                                  "('L9', '', '3', '7', 'S1')"));
     }
     auto* e = ouvrir();
     lancerTacheCatalogueEssai(e, id);
@@ -688,7 +690,7 @@ TEST_F(Catalogue, CapturesDesDeuxThemes) {
     fermerDialoguesCat();
     {
       const proprietaires::PorteeEssai essai;
-      DatabaseService::instance().execute(QStringLiteral("DELETE FROM ventes"));
+      semis(DatabaseService::instance()).execute(QStringLiteral("DELETE FROM ventes"));
     }
     e = ouvrir();
     lancerTacheCatalogueEssai(e, id);
@@ -721,7 +723,7 @@ class DonneesSupprimees : public TestDonnees {
     auto& d = DatabaseService::instance();
     {
       const proprietaires::PorteeEssai essai;
-      d.execute(QStringLiteral(
+      semis(d).execute(QStringLiteral(
           "INSERT INTO ventes (produit, qte, tot_pv, delete_user, delete_time, date_operation, "
           "idm, id_suc) VALUES "
           "('Riz', 2, 30, 'Awa', '2026-04-02 10:00', '2026-04-02', '7', 'S1'), "

@@ -107,7 +107,7 @@ class ReleveStockSources : public TestServeurEssai {
           "('P', 'Inventaire', 2, '0', '7', 'S1', '2026-01-04', 'compté'), "
           "('P', 'Entree', 5, '0', '7', 'S2', '2026-01-04', ''), ('Q', 'Entree', 5, '0', '7', "
           "'S1', '2026-01-04', '')"));
-      d.execute(QStringLiteral(
+      semis(d).execute(QStringLiteral(
           "INSERT INTO ventes (barcode, qte, status, nature, idm, id_suc, date_operation, vendre_sans_stock) "
           "VALUES "
           "('P', 2, '0', 'Produit', '7', 'S1', '2025-12-05', NULL), ('P', 1, '3', 'Produit', '7', 'S1', "

@@ -185,7 +185,7 @@ TEST_F(SuppressionLocale, PanierOuvertEtComptes) {
   auto& d = DatabaseService::instance();
   {
     const proprietaires::PorteeEssai essai;
-    d.execute(
+    semis(d).execute(
         QStringLiteral("INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('C1', '', '0', "
                        "'7', 'S1'), ('C1', '', '1', '7', 'S1'), ('C1', '', '2', '7', 'S1')"));
     d.execute(QStringLiteral(
@@ -200,7 +200,7 @@ TEST_F(SuppressionLocale, PanierOuvertEtComptes) {
   // In a basket by barcode, or by product id.
   {
     const proprietaires::PorteeEssai essai;
-    d.execute(
+    semis(d).execute(
         QStringLiteral("INSERT INTO ventes (barcode, id_produit, status, idm, id_suc) VALUES ('C1', '', '3', "
                        "'7', 'S1'), ('', '%1', '3', '7', 'S1')")
             .arg(autre));

@@ -13,6 +13,7 @@
 #include "reglages_fixture.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "support/semis_essai.h"
 #include "sync/auto_sync_service.h"
 #include "sync/import_periode.h"
 #include "ui/bouton_occupe.h"
@@ -62,11 +63,12 @@ class ModeDonnees : public TestReglagesEntreprise {
       const QString iu = newIu(QStringLiteral("V")) + QString::number(i);
       {
         const proprietaires::PorteeEssai essai;
-        avant.execute(QStringLiteral(
-                          "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
-                          "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', ?, 'S1', 'no', "
-                          "'2026-12-10 10:00:00', ?)"),
-                      {idm, iu});
+        semis(avant).execute(
+            QStringLiteral(
+                "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
+                "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', ?, 'S1', 'no', "
+                "'2026-12-10 10:00:00', ?)"),
+            {idm, iu});
       }
       ius << iu;
     }

@@ -15,6 +15,7 @@
 #include "rapports/analytics_service.h"
 #include "rapports/dashboard_ventes_analytics.h"
 #include "rapports_fixture.h"
+#include "support/semis_essai.h"
 #include "ui/graphiques/graphique_series.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(Analytics, AnneesEtDevisesCommeUnParcoursComplet) {
   {
     const proprietaires::PorteeEssai essai;
     for (const QVariantList& l : lignes) db->execute(insert, l);
-    db->execute(
+    semis(db).execute(
         QStringLiteral("INSERT INTO ventes (idm, status, date_operation, devise) VALUES ('M2', '0', "
                        "'2031-01-01', 'AUD')"));
   }

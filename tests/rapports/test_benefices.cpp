@@ -21,6 +21,7 @@
 #include "rapports/rapport_benefices.h"
 #include "rapports_fixture.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 
@@ -110,8 +111,8 @@ TEST_F(Benefices, JourneeCommercialeComptePourLaVeille) {
   vente(QStringLiteral("2025-09-03"), QStringLiteral("USD"), 5, 0);
   {
     const proprietaires::PorteeEssai essai;
-    base()->execute(QStringLiteral("UPDATE ventes SET journee = '2025-09-01' WHERE tot_pv = 30"));
-    base()->execute(QStringLiteral("UPDATE ventes SET journee = '' WHERE tot_pv = 5"));
+    semis(base()).execute(QStringLiteral("UPDATE ventes SET journee = '2025-09-01' WHERE tot_pv = 30"));
+    semis(base()).execute(QStringLiteral("UPDATE ventes SET journee = '' WHERE tot_pv = 5"));
   }
   PreferencesStore::instance().setString(QStringLiteral("jc_actif"), QStringLiteral("oui"));
   const ChiffresBenefices c = attendre(profitService::charger(filtre("2025-09-01", "2025-09-03")));

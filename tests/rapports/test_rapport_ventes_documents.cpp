@@ -25,6 +25,7 @@
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/partages_essai.h"
+#include "support/semis_essai.h"
 #include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
@@ -162,15 +163,17 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
 TEST_F(RapportVentesTest, LongueperiodeSurPlusieursPagesSansRepeterLEntete) {
   {
     const proprietaires::PorteeEssai essai;
-    base()->execute("DELETE FROM ventes WHERE status = '1'");
+    semis(base()).execute("DELETE FROM ventes WHERE status = '1'");
   }
-  Executor* db = base();
-  auto bloc = db->insertionEnBloc("ventes", {"idm", "id_suc", "status", "date_operation", "devise", "produit",
-                                             "qte", "pa", "pv", "facture", "id_user"});
-  for (int i = 0; i < 400; ++i)
-    bloc->ajouter({"M1", "S1", "0", QString("2026-03-%1").arg(1 + i % 28, 2, 10, QChar('0')), "USD",
-                   QString("Article %1").arg(i), 1, 2, 3, QString("L%1").arg(i), "a@x.cd"});
-  bloc.reset();
+  {
+    const proprietaires::PorteeEssai essai;
+    Executor* db = base();
+    auto bloc = db->insertionEnBloc("ventes", {"idm", "id_suc", "status", "date_operation", "devise",
+                                               "produit", "qte", "pa", "pv", "facture", "id_user"});
+    for (int i = 0; i < 400; ++i)
+      bloc->ajouter({"M1", "S1", "0", QString("2026-03-%1").arg(1 + i % 28, 2, 10, QChar('0')), "USD",
+                     QString("Article %1").arg(i), 1, 2, 3, QString("L%1").arg(i), "a@x.cd"});
+  }
   DonneesRapportVentes d = attendre(S::rassembler(mars()));
   const QStringList pages = textesPagesPdf(ecrirePdf(dossier(), d, "long"));
   ASSERT_GE(pages.size(), 4);

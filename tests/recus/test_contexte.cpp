@@ -34,7 +34,7 @@ qint64 vente(const QString& facture, const QVariantMap& champs = {}) {
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   {
     const proprietaires::PorteeEssai essai;
-    return DatabaseService::instance().insert("ventes", r);
+    return semis(DatabaseService::instance()).insert("ventes", r);
   }
 }
 

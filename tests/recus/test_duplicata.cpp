@@ -25,6 +25,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
@@ -40,7 +41,7 @@ qint64 ligneDuplicata(const QVariantMap& champs) {
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   {
     const proprietaires::PorteeEssai essai;
-    return DatabaseService::instance().insert("ventes", r);
+    return semis(DatabaseService::instance()).insert("ventes", r);
   }
 }
 

@@ -62,7 +62,7 @@ qint64 venteHist(const QVariantMap& champs) {
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   {
     const proprietaires::PorteeEssai essai;
-    return DatabaseService::instance().insert("ventes", r);
+    return semis(DatabaseService::instance()).insert("ventes", r);
   }
 }
 
@@ -547,7 +547,7 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   // The line vanished meanwhile: the card stays gone and nothing else changes.
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().supprimerLignes("ventes", "id = ?", {sel});
+    semis(DatabaseService::instance()).supprimerLignes("ventes", "id = ?", {sel});
   }
   QPointer<QWidget> carteSel = h->findChild<QWidget*>(QString("vente_%1").arg(sel));
   glisser(sel);

@@ -26,6 +26,7 @@
 #include "support/autorisations_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/anneau.h"
@@ -45,7 +46,7 @@ qint64 venteJour(const QVariantMap& champs = {}) {
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   {
     const proprietaires::PorteeEssai essai;
-    return DatabaseService::instance().insert("ventes", r);
+    return semis(DatabaseService::instance()).insert("ventes", r);
   }
 }
 
@@ -210,7 +211,7 @@ TEST_F(ImprimerScreenTest, MarquageDesVentesEnvoyees) {
   EXPECT_TRUE(ecran->findChild<Anneau*>("anneauEnvoi")->isVisible());
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().update("ventes", {{"pv", 12}}, "id = ?", {modifiee});
+    semis(DatabaseService::instance()).update("ventes", {{"pv", 12}}, "id = ?", {modifiee});
   }
   ASSERT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }));
 

@@ -20,6 +20,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 
@@ -56,16 +57,17 @@ class NomSuccursale : public TestServeurEssai {
     const QString facture = QStringLiteral("F%1").arg(++_factures);
     {
       const proprietaires::PorteeEssai essai;
-      DatabaseService::instance().insert("ventes", {{"facture", facture},
-                                                    {"idm", idm},
-                                                    {"id_suc", idsuc},
-                                                    {"status", "0"},
-                                                    {"produit", "Riz"},
-                                                    {"qte", 1},
-                                                    {"pv", 10},
-                                                    {"tot_pv", 10},
-                                                    {"devise", "USD"},
-                                                    {"date_operation", "2026-12-17"}});
+      semis(DatabaseService::instance())
+          .insert("ventes", {{"facture", facture},
+                             {"idm", idm},
+                             {"id_suc", idsuc},
+                             {"status", "0"},
+                             {"produit", "Riz"},
+                             {"qte", 1},
+                             {"pv", 10},
+                             {"tot_pv", 10},
+                             {"devise", "USD"},
+                             {"date_operation", "2026-12-17"}});
     }
     TransmissionRecu h;
     h.facture = facture;

@@ -7,6 +7,7 @@
 #include "recus/numero_ordre_facture.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ void ligneOrdre(const QString& facture, const QString& date, const QVariantMap& 
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().insert("ventes", r);
+    semis(DatabaseService::instance()).insert("ventes", r);
   }
 }
 
@@ -50,7 +51,7 @@ TEST_F(NumeroOrdre, RangDuJour) {
 
   {
     const proprietaires::PorteeEssai essai;
-    DatabaseService::instance().rawUpdate("UPDATE ventes SET status = '1' WHERE facture = 'B'");
+    semis(DatabaseService::instance()).rawUpdate("UPDATE ventes SET status = '1' WHERE facture = 'B'");
   }
   EXPECT_EQ(rang("C"), 3);
 
@@ -68,8 +69,8 @@ TEST_F(NumeroOrdre, JourneeCommerciale) {
   auto& db = DatabaseService::instance();
   {
     const proprietaires::PorteeEssai essai;
-    db.rawUpdate("UPDATE ventes SET journee = date_operation");
-    db.rawUpdate("UPDATE ventes SET journee = '2026-12-14' WHERE facture = 'N'");
+    semis(db).rawUpdate("UPDATE ventes SET journee = date_operation");
+    semis(db).rawUpdate("UPDATE ventes SET journee = '2026-12-14' WHERE facture = 'N'");
   }
   PreferencesStore::instance().setString("jc_actif", "oui");
   EXPECT_EQ(rang("N"), 2);  // counted on the 14th, after A

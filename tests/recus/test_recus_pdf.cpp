@@ -36,7 +36,7 @@ qint64 venteRecu(const QString& facture, const QString& produit, double qte, dou
   for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
   {
     const proprietaires::PorteeEssai essai;
-    return DatabaseService::instance().insert("ventes", r);
+    return semis(DatabaseService::instance()).insert("ventes", r);
   }
 }
 

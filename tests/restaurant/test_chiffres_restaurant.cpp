@@ -7,6 +7,7 @@
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 
 namespace testChiffresRestaurant {
@@ -97,17 +98,17 @@ class ChiffresLocaux : public TestDonnees {
   }
   void vente(const QString& table, const QVariant& barcode, int idProduit, double qte, double totPv,
              QVariant tva = 0, QVariant remise = 0, int status = 3, const QString& suc = "S1") {
-    db->insert("ventes", Row{{"produit", "Plat " + QString::number(idProduit)},
-                             {"id_produit", QString::number(idProduit)},
-                             {"barcode", barcode},
-                             {"qte", qte},
-                             {"tot_pv", totPv},
-                             {"tva", tva},
-                             {"remise", remise},
-                             {"tableid", table},
-                             {"status", status},
-                             {"idm", "M1"},
-                             {"id_suc", suc}});
+    semis(db).insert("ventes", Row{{"produit", "Plat " + QString::number(idProduit)},
+                                   {"id_produit", QString::number(idProduit)},
+                                   {"barcode", barcode},
+                                   {"qte", qte},
+                                   {"tot_pv", totPv},
+                                   {"tva", tva},
+                                   {"remise", remise},
+                                   {"tableid", table},
+                                   {"status", status},
+                                   {"idm", "M1"},
+                                   {"id_suc", suc}});
   }
   Executor* db = nullptr;
 };
@@ -151,7 +152,7 @@ TEST_F(ChiffresLocaux, UneTableEnDeuxDevisesGardeDeuxTotaux) {
   vente("T1", "1", 1, 1, 46000);
   vente("T1", "2", 2, 1, 30);
   vente("T1", "3", 3, 1, 5);
-  db->rawUpdate("UPDATE ventes SET devise = 'USD' WHERE id_produit IN ('2', '3')");
+  semis(db).rawUpdate("UPDATE ventes SET devise = 'USD' WHERE id_produit IN ('2', '3')");
   const SommesDevises t = chiffresRestaurant::totalTable(*db, "M1", "S1", "T1", "FC");
   ASSERT_EQ(t.size(), 2);
   EXPECT_EQ(t[0].first, "FC");

@@ -77,21 +77,21 @@ class CommandesTable : public TestServeurEssai {
     return db->rawQuery("SELECT * FROM ventes WHERE tableid = ? AND status = 3 ORDER BY id", {table});
   }
   qint64 ligneBrute(const Row& p, double qte, double aEnvoyer, const QString& unite = "detail") {
-    return db->insert("ventes", Row{{"produit", p.value("produit")},
-                                    {"id_produit", p.value("id").toString()},
-                                    {"barcode", p.value("barcode")},
-                                    {"qte", qte},
-                                    {"qte_par_gros", aEnvoyer},
-                                    {"pv", p.value("pv")},
-                                    {"tot_pv", p.value("pv").toDouble() * qte},
-                                    {"unite_vente", unite},
-                                    {"status", 3},
-                                    {"tableid", "T1"},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"},
-                                    {"iu", "L" + QString::number(qte)},
-                                    {"devise", "FC"},
-                                    {"id_categorie", "7"}});
+    return semis(db).insert("ventes", Row{{"produit", p.value("produit")},
+                                          {"id_produit", p.value("id").toString()},
+                                          {"barcode", p.value("barcode")},
+                                          {"qte", qte},
+                                          {"qte_par_gros", aEnvoyer},
+                                          {"pv", p.value("pv")},
+                                          {"tot_pv", p.value("pv").toDouble() * qte},
+                                          {"unite_vente", unite},
+                                          {"status", 3},
+                                          {"tableid", "T1"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"},
+                                          {"iu", "L" + QString::number(qte)},
+                                          {"devise", "FC"},
+                                          {"id_categorie", "7"}});
   }
   Executor* db = nullptr;
 };
@@ -133,7 +133,7 @@ TEST_F(CommandesTable, TapsSurUneLigneNeuvePuisApresUnTicket) {
   EXPECT_EQ(n(l[0], "tot_pv"), 12000);
   EXPECT_EQ(l[0].value("iu").toString(), "IU1");
 
-  db->execute("UPDATE ventes SET qte_par_gros = 0");
+  semis(db).execute("UPDATE ventes SET qte_par_gros = 0");
   CommandesRestaurant::ajouterLocal(plat, c, "IU3");
   l = lignes();
   EXPECT_EQ(n(l[0], "qte"), 3);
@@ -150,7 +150,7 @@ TEST_F(CommandesTable, DeuxLignesFusionneesOuRefuseesEnGros) {
   for (const Cas& cas :
        QList<Cas>{{"détail : 2+3 fusionnées", "detail", true}, {"première en gros", "gros", false}}) {
     SCOPED_TRACE(cas.nom);
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
     ligneBrute(plat, 2, 0, cas.unitePremiere);
     ligneBrute(plat, 3, 3);
     const IssueCommande r = CommandesRestaurant::ajouterLocal(plat, contexte(), "IU9");
@@ -219,7 +219,7 @@ TEST_F(CommandesTable, StockZeroServiceEtReglagesDeVenteSansStock) {
   EXPECT_EQ(*r.nouveauStock, -1);
   EXPECT_EQ(lignes().last().value("vendre_sans_stock").toString(), "no");
 
-  db->execute("DELETE FROM ventes");
+  semis(db).execute("DELETE FROM ventes");
   pref("vente_stock_insuffisant", "non");
   pref("vendre_sans_stock", "oui");
   r = attendre(commandes.ajouter(sansStock, contexte()));
@@ -314,7 +314,7 @@ TEST_F(CommandesTable, EditeurGardeLIuEtLesUnitesDejaEnvoyees) {
   const QString id = plat.value("id").toString();
   const qint64 ligne = ligneBrute(plat, 5, 2);  // 3 of 5 already sent
   for (const auto& [quantite, aEnvoyer] : QList<QPair<double, double>>{{4, 1}, {2, 0}}) {
-    db->execute("UPDATE ventes SET qte = 5, qte_par_gros = 2 WHERE id = ?", {ligne});
+    semis(db).execute("UPDATE ventes SET qte = 5, qte_par_gros = 2 WHERE id = ?", {ligne});
     const IssueCommande r =
         CommandesRestaurant::modifierLocal(plat, {id, false, quantite, 0, 5000}, contexte(), "NOUVEAU");
     EXPECT_TRUE(r.ecrit);
@@ -466,7 +466,7 @@ TEST_F(ClotureTable, NumeroBaseEtSecondeSuivanteSurLAppareil) {
   EXPECT_EQ(a.base.size(), QString("C1220260304090507").size() + 4);
   EXPECT_EQ(a.heure, "09:05");
   EXPECT_EQ(a.jour, "2026-03-04");
-  db->insert("ventes", Row{{"facture", a.facture}, {"status", 0}});
+  semis(db).insert("ventes", Row{{"facture", a.facture}, {"status", 0}});
   const NumerosCloture b = clotureRestaurant::numeros(*db, "12", horloge::maintenant());
   EXPECT_EQ(b.facture, "FS20260304090508");
   EXPECT_NE(a.base.right(4) + a.base, b.base.right(4) + b.base);
@@ -486,7 +486,7 @@ TEST_F(ClotureTable, PayeOuCreditAuCentime) {
                                  {"99.98 : crédit et son paiement", 99.98, "5", "encours", 0.02, 1},
                                  {"0 : crédit sans paiement", 0, "5", "encours", 100, 0}}) {
     SCOPED_TRACE(c.nom);
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
     {
       const proprietaires::PorteeEssai essai;
       db->execute("DELETE FROM journaliers");
@@ -541,12 +541,12 @@ TEST_F(ClotureTable, LigneParLigneCeQueLaClotureLocaleLaisse) {
   client("M1", 1, "B");
   client("M2", 0, "C");
   CommandesRestaurant::ajouterLocal(plat, contexte(), "L1");
-  db->insert("ventes", Row{{"produit", "Jus"},
-                           {"status", 3},
-                           {"tableid", "T2"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"iu", "L2"}});
+  semis(db).insert("ventes", Row{{"produit", "Jus"},
+                                 {"status", 3},
+                                 {"tableid", "T2"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"iu", "L2"}});
   EtatFideliteTable f;
   f.payeEnPoints = true;
   f.montantPoints = 30;
@@ -909,13 +909,13 @@ TEST_F(CommandesTable, PointsDeLaTableParMontantEtParProduit) {
   const Row rien = produit("Eau", "E1", 100, 10, "Produit", "8", 0);
   for (int i = 0; i < 3; ++i) CommandesRestaurant::ajouterLocal(deux, contexte(), "D" + QString::number(i));
   CommandesRestaurant::ajouterLocal(rien, contexte(), "E");
-  db->insert("ventes", Row{{"produit", "Inconnu"},
-                           {"barcode", "ZZ"},
-                           {"qte", 4},
-                           {"status", 3},
-                           {"tableid", "T1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"}});
+  semis(db).insert("ventes", Row{{"produit", "Inconnu"},
+                                 {"barcode", "ZZ"},
+                                 {"qte", 4},
+                                 {"status", 3},
+                                 {"tableid", "T1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"}});
   r = attendre(fideliteRestaurant::calculerPointsPanierTable(p));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->points, 6);
@@ -1145,41 +1145,41 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   const Row plat = produit("Poulet", "111", 5000);
   CommandesRestaurant::ajouterLocal(plat, contexte(), "A");
   // Same product at two prices: two rows; dollar lines converted, franc lines as they are.
-  db->insert("ventes", Row{{"produit", "Vin"},
-                           {"id_produit", "90"},
-                           {"qte", 2},
-                           {"qte_par_gros", 2},
-                           {"pv", 1.5},
-                           {"tot_pv", 3},
-                           {"devise", "USD"},
-                           {"status", 3},
-                           {"tableid", "T1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"id_categorie", "7"},
-                           {"remise", 1}});
-  db->insert("ventes", Row{{"produit", "Riz"},
-                           {"id_produit", "91"},
-                           {"qte", 2.5},
-                           {"qte_par_gros", 2.5},
-                           {"pv", 1000},
-                           {"devise", "FC"},
-                           {"status", 3},
-                           {"tableid", "T1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"id_categorie", "7"}});
+  semis(db).insert("ventes", Row{{"produit", "Vin"},
+                                 {"id_produit", "90"},
+                                 {"qte", 2},
+                                 {"qte_par_gros", 2},
+                                 {"pv", 1.5},
+                                 {"tot_pv", 3},
+                                 {"devise", "USD"},
+                                 {"status", 3},
+                                 {"tableid", "T1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"id_categorie", "7"},
+                                 {"remise", 1}});
+  semis(db).insert("ventes", Row{{"produit", "Riz"},
+                                 {"id_produit", "91"},
+                                 {"qte", 2.5},
+                                 {"qte_par_gros", 2.5},
+                                 {"pv", 1000},
+                                 {"devise", "FC"},
+                                 {"status", 3},
+                                 {"tableid", "T1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"id_categorie", "7"}});
   db->insert("categories", Row{{"categorie", "Cuisine"}, {"id_enligne", 11}, {"idm", "M1"}});
-  db->insert("ventes", Row{{"produit", "Soupe"},
-                           {"id_produit", "92"},
-                           {"qte", 1},
-                           {"qte_par_gros", 1},
-                           {"pv", 700},
-                           {"status", 3},
-                           {"tableid", "T1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"id_categorie", "11"}});
+  semis(db).insert("ventes", Row{{"produit", "Soupe"},
+                                 {"id_produit", "92"},
+                                 {"qte", 1},
+                                 {"qte_par_gros", 1},
+                                 {"pv", 700},
+                                 {"status", 3},
+                                 {"tableid", "T1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"id_categorie", "11"}});
   const ContenuTicket c = ticketsRestaurant::lireLocal(
       *db, SorteTicket::cuisine, EnteteTicket::depuisPreferences(table()), "M1", "S1", "T1");
   ASSERT_EQ(c.rangees.size(), 3);
@@ -1193,17 +1193,17 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   EXPECT_EQ(montants::formatQuantiteFr(1.5), "1,5");
 
   // The miscellaneous ticket reads the line's own category name and marks it to send.
-  db->insert("ventes", Row{{"produit", "Cigare"},
-                           {"id_produit", "93"},
-                           {"qte", 1},
-                           {"qte_par_gros", 1},
-                           {"pv", 900},
-                           {"status", 3},
-                           {"tableid", "T1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"categorie_rired", "DIVERS"},
-                           {"etat", "ok"}});
+  semis(db).insert("ventes", Row{{"produit", "Cigare"},
+                                 {"id_produit", "93"},
+                                 {"qte", 1},
+                                 {"qte_par_gros", 1},
+                                 {"pv", 900},
+                                 {"status", 3},
+                                 {"tableid", "T1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"categorie_rired", "DIVERS"},
+                                 {"etat", "ok"}});
   ContexteTicket emporter = table();
   emporter.emporter = true;
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerTicket(SorteTicket::divers, emporter)).imprime);
@@ -1288,17 +1288,17 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
   const Row plat = produit("Poulet", "111", 5000);
   CommandesRestaurant::ajouterLocal(plat, contexte(), "A");
   CommandesRestaurant::ajouterLocal(plat, contexte(), "B");
-  db->execute("UPDATE ventes SET qte_par_gros = 0");
+  semis(db).execute("UPDATE ventes SET qte_par_gros = 0");
   pref("devise", "FC");
-  db->insert("ventes", Row{{"produit", "Vin rouge"},
-                           {"qte", 1},
-                           {"pv", 12},
-                           {"tot_pv", 12},
-                           {"devise", "USD"},
-                           {"status", 3},
-                           {"tableid", "T1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"}});
+  semis(db).insert("ventes", Row{{"produit", "Vin rouge"},
+                                 {"qte", 1},
+                                 {"pv", 12},
+                                 {"tot_pv", 12},
+                                 {"devise", "USD"},
+                                 {"status", 3},
+                                 {"tableid", "T1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"}});
   pref("taux", "2800");
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerAddition(table())));
   capturerPdf(dernierPdf(), "addition");

@@ -103,7 +103,7 @@ class EcranCommandes : public EcranRestaurantEssai {
 TEST_F(EcranCommandes, TapsEtEditeurDepuisLesLignesDeProduits) {
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
     auto* e = ouvrir();
     cliquerProduit(e, "Poulet braisé", true);
     ASSERT_TRUE(attendreQue([&] { return e->lignesTable().size() == 1 && !e->enCours(); }));
@@ -146,7 +146,7 @@ TEST_F(EcranCommandes, RemiseDeLEditeurSelonLeDroit) {
   for (const auto& [tva, accorde] : {std::pair{"non", false}, std::pair{"oui", true}}) {
     SCOPED_TRACE(tva);
     reglerPreferences({QStringLiteral("tva=") + tva});
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
     auto* e = ouvrir();
     cliquerProduit(e, "Fanta", true);
     ASSERT_TRUE(attendreQue([&] { return e->lignesTable().size() == 1 && !e->enCours(); }));
@@ -213,7 +213,7 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
   }
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
     auto* e = ouvrir();
     cliquerProduit(e, "Poulet braisé", true);
     ASSERT_TRUE(attendreQue([&] { return e->lignesTable().size() == 1 && !e->enCours(); }));

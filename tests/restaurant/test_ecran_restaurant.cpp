@@ -29,6 +29,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -75,19 +76,19 @@ class EcranRestaurant : public EcranRestaurantEssai {
   }
   void ligne(const QString& iu, const QString& produit, double qte, double totPv, double remise = 0,
              const QString& devise = "FC") {
-    db->insert("ventes", Row{{"produit", produit},
-                             {"id_produit", "1"},
-                             {"barcode", produit.toLower()},
-                             {"qte", qte},
-                             {"pv", qte ? totPv / qte : 0},
-                             {"tot_pv", totPv},
-                             {"tva", 0},
-                             {"remise", remise},
-                             {"devise", devise},
-                             {"tableid", iu},
-                             {"status", 3},
-                             {"idm", "M1"},
-                             {"id_suc", "S1"}});
+    semis(db).insert("ventes", Row{{"produit", produit},
+                                   {"id_produit", "1"},
+                                   {"barcode", produit.toLower()},
+                                   {"qte", qte},
+                                   {"pv", qte ? totPv / qte : 0},
+                                   {"tot_pv", totPv},
+                                   {"tva", 0},
+                                   {"remise", remise},
+                                   {"devise", devise},
+                                   {"tableid", iu},
+                                   {"status", 3},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   }
   QStringList menu(RestaurantManagementScreen* e) {
     QStringList r;
@@ -319,14 +320,14 @@ TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {
 TEST_F(EcranRestaurant, GlisserUneTuileRenommeOuSupprime) {
   const qint64 id = table("Terrasse", "A1");
   table("Vide", "A2");
-  db->insert("ventes", Row{{"tableid", "A2"},
-                           {"status", 3},
-                           {"qte", 1},
-                           {"tot_pv", 0},
-                           {"tva", 0},
-                           {"remise", 0},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"}});
+  semis(db).insert("ventes", Row{{"tableid", "A2"},
+                                 {"status", 3},
+                                 {"qte", 1},
+                                 {"tot_pv", 0},
+                                 {"tva", 0},
+                                 {"remise", 0},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"}});
   auto* e = ouvrir();
   QList<QDialog*> dialogues;
   QObject::connect(e, &RestaurantManagementScreen::dialogueTableOuvert, [&](QDialog* d) { dialogues << d; });

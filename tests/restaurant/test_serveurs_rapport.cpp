@@ -179,18 +179,18 @@ class RapportServeur : public ServeursEtRapport {
   void vente(const QString& serveur, const QString& date, double qte, double pv,
              const QVariant& devise = "FC", const QString& status = "0", double remise = 0,
              const QVariant& qteVente = {}) {
-    db->insert("ventes", Row{{"produit", "Plat " + date},
-                             {"qte", qte},
-                             {"qte_vente", qteVente},
-                             {"pv", pv},
-                             {"remise", remise},
-                             {"tot_pv", qte * pv},
-                             {"devise", devise},
-                             {"serveur", serveur},
-                             {"date_operation", date},
-                             {"status", status},
-                             {"idm", "M1"},
-                             {"id_suc", "S1"}});
+    semis(db).insert("ventes", Row{{"produit", "Plat " + date},
+                                   {"qte", qte},
+                                   {"qte_vente", qteVente},
+                                   {"pv", pv},
+                                   {"remise", remise},
+                                   {"tot_pv", qte * pv},
+                                   {"devise", devise},
+                                   {"serveur", serveur},
+                                   {"date_operation", date},
+                                   {"status", status},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   }
   // Paid, credit, open and deleted lines around the period of March.
   void fixture() {
@@ -317,7 +317,7 @@ TEST_F(RapportServeur, EnLigneLesMemesChiffresEtLesRefus) {
   });
   for (const Row& l : db->rawQuery("SELECT produit, qte, qte_vente, pv, remise, tot_pv, devise, serveur, "
                                    "date_operation, status, idm, id_suc FROM ventes"))
-    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("ventes", l); });
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { semis(b).insert("ventes", l); });
   restaurant_essai::ajouter(serveurEssai(), "restaurant_serveurs",
                             {{"nom", "Awa"}, {"idm", "M1"}, {"id_suc", "S1"}});
   auto* d = ouvrirRapport();

@@ -32,6 +32,7 @@
 #include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -87,16 +88,16 @@ class TableauTablesTest : public EcranRestaurantEssai {
                                  {"iu", iu}});
   }
   void ligne(const QString& iu, double qte, double pv, double totPv, double remise = 0, double tva = 0) {
-    db->insert("ventes", Row{{"produit", "Plat"},
-                             {"qte", qte},
-                             {"pv", pv},
-                             {"tot_pv", totPv},
-                             {"tva", tva},
-                             {"remise", remise},
-                             {"tableid", iu},
-                             {"status", 3},
-                             {"idm", "M1"},
-                             {"id_suc", "S1"}});
+    semis(db).insert("ventes", Row{{"produit", "Plat"},
+                                   {"qte", qte},
+                                   {"pv", pv},
+                                   {"tot_pv", totPv},
+                                   {"tva", tva},
+                                   {"remise", remise},
+                                   {"tableid", iu},
+                                   {"status", 3},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   }
   qint64 tableServeur(const QString& nom, const QString& iu, const QString& serveur = "no") {
     return restaurant_essai::ajouter(serveurEssai(), "restaurant_tables",
@@ -191,7 +192,7 @@ TEST_F(TableauTablesTest, TuileEnDeuxDevises) {
   table("Terrasse", "A1");
   ligne("A1", 1, 46000, 46000);
   ligne("A1", 1, 30, 30);
-  db->rawUpdate("UPDATE ventes SET devise = 'USD' WHERE tot_pv = 30");
+  semis(db).rawUpdate("UPDATE ventes SET devise = 'USD' WHERE tot_pv = 30");
   auto* e = ouvrir();
   const SommesDevises s = e->montant("A1");
   ASSERT_EQ(s.size(), 2);

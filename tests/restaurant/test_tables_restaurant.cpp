@@ -14,6 +14,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace testTablesRestaurant {
@@ -100,7 +101,7 @@ TEST_F(TablesRestaurant, RenommerSupprimerAffecterEnLocal) {
   EXPECT_EQ(tables()[0].value("status").toString(), "1");
   EXPECT_TRUE(attendre(tablesRestaurant::chargerTables())->isEmpty());
 
-  db->insert(
+  semis(db).insert(
       "ventes",
       Row{{"tableid", "A1"}, {"status", 3}, {"qte", 0}, {"tot_pv", 0}, {"idm", "M1"}, {"id_suc", "S1"}});
   EXPECT_EQ(tablesRestaurant::lignesOuvertes(*db, "M1", "S1", "A1"), 1);

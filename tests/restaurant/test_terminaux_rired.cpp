@@ -227,7 +227,7 @@ TEST_F(TerminalRired, ServeurEditeurPartDuDejaImprime) {
   };
   // 3 printed and 2 to print, then the editor.
   for (const Cas c : {Cas{4, 3, 1}, Cas{3, 3, 0}, Cas{1, 1, 0}, Cas{6, 3, 3}}) {
-    db->execute("DELETE FROM ventes");
+    semis(db).execute("DELETE FROM ventes");
     const Row p = produit(QStringLiteral("Plat%1").arg(int(c.saisie)), 500);
     taper(p, 3);
     ticket();
@@ -238,7 +238,7 @@ TEST_F(TerminalRired, ServeurEditeurPartDuDejaImprime) {
     EXPECT_EQ(stock(p), 10 - c.saisie) << c.saisie;
   }
   // Packs: 12 units printed, 3 packs typed: 2 packs still to print.
-  db->execute("DELETE FROM ventes");
+  semis(db).execute("DELETE FROM ventes");
   const Row biere = produit("Biere", 800, 100, "Produit", "8");
   editer(biere, 12);
   ticket("BOISSON");
@@ -332,8 +332,8 @@ TEST_F(TerminalRired, ServeurChiffresEtNettoyage) {
   EXPECT_EQ(tableRired::compte(*db, "12", "M1", "S1", "T1"), 2);
   EXPECT_EQ(tableRired::compte(*db, "13", "M1", "S1", "T1"), 0);
   // Zero lines of any table or firm go; a line with a quantity stays.
-  db->insert("ventes", Row{{"status", 3}, {"qte", 0}, {"tableid", "T9"}, {"idm", "M2"}});
-  db->insert("ventes", Row{{"status", 3}, {"qte", 1}, {"tableid", "T9"}, {"idm", "M2"}});
+  semis(db).insert("ventes", Row{{"status", 3}, {"qte", 0}, {"tableid", "T9"}, {"idm", "M2"}});
+  semis(db).insert("ventes", Row{{"status", 3}, {"qte", 1}, {"tableid", "T9"}, {"idm", "M2"}});
   commandesTerminal::purgerZeroOuNegatif(*db);
   EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE tableid = 'T9'").first().value("n").toInt(),
             1);
@@ -354,24 +354,24 @@ TEST_F(TerminalRired, TicketsDuClientSelonLeurSorte) {
   EXPECT_EQ(lignes(cola).size(), 1);
   EXPECT_EQ(lignes(cola).first().value("qte").toDouble(), 2);
   // A bar line without a mark is taken by no ticket; a kitchen line marked otherwise is.
-  db->insert("ventes", Row{{"status", 3},
-                           {"tableid", "T1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"produit", "Vin"},
-                           {"qte", 1},
-                           {"pv", 10},
-                           {"categorie_rired", "BOISSON"},
-                           {"print_rired", "x"}});
-  db->insert("ventes", Row{{"status", 3},
-                           {"tableid", "T1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"produit", "Soupe"},
-                           {"qte", 1},
-                           {"pv", 10},
-                           {"categorie_rired", "CUISINE"},
-                           {"print_rired", "x"}});
+  semis(db).insert("ventes", Row{{"status", 3},
+                                 {"tableid", "T1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"produit", "Vin"},
+                                 {"qte", 1},
+                                 {"pv", 10},
+                                 {"categorie_rired", "BOISSON"},
+                                 {"print_rired", "x"}});
+  semis(db).insert("ventes", Row{{"status", 3},
+                                 {"tableid", "T1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"produit", "Soupe"},
+                                 {"qte", 1},
+                                 {"pv", 10},
+                                 {"categorie_rired", "CUISINE"},
+                                 {"print_rired", "x"}});
   const QString bar = ticket("BOISSON", true);
   EXPECT_TRUE(bar.contains("Cola21500,00FC3000,00FC")) << bar.toStdString();
   EXPECT_FALSE(bar.contains("Vin"));
@@ -911,7 +911,7 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   capturerPdfRired(spool->dialogues.front().pdf, "ticket_cuisine");
   taperClient(e, "Riz");
   ASSERT_EQ(lignesClient(_riz).size(), 2);
-  db->execute("UPDATE ventes SET qte = 2.5 WHERE print_rired = 'no' AND id_produit = ?", {_riz});
+  semis(db).execute("UPDATE ventes SET qte = 2.5 WHERE print_rired = 'no' AND id_produit = ?", {_riz});
   taperClient(e, "Riz");
   EXPECT_EQ(lignesClient(_riz).last().value("qte").toDouble(), 3);
   // A cancelled dialog marks nothing.

@@ -273,7 +273,7 @@ TEST_F(TableRired, TapsEnregistrentEtFusionnentDansUneTransaction) {
   EXPECT_EQ(l[0].value("iu").toString(), "IU1");
 
   // A tap after a ticket: one unit pending, still marked printed.
-  db->rawUpdate("UPDATE ventes SET qte_par_gros = 0, print_rired = 'ok'");
+  semis(db).rawUpdate("UPDATE ventes SET qte_par_gros = 0, print_rired = 'ok'");
   CommandesRestaurant::enregistrerTableLocal(poulet, c, "IU3");
   l = lignes();
   EXPECT_EQ(l[0].value("qte").toDouble(), 3);
@@ -286,7 +286,7 @@ TEST_F(TableRired, TapsEnregistrentEtFusionnentDansUneTransaction) {
   autre.insert("iu", "IU-AUTRE");
   autre.insert("qte", 2);
   autre.insert("qte_par_gros", 2);
-  db->insert("ventes", autre);
+  semis(db).insert("ventes", autre);
   const double avant = CommandesRestaurant::enregistrerTableLocal(poulet, c, "IU4").value_or(-1);
   l = lignes();
   ASSERT_EQ(l.size(), 1);
@@ -319,7 +319,7 @@ TEST_F(TableRired, EditionsEtRetraitRendentLeStock) {
     copie.insert("iu", iu);
     copie.insert("qte", 1);
     copie.insert("qte_par_gros", 1);
-    db->insert("ventes", copie);
+    semis(db).insert("ventes", copie);
   }
   const qint64 premier = lignes().first().value("id").toLongLong();
   EditionTable e{poulet.value("id").toLongLong(), "Produit", false, 5, 100, 5000, 20, 5};
@@ -334,11 +334,11 @@ TEST_F(TableRired, EditionsEtRetraitRendentLeStock) {
   EXPECT_EQ(r.remise, 500);
 
   // Printed 2, then edited to 5 leaves 3 pending, then to 1 leaves none.
-  db->rawUpdate("UPDATE ventes SET qte = 2, qte_par_gros = 0, print_rired = 'ok'");
+  semis(db).rawUpdate("UPDATE ventes SET qte = 2, qte_par_gros = 0, print_rired = 'ok'");
   e.quantite = 5;
   CommandesRestaurant::modifierTableLocal(e, c, "E2");
   EXPECT_EQ(lignes().first().value("qte_par_gros").toDouble(), 3);
-  db->rawUpdate("UPDATE ventes SET qte_par_gros = 3");
+  semis(db).rawUpdate("UPDATE ventes SET qte_par_gros = 3");
   e.quantite = 1;
   CommandesRestaurant::modifierTableLocal(e, c, "E3");
   EXPECT_EQ(lignes().first().value("qte_par_gros").toDouble(), 0);
@@ -596,8 +596,8 @@ TEST_F(TableRired, PanneauUnTotalParDevise) {
   attendreLibre(e);
   cliquer(e, "Fanta", false);
   attendreLibre(e);
-  db->rawUpdate("UPDATE ventes SET devise = CASE WHEN barcode = '222' THEN 'USD' ELSE 'FC' END");
-  db->rawUpdate("UPDATE ventes SET qte = 2.5 WHERE barcode = '222'");
+  semis(db).rawUpdate("UPDATE ventes SET devise = CASE WHEN barcode = '222' THEN 'USD' ELSE 'FC' END");
+  semis(db).rawUpdate("UPDATE ventes SET qte = 2.5 WHERE barcode = '222'");
   QDialog* panneau = nullptr;
   QObject::connect(e, &VentesRiredScreen::panneauOuvert, e, [&](QDialog* d) { panneau = d; });
   attendre(e->afficherArticlesVentes());
@@ -1062,7 +1062,7 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   autre.insert("pv", 4000);
   autre.insert("qte", 1);
   autre.insert("qte_par_gros", 1);
-  db->insert("ventes", autre);
+  semis(db).insert("ventes", autre);
   const auto dernier = [&] {
     QFile f(QDir(spool->dossier()).filePath(QString::number(spool->travaux().size()) + ".pdf"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -41,7 +41,7 @@ void vente(const QString& coiffeur, const QString& produit, double totPv, const 
   // Left out when null: older lines were written without them.
   if (!remise.isNull()) l.insert("remise", remise);
   if (!devise.isNull()) l.insert("devise", devise);
-  DatabaseService::instance().insert("ventes", l);
+  semis(DatabaseService::instance()).insert("ventes", l);
 }
 void paiement(const QString& coiffeur, double montant, const QVariant& devise, const QString& status = "0",
               const QString& jour = "2026-12-12") {
@@ -197,18 +197,19 @@ TEST_F(SituationSalon, DiscountTakenOnce) {
 // a shop line of the same shape and a line already right are left alone.
 TEST_F(SituationSalon, OldDiscountedLinesRepairedOnce) {
   const auto ligne = [](const QString& iu, const QString& produit, double totPv) {
-    DatabaseService::instance().insert("ventes", {{"iu", iu},
-                                                  {"id_produit", produit},
-                                                  {"pv", 35000},
-                                                  {"qte", 1},
-                                                  {"remise", 5000},
-                                                  {"tot_pv", totPv},
-                                                  {"tot_pa", totPv},
-                                                  {"nature", "Service"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "0"},
-                                                  {"etat", "ok"}});
+    semis(DatabaseService::instance())
+        .insert("ventes", {{"iu", iu},
+                           {"id_produit", produit},
+                           {"pv", 35000},
+                           {"qte", 1},
+                           {"remise", 5000},
+                           {"tot_pv", totPv},
+                           {"tot_pa", totPv},
+                           {"nature", "Service"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "0"},
+                           {"etat", "ok"}});
   };
   ligne("V1", "SV1", 30000);  // an old salon line
   ligne("V2", "P9", 30000);   // not a salon service

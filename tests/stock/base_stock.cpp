@@ -50,18 +50,18 @@ qint64 BaseStock::mouvement(const Mouvement& m) {
 }
 
 qint64 BaseStock::vente(const Vente& v) {
-  return db->insert(QStringLiteral("ventes"), {{"produit", v.barcode},
-                                               {"qte", v.qte},
-                                               {"nature", v.nature},
-                                               {"status", v.status},
-                                               {"vendre_sans_stock", v.vendreSansStock},
-                                               {"date_operation", v.date},
-                                               {"etat", v.etat},
-                                               {"numero_lot", v.numeroLot},
-                                               {"tableid", v.tableid},
-                                               {"barcode", v.barcode},
-                                               {"idm", v.idm},
-                                               {"id_suc", v.idSuc}});
+  return semis(db).insert(QStringLiteral("ventes"), {{"produit", v.barcode},
+                                                     {"qte", v.qte},
+                                                     {"nature", v.nature},
+                                                     {"status", v.status},
+                                                     {"vendre_sans_stock", v.vendreSansStock},
+                                                     {"date_operation", v.date},
+                                                     {"etat", v.etat},
+                                                     {"numero_lot", v.numeroLot},
+                                                     {"tableid", v.tableid},
+                                                     {"barcode", v.barcode},
+                                                     {"idm", v.idm},
+                                                     {"id_suc", v.idSuc}});
 }
 
 Row BaseStock::ligneProduit(const QString& barcode, const QString& idSuc) {

@@ -187,7 +187,7 @@ TEST_F(Journal, SuppressionDUnMouvementOuDUneVenteRendLeStock) {
   {
     const proprietaires::PorteeEssai essai;
     db->rawUpdate("UPDATE entre_sorties SET status = '1' WHERE id = ?", {sortie});
-    db->rawUpdate("UPDATE ventes SET status = '1' WHERE id = ?", {ligne});
+    semis(db).rawUpdate("UPDATE ventes SET status = '1' WHERE id = ?", {ligne});
   }
   EXPECT_DOUBLE_EQ(*StockService::recomputeProduit(*db, "D", "S1", "M1"), 10);
 }

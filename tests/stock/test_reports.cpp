@@ -336,7 +336,7 @@ TEST_F(Reports, PaniersFantomesSelonLeurAge) {
     const qint64 id = vente({.barcode = c.bc, .qte = 1, .status = c.status, .tableid = c.tableid});
     {
       const proprietaires::PorteeEssai essai;
-      db->rawUpdate("UPDATE ventes SET date_operation = ? WHERE id = ?", {c.date, id});
+      semis(db).rawUpdate("UPDATE ventes SET date_operation = ? WHERE id = ?", {c.date, id});
     }
   }
   vente({.barcode = "AUTRE_SUC", .qte = 1, .status = "3", .date = "2024-01-01", .idSuc = "S2"});

@@ -25,6 +25,7 @@
 #include "succursales/requete_reseau_local.h"
 #include "succursales/server_api.h"
 #include "succursales/server_manager.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/journal_pull_service.h"
 
@@ -76,15 +77,15 @@ class ServeurLocal : public TestServeurEssai {
     {
       const proprietaires::PorteeEssai essai;
       for (int i = 0; i < 2; ++i)
-        db.insert(QStringLiteral("ventes"), {{"id_produit", QString::number(_stocke)},
-                                             {"barcode", "111"},
-                                             {"status", 3},
-                                             {"qte", 2},
-                                             {"tot_pv", 10.5},
-                                             {"tva", 1},
-                                             {"remise", 2},
-                                             {"idm", "F1"},
-                                             {"id_suc", "S1"}});
+        semis(db).insert(QStringLiteral("ventes"), {{"id_produit", QString::number(_stocke)},
+                                                    {"barcode", "111"},
+                                                    {"status", 3},
+                                                    {"qte", 2},
+                                                    {"tot_pv", 10.5},
+                                                    {"tva", 1},
+                                                    {"remise", 2},
+                                                    {"idm", "F1"},
+                                                    {"id_suc", "S1"}});
     }
     serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
     _base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
@@ -484,7 +485,7 @@ TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
   EXPECT_EQ(copies.first().value("etat").toString(), "ok");
   {
     const proprietaires::PorteeEssai essai;
-    db.rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE iu = 'T2-b'"));
+    semis(db).rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE iu = 'T2-b'"));
   }
   appel("POST", "/actualiserStock/" + id + "/1.0/1.0/1.0?iu=T2-b&ligne=9");
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 9.5);
@@ -621,13 +622,13 @@ void vendreALaCaisse(const char* barcode, const char* idSuc, double qte) {
   EcritureStock::executer(QStringLiteral("ventes"), QString::fromLatin1(barcode), QString::fromLatin1(idSuc),
                           QStringLiteral("F1"), [&](Executor& t) {
                             const proprietaires::PorteeEssai essai;
-                            t.insert(QStringLiteral("ventes"), {{"barcode", barcode},
-                                                                {"produit", "caisse"},
-                                                                {"nature", "Produit"},
-                                                                {"qte", qte},
-                                                                {"status", 3},
-                                                                {"idm", "F1"},
-                                                                {"id_suc", idSuc}});
+                            semis(t).insert(QStringLiteral("ventes"), {{"barcode", barcode},
+                                                                       {"produit", "caisse"},
+                                                                       {"nature", "Produit"},
+                                                                       {"qte", qte},
+                                                                       {"status", 3},
+                                                                       {"idm", "F1"},
+                                                                       {"id_suc", idSuc}});
                           });
 }
 

@@ -12,6 +12,7 @@
 #include "core/proprietaires.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 
@@ -93,11 +94,12 @@ class SyncTest : public TestServeurEssai {
   static void ventes(int n) {
     sansAvis([&](Executor& e) {
       for (int i = 0; i < n; ++i)
-        e.rawInsert(QStringLiteral(
-                        "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
-                        "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
-                        "'2024-03-10 10:00:00', ?)"),
-                    {iuUnique(QStringLiteral("V"))});
+        semis(e).rawInsert(
+            QStringLiteral(
+                "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
+                "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
+                "'2024-03-10 10:00:00', ?)"),
+            {iuUnique(QStringLiteral("V"))});
       return n;
     });
   }

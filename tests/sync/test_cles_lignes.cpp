@@ -238,7 +238,8 @@ TEST_F(ClesDesLignes, UneReceptionDuJournalNeDefaitPasUneEcritureLocalePlusRecen
                                                                           {"date_operation", "2024-03-15"}}));
   for (const char* t : {"ventes", "produits", "entre_sorties"}) envoyer(QLatin1String(t));
   const quint64 depuis = pull::sequenceAcquittements();  // the page is asked for here
-  base().rawUpdate(QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE id = ?"), {ligne});
+  semis(base()).rawUpdate(QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE id = ?"),
+                          {ligne});
   base().rawUpdate(QStringLiteral("UPDATE produits SET pv = 650, etat = 'no' WHERE id = ?"), {produit});
   for (const char* t : {"ventes", "produits"}) envoyer(QLatin1String(t));
   semis(base()).rawUpdate(QStringLiteral("UPDATE entre_sorties SET qte = 3, etat = 'no' WHERE id = ?"),
@@ -459,7 +460,7 @@ TEST(CleLigne, LeDeclencheurDitSansCleCommeLaCoucheEtRemplaceUnAncien) {
   };
   cleLigne::tenirDeclencheur(c, QStringLiteral("ventes"), true);
   EXPECT_TRUE(texte().contains(QStringLiteral("SET iu = ")));
-  c.rawUpdate(QStringLiteral("INSERT INTO ventes (iu) VALUES (' No ')"));
+  semis(c).rawUpdate(QStringLiteral("INSERT INTO ventes (iu) VALUES (' No ')"));
   EXPECT_TRUE(cleLigne::reelle(
       c.rawQuery(QStringLiteral("SELECT iu FROM ventes")).first().value(QStringLiteral("iu"))));
   const auto version = [&c] {

@@ -192,7 +192,7 @@ TEST_F(Comptes, EnvoiForceDUnePeriode) {
   const qint64 parJournee = vente({{QStringLiteral("date_operation"), QStringLiteral("2024-04-01 02:00:00")},
                                    {QStringLiteral("etat"), QStringLiteral("ok")}});
   base().transaction([&](Executor& e) {
-    e.rawUpdate(QStringLiteral("UPDATE ventes SET journee = '2024-03-31' WHERE id = ?"), {parJournee});
+    semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET journee = '2024-03-31' WHERE id = ?"), {parJournee});
   });
   const qint64 categorie =
       inserer(QStringLiteral("categories"), {{QStringLiteral("categorie"), QStringLiteral("Savons")},

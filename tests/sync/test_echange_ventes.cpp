@@ -350,7 +350,7 @@ TEST_F(EchangeVentesTest, ImportDesPaiements) {
 TEST_F(EchangeVentesTest, AllerRetourParLeServeur) {
   vente({{QStringLiteral("iu"), QStringLiteral("R1")}});
   EXPECT_TRUE(envoiVentes().succes);
-  base().execute(QStringLiteral("DELETE FROM ventes"));
+  semis(base()).execute(QStringLiteral("DELETE FROM ventes"));
   EXPECT_TRUE(recevoirVentes().succes);
   EXPECT_EQ(valeur(QStringLiteral("SELECT etat FROM ventes WHERE iu = 'R1'")), QStringLiteral("ok"));
 }
@@ -385,7 +385,7 @@ QDialog* dialoguePeriode(QWidget* w) {
 TEST_F(EchangeVentesTest, DialogueCoucheEtMessages) {
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    base().execute(QStringLiteral("DELETE FROM ventes"));
+    semis(base()).execute(QStringLiteral("DELETE FROM ventes"));
     Navigateur nav;
     nav.resize(900, 600);
     auto* ecran = new QLabel(QStringLiteral("Caisse"));

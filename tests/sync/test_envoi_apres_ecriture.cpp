@@ -111,15 +111,17 @@ TEST_F(EnvoiApresEcriture, TravailleurMiseAJourEtRequeteBruteReveillentLEnvoi) {
   const FicheSync ventes = specDe(QStringLiteral("ventes"));
   const QString a = iuUnique(QStringLiteral("W"));
   TravailleurBase fil;
-  attendre(fil.executer(
-      [&](ConnexionSqlite& c) { dansTransaction(c, [&] { c.insert(ventes.table, ligne(c, ventes, a)); }); }));
+  attendre(fil.executer([&](ConnexionSqlite& c) {
+    dansTransaction(c, [&] { semis(c).insert(ventes.table, ligne(c, ventes, a)); });
+  }));
   attendreEnvoi(ventes, a);
 
-  base().update(QStringLiteral("ventes"), {{QStringLiteral("pv"), 700.0}}, QStringLiteral("iu = ?"), {a});
+  semis(base()).update(QStringLiteral("ventes"), {{QStringLiteral("pv"), 700.0}}, QStringLiteral("iu = ?"),
+                       {a});
   attendreEnvoi(ventes, a);
   EXPECT_EQ(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), a)->value("pv").toDouble(), 700);
 
-  base().rawUpdate(QStringLiteral("UPDATE ventes SET pv = 800, etat = 'no' WHERE iu = ?"), {a});
+  semis(base()).rawUpdate(QStringLiteral("UPDATE ventes SET pv = 800, etat = 'no' WHERE iu = ?"), {a});
   attendreEnvoi(ventes, a);
 
   const int passes = moteur().passesLancees();

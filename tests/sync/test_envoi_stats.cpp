@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "sync/envoi_sync_dialog.h"
 #include "sync/periode_dialogs.h"
 #include "sync/stock_reconciliation_service.h"
@@ -284,7 +285,7 @@ TEST_F(EnvoiStatsTest, CarteTotalEtLignesDeTables) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.texte);
     // Without write notices: a pass started by them would clear the errors this test reads.
-    sansAvis([](Executor& t) { return t.rawUpdate(QStringLiteral("DELETE FROM ventes")); });
+    sansAvis([](Executor& t) { return semis(t).rawUpdate(QStringLiteral("DELETE FROM ventes")); });
     ventes(c.lignes);
     attendre(moteur().refreshCounts());
     epuiserEvenements();
@@ -295,7 +296,7 @@ TEST_F(EnvoiStatsTest, CarteTotalEtLignesDeTables) {
   // A failed pass leaves its error on the table even once nothing waits any more.
   serveurEssai().setComportement(kCheminPushEssai, {.statut = 500, .corps = "panne"});
   attendre(moteur().syncNow({.force = true}));
-  sansAvis([](Executor& t) { return t.rawUpdate(QStringLiteral("UPDATE ventes SET etat = 'ok'")); });
+  sansAvis([](Executor& t) { return semis(t).rawUpdate(QStringLiteral("UPDATE ventes SET etat = 'ok'")); });
   attendre(moteur().refreshCounts());
   epuiserEvenements();
   QWidget* ligne = e->findChild<QWidget*>(QStringLiteral("table_ventes"));

@@ -197,7 +197,7 @@ TEST_F(ImportBranche, PagesDeDeuxMilleEtReprise) {
     QList<int> offsets;
   } cas[] = {{4500, {0, 2000, 4000}}, {4000, {0, 2000, 4000}}};
   for (const auto& c : cas) {
-    base().execute(QStringLiteral("DELETE FROM ventes"));
+    semis(base()).execute(QStringLiteral("DELETE FROM ventes"));
     serveurEssai().oublierRequetes();
     serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("DELETE FROM import_branche_lignes"); });
     QList<QJsonObject> l;

@@ -41,11 +41,12 @@ class Kill : public SyncTest {
   static void ecrireDuTravail(int tour) {
     base().transaction([&](Executor& e) {
       for (int i = 0; i < 500; ++i)
-        e.rawInsert(QStringLiteral(
-                        "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
-                        "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
-                        "'2024-03-10 10:00:00', ?)"),
-                    {iuUnique(QStringLiteral("V"))});
+        semis(e).rawInsert(
+            QStringLiteral(
+                "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
+                "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
+                "'2024-03-10 10:00:00', ?)"),
+            {iuUnique(QStringLiteral("V"))});
       for (int i = 0; i < 50; ++i)
         semis(e).rawInsert(
             QStringLiteral(
@@ -53,8 +54,8 @@ class Kill : public SyncTest {
                 "VALUES ('Entree', '111', 2, '0', 'M1', 'S1', 'no', ?)"),
             {iuUnique(QStringLiteral("E"))});
       // Rows already sent change again: their latest version must win on the server.
-      e.rawUpdate(QStringLiteral("UPDATE ventes SET qte = qte + 1, etat = 'no' WHERE id % 7 = ?"),
-                  {tour % 7});
+      semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET qte = qte + 1, etat = 'no' WHERE id % 7 = ?"),
+                         {tour % 7});
     });
   }
 };

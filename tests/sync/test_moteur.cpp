@@ -4,6 +4,7 @@
 #include "core/minuterie.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
+#include "support/semis_essai.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST_F(Moteur, UneRafaleDeNoticesDonneUnePasse) {
   finirPasse();
 
   // The database service's writes reach the engine.
-  base().insert(QStringLiteral("ventes"), {{QStringLiteral("produit"), QStringLiteral("a")}});
+  semis(base()).insert(QStringLiteral("ventes"), {{QStringLiteral("produit"), QStringLiteral("a")}});
   avancerMs(2000);
   EXPECT_EQ(moteur().passesLancees(), avant + 3);
   finirPasse();
@@ -239,7 +240,7 @@ TEST_F(Moteur, UnLotAbandonneQuiArriveApresLaCopieSuivanteNeLaRemplacePas) {
   EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("no"));
 
   sansAvis([&](Executor& e) {
-    return e.rawUpdate(QStringLiteral("UPDATE ventes SET qte = 5 WHERE id = ?"), {id});
+    return semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET qte = 5 WHERE id = ?"), {id});
   });
   attendre(moteur().syncNow({.force = true}));
   EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("ok"));

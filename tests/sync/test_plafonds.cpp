@@ -228,7 +228,7 @@ class Plafonds : public TestServeurEssai {
     }));
     if (r.enregistre) return {};
     // A refused sale leaves its basket; the next one starts from an empty one.
-    db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
+    semis(db()).rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
     return r.refus;
   }
   // The good's basket put by the sale entry, closed unpaid by "Ignorer" on the sales sheet.

@@ -148,8 +148,8 @@ TEST_F(Protocole, LigneModifieePendantLEnvoiRenvoyeeAuProchainLot) {
   ASSERT_TRUE(attendreQue([&] { return !lots().isEmpty(); }));
   // Any column counts, not only the usual ones: a new client name must reach the server too.
   base().transaction([&](Executor& e) {  // quietly: a debounced pass would blur the picture
-    e.rawUpdate(QStringLiteral("UPDATE ventes SET status = '1' WHERE id = ?"), {a});
-    e.rawUpdate(QStringLiteral("UPDATE ventes SET client = 'Kabila' WHERE id = ?"), {b});
+    semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET status = '1' WHERE id = ?"), {a});
+    semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET client = 'Kabila' WHERE id = ?"), {b});
   });
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(etatDe(QStringLiteral("ventes"), a), QStringLiteral("no"));
@@ -261,7 +261,7 @@ TEST_F(Protocole, LotRejoueSansDoublonSurLeServeur) {
   envoyer(QStringLiteral("ventes"));
   // The answer was lost: the device sends the same rows again. Quietly, so that no automatic push
   // sends them a third time beside the test's.
-  sansAvis([](Executor& e) { return e.rawUpdate(QStringLiteral("UPDATE ventes SET etat = 'no'")); });
+  sansAvis([](Executor& e) { return semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET etat = 'no'")); });
   EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 3);
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 3);
   EXPECT_EQ(auto_sync_essai::receptions(serveurEssai(), QStringLiteral("ventes")), 6);
@@ -392,8 +392,8 @@ TEST_F(Protocole, PreparationDesTables) {
   const qint64 ancienne = vente();
   const qint64 envoyee = vente({{QStringLiteral("etat"), QStringLiteral("ok")}});
   sansAvis([&](Executor& e) {
-    e.rawUpdate(QStringLiteral("UPDATE ventes SET iu = '0' WHERE id = ?"), {ancienne});
-    return e.rawUpdate(QStringLiteral("UPDATE ventes SET iu = '' WHERE id = ?"), {envoyee});
+    semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET iu = '0' WHERE id = ?"), {ancienne});
+    return semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET iu = '' WHERE id = ?"), {envoyee});
   });
   // A synchronised table without its state column gets it, with every row to send.
   semis(base()).execute(QStringLiteral("DROP TABLE IF EXISTS categories_depenses"));
@@ -480,7 +480,7 @@ TEST_F(Protocole, EtatSyncDesTablesQuiLeNomment) {
 TEST_F(Protocole, MarquerLotEnvoye) {
   ventes(900);
   sansAvis([](Executor& e) {
-    return e.rawUpdate(QStringLiteral("UPDATE ventes SET status = '5' WHERE id % 100 = 0"));
+    return semis(e).rawUpdate(QStringLiteral("UPDATE ventes SET status = '5' WHERE id % 100 = 0"));
   });
   const Rows lignes = base().rawQuery(QStringLiteral("SELECT id FROM ventes"));
   Executor* db = attendre(base().database());

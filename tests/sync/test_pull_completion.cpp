@@ -64,7 +64,7 @@ TEST_F(Completion, CorrectionDeLaBaseline) {
   };
   for (const Cas& c : cas) {
     semis(base()).execute(QStringLiteral("DELETE FROM entre_sorties"));
-    base().execute(QStringLiteral("DELETE FROM ventes"));
+    semis(base()).execute(QStringLiteral("DELETE FROM ventes"));
     base().execute(QStringLiteral("DELETE FROM produits"));
     produitLocal(QStringLiteral("111"), 10);  // baseline of 2024-03-10
     const QString table = c.vente ? QStringLiteral("ventes") : QStringLiteral("entre_sorties");

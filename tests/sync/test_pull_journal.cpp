@@ -2,6 +2,7 @@
 
 #include "core/signal_stock.h"
 #include "pull_fixture.h"
+#include "support/semis_essai.h"
 #include "sync/pull_commun.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(JournalPull, CeQuUnAppareilPousseRevientSurUnAutre) {
       l << r.value("iu").toString();
     return l;
   }();
-  base().execute(QStringLiteral("DELETE FROM ventes"));
+  semis(base()).execute(QStringLiteral("DELETE FROM ventes"));
   produitLocal(QStringLiteral("777"), 20);
   EXPECT_EQ(pull(), QStringList{QStringLiteral("777")});
   QStringList recus;
@@ -232,7 +233,7 @@ TEST_F(JournalPull, LignesAuxNombresIllisiblesRejeteesCommeDesRefus) {
   EXPECT_EQ(journal.compte(QStringLiteral("[JournalPull] produits rejets: [")), 1);
 
   // The completion walk refuses them alike.
-  base().execute(QStringLiteral("DELETE FROM ventes"));
+  semis(base()).execute(QStringLiteral("DELETE FROM ventes"));
   pull::Rejets rejets;
   const QJsonArray lignes{venteA("V1", "111", 0, {{"qte", "abc"}}), venteA("V7", "111", 1)};
   EXPECT_EQ(base().transaction([&](Executor& e) {

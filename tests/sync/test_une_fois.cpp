@@ -3301,19 +3301,19 @@ TEST_F(UneFois, UneVenteEnLigneArriveAuPosteNormalEtResteAuRetour) {
   posteB();
   synchroniser();
   EXPECT_EQ(ventesSavon(), (QStringList{"EL1 2", "EL2 3", "stock 5"}));
-  db().insert(QStringLiteral("ventes"), {{"iu", "VB1"},
-                                         {"facture", "FVB1"},
-                                         {"produit", "Savon"},
-                                         {"barcode", "111"},
-                                         {"nature", "Produit"},
-                                         {"qte", 1.0},
-                                         {"pv", 1000.0},
-                                         {"tot_pv", 1000.0},
-                                         {"devise", "FC"},
-                                         {"status", "0"},
-                                         {"date_operation", "2025-06-02"},
-                                         {"idm", _idm},
-                                         {"id_suc", _idSuc}});
+  semis(db()).insert(QStringLiteral("ventes"), {{"iu", "VB1"},
+                                                {"facture", "FVB1"},
+                                                {"produit", "Savon"},
+                                                {"barcode", "111"},
+                                                {"nature", "Produit"},
+                                                {"qte", 1.0},
+                                                {"pv", 1000.0},
+                                                {"tot_pv", 1000.0},
+                                                {"devise", "FC"},
+                                                {"status", "0"},
+                                                {"date_operation", "2025-06-02"},
+                                                {"idm", _idm},
+                                                {"id_suc", _idSuc}});
   envoyer();
 
   posteA();

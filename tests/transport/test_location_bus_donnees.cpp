@@ -360,12 +360,12 @@ TEST_F(TestServeurEssai, LocationBusLigneEnregistree) {
     EXPECT_EQ(m.value(c).toString(), "") << c;
   EXPECT_EQ(stock(), avant);
   // The same product sold as goods does count: the hires are left out for their nature alone.
-  db.insert("ventes", {{"barcode", "B1"},
-                       {"qte", 2.0},
-                       {"status", "0"},
-                       {"idm", "M1"},
-                       {"id_suc", "S1"},
-                       {"nature", "Produit"}});
+  semis(db).insert("ventes", {{"barcode", "B1"},
+                              {"qte", 2.0},
+                              {"status", "0"},
+                              {"idm", "M1"},
+                              {"id_suc", "S1"},
+                              {"nature", "Produit"}});
   EXPECT_EQ(stock(), avant - 2);
 }
 

@@ -150,7 +150,7 @@ TEST_F(RechercheFacturesPayees, LesNumerosSuiventLesEcritures) {
   ligne("LB9001", 21, "", "6");
   EXPECT_EQ(entrees("LB9001"), 1);
   // Collected: the lines take the collection's number and date.
-  _ex->rawUpdate(
+  semis(_ex).rawUpdate(
       "UPDATE ventes SET facture = 'FACT-9001', status = '0', date_expiration = '2024-05-01' WHERE facture = "
       "'LB9001'");
   EXPECT_EQ(entrees("LB9001"), 0);
@@ -158,20 +158,20 @@ TEST_F(RechercheFacturesPayees, LesNumerosSuiventLesEcritures) {
   // A line moved to another branch leaves the number to the branch's other line, then takes it along.
   const QVariant id =
       _ex->rawQuery("SELECT MIN(id) AS id FROM ventes WHERE facture = 'FACT-9001'").first().value("id");
-  _ex->rawUpdate("UPDATE ventes SET id_suc = 'S2' WHERE id = ?", {id});
+  semis(_ex).rawUpdate("UPDATE ventes SET id_suc = 'S2' WHERE id = ?", {id});
   EXPECT_EQ(numeros("9001"), QStringList{"FACT-9001"});
-  _ex->rawUpdate("UPDATE ventes SET id_suc = 'S2' WHERE facture = 'FACT-9001'");
+  semis(_ex).rawUpdate("UPDATE ventes SET id_suc = 'S2' WHERE facture = 'FACT-9001'");
   EXPECT_TRUE(numeros("9001").isEmpty());
   EXPECT_EQ(entrees("FACT-9001"), 1);
   // Replaced in place under another number, as a pull merges a line by its id.
-  _ex->execute(
+  semis(_ex).execute(
       "INSERT OR REPLACE INTO ventes (id, produit, client, id_produit, devise, tot_pv, status, idm, id_suc, "
       "facture, date_expiration) VALUES (?, 'Navette', 'Acme', 'C1', 'USD', 20, '0', 'M1', 'S1', "
       "'FACT-9002', "
       "'2024-05-02')",
       {id});
   EXPECT_EQ(numeros("900"), QStringList{"FACT-9002"});
-  _ex->execute(
+  semis(_ex).execute(
       "INSERT OR IGNORE INTO ventes (produit, client, id_produit, devise, tot_pv, status, idm, id_suc, "
       "facture, "
       "date_expiration) VALUES ('Navette', 'Acme', 'C1', 'FC', 30, '0', 'M1', 'S1', 'FACT-9002', "
@@ -179,12 +179,12 @@ TEST_F(RechercheFacturesPayees, LesNumerosSuiventLesEcritures) {
   EXPECT_EQ(numeros("900"), (QStringList{"FACT-9002", "FACT-9002"}));
   EXPECT_EQ(entrees("FACT-9002"), 1);
   // Deleted line by line, then a purge of the branch.
-  _ex->rawUpdate("DELETE FROM ventes WHERE id = ?", {id});
+  semis(_ex).rawUpdate("DELETE FROM ventes WHERE id = ?", {id});
   EXPECT_EQ(entrees("FACT-9002"), 1);
-  _ex->rawUpdate("DELETE FROM ventes WHERE facture = 'FACT-9002'");
+  semis(_ex).rawUpdate("DELETE FROM ventes WHERE facture = 'FACT-9002'");
   EXPECT_EQ(entrees("FACT-9002"), 0);
   EXPECT_TRUE(numeros("900").isEmpty());
-  _ex->rawUpdate("DELETE FROM ventes WHERE id_suc = 'S1'");
+  semis(_ex).rawUpdate("DELETE FROM ventes WHERE id_suc = 'S1'");
   EXPECT_TRUE(parIndex("0307").value().isEmpty());
   EXPECT_EQ(_ex->rawQuery("SELECT COUNT(*) AS n FROM _meruva_numeros_factures WHERE id_suc = 'S1'")
                 .first()

@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/proprietaires.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "vente/ecriture_vente.h"
 
 namespace {
@@ -27,16 +28,16 @@ class ChangementsDeVente : public TestDonnees {
         {"A1", "R1", "", "Kabila", "ACOMPTE HOTEL", "0"}, {"A2", "R1", "", "Kabila", "Service", "0"},
         {"A3", "R1", "", "Kabila", "ACOMPTE HOTEL", "1"}};
     for (const QStringList& l : lignes)
-      db->insert(QStringLiteral("ventes"), {{"iu", l[0]},
-                                            {"facture", l[1]},
-                                            {"barcode", l[2]},
-                                            {"client", l[3]},
-                                            {"nature", l[4]},
-                                            {"status", l[5]},
-                                            {"idm", "M1"},
-                                            {"id_suc", "S1"},
-                                            {"date_operation", "2026-05-01"},
-                                            {"etat", "ok"}});
+      semis(db).insert(QStringLiteral("ventes"), {{"iu", l[0]},
+                                                  {"facture", l[1]},
+                                                  {"barcode", l[2]},
+                                                  {"client", l[3]},
+                                                  {"nature", l[4]},
+                                                  {"status", l[5]},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"date_operation", "2026-05-01"},
+                                                  {"etat", "ok"}});
     db->insert(
         QStringLiteral("journaliers"),
         {{"iu", "J1"}, {"facture", "F1"}, {"status", "0"}, {"etat", "ok"}, {"idm", "M1"}, {"id_suc", "S1"}});
@@ -107,8 +108,8 @@ TEST_F(ChangementsDeVente, ChacunNeChangeQueLesLignesQuIlNomme) {
     EXPECT_EQ(etats(), c.attendu);
     const proprietaires::PorteeEssai essai;
     for (const QString& l : avant)
-      db->rawUpdate(QStringLiteral("UPDATE ventes SET status = ?, etat = 'ok' WHERE iu = ?"),
-                    {l.section(':', 1), l.section(':', 0, 0)});
+      semis(db).rawUpdate(QStringLiteral("UPDATE ventes SET status = ?, etat = 'ok' WHERE iu = ?"),
+                          {l.section(':', 1), l.section(':', 0, 0)});
   }
 }
 

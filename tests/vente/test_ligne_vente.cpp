@@ -10,6 +10,7 @@
 #include "stock/stock_service.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "vente/contexte_vente.h"
 #include "vente/ligne_vente.h"
 
@@ -168,7 +169,7 @@ TEST_F(LignePanier, LaLigneOuverteReduitLeStockDansLaMemeTransaction) {
   const Row ligne = LigneVente::nouvelleLignePanier(p, 2, c);
   const auto q = EcritureStock::executer("ventes", ligne["barcode"], c.idSuc, c.idm, [&](Executor& t) {
     const proprietaires::PorteeEssai essai;
-    t.insert("ventes", DatabaseService::filtrerColonnes(t, "ventes", ligne));
+    semis(t).insert("ventes", DatabaseService::filtrerColonnes(t, "ventes", ligne));
   });
   ASSERT_TRUE(q);
   EXPECT_DOUBLE_EQ(*q, 8);  // the open basket counts

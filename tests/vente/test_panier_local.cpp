@@ -132,13 +132,13 @@ TEST_F(PanierLocal, LignesD_UnAutreUtilisateurOuD_UnAutreLotLaisseesEnPlace) {
             {"nature", "Produit"},     {"numero_lot", ""}};
   {
     const proprietaires::PorteeEssai essai;
-    db->insert("ventes", autre);
+    semis(db).insert("ventes", autre);
   }
   autre["facture"] = "42";
   autre["numero_lot"] = "Z9";
   {
     const proprietaires::PorteeEssai essai;
-    db->insert("ventes", autre);
+    semis(db).insert("ventes", autre);
   }
   auto p = panier();
   taper(*p, id);

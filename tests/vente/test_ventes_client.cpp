@@ -367,18 +367,18 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   // Another user's line of the product and an earlier sale without a currency.
   {
     const proprietaires::PorteeEssai essai;
-    db->insert("ventes", {{"id_produit", QString::number(_savon)},
-                          {"produit", "Savon"},
-                          {"qte", 3.0},
-                          {"tot_pv", 300.0},
-                          {"tva", 0.0},
-                          {"status", "3"},
-                          {"facture", "7"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"devise", "USD"}});
-    db->insert("ventes",
-               {{"id_produit", "99"}, {"qte", 1.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    semis(db).insert("ventes", {{"id_produit", QString::number(_savon)},
+                                {"produit", "Savon"},
+                                {"qte", 3.0},
+                                {"tot_pv", 300.0},
+                                {"tva", 0.0},
+                                {"status", "3"},
+                                {"facture", "7"},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"devise", "USD"}});
+    semis(db).insert("ventes",
+                     {{"id_produit", "99"}, {"qte", 1.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
   }
   Navigateur nav;
   VentesClientScreen* e = ouvrirAvecListe(nav);
@@ -460,12 +460,12 @@ TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
   auto& p = PreferencesStore::instance();
   {
     const proprietaires::PorteeEssai essai;
-    db->insert("ventes", {{"id_produit", QString::number(_savon)},
-                          {"qte", 2.0},
-                          {"status", "3"},
-                          {"facture", "7"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"}});
+    semis(db).insert("ventes", {{"id_produit", QString::number(_savon)},
+                                {"qte", 2.0},
+                                {"status", "3"},
+                                {"facture", "7"},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"}});
   }
   db->insert("proforma", {{"qte", 0.0}, {"status", "0"}});
   db->insert("proforma", {{"qte", 2.0}, {"status", "0"}});

@@ -22,6 +22,7 @@
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -226,8 +227,8 @@ TEST_F(EcranVentes, VenduSuitLePanierEnregistreAuRetour) {
   // What the checkout does to the basket: the rice's line becomes the invoice's; the salt stays.
   {
     const proprietaires::PorteeEssai essai;
-    db->rawUpdate("UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?",
-                  {riz});
+    semis(db).rawUpdate(
+        "UPDATE ventes SET status = 0, facture = 'FAC-1' WHERE status = '3' AND id_produit = ?", {riz});
   }
   ASSERT_TRUE(nav.back());
   ASSERT_TRUE(attendreQue([&] { return e->panier().chiffresPour(riz).totalCount == 0; }));

@@ -22,6 +22,7 @@
 #include "core/proprietaires.h"
 #include "core/taches.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -91,17 +92,17 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   // Another user's open line: badge and totals only.
   {
     const proprietaires::PorteeEssai essai;
-    db->insert("ventes", {{"produit", "x"},
-                          {"id_produit", QString::number(a)},
-                          {"qte", 2.0},
-                          {"tot_pv", 25.0},
-                          {"tva", 0.0},
-                          {"remise", 0.0},
-                          {"status", "3"},
-                          {"facture", "77"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"devise", "USD"}});
+    semis(db).insert("ventes", {{"produit", "x"},
+                                {"id_produit", QString::number(a)},
+                                {"qte", 2.0},
+                                {"tot_pv", 25.0},
+                                {"tva", 0.0},
+                                {"remise", 0.0},
+                                {"status", "3"},
+                                {"facture", "77"},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"devise", "USD"}});
   }
   taper(e, a);
   ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 2; }));

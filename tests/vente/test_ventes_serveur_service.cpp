@@ -6,6 +6,7 @@
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "vente/ventes_serveur_caches.h"
 #include "vente/ventes_serveur_service.h"
 
@@ -28,19 +29,19 @@ class ServiceServeur : public BasePanier {
   void ligneBrute(qint64 idProduit, const QString& facture, double qte, double totPv, const QString& devise,
                   double tva = 0, double remise = 0) {
     const proprietaires::PorteeEssai essai;
-    db->insert("ventes", {{"produit", "brut"},
-                          {"id_produit", QString::number(idProduit)},
-                          {"qte", qte},
-                          {"pv", qte ? totPv / qte : 0},
-                          {"tot_pv", totPv},
-                          {"tva", tva},
-                          {"remise", remise},
-                          {"status", "3"},
-                          {"facture", facture},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"devise", devise},
-                          {"nature", "Service"}});
+    semis(db).insert("ventes", {{"produit", "brut"},
+                                {"id_produit", QString::number(idProduit)},
+                                {"qte", qte},
+                                {"pv", qte ? totPv / qte : 0},
+                                {"tot_pv", totPv},
+                                {"tva", tva},
+                                {"remise", remise},
+                                {"status", "3"},
+                                {"facture", facture},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"devise", devise},
+                                {"nature", "Service"}});
   }
 };
 

@@ -222,10 +222,9 @@ QStringList annulerPaiement(const Contexte& c, const Row& vente) {
       ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"),
                 {l.value(QStringLiteral("id"))});
     }
-    ex.update(
-        QStringLiteral("ventes"),
-        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-        QStringLiteral("idm = ? AND iu = ?"), {c.idm, iu});
+    ecritureVente::retirerLignesDeCle(
+        ex, iu, c.idm,
+        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}});
   });
   return touchees;
 }

@@ -297,34 +297,35 @@ void ecrireLocation(Executor& tx, const ContexteBiens& c, const Row& bien, const
     recu.recu = l.recu;
     ecritureVente::ecrireVersement(tx, vendeur, saisie, recu, m.jour, m.facture, m.iu, Conflit::Replace, cle);
   } else {
-    ecrire(tx, QStringLiteral("ventes"),
-           {{QStringLiteral("client"), s.client},
-            {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
-            {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
-            {QStringLiteral("qte"), l.nombre},
-            {QStringLiteral("pa"), l.prix},
-            {QStringLiteral("pv"), l.prix},
-            {QStringLiteral("mois"), m.t.toString(formatsDate::kMois)},
-            {QStringLiteral("annee"), m.t.toString(formatsDate::kAnnee)},
-            {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
-            {QStringLiteral("facture"), m.facture},
-            {QStringLiteral("date_operation"), m.jour},
-            {QStringLiteral("tva"), l.a.tva},
-            {QStringLiteral("user"), c.nom},
-            {QStringLiteral("status"), QStringLiteral("0")},
-            {QStringLiteral("idm"), c.idm},
-            {QStringLiteral("id_suc"), c.idSuc},
-            {QStringLiteral("tot_pa"), 0},
-            {QStringLiteral("tot_pv"), l.prix * double(l.n)},
-            {QStringLiteral("qte_vente"), l.nombre},
-            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-            {QStringLiteral("tel_client"), s.tel},
-            {QStringLiteral("barcode"), enTexte::champ(bien, "iu")},
-            {QStringLiteral("id_user"), c.email},
-            {QStringLiteral("devise"), l.devise},
-            {QStringLiteral("iu"), m.iu},
-            {QStringLiteral("nature"), QStringLiteral("BIEN")},
-            {QLatin1String(evenementRefuse::kColonne), cle}});
+    ecritureVente::ecrireLigneSecteur(tx,
+                                      {{QStringLiteral("client"), s.client},
+                                       {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
+                                       {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
+                                       {QStringLiteral("qte"), l.nombre},
+                                       {QStringLiteral("pa"), l.prix},
+                                       {QStringLiteral("pv"), l.prix},
+                                       {QStringLiteral("mois"), m.t.toString(formatsDate::kMois)},
+                                       {QStringLiteral("annee"), m.t.toString(formatsDate::kAnnee)},
+                                       {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
+                                       {QStringLiteral("facture"), m.facture},
+                                       {QStringLiteral("date_operation"), m.jour},
+                                       {QStringLiteral("tva"), l.a.tva},
+                                       {QStringLiteral("user"), c.nom},
+                                       {QStringLiteral("status"), QStringLiteral("0")},
+                                       {QStringLiteral("idm"), c.idm},
+                                       {QStringLiteral("id_suc"), c.idSuc},
+                                       {QStringLiteral("tot_pa"), 0},
+                                       {QStringLiteral("tot_pv"), l.prix * double(l.n)},
+                                       {QStringLiteral("qte_vente"), l.nombre},
+                                       {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                                       {QStringLiteral("tel_client"), s.tel},
+                                       {QStringLiteral("barcode"), enTexte::champ(bien, "iu")},
+                                       {QStringLiteral("id_user"), c.email},
+                                       {QStringLiteral("devise"), l.devise},
+                                       {QStringLiteral("iu"), m.iu},
+                                       {QStringLiteral("nature"), QStringLiteral("BIEN")},
+                                       {QLatin1String(evenementRefuse::kColonne), cle}},
+                                      Conflit::Replace);
   }
   // Under the rental's invoice: the receipt prints its first month, and deleting the invoice in the
   // sales history frees its months as it frees a rent payment's.
@@ -780,7 +781,7 @@ QCoro::Task<QString> BiensService::payerLoyer(Row bien, QString moisNom, QString
     v.insert(QStringLiteral("tva"), tva);
     v.insert(QStringLiteral("tel_client"), QStringLiteral(" "));
     v.insert(QLatin1String(evenementRefuse::kColonne), iu);
-    biensService::ecrire(tx, QStringLiteral("ventes"), v);
+    ecritureVente::ecrireLigneSecteur(tx, v, Conflit::Replace);
     loyer.insert(QStringLiteral("facture"), m.facture);
     loyer.insert(QStringLiteral("date_operation"), m.jour);
     biensService::ecrire(tx, QStringLiteral("paiementloyer"), loyer);
@@ -813,7 +814,7 @@ QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString
     v.insert(QStringLiteral("tot_pv"), m);
     v.insert(QStringLiteral("tva"), 0);
     v.insert(QStringLiteral("tel_client"), QString());
-    biensService::ecrire(tx, QStringLiteral("ventes"), v);
+    ecritureVente::ecrireLigneSecteur(tx, v, Conflit::Replace);
     tx.update(QStringLiteral("biens"), biensService::libre(), QStringLiteral("iu = ?"),
               {bien.value(QStringLiteral("iu"))});
   });

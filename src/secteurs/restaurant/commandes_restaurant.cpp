@@ -15,6 +15,7 @@
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "stock/stock_service.h"
+#include "vente/ecriture_vente.h"
 
 const QString CommandesRestaurant::kStockInsuffisant = QStringLiteral("Stock insuffisant pour cette vente.");
 const QString CommandesRestaurant::kLigneEnGros =
@@ -70,8 +71,7 @@ Rows lignesProduit(Executor& t, const QString& idProduit, const ContexteCommande
 
 void supprimerAutres(Executor& t, const Rows& lignes) {
   for (qsizetype i = 1; i < lignes.size(); ++i)
-    t.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("id = ?"),
-                      {lignes[i].value(QStringLiteral("id"))});
+    ecritureVente::retirerLignesPanier(t, QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
 }
 
 // Who writes the line and when, the same in a new line's form and an edited one's.
@@ -265,8 +265,8 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
             {"iu", iu},
             {"vendre_sans_stock", c.vendreSansStock}};
       commandesRestaurant::poserContexte(l, c);
-      t.insert(commandesRestaurant::kVentes(),
-               DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(), l), Conflit::Replace);
+      ecritureVente::ajouterLignePanier(
+          t, DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(), l), Conflit::Replace);
     } else {
       const Row& premiere = lignes.first();
       if (premiere.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros")) {
@@ -281,17 +281,17 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
       }
       commandesRestaurant::supprimerAutres(t, lignes);
       const double nouvelle = qte + 1;
-      t.update(commandesRestaurant::kVentes(),
-               Row{{"qte", nouvelle},
-                   {"qte_par_gros", std::floor(aEnvoyer) + 1},
-                   {"qte_vente", nouvelle},
-                   {"tot_pa", pa * nouvelle},
-                   {"tot_pv", pv * nouvelle},
-                   {"tva", pv * taux / 100 * nouvelle},
-                   {"nature", produit.value(QStringLiteral("nature"))},
-                   {"date_operation", jour},
-                   {"etat", QStringLiteral("no")}},
-               QStringLiteral("id = ?"), {premiere.value(QStringLiteral("id"))});
+      ecritureVente::changerLignesPanier(t,
+                                         Row{{"qte", nouvelle},
+                                             {"qte_par_gros", std::floor(aEnvoyer) + 1},
+                                             {"qte_vente", nouvelle},
+                                             {"tot_pa", pa * nouvelle},
+                                             {"tot_pv", pv * nouvelle},
+                                             {"tva", pv * taux / 100 * nouvelle},
+                                             {"nature", produit.value(QStringLiteral("nature"))},
+                                             {"date_operation", jour},
+                                             {"etat", QStringLiteral("no")}},
+                                         QStringLiteral("id = ?"), {premiere.value(QStringLiteral("id"))});
     }
     if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
     r.ecrit = true;
@@ -362,10 +362,10 @@ IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const Editi
     if (lignes.isEmpty()) {
       Row avecIu = valeurs;
       avecIu.insert(QStringLiteral("iu"), iu);
-      t.insert(commandesRestaurant::kVentes(), avecIu, Conflit::Replace);
+      ecritureVente::ajouterLignePanier(t, avecIu, Conflit::Replace);
     } else {
-      t.update(commandesRestaurant::kVentes(), valeurs, QStringLiteral("id = ?"),
-               {lignes.first().value(QStringLiteral("id"))});
+      ecritureVente::changerLignesPanier(t, valeurs, QStringLiteral("id = ?"),
+                                         {lignes.first().value(QStringLiteral("id"))});
       commandesRestaurant::supprimerAutres(t, lignes);
     }
     if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
@@ -437,27 +437,28 @@ std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const R
   if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
   const Rows lignes = commandesRestaurant::lignesProduit(t, QString::number(idProduit), c, false);
   if (lignes.isEmpty()) {
-    t.insert(commandesRestaurant::kVentes(),
-             DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(),
-                                              ligneTable(produit, c, iu, categorie)),
-             Conflit::Replace);
+    ecritureVente::ajouterLignePanier(t,
+                                      DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(),
+                                                                       ligneTable(produit, c, iu, categorie)),
+                                      Conflit::Replace);
   } else {
     double q = 1, p = 1;
     for (const Row& x : lignes) {
       q += commandesRestaurant::nombre(x.value(QStringLiteral("qte")));
       p += commandesRestaurant::nombre(x.value(QStringLiteral("qte_par_gros")));
     }
-    t.update(commandesRestaurant::kVentes(),
-             Row{{"qte", q},
-                 {"qte_vente", q},
-                 {"qte_par_gros", p},
-                 {"tot_pa", pa * q},
-                 {"tot_pv", pv * q},
-                 {"tva", pv * q * taux / 100},
-                 {"date_operation", jour},
-                 {"nature", nature},
-                 {"etat", QStringLiteral("no")}},
-             QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
+    ecritureVente::changerLignesPanier(t,
+                                       Row{{"qte", q},
+                                           {"qte_vente", q},
+                                           {"qte_par_gros", p},
+                                           {"tot_pa", pa * q},
+                                           {"tot_pv", pv * q},
+                                           {"tva", pv * q * taux / 100},
+                                           {"date_operation", jour},
+                                           {"nature", nature},
+                                           {"etat", QStringLiteral("no")}},
+                                       QStringLiteral("id = ?"),
+                                       {lignes.first().value(QStringLiteral("id"))});
     commandesRestaurant::supprimerAutres(t, lignes);
   }
   if (!produitStocke) return std::nullopt;
@@ -545,16 +546,15 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
     if (e.quantite > 0) {
       const Row valeurs = DatabaseService::filtrerColonnes(t, commandesRestaurant::kVentes(), l);
       if (lignes.isEmpty()) {
-        t.insert(commandesRestaurant::kVentes(), valeurs, Conflit::Replace);
+        ecritureVente::ajouterLignePanier(t, valeurs, Conflit::Replace);
       } else {
-        t.update(commandesRestaurant::kVentes(), valeurs, QStringLiteral("id = ?"),
-                 {lignes.first().value(QStringLiteral("id"))});
+        ecritureVente::changerLignesPanier(t, valeurs, QStringLiteral("id = ?"),
+                                           {lignes.first().value(QStringLiteral("id"))});
         commandesRestaurant::supprimerAutres(t, lignes);
       }
     } else {
       for (const Row& x : lignes)
-        t.supprimerLignes(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
-                          {x.value(QStringLiteral("id"))});
+        ecritureVente::retirerLignesPanier(t, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
     }
     if (stocke) {
       res.stock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
@@ -578,16 +578,15 @@ void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const Context
                                 ? QString()
                                 : StockService::bcStr(produits.first().value(QStringLiteral("barcode")));
     if (stocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
-    t.supprimerLignes(commandesRestaurant::kVentes(), QStringLiteral("id = ?"),
-                      {ligne.value(QStringLiteral("id"))});
+    ecritureVente::retirerLignesPanier(t, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
     if (stocke) StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
   });
 }
 
 void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QString& idSuc,
                                       const QString& table) {
-  db.supprimerLignes(
-      QStringLiteral("ventes"),
+  ecritureVente::retirerLignesPanier(
+      db,
       QStringLiteral("status = 3 AND tableid = ? AND idm = ? AND id_suc = ? AND (qte IS NULL OR qte <= 0)"),
       {table, idm, idSuc});
 }

@@ -18,6 +18,7 @@
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "stock/stock_service.h"
+#include "vente/ecriture_vente.h"
 
 namespace commandesTerminal {
 namespace {
@@ -57,7 +58,7 @@ void identite(Row& l, const Row& p) {
 }
 
 void inserer(Executor& t, const Row& l) {
-  t.insert(kVentes, DatabaseService::filtrerColonnes(t, kVentes, l), Conflit::Replace);
+  ecritureVente::ajouterLignePanier(t, DatabaseService::filtrerColonnes(t, kVentes, l), Conflit::Replace);
 }
 
 // The product's open lines on the table, oldest first.
@@ -75,15 +76,15 @@ void ecrireLigne(Executor& t, const Rows& lignes, Row l) {
     return;
   }
   l.remove(QStringLiteral("iu"));
-  t.update(kVentes, DatabaseService::filtrerColonnes(t, kVentes, l), QStringLiteral("id = ?"),
-           {lignes.first().value(QStringLiteral("id"))});
+  ecritureVente::changerLignesPanier(t, DatabaseService::filtrerColonnes(t, kVentes, l),
+                                     QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
   for (qsizetype i = 1; i < lignes.size(); ++i)
-    t.supprimerLignes(kVentes, QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
+    ecritureVente::retirerLignesPanier(t, QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
 }
 
 void supprimer(Executor& t, const Rows& lignes) {
   for (const Row& x : lignes)
-    t.supprimerLignes(kVentes, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
+    ecritureVente::retirerLignesPanier(t, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
 }
 
 // The editor's rule for printed lines, shared by both terminals: what was printed stays, the rest
@@ -184,14 +185,15 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
     commandesTerminal::inserer(t, l);
   } else {
     const double q = lecteurNombre::champ(aImprimer.first(), "qte") + 1;
-    t.update(kVentes,
-             Row{{"qte", q},
-                 {"tot_pa", pa * q},
-                 {"tot_pv", pv * q},
-                 {"tva", q * pv * taux / 100},
-                 {"date_operation", c.quand.toString(formatsDate::kJourStocke)},
-                 {"nature", produit.value(QStringLiteral("nature"))}},
-             QStringLiteral("id = ?"), {aImprimer.first().value(QStringLiteral("id"))});
+    ecritureVente::changerLignesPanier(t,
+                                       Row{{"qte", q},
+                                           {"tot_pa", pa * q},
+                                           {"tot_pv", pv * q},
+                                           {"tva", q * pv * taux / 100},
+                                           {"date_operation", c.quand.toString(formatsDate::kJourStocke)},
+                                           {"nature", produit.value(QStringLiteral("nature"))}},
+                                       QStringLiteral("id = ?"),
+                                       {aImprimer.first().value(QStringLiteral("id"))});
   }
   if (!stocke) return std::nullopt;
   return StockService::recomputeProduit(t, barcode, idSuc, idm);
@@ -258,12 +260,12 @@ void retirerLigneServeur(Executor& t, const Row& ligne) {
                            ligne.value(QStringLiteral("nature")).toString() != QLatin1String("Service") &&
                            !barcode.isEmpty();
   if (etapesStock) StockService::ensureReportInitial(t, barcode, idSuc, idm);
-  t.supprimerLignes(kVentes, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
+  ecritureVente::retirerLignesPanier(t, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
   if (etapesStock) StockService::recomputeProduit(t, barcode, idSuc, idm);
 }
 
 int purgerZeroOuNegatif(Executor& db) {
-  const int n = db.supprimerLignes(kVentes, QStringLiteral("status = 3 AND qte <= 0"));
+  const int n = ecritureVente::retirerLignesPanier(db, QStringLiteral("status = 3 AND qte <= 0"));
   qInfo().noquote() << QStringLiteral("vente avec 0 supprimé avec succès");
   return n;
 }
@@ -382,15 +384,16 @@ void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const
     return;
   }
   const double n = qteApresTape(aImprimer.first());
-  t.update(kVentes,
-           Row{{"qte", n},
-               {"qte_vente", n},
-               {"tot_pa", n * pa},
-               {"tot_pv", n * pv},
-               {"tva", n * (pv * taux / 100)},
-               {"nature", produit.value(QStringLiteral("nature"))},
-               {"date_operation", c.quand.toString(formatsDate::kJourStocke)}},
-           QStringLiteral("id = ?"), {aImprimer.first().value(QStringLiteral("id"))});
+  ecritureVente::changerLignesPanier(t,
+                                     Row{{"qte", n},
+                                         {"qte_vente", n},
+                                         {"tot_pa", n * pa},
+                                         {"tot_pv", n * pv},
+                                         {"tva", n * (pv * taux / 100)},
+                                         {"nature", produit.value(QStringLiteral("nature"))},
+                                         {"date_operation", c.quand.toString(formatsDate::kJourStocke)}},
+                                     QStringLiteral("id = ?"),
+                                     {aImprimer.first().value(QStringLiteral("id"))});
 }
 
 void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, const ContexteTerminal& c,

@@ -15,6 +15,7 @@
 #include "core/recherche_trigrammes.h"
 #include "secteurs/restaurant/api_ventes_rired_mobile.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
+#include "vente/ecriture_vente.h"
 
 namespace tableRired {
 
@@ -181,8 +182,7 @@ int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const
 }
 
 void purger(Executor& db, const QString& table) {
-  db.supprimerLignes(QStringLiteral("ventes"), QStringLiteral("qte <= 0 AND status = 3 AND tableid = ?"),
-                     {table});
+  ecritureVente::retirerLignesPanier(db, QStringLiteral("qte <= 0 AND status = 3 AND tableid = ?"), {table});
 }
 
 Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {

@@ -20,6 +20,7 @@
 #include "impression/impression_routee.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
+#include "vente/ecriture_vente.h"
 
 namespace ticketsRestaurant {
 namespace {
@@ -396,19 +397,11 @@ QByteArray pdfTicket(const ContenuTicket& c) {
 
 void marquerLocal(Executor& db, const ContenuTicket& c) {
   const bool imprime = c.sorte != SorteTicket::boisson;
+  const bool aEnvoyer = c.sorte == SorteTicket::divers;
   // Only the units this ticket printed are sent: one tapped while it printed stays due.
-  const QString sql =
-      c.sorte == SorteTicket::divers
-          ? QStringLiteral(
-                "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?), "
-                "print_rired = 'ok', etat = 'no' WHERE id = ?")
-      : imprime ? QStringLiteral(
-                      "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?), "
-                      "print_rired = 'ok' WHERE id = ?")
-                : QStringLiteral(
-                      "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?) WHERE id = ?");
   for (const RangeeTicket& r : c.rangees)
-    for (qsizetype i = 0; i < r.ids.size(); ++i) db.rawUpdate(sql, {r.unites[i], r.ids[i]});
+    for (qsizetype i = 0; i < r.ids.size(); ++i)
+      ecritureVente::noterEnvoiCuisine(db, r.ids[i], r.unites[i], imprime, aEnvoyer);
 }
 
 Rows lireAdditionLocal(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
@@ -616,12 +609,9 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
 }
 
 void marquerTicketTable(Executor& db, const ContenuTicket& c) {
-  const QString sql = QStringLiteral(
-      "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?), print_rired = 'ok', etat = "
-      "'no' "
-      "WHERE id = ?");
   for (const RangeeTicket& r : c.rangees)
-    for (qsizetype i = 0; i < r.ids.size(); ++i) db.rawUpdate(sql, {r.unites[i], r.ids[i]});
+    for (qsizetype i = 0; i < r.ids.size(); ++i)
+      ecritureVente::noterEnvoiCuisine(db, r.ids[i], r.unites[i], true, true);
 }
 
 QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
@@ -757,8 +747,8 @@ ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool se
 void marquerTerminal(Executor& db, const ContenuTicket& c) {
   for (const RangeeTicket& r : c.rangees)
     for (const QVariant& id : r.ids)
-      db.update(QStringLiteral("ventes"), Row{{"print_rired", QStringLiteral("ok")}},
-                QStringLiteral("id = ?"), {id});
+      ecritureVente::changerLignesPanier(db, Row{{"print_rired", QStringLiteral("ok")}},
+                                         QStringLiteral("id = ?"), {id});
 }
 
 EnteteTicket enteteAdditionTerminal(const ContexteTicket& c) {

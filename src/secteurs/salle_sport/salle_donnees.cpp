@@ -686,14 +686,12 @@ QCoro::Task<> SalleDonnees::supprimerPaiement(QString iu, QString iuVente) const
     co_return;
   }
   co_await DatabaseService::instance().database();
-  const QVariantList argsAbonnement = salleDonnees::args(iu, _c.idm),
-                     argsVente = salleDonnees::args(iuVente, _c.idm);
+  const QVariantList argsAbonnement = salleDonnees::args(iu, _c.idm);
   const Row marque = salleDonnees::suppression();
   const proprietaires::Portee portee(proprietaires::Proprietaire::salle_sport);
   DatabaseService::instance().transaction([&](Executor& tx) {
     tx.update(QStringLiteral("abonnements_salle"), marque, QStringLiteral("iu=? AND idm=?"), argsAbonnement);
-    if (!iuVente.isEmpty())
-      tx.update(QStringLiteral("ventes"), marque, QStringLiteral("iu=? AND idm=?"), argsVente);
+    if (!iuVente.isEmpty()) ecritureVente::retirerLignesDeCle(tx, iuVente, _c.idm, marque);
   });
 }
 

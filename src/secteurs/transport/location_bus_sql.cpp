@@ -8,6 +8,7 @@
 #include "core/monnaie.h"
 #include "core/motif_like.h"
 #include "core/recherche_trigrammes.h"
+#include "vente/ecriture_vente.h"
 
 namespace locationBusSql {
 namespace {
@@ -184,11 +185,7 @@ FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const Portee
 }
 
 int supprimerFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, qint64 id) {
-  // The line id alone could name another firm's line.
-  return ex.rawUpdate(
-      QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
-          QStringLiteral(" SET status = '1', etat = 'no' WHERE id = ? AND idm = ? AND id_suc = ?"),
-      {id, p.idm, p.idSuc});
+  return ecritureVente::supprimerLigneDeLaSuccursale(ex, t.ventes, id, p.idm, p.idSuc);
 }
 
 Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
@@ -216,16 +213,8 @@ std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const P
 int encaisserClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                     const QString& iuClient, const QString& facture, const QString& datePaie,
                     const QString& nomClient) {
-  if (iuClient.isEmpty())
-    return ex.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
-                            QStringLiteral(" SET status = '0', facture = ?, date_expiration = ?, etat = 'no' "
-                                           "WHERE COALESCE(id_produit, '') = '' AND COALESCE(client, '') = ? "
-                                           "AND idm = ? AND id_suc = ? AND status = '6'"),
-                        {facture, datePaie, nomClient, p.idm, p.idSuc});
-  return ex.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
-                          QStringLiteral(" SET status = '0', facture = ?, date_expiration = ?, etat = 'no' "
-                                         "WHERE id_produit = ? AND idm = ? AND id_suc = ? AND status = '6'"),
-                      {facture, datePaie, iuClient, p.idm, p.idSuc});
+  return ecritureVente::encaisserLignesAFacturer(ex, t.ventes, p.idm, p.idSuc, iuClient, nomClient, facture,
+                                                 datePaie);
 }
 
 Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
@@ -260,10 +249,7 @@ std::optional<Rows> facturesPayeesParNumeros(Executor& ex, const PorteeLocationB
 
 int supprimerFacturePayee(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                           const QString& facture) {
-  return ex.rawUpdate(
-      QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
-          QStringLiteral(" SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND id_suc = ?"),
-      {facture, p.idm, p.idSuc});
+  return ecritureVente::supprimerFacture(ex, t.ventes, facture, p.idm, p.idSuc);
 }
 
 QStringList chercherClients(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,

@@ -24,6 +24,7 @@
 #include "secteurs/transport/course_en_cours.h"
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
+#include "vente/ecriture_vente.h"
 
 namespace venteBillet {
 namespace {
@@ -399,9 +400,7 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
           QStringLiteral("UPDATE sieges_engins SET etat = 'Disponible', occupant = '', etat_sync = 'no' "
                          "WHERE status = '0' AND idm = ? AND id_suc = ?"),
           {idm, idSuc});
-      e.rawUpdate(
-          QStringLiteral("UPDATE ventes SET numero_lot = ? WHERE idm = ? AND id_suc = ? AND tableid = ?"),
-          {kilometrage, idm, idSuc, numero});
+      ecritureVente::noterKilometrage(e, idm, idSuc, numero, kilometrage);
       if (!courseIu.isEmpty()) {
         Row c = champs;
         c.insert(QStringLiteral("etat"), QStringLiteral("no"));
