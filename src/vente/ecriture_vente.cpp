@@ -332,17 +332,25 @@ Row LigneDirecte::colonnes() const {
 }
 
 Row LigneDirecte::ecrire(Executor& t) const {
-  return ecrireLigneVendue({.t = t,
-                            .p = preferences,
-                            .s = saisie,
-                            .m = montants,
-                            .regles = regles,
-                            .quand = quand,
-                            .facture = facture,
-                            .cleVente = cle,
-                            .idPatient = {},
-                            .idConsultation = {}},
-                           article);
+  Row r = ecrireLigneVendue({.t = t,
+                             .p = preferences,
+                             .s = saisie,
+                             .m = montants,
+                             .regles = regles,
+                             .quand = quand,
+                             .facture = facture,
+                             .cleVente = cle,
+                             .idPatient = {},
+                             .idConsultation = {}},
+                            article);
+  if (!evenement.isEmpty()) {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
+    t.rawUpdate(QStringLiteral("UPDATE ventes SET %1 = ? WHERE iu = ? AND idm = ?")
+                    .arg(QLatin1String(evenementRefuse::kColonne)),
+                {evenement, cle, preferences.idm});
+    r.insert(QLatin1String(evenementRefuse::kColonne), evenement);
+  }
+  return r;
 }
 
 void ecrireJournalier(const Vente& v) {

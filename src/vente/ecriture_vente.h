@@ -310,6 +310,7 @@ struct LigneDirecte {
   QString facture;
   QString cle;
   QDateTime quand;
+  QString evenement;  // the event the line belongs to and falls with, when it is one
 
   // Recorded by `nom` (`email`) for the firm's branch.
   void vendeur(const QString& nom, const QString& email, const QString& idm, const QString& idSuc);

@@ -249,25 +249,25 @@ class Plafonds : public TestServeurEssai {
     delete nav;
     epuiserEvenements();
     if (clos) return {};
-    db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
+    semis(db()).rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
     return BarreMessage::dernier() == avant ? QStringLiteral("ni close ni refusée") : BarreMessage::dernier();
   }
   // A restaurant table's order of the good, closed paid at the desk.
   QString cloreTableDuStock(double quantite) {
-    db().insert(QStringLiteral("ventes"), {{"produit", "Article 222"},
-                                           {"barcode", "222"},
-                                           {"nature", "Produit"},
-                                           {"qte", quantite},
-                                           {"qte_vente", quantite},
-                                           {"pv", 1000.0},
-                                           {"tot_pv", quantite * 1000},
-                                           {"devise", "FC"},
-                                           {"status", 3},
-                                           {"tableid", "T1"},
-                                           {"vendre_sans_stock", "no"},
-                                           {"idm", _idm},
-                                           {"id_suc", _idSuc},
-                                           {"iu", QStringLiteral("LT%1").arg(++_lignesEnLigne)}});
+    semis(db()).insert(QStringLiteral("ventes"), {{"produit", "Article 222"},
+                                                  {"barcode", "222"},
+                                                  {"nature", "Produit"},
+                                                  {"qte", quantite},
+                                                  {"qte_vente", quantite},
+                                                  {"pv", 1000.0},
+                                                  {"tot_pv", quantite * 1000},
+                                                  {"devise", "FC"},
+                                                  {"status", 3},
+                                                  {"tableid", "T1"},
+                                                  {"vendre_sans_stock", "no"},
+                                                  {"idm", _idm},
+                                                  {"id_suc", _idSuc},
+                                                  {"iu", QStringLiteral("LT%1").arg(++_lignesEnLigne)}});
     DemandeCloture d;
     d.client = kClient;
     d.recu = quantite * 1000;
@@ -279,7 +279,7 @@ class Plafonds : public TestServeurEssai {
     d.panier = PanierTable{_idm, _idSuc, QStringLiteral("T1"), false, {}, QStringLiteral("FC"), 0};
     const IssueCloture r = attendre(clotureRestaurant::cloturer(d, EtatFideliteTable{}));
     if (r.clos) return {};
-    db().rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
+    semis(db()).rawUpdate(QStringLiteral("DELETE FROM ventes WHERE status = 3"));
     return r.message;
   }
   // The same sale as a device that works online only makes it: its basket on the server, closed by the

@@ -47,6 +47,7 @@ ecritureVente::LigneDirecte ligne(const Versement& v, const QDateTime& moment) {
   l.facture = facture(v.iu);
   l.cle = v.iu;
   l.quand = moment;
+  l.evenement = v.evenement;
   return l;
 }
 }  // namespace

@@ -25,7 +25,8 @@ struct Versement {
   QString client;
   std::optional<QString> telephone;  // none: the line names no phone
   QString modePaiement = QStringLiteral("Cash");
-  QString iu;  // the recording's stamp, the line's key
+  QString iu;         // the recording's stamp, the line's key
+  QString evenement;  // the event the line falls with (a payment drawn on its consultation's cost)
 };
 
 // The invoice of the recording `iu`.

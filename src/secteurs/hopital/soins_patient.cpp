@@ -4,7 +4,6 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
-#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -315,11 +314,10 @@ std::function<bool()> ecriturePaiement(SaisiePaiement s, ligneVenteHopital::Vers
       r.totalPaye = montants::arrondi(avant + r.montant);
       r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")
                                                                                : QStringLiteral("Incomplet");
-      ligneVenteHopital::ecrire(t, v, moment);
       // The payment is its own event: a draw the push refuses sets its line aside on this device.
-      t.rawUpdate(QStringLiteral("UPDATE ventes SET %1 = ? WHERE iu = ? AND idm = ?")
-                      .arg(QLatin1String(evenementRefuse::kColonne)),
-                  {v.iu, v.iu, idm});
+      ligneVenteHopital::Versement paiement = v;
+      paiement.evenement = v.iu;
+      ligneVenteHopital::ecrire(t, paiement, moment);
       const int patient = t.update(
           QStringLiteral("patients"),
           {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},
