@@ -104,7 +104,9 @@ std::atomic<bool> gToutesExigees{false};
 
 // Declared, their writers not all in scope yet: checked only where every table is.
 const QList<std::string_view> kEnAttente{
-    "consultations", "caisse_change", "mouvements_tresorerie",
+    "consultations",
+    "caisse_change",
+    "mouvements_tresorerie",
 };
 
 bool exigee(std::string_view table) {

@@ -11,8 +11,8 @@
 #include "secteurs/cooperative/produits_cooperative.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/serveur_essai.h"
-#include "sync/auto_sync_service.h"
 #include "support/semis_essai.h"
+#include "sync/auto_sync_service.h"
 #include "sync/deux_postes_cles.h"
 
 namespace deuxPostesCooperativeTest {
