@@ -8,21 +8,12 @@
 #include "secteurs/change/services_change.h"
 #include "sync/auto_sync_service.h"
 #include "sync/deux_postes_cles.h"
+#include "sync/synchro_postes.h"
 
 namespace postesMixtesChangeTest {
 
 class PostesMixtesChange : public DeuxPostesCles {
  protected:
-  static void toutEnLigne(bool oui) {
-    PreferencesStore::instance().setString(QStringLiteral("internet_only"),
-                                           oui ? QStringLiteral("oui") : QStringLiteral("non"));
-  }
-  // Back to normal, the device imports what the server holds for it.
-  static void quitterToutEnLigne() {
-    toutEnLigne(false);
-    attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
-                                                        horloge::maintenant()));
-  }
   static ServicesChange::SaisiePaire paire(qint64 id, const char* de, const char* achat) {
     return {id,
             QLatin1String(de),
@@ -63,7 +54,7 @@ TEST_F(PostesMixtesChange, CeQueLeBureauEcritEnLigneArriveAuPosteNormalEtResteAu
 
   posteA();
   secteur(QStringLiteral("CHANGE ET MOBILE MONEY"));
-  toutEnLigne(true);
+  synchroPostes::toutEnLigne();
   // B's pairs as A's online list gives them: changed and struck off by their online ids.
   const QList<QVariantMap> deB = attendre(ServicesChange::chargerPaires(true));
   ASSERT_EQ(deB.size(), 2);
@@ -97,7 +88,7 @@ TEST_F(PostesMixtesChange, CeQueLeBureauEcritEnLigneArriveAuPosteNormalEtResteAu
   EXPECT_EQ(bureau(), attendu);
 
   posteA();
-  quitterToutEnLigne();
+  synchroPostes::quitterToutEnLigne();
   EXPECT_EQ(bureau(), attendu);
 }
 

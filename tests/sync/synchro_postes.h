@@ -5,6 +5,7 @@
 
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "support/fixtures.h"
 #include "sync/auto_sync_service.h"
@@ -49,6 +50,19 @@ inline void recevoir() {
   attendre(JournalPullService::instance().pullDelta(true));
   attendre(RefsPullService::instance().pull());
   attendreRepos();
+}
+
+// The device in use works 100 % internet, writing by the sectors' server routes, or normally.
+inline void toutEnLigne(bool oui = true) {
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"),
+                                         oui ? QStringLiteral("oui") : QStringLiteral("non"));
+}
+
+// Back to normal, the device imports what the server holds for it.
+inline void quitterToutEnLigne() {
+  toutEnLigne(false);
+  attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                      horloge::maintenant()));
 }
 
 // One pass: its push, then the journal and reference pulls.

@@ -429,15 +429,8 @@ class UneFois : public TestServeurEssai {
   }
 
   // The device in use works 100 % internet: it writes by the sector's server routes.
-  static void toutEnLigne() {
-    PreferencesStore::instance().setString(QStringLiteral("internet_only"), "oui");
-  }
-  // Back to normal, the device imports what the server holds for it.
-  static void quitterToutEnLigne() {
-    PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
-    attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
-                                                        horloge::maintenant()));
-  }
+  static void toutEnLigne() { synchroPostes::toutEnLigne(); }
+  static void quitterToutEnLigne() { synchroPostes::quitterToutEnLigne(); }
   // A good of `qte` units with its opening balance, on the device in use, pushed; and a consumable.
   void stockerSavon(double qte) {
     for (const auto& [bc, nature] : {std::pair{"111", "Produit"}, {"112", "Consommable"}}) {

@@ -12,6 +12,7 @@
 #include "core/serveur_client.h"
 #include "sync/auto_sync_service.h"
 #include "sync/deux_postes_cles.h"
+#include "sync/synchro_postes.h"
 #include "tresorerie/tresorerie_service.h"
 
 namespace postesMixtesTresorerieTest {
@@ -22,15 +23,6 @@ class PostesMixtesTresorerie : public DeuxPostesCles {
   void poste(bool a) {
     a ? posteA() : posteB();
     secteur(QStringLiteral("CHANGE ET MOBILE MONEY"));
-  }
-  static void toutEnLigne(bool oui) {
-    PreferencesStore::instance().setString(QStringLiteral("internet_only"),
-                                           oui ? QStringLiteral("oui") : QStringLiteral("non"));
-  }
-  static void quitterToutEnLigne() {
-    toutEnLigne(false);
-    attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
-                                                        horloge::maintenant()));
   }
   static QString jour() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
   static QString compte(const QString& iu, const QString& nom, const QString& code) {
@@ -91,7 +83,7 @@ TEST_F(PostesMixtesTresorerie, LesComptesEtMouvementsEnLigneArriventAuPosteNorma
   synchroniser();
 
   poste(true);
-  toutEnLigne(true);
+  synchroPostes::toutEnLigne();
   const Rows deB = attendre(TresorerieService::comptes());
   ASSERT_EQ(deB.size(), 1);
   EXPECT_EQ(compte(caisse, QStringLiteral("Caisse centrale"), QStringLiteral("C1")), caisse);
@@ -111,7 +103,7 @@ TEST_F(PostesMixtesTresorerie, LesComptesEtMouvementsEnLigneArriventAuPosteNorma
       refus(TresorerieService::retrait(caisse, true, jour(), "USD", QStringLiteral("Achat"), 50)).isEmpty());
 
   poste(true);
-  quitterToutEnLigne();
+  synchroPostes::quitterToutEnLigne();
   EXPECT_EQ(tresorerie(), attendu);
 }
 
@@ -128,7 +120,7 @@ TEST_F(PostesMixtesTresorerie, LesDevisesEnLigneArriventAuPosteNormalEtRestentAu
   synchroniser();
 
   poste(true);
-  toutEnLigne(true);
+  synchroPostes::toutEnLigne();
   ReponseServeur liste = attendre(ServeurClient::instance().postFormulaire(
       QStringLiteral("/meruva/mob/api_devises.php"),
       {{QStringLiteral("action"), QStringLiteral("list")}, {QStringLiteral("idm"), QStringLiteral("M1")}}));
@@ -161,7 +153,7 @@ TEST_F(PostesMixtesTresorerie, LesDevisesEnLigneArriventAuPosteNormalEtRestentAu
   EXPECT_EQ(devises(), attendu);
 
   poste(true);
-  quitterToutEnLigne();
+  synchroPostes::quitterToutEnLigne();
   EXPECT_EQ(devises(), attendu);
 }
 
