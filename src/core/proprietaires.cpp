@@ -103,11 +103,7 @@ const char* nom(P p) {
 std::atomic<bool> gToutesExigees{false};
 
 // Declared, their writers not all in scope yet: checked only where every table is.
-const QList<std::string_view> kEnAttente{
-    "consultations",
-    "caisse_change",
-    "mouvements_tresorerie",
-};
+const QList<std::string_view> kEnAttente{};
 
 bool exigee(std::string_view table) {
   return gToutesExigees.load(std::memory_order_relaxed) || releve() || !kEnAttente.contains(table);

@@ -6,6 +6,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "fidelite/fidelite_service.h"
@@ -122,6 +123,8 @@ BilanReparation reparerStockSurFil(ConnexionSqlite& c, const QString& idm, const
 }
 
 int rattacherLignesBanque(ConnexionSqlite& c, const QString& idm) {
+  // The exchange desk's bank rows, whose branch older versions left empty.
+  const proprietaires::Portee change(proprietaires::Proprietaire::change);
   return c.rawUpdate(
       QStringLiteral("UPDATE caisse_change SET id_suc = '__BANQUE__', etat = 'no' WHERE idm = ? "
                      "AND caissier_iu = '__BANQUE__' AND COALESCE(id_suc, '') = ''"),

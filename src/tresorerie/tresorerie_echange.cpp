@@ -10,6 +10,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/tresorerie_comptes_page.h"
@@ -153,6 +154,7 @@ int TresorerieComptesPage::_poser(const QString& table, const std::optional<QJso
   const QString idm = _idm;
   // Written straight on the transaction: the rows came from the server and are not to be sent back.
   return base.transaction([&](Executor& e) {
+    const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
     int n = 0;
     for (const QJsonValue& v : *lignes) {
       Row recu = v.toObject().toVariantMap();

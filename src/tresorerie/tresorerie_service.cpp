@@ -20,6 +20,7 @@
 #include "core/montants.h"
 #include "core/plafonds.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/textes_recents.h"
 #include "core/travailleur_base.h"
 
@@ -368,6 +369,7 @@ std::function<void(Executor&)> poserLigneTreso(const Row& ligne) {
 
 void annulerSurTreso(Executor& e, const QString& idm, const QString& reference, const QString& iu) {
   const bool parReference = !reference.isEmpty();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::tresorerie);
   e.rawUpdate(
       QStringLiteral("UPDATE mouvements_tresorerie SET status = '1', etat = 'no' WHERE idm = ? AND ") +
           (parReference ? QStringLiteral("reference = ?") : QStringLiteral("iu = ?")),
@@ -770,6 +772,7 @@ QCoro::Task<> TresorerieService::_ecrire(Row ligne) {
 }
 
 void TresorerieService::_poserLigne(Executor& executor, const Row& ligne) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::tresorerie);
   Row copie = ligne;
   copie.insert(QStringLiteral("etat"), QStringLiteral("no"));
   const QString iu = enTexte::valeur(copie.value(QStringLiteral("iu")));

@@ -399,6 +399,7 @@ TEST_F(BureauChangeTest, LargeSumsEqualAnExactReferenceToTheCent) {
                                QStringLiteral("__BANQUE__")};
   QMap<QString, qint64> caissier, banque, agence, caisse;  // exact cents
   base().transaction([&](Executor& ex) {
+    const proprietaires::PorteeEssai essai;
     auto grand =
         ex.insertionEnBloc(QStringLiteral("caisse_change"),
                            {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc"),

@@ -11,6 +11,7 @@
 #include "secteurs/change/niveaux_tresorerie_change.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -179,7 +180,7 @@ TEST_F(CaisseChangeEssaiTest, LevelsAndBalancesReadOnlineEqualTheDevicesOverTheI
   for (const QJsonValue& v : data) {
     Row l = v.toObject().toVariantMap();
     l.remove(QStringLiteral("id"));
-    db.insert(QStringLiteral("caisse_change"), l, Conflit::Replace);
+    semis(db).insert(QStringLiteral("caisse_change"), l, Conflit::Replace);
   }
   Executor* ex = attendre(db.database());
   const QJsonObject niveaux = poster({{"action", "get_niveaux"}});

@@ -63,7 +63,7 @@ class ChangeReglagesTest : public TestServeurEssai {
   void ligne(const QString& caissier, const QString& nom, const QString& suc, const QString& devise,
              const QString& sens, double montant, const QString& type = QStringLiteral("DEPOT"),
              const QVariant& status = QStringLiteral("0"), const QString& idm = QStringLiteral("M1")) {
-    db->rawUpdate(
+    semis(db).rawUpdate(
         QStringLiteral("INSERT INTO caisse_change (iu, idm, id_suc, caissier_iu, caissier_nom, devise, "
                        "sens, montant, type, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {QStringLiteral("CC%1").arg(++n), idm, suc, caissier, nom, devise, sens, montant, type, status});
@@ -178,15 +178,16 @@ TEST_F(ChangeReglagesTest, SumsOverAHundredThousandRowsMatchAnExactCentReference
       const QString holder = i % 5 == 0   ? QStringLiteral("__BANQUE__")
                              : i % 5 == 1 ? QStringLiteral("autre@x.cd")
                                           : QStringLiteral("caisse@x.cd");
-      ex.insert(QStringLiteral("caisse_change"),
-                {{QStringLiteral("iu"), QStringLiteral("CC%1").arg(i)},
-                 {QStringLiteral("idm"), QStringLiteral("M1")},
-                 {QStringLiteral("id_suc"), QStringLiteral("S1")},
-                 {QStringLiteral("caissier_iu"), holder},
-                 {QStringLiteral("devise"), devise},
-                 {QStringLiteral("sens"), sortie ? QStringLiteral("sortie") : QStringLiteral("entree")},
-                 {QStringLiteral("montant"), static_cast<double>(cents) / 100.0},
-                 {QStringLiteral("status"), annulee ? QStringLiteral("1") : QStringLiteral("0")}});
+      semis(ex).insert(
+          QStringLiteral("caisse_change"),
+          {{QStringLiteral("iu"), QStringLiteral("CC%1").arg(i)},
+           {QStringLiteral("idm"), QStringLiteral("M1")},
+           {QStringLiteral("id_suc"), QStringLiteral("S1")},
+           {QStringLiteral("caissier_iu"), holder},
+           {QStringLiteral("devise"), devise},
+           {QStringLiteral("sens"), sortie ? QStringLiteral("sortie") : QStringLiteral("entree")},
+           {QStringLiteral("montant"), static_cast<double>(cents) / 100.0},
+           {QStringLiteral("status"), annulee ? QStringLiteral("1") : QStringLiteral("0")}});
       if (annulee) continue;
       const qint64 signe = sortie ? -cents : cents;
       if (holder == QLatin1String("__BANQUE__"))

@@ -370,7 +370,7 @@ class OperationChangeTest : public ChangeServicesTest {
     return attendre(ServicesChange::enregistrerOperation(paire, recu, client, QString()));
   }
   static void fonds(double montant, const QString& devise) {
-    base().execute(
+    semis(base()).execute(
         QStringLiteral("INSERT INTO caisse_change (iu, idm, id_suc, caissier_iu, devise, sens, montant, "
                        "type, status) VALUES (?, 'M1', 'S1', 'awa@exemple.cd', ?, 'entree', ?, "
                        "'INITIAL', '0')"),

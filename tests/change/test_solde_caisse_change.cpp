@@ -33,6 +33,7 @@
 #include "support/ecran_essai.h"
 #include "support/erreur_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "tresorerie/tresorerie_service.h"
 #include "ui/barre_message.h"
@@ -195,20 +196,20 @@ class SoldeCaisseLocalTest : public TestDonnees {
   static void ligne(const QString& iu, const char* caissier, const char* suc, const char* devise,
                     const char* sens, double montant, const char* type = "DEPOT",
                     const char* date = "2024-03-10", const char* reference = "") {
-    base().insert(QStringLiteral("caisse_change"),
-                  {{QStringLiteral("iu"), iu},
-                   {QStringLiteral("idm"), QStringLiteral("M1")},
-                   {QStringLiteral("id_suc"), QString::fromLatin1(suc)},
-                   {QStringLiteral("caissier_iu"), QString::fromLatin1(caissier)},
-                   {QStringLiteral("caissier_nom"), QString::fromLatin1(caissier).section('@', 0, 0)},
-                   {QStringLiteral("devise"), QString::fromLatin1(devise)},
-                   {QStringLiteral("sens"), QString::fromLatin1(sens)},
-                   {QStringLiteral("montant"), montant},
-                   {QStringLiteral("type"), QString::fromLatin1(type)},
-                   {QStringLiteral("reference"), QString::fromLatin1(reference)},
-                   {QStringLiteral("date_operation"), QString::fromLatin1(date)},
-                   {QStringLiteral("heure"), QStringLiteral("09:00:00")},
-                   {QStringLiteral("status"), QStringLiteral("0")}});
+    semis(base()).insert(QStringLiteral("caisse_change"),
+                         {{QStringLiteral("iu"), iu},
+                          {QStringLiteral("idm"), QStringLiteral("M1")},
+                          {QStringLiteral("id_suc"), QString::fromLatin1(suc)},
+                          {QStringLiteral("caissier_iu"), QString::fromLatin1(caissier)},
+                          {QStringLiteral("caissier_nom"), QString::fromLatin1(caissier).section('@', 0, 0)},
+                          {QStringLiteral("devise"), QString::fromLatin1(devise)},
+                          {QStringLiteral("sens"), QString::fromLatin1(sens)},
+                          {QStringLiteral("montant"), montant},
+                          {QStringLiteral("type"), QString::fromLatin1(type)},
+                          {QStringLiteral("reference"), QString::fromLatin1(reference)},
+                          {QStringLiteral("date_operation"), QString::fromLatin1(date)},
+                          {QStringLiteral("heure"), QStringLiteral("09:00:00")},
+                          {QStringLiteral("status"), QStringLiteral("0")}});
   }
   static Rows vivantes() {
     return base().rawQuery(QStringLiteral("SELECT * FROM caisse_change WHERE status = '0' ORDER BY id"));
@@ -472,7 +473,7 @@ TEST_F(SoldeCaisseLocalTest, ReportOpeningAndMovementsOverTheBaseCondition) {
 TEST_F(SoldeCaisseLocalTest, ImportMergesByIuWithoutGrowingItsSet) {
   ligne("K1", "awa@exemple.cd", "S1", "USD", "entree", 100);
   ligne("K2", "awa@exemple.cd", "S1", "USD", "entree", 100);
-  base().execute(QStringLiteral("UPDATE caisse_change SET status = '1' WHERE iu = 'K2'"));
+  semis(base()).execute(QStringLiteral("UPDATE caisse_change SET status = '1' WHERE iu = 'K2'"));
   const Rows serveur{
       // A known row without a status is live again.
       {{QStringLiteral("iu"), QStringLiteral("K2")}},
@@ -531,6 +532,7 @@ TEST_F(SoldeCaisseLocalTest, FiguresOverALargeLedgerMatchAnExactDecimalSum) {
   std::mt19937 alea(11);
   const char* const devises[] = {"USD", "FC"};
   base().transaction([&](Executor& ex) {
+    const proprietaires::PorteeEssai essai;
     auto bloc = ex.insertionEnBloc(
         QStringLiteral("caisse_change"),
         {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("caissier_iu"),
@@ -959,11 +961,11 @@ TEST_F(SoldeCaisseEnLigneTest, ExportSendsBatchesOf400AndSumsTextCounts) {
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
   DatabaseService::instance().transaction([](Executor& ex) {
     for (int i = 0; i < 1000; ++i)
-      ex.insert(QStringLiteral("caisse_change"),
-                {{QStringLiteral("iu"), QStringLiteral("E%1").arg(i)},
-                 {QStringLiteral("idm"), QStringLiteral("M1")},
-                 {QStringLiteral("date_operation"), QStringLiteral("2024-03-05")},
-                 {QStringLiteral("status"), i % 2 ? "0" : "1"}});
+      semis(ex).insert(QStringLiteral("caisse_change"),
+                       {{QStringLiteral("iu"), QStringLiteral("E%1").arg(i)},
+                        {QStringLiteral("idm"), QStringLiteral("M1")},
+                        {QStringLiteral("date_operation"), QStringLiteral("2024-03-05")},
+                        {QStringLiteral("status"), i % 2 ? "0" : "1"}});
   });
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.champ(QStringLiteral("action")) != QLatin1String("sync_export")) return std::nullopt;

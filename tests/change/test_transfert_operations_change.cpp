@@ -156,7 +156,7 @@ TEST_F(TransfertOperationsTest, AnExportSendsEveryRowOfTheDaysInBatchesOf400) {
 }
 
 TEST_F(TransfertOperationsTest, ADeletedOperationGivesItsMoneyBackToTheTill) {
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("INSERT INTO caisse_change (iu, idm, id_suc, caissier_iu, devise, sens, montant, "
                      "type, status) VALUES ('F1', 'M1', 'S1', 'awa@exemple.cd', 'FC', 'entree', 500000, "
                      "'INITIAL', '0')"));

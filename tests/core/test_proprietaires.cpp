@@ -252,6 +252,9 @@ TEST_F(Proprietaires, LesTablesDesSecteursEtLeSchemaSontTenusDansUneExecutionOrd
       {"inscriptions_ecole", Proprietaire::ecole},
       {"presences_travailleur", Proprietaire::personnel},
       {"operations", Proprietaire::cooperative},
+      {"consultations", Proprietaire::hopital},
+      {"caisse_change", Proprietaire::change},
+      {"mouvements_tresorerie", Proprietaire::tresorerie},
   };
   for (const auto& [table, proprietaire] : tenues) {
     SCOPED_TRACE(table);

@@ -256,15 +256,15 @@ class SourcesFondsTest : public DepensesServiceTest {
     raccorderChange();
     reglerPreferences({QStringLiteral("secteur=") + SourcesFonds::kSecteur, "gestion_solde_caisse=oui",
                        "solde_conditionne_sortie=oui"});
-    base().insert(QStringLiteral("caisse_change"),
-                  {{QStringLiteral("iu"), QStringLiteral("CC0")},
-                   {QStringLiteral("idm"), QStringLiteral("M1")},
-                   {QStringLiteral("id_suc"), QStringLiteral("S1")},
-                   {QStringLiteral("caissier_iu"), QStringLiteral("caisse@exemple.cd")},
-                   {QStringLiteral("devise"), QStringLiteral("USD")},
-                   {QStringLiteral("sens"), QStringLiteral("entree")},
-                   {QStringLiteral("montant"), 100.0},
-                   {QStringLiteral("status"), QStringLiteral("0")}});
+    semis(base()).insert(QStringLiteral("caisse_change"),
+                         {{QStringLiteral("iu"), QStringLiteral("CC0")},
+                          {QStringLiteral("idm"), QStringLiteral("M1")},
+                          {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                          {QStringLiteral("caissier_iu"), QStringLiteral("caisse@exemple.cd")},
+                          {QStringLiteral("devise"), QStringLiteral("USD")},
+                          {QStringLiteral("sens"), QStringLiteral("entree")},
+                          {QStringLiteral("montant"), 100.0},
+                          {QStringLiteral("status"), QStringLiteral("0")}});
     compte = attendre(TresorerieService::enregistrerCompte({}, QStringLiteral("Banque"), {},
                                                            QStringLiteral("Coffre"), {}, {}, {}, {}, {}, {}));
     attendre(TresorerieService::apport(compte, QStringLiteral("2024-03-20"), QStringLiteral("USD"), {}, 50));

@@ -112,6 +112,7 @@ class DialoguesPatient : public TestServeurEssai {
 // answer to the text as it stands, never an older keystroke's that comes back later.
 TEST_F(DialoguesPatient, SuggestionsBorneesEtDerniereFrappe) {
   DatabaseService::instance().transaction([](Executor& x) {
+    const proprietaires::PorteeEssai essai;
     for (int i = 0; i < soinsPatient::kSuggestionsMax + 30; ++i)
       x.insert("consultations", {{"diagnostic", QStringLiteral("Paludisme %1").arg(i)}, {"idm", "M1"}});
     x.insert("consultations", {{"diagnostic", "Typhoïde"}, {"idm", "M1"}});

@@ -1,5 +1,6 @@
 #include <QRegularExpression>
 
+#include "support/semis_essai.h"
 #include "tresorerie_fixture.h"
 
 namespace {
@@ -14,15 +15,15 @@ class TresoComptes : public TresoTest {
                         const QString& idm = QStringLiteral("M1"),
                         const QString& idSuc = QStringLiteral("S1")) {
     static int n = 0;
-    base().insert(QStringLiteral("mouvements_tresorerie"),
-                  {{QStringLiteral("iu"), QStringLiteral("X%1").arg(++n)},
-                   {QStringLiteral("compte_iu"), compteIu},
-                   {QStringLiteral("devise"), devise},
-                   {QStringLiteral("sens"), sens},
-                   {QStringLiteral("montant"), montant},
-                   {QStringLiteral("status"), status},
-                   {QStringLiteral("idm"), idm},
-                   {QStringLiteral("id_suc"), idSuc}});
+    semis(base()).insert(QStringLiteral("mouvements_tresorerie"),
+                         {{QStringLiteral("iu"), QStringLiteral("X%1").arg(++n)},
+                          {QStringLiteral("compte_iu"), compteIu},
+                          {QStringLiteral("devise"), devise},
+                          {QStringLiteral("sens"), sens},
+                          {QStringLiteral("montant"), montant},
+                          {QStringLiteral("status"), status},
+                          {QStringLiteral("idm"), idm},
+                          {QStringLiteral("id_suc"), idSuc}});
   }
   static QString codeDe(const QString& iu) {
     return attendre(TS::compte(iu))->value(QStringLiteral("code")).toString();
@@ -146,7 +147,7 @@ TEST_F(TresoComptes, RetraitDUnCompteSelonSesSoldes) {
                            "avant de le retirer."));
   EXPECT_EQ(attendre(TS::compte(a))->value(QStringLiteral("status")), QStringLiteral("0"));
 
-  base().rawUpdate(QStringLiteral("UPDATE mouvements_tresorerie SET status = '1'"));
+  semis(base()).rawUpdate(QStringLiteral("UPDATE mouvements_tresorerie SET status = '1'"));
   mouvement(a, QStringLiteral("USD"), QStringLiteral("entree"), 0.00005);
   attendre(TS::supprimerCompte(a));
   EXPECT_EQ(attendre(TS::compte(a))->value(QStringLiteral("status")), QStringLiteral("1"));
@@ -282,14 +283,15 @@ TEST_F(IdentifiantsTreso, UnMouvementExistantNEstJamaisEcrase) {
   base().insert(QStringLiteral("comptes_tresorerie"), {{QStringLiteral("iu"), QStringLiteral("C1")},
                                                        {QStringLiteral("nom"), QStringLiteral("Coffre")},
                                                        {QStringLiteral("idm"), QStringLiteral("M1")}});
-  base().insert(QStringLiteral("mouvements_tresorerie"), {{QStringLiteral("iu"), ancien},
-                                                          {QStringLiteral("compte_iu"), QStringLiteral("C1")},
-                                                          {QStringLiteral("devise"), QStringLiteral("USD")},
-                                                          {QStringLiteral("sens"), QStringLiteral("entree")},
-                                                          {QStringLiteral("montant"), 70.0},
-                                                          {QStringLiteral("type"), QStringLiteral("APPORT")},
-                                                          {QStringLiteral("idm"), QStringLiteral("M1")},
-                                                          {QStringLiteral("etat"), QStringLiteral("ok")}});
+  semis(base()).insert(QStringLiteral("mouvements_tresorerie"),
+                       {{QStringLiteral("iu"), ancien},
+                        {QStringLiteral("compte_iu"), QStringLiteral("C1")},
+                        {QStringLiteral("devise"), QStringLiteral("USD")},
+                        {QStringLiteral("sens"), QStringLiteral("entree")},
+                        {QStringLiteral("montant"), 70.0},
+                        {QStringLiteral("type"), QStringLiteral("APPORT")},
+                        {QStringLiteral("idm"), QStringLiteral("M1")},
+                        {QStringLiteral("etat"), QStringLiteral("ok")}});
   attendre(TS::apport(QStringLiteral("C1"), QStringLiteral("2024-05-02"), QStringLiteral("USD"), {}, 5));
   const Rows m = mouvements();
   ASSERT_EQ(m.size(), 2);
@@ -302,10 +304,10 @@ TEST_F(IdentifiantsTreso, UnMouvementExistantNEstJamaisEcrase) {
 TEST_F(IdentifiantsTreso, UneReferenceDeTransfertDejaPriseEstTireeDeNouveau) {
   const QString a = compte(QStringLiteral("A")), b = compte(QStringLiteral("B"));  // take AAAA, BBBB
   TS::setTirage([n = 0](quint32) mutable { return quint32(n++ < 4 ? 0 : 2); });    // AAAA, then CCCC
-  base().insert(QStringLiteral("mouvements_tresorerie"),
-                {{QStringLiteral("iu"), QStringLiteral("MT") + stamp + "AAAAO"},
-                 {QStringLiteral("montant"), 1.0},
-                 {QStringLiteral("idm"), QStringLiteral("M1")}});
+  semis(base()).insert(QStringLiteral("mouvements_tresorerie"),
+                       {{QStringLiteral("iu"), QStringLiteral("MT") + stamp + "AAAAO"},
+                        {QStringLiteral("montant"), 1.0},
+                        {QStringLiteral("idm"), QStringLiteral("M1")}});
   EXPECT_EQ(attendre(TS::transfert(b, a, false, QStringLiteral("2024-05-02"), QStringLiteral("USD"), {}, 3)),
             QStringLiteral("MT") + stamp + "CCCC");
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM mouvements_tresorerie")), 3);

@@ -14,15 +14,15 @@ using TS = TresorerieService;
 class TresoEchange : public TresoPageTest {
  protected:
   static void mouvement(const QString& iu, const QString& date, double montant = 1) {
-    base().insert(QStringLiteral("mouvements_tresorerie"),
-                  {{QStringLiteral("iu"), iu},
-                   {QStringLiteral("compte_iu"), QStringLiteral("CTX")},
-                   {QStringLiteral("devise"), QStringLiteral("FC")},
-                   {QStringLiteral("sens"), QStringLiteral("entree")},
-                   {QStringLiteral("montant"), montant},
-                   {QStringLiteral("date_operation"), date},
-                   {QStringLiteral("idm"), QStringLiteral("M1")},
-                   {QStringLiteral("status"), QStringLiteral("0")}});
+    semis(base()).insert(QStringLiteral("mouvements_tresorerie"),
+                         {{QStringLiteral("iu"), iu},
+                          {QStringLiteral("compte_iu"), QStringLiteral("CTX")},
+                          {QStringLiteral("devise"), QStringLiteral("FC")},
+                          {QStringLiteral("sens"), QStringLiteral("entree")},
+                          {QStringLiteral("montant"), montant},
+                          {QStringLiteral("date_operation"), date},
+                          {QStringLiteral("idm"), QStringLiteral("M1")},
+                          {QStringLiteral("status"), QStringLiteral("0")}});
   }
   // Answers the period picker with March 2024.
   static void choisirMars() {
@@ -133,7 +133,7 @@ TEST_F(TresoEchange, ImportFusionneParIuEtEntreprise) {
   mouvement(QStringLiteral("M-EXISTE"), QStringLiteral("2024-03-02"), 5);
   const qint64 idLocal =
       base().rawQuery("SELECT id FROM mouvements_tresorerie").first().value("id").toLongLong();
-  base().rawUpdate(QStringLiteral("UPDATE mouvements_tresorerie SET etat = 'no', libelle = 'local'"));
+  semis(base()).rawUpdate(QStringLiteral("UPDATE mouvements_tresorerie SET etat = 'no', libelle = 'local'"));
   TresorerieComptesPage* page = ouvrir<TresorerieComptesPage>();
   const QJsonObject existe{{"id", 999},         {"iu", "M-EXISTE"}, {"montant", 77},
                            {"idm", "M9"},       {"inconnu", "x"},   {"libelle", QJsonValue::Null},

@@ -9,6 +9,7 @@
 #include "page_fixture.h"
 #include "support/fichiers.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -133,7 +134,8 @@ TEST_F(TresoFeuilles, HistoriqueRechercheSurEntreeEtAnnulations) {
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM mouvements_tresorerie WHERE status = '1'")), 3);
 
   // Closing the sheet reloads the page's balances.
-  base().rawUpdate(QStringLiteral("UPDATE mouvements_tresorerie SET montant = 4000 WHERE type = 'APPORT'"));
+  semis(base()).rawUpdate(
+      QStringLiteral("UPDATE mouvements_tresorerie SET montant = 4000 WHERE type = 'APPORT'"));
   f->reject();
   EXPECT_TRUE(attendreQue([&] { return page->soldes().value(coffre).value("FC") == 4000.0; }));
 }

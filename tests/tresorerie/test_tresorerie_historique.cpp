@@ -1,5 +1,6 @@
 #include "core/connexion_sqlite.h"
 #include "core/montants.h"
+#include "support/semis_essai.h"
 #include "tresorerie/releve_tresorerie.h"
 #include "tresorerie_fixture.h"
 
@@ -18,21 +19,21 @@ class TresoHistorique : public TresoTest {
   };
   static void poser(const M& m) {
     static int n = 0;
-    base().insert(QStringLiteral("mouvements_tresorerie"),
-                  {{QStringLiteral("iu"), QStringLiteral("H%1").arg(++n)},
-                   {QStringLiteral("compte_iu"), m.compte},
-                   {QStringLiteral("compte_nom"), m.compte + QStringLiteral(" nom")},
-                   {QStringLiteral("devise"), m.devise},
-                   {QStringLiteral("sens"), m.sens},
-                   {QStringLiteral("montant"), m.montant},
-                   {QStringLiteral("type"), m.type},
-                   {QStringLiteral("libelle"), m.libelle},
-                   {QStringLiteral("contrepartie_nom"), m.contrepartie},
-                   {QStringLiteral("date_operation"), m.date},
-                   {QStringLiteral("heure"), m.heure},
-                   {QStringLiteral("status"), m.status},
-                   {QStringLiteral("idm"), QStringLiteral("M1")},
-                   {QStringLiteral("id_suc"), m.idSuc}});
+    semis(base()).insert(QStringLiteral("mouvements_tresorerie"),
+                         {{QStringLiteral("iu"), QStringLiteral("H%1").arg(++n)},
+                          {QStringLiteral("compte_iu"), m.compte},
+                          {QStringLiteral("compte_nom"), m.compte + QStringLiteral(" nom")},
+                          {QStringLiteral("devise"), m.devise},
+                          {QStringLiteral("sens"), m.sens},
+                          {QStringLiteral("montant"), m.montant},
+                          {QStringLiteral("type"), m.type},
+                          {QStringLiteral("libelle"), m.libelle},
+                          {QStringLiteral("contrepartie_nom"), m.contrepartie},
+                          {QStringLiteral("date_operation"), m.date},
+                          {QStringLiteral("heure"), m.heure},
+                          {QStringLiteral("status"), m.status},
+                          {QStringLiteral("idm"), QStringLiteral("M1")},
+                          {QStringLiteral("id_suc"), m.idSuc}});
   }
   static QStringList libelles(const Rows& r) {
     QStringList l;
@@ -179,9 +180,11 @@ TEST_F(TresoHistorique, ReleveLongFideleALaBase) {
            i % 2 ? QStringLiteral("APPORT") : QStringLiteral("RETRAIT"),
            QStringLiteral("Tiers %1").arg(i % 10)});
   // Values of another type than the column's usual one, as an older device may have written them.
-  base().execute(QStringLiteral("UPDATE mouvements_tresorerie SET montant = '12,5' WHERE libelle = 'Eau'"));
-  base().execute(QStringLiteral("UPDATE mouvements_tresorerie SET heure = 930 WHERE libelle = 'Frais'"));
-  base().execute(
+  semis(base()).execute(
+      QStringLiteral("UPDATE mouvements_tresorerie SET montant = '12,5' WHERE libelle = 'Eau'"));
+  semis(base()).execute(
+      QStringLiteral("UPDATE mouvements_tresorerie SET heure = 930 WHERE libelle = 'Frais'"));
+  semis(base()).execute(
       QStringLiteral("UPDATE mouvements_tresorerie SET contrepartie_nom = NULL WHERE libelle = 'Achat'"));
 
   const QStringList comptes{"A", "Z", "B"};

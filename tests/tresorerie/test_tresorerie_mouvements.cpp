@@ -96,7 +96,7 @@ TEST_F(TresoMouvements, ControleDesFonds) {
       {100.004, true, false}, {100.01, true, true}, {100.004, false, false}, {100.01, false, false}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(testing::Message() << c.montant << (c.controle ? " avec contrôle" : " sans contrôle"));
-    base().execute(QStringLiteral("DELETE FROM mouvements_tresorerie"));
+    semis(base()).execute(QStringLiteral("DELETE FROM mouvements_tresorerie"));
     attendre(TS::apport(a, kJour, kUsd, {}, 100));
     // The three money-out writers, each on its own.
     const std::function<QCoro::Task<>()> ecrivains[] = {
@@ -123,7 +123,7 @@ TEST_F(TresoMouvements, ControleDesFonds) {
       } else {
         attendre(ecrire());
         EXPECT_GT(nombre(), avant);
-        base().rawUpdate(
+        semis(base()).rawUpdate(
             QStringLiteral("UPDATE mouvements_tresorerie SET status = '1' WHERE type <> 'APPORT'"));
       }
     }
@@ -191,7 +191,7 @@ TEST_F(TresoMouvements, Annulations) {
   attendre(TS::apport(a, kJour, kUsd, {}, 100));
   const QString t1 = attendre(TS::transfert(b, a, false, kJour, kUsd, {}, 30));
   const QString t2 = attendre(TS::transfert(b, a, false, kJour, kUsd, {}, 10));
-  base().rawUpdate(QStringLiteral("UPDATE mouvements_tresorerie SET etat = 'ok'"));
+  semis(base()).rawUpdate(QStringLiteral("UPDATE mouvements_tresorerie SET etat = 'ok'"));
 
   attendre(TS::annuler(t1));
   EXPECT_EQ(dispo(a, kUsd), 90.0);

@@ -16,6 +16,7 @@
 #include "core/operation_unique.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 
 const QString CaisseChangeService::kChemin = QStringLiteral("/meruva/mob/api_caisse_change.php");
@@ -186,6 +187,7 @@ std::optional<Row> CaisseChangeService::mouvement(const QString& date, const QSt
 }
 
 void CaisseChangeService::poser(Executor& executor, const std::optional<Row>& ligne) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::change);
   if (ligne) executor.insert(QStringLiteral("caisse_change"), *ligne);
 }
 
@@ -225,6 +227,7 @@ QCoro::Task<> CaisseChangeService::enregistrerMouvement(QString date, QString de
 bool CaisseChangeService::annulerMouvement(Executor& executor, const QString& reference) {
   const QString ref = reference.trimmed();
   if (ref.isEmpty() || !gestionActive()) return false;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::change);
   executor.update(
       QStringLiteral("caisse_change"),
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},

@@ -19,6 +19,7 @@
 #include "core/montants.h"
 #include "core/plafonds.h"
 #include "core/preference.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "tresorerie/tresorerie_service.h"
@@ -412,6 +413,7 @@ QList<Row> SoldeCaisseChange::lignesPaire(const ContexteSoldeCaisse& ctx, const 
 }
 
 void SoldeCaisseChange::insererPaire(Executor& ex, const ContexteSoldeCaisse& ctx, const PaireCaisse& p) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::change);
   for (const Row& l : lignesPaire(ctx, p)) ex.insert(soldeCaisseChange::kTable, l, Conflit::Replace);
 }
 
@@ -450,6 +452,7 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerCapital(ContexteSoldeCaisse c
     co_return iu;
   }
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::change);
   DatabaseService::instance().insert(
       soldeCaisseChange::kTable,
       soldeCaisseChange::ligneSimple(ctx, iu, kBanque, kBanque, QStringLiteral("Banque"), devise, montant,
@@ -555,6 +558,7 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerInitial(ContexteSoldeCaisse c
   ligne.insert(QStringLiteral("compte_iu"), compteIu);
   ligne.insert(QStringLiteral("compte_nom"), compteNom);
   DatabaseService::instance().transaction([&](Executor& ex) {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::change);
     if (!compteIu.isEmpty())
       TresorerieService::sortiePourCaisse(ex, ctx.email, ctx.nom, compteIu, ctx.reglesFonds, date, devise,
                                           montant, idSuc, libelleTreso, iu);
@@ -768,6 +772,7 @@ QCoro::Task<> SoldeCaisseChange::supprimerOperation(ContexteSoldeCaisse ctx, Row
   }
   co_await DatabaseService::instance().database();
   DatabaseService::instance().transaction([&](Executor& ex) {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::change);
     if (!reference.isEmpty())
       ex.rawUpdate(QStringLiteral("UPDATE caisse_change SET status = '1', etat = 'no' WHERE idm = ? AND "
                                   "reference = ?"),
@@ -781,6 +786,8 @@ QCoro::Task<> SoldeCaisseChange::supprimerOperation(ContexteSoldeCaisse ctx, Row
 }
 
 BilanTransfertCaisse SoldeCaisseChange::fusionner(Executor& ex, const QString& idm, const Rows& lignes) {
+  // The firm's ledger as the server holds it.
+  const proprietaires::Portee reception(proprietaires::Proprietaire::reception);
   static const QStringList kColonnes{QStringLiteral("iu"),
                                      QStringLiteral("idm"),
                                      QStringLiteral("id_suc"),

@@ -4,6 +4,7 @@
 #include "core/formats_date.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "secteurs/hopital/soins_patient.h"
 
 namespace historiqueConsultations {
@@ -42,6 +43,7 @@ QList<int> filtrer(const QStringList& cles, const QString& texte) {
 
 bool supprimer(qint64 id, const QString& role) {
   if (role != QLatin1String("Admin")) return false;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   const int n = DatabaseService::instance().update(
       QStringLiteral("consultations"), {{QStringLiteral("status"), QStringLiteral("1")}},
       QStringLiteral("id = ? AND status = ?"), {id, QStringLiteral("0")});
@@ -74,6 +76,7 @@ int modifier(const QString& iu, const EditionConsultation& e) {
                     {QStringLiteral("telephone"), e.telephone},
                     {QStringLiteral("cout_consultation"), cout},
                     {QStringLiteral("montant_paye"), paye}};
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   return DatabaseService::instance().update(QStringLiteral("consultations"), valeurs,
                                             QStringLiteral("iu = ?"), {iu});
 }

@@ -5,6 +5,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/tables_hopital.h"
 
@@ -14,6 +15,7 @@ QString prendre(const SaisieRendezVous& s) {
   for (const QString* c : {&s.motif, &s.date, &s.heure, &s.medecin})
     if (c->isEmpty()) throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
   const QString iu = identifiantHopital();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().insert(
       QStringLiteral("consultations"),
       {{QStringLiteral("id_patient"), s.iuPatient},
