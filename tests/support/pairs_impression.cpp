@@ -10,6 +10,11 @@
 #include <QTcpSocket>
 #include <algorithm>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "support/fixtures.h"
 
 namespace {
@@ -53,7 +58,70 @@ bool avahiActif() {
   p.start(QStringLiteral("avahi-daemon"), {QStringLiteral("--check")});
   return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
+
+// The bus and avahi serve every test process that prints at once: one process may not stop them
+// while another's printer still registers with them. Each user holds a shared lock for its life; who
+// starts or stops them holds it alone, and the daemons that the tests started are named in a file,
+// so that the last user stops those and never the machine's own.
+const QString kVerrou = QDir::tempPath() + QStringLiteral("/meruva-pairs-impression.lock");
+const QString kLances = QDir::tempPath() + QStringLiteral("/meruva-pairs-impression.pids");
+
+void noterLance(const char* demon, qint64 pid) {
+  QFile f(kLances);
+  if (f.open(QIODevice::Append)) f.write(QByteArray(demon) + ' ' + QByteArray::number(pid) + '\n');
+}
+
+// Avahi before the bus it talks to. A daemon's silence is the proof it is gone: a detached child may
+// stay a zombie where no init reaps it.
+void arreterLances() {
+  QFile f(kLances);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QList<QByteArray> lignes = f.readAll().split('\n');
+  f.close();
+  QFile::remove(kLances);
+  for (const auto& [demon, actif] : {std::pair{QByteArray("avahi"), &avahiActif}, {"bus", &busActif}})
+    for (const QByteArray& l : lignes)
+      if (l.startsWith(demon + ' '))
+        if (const auto pid = static_cast<pid_t>(l.mid(demon.size() + 1).toLongLong()); pid > 0) {
+          ::kill(pid, SIGTERM);
+          if (!attendreQue([actif] { return !actif(); }, 5000)) ::kill(pid, SIGKILL);
+        }
+}
 }  // namespace
+
+PairsImpression::Partage::Partage() : fd(::open(kVerrou.toLocal8Bit().constData(), O_RDWR | O_CREAT, 0666)) {
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+}
+
+void PairsImpression::Partage::partager() {
+  if (fd >= 0) ::flock(fd, LOCK_SH);
+}
+
+PairsImpression::Partage::~Partage() {
+  if (fd < 0) return;
+  // Alone once every other user let go: stop what the tests started.
+  ::flock(fd, LOCK_UN);
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) arreterLances();
+  ::close(fd);
+}
+
+// Detached, with no channel of ours: it outlives this process for the others, and holds no pipe
+// of the test runner's open.
+bool PairsImpression::lancerDemon(const char* demon, const QString& programme, const QStringList& arguments) {
+  QProcess p;
+  p.setProgram(programme);
+  p.setArguments(arguments);
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.setStandardOutputFile(QProcess::nullDevice());
+  p.setStandardErrorFile(QProcess::nullDevice());
+  qint64 pid = 0;
+  if (!p.startDetached(&pid)) {
+    _erreur = programme + QStringLiteral(" ne démarre pas.");
+    return false;
+  }
+  noterLance(demon, pid);
+  return true;
+}
 
 QProcess* PairsImpression::demarrer(const QString& programme, const QStringList& arguments) {
   auto p = std::make_unique<QProcess>();
@@ -124,36 +192,43 @@ QString PairsImpression::ajouterFile(const QString& file) {
   return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAll());
 }
 
-PairsImpression::PairsImpression(bool avecCups) {
-  for (const char* programme : {"ippeveprinter", "avahi-daemon", "dbus-daemon", "cupsd", "lp", "lpadmin"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(programme)).isEmpty()) {
-      _erreur =
-          QStringLiteral("%1 absent : installez les paquets de cmake/paquets-debian.txt").arg(programme);
-      return;
-    }
+bool PairsImpression::demarrerDemons() {
   if (!busActif()) {
     // Left by a bus that did not end cleanly: the daemon refuses to start over them.
     QFile::remove(kBusSysteme);
     QFile::remove(QStringLiteral("/run/dbus/pid"));
     QDir().mkpath(QStringLiteral("/run/dbus"));
-    if (!demarrer(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--system"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile")}))
-      return;
+    if (!lancerDemon("bus", QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--system"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile")}))
+      return false;
     if (!attendreQue(busActif, 10000)) {
       _erreur = QStringLiteral("Le bus système ne répond pas.");
-      return;
+      return false;
     }
   }
   if (!avahiActif()) {
-    if (!demarrer(QStringLiteral("avahi-daemon"),
-                  {QStringLiteral("--no-chroot"), QStringLiteral("--no-drop-root")}))
-      return;
+    if (!lancerDemon("avahi", QStringLiteral("avahi-daemon"),
+                     {QStringLiteral("--no-chroot"), QStringLiteral("--no-drop-root")}))
+      return false;
     if (!attendreQue(avahiActif, 10000)) {
-      _erreur = QStringLiteral("avahi-daemon ne démarre pas : ") +
-                QString::fromLocal8Bit(_processus.back()->readAll());
-      return;
+      _erreur = QStringLiteral("avahi-daemon ne démarre pas.");
+      return false;
     }
   }
+  return true;
+}
+
+PairsImpression::PairsImpression(bool avecCups) {
+  for (const char* programme : {"ippeveprinter", "avahi-daemon", "dbus-daemon", "cupsd", "lp", "lpadmin"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(programme)).isEmpty()) {
+      _erreur =
+          QStringLiteral("%1 absent : installez les paquets de cmake/paquets-debian.txt").arg(programme);
+      _partage.partager();
+      return;
+    }
+  const bool demons = demarrerDemons();
+  _partage.partager();
+  if (!demons) return;
   // The free port is released before the printer binds it: a test beside this one may take it in
   // between, and the printer then stops on "Address already in use". A new port, a few times.
   for (int essai = 0; essai < 5; ++essai) {
@@ -189,7 +264,7 @@ PairsImpression::PairsImpression(bool avecCups) {
 
 PairsImpression::~PairsImpression() {
   if (_avecCups) qunsetenv("CUPS_SERVER");
-  // Last started, first stopped: the printer before avahi, avahi before the bus.
+  // Last started, first stopped: the printer before CUPS; the shared daemons go with the last user.
   for (auto it = _processus.rbegin(); it != _processus.rend(); ++it) {
     QProcess& p = **it;
     if (p.state() == QProcess::NotRunning) continue;
