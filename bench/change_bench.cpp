@@ -263,7 +263,6 @@ QCoro::Task<> mesurerChange(int& code) {
   SoldeParDevise caisse;
   const double comptoir = medianeDeBench(50, [&] { caisse = bureauChange::getSoldeParDevise(); });
   if (caisse.raw.isEmpty()) code = 3;
-  const QByteArray nom = "Caissier 13";
   plans.clear();
   nu = nuBC(
       brut,
@@ -277,8 +276,8 @@ QCoro::Task<> mesurerChange(int& code) {
         "caisse = ? AND date_operation = ? GROUP BY devise",
         {"M1", "S3", caissier, aujourdhui}},
        {"SELECT devise, SUM(montant) FROM depenses WHERE status = '0' AND date_operation = ? AND idm = ? AND "
-        "id_suc = ? AND user = ? GROUP BY devise",
-        {aujourdhui, "M1", "S3", nom}}},
+        "id_suc = ? AND id_user = ? GROUP BY devise",
+        {aujourdhui, "M1", "S3", caissier}}},
       50, &plans);
   ligneBC("Caisse du jour du comptoir", comptoir, nu, 50, plans, echec);
   sqlite3_close(brut);

@@ -99,6 +99,10 @@ plafonds::Etat etat(ConnexionSqlite& b, const plafonds::Plafond& p, const QStrin
   } else {
     e.plafond = sommesGardees(b, p.plafond, idm, chose, sauf);
   }
+  for (const plafonds::Lignes& l : p.plafondAussi) {
+    const QHash<QString, qint64> s = sommesGardees(b, l, idm, chose, sauf);
+    for (auto it = s.cbegin(); it != s.cend(); ++it) e.plafond[it.key()] += it.value();
+  }
   for (const Row& r : b.rawQuery(
            QStringLiteral(
                "SELECT devise, SUM(centimes) AS c FROM plafonds_lignes WHERE idm = ? AND plafond = ? AND "
@@ -349,10 +353,15 @@ void enregistrerPlafonds(ServeurEssai& serveur) {
     b.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS plafonds_lignes_chose ON plafonds_lignes (idm, plafond, chose, role)"));
     for (const plafonds::Plafond& p : plafonds::plafonds()) {
-      b.execute(QStringLiteral(
-                    "CREATE INDEX IF NOT EXISTS plafonds_%1 ON auto_sync_lignes (idm, %3) WHERE tbl = '%2'")
-                    .arg(QLatin1String(p.nom), QLatin1String(p.plafond.table),
-                         endpointPlafonds::colonnesGardees(p.plafond)));
+      // One index per table of the ceiling: its other tables name the thing by their own columns.
+      for (const plafonds::Lignes* l : plafonds::lignesDuPlafond(p)) {
+        const QString nom = l == &p.plafond
+                                ? QString::fromLatin1(p.nom)
+                                : QLatin1String(p.nom) + QLatin1Char('_') + QLatin1String(l->table);
+        b.execute(QStringLiteral(
+                      "CREATE INDEX IF NOT EXISTS plafonds_%1 ON auto_sync_lignes (idm, %3) WHERE tbl = '%2'")
+                      .arg(nom, QLatin1String(l->table), endpointPlafonds::colonnesGardees(*l)));
+      }
       // The thing's own row, where the opening balance is kept: one product, not the whole table.
       if (p.ouvertureDe)
         b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS plafonds_%1_ouverture ON auto_sync_lignes (idm, "

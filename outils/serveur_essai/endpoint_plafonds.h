@@ -32,7 +32,8 @@ std::optional<ReponseHttp> refusEnLigne(ConnexionSqlite& b, const QString& idm,
                                         const QString& utilisateur);
 // The thing's balance in `devise`, in units (unites()): what its ceiling rows hold less what its draws
 // took, read through its declaration from the rows an online route reads in place of its stand-in
-// table `propre` (its own and the pushed ones), so that an online write is judged as a push is.
+// table `propre` (its own and the pushed ones), so that an online write is judged as a push is. For a
+// ceiling whose draws and ceiling rows share that one table.
 qint64 soldeEnLigne(ConnexionSqlite& b, const plafonds::Plafond& p, const QString& propre, const QString& idm,
                     const QString& chose, const QString& devise);
 // Inside the push's transaction: a draw that fits is kept and counts from now on; one that does not

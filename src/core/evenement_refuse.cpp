@@ -37,7 +37,9 @@ const QStringList& tables() {
                              QStringLiteral("hotel_sejours"),
                              QStringLiteral("paiementloyer"),
                              QStringLiteral("journaliers"),
-                             QStringLiteral("clients")};
+                             QStringLiteral("clients"),
+                             QStringLiteral("approvisionner_caisse"),
+                             QStringLiteral("depenses")};
   return t;
 }
 

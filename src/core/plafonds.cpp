@@ -338,6 +338,43 @@ const QList<Plafond>& plafonds() {
        .nomChose = "compte_nom",
        .prefixeChose = "Compte ",
        .confirme = kSortieLibre},
+      // A counter cashier's till of one day in one branch, one currency at a time. An exchange the
+      // firm lets go beyond the till says so and stands.
+      {.nom = kCaisseDuJour,
+       .libelle = "Remise d'un change au comptoir",
+       .tirages = {.table = "depenses",
+                   .filtre = {{"categorie", "Change"}, {"status", "!1|refuse"}},
+                   .chose = "id_suc/id_user/date_operation",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .plafond = {.table = "approvisionner_caisse",
+                   .filtre = {{"status", "0"}},
+                   .chose = "id_suc/caisse/date_operation",
+                   .montant = "montant",
+                   .devise = "devise"},
+       .plafondAussi = {{.table = "solde_caisse",
+                         .filtre = {{"status", "0"}},
+                         .chose = "id_suc/caisse/date_operation",
+                         .montant = "montant",
+                         .devise = "devise"},
+                        {.table = "ventes",
+                         .filtre = {{"status", "0"}},
+                         .chose = "id_suc/id_user/date_operation",
+                         .montant = "tot_pv-remise",
+                         .devise = "devise"},
+                        {.table = "depenses",
+                         .filtre = {{"categorie", "!Change"}, {"status", "0"}},
+                         .chose = "id_suc/id_user/date_operation",
+                         .montant = "-montant",
+                         .devise = "devise"}},
+       .depasse = "Change refusé : il dépasse le solde de la caisse du jour",
+       .utilisateur = "user",
+       .nomChose = "user",
+       .prefixeChose = "Caisse du jour ",
+       .evenement = evenementRefuse::kColonne,
+       .confirme = kSortieLibre,
+       // A currency the till never took in has nothing to hand back.
+       .rienHorsDevises = true},
   };
   return liste;
 }
@@ -346,6 +383,12 @@ const Plafond* parNom(const QString& nom) {
   for (const Plafond& p : plafonds())
     if (nom == QLatin1String(p.nom)) return &p;
   return nullptr;
+}
+
+QList<const Lignes*> lignesDuPlafond(const Plafond& p) {
+  QList<const Lignes*> l{&p.plafond};
+  for (const Lignes& autres : p.plafondAussi) l << &autres;
+  return l;
 }
 
 bool compte(const Lignes& l, const QJsonObject& ligne) {
@@ -514,7 +557,12 @@ Etat etatLocal(Executor& db, const Plafond& p, const QString& idm, const QString
             .arg(s.devise, s.centimes, QLatin1String(l.table), sqlJointure(l, colonne), ou, s.filtre),
         args + s.args));
   };
-  return {lire(p.plafond), lire(p.tirages), p.rienHorsDevises};
+  Etat e{.plafond = {}, .tire = lire(p.tirages), .rienHorsDevises = p.rienHorsDevises};
+  for (const Lignes* l : lignesDuPlafond(p)) {
+    const QHash<QString, qint64> s = lire(*l);
+    for (auto it = s.cbegin(); it != s.cend(); ++it) e.plafond[it.key()] += it.value();
+  }
+  return e;
 }
 
 bool sortieTiree(const Plafond& p, const QJsonObject& ligne) {

@@ -55,6 +55,10 @@ struct Plafond {
   const char* libelle;  // what the conflict list calls it
   Lignes tirages;       // the rows that draw on the thing
   Lignes plafond;       // the rows whose sum is what the thing is owed or holds
+  // Rows of other tables that the ceiling sums too, each by its own columns naming the same thing in
+  // the same order ("-montant" takes away): a day's till holds its sales, cash entries and opening
+  // balances, less its other expenses.
+  QList<Lignes> plafondAussi{};
   const char* depasse;  // the refusal, followed by what is left and where and when the last draw was made
   const char* utilisateur = nullptr;  // column of a draw naming who made it
   const char* nomChose = nullptr;     // column of a draw the conflict list shows for the thing
@@ -83,6 +87,8 @@ struct Plafond {
 
 const QList<Plafond>& plafonds();
 const Plafond* parNom(const QString& nom);
+// `plafond`, then `plafondAussi`: every set of rows the ceiling sums.
+QList<const Lignes*> lignesDuPlafond(const Plafond& p);
 
 // Whether the row stands among `l`'s, its thing (empty when it names none) and its amount in cents.
 bool compte(const Lignes& l, const QJsonObject& ligne);
@@ -204,6 +210,9 @@ inline constexpr char kCoutConsultation[] = "cout_consultation";
 // What a holder's exchange drawer, and a treasury account, hold per currency.
 inline constexpr char kSoldeCaisseChange[] = "solde_caisse_change";
 inline constexpr char kSoldeTresorerie[] = "solde_tresorerie";
+// What an exchange counter's cashier holds of one currency for one day, against what its exchanges
+// hand back.
+inline constexpr char kCaisseDuJour[] = "caisse_du_jour";
 // Column of an exit saying "oui" when the firm does not hold its exits to the balance.
 inline constexpr char kSortieLibre[] = "sortie_libre";
 }  // namespace plafonds

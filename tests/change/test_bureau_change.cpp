@@ -370,7 +370,7 @@ TEST_F(BureauChangeTest, TheTillCountsTheCashiersDayOnly) {
   vente(900, 0, "caisse@exemple.cd", "2024-03-19", "0");
   vente(900, 0, "caisse@exemple.cd", "2024-03-20", "1");
   fonds(1000, QStringLiteral("FC"));
-  fonds(7, QString());  // no currency: the working one
+  fonds(7, QString());  // names no currency: counted in none, not in the working one
   fonds(1000, QStringLiteral("FC"), QStringLiteral("2024-03-19"));
   fonds(1000, QStringLiteral("FC"), QStringLiteral("2024-03-20"), QStringLiteral("autre@exemple.cd"));
   base().execute(QStringLiteral(
@@ -378,17 +378,19 @@ TEST_F(BureauChangeTest, TheTillCountsTheCashiersDayOnly) {
       "id_suc, status) VALUES (20, 'EURO', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S1', '0'), "
       "(20, 'EURO', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S2', '0')"));
   base().execute(
-      QStringLiteral("INSERT INTO depenses (montant, devise, user, date_operation, idm, id_suc, status) "
-                     "VALUES (250.5, 'FC', 'Awa', '2024-03-20', 'M1', 'S1', '0'), "
-                     "(30, 'GBP', 'Awa', '2024-03-20', 'M1', 'S1', '0'), "
-                     "(99, 'FC', 'Awa', '2024-03-20', 'M1', 'S1', '1')"));
+      QStringLiteral("INSERT INTO depenses (montant, devise, id_user, date_operation, idm, id_suc, status) "
+                     "VALUES (250.5, 'FC', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S1', '0'), "
+                     "(30, 'GBP', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S1', '0'), "
+                     "(99, 'FC', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S1', '1'), "
+                     "(99, 'FC', 'autre@exemple.cd', '2024-03-20', 'M1', 'S1', '0')"));
   const SoldeParDevise s = bureauChange::getSoldeParDevise();
-  EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("USD")), 7);
+  EXPECT_FALSE(s.raw.contains(QStringLiteral("USD")));
+  EXPECT_FALSE(s.raw.contains(QString()));
   EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("FC")), 794.5);
   EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("EURO")), 20);
   EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("GBP")), -30);
   EXPECT_EQ(QString(s.formatted).replace(QChar(0x202F), QLatin1Char(' ')),
-            QStringLiteral("EURO: 20,00\nFC: 794,50\nGBP: -30,00\nUSD: 7,00"));
+            QStringLiteral("EURO: 20,00\nFC: 794,50\nGBP: -30,00"));
 }
 
 // 100,000 rows in whole cents each: every sum, read back in cents, equals the exact one.
@@ -428,15 +430,15 @@ TEST_F(BureauChangeTest, LargeSumsEqualAnExactReferenceToTheCent) {
       const bool depense = t == 2;
       auto journal =
           ex.insertionEnBloc(tables.at(t), {QStringLiteral("montant"), QStringLiteral("devise"),
-                                            depense ? QStringLiteral("user") : QStringLiteral("caisse"),
+                                            depense ? QStringLiteral("id_user") : QStringLiteral("caisse"),
                                             QStringLiteral("date_operation"), QStringLiteral("idm"),
                                             QStringLiteral("id_suc"), QStringLiteral("status")});
       for (int i = 0; i < 33334; ++i) {
         const QString d = devises.at(int(alea.bounded(2)));
         const qint64 c = alea.bounded(1, 10000000);
-        journal->ajouter(
-            {double(c) / 100, d, depense ? QStringLiteral("Awa") : QStringLiteral("caisse@exemple.cd"),
-             QStringLiteral("2024-03-20"), QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("0")});
+        journal->ajouter({double(c) / 100, d, QStringLiteral("caisse@exemple.cd"),
+                          QStringLiteral("2024-03-20"), QStringLiteral("M1"), QStringLiteral("S1"),
+                          QStringLiteral("0")});
         caisse[d] += depense ? -c : c;
       }
     }

@@ -450,8 +450,10 @@ TEST_F(ProprietairesFaits, UneLigneNePasseALEtatFaitQuePourUneOccurrenceDemandee
 TEST(DeclarationProprietaires, ChaqueTableDunEvenementOuDunPlafondADesEcrivains) {
   QStringList tables;
   for (const uneFois::Evenement& e : uneFois::evenements()) tables << QString::fromUtf8(e.table);
-  for (const plafonds::Plafond& p : plafonds::plafonds())
-    tables << QString::fromUtf8(p.tirages.table) << QString::fromUtf8(p.plafond.table);
+  for (const plafonds::Plafond& p : plafonds::plafonds()) {
+    tables << QString::fromUtf8(p.tirages.table);
+    for (const plafonds::Lignes* l : plafonds::lignesDuPlafond(p)) tables << QString::fromUtf8(l->table);
+  }
   for (const QString& t : tables) {
     const QByteArray nom = t.toUtf8();
     const proprietaires::Declaration* d = proprietaires::declaration(nom.toStdString());

@@ -1114,10 +1114,12 @@ QString lignesEnMots(const plafonds::Lignes& l) {
 
 QString tablePlafonds() {
   QString t = QStringLiteral("| Plafond | Tirages | Plafond de la chose | Refus |\n|---|---|---|---|\n");
-  for (const plafonds::Plafond& p : plafonds::plafonds())
+  for (const plafonds::Plafond& p : plafonds::plafonds()) {
+    QStringList plafond;
+    for (const plafonds::Lignes* l : plafonds::lignesDuPlafond(p)) plafond << lignesEnMots(*l);
     t += QStringLiteral("| `%1` : %2 | %3%7 | %4%5 | « %6 … » |\n")
              .arg(QLatin1String(p.nom), QString::fromUtf8(p.libelle), lignesEnMots(p.tirages),
-                  lignesEnMots(p.plafond),
+                  plafond.join(QStringLiteral(" ; plus ")),
                   p.ouvertureDe ? QStringLiteral(" ; sur le serveur, « %1 » lu dans `%2`.`%3`")
                                       .arg(QString::fromUtf8(p.ouvertureSens), QLatin1String(p.ouvertureDe),
                                            QLatin1String(p.ouverture))
@@ -1126,6 +1128,7 @@ QString tablePlafonds() {
              .arg(p.confirme
                       ? QStringLiteral(" ; gardé au-delà quand `%1` = « oui »").arg(QLatin1String(p.confirme))
                       : QString());
+  }
   return t;
 }
 

@@ -48,6 +48,8 @@ QString tableRegles() {
   }
   for (const plafonds::Plafond& p : plafonds::plafonds()) {
     QString tire = sommeDe(p.tirages, false) + QStringLiteral(" tiré contre ") + sommeDe(p.plafond, true);
+    for (const plafonds::Lignes& l : p.plafondAussi)
+      tire += QStringLiteral(" et ") + sommeDe(l, true) + QStringLiteral(" par ") + choseDe(l);
     if (p.sortiesTirees)
       tire += QStringLiteral(", ses lignes `%1` = « %2 » tirées aussi")
                   .arg(QLatin1String(p.plafond.sens), QString::fromUtf8(p.sortiesTirees));

@@ -3,16 +3,20 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QPainter>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/blocs_pdf.h"
 #include "secteurs/change/change_reglages.h"
@@ -20,15 +24,6 @@
 
 namespace bureauChange {
 namespace {
-void ajouterSommes(QMap<QString, double>& soldes, const Rows& lignes, const QString& deviseTravail,
-                   double signe) {
-  for (const Row& l : lignes) {
-    QString devise = l.value(QStringLiteral("devise")).toString();
-    if (devise.isEmpty()) devise = deviseTravail;
-    soldes[devise] += signe * l.value(QStringLiteral("somme")).toDouble();
-  }
-}
-
 // Two bordered columns, labels in bold, 8 points inside every cell.
 class Tableau : public BlocPdf {
  public:
@@ -94,43 +89,28 @@ class Signature : public BlocPdf {
 StylePdf centre(double taille, bool gras = false) {
   return {taille, gras, false, Qt::black, AlignementPdf::centre};
 }
+
+// The till's thing, as its rows name it.
+QString caisseDuJour(const QString& jour) {
+  return preference::texte(QStringLiteral("idsuc")) + QLatin1Char('/') +
+         preference::texte(QStringLiteral("email")) + QLatin1Char('/') + jour;
+}
 }  // namespace
 
-QMap<QString, double> soldesDuJour() {
-  auto& db = DatabaseService::instance();
+QMap<QString, double> soldesDuJour(const QString& jour) {
+  const plafonds::Plafond& p = *plafonds::parNom(QString::fromLatin1(plafonds::kCaisseDuJour));
   const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
-  const QString email = preference::texte(QStringLiteral("email"));
-  const QString aujourdhui = horloge::maintenant().date().toString(formatsDate::kJourStocke);
-  QString deviseTravail = preference::texte(QStringLiteral("devise")).trimmed();
-  if (deviseTravail.isEmpty()) deviseTravail = ChangeReglages::deviseLocale();
-
+  const QString chose =
+      caisseDuJour(jour.isEmpty() ? horloge::maintenant().date().toString(formatsDate::kJourStocke) : jour);
+  // One snapshot of the till's four tables.
+  const plafonds::Etat e = DatabaseService::instance().transaction(
+      [&](Executor& ex) { return plafonds::etatLocal(ex, p, idm, chose); });
   QMap<QString, double> soldes;
-  // Each sale in its own currency: 45 FC sold is not 45 of the working currency.
-  Rows ventes;
-  for (const Row& v :
-       db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv - remise) AS somme FROM ventes WHERE "
-                                  "idm = ? AND id_suc = ? AND status = '0' AND date_operation = ? "
-                                  "AND id_user = ? GROUP BY devise"),
-                   {idm, idSuc, aujourdhui, email}))
-    if (v.value(QStringLiteral("somme")).toDouble() > 0) ventes << v;
-  ajouterSommes(soldes, ventes, deviseTravail, 1);
-  for (const char* table : {"approvisionner_caisse", "solde_caisse"})
-    ajouterSommes(
-        soldes,
-        db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS somme FROM %1 WHERE idm = ? AND "
-                                   "id_suc = ? AND status = '0' AND caisse = ? AND date_operation = ? "
-                                   "GROUP BY devise")
-                        .arg(QLatin1String(table)),
-                    {idm, idSuc, email, aujourdhui}),
-        deviseTravail, 1);
-  ajouterSommes(
-      soldes,
-      db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS somme FROM depenses WHERE status = "
-                                 "'0' AND date_operation = ? AND idm = ? AND id_suc = ? AND user = ? "
-                                 "GROUP BY devise"),
-                  {aujourdhui, idm, idSuc, preference::texte(QStringLiteral("nom"))}),
-      deviseTravail, -1);
+  for (const QHash<QString, qint64>* h : {&e.plafond, &e.tire})
+    for (auto it = h->cbegin(); it != h->cend(); ++it)
+      // A row that names no currency holds none of the till's.
+      if (!it.key().isEmpty())
+        soldes[it.key()] = double(e.plafond.value(it.key()) - e.tire.value(it.key())) / 100.0;
   return soldes;
 }
 
@@ -154,7 +134,18 @@ QString libelle(const ChangeComptoir& c) {
          QStringLiteral(" (Taux : ") + montants::formatSimple(c.taux) + QLatin1Char(')');
 }
 
-QString enregistrer(const ChangeComptoir& c) {
+namespace {
+// An exchange's two rows and the draw of its hand-back, made outside the coroutine: a braced row
+// list held in a coroutine's frame does not compile here.
+struct EcritureChange {
+  QString cachet;
+  QString idm;
+  Row entree;
+  Row sortie;
+  QList<plafonds::Demande> demandes;
+};
+
+EcritureChange ecriture(const ChangeComptoir& c) {
   const QDateTime t = horloge::maintenant();
   // Both rows share the stamp; the tail keeps two devices' exchanges of one millisecond apart.
   const QString cachet = QString::number(t.toMSecsSinceEpoch()) + queueIu();
@@ -176,7 +167,8 @@ QString enregistrer(const ChangeComptoir& c) {
                    {QStringLiteral("client"), c.client},
                    {QStringLiteral("iu"), cachet},
                    {QStringLiteral("status"), QStringLiteral("0")},
-                   {QStringLiteral("etat"), QStringLiteral("no")}};
+                   {QStringLiteral("etat"), QStringLiteral("no")},
+                   {QLatin1String(evenementRefuse::kColonne), cachet}};
   const Row sortie{{QStringLiteral("motif"), QStringLiteral("Remise ") + texte},
                    {QStringLiteral("categorie"), QStringLiteral("Change")},
                    {QStringLiteral("montant"), c.aRemettre},
@@ -191,14 +183,35 @@ QString enregistrer(const ChangeComptoir& c) {
                    {QStringLiteral("iu"), cachet},
                    {QStringLiteral("devise"), c.restitution},
                    {QStringLiteral("id_suc"), idSuc},
-                   {QStringLiteral("etat"), QStringLiteral("no")}};
+                   {QStringLiteral("etat"), QStringLiteral("no")},
+                   {QLatin1String(evenementRefuse::kColonne), cachet},
+                   {QString::fromLatin1(plafonds::kSortieLibre),
+                    ChangeReglages::bloquerSiSoldeInsuffisant() ? QString() : QStringLiteral("oui")}};
+  const plafonds::Plafond& p = *plafonds::parNom(QString::fromLatin1(plafonds::kCaisseDuJour));
+  return {cachet, idm, entree, sortie, plafonds::demandes(p, {QJsonObject::fromVariantMap(sortie)})};
+}
+
+void ecrire(const EcritureChange& e) {
   DatabaseService::instance().transaction([&](Executor& ex) {
-    for (const auto& [table, ligne] : {std::pair{QStringLiteral("approvisionner_caisse"), entree},
-                                       std::pair{QStringLiteral("depenses"), sortie}})
+    const proprietaires::Portee change(proprietaires::Proprietaire::change);
+    for (const auto& [table, ligne] : {std::pair{QStringLiteral("approvisionner_caisse"), e.entree},
+                                       std::pair{QStringLiteral("depenses"), e.sortie}})
       ex.insert(table, DatabaseService::filtrerColonnes(ex, table, ligne));
   });
-  return cachet;
 }
+
+// In this namespace: the frame of a coroutine with outside linkage may not hold its types.
+QCoro::Task<QString> tirerPuisEnregistrer(ChangeComptoir c) {
+  const EcritureChange e = ecriture(c);
+  co_await plafonds::tirerPuisEcrire(e.demandes, e.idm, [&e] {
+    ecrire(e);
+    return true;
+  });
+  co_return e.cachet;
+}
+}  // namespace
+
+QCoro::Task<QString> enregistrer(ChangeComptoir c) { return tirerPuisEnregistrer(std::move(c)); }
 
 QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
   // A5 landscape, 2 cm at the sides. With 2 cm above and below too, the signature would go alone

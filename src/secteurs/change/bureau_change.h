@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
@@ -24,16 +25,19 @@ struct ChangeComptoir {
 // The exchange counter's work without widgets: the till it checks, the two rows an exchange books
 // in the daily cash, and its voucher.
 namespace bureauChange {
-// The signed-in cashier's till for the device's today: sales in the working currency, cash entries
-// and opening balances in their own, minus expenses. Throws on a database failure.
-QMap<QString, double> soldesDuJour();
+// The signed-in cashier's till of `jour` ("yyyy-MM-dd", the device's today when empty) per currency,
+// as the firm's ceiling reads it: the day's sales, cash entries and opening balances, less its
+// expenses. Throws on a database failure.
+QMap<QString, double> soldesDuJour(const QString& jour = {});
 // The same, never throwing: "0.00" and no amount on a failure or an empty till.
 SoldeParDevise getSoldeParDevise();
 
 QString libelle(const ChangeComptoir& c);
 // The cash entry of the amount received and the expense of the amount handed back, in one
-// transaction under one stamp, which it gives back. Throws, having written nothing.
-QString enregistrer(const ChangeComptoir& c);
+// transaction under one stamp, which it gives back. The hand-back draws on the day's till for the
+// whole firm first, unless the firm lets the till go short: one that does not fit is thrown as
+// plafonds::Depasse. Throws, having written nothing.
+QCoro::Task<QString> enregistrer(ChangeComptoir c);
 
 // "BON DE CHANGE": one A5 landscape page. `instant` dates and numbers it.
 QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant);

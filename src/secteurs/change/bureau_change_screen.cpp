@@ -19,6 +19,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/plafonds.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
@@ -237,7 +238,7 @@ void BureauChangeScreen::calculer() {
                                          tauxEffectif());
   if (!restitution.isEmpty() && montant > 0) {
     try {
-      _soldes = bureauChange::soldesDuJour();
+      _soldes = bureauChange::soldesDuJour(_date->text());
       _solde = _soldes.value(restitution, 0);
       _soldeSuffisant = montants::centimes(_aRemettre) <= montants::centimes(_solde);
     } catch (const std::exception& e) {
@@ -327,16 +328,21 @@ QCoro::Task<> BureauChangeScreen::enregistrer() {
   c.restitution = _restitution->currentText();
   c.client = _client->text();
   c.aRemettre = _aRemettre;
-  if (!_soldeSuffisant && ChangeReglages::bloquerSiSoldeInsuffisant()) {
-    message(QStringLiteral("Solde insuffisant : la caisse n'a pas assez de ") + c.restitution +
-                QStringLiteral(" pour cette opération."),
-            5000, theme::kRougeErreur);
-    co_return;
-  }
+  _enCours = true;
+  afficher();
+  QString echec;
   try {
-    bureauChange::enregistrer(c);
+    co_await bureauChange::enregistrer(c);
+  } catch (const plafonds::Depasse& d) {
+    echec = d.message();
   } catch (const std::exception& e) {
-    message(QStringLiteral("Erreur lors de l'enregistrement: ") + texteErreur(e), 5000, theme::kRougeErreur);
+    echec = QStringLiteral("Erreur lors de l'enregistrement: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  _enCours = false;
+  if (!echec.isEmpty()) {
+    afficher();
+    message(echec, 5000, theme::kRougeErreur);
     co_return;
   }
 
