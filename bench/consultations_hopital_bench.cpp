@@ -155,7 +155,7 @@ QCoro::Task<> mesurerCB(int& code) {
   QString iu;
   for (int i = 0; i < 9; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    iu = soinsPatient::enregistrerConsultation(s).iu;
+    iu = QCoro::waitFor(soinsPatient::enregistrerConsultation(s)).iu;
     sauvegardes.push_back(msDepuisBench(t0));
     sauvegardesNues.push_back(sauvegardeNueCB(nu, i));
   }

@@ -444,7 +444,7 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
              : QVariant(colonne(ligne, evenementRefuse::kColonne))});
     const QString motif = endpointUneFois::refus(*e, *p, {});
     endpointUneFois::refuserEvenement(b, idm, colonne(ligne, evenementRefuse::kColonne), motif, table, ligne,
-                                      QLatin1String(e->chose) == QLatin1String("iu"));
+                                      uneFois::ligneEstLaChose(*e));
     return motif;
   }
   for (qsizetype i = 0; i < choses.size(); ++i) {

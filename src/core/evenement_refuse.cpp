@@ -8,10 +8,12 @@
 
 namespace evenementRefuse {
 namespace {
-// Whether the table's rows are the things the events hold, rather than occurrences of them.
+// Whether the table's rows predate the events that update them: the things the events hold (a seat,
+// a bed) rather than occurrences of them, and a patient's record an admission fills in.
 bool tableDesChoses(const QString& table) {
+  if (table == QLatin1String("patients")) return true;
   for (const uneFois::Evenement& e : uneFois::evenements())
-    if (table == QLatin1String(e.table) && QLatin1String(e.chose) == QLatin1String("iu")) return true;
+    if (table == QLatin1String(e.table) && uneFois::ligneEstLaChose(e)) return true;
   return false;
 }
 
@@ -39,7 +41,10 @@ const QStringList& tables() {
                              QStringLiteral("journaliers"),
                              QStringLiteral("clients"),
                              QStringLiteral("approvisionner_caisse"),
-                             QStringLiteral("depenses")};
+                             QStringLiteral("depenses"),
+                             QStringLiteral("admissionHopital"),
+                             QStringLiteral("patients"),
+                             QStringLiteral("consultations")};
   return t;
 }
 

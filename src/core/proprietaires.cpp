@@ -162,6 +162,8 @@ const QList<Declaration>& declarations() {
       {"cartes_membres", {P::epargne_cartes, P::profil}},
       {"hotel_garanties", {P::hotel, P::profil}},
       {"consultations", {P::hopital, P::profil}},
+      // A bed, which holds one patient at a time.
+      {"admissionHopital", {P::hopital, P::profil}},
       // An exchange holder's till and a treasury account: their desk, and an expense paid from them.
       {"caisse_change", {P::change, P::depenses}},
       {"mouvements_tresorerie", {P::tresorerie, P::change, P::depenses}},

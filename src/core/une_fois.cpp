@@ -286,6 +286,23 @@ const QList<Evenement>& evenements() {
        .moment = "date_creation",
        .aFaire = "Le travailleur a été pointé deux fois le même jour : reportez sur la présence gardée "
                  "l'heure de la présence refusée, puis supprimez-la."},
+      // A bed holds one patient at a time, each stay its occurrence; the patient's discharge frees it.
+      {.nom = kLitHopital,
+       .libelle = "Lit d'hôpital",
+       .table = "admissionHopital",
+       .fait = {{.colonne = "codepatient", .valeurs = {"no", ""}, .aucune = true},
+                {.colonne = "status", .valeurs = {"0"}}},
+       .chose = "id_suc,code",
+       .occurrence = "iu_hospital",
+       .dejaFait = "Lit déjà occupé",
+       .nomChose = "code",
+       .enMots = {{"Lit ", "code"},
+                  {"chambre ", "codechambre"},
+                  {"", "nompatient"},
+                  {"admis le ", "date_debut:date"}},
+       .aFaire = "Le lit a été donné à deux patients : attribuez un autre lit au patient refusé, puis "
+                 "reprenez son admission.",
+       .ligneChose = true},
   };
   return liste;
 }
@@ -296,12 +313,16 @@ const Evenement* parNom(const QString& nom) {
   return nullptr;
 }
 
+bool ligneEstLaChose(const Evenement& e) {
+  return e.ligneChose || QLatin1String(e.chose) == QLatin1String("iu");
+}
+
 bool estFait(const Evenement& e, const QJsonObject& ligne) {
   for (const Etat& etat : e.fait) {
     const QString v = serveur::texte(ligne.value(QLatin1String(etat.colonne)));
-    if (std::none_of(etat.valeurs.begin(), etat.valeurs.end(),
-                     [&v](const char* ok) { return v == QString::fromUtf8(ok); }))
-      return false;
+    const bool parmi = std::any_of(etat.valeurs.begin(), etat.valeurs.end(),
+                                   [&v](const char* ok) { return v == QString::fromUtf8(ok); });
+    if (parmi == etat.aucune) return false;
   }
   return true;
 }

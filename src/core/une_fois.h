@@ -36,6 +36,7 @@ inline constexpr char kPresenceCoach[] = "presence_coach";
 inline constexpr char kNuitsChambre[] = "nuits_chambre";
 inline constexpr char kPresenceEcole[] = "presence_ecole";
 inline constexpr char kPresenceTravailleur[] = "presence_travailleur";
+inline constexpr char kLitHopital[] = "lit_hopital";
 
 // Once per thing, or once per thing and each step of the range its row covers (a member's month, a
 // room's night): the row then holds every step, all or none.
@@ -52,10 +53,12 @@ struct Etendue {
   const char* fin = nullptr;    // column of the end; none for a single day
 };
 
-// A column of the row and the values that mean the row stands done.
+// A column of the row and the values that mean the row stands done; with `aucune`, the values that
+// mean it does not (a bed stands taken while it names any patient).
 struct Etat {
   const char* colonne;
   QList<const char*> valeurs;
+  bool aucune = false;
 };
 
 struct Evenement {
@@ -78,6 +81,9 @@ struct Evenement {
   QList<QPair<const char*, const char*>> enMots = {};
   const char* moment = nullptr;  // column(s), "a+b", of when the occurrence was made on its device
   const char* aFaire = nullptr;  // what the firm does about the refused occurrence
+  // The row is the thing itself, updated in place by each occurrence (a seat, a bed) rather than one
+  // row per occurrence: a refused row goes back to the firm's copy, never out of sight.
+  bool ligneChose = false;
 };
 
 // Every once-only event of every sector.
@@ -85,6 +91,8 @@ const QList<Evenement>& evenements();
 const Evenement* parNom(const QString& nom);
 // The event a pushed row of `table` records, if it is in its done state.
 const Evenement* pourLigne(const QString& table, const QJsonObject& ligne);
+// Whether the event's rows are its things (see ligneChose; a thing named by the row's own key is one).
+bool ligneEstLaChose(const Evenement& e);
 // Whether a row of the event's table stands in the event's done state.
 bool estFait(const Evenement& e, const QJsonObject& ligne);
 // The thing a row names: its columns' values joined by "/" ("S1/12" for a branch's room 12).

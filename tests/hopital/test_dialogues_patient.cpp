@@ -275,7 +275,7 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
   s.motif = s.diagnostic = s.traitement = "x";
   s.cout = "100";
   s.paye = "40";
-  const QString consultation = soinsPatient::enregistrerConsultation(s).iu;
+  const QString consultation = attendre(soinsPatient::enregistrerConsultation(s)).iu;
   EnregistreurSons sons;
   bool fini = false;
   auto t = payer(ecran(), consultation, &fini);

@@ -87,7 +87,7 @@ class LitigeHopitalTest : public DossierLitTest {
     essaiHopital::marie({{"historique", ""}});
     essaiHopital::lit("L1", "C1", "no", {{"description", "Lit 1"}});
     horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(9, 0, 0)));
-    soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "5", "2025-03-07"});
+    attendre(soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "5", "2025-03-07"}));
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
     theme::appliquer(false);
     _nav = ouvrirNavigateur(430, 820);

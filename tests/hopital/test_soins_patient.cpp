@@ -72,7 +72,7 @@ TEST_F(SoinsPatientTest, StatutTotauxEtLigneDeVenteSelonLeMontantPaye) {
   int ventes = 0;
   for (const auto& k : cas) {
     SCOPED_TRACE(std::string(k.cout) + " / " + k.paye);
-    const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(saisie(k.cout, k.paye));
+    const ConsultationEnregistree r = attendre(soinsPatient::enregistrerConsultation(saisie(k.cout, k.paye)));
     EXPECT_EQ(r.statut, k.statut);
     EXPECT_EQ(r.venteEcrite, k.vente);
     const Row c = essaiHopital::ligne("consultations", "iu = ?", {r.iu});
@@ -96,7 +96,7 @@ TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
   PreferencesStore::instance().setString("devise", "USD");
   SaisieConsultation s = saisie("100", "40");
   s.mode = "Orange Money";
-  const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(s);
+  const ConsultationEnregistree r = attendre(soinsPatient::enregistrerConsultation(s));
   EXPECT_TRUE(r.iu.startsWith("20250130100000"));
   EXPECT_EQ(r.facture, "FS" + r.iu);
   const Row v = essaiHopital::ligne("ventes", "iu = ?", {r.iu});
@@ -131,7 +131,7 @@ TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
   EXPECT_EQ(essaiHopital::ligne("consultations", "iu = ?", {r.iu}).value("mode_paiement").toString(),
             "Orange Money");
   // Two saves within the same second still get their own identifiers.
-  EXPECT_NE(soinsPatient::enregistrerConsultation(s).iu, r.iu);
+  EXPECT_NE(attendre(soinsPatient::enregistrerConsultation(s)).iu, r.iu);
 }
 
 // What a consultation paid in part and a further payment on it leave, as stored: the consultation,
@@ -152,9 +152,12 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
   s.heureProchaine = "09:00";
   const lignesStockees::Rangee patient = rangees("patients", "iu = 'P1'").value(0);
   const auto lits = rangees("admissionHopital");
-  const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(s);
+  const ConsultationEnregistree r = attendre(soinsPatient::enregistrerConsultation(s));
   const QString iu = "'" + r.iu + "'";
 
+  const lignesStockees::Rangee apres = rangees("patients", "iu = 'P1'").value(0);
+  const QString sejour = apres.value("iu_hospital");
+  EXPECT_TRUE(sejour.startsWith("'UH20250130100000")) << sejour.toStdString();
   const auto consultation = rangees("consultations");
   ASSERT_EQ(consultation.size(), 1);
   lignesStockees::attendre(consultation[0], "consultations",
@@ -186,10 +189,8 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
                             {"user", "'Agent'"},
                             {"iduser", "'agent@x.cd'"},
                             {"prochaine_consultation", "'2025-02-06'"},
-                            {"etat", "'no'"}});
-  const lignesStockees::Rangee apres = rangees("patients", "iu = 'P1'").value(0);
-  const QString sejour = apres.value("iu_hospital");
-  EXPECT_TRUE(sejour.startsWith("'UH20250130100000")) << sejour.toStdString();
+                            {"etat", "'no'"},
+                            {"cle_evenement", sejour}});
   lignesStockees::attendre(
       apres, "patients",
       {{"derniere_consultation", iu},
@@ -203,7 +204,8 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
        {"nbre_jours", "3"},
        {"code_lit", "'L1'"},
        {"code_chambre", "'C1'"},
-       {"iu_hospital", sejour}},
+       {"iu_hospital", sejour},
+       {"cle_evenement", sejour}},
       patient);
   const auto litsApres = rangees("admissionHopital");
   ASSERT_EQ(litsApres.size(), lits.size());
@@ -216,6 +218,7 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
                                 {"nombrejour", "3"},
                                 {"date_sortie", "'2025-02-02'"},
                                 {"iu_hospital", sejour},
+                                {"cle_evenement", sejour},
                                 {"etat", "'no'"}},
                                lits[i]);
     else
@@ -259,7 +262,7 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
                               {"devise", "'FC'"},
                               {"cle_evenement", evenement}});
   };
-  ligne(r.iu, r.facture, "40.0", "'Orange Money'", "'0990'", "NULL");
+  ligne(r.iu, r.facture, "40.0", "'Orange Money'", "'0990'", sejour);
   EXPECT_EQ(essaiHopital::nombre("ventes"), 1);
 
   const lignesStockees::Rangee consultee = rangees("consultations").value(0);
@@ -281,7 +284,7 @@ TEST_F(SoinsPatientTest, LaConsultationEtSonPaiementColonneParColonne) {
 // further payment at the consultation's totals.
 TEST_F(SoinsPatientTest, CoupesALeurDerniereLigneNeLaissentRien) {
   auto& db = DatabaseService::instance();
-  const ConsultationEnregistree payee = soinsPatient::enregistrerConsultation(saisie("100", "40"));
+  const ConsultationEnregistree payee = attendre(soinsPatient::enregistrerConsultation(saisie("100", "40")));
   const auto tables = [] {
     QList<QList<lignesStockees::Rangee>> t;
     for (const char* n : {"consultations", "patients", "admissionHopital", "ventes"})
@@ -297,7 +300,8 @@ TEST_F(SoinsPatientTest, CoupesALeurDerniereLigneNeLaissentRien) {
     const char* cas;
     const char* panne;
     std::function<void()> evenement;
-  } cas[] = {{"consultation", "BEFORE INSERT ON ventes", [&] { soinsPatient::enregistrerConsultation(s); }},
+  } cas[] = {{"consultation", "BEFORE INSERT ON ventes",
+              [&] { attendre(soinsPatient::enregistrerConsultation(s)); }},
              {"paiement", "BEFORE UPDATE ON consultations", [&] {
                 attendre(soinsPatient::payer({"Kabila", "Marie", payee.iu, "P1", 100, "20", "Cash"}));
               }}};
@@ -316,9 +320,9 @@ TEST_F(SoinsPatientTest, LHistoriqueAjouteUneEntreeApresUneLigneVide) {
   const QString entree =
       "✦ Date : 2025-01-30 ● Motif : Fièvre ● Examens : GE+ ● Diagnostic : Paludisme ● Traitement : Coartem "
       "● Examens complémentaires :  ● Observation: RAS ● Coût : 15000.0";
-  soinsPatient::enregistrerConsultation(saisie("15000", "0"));
+  attendre(soinsPatient::enregistrerConsultation(saisie("15000", "0")));
   EXPECT_EQ(patient().value("historique").toString(), entree);
-  soinsPatient::enregistrerConsultation(saisie("15000", "0"));
+  attendre(soinsPatient::enregistrerConsultation(saisie("15000", "0")));
   EXPECT_EQ(patient().value("historique").toString(), entree + "\n\n" + entree);
 }
 
@@ -326,7 +330,7 @@ TEST_F(SoinsPatientTest, LHistoriqueAjouteUneEntreeApresUneLigneVide) {
 TEST_F(SoinsPatientTest, UneErreurForceeNeLaisseAucuneLigne) {
   semis(DatabaseService::instance())
       .execute("CREATE TRIGGER panne BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'panne'); END");
-  EXPECT_THROW(soinsPatient::enregistrerConsultation(saisie("100", "40")), std::exception);
+  EXPECT_THROW(attendre(soinsPatient::enregistrerConsultation(saisie("100", "40"))), std::exception);
   EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   EXPECT_EQ(patient().value("derniere_consultation").toString(), "no");
   EXPECT_EQ(patient().value("historique").toString(), "");
@@ -335,20 +339,20 @@ TEST_F(SoinsPatientTest, UneErreurForceeNeLaisseAucuneLigne) {
 TEST_F(SoinsPatientTest, ChampsObligatoiresEtMontantIllisibleRefusesSansEcrire) {
   SaisieConsultation s = saisie("100", "0");
   s.diagnostic.clear();
-  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(s); }),
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { attendre(soinsPatient::enregistrerConsultation(s)); }),
             "Veuillez remplir les champs obligatoires.");
   s = saisie("100", "0");
   s.traitement.clear();
-  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(s); }),
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { attendre(soinsPatient::enregistrerConsultation(s)); }),
             "Veuillez remplir les champs obligatoires.");
-  EXPECT_EQ(
-      essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(saisie("cent", "0")); }),
-      "Coût de la consultation : « cent » n'est pas un nombre.");
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>(
+                [&] { attendre(soinsPatient::enregistrerConsultation(saisie("cent", "0"))); }),
+            "Coût de la consultation : « cent » n'est pas un nombre.");
   EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   // Blanks count as text.
   s = saisie("100", "0");
   s.motif = " ";
-  EXPECT_NO_THROW(soinsPatient::enregistrerConsultation(s));
+  EXPECT_NO_THROW(attendre(soinsPatient::enregistrerConsultation(s)));
 }
 
 // A cost or payment that is no sum of money is refused before anything is written.
@@ -361,7 +365,7 @@ TEST_F(SoinsPatientTest, MontantsNegatifsOuAberrantsRefuses) {
              {"100", "99 999 999 999 999", "Montant payé : le montant est trop élevé."}};
   for (const auto& c : cas)
     EXPECT_EQ(essaiHopital::refus<RefusHopital>(
-                  [&] { soinsPatient::enregistrerConsultation(saisie(c.cout, c.paye)); }),
+                  [&] { attendre(soinsPatient::enregistrerConsultation(saisie(c.cout, c.paye))); }),
               c.refus)
         << c.cout << " / " << c.paye;
   EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
@@ -377,7 +381,7 @@ TEST_F(SoinsPatientTest, LesReglesDuSejour) {
   s.chambre = "C1";
   s.lit = "L1";
   s.jours = "3";
-  soinsPatient::enregistrerConsultation(s);
+  attendre(soinsPatient::enregistrerConsultation(s));
   Row p = patient();
   EXPECT_EQ(p.value("code_chambre").toString(), "C1");
   EXPECT_EQ(p.value("code_lit").toString(), "L1");
@@ -398,7 +402,7 @@ TEST_F(SoinsPatientTest, LesReglesDuSejour) {
   s.type = "Ambulatoire";
   s.lit = "L3";
   s.jours = "9";
-  soinsPatient::enregistrerConsultation(s);
+  attendre(soinsPatient::enregistrerConsultation(s));
   p = patient();
   EXPECT_EQ(p.value("type").toString(), "Ambulatoire");
   EXPECT_EQ(p.value("code_lit").toString(), "L1");
@@ -409,8 +413,8 @@ TEST_F(SoinsPatientTest, LesReglesDuSejour) {
   s.type = "Hospitalisé";
   s.lit = "L2";
   const QString derniere = p.value("derniere_consultation").toString();
-  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(s); }),
-            "Ce lit n'est plus disponible.");
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { attendre(soinsPatient::enregistrerConsultation(s)); }),
+            "Lit déjà occupé.");
   EXPECT_EQ(patient().value("derniere_consultation").toString(), derniere);
   EXPECT_EQ(lit("L2").value("codepatient").toString(), "P9");
   EXPECT_EQ(essaiHopital::nombre("consultations"), 2);
@@ -419,13 +423,13 @@ TEST_F(SoinsPatientTest, LesReglesDuSejour) {
   s.lit = "L3";
   for (const char* jours : {"deux", "-3", "2,5"}) {
     s.jours = jours;
-    EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(s); }),
+    EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { attendre(soinsPatient::enregistrerConsultation(s)); }),
               QString::fromUtf8("Nombre de jours : un nombre entier de 0 à 99 999 est attendu."))
         << jours;
   }
   EXPECT_EQ(essaiHopital::nombre("consultations"), 2);
   s.jours.clear();
-  soinsPatient::enregistrerConsultation(s);
+  attendre(soinsPatient::enregistrerConsultation(s));
   EXPECT_EQ(patient().value("nbre_jours").toInt(), 0);
   EXPECT_EQ(lit("L3").value("date_sortie").toString(), "2025-01-30");
 }
@@ -479,7 +483,8 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
   };
   for (const auto& k : cas) {
     SCOPED_TRACE(std::string(k.cout) + " " + k.avant + " " + k.montant);
-    const ConsultationEnregistree c = soinsPatient::enregistrerConsultation(saisie(k.cout, k.avant));
+    const ConsultationEnregistree c =
+        attendre(soinsPatient::enregistrerConsultation(saisie(k.cout, k.avant)));
     EXPECT_DOUBLE_EQ(soinsPatient::dejaPaye(c.iu), c.paye);
     const int ventes = essaiHopital::nombre("ventes");
     SaisiePaiement s{"Kabila", "Marie", c.iu, "P1", c.cout, k.montant, "Orange Money"};
@@ -515,34 +520,34 @@ TEST_F(SoinsPatientTest, UnPaiementSansConsultationNeLaisseRien) {
 
 TEST_F(SoinsPatientTest, AdmissionDesDeuxLignesOuRien) {
   EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
-              soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", ""});
+              attendre(soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", ""}));
             }),
             "Tous les champs sont requis!");
   EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
-              soinsPatient::admettre({"P1", "Kabila", "Marie", "", "L1", "3", "2025-01-30"});
+              attendre(soinsPatient::admettre({"P1", "Kabila", "Marie", "", "L1", "3", "2025-01-30"}));
             }),
             "Tous les champs sont requis!");
   // A bed taken since it was offered, or a patient gone: neither row changes.
   EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
-              soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L2", "3", "2025-01-30"});
+              attendre(soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L2", "3", "2025-01-30"}));
             }),
-            "Ce lit n'est plus disponible.");
+            "Lit déjà occupé.");
   EXPECT_EQ(patient().value("code_lit").toString(), "no");
   EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
-              soinsPatient::admettre({"P404", "X", "Y", "C1", "L1", "3", "2025-01-30"});
+              attendre(soinsPatient::admettre({"P404", "X", "Y", "C1", "L1", "3", "2025-01-30"}));
             }),
-            "Ce lit n'est plus disponible.");
+            "Dossier du patient introuvable.");
   EXPECT_EQ(lit("L1").value("codepatient").toString(), "no");
 
   // "-3" days is no stay: refused, not saved as 0.
   EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
-              soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "-3", "2025-01-30"});
+              attendre(soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "-3", "2025-01-30"}));
             }),
             QString::fromUtf8("Nombre de jours : un nombre entier de 0 à 99 999 est attendu."));
   EXPECT_EQ(lit("L1").value("codepatient").toString(), "no");
 
   // The exit counts from the chosen start, in both rows.
-  soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", "2025-01-30"});
+  attendre(soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", "2025-01-30"}));
   const Row p = patient(), l = lit("L1");
   EXPECT_EQ(p.value("code_chambre").toString(), "C1");
   EXPECT_EQ(p.value("code_lit").toString(), "L1");

@@ -40,6 +40,7 @@
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/hopital/soins_patient.h"
+#include "secteurs/hopital/sortie_hopital.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/location/biens_service.h"
 #include "secteurs/parking/parking_service.h"
@@ -2467,8 +2468,9 @@ QString tableUneFois() {
       QStringList valeurs;
       for (const char* v : etat.valeurs)
         valeurs << (*v ? QStringLiteral("« %1 »").arg(QString::fromUtf8(v)) : QStringLiteral("vide"));
-      fait << QStringLiteral("`%1` = %2")
-                  .arg(QLatin1String(etat.colonne), valeurs.join(QStringLiteral(" ou ")));
+      fait << QString::fromLatin1(etat.aucune ? "`%1` ni %2" : "`%1` = %2")
+                  .arg(QLatin1String(etat.colonne),
+                       valeurs.join(etat.aucune ? QStringLiteral(" ni ") : QStringLiteral(" ou ")));
     }
     QString chose = QStringLiteral("`%1`").arg(QLatin1String(e.chose));
     if (e.genre == uneFois::Genre::periode) {
@@ -3612,7 +3614,7 @@ class PlafondsSecteurs : public UneFois {
     c.motif = c.diagnostic = c.traitement = QStringLiteral("x");
     c.cout = QStringLiteral("100");
     c.paye = QStringLiteral("40");
-    const QString iu = soinsPatient::enregistrerConsultation(c).iu;
+    const QString iu = attendre(soinsPatient::enregistrerConsultation(c)).iu;
     synchroniser();
     posteB();
     synchroniser();
@@ -3825,6 +3827,204 @@ TEST_F(PlafondsSecteurs, HorsLigneLaConsultationPayeeDeuxFoisEstUnConflitListe) 
     synchroniser();
     EXPECT_EQ(seulConflit(), QStringLiteral("Paiement d'une consultation · Kabila Marie · 6000"));
   }
+}
+
+// A clinic on both devices: patients P1 (Kabila) and P2 (Mbuyi), bed L1 of room C1 free, all sent and
+// received; A open.
+class LitHopital : public UneFois {
+ protected:
+  void SetUp() override {
+    UneFois::SetUp();
+    if (HasFatalFailure()) return;
+    deuxPostes(QStringLiteral("HOPITAL"));
+    for (const bool surA : {true, false}) {
+      surA ? posteA() : posteB();
+      const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
+      for (const auto& [iu, nom] : {std::pair{"P1", "Kabila"}, {"P2", "Mbuyi"}})
+        db().insert(QStringLiteral("patients"),
+                    {{"iu", iu}, {"nom", nom}, {"prenom", "Marie"}, {"idm", _idm}, {"id_suc", _idSuc}});
+      semis(db()).insert(QStringLiteral("admissionHopital"), {{"code", "L1"},
+                                                              {"codechambre", "C1"},
+                                                              {"description", "Lit 1"},
+                                                              {"iu", "LIT1"},
+                                                              {"idm", _idm},
+                                                              {"id_suc", _idSuc},
+                                                              {"status", "0"}});
+    }
+    posteA();
+    synchroniser();
+    posteB();
+    synchroniser();
+    posteA();
+  }
+  // Patient `iu` admitted in L1 for 3 days: the refusal, empty when admitted.
+  static QString admettre(const char* iu, const char* nom) {
+    return refus(soinsPatient::admettre({iu, nom, "Marie", "C1", "L1", "3", "2025-06-02"}));
+  }
+  // A consultation of patient `iu` that hospitalises him in L1, `paye` USD paid with it.
+  static QString consulterEtHospitaliser(const char* iu, const char* nom, const char* paye) {
+    SaisieConsultation c;
+    c.iuPatient = QString::fromLatin1(iu);
+    c.nom = QString::fromLatin1(nom);
+    c.prenom = QStringLiteral("Marie");
+    c.motif = c.diagnostic = c.traitement = QStringLiteral("x");
+    c.type = soinsPatient::kHospitalise;
+    c.chambre = QStringLiteral("C1");
+    c.lit = QStringLiteral("L1");
+    c.jours = QStringLiteral("3");
+    c.cout = QStringLiteral("100");
+    c.paye = QString::fromLatin1(paye);
+    try {
+      attendre(soinsPatient::enregistrerConsultation(c));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  }
+  // Who L1 holds on this device ("no": free).
+  static QString occupantLocal() {
+    return db()
+        .rawQuery(QStringLiteral("SELECT codepatient FROM admissionHopital WHERE code = 'L1'"))
+        .value(0)
+        .value(QStringLiteral("codepatient"))
+        .toString();
+  }
+  QString occupantServeur() {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b
+          .rawQuery(QStringLiteral("SELECT json_extract(donnees, '$.codepatient') AS p FROM auto_sync_lignes "
+                                   "WHERE tbl = 'admissionHopital' AND idm = ? AND iu = 'LIT1'"),
+                    {_idm})
+          .value(0)
+          .value(QStringLiteral("p"))
+          .toString();
+    });
+  }
+  static QString litDuPatient(const char* iu) {
+    return db()
+        .rawQuery(QStringLiteral("SELECT code_lit FROM patients WHERE iu = ?"), {QString::fromLatin1(iu)})
+        .value(0)
+        .value(QStringLiteral("code_lit"))
+        .toString();
+  }
+  // P1's discharge from L1 on this device.
+  static void sortirP1() {
+    LitSejour l;
+    l.codeLit = QStringLiteral("L1");
+    l.codeChambre = QStringLiteral("C1");
+    l.idPatient = QStringLiteral("P1");
+    l.nomPatient = QStringLiteral("Kabila Marie");
+    l.iuHospital = db().rawQuery(QStringLiteral("SELECT iu_hospital FROM patients WHERE iu = 'P1'"))
+                       .value(0)
+                       .value(QStringLiteral("iu_hospital"))
+                       .toString();
+    sortieHopital::sortir(l, horloge::maintenant());
+  }
+};
+
+// B, 2 s after A and before its pull, gives A's bed to another patient: the server refuses it, saying
+// where and when, and B writes nothing. Once A has discharged P1, B (still before its pull) gets the bed.
+TEST_F(LitHopital, UnLitNeRecoitQuUnPatientALaFois) {
+  ASSERT_EQ(admettre("P1", "Kabila"), QString());
+  envoyer();
+  posteB();
+  horloge::avancer(2000);
+  EXPECT_EQ(admettre("P2", "Mbuyi"),
+            QStringLiteral("Lit déjà occupé sur un autre poste à 12:35 (Caissier 1)."));
+  EXPECT_EQ(occupantLocal(), QStringLiteral("no"));
+  EXPECT_EQ(litDuPatient("P2"), QStringLiteral("no"));
+  EXPECT_EQ(consulterEtHospitaliser("P2", "Mbuyi", "40"),
+            QStringLiteral("Lit déjà occupé sur un autre poste à 12:35 (Caissier 1)."))
+      << "the consultation that hospitalises asks the same bed";
+  EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM consultations")).isEmpty());
+  EXPECT_TRUE(db().rawQuery(QStringLiteral("SELECT 1 FROM ventes")).isEmpty());
+
+  posteA();
+  EXPECT_EQ(admettre("P2", "Mbuyi"), QStringLiteral("Lit déjà occupé."))
+      << "the device that holds the bed refuses it by the same declaration";
+  sortirP1();
+  envoyer();
+  posteB();
+  horloge::avancer(2000);
+  EXPECT_EQ(admettre("P2", "Mbuyi"), QString());
+  envoyer();
+  EXPECT_EQ(occupantServeur(), QStringLiteral("P2"));
+  posteA();
+  synchroniser();
+  EXPECT_EQ(occupantLocal(), QStringLiteral("P2"));
+}
+
+// Both devices offline give L1 within 2 s, each with a consultation and its payment. The server keeps A's
+// and lists B's; B's whole admission is set aside: the bed shows A's patient, B's patient record goes
+// back to what the firm knows, B's consultation and payment stay readable, marked refused, and the
+// conflict names the 40 FC to give back.
+TEST_F(LitHopital, HorsLigneLeLitDonneDeuxFoisNeGardeQuUneAdmission) {
+  horsLigne(true);
+  ASSERT_EQ(consulterEtHospitaliser("P1", "Kabila", "30"), QString());
+  posteB();
+  horloge::avancer(2000);
+  ASSERT_EQ(consulterEtHospitaliser("P2", "Mbuyi", "40"), QString()) << "offline, the device decides alone";
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  synchroniser();
+  EXPECT_EQ(occupantServeur(), QStringLiteral("P1"));
+  EXPECT_EQ(occupantLocal(), QStringLiteral("P1")) << "the bed shows the winner's patient";
+  EXPECT_EQ(litDuPatient("P2"), QStringLiteral("no"));
+  for (const char* table : {"consultations", "ventes"}) {
+    const Rows r = db().rawQuery(QStringLiteral("SELECT status FROM %1 WHERE cle_evenement IS NOT NULL AND "
+                                                "cle_evenement <> '' AND status <> '0'")
+                                     .arg(QLatin1String(table)));
+    ASSERT_EQ(r.size(), 1) << table;
+    EXPECT_EQ(r.first().value(QStringLiteral("status")).toString(), QLatin1String(evenementRefuse::kStatut))
+        << table;
+  }
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroniser();
+    SCOPED_TRACE(surA ? "A" : "B");
+    EXPECT_EQ(occupantLocal(), QStringLiteral("P1"));
+    EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT COALESCE(SUM(centimes(pv)), 0) AS c FROM ventes WHERE "
+                                           "CAST(status AS TEXT) = '0'"))
+                  .value(0)
+                  .value(QStringLiteral("c"))
+                  .toLongLong(),
+              3000)
+        << "one payment counted";
+    EXPECT_EQ(seulConflit(), QStringLiteral("Lit d'hôpital · L1 · 4000"));
+  }
+}
+
+// B, offline, gives L1 to P2 while A's P1 holds it: the server refuses it and B's bed shows P1. Once A
+// has discharged P1 and B has received it, B gives L1 to P2 offline again: its push keeps the bed.
+TEST_F(LitHopital, HorsLigneUnLitLibereSurUnPosteSeDonneSurLAutre) {
+  ASSERT_EQ(admettre("P1", "Kabila"), QString());
+  envoyer();
+  posteB();
+  horsLigne(true);
+  horloge::avancer(2000);
+  ASSERT_EQ(admettre("P2", "Mbuyi"), QString());
+  horsLigne(false);
+  synchroniser();
+  EXPECT_EQ(occupantLocal(), QStringLiteral("P1"));
+  EXPECT_EQ(seulConflit(), QStringLiteral("Lit d'hôpital · L1 · 0"));
+
+  posteA();
+  sortirP1();
+  synchroniser();
+  posteB();
+  synchroniser();
+  ASSERT_EQ(occupantLocal(), QStringLiteral("no"));
+  horsLigne(true);
+  horloge::avancer(2000);
+  ASSERT_EQ(admettre("P2", "Mbuyi"), QString());
+  horsLigne(false);
+  synchroniser();
+  EXPECT_EQ(occupantServeur(), QStringLiteral("P2"));
+  EXPECT_EQ(occupantLocal(), QStringLiteral("P2"));
+  EXPECT_EQ(litDuPatient("P2"), QStringLiteral("L1"));
+  EXPECT_EQ(seulConflit(), QStringLiteral("Lit d'hôpital · L1 · 0")) << "no new conflict";
 }
 
 // The staff and their days written 100 % internet on A: the worker A adds, T1's arrival A points and

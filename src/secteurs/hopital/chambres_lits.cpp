@@ -6,6 +6,7 @@
 #include "core/erreur.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "secteurs/hopital/tables_hopital.h"
 
 namespace chambresLits {
@@ -126,6 +127,7 @@ QCoro::Task<AjoutLit> ajouterLit(Rows affichees, QString description, QString co
           .value(QStringLiteral("n"))
           .toLongLong();
   if (lits >= limite) co_return AjoutLit::Complet;
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   db.insert(QStringLiteral("admissionHopital"),
             {{QStringLiteral("description"), description},
              {QStringLiteral("code"), code},
@@ -139,6 +141,7 @@ QCoro::Task<AjoutLit> ajouterLit(Rows affichees, QString description, QString co
 
 QCoro::Task<> modifierLit(qint64 id, QString description, QString chambre) {
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   exigerLigne(DatabaseService::instance().update(
       QStringLiteral("admissionHopital"),
       {{QStringLiteral("description"), description}, {QStringLiteral("codechambre"), chambre}},
@@ -148,6 +151,7 @@ QCoro::Task<> modifierLit(qint64 id, QString description, QString chambre) {
 QCoro::Task<bool> supprimerLit(qint64 id) {
   if (!estAdmin()) co_return false;
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().update(QStringLiteral("admissionHopital"), {{QStringLiteral("status"), 1}},
                                      QStringLiteral("id = ?"), {id});
   co_return true;

@@ -317,7 +317,7 @@ QCoro::Task<> FormulaireConsultation::enregistrer() {
   try {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
-    r = soinsPatient::enregistrerConsultation(s);
+    r = co_await soinsPatient::enregistrerConsultation(s);
   } catch (const std::exception& e) {
     if (!self) co_return;
     _enregistrer->setOccupe(false);
@@ -506,6 +506,26 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   co_await dialogueDate::attendre(d);
 }
 
+namespace {
+QCoro::Task<> confirmerAdmission(QPointer<QWidget> pe, QPointer<QDialog> pd,
+                                 QPointer<BoutonOccupe> enregistrer, std::shared_ptr<bool> admis,
+                                 SaisieAdmission s) {
+  try {
+    co_await soinsPatient::admettre(std::move(s));
+  } catch (const std::exception& e) {
+    if (!pd) co_return;
+    if (enregistrer) enregistrer->setOccupe(false);
+    dialogueHopital::signalerEchec(pd->window(), e);
+    co_return;
+  }
+  *admis = true;
+  if (pe) dialoguesPatient::envoyerTables(pe, {&envoisHopital::kPatients, &envoisHopital::kAdmissions});
+  Avis::succes(QStringLiteral("✅ Patient(e) hospitalisé(e) avec succès"), dialoguesPatient::kDuree,
+               pe ? pe->window() : nullptr);
+  if (pd) pd->accept();
+}
+}  // namespace
+
 QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QString iu) {
   QPointer<QWidget> pe(ecran);
   QVBoxLayout* corps = nullptr;
@@ -543,18 +563,10 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
   QObject::connect(enregistrer, &QPushButton::clicked, d, [=] {
     if (enregistrer->estOccupe()) return;
     enregistrer->setOccupe(true);
-    try {
-      soinsPatient::admettre({iu, nom, prenom, chambre->text(), lit->text(), jours->text(), debut->text()});
-    } catch (const std::exception& e) {
-      enregistrer->setOccupe(false);
-      dialogueHopital::signalerEchec(pd->window(), e);
-      return;
-    }
-    *admis = true;
-    if (pe) dialoguesPatient::envoyerTables(pe, {&envoisHopital::kPatients, &envoisHopital::kAdmissions});
-    Avis::succes(QStringLiteral("✅ Patient(e) hospitalisé(e) avec succès"), dialoguesPatient::kDuree,
-                 pe ? pe->window() : nullptr);
-    pd->accept();
+    lancerTache(
+        confirmerAdmission(pe, pd, enregistrer, admis,
+                           {iu, nom, prenom, chambre->text(), lit->text(), jours->text(), debut->text()}),
+        QStringLiteral("Hospitaliser"));
   });
   co_await DatabaseService::instance().database();
   co_await dialogueDate::attendre(d);

@@ -4,6 +4,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -13,6 +14,7 @@
 #include "core/proprietaires.h"
 #include "core/transmission_recu.h"
 #include "core/travailleur_base.h"
+#include "core/une_fois.h"
 #include "secteurs/hopital/ligne_vente_hopital.h"
 #include "secteurs/hopital/tables_hopital.h"
 
@@ -36,26 +38,69 @@ ligneVenteHopital::Versement versement(const QString& consultation, const QStrin
   return v;
 }
 
-// Fills a free bed; false when it has an occupant or is gone.
-bool occuperLit(Executor& t, const QString& lit, const Row& valeurs) {
-  Row v = valeurs;
-  v.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  return t.update(QStringLiteral("admissionHopital"), v,
-                  QStringLiteral("code = ? AND idm = ? AND id_suc = ? AND codepatient = ?"),
-                  {lit, preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
-                   preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), QStringLiteral("no")}) >
-         0;
+const uneFois::Evenement& litHopital() { return *uneFois::parNom(QLatin1String(uneFois::kLitHopital)); }
+
+// The branch's bed `code` as this device holds it; empty when it is gone.
+Rows litLocal(Executor& t, const QString& code) {
+  return t.query(QStringLiteral("admissionHopital"),
+                 {{},
+                  QStringLiteral("code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                  {code, preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                   preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))}});
 }
 
-const QString& litPris() {
-  static const QString m = QStringLiteral("Ce lit n'est plus disponible.");
-  return m;
+// The bed's row once the stay fills it, as the declaration judges it.
+Row litOccupe(const Row& lit, const Row& sejour) {
+  Row l = lit;
+  for (auto it = sejour.cbegin(); it != sejour.cend(); ++it) l.insert(it.key(), it.value());
+  return l;
+}
+
+// Fills the bed with the stay, which the declaration gave it; read again inside the write, since a
+// pull may have brought another device's admission meanwhile.
+void occuperLit(Executor& t, const QString& code, Row sejour) {
+  const Rows lit = litLocal(t, code);
+  if (lit.isEmpty()) throw RefusHopital(QStringLiteral("Lit introuvable."));
+  const uneFois::Evenement& e = litHopital();
+  if (uneFois::tenuePar(e, lit, litOccupe(lit.first(), sejour)))
+    throw RefusHopital(QString::fromUtf8(e.dejaFait) + QLatin1Char('.'));
+  sejour.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  // The bed falls with its stay's other rows should another device have given it first.
+  sejour.insert(QLatin1String(evenementRefuse::kColonne), sejour.value(QStringLiteral("iu_hospital")));
+  t.update(QStringLiteral("admissionHopital"), sejour, QStringLiteral("id = ?"),
+           {lit.first().value(QStringLiteral("id"))});
 }
 }  // namespace
 }  // namespace soinsPatient
 
-// Outside the anonymous namespace: the worker's frame holds it.
+// Outside the anonymous namespace: the coroutine frames that hold them.
 namespace soins_patient_detail {
+// One stay asks its bed of the whole firm before it is written: refused here when this device already
+// knows another stay in it, by the server when another device gave it first.
+struct PriseLit {
+  uneFois::Demande demande;
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+};
+
+QCoro::Task<PriseLit> prendreLit(QString code, Row sejour, double montant) {
+  using namespace soinsPatient;
+  const Rows lit = litLocal(*co_await DatabaseService::instance().database(), code);
+  if (lit.isEmpty()) throw RefusHopital(QStringLiteral("Lit introuvable."));
+  const Row apres = litOccupe(lit.first(), sejour);
+  const uneFois::Evenement& e = litHopital();
+  if (uneFois::tenuePar(e, lit, apres)) throw RefusHopital(QString::fromUtf8(e.dejaFait) + QLatin1Char('.'));
+  PriseLit p;
+  p.demande = {uneFois::kLitHopital,
+               uneFois::choses(e, QJsonObject::fromVariantMap(apres)),
+               sejour.value(QStringLiteral("iu_hospital")).toString(),
+               lit.first().value(QStringLiteral("iu")).toString(),
+               montant,
+               preference::texte(QStringLiteral("devise")),
+               sejour.value(QStringLiteral("nompatient")).toString()};
+  p.issue = co_await uneFois::prendre(p.demande);
+  co_return p;
+}
+
 struct Suggestions {
   QString colonne;  // one of colonnesRecherche()
   QString texte;
@@ -183,7 +228,7 @@ Rows litsLibres(const QString& chambre) {
   return DatabaseService::instance().query(QStringLiteral("admissionHopital"), q);
 }
 
-ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
+QCoro::Task<ConsultationEnregistree> enregistrerConsultation(SaisieConsultation s) {
   if (s.motif.isEmpty() || s.diagnostic.isEmpty() || s.traitement.isEmpty())
     throw RefusHopital(QStringLiteral("Veuillez remplir les champs obligatoires."));
   ConsultationEnregistree r;
@@ -232,9 +277,22 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
       {QStringLiteral("prochaine_consultation"), s.dateProchaine},
       {QStringLiteral("etat"), QStringLiteral("no")}};
 
+  // A hospitalised patient's bed is asked of the firm first; the consultation, the patient's record
+  // and the payment are that admission's event and fall with it.
+  const bool avecLit = hospitalise && !s.lit.isEmpty();
+  const QString sejour = avecLit ? identifiantHopital(QStringLiteral("UH")) : QString();
+  const Row occupation{{QStringLiteral("codepatient"), s.iuPatient}, {QStringLiteral("nompatient"), client},
+                       {QStringLiteral("date_debut"), aujourdhui},   {QStringLiteral("nombrejour"), jours},
+                       {QStringLiteral("date_sortie"), sortie},      {QStringLiteral("iu_hospital"), sejour}};
+  soins_patient_detail::PriseLit prise;
+  if (avecLit) prise = co_await soins_patient_detail::prendreLit(s.lit, occupation, r.paye);
+  uneFois::RenduSiEchec rendu(prise.issue, prise.demande);
+  co_await DatabaseService::instance().database();
   const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
-    t.insert(QStringLiteral("consultations"), consultation, Conflit::Replace);
+    Row ligne = consultation;
+    if (avecLit) ligne.insert(QLatin1String(evenementRefuse::kColonne), sejour);
+    t.insert(QStringLiteral("consultations"), ligne, Conflit::Replace);
     const QString cle = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
     const Rows p =
         t.query(QStringLiteral("patients"), {{QStringLiteral("historique")}, cle, {s.iuPatient, idm, idSuc}});
@@ -255,25 +313,21 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
       patient.insert(QStringLiteral("code_lit"), s.lit.isEmpty() ? QStringLiteral("no") : s.lit);
       patient.insert(QStringLiteral("code_chambre"), s.chambre.isEmpty() ? QStringLiteral("no") : s.chambre);
     }
-    if (hospitalise && !s.lit.isEmpty()) {
-      const QString sejour = identifiantHopital(QStringLiteral("UH"));
+    if (avecLit) {
       patient.insert(QStringLiteral("iu_hospital"), sejour);
-      if (!occuperLit(t, s.lit,
-                      {{QStringLiteral("codepatient"), s.iuPatient},
-                       {QStringLiteral("nompatient"), client},
-                       {QStringLiteral("date_debut"), aujourdhui},
-                       {QStringLiteral("nombrejour"), jours},
-                       {QStringLiteral("date_sortie"), sortie},
-                       {QStringLiteral("iu_hospital"), sejour}}))
-        throw RefusHopital(litPris());
+      patient.insert(QLatin1String(evenementRefuse::kColonne), sejour);
+      occuperLit(t, s.lit, occupation);
     }
     t.update(QStringLiteral("patients"), patient, cle, {s.iuPatient, idm, idSuc});
     if (montants::centimes(r.paye) > 0) {
-      ligneVenteHopital::ecrire(t, versement(r.iu, r.iu, r.paye, client, s.mode, s.telephone), moment);
+      ligneVenteHopital::Versement v = versement(r.iu, r.iu, r.paye, client, s.mode, s.telephone);
+      v.evenement = sejour;
+      ligneVenteHopital::ecrire(t, v, moment);
       r.venteEcrite = true;
     }
   });
-  return r;
+  rendu.fait();
+  co_return r;
 }
 
 double dejaPaye(const QString& consultation) {
@@ -362,7 +416,7 @@ QCoro::Task<PaiementEnregistre> payer(SaisiePaiement s) {
   co_return r;
 }
 
-void admettre(const SaisieAdmission& s) {
+QCoro::Task<> admettre(SaisieAdmission s) {
   const int jours = lireJours(s.jours);
   if (s.chambre.isEmpty() || s.dateDebut.isEmpty() || s.lit.isEmpty())
     throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
@@ -370,6 +424,16 @@ void admettre(const SaisieAdmission& s) {
   if (!debut.isValid()) throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
   const QString sortie = jourIso(debut.addDays(jours));
   const QString sejour = identifiantHopital(QStringLiteral("UH"));
+  const Row occupation{{QStringLiteral("codepatient"), s.iuPatient},
+                       {QStringLiteral("nompatient"), s.nom + QLatin1Char(' ') + s.prenom},
+                       {QStringLiteral("date_debut"), s.dateDebut},
+                       {QStringLiteral("nombrejour"), jours},
+                       {QStringLiteral("iu_hospital"), sejour},
+                       {QStringLiteral("date_sortie"), sortie}};
+  const soins_patient_detail::PriseLit prise =
+      co_await soins_patient_detail::prendreLit(s.lit, occupation, 0);
+  uneFois::RenduSiEchec rendu(prise.issue, prise.demande);
+  co_await DatabaseService::instance().database();
   const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     const int patient = t.update(QStringLiteral("patients"),
@@ -379,17 +443,13 @@ void admettre(const SaisieAdmission& s) {
                                   {QStringLiteral("iu_hospital"), sejour},
                                   {QStringLiteral("date_debut"), s.dateDebut},
                                   {QStringLiteral("date_sortie"), sortie},
+                                  {QLatin1String(evenementRefuse::kColonne), sejour},
                                   {QStringLiteral("etat"), QStringLiteral("no")}},
                                  QStringLiteral("iu = ?"), {s.iuPatient});
-    const bool lit = occuperLit(t, s.lit,
-                                {{QStringLiteral("codepatient"), s.iuPatient},
-                                 {QStringLiteral("nompatient"), s.nom + QLatin1Char(' ') + s.prenom},
-                                 {QStringLiteral("date_debut"), s.dateDebut},
-                                 {QStringLiteral("nombrejour"), jours},
-                                 {QStringLiteral("iu_hospital"), sejour},
-                                 {QStringLiteral("date_sortie"), sortie}});
-    if (patient == 0 || !lit) throw RefusHopital(litPris());
+    if (patient == 0) throw RefusHopital(QStringLiteral("Dossier du patient introuvable."));
+    occuperLit(t, s.lit, occupation);
   });
+  rendu.fait();
 }
 
 void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup) {

@@ -86,9 +86,10 @@ Rows chambres();
 Rows litsLibres(const QString& chambre);
 
 // Writes the consultation, the patient's row, the bed when a hospitalised patient gets one, and
-// the sale line when something is paid, all or nothing. Throws RefusHopital for a mandatory field
-// left empty, an amount that is no number or a bed taken meanwhile.
-ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s);
+// the sale line when something is paid, all or nothing; the bed is first asked of the whole firm.
+// Throws RefusHopital for a mandatory field left empty, an amount that is no number or a bed another
+// stay holds, here or on another device.
+QCoro::Task<ConsultationEnregistree> enregistrerConsultation(SaisieConsultation s);
 
 // The sum of the consultation's live sale lines.
 double dejaPaye(const QString& consultation);
@@ -97,9 +98,10 @@ double dejaPaye(const QString& consultation);
 // device, or the consultation or patient is gone.
 QCoro::Task<PaiementEnregistre> payer(SaisiePaiement s);
 
-// Fills the bed with the patient, both rows in one go; throws RefusHopital when a field is
-// missing or the bed was taken since it was offered.
-void admettre(const SaisieAdmission& s);
+// Fills the bed with the patient, both rows in one go, once the whole firm gave the bed to this stay;
+// throws RefusHopital when a field is missing, the patient is gone or another stay holds the bed, here
+// or on another device.
+QCoro::Task<> admettre(SaisieAdmission s);
 
 // The receipt hand-over read by the receipt screen and the consultation sheet.
 void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup);
