@@ -44,56 +44,51 @@ QJsonArray tableauCCE(const Rows& rows) {
   return a;
 }
 
+const QString kPropreCCE = QStringLiteral("depenses_caisse_essai");
+
 // One ledger row from its columns; a missing status is a live row.
-void insererCCE(ConnexionSqlite& b, Row ligne) {
+Row ligneCCE(Row ligne) {
   if (ligne.value(QStringLiteral("status")).toString().isEmpty())
     ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
-  QStringList colonnes, marques;
-  QVariantList valeurs;
-  for (const QString& c : kColonnesCCE) {
-    if (!ligne.contains(c)) continue;
-    colonnes << c;
-    marques << QStringLiteral("?");
-    valeurs << ligne.value(c);
-  }
-  b.rawUpdate(QStringLiteral("INSERT INTO depenses_caisse_essai (%1) VALUES (%2)")
-                  .arg(colonnes.join(QStringLiteral(", ")), marques.join(QStringLiteral(", "))),
-              valeurs);
+  return ligne;
+}
+
+// Whether the row of that key is on the server already: a post retried after its answer was lost.
+bool faiteCCE(ConnexionSqlite& b, const QString& iu) {
+  return lignes_poussees_essai::existe(b, kPropreCCE, iu);
 }
 
 struct CoteCCE {
   QString iu, nom, idSuc, type, libelle;
 };
 
-// The out row then the in row under the reference, as the device's forms write a pair.
-void paireCCE(ConnexionSqlite& b, const RequeteHttp& r, const CoteCCE& sortie, const CoteCCE& entree) {
+// The out row then the in row under the reference, as the device's forms write a pair; the out row is
+// held to the holder's balance only where the firm asked for it.
+QList<Row> paireCCE(const RequeteHttp& r, const CoteCCE& sortie, const CoteCCE& entree, bool sortieLibre) {
   const auto champ = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
   const QString reference = champ("iu");
-  b.commencer();
-  try {
-    for (const auto& [cote, autre, sens, suffixe] :
-         {std::tuple{&sortie, &entree, QStringLiteral("sortie"), QStringLiteral("O")},
-          std::tuple{&entree, &sortie, QStringLiteral("entree"), QStringLiteral("I")}})
-      insererCCE(b, {{QStringLiteral("iu"), reference + suffixe},
-                     {QStringLiteral("idm"), champ("idm")},
-                     {QStringLiteral("id_suc"), cote->idSuc},
-                     {QStringLiteral("caissier_iu"), cote->iu},
-                     {QStringLiteral("caissier_nom"), cote->nom},
-                     {QStringLiteral("devise"), champ("devise")},
-                     {QStringLiteral("sens"), sens},
-                     {QStringLiteral("montant"), champ("montant").toDouble()},
-                     {QStringLiteral("type"), cote->type},
-                     {QStringLiteral("reference"), reference},
-                     {QStringLiteral("contrepartie_iu"), autre->iu},
-                     {QStringLiteral("libelle"), cote->libelle},
-                     {QStringLiteral("date_operation"), champ("date_operation")},
-                     {QStringLiteral("heure"), champ("heure")},
-                     {QStringLiteral("user"), champ("user")}});
-    b.valider();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
+  QList<Row> lignes;
+  for (const auto& [cote, autre, sens, suffixe] :
+       {std::tuple{&sortie, &entree, QStringLiteral("sortie"), QStringLiteral("O")},
+        std::tuple{&entree, &sortie, QStringLiteral("entree"), QStringLiteral("I")}})
+    lignes << ligneCCE({{QStringLiteral("iu"), reference + suffixe},
+                        {QStringLiteral("idm"), champ("idm")},
+                        {QStringLiteral("id_suc"), cote->idSuc},
+                        {QStringLiteral("caissier_iu"), cote->iu},
+                        {QStringLiteral("caissier_nom"), cote->nom},
+                        {QStringLiteral("devise"), champ("devise")},
+                        {QStringLiteral("sens"), sens},
+                        {QStringLiteral("montant"), champ("montant").toDouble()},
+                        {QStringLiteral("type"), cote->type},
+                        {QStringLiteral("reference"), reference},
+                        {QStringLiteral("contrepartie_iu"), autre->iu},
+                        {QStringLiteral("libelle"), cote->libelle},
+                        {QStringLiteral("date_operation"), champ("date_operation")},
+                        {QStringLiteral("heure"), champ("heure")},
+                        {QStringLiteral("user"), champ("user")},
+                        {QString::fromLatin1(plafonds::kSortieLibre),
+                         suffixe == QLatin1String("O") && sortieLibre ? QStringLiteral("oui") : QString()}});
+  return lignes;
 }
 
 // The refusal when check_funds is "1" and the paying holder lacks the amount.
@@ -247,28 +242,106 @@ ReponseHttp exportCCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("operations")).toUtf8());
   if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("operations invalides"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  int ajouts = 0, majs = 0;
+  int ajouts = 0, majs = 0, refus = 0;
   b.commencer();
   try {
     for (const QJsonValue& v : doc.array()) {
-      Row ligne = v.toObject().toVariantMap();
+      const QVariantMap envoyee = v.toObject().toVariantMap();
+      Row ligne;
+      for (const QString& c : kColonnesCCE + QStringList{QString::fromLatin1(plafonds::kSortieLibre)})
+        if (envoyee.contains(c)) ligne.insert(c, envoyee.value(c));
       ligne.insert(QStringLiteral("idm"), idm);
       const QString iu = ligne.value(QStringLiteral("iu")).toString();
       if (iu.isEmpty()) continue;
       // Merged by iu: the server keeps one row per movement.
-      if (b.rawUpdate(QStringLiteral("DELETE FROM depenses_caisse_essai WHERE idm = ? AND iu = ?"),
-                      {idm, iu}) > 0)
-        ++majs;
+      const bool connue = faiteCCE(b, iu);
+      // An exit the firm's till no longer covers is refused and listed, as at the push.
+      if (!caisse_change_essai::ecrireUne(b, idm, ligne).isEmpty())
+        ++refus;
       else
-        ++ajouts;
-      insererCCE(b, ligne);
+        ++(connue ? majs : ajouts);
     }
     b.valider();
   } catch (...) {
     b.annuler();
     throw;
   }
-  return reponseEssai::succes({{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), majs}});
+  QJsonObject reponse{{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), majs}};
+  if (refus > 0) reponse.insert(QStringLiteral("refused"), refus);
+  return reponseEssai::succes(reponse);
+}
+
+// The forms' writes, each the firm's pushed rows of the device's ledger under the movement's key, so
+// that every device's reception carries them; a post retried after a lost answer finds its rows and
+// is done once. None when the action writes nothing.
+std::optional<ReponseHttp> ecritureCCE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const auto champ = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
+  const QString idm = champ("idm");
+  const bool seule = action == QLatin1String("set_initial") || action == QLatin1String("ligne_libre");
+  if (!seule && action != QLatin1String("mouvement_banque") && action != QLatin1String("dispatch") &&
+      action != QLatin1String("restitution"))
+    return std::nullopt;
+  if (champ("iu").isEmpty()) return reponseEssai::refus(QStringLiteral("Mouvement sans identifiant."));
+  if (faiteCCE(b, champ("iu") + (seule ? QString() : QStringLiteral("O")))) return reponseEssai::succes();
+  std::optional<ReponseHttp> refus;
+  if (action == QLatin1String("set_initial")) {
+    refus =
+        caisse_change_essai::ecrire(b, idm,
+                                    {ligneCCE({{QStringLiteral("iu"), champ("iu")},
+                                               {QStringLiteral("id_suc"), champ("id_suc")},
+                                               {QStringLiteral("caissier_iu"), champ("caissier_iu")},
+                                               {QStringLiteral("caissier_nom"), champ("caissier_nom")},
+                                               {QStringLiteral("devise"), champ("devise")},
+                                               {QStringLiteral("sens"), QStringLiteral("entree")},
+                                               {QStringLiteral("montant"), champ("montant").toDouble()},
+                                               {QStringLiteral("type"), QStringLiteral("INITIAL")},
+                                               {QStringLiteral("libelle"), champ("libelle")},
+                                               {QStringLiteral("date_operation"), champ("date_operation")},
+                                               {QStringLiteral("heure"), champ("heure")},
+                                               {QStringLiteral("user"), champ("user")},
+                                               {QStringLiteral("compte_iu"), champ("compte_iu")},
+                                               {QStringLiteral("compte_nom"), champ("compte_nom")}})});
+  } else if (action == QLatin1String("ligne_libre")) {
+    Row ligne;
+    for (const QString& c : kColonnesCCE + QStringList{QString::fromLatin1(plafonds::kSortieLibre)})
+      if (r.aChamp(c))
+        ligne.insert(
+            c, c == QLatin1String("montant") ? QVariant(champ("montant").toDouble()) : QVariant(r.valeur(c)));
+    refus = caisse_change_essai::ecrire(b, idm, {ligne});
+  } else if (action == QLatin1String("mouvement_banque")) {
+    const CoteCCE agent{champ("agent_iu"), champ("agent_nom"), champ("id_suc"), {}, champ("libelle")};
+    const CoteCCE banque{kBanqueCCE, QStringLiteral("Banque"), kBanqueCCE, {}, champ("libelle")};
+    const QString sens = champ("sens_banque");
+    if (sens == QLatin1String("entree")) {
+      CoteCCE out = agent, in = banque;
+      out.type = QStringLiteral("DEPOT_BANQUE_OUT");
+      in.type = QStringLiteral("DEPOT_BANQUE_IN");
+      refus = caisse_change_essai::ecrire(b, idm, paireCCE(r, out, in, true));
+    } else if (sens == QLatin1String("sortie")) {
+      CoteCCE out = banque, in = agent;
+      out.type = QStringLiteral("RETRAIT_BANQUE_OUT");
+      in.type = QStringLiteral("RETRAIT_BANQUE_IN");
+      refus = caisse_change_essai::ecrire(b, idm, paireCCE(r, out, in, true));
+    } else {
+      return reponseEssai::refus(QStringLiteral("sens_banque invalide"));
+    }
+  } else if (action == QLatin1String("dispatch") || action == QLatin1String("restitution")) {
+    const bool dotation = action == QLatin1String("dispatch");
+    const CoteCCE admin{champ("admin_iu"), champ("admin_nom"), champ("id_suc"), {}, {}};
+    const CoteCCE caissier{champ("user_iu"), champ("user_nom"), champ("id_suc"), {}, {}};
+    CoteCCE out = dotation ? admin : caissier;
+    CoteCCE in = dotation ? caissier : admin;
+    if (auto non = fondsCCE(b, r, out.iu)) return non;
+    out.type = dotation ? QStringLiteral("DISPATCH_OUT") : QStringLiteral("RESTITUTION_OUT");
+    in.type = dotation ? QStringLiteral("DISPATCH_IN") : QStringLiteral("RESTITUTION_IN");
+    out.libelle = (dotation ? QStringLiteral("Dotation a ") : QStringLiteral("Restitution a ")) + in.nom;
+    in.libelle =
+        (dotation ? QStringLiteral("Dotation recue de ") : QStringLiteral("Restitution recue de ")) + out.nom;
+    refus =
+        caisse_change_essai::ecrire(b, idm, paireCCE(r, out, in, champ("check_funds") != QLatin1String("1")));
+  }
+  return refus ? *refus : reponseEssai::succes();
 }
 }  // namespace
 
@@ -287,6 +360,66 @@ std::optional<ReponseHttp> refusFonds(ConnexionSqlite& b, const QString& idm, co
                                       montants::formatMontantDocument(double(solde) / 100.0, devise)}});
 }
 
+QString ecrireUne(ConnexionSqlite& b, const QString& idm, Row ligne) {
+  ligne = ligneCCE(std::move(ligne));
+  ligne.insert(QStringLiteral("idm"), idm);
+  // The push's own judgement of the row: an exit that fits is held as the firm's draw, so that a normal
+  // device asking for the same money is refused before it has received the row.
+  const QString non = plafonds_essai::controlerPoussee(
+      b, QStringLiteral("caisse_change"), idm,
+      QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact));
+  if (!non.isEmpty()) return non;
+  // An older copy of the key would hide the pushed row from the online reads.
+  b.rawUpdate(QStringLiteral("DELETE FROM main.depenses_caisse_essai WHERE iu = ? AND idm = ?"),
+              {ligne.value(QStringLiteral("iu")), idm});
+  // The bank is the firm's, not a branch's: every branch's reception carries its rows.
+  const QString idSuc = ligne.value(QStringLiteral("id_suc")).toString();
+  lignes_poussees_essai::deposerLigne(b, kPropreCCE, idm, idSuc == kBanqueCCE ? QString() : idSuc, ligne);
+  return {};
+}
+
+std::optional<ReponseHttp> ecrire(ConnexionSqlite& b, const QString& idm, const QList<Row>& lignes) {
+  QString non;
+  b.commencer();
+  try {
+    for (const Row& ligne : lignes)
+      if (non = ecrireUne(b, idm, ligne); !non.isEmpty()) break;
+    // A refused write leaves nothing, not even the conflict a push would list.
+    non.isEmpty() ? b.valider() : b.annuler();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  if (non.isEmpty()) return std::nullopt;
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                                       {QStringLiteral("message"), non},
+                                       {QStringLiteral("depasse"), true}});
+}
+
+void annuler(ConnexionSqlite& b, const QString& idm, const QString& filtre, const QVariantList& args) {
+  const QString vue = lignes_poussees_essai::enLigne(b, kPropreCCE);
+  b.commencer();
+  try {
+    lignes_poussees_essai::changerEnLigne(b, kPropreCCE, QStringLiteral("idm = ? AND (%1)").arg(filtre),
+                                          QVariantList{idm} + args,
+                                          {{QStringLiteral("status"), QStringLiteral("1")}});
+    // A cancelled exit gives back what it drew, as a cancellation the push brings does.
+    for (const Row& l : b.rawQuery(
+             QStringLiteral("SELECT l.donnees FROM main.auto_sync_lignes l WHERE l.tbl = 'caisse_change' AND "
+                            "l.idm = ? AND l.iu IN (SELECT iu FROM \"%1\" WHERE id < 0 AND idm = ? AND (%2))")
+                 .arg(vue, filtre),
+             QVariantList{idm, idm} + args))
+      plafonds_essai::controlerPoussee(b, QStringLiteral("caisse_change"), idm,
+                                       l.value(QStringLiteral("donnees")).toString().toUtf8());
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+}
+
+QString lignes(ConnexionSqlite& b) { return lignes_poussees_essai::enLigne(b, kPropreCCE); }
+
 void creerColonnes(ConnexionSqlite& b) {
   QSet<QString> presentes;
   for (const Row& c : b.rawQuery(QStringLiteral("PRAGMA table_info(depenses_caisse_essai)")))
@@ -304,68 +437,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto champ = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
   const QString idm = champ("idm");
-  if (action == QLatin1String("set_initial")) {
-    insererCCE(b, {{QStringLiteral("iu"), champ("iu")},
-                   {QStringLiteral("idm"), idm},
-                   {QStringLiteral("id_suc"), champ("id_suc")},
-                   {QStringLiteral("caissier_iu"), champ("caissier_iu")},
-                   {QStringLiteral("caissier_nom"), champ("caissier_nom")},
-                   {QStringLiteral("devise"), champ("devise")},
-                   {QStringLiteral("sens"), QStringLiteral("entree")},
-                   {QStringLiteral("montant"), champ("montant").toDouble()},
-                   {QStringLiteral("type"), QStringLiteral("INITIAL")},
-                   {QStringLiteral("libelle"), champ("libelle")},
-                   {QStringLiteral("date_operation"), champ("date_operation")},
-                   {QStringLiteral("heure"), champ("heure")},
-                   {QStringLiteral("user"), champ("user")},
-                   {QStringLiteral("compte_iu"), champ("compte_iu")},
-                   {QStringLiteral("compte_nom"), champ("compte_nom")}});
-    return reponseEssai::succes();
-  }
-  if (action == QLatin1String("ligne_libre")) {
-    Row ligne;
-    for (const QString& c : kColonnesCCE)
-      if (r.aChamp(c))
-        ligne.insert(
-            c, c == QLatin1String("montant") ? QVariant(champ("montant").toDouble()) : QVariant(r.valeur(c)));
-    ligne.insert(QStringLiteral("idm"), idm);
-    insererCCE(b, ligne);
-    return reponseEssai::succes();
-  }
-  if (action == QLatin1String("mouvement_banque")) {
-    const CoteCCE agent{champ("agent_iu"), champ("agent_nom"), champ("id_suc"), {}, champ("libelle")};
-    const CoteCCE banque{kBanqueCCE, QStringLiteral("Banque"), kBanqueCCE, {}, champ("libelle")};
-    const QString sens = champ("sens_banque");
-    if (sens == QLatin1String("entree")) {
-      CoteCCE out = agent, in = banque;
-      out.type = QStringLiteral("DEPOT_BANQUE_OUT");
-      in.type = QStringLiteral("DEPOT_BANQUE_IN");
-      paireCCE(b, r, out, in);
-    } else if (sens == QLatin1String("sortie")) {
-      CoteCCE out = banque, in = agent;
-      out.type = QStringLiteral("RETRAIT_BANQUE_OUT");
-      in.type = QStringLiteral("RETRAIT_BANQUE_IN");
-      paireCCE(b, r, out, in);
-    } else {
-      return reponseEssai::refus(QStringLiteral("sens_banque invalide"));
-    }
-    return reponseEssai::succes();
-  }
-  if (action == QLatin1String("dispatch") || action == QLatin1String("restitution")) {
-    const bool dotation = action == QLatin1String("dispatch");
-    const CoteCCE admin{champ("admin_iu"), champ("admin_nom"), champ("id_suc"), {}, {}};
-    const CoteCCE caissier{champ("user_iu"), champ("user_nom"), champ("id_suc"), {}, {}};
-    CoteCCE out = dotation ? admin : caissier;
-    CoteCCE in = dotation ? caissier : admin;
-    if (auto refus = fondsCCE(b, r, out.iu)) return refus;
-    out.type = dotation ? QStringLiteral("DISPATCH_OUT") : QStringLiteral("RESTITUTION_OUT");
-    in.type = dotation ? QStringLiteral("DISPATCH_IN") : QStringLiteral("RESTITUTION_IN");
-    out.libelle = (dotation ? QStringLiteral("Dotation a ") : QStringLiteral("Restitution a ")) + in.nom;
-    in.libelle =
-        (dotation ? QStringLiteral("Dotation recue de ") : QStringLiteral("Restitution recue de ")) + out.nom;
-    paireCCE(b, r, out, in);
-    return reponseEssai::succes();
-  }
+  if (auto reponse = ecritureCCE(b, r)) return reponse;
   if (action == QLatin1String("get_caissiers")) {
     QJsonArray data;
     for (const Row& u :
@@ -389,8 +461,10 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
       sql += QStringLiteral(" AND id_suc = ?");
       args << champ("id_suc");
     }
+    // The ledger's own rows, then the pushed ones in the order they came.
     return reponseEssai::succes(
-        {{QStringLiteral("data"), tableauCCE(b.rawQuery(sql + QStringLiteral(" ORDER BY id"), args))}});
+        {{QStringLiteral("data"),
+          tableauCCE(b.rawQuery(sql + QStringLiteral(" ORDER BY id < 0, id"), args))}});
   }
   if (action == QLatin1String("sync_export")) return exportCCE(b, r);
   return std::nullopt;

@@ -5,8 +5,10 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/plafonds.h"
 #include "serveur_essai/endpoint_caisse_change.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -179,7 +181,7 @@ const QString kSoldeCaisseDE = QStringLiteral(
     "SELECT id_suc, caissier_iu, MAX(caissier_nom) AS caissier_nom, devise, "
     "COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
     "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde FROM "
-    "depenses_caisse_essai WHERE idm = ? AND (? = '' OR id_suc = ?) AND (? = '' OR caissier_iu = ?) AND "
+    "\"%1\" WHERE idm = ? AND (? = '' OR id_suc = ?) AND (? = '' OR caissier_iu = ?) AND "
     "status = '0' GROUP BY id_suc, caissier_iu, devise ORDER BY id_suc, caissier_iu, devise");
 
 ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -191,34 +193,33 @@ ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
     const QString idSuc = champ("id_suc");
     const QString caissier = champ("caissier_iu");
     return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          tableauDE(b.rawQuery(kSoldeCaisseDE, {idm, idSuc, idSuc, caissier, caissier}))}});
+        {{QStringLiteral("data"), tableauDE(b.rawQuery(kSoldeCaisseDE.arg(caisse_change_essai::lignes(b)),
+                                                       {idm, idSuc, idSuc, caissier, caissier}))}});
   }
   if (action == QLatin1String("add_mouvement")) {
     const double montant = champ("montant").toDouble();
+    if (champ("iu").isEmpty()) return reponseEssai::refus(QStringLiteral("Mouvement sans identifiant."));
+    // A step retried after a lost answer: its row is there, its money already out.
+    if (lignes_poussees_essai::existe(b, QStringLiteral("depenses_caisse_essai"), champ("iu")))
+      return reponseEssai::succes();
     if (champ("check_funds") == QLatin1String("1") && champ("sens") == QLatin1String("sortie"))
       if (auto refus = caisse_change_essai::refusFonds(b, idm, champ("id_suc"), champ("caissier_iu"),
                                                        champ("devise"), montant))
         return *refus;
-    b.rawUpdate(QStringLiteral(
-                    "INSERT INTO depenses_caisse_essai (idm, id_suc, caissier_iu, caissier_nom, iu, devise, "
-                    "sens, montant, type, reference, libelle, date_operation, heure, user, status) VALUES "
-                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')"),
-                {idm, champ("id_suc"), champ("caissier_iu"), champ("caissier_nom"), champ("iu"),
-                 champ("devise"), champ("sens"), montant, champ("type"), champ("reference"), champ("libelle"),
-                 champ("date_operation"), champ("heure"), champ("user")});
+    Row ligne{{QStringLiteral("montant"), montant}};
+    for (const char* c : {"id_suc", "caissier_iu", "caissier_nom", "iu", "devise", "sens", "type",
+                          "reference", "libelle", "date_operation", "heure", "user", plafonds::kSortieLibre})
+      if (r.aChamp(QString::fromLatin1(c))) ligne.insert(QString::fromLatin1(c), champ(c));
+    if (auto non = caisse_change_essai::ecrire(b, idm, {ligne})) return *non;
     return reponseEssai::succes();
   }
   if (action == QLatin1String("delete_operation")) {
     // By reference when one is given, else the one row by iu.
     const QString reference = champ("reference").trimmed();
     if (!reference.isEmpty())
-      b.rawUpdate(
-          QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND reference = ?"),
-          {idm, reference});
+      caisse_change_essai::annuler(b, idm, QStringLiteral("reference = ?"), {reference});
     else if (!champ("iu").trimmed().isEmpty())
-      b.rawUpdate(QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND iu = ?"),
-                  {idm, champ("iu")});
+      caisse_change_essai::annuler(b, idm, QStringLiteral("iu = ?"), {champ("iu")});
     return reponseEssai::succes();
   }
   if (auto reponse = caisse_change_essai::repondre(b, r)) return *reponse;
@@ -264,7 +265,19 @@ Rows categories(ServeurEssai& serveur, const QString& idm) {
 
 Rows mouvementsCaisse(ServeurEssai& serveur) {
   return serveur.avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT * FROM depenses_caisse_essai ORDER BY id"));
+    Rows r = b.rawQuery(QStringLiteral("SELECT * FROM depenses_caisse_essai ORDER BY id"));
+    for (const Row& p : b.rawQuery(
+             QStringLiteral("SELECT idm, COALESCE(id_suc, '') AS id_suc, donnees FROM auto_sync_lignes "
+                            "WHERE tbl = 'caisse_change' ORDER BY rowid"))) {
+      Row l = QJsonDocument::fromJson(p.value(QStringLiteral("donnees")).toString().toUtf8())
+                  .object()
+                  .toVariantMap();
+      l.insert(QStringLiteral("idm"), p.value(QStringLiteral("idm")));
+      if (!l.contains(QStringLiteral("id_suc")))
+        l.insert(QStringLiteral("id_suc"), p.value(QStringLiteral("id_suc")));
+      r << l;
+    }
+    return r;
   });
 }
 

@@ -24,6 +24,8 @@ Rows depenses(ServeurEssai& serveur);  // every expense received, oldest first, 
 void ajouterTravailleur(ServeurEssai& serveur, const QString& idm, const QString& nom, const QString& iu);
 void ajouterCategorie(ServeurEssai& serveur, const QString& idm, const QString& libelle, const QString& iu);
 Rows categories(ServeurEssai& serveur, const QString& idm);
+// The exchange till's rows the server holds: the stand-in's own, then the pushed ones in the order they
+// came, as the devices' columns.
 Rows mouvementsCaisse(ServeurEssai& serveur);
 // The n-th post to sync_depenses.php from now on (1 = the next) is refused; 0: none.
 void refuserEnvoi(ServeurEssai& serveur, int n);

@@ -72,8 +72,9 @@ ReponseHttp lignesImportEssai(ConnexionSqlite& b, const RequeteHttp& r, const QS
   QString sql = QStringLiteral("SELECT donnees FROM %1 AS d WHERE tbl = ? AND idm = ?")
                     .arg(lignes_poussees_essai::sqlDepot());
   QVariantList args{table, idm};
+  // A row of no branch (the firm's bank, written online) is every branch's, as at the pulls.
   if (!idSuc.isEmpty()) {
-    sql += QStringLiteral(" AND id_suc = ?");
+    sql += QStringLiteral(" AND id_suc IN (?, '')");
     args << idSuc;
   }
   if (!debut.isEmpty() && !fin.isEmpty()) {

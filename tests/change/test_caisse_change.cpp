@@ -8,6 +8,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "secteurs/change/caisse_change_service.h"
+#include "serveur_essai/endpoint_depenses.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
@@ -51,11 +52,8 @@ class CaisseChangeTest : public TestServeurEssai, public ::testing::WithParamInt
   }
   // The rows written, from wherever this mode keeps them.
   Rows lignes() {
-    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY id");
-    if (GetParam())
-      return serveurEssai().avecBase(
-          [&](ConnexionSqlite& b) { return b.rawQuery(sql.arg(QStringLiteral("depenses_caisse_essai"))); });
-    return DatabaseService::instance().rawQuery(sql.arg(QStringLiteral("caisse_change")));
+    if (GetParam()) return depenses_essai::mouvementsCaisse(serveurEssai());
+    return DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM caisse_change ORDER BY id"));
   }
 };
 

@@ -9,6 +9,7 @@
 #include "core/serveur_client.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/niveaux_tresorerie_change.h"
+#include "serveur_essai/endpoint_depenses.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/semis_essai.h"
@@ -80,9 +81,10 @@ class CaisseChangeEssaiTest : public TestServeurEssai {
                    {"check_funds", controle}});
   }
   Rows lignes(const QString& iu) {
-    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b.rawQuery(QStringLiteral("SELECT * FROM depenses_caisse_essai WHERE iu = ?"), {iu});
-    });
+    Rows r;
+    for (const Row& l : depenses_essai::mouvementsCaisse(serveurEssai()))
+      if (l.value(QStringLiteral("iu")).toString() == iu) r << l;
+    return r;
   }
   static QStringList champ(const QJsonArray& a, const char* cle) {
     QStringList r;
@@ -96,6 +98,10 @@ TEST_F(CaisseChangeEssaiTest, HandOutsAndReturnsWriteLinkedPairsAndCheckFundsInC
   EXPECT_EQ(refus.value(QStringLiteral("status")).toString(), QStringLiteral("insufficient"));
   EXPECT_DOUBLE_EQ(refus.value(QStringLiteral("solde")).toDouble(), 100);
   EXPECT_TRUE(lignes(QStringLiteral("D0O")).isEmpty());
+  EXPECT_EQ(
+      transfert("dispatch", QStringLiteral("D1"), QStringLiteral("100.004")).value(QStringLiteral("status")),
+      QStringLiteral("success"));
+  // The same post again, its answer lost: done once, not refused for the money it took itself.
   EXPECT_EQ(
       transfert("dispatch", QStringLiteral("D1"), QStringLiteral("100.004")).value(QStringLiteral("status")),
       QStringLiteral("success"));

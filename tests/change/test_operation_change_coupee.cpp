@@ -67,9 +67,12 @@ class OperationChangeCoupee : public TestServeurEssai {
                                     "CAST(json_extract(donnees, '$.status') AS TEXT) = '0'"));
       e.operations = int(ops.size());
       e.iu = ops.value(0).value(QStringLiteral("iu")).toString();
+      // So are its till movements.
       e.mouvements =
-          b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM depenses_caisse_essai WHERE status = "
-                                    "'0' AND type IN ('CHANGE_IN', 'CHANGE_OUT')"))
+          b.rawQuery(
+               QStringLiteral("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = 'caisse_change' AND "
+                              "CAST(json_extract(donnees, '$.status') AS TEXT) = '0' AND "
+                              "json_extract(donnees, '$.type') IN ('CHANGE_IN', 'CHANGE_OUT')"))
               .value(0)
               .value(QStringLiteral("n"))
               .toInt();
@@ -84,8 +87,8 @@ TEST_F(OperationChangeCoupee, UneReponsePerdueNeLaisseRienDeMoitieEtLaRepriseLeF
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     serveurEssai().avecBase([](ConnexionSqlite& b) {
-      b.execute(QStringLiteral("DELETE FROM auto_sync_lignes WHERE tbl = 'operations_changes'"));
-      b.execute(QStringLiteral("DELETE FROM depenses_caisse_essai"));
+      b.execute(QStringLiteral(
+          "DELETE FROM auto_sync_lignes WHERE tbl IN ('operations_changes', 'caisse_change')"));
     });
     // "insert": the exchange's first post, before it was one call.
     perdreReponses({QStringLiteral("insert"), QStringLiteral("operation")}, c.perdues, c.faite);

@@ -397,11 +397,10 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
   void viderServeur() {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute(QStringLiteral("DELETE FROM depenses_essai"));
-      b.execute(QStringLiteral("DELETE FROM depenses_caisse_essai WHERE type = 'DEPENSE'"));
-      // An account's movement written online is a pushed row.
-      b.execute(
-          QStringLiteral("DELETE FROM auto_sync_lignes WHERE tbl = 'mouvements_tresorerie' AND "
-                         "json_extract(donnees, '$.type') = 'DEPENSE'"));
+      // A till's or an account's movement written online is a pushed row.
+      b.execute(QStringLiteral(
+          "DELETE FROM auto_sync_lignes WHERE tbl IN ('caisse_change', 'mouvements_tresorerie') "
+          "AND json_extract(donnees, '$.type') = 'DEPENSE'"));
       semis(b).execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
     });
   }
