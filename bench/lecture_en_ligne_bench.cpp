@@ -54,22 +54,23 @@ QCoro::Task<> mesurerLEL(ServeurEssai& serveur, int& code) {
         co_await historiqueVentes::chargerEnLigne(QStringLiteral("M1"), QString(), debut, fin);
     tRoute.push_back(msDepuisBench(t0));
     lues = lignes.size();
-    // The route's own statement, as it runs on the stand-in's base for that firm: what the request adds
-    // is the rest.
+    // The route's own statement, as it runs on the stand-in's base for that firm and written as the route
+    // writes its answer: what the request adds is the rest.
     serveur.avecBase([&](ConnexionSqlite& b) {
       const QVariant avant = b.rawQuery(QStringLiteral("SELECT idm FROM temp.expediteur_essai"))
                                  .value(0)
                                  .value(QStringLiteral("idm"));
       b.rawUpdate(QStringLiteral("UPDATE temp.expediteur_essai SET idm = 'M1'"));
       const QString vue = lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"));
+      QByteArray json;
       t0 = std::chrono::steady_clock::now();
-      luesNu = b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) AND "
-                                         "status = '0' AND date_operation >= ? AND date_operation <= ? ORDER "
-                                         "BY id DESC")
-                              .arg(vue),
-                          {QStringLiteral("M1"), QString(), QString(), QStringLiteral("2024-03-01"),
-                           QStringLiteral("2024-03-31")})
-                   .size();
+      luesNu = b.tableauJson(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) AND "
+                                            "status = '0' AND date_operation >= ? AND date_operation <= ? "
+                                            "ORDER BY id DESC")
+                                 .arg(vue),
+                             {QStringLiteral("M1"), QString(), QString(), QStringLiteral("2024-03-01"),
+                              QStringLiteral("2024-03-31")},
+                             json);
       tNu.push_back(msDepuisBench(t0));
       b.rawUpdate(QStringLiteral("UPDATE temp.expediteur_essai SET idm = ?"), {avant});
     });

@@ -34,12 +34,18 @@ ReponseHttp historiqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   if (action == QLatin1String("get_ventes")) {
-    const Rows l = b.rawQuery(
+    // A month is tens of thousands of lines: written straight from SQLite's values, without a map and a
+    // JSON value per column.
+    ReponseHttp reponse = ReponseHttp::json(QJsonObject{});
+    reponse.corps = QByteArrayLiteral("{\"status\":\"success\",\"ventes\":");
+    b.tableauJson(
         QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' "
                        "AND date_operation >= ? AND date_operation <= ? ORDER BY id DESC")
             .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
-        {idm, idSuc, idSuc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date"))});
-    return reponseEssai::succes({{QStringLiteral("ventes"), tableauHistoriqueEssai(l)}});
+        {idm, idSuc, idSuc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date"))},
+        reponse.corps);
+    reponse.corps += '}';
+    return reponse;
   }
   if (action == QLatin1String("delete_vente")) {
     const int n = lignes_poussees_essai::changerEnLigne(

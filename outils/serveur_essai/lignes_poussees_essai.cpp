@@ -176,15 +176,19 @@ const LienEnLigne* lienDe(const QString& table, const QString& champ) {
 const QString kExpediteur = QStringLiteral("(SELECT idm FROM temp.expediteur_essai)");
 
 // A pushed row's value for the stand-in's column: its text where the column holds text (the routes
-// compare with the request's text), the column's default where the device sent none.
+// compare with the request's text), the column's default where the device sent none. A member of
+// `extraites` is read from the row's valeurs_<table>_essai x rather than from its JSON.
 QString valeurPoussee(const QString& table, const QString& colonne, const QString& type,
-                      const QVariant& defaut) {
+                      const QVariant& defaut, const QStringList& extraites = {}) {
   if (colonne == QLatin1String("id")) return idEnLigne("l");
   if (colonne == QLatin1String("idm")) return QStringLiteral("l.idm");
   if (colonne == QLatin1String("id_suc")) return QStringLiteral("COALESCE(l.id_suc, '')");
   if (colonne == QLatin1String("iu")) return QStringLiteral("l.iu");
   const LienEnLigne* lien = lienDe(table, colonne);
-  QString v = lien ? sqlLien(*lien) : QStringLiteral("json_extract(l.donnees, '$.\"%1\"')").arg(colonne);
+  QString v = lien ? sqlLien(*lien)
+              : extraites.contains(colonne)
+                  ? QStringLiteral("x.\"%1\"").arg(colonne)
+                  : QStringLiteral("json_extract(l.donnees, '$.\"%1\"')").arg(colonne);
   const QString t = type.toUpper();
   if (!t.contains(QLatin1String("INT")) && !t.contains(QLatin1String("REAL")) &&
       !t.contains(QLatin1String("NUM")))
@@ -194,6 +198,99 @@ QString valeurPoussee(const QString& table, const QString& colonne, const QStrin
                                             : QStringLiteral("COALESCE(%1, '0')").arg(v);
   if (!defaut.isNull()) v = QStringLiteral("COALESCE(%1, %2)").arg(v, defaut.toString());
   return v;
+}
+
+// The device tables whose pushed rows the online screens read by the tens of thousands (a month of
+// sale lines). Their members are taken out of the JSON once, when the row is written, into
+// valeurs_<table>_essai (rid: the row's rowid, firme: its firm), so that a read does not parse every
+// row's JSON again for each column. Triggers on auto_sync_lignes keep it in step within the writing
+// statement, whichever push or route writes; it holds what json_extract gives.
+const char* const kExtraites[] = {"ventes"};
+
+QString tableDesValeurs(const QString& table) { return QStringLiteral("valeurs_%1_essai").arg(table); }
+
+// The store's own columns, which no member takes.
+bool propreAuxValeurs(const QString& colonne) {
+  return colonne.compare(QLatin1String("rid"), Qt::CaseInsensitive) == 0 ||
+         colonne.compare(QLatin1String("firme"), Qt::CaseInsensitive) == 0;
+}
+
+// The members `colonnes` of the JSON text `donnees` (an SQL expression), none of a text that is no JSON.
+// SQLite keeps the last text it parsed: each member after the first is a look-up.
+QString membresDe(const QStringList& colonnes, const QString& donnees) {
+  QStringList l;
+  for (const QString& c : colonnes)
+    l << QStringLiteral("json_extract(CASE WHEN json_valid(%1) THEN %1 END, '$.\"%2\"')").arg(donnees, c);
+  return l.join(QStringLiteral(", "));
+}
+
+// The members of the pushed rows of `table` that its valeurs_<table>_essai holds, `colonnes` among
+// them, added (and every row's taken again) where they are not; none for a table that keeps no such
+// store.
+QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringList& colonnes) {
+  if (std::none_of(std::cbegin(kExtraites), std::cend(kExtraites),
+                   [&](const char* t) { return table == QLatin1String(t); }))
+    return {};
+  const QString nom = tableDesValeurs(table);
+  QStringList tenues;
+  bool existe = false;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {nom})) {
+    existe = true;
+    if (const QString n = c.value(QStringLiteral("name")).toString(); !propreAuxValeurs(n)) tenues << n;
+  }
+  QStringList voulues = tenues;
+  // SQLite's column names ignore case, JSON's members do not: a second spelling stays in the JSON.
+  for (const QString& c : colonnes)
+    if (identifiantPousse(c) && !propreAuxValeurs(c) && !voulues.contains(c, Qt::CaseInsensitive))
+      voulues << c;
+  if (voulues.isEmpty()) return {};
+  const QStringList declencheurs{nom + QStringLiteral("_ajout"), nom + QStringLiteral("_change"),
+                                 nom + QStringLiteral("_retrait")};
+  const int presents =
+      b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM main.sqlite_master WHERE type = 'trigger' AND "
+                                "name IN (?, ?, ?)"),
+                 {declencheurs.at(0), declencheurs.at(1), declencheurs.at(2)})
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt();
+  if (voulues.size() == tenues.size() && presents == 3) return tenues;
+  QStringList noms;
+  for (const QString& c : voulues) noms << QLatin1Char('"') + c + QLatin1Char('"');
+  dansTransaction(b, [&] {
+    if (!existe) {
+      b.execute(QStringLiteral("CREATE TABLE main.\"%1\" (rid INTEGER PRIMARY KEY, firme TEXT)").arg(nom));
+      b.execute(QStringLiteral("CREATE INDEX main.\"%1_firme\" ON \"%1\" (firme)").arg(nom));
+    }
+    // Without a type: each value stays as json_extract gave it.
+    for (const QString& c : voulues)
+      if (!tenues.contains(c))
+        b.execute(QStringLiteral("ALTER TABLE main.\"%1\" ADD COLUMN \"%2\"").arg(nom, c));
+    for (const QString& d : declencheurs)
+      b.execute(QStringLiteral("DROP TRIGGER IF EXISTS main.\"%1\"").arg(d));
+    b.execute(QStringLiteral("DELETE FROM main.\"%1\"").arg(nom));
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO main.\"%1\" (rid, firme, %2) SELECT l.rowid, l.idm, %3 FROM "
+                       "main.auto_sync_lignes l WHERE l.tbl = ?")
+            .arg(nom, noms.join(QStringLiteral(", ")), membresDe(voulues, QStringLiteral("l.donnees"))),
+        {table});
+    // Deleted first: inside a trigger the writing statement's own conflict clause (the push's upsert)
+    // would take the place of an OR REPLACE.
+    const QString ligne =
+        QStringLiteral(
+            "DELETE FROM \"%1\" WHERE rid = NEW.rowid; INSERT INTO \"%1\" (rid, firme, %2) VALUES "
+            "(NEW.rowid, NEW.idm, %3);")
+            .arg(nom, noms.join(QStringLiteral(", ")), membresDe(voulues, QStringLiteral("NEW.donnees")));
+    b.execute(QStringLiteral("CREATE TRIGGER main.\"%1\" AFTER INSERT ON auto_sync_lignes WHEN NEW.tbl = "
+                             "'%2' BEGIN %3 END")
+                  .arg(declencheurs.at(0), table, ligne));
+    b.execute(QStringLiteral("CREATE TRIGGER main.\"%1\" AFTER UPDATE OF idm, donnees ON auto_sync_lignes "
+                             "WHEN NEW.tbl = '%2' BEGIN %3 END")
+                  .arg(declencheurs.at(1), table, ligne));
+    b.execute(QStringLiteral("CREATE TRIGGER main.\"%1\" AFTER DELETE ON auto_sync_lignes WHEN OLD.tbl = "
+                             "'%2' BEGIN DELETE FROM \"%3\" WHERE rid = OLD.rowid; END")
+                  .arg(declencheurs.at(2), table, nom));
+  });
+  return voulues;
 }
 
 }  // namespace
@@ -348,6 +445,14 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   });
   if (vues == colonnes.size() + (sansId ? 1 : 0)) return vue;
   if (vues > 0) b.execute(QStringLiteral("DROP VIEW temp.\"%1\"").arg(vue));
+  const QString table = QLatin1String(t->table);
+  QStringList membres;
+  for (const Row& c : colonnes)
+    if (const QString nom = c.value(QStringLiteral("name")).toString();
+        nom != QLatin1String("id") && nom != QLatin1String("idm") && nom != QLatin1String("id_suc") &&
+        nom != QLatin1String("iu") && !lienDe(table, nom))
+      membres << nom;
+  const QStringList x = extraites(b, table, membres);
   QStringList propres, poussees;
   bool cle = false;
   // A table keyed by its rowid answers it as the id.
@@ -360,24 +465,32 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
     if (!identifiantPousse(nom)) continue;
     cle = cle || nom == QLatin1String("iu");
     propres << QLatin1Char('"') + nom + QLatin1Char('"');
-    poussees << valeurPoussee(QLatin1String(t->table), nom, c.value(QStringLiteral("type")).toString(),
-                              c.value(QStringLiteral("dflt_value"))) +
+    poussees << valeurPoussee(table, nom, c.value(QStringLiteral("type")).toString(),
+                              c.value(QStringLiteral("dflt_value")), x) +
                     QStringLiteral(" AS \"") + nom + QLatin1Char('"');
   }
   const QString source = QStringLiteral("main.\"") + propre + QLatin1Char('"');
+  // The firm's rows found by its own index where the values are kept apart.
+  const QString lignes =
+      x.isEmpty() ? QStringLiteral("main.auto_sync_lignes l WHERE")
+                  : QStringLiteral(
+                        "main.\"%1\" x CROSS JOIN main.auto_sync_lignes l ON l.rowid = x.rid WHERE "
+                        "x.firme = %2 AND")
+                        .arg(tableDesValeurs(table), kExpediteur);
   b.execute(
       QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS \"%1\" AS SELECT %2 FROM %3 WHERE idm = %4 UNION "
-                     "ALL SELECT %5 FROM main.auto_sync_lignes l WHERE l.tbl = '%6' "
+                     "ALL SELECT %5 FROM %8 l.tbl = '%6' "
                      "AND l.idm = %4%7")
           .arg(vue, propres.join(QStringLiteral(", ")), source, kExpediteur,
-               poussees.join(QStringLiteral(", ")), QLatin1String(t->table),
+               poussees.join(QStringLiteral(", ")), table,
                // A row a route took over keeps its id; one the table holds under its key too.
                QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.%2 = %3)")
                        .arg(source, sansId ? QStringLiteral("rowid") : QStringLiteral("id"), idEnLigne("l")) +
                    (cle ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 e WHERE e.iu = l.iu AND "
                                          "e.idm = l.idm)")
                               .arg(source)
-                        : QString())));
+                        : QString()),
+               lignes));
   return vue;
 }
 

@@ -7,6 +7,7 @@
 #include "core/registre_sync.h"
 #include "core/serveur_client.h"
 #include "deux_postes_cles.h"
+#include "recus/historique_ventes_service.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 #include "serveur_essai/endpoint_auto_sync.h"
@@ -385,6 +386,84 @@ TEST_F(ServicesEnLigne, UneLigneQueLaRouteAChangeeSuitLaModificationPousseeEnsui
                 .value(QStringLiteral("nom"))
                 .toString(),
             QStringLiteral("Amani C"));
+}
+
+// The month's history of an all-online till reads the sale lines as every writer last left them: the
+// push of a line before the first read and of one after it, a line pushed again changed, the route's
+// deletion, the server's own change of a pushed row, a row taken away; and the school's payments read
+// the same pushed lines without the history losing any.
+TEST_F(ServicesEnLigne, LHistoriqueEnLigneSuitChaqueEcritureDesLignesDeVente) {
+  const auto vendre = [](const char* iu, const char* produit, double qte, const char* client) {
+    semis(base()).insert(QStringLiteral("ventes"), {{"iu", iu},
+                                                    {"idm", "M1"},
+                                                    {"id_suc", "S1"},
+                                                    {"produit", produit},
+                                                    {"barcode", "MAT1"},
+                                                    {"qte", qte},
+                                                    {"pv", 3.5},
+                                                    {"tot_pv", 3.5 * qte},
+                                                    {"devise", "USD"},
+                                                    {"client", client},
+                                                    {"facture", "F1"},
+                                                    {"date_operation", "2024-03-10"},
+                                                    {"status", "0"},
+                                                    {"etat", "no"}});
+  };
+  // Each line read, by its key: product, client, quantity.
+  const auto historique = [] {
+    QMap<QString, QString> lues;
+    for (const Row& l : attendre(historiqueVentes::chargerEnLigne(QStringLiteral("M1"), QStringLiteral("S1"),
+                                                                  QDate(2024, 3, 1), QDate(2024, 3, 31))))
+      lues.insert(l.value(QStringLiteral("iu")).toString(),
+                  QStringLiteral("%1|%2|%3")
+                      .arg(l.value(QStringLiteral("produit")).toString(),
+                           l.value(QStringLiteral("client")).toString())
+                      .arg(l.value(QStringLiteral("qte")).toDouble()));
+    return lues;
+  };
+  const auto parLeServeur = [this](const QString& sql, const QString& iu) {
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.rawUpdate(sql, {iu}); });
+  };
+
+  vendre("VT1", "Savon de ménage", 2, "Kabila \"K\"");
+  synchroniser();
+  EXPECT_EQ(historique(), (QMap<QString, QString>{{"VT1", "Savon de ménage|Kabila \"K\"|2"}}));
+
+  vendre("VT2", "Riz", 1, "Mwamba");
+  vendre("VT3", "Huile", 4, "Amani");
+  vendre("VT4", "Sel", 1, "Bahati");
+  semis(base()).rawUpdate(QStringLiteral("UPDATE ventes SET qte = 5, etat = 'no' WHERE iu = 'VT1'"));
+  synchroniser();
+  EXPECT_EQ(historique(), (QMap<QString, QString>{{"VT1", "Savon de ménage|Kabila \"K\"|5"},
+                                                  {"VT2", "Riz|Mwamba|1"},
+                                                  {"VT3", "Huile|Amani|4"},
+                                                  {"VT4", "Sel|Bahati|1"}}));
+
+  Row vt2;
+  for (const Row& l : attendre(historiqueVentes::chargerEnLigne(QStringLiteral("M1"), QStringLiteral("S1"),
+                                                                QDate(2024, 3, 1), QDate(2024, 3, 31))))
+    if (l.value(QStringLiteral("iu")) == QStringLiteral("VT2")) vt2 = l;
+  attendre(historiqueVentes::supprimerEnLigne(vt2, QStringLiteral("Caissier 1"), horloge::maintenant()));
+  parLeServeur(
+      QStringLiteral("UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.produit', 'Huile de "
+                     "palme') WHERE tbl = 'ventes' AND iu = ?"),
+      QStringLiteral("VT3"));
+  parLeServeur(QStringLiteral("DELETE FROM auto_sync_lignes WHERE tbl = 'ventes' AND iu = ?"),
+               QStringLiteral("VT4"));
+  const QMap<QString, QString> apres{{"VT1", "Savon de ménage|Kabila \"K\"|5"},
+                                     {"VT3", "Huile de palme|Amani|4"}};
+  EXPECT_EQ(historique(), apres);
+
+  QStringList ecole;
+  for (const QJsonValue& v : lireEnLigne(kEcole, "get_paiements_eleve", "barcode=MAT1"))
+    ecole << serveur::texte(v.toObject().value(QStringLiteral("iu")));
+  ecole.sort();
+  EXPECT_EQ(ecole, QStringList({"VT1", "VT3"}));
+  vendre("VT5", "Sucre", 3, "Chance");
+  synchroniser();
+  QMap<QString, QString> attendues = apres;
+  attendues.insert(QStringLiteral("VT5"), QStringLiteral("Sucre|Chance|3"));
+  EXPECT_EQ(historique(), attendues);
 }
 
 INSTANTIATE_TEST_SUITE_P(Secteurs, LignesEnLigne, ::testing::ValuesIn(lectures().keys()),
