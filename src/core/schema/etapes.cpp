@@ -8,6 +8,7 @@
 #include "core/schema/etape_131.h"
 #include "core/schema/etape_132.h"
 #include "core/schema/etape_133.h"
+#include "core/schema/etape_134.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -130,5 +131,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV131>());
   etapes.append(std::make_shared<MigrationV132>());
   etapes.append(std::make_shared<MigrationV133>());
+  etapes.append(std::make_shared<MigrationV134>());
   return etapes;
 }
