@@ -17,6 +17,11 @@ bool tableDesChoses(const QString& table) {
   return false;
 }
 
+// Whether an event may only update a row of the table that predates it (a tenant's month an
+// instalment paid on): such a row still to send goes with the next push, whose refusal brings what the
+// firm holds of it, or refuses it when the firm holds none.
+bool tableModifiee(const QString& table) { return table == QLatin1String("hotel_loyers"); }
+
 QString colonneEtat(const QString& table) {
   for (const FicheSync& s : registreSync::specs())
     if (s.table == table) return s.etatCol;
@@ -44,7 +49,9 @@ const QStringList& tables() {
                              QStringLiteral("depenses"),
                              QStringLiteral("admissionHopital"),
                              QStringLiteral("patients"),
-                             QStringLiteral("consultations")};
+                             QStringLiteral("consultations"),
+                             QStringLiteral("caisse_change"),
+                             QStringLiteral("mouvements_tresorerie")};
   return t;
 }
 
@@ -64,9 +71,13 @@ int marquer(Executor& ex, const QStringList& cles, const QList<LigneRefusee>& li
             ? QStringLiteral(", \"%1\" = CASE WHEN \"%1\" = 'no' THEN 'rejete' ELSE \"%1\" END")
                   .arg(verifierIdentifiant(etat))
             : QString();
+    const QString attente = tableModifiee(table) && cols->contains(etat)
+                                ? QStringLiteral(" AND \"%1\" IS NOT 'no'").arg(verifierIdentifiant(etat))
+                                : QString();
     const QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(table) +
                         QStringLiteral(" SET status = '") + QLatin1String(kStatut) + QLatin1Char('\'') +
-                        sortie + QStringLiteral(" WHERE cle_evenement = ? AND CAST(status AS TEXT) = '0'");
+                        sortie + QStringLiteral(" WHERE cle_evenement = ? AND CAST(status AS TEXT) = '0'") +
+                        attente;
     // One key at a time: each is a seek in the column's index.
     for (const QString& cle : cles)
       if (!cle.isEmpty()) n += ex.rawUpdate(sql, {cle});
@@ -82,6 +93,12 @@ int marquer(Executor& ex, const QStringList& cles, const QList<LigneRefusee>& li
                               QStringLiteral(" SET \"%1\" = 'rejete' WHERE id = ? AND \"%1\" = 'no'")
                                   .arg(verifierIdentifiant(etat)),
                           {l.id});
+      else if (tableModifiee(l.table) && cols->contains(etat))
+        n += ex.rawUpdate(
+            QStringLiteral("UPDATE ") + t + QStringLiteral(" SET status = '") + QLatin1String(kStatut) +
+                QStringLiteral("', \"%1\" = 'rejete' WHERE id = ? AND CAST(status AS TEXT) = '0'")
+                    .arg(verifierIdentifiant(etat)),
+            {l.id});
       continue;
     }
     // The server's copy, taken as a reception takes it.

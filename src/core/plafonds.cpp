@@ -319,6 +319,7 @@ const QList<Plafond>& plafonds() {
        .utilisateur = "user",
        .nomChose = "caissier_nom",
        .prefixeChose = "Caisse ",
+       .evenement = evenementRefuse::kColonne,
        .confirme = kSortieLibre},
       // A treasury account, one currency at a time, likewise.
       {.nom = kSoldeTresorerie,
@@ -337,6 +338,7 @@ const QList<Plafond>& plafonds() {
        .utilisateur = "user",
        .nomChose = "compte_nom",
        .prefixeChose = "Compte ",
+       .evenement = evenementRefuse::kColonne,
        .confirme = kSortieLibre},
       // A counter cashier's till of one day in one branch, one currency at a time. An exchange the
       // firm lets go beyond the till says so and stands.

@@ -5,7 +5,9 @@
 #include <functional>
 #include <optional>
 
+#include "core/plafonds.h"
 #include "core/serveur_client.h"
+#include "core/types.h"
 
 class Executor;
 
@@ -29,8 +31,12 @@ struct CaisseEspeces {
   std::function<QCoro::Task<double>(QString devise)> solde;
   // The refusal text when the till may not give that amount; empty when it may.
   std::function<QCoro::Task<QString>(QString devise, QString idSuc, double montant)> refus;
-  // On the caller's transaction: a failure throws, so that the expense rolls back with it.
-  std::function<void(Executor& executor, const MouvementCaisse& m)> debiter;
+  // The movement as it will be written, none when the till records nothing; what it draws on the
+  // firm's ceiling of the till, asked before the write; ecrire() on the caller's transaction (a
+  // failure throws, so that the expense rolls back with it).
+  std::function<std::optional<Row>(const MouvementCaisse& m)> mouvement;
+  std::function<QList<plafonds::Demande>(const Row& ligne)> tirages;
+  std::function<void(Executor& executor, const Row& ligne)> ecrire;
   // Cancels every movement of the reference.
   std::function<QCoro::Task<>(QString reference)> annuler;
   // The debit and the cancellation online as steps of the expense's own call (their endpoint named);

@@ -11,12 +11,14 @@
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/operation_unique.h"
+#include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -190,6 +192,20 @@ QCoro::Task<bool> enUnAppel(const ContexteDepenses& ctx, QString idSuc, QString 
   operationUnique::faite(empreinte);
   co_return operationUnique::dejaFaite(r);
 }
+
+std::function<bool()> ecritureAvecDebit(const Row& ligne, const SourcesFonds::Debit& debit) {
+  return [ligne, poser = debit.poser] {
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      depenseLigne::inserer(ex, ligne);
+      if (poser) poser(ex);
+    });
+    return true;
+  };
+}
+
+SourcesFonds::Debit debitDe(Executor& db, bool change, const QString& compteIu, const Row& ligne) {
+  return change ? SourcesFonds::debit(db, compteIu, ligne) : SourcesFonds::Debit{};
+}
 }  // namespace
 
 QCoro::Task<> _updateDepenseStatus(qint64 id, QString nom, QString moment) {
@@ -334,14 +350,17 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
       co_return IssueDepense{IssueDepense::Nature::Enregistree,
                              QStringLiteral("Dépense enregistrée sur le serveur")};
     }
-    co_await DatabaseService::instance().database();
+    Executor* db = co_await DatabaseService::instance().database();
+    const SourcesFonds::Debit debit = debitDe(*db, change, compteIu, ligne);
+    if (debit.poser)
+      ligne.insert(QLatin1String(evenementRefuse::kColonne), ligne.value(QStringLiteral("iu")));
+    // The firm's other devices may have taken the money first: the debit is drawn before the write.
     // The expense and its debit stand or fall together: an expense without its movement would
     // overstate the cash.
-    DatabaseService::instance().transaction([&](Executor& ex) {
-      depenseLigne::inserer(ex, ligne);
-      if (change) SourcesFonds::debiter(ex, compteIu, ligne);
-    });
+    co_await plafonds::tirerPuisEcrire(debit.tirages, ctx.idm, ecritureAvecDebit(ligne, debit));
     co_return IssueDepense{};
+  } catch (const plafonds::Depasse& d) {
+    co_return IssueDepense{IssueDepense::Nature::Refusee, d.message(), 6000};
   } catch (const std::exception& e) {
     co_return IssueDepense{IssueDepense::Nature::Erreur,
                            QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e)};

@@ -4,6 +4,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
@@ -126,13 +127,23 @@ QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString c
                   6000};
 }
 
-void SourcesFonds::debiter(Executor& executor, const QString& compteIu, const Row& depense) {
+SourcesFonds::Debit SourcesFonds::debit(Executor& executor, const QString& compteIu, const Row& depense) {
   const MouvementCaisse m = sourcesFonds::mouvement(depense);
+  const CaisseEspeces* caisse = CaisseEspeces::active();
+  std::optional<Row> sortie;
   if (!compteIu.isEmpty())
-    TresorerieService::depense(executor, compteIu, m.date, m.devise, m.idSuc, m.libelle, m.reference,
-                               m.montant);
-  else if (const CaisseEspeces* caisse = CaisseEspeces::active())
-    caisse->debiter(executor, m);
+    sortie = TresorerieService::sortieDepense(executor, compteIu, m.date, m.devise, m.idSuc, m.libelle,
+                                              m.reference, m.montant);
+  else if (caisse)
+    sortie = caisse->mouvement(m);
+  if (!sortie) return {};
+  // The exit falls with the expense, refused by the firm's ceiling or not.
+  sortie->insert(QLatin1String(evenementRefuse::kColonne), m.reference);
+  if (!compteIu.isEmpty())
+    return {TresorerieService::tirages(*sortie),
+            [sortie = *sortie](Executor& ex) { TresorerieService::_poserLigne(ex, sortie); }};
+  return {caisse->tirages(*sortie),
+          [ecrire = caisse->ecrire, sortie = *sortie](Executor& ex) { ecrire(ex, sortie); }};
 }
 
 QCoro::Task<> SourcesFonds::annuler(QString reference) {

@@ -4,7 +4,9 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+#include "core/plafonds.h"
 #include "core/serveur_client.h"
 #include "core/types.h"
 
@@ -40,8 +42,14 @@ class SourcesFonds {
   // The check before an expense is recorded: nothing, or the refusal to show.
   static QCoro::Task<std::optional<Refus>> verifier(QString compteIu, QString mode, QString devise,
                                                     QString idSuc, double montant);
-  // The debit of a recorded expense: its iu as reference, the label "Dépense <motif>".
-  static void debiter(Executor& executor, const QString& compteIu, const Row& depense);
+  // The debit of an expense about to be recorded (its iu as reference, the label "Dépense <motif>"):
+  // what it draws on the firm's ceiling of its till or account, asked before the write, and the write
+  // on the caller's transaction. Nothing of either when the source records nothing.
+  struct Debit {
+    QList<plafonds::Demande> tirages;
+    std::function<void(Executor&)> poser;
+  };
+  static Debit debit(Executor& executor, const QString& compteIu, const Row& depense);
   // Cancels the till's movements of a cancelled expense.
   static QCoro::Task<> annuler(QString reference);
   // Online, the debit and the cancellation (the till's and the accounts') as steps of the expense's own

@@ -882,20 +882,21 @@ ChampsFormulaire TresorerieService::champsAnnuler(const QString& reference, cons
   return champsAnnulerTreso(contexte().idm, iu, reference);
 }
 
-void TresorerieService::depense(Executor& executor, const QString& compteIu, const QString& date,
-                                const QString& devise, const QString& idSuc, const QString& libelle,
-                                const QString& reference, double montant) {
+Row TresorerieService::sortieDepense(Executor& executor, const QString& compteIu, const QString& date,
+                                     const QString& devise, const QString& idSuc, const QString& libelle,
+                                     const QString& reference, double montant) {
   if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
   const TresorerieCtx ctx = contexte();
   const Rows c =
       executor.rawQuery(QStringLiteral("SELECT * FROM comptes_tresorerie WHERE idm = ? AND iu = ? LIMIT 1"),
                         {ctx.idm, compteIu});
   if (compteIu.isEmpty() || c.isEmpty()) throw ErreurMeruva(kIntrouvableTreso);
-  const Row ligne = ligneTreso(ctx, compteIu, c.first(), date, devise, idSuc, montant, nouvelIuMouvement(),
-                               ouDefautTreso(libelle, QStringLiteral("Depense")), QStringLiteral("sortie"),
-                               QStringLiteral("DEPENSE"), ctx.email, QString(), QString(), reference);
-  _poserLigne(executor, ligne);
+  return ligneTreso(ctx, compteIu, c.first(), date, devise, idSuc, montant, nouvelIuMouvement(),
+                    ouDefautTreso(libelle, QStringLiteral("Depense")), QStringLiteral("sortie"),
+                    QStringLiteral("DEPENSE"), ctx.email, QString(), QString(), reference);
 }
+
+QList<plafonds::Demande> TresorerieService::tirages(const Row& ligne) { return tiragesTreso(ligne); }
 
 QCoro::Task<> TresorerieService::sortiePourCaisse(QString caissierEmail, QString caissierNom,
                                                   QString compteIu, bool controlerFonds, QString date,
@@ -913,12 +914,13 @@ QCoro::Task<> TresorerieService::sortiePourCaisse(QString caissierEmail, QString
   co_await _ecrire(ligne);
 }
 
-void TresorerieService::sortiePourCaisse(Executor& executor, const QString& caissierEmail,
-                                         const QString& caissierNom, const QString& compteIu,
-                                         bool controlerFonds, const QString& date, const QString& devise,
-                                         double montant, const QString& idSuc, const QString& libelle,
-                                         const QString& reference) {
-  if (!montantValideTreso(montant) || compteIu.isEmpty()) return;
+std::optional<Row> TresorerieService::sortiePourCaisse(Executor& executor, const QString& caissierEmail,
+                                                       const QString& caissierNom, const QString& compteIu,
+                                                       bool controlerFonds, const QString& date,
+                                                       const QString& devise, double montant,
+                                                       const QString& idSuc, const QString& libelle,
+                                                       const QString& reference) {
+  if (!montantValideTreso(montant) || compteIu.isEmpty()) return std::nullopt;
   const TresorerieCtx ctx = contexte();
   const Rows c =
       executor.rawQuery(QStringLiteral("SELECT * FROM comptes_tresorerie WHERE idm = ? AND iu = ? LIMIT 1"),
@@ -926,13 +928,12 @@ void TresorerieService::sortiePourCaisse(Executor& executor, const QString& cais
   if (c.isEmpty()) throw ErreurMeruva(kIntrouvableTreso);
   if (controlerFonds)
     refuserAuDelaTreso(montant, soldePlafondTreso(executor, ctx.idm, compteIu, devise), devise);
-  const Row ligne = libreSiNonControlee(
+  return libreSiNonControlee(
       ligneTreso(ctx, compteIu, c.first(), date, devise, idSuc, montant, QStringLiteral("MTC") + reference,
                  ouDefautTreso(libelle, QStringLiteral("Dotation de la caisse de ") + caissierNom),
                  QStringLiteral("sortie"), QStringLiteral("DOTATION_CAISSE"), caissierEmail, caissierEmail,
                  caissierNom, reference),
       controlerFonds);
-  _poserLigne(executor, ligne);
 }
 
 void TresorerieService::annuler(Executor& executor, const QString& reference, const QString& iu) {

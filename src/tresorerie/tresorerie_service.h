@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/erreur.h"
+#include "core/plafonds.h"
 #include "core/serveur_client.h"
 #include "core/types.h"
 
@@ -120,21 +121,26 @@ class TresorerieService {
   static QCoro::Task<ChampsFormulaire> champsDepense(QString compteIu, QString date, QString devise,
                                                      QString idSuc, QString libelle, QString reference,
                                                      double montant);
-  // The same movement on a caller's transaction (local only), so that it stands or falls with the
-  // expense written beside it.
-  static void depense(Executor& executor, const QString& compteIu, const QString& date, const QString& devise,
-                      const QString& idSuc, const QString& libelle, const QString& reference, double montant);
+  // The same movement as it will be written on a caller's transaction (local only, by _poserLigne), so
+  // that it stands or falls with the expense written beside it; its draws (tirages()) go first.
+  static Row sortieDepense(Executor& executor, const QString& compteIu, const QString& date,
+                           const QString& devise, const QString& idSuc, const QString& libelle,
+                           const QString& reference, double montant);
   // Money handed to a cashier's till; the till row's iu as reference makes a repeat update the same
   // movement. No amount or no account: nothing is written.
   static QCoro::Task<> sortiePourCaisse(QString caissierEmail, QString caissierNom, QString compteIu,
                                         bool controlerFonds, QString date, QString devise, double montant,
                                         QString idSuc, QString libelle, QString reference);
-  // The same exit on a caller's transaction (local only), so that it stands or falls with the till
-  // row written beside it.
-  static void sortiePourCaisse(Executor& executor, const QString& caissierEmail, const QString& caissierNom,
-                               const QString& compteIu, bool controlerFonds, const QString& date,
-                               const QString& devise, double montant, const QString& idSuc,
-                               const QString& libelle, const QString& reference);
+  // The same exit as it will be written on a caller's transaction (local only, by _poserLigne), so that
+  // it stands or falls with the till row written beside it; none when nothing is due. Refused with
+  // FondsInsuffisants beyond this device's balance.
+  static std::optional<Row> sortiePourCaisse(Executor& executor, const QString& caissierEmail,
+                                             const QString& caissierNom, const QString& compteIu,
+                                             bool controlerFonds, const QString& date, const QString& devise,
+                                             double montant, const QString& idSuc, const QString& libelle,
+                                             const QString& reference);
+  // What a movement about to be written draws on the firm's ceiling of its account: an exit's amount.
+  static QList<plafonds::Demande> tirages(const Row& ligne);
   // Every row of the reference, else the one row of iu.
   static QCoro::Task<> annuler(QString reference, QString iu = {});
   static ChampsFormulaire champsAnnuler(const QString& reference, const QString& iu = {});

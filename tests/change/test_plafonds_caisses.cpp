@@ -5,11 +5,15 @@
 
 #include <functional>
 
+#include "core/evenement_refuse.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 #include "core/une_fois.h"
+#include "depenses/depenses_service.h"
+#include "depenses/sources_fonds.h"
 #include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/raccordement_change.h"
 #include "secteurs/change/solde_caisse_change.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/serveur_essai.h"
@@ -39,7 +43,9 @@ class PlafondsCaisses : public DeuxPostesCles {
   void SetUp() override {
     DeuxPostesCles::SetUp();
     if (HasFatalFailure()) return;
-    secteur(QStringLiteral("CHANGE ET MOBILE MONEY"));
+    secteur(SourcesFonds::kSecteur);
+    // The till as a source of funds of the expenses, as the application plugs it in.
+    raccorderChange();
     _adresse = qgetenv("MERUVA_SERVEUR");
     horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
     sur(true);
@@ -92,6 +98,73 @@ class PlafondsCaisses : public DeuxPostesCles {
     }
     return {};
   }
+  // Money out of the drawer by another writer than its own form: an expense paid from it, or a
+  // holder's till opened from the account.
+  struct Voie {
+    const char* nom;
+    Caisse caisse;
+    const char* devise;
+    double solde;  // what the drawer holds in that currency
+    bool ouverture = false;
+  };
+  static QList<Voie> voies() {
+    const QList<Caisse> c = caisses();
+    return {{"dépense de la caisse", c.at(0), "USD", 100},
+            {"dépense du compte", c.at(1), "USD", 100},
+            {"ouverture d'une caisse", c.at(1), "FC", 50000, true}};
+  }
+  static QString modePaiement(const Voie& v) {
+    return QLatin1String(v.caisse.nom) == QLatin1String("change") ? SourcesFonds::kEspeces
+                                                                  : QStringLiteral("Coffre (Coffre)");
+  }
+  // The refusal, empty when recorded.
+  QString prendre(const Voie& v, double montant) {
+    const QString devise = QString::fromLatin1(v.devise);
+    if (v.ouverture) {
+      try {
+        attendre(SoldeCaisseChange::enregistrerInitial(ContexteSoldeCaisse::lire(), _compte,
+                                                       QStringLiteral("Coffre"), kJour, devise,
+                                                       QStringLiteral("S1"), montant));
+      } catch (const std::exception& e) {
+        return texteErreur(e);
+      }
+      return {};
+    }
+    const bool caisse = QLatin1String(v.caisse.nom) == QLatin1String("change");
+    const Row depense{{QStringLiteral("motif"), QStringLiteral("Carburant")},
+                      {QStringLiteral("categorie"), QStringLiteral("Energie")},
+                      {QStringLiteral("montant"), montant},
+                      {QStringLiteral("date_operation"), kJour},
+                      {QStringLiteral("beneficiaire"), QStringLiteral("Station")},
+                      {QStringLiteral("mois"), QStringLiteral("06")},
+                      {QStringLiteral("annee"), QStringLiteral("2025")},
+                      {QStringLiteral("user"), QStringLiteral("Awa")},
+                      {QStringLiteral("idm"), QStringLiteral("M1")},
+                      {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                      {QStringLiteral("iu"), QStringLiteral("DEP%1").arg(++_depenses)},
+                      {QStringLiteral("status"), QStringLiteral("0")},
+                      {QStringLiteral("devise"), devise},
+                      {QStringLiteral("mode_paiement"), modePaiement(v)}};
+    const IssueDepense i = attendre(depensesService::_saveDepense(depense, caisse ? QString() : _compte));
+    return i.ok() ? QString() : i.message;
+  }
+  // The live rows the way writes beside the drawer's exit, on the device in use: the expenses, or the
+  // opened tills.
+  qint64 ecrits(const Voie& v, const QString& statut = QStringLiteral("0")) const {
+    const QString sql = v.ouverture
+                            ? QStringLiteral(
+                                  "SELECT COUNT(*) FROM caisse_change WHERE status = ? AND devise = ? AND "
+                                  "compte_iu = ?")
+                            : QStringLiteral(
+                                  "SELECT COUNT(*) FROM depenses WHERE status = ? AND devise = ? AND "
+                                  "mode_paiement = ?");
+    return base()
+        .rawQuery(sql, {statut, QString::fromLatin1(v.devise), v.ouverture ? _compte : modePaiement(v)})
+        .value(0)
+        .first()
+        .toLongLong();
+  }
+
   // The drawer's rows among its table's.
   QString filtreCaisse(const Caisse& c) const {
     return QLatin1String(c.nom) == QLatin1String("change") ? QStringLiteral("caissier_iu = 'awa@exemple.cd'")
@@ -137,6 +210,7 @@ class PlafondsCaisses : public DeuxPostesCles {
   static inline const QString kJour = QStringLiteral("2025-06-02");
   QByteArray _adresse;
   QString _compte;
+  int _depenses = 0;
   bool _controle = true;
 };
 
@@ -170,6 +244,40 @@ TEST_F(PlafondsCaisses, UneSortieNePrendPasDeuxFoisLeSoldeEnLigne) {
   EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), QStringLiteral("M1")), 0);
 }
 
+// The same for the money an expense or a till's opening takes from the drawer: drawn before it is
+// written, B is refused and writes neither the exit nor the expense or till beside it.
+TEST_F(PlafondsCaisses, UneDepenseOuUneOuvertureTireAvantDEcrire) {
+  for (const Voie& v : voies()) {
+    SCOPED_TRACE(v.nom);
+    const QString devise = QString::fromLatin1(v.devise);
+    sur(true);
+    ASSERT_EQ(prendre(v, v.solde * 0.8), QString());
+    sur(false);
+    horloge::avancer(2000);
+    EXPECT_EQ(prendre(v, v.solde * 0.8),
+              QString::fromUtf8(v.caisse.refus) + QStringLiteral(" (reste : ") +
+                  montants::formatMontant(v.solde * 0.2, devise) +
+                  QStringLiteral(") ; dernier enregistré sur un autre poste à 09:00 (Caissier 1)."));
+    EXPECT_EQ(sortiLocal(v.caisse, v.devise), 0);
+    EXPECT_EQ(ecrits(v), 0);
+  }
+  for (const Voie& v : voies()) {
+    SCOPED_TRACE(v.nom);
+    EXPECT_EQ(prendre(v, v.solde * 0.2), QString()) << "the rest still fits";
+    EXPECT_EQ(ecrits(v), 1);
+  }
+  synchroniser();
+  sur(true);
+  synchroniser();
+  for (const Voie& v : voies()) {
+    SCOPED_TRACE(v.nom);
+    EXPECT_EQ(sortiServeur(v.caisse, v.devise), montants::centimes(v.solde));
+    EXPECT_EQ(sortiLocal(v.caisse, v.devise), montants::centimes(v.solde));
+    EXPECT_EQ(ecrits(v), 2);
+  }
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), QStringLiteral("M1")), 0);
+}
+
 // Offline both devices pay 80 USD out of 100: each acts alone; at the push the server keeps A's,
 // refuses B's and lists it with its ceiling's name, on both devices.
 TEST_F(PlafondsCaisses, HorsLigneLaSecondeSortieEstUnConflitListe) {
@@ -193,6 +301,39 @@ TEST_F(PlafondsCaisses, HorsLigneLaSecondeSortieEstUnConflitListe) {
   }
   EXPECT_EQ(libellesConflits(),
             (QStringList{"Sortie d'un compte de trésorerie", "Sortie de la caisse de change"}));
+}
+
+// Offline each device takes 80 out of 100 by an expense or a till's opening: at the push the server
+// keeps A's, and B's refused exit takes its whole event with it: B's expense, or the till it opened,
+// leaves every device's figures, kept readable, marked refused.
+TEST_F(PlafondsCaisses, HorsLigneLaSortieRefuseeEmporteSonEvenement) {
+  horsLigne(true);
+  for (const Voie& v : voies()) {
+    SCOPED_TRACE(v.nom);
+    sur(true);
+    ASSERT_EQ(prendre(v, v.solde * 0.8), QString());
+    sur(false);
+    horloge::avancer(2000);
+    ASSERT_EQ(prendre(v, v.solde * 0.8), QString()) << "offline each device acts alone";
+  }
+  horsLigne(false);
+  sur(true);
+  synchroniser();
+  sur(false);
+  synchroniser();
+  sur(true);
+  recevoir();
+  for (const bool a : {true, false}) {
+    sur(a);
+    for (const Voie& v : voies()) {
+      SCOPED_TRACE(std::string(v.nom) + (a ? " / A" : " / B"));
+      EXPECT_EQ(sortiServeur(v.caisse, v.devise), montants::centimes(v.solde * 0.8));
+      EXPECT_EQ(sortiLocal(v.caisse, v.devise), montants::centimes(v.solde * 0.8));
+      EXPECT_EQ(ecrits(v), 1);
+      EXPECT_EQ(ecrits(v, QString::fromLatin1(evenementRefuse::kStatut)), 1);
+    }
+  }
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), QStringLiteral("M1")), 3);
 }
 
 // Where the firm lets the drawer go below its balance, both offline exits stand at the push: the

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <tuple>
 
 #include "caisse/api_appercu_ventes.h"
@@ -119,11 +120,14 @@ QCoro::Task<> ajouterLocataire(const QString& iu, const QString& nom) {
   return enregistrerLocataire({{"iu", iu}, {"nom", nom}, {"loyer_mensuel", 100.0}, {"devise", "USD"}});
 }
 
-// A movement of tenant `iuLocataire`'s deposit, in dollars.
-QCoro::Task<> mouvementGarantie(QString iuLocataire, QString type, double montant) {
+// A movement of tenant `iuLocataire`'s deposit, in dollars; `enCaisse`, its money through the till.
+QCoro::Task<> mouvementGarantie(QString iuLocataire, QString type, double montant, bool enCaisse = false) {
   HotelService s;
+  OptionsGarantieHotel o;
+  o.clientNom = QStringLiteral("Kasongo");
+  o.enCaisse = enCaisse;
   co_await s.addGarantie(std::move(iuLocataire), std::move(type), QStringLiteral("USD"),
-                         QStringLiteral("Caution"), montant, {});
+                         QStringLiteral("Caution"), montant, o);
 }
 
 class UneFois : public TestServeurEssai {
@@ -3639,6 +3643,7 @@ class PlafondsSecteurs : public UneFois {
   qint64 payeServeur(const QString& consultation) {
     return serveur("ventes", "pv", "json_extract(donnees, '$.id_produit') = ?", consultation);
   }
+  void trancheRefuseeSurMoisOuvert(const std::function<QString()>& tirageA, const QString& moisAttendu);
   static int moisLocaux() {
     return int(local("SELECT COUNT(*) AS c FROM hotel_loyers WHERE iu_locataire = ? AND status = '0'",
                      QStringLiteral("HLC1")));
@@ -3740,14 +3745,17 @@ TEST_F(PlafondsSecteurs, UneGarantieNeSeRetirePasDeuxFoisSurDeuxPostes) {
   EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0);
 }
 
-// Offline both devices pay the guarantee back: the push keeps A's, refuses and lists B's.
+// Offline both devices pay the guarantee back in cash: the push keeps A's, refuses and lists B's, and
+// B's refund takes the money it paid out with it.
 TEST_F(PlafondsSecteurs, HorsLigneLaGarantieRenduDeuxFoisEstUnConflitListe) {
   garantieDeCent();
   horsLigne(true);
-  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("restitution"), 60)), QString());
+  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("restitution"), 60, true)),
+            QString());
   posteB();
   horloge::avancer(2000);
-  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("restitution"), 60)), QString());
+  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("restitution"), 60, true)),
+            QString());
   horsLigne(false);
   posteA();
   envoyer();
@@ -3758,11 +3766,75 @@ TEST_F(PlafondsSecteurs, HorsLigneLaGarantieRenduDeuxFoisEstUnConflitListe) {
       << journal.lignes().join('\n').toStdString();
   EXPECT_EQ(retiresServeur(), 6000) << "the server keeps one";
   EXPECT_EQ(retiresLocaux(), 6000) << "B's is set aside, A's pulled";
+  const auto restitutions = [](const char* statut) {
+    return local(
+        "SELECT COALESCE(SUM(centimes(montant)), 0) AS c FROM depenses WHERE categorie = "
+        "'Restitution garantie' AND CAST(status AS TEXT) = ?",
+        QString::fromLatin1(statut));
+  };
   for (const bool surA : {true, false}) {
     surA ? posteA() : posteB();
     synchroniser();
+    SCOPED_TRACE(surA ? "A" : "B");
     EXPECT_EQ(seulConflit(), QStringLiteral("Retrait sur la garantie d'un locataire · Caution · 6000"));
+    EXPECT_EQ(restitutions("0"), 6000) << "one refund paid out";
+    EXPECT_EQ(restitutions(evenementRefuse::kStatut), 6000) << "B's kept readable, marked refused";
   }
+}
+
+// Offline, on June open on both devices with 10 paid, A takes 60 from the 100 USD guarantee (`tirageA`)
+// and B pays 60 of June from it with 20 in cash: the push keeps A's, and B's refused deduction takes
+// its instalment with it: the cash sale and what it wrote on the month, which every device then holds
+// as `moisAttendu` ("paid / deducted / status", in cents).
+void PlafondsSecteurs::trancheRefuseeSurMoisOuvert(const std::function<QString()>& tirageA,
+                                                   const QString& moisAttendu) {
+  garantieDeCent();
+  ASSERT_EQ(trancheSurGarantie(0, 10), QString());
+  synchroniser();
+  posteB();
+  synchroniser();
+  posteA();
+  horsLigne(true);
+  ASSERT_EQ(tirageA(), QString());
+  posteB();
+  horloge::avancer(2000);
+  ASSERT_EQ(trancheSurGarantie(60, 20), QString());
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  synchroniser();
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroniser();
+    SCOPED_TRACE(surA ? "A" : "B");
+    EXPECT_EQ(retiresLocaux(), 6000);
+    const Row mois = db().rawQuery(QStringLiteral("SELECT montant_paye, deduit_garantie, status FROM "
+                                                  "hotel_loyers WHERE iu_locataire = 'HLC1'"))
+                         .value(0);
+    EXPECT_EQ(QStringLiteral("%1 / %2 / %3")
+                  .arg(montants::centimes(mois.value(QStringLiteral("montant_paye")).toDouble()))
+                  .arg(montants::centimes(mois.value(QStringLiteral("deduit_garantie")).toDouble()))
+                  .arg(mois.value(QStringLiteral("status")).toString()),
+              moisAttendu);
+    EXPECT_EQ(local("SELECT COALESCE(SUM(centimes(tot_pv)), 0) AS c FROM ventes WHERE nature = ? AND "
+                    "CAST(status AS TEXT) = '0'",
+                    QStringLiteral("PAIEMENT LOYER")),
+              1000)
+        << "B's 20 in cash given back";
+  }
+  EXPECT_EQ(retiresServeur(), 6000);
+}
+
+TEST_F(PlafondsSecteurs, HorsLigneLaTrancheRefuseeSurUnMoisOuvertTombeEntiere) {
+  trancheRefuseeSurMoisOuvert([] { return trancheSurGarantie(60, 0); }, QStringLiteral("1000 / 6000 / 0"));
+}
+
+// A's draw wrote nothing on the month: B's month goes back to what the firm held before B's instalment.
+TEST_F(PlafondsSecteurs, HorsLigneLaTrancheRefuseeRendLeMoisTelQuIlEtait) {
+  trancheRefuseeSurMoisOuvert(
+      [] { return refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 60)); },
+      QStringLiteral("1000 / 0 / 0"));
 }
 
 // All-online, the guarantee route judges the same ceiling, even when the balance B read is stale.

@@ -2,6 +2,7 @@
 
 #include "core/schema/etape_schema.h"
 
-// An exchange at the counter keeps its key on its cash entry and its hand-back, which also says when
-// the firm lets the day's till go short: the firm's ceiling then keeps it wherever it is judged.
+// An exchange at the counter, an expense and the exit that pays it, a till's opening and the account's
+// exit that funds it are one event each: their rows carry the event's key, so that an exit the firm
+// refuses takes the rest. The counter's hand-back also says when the firm lets the day's till go short.
 MERUVA_ETAPE_SCHEMA(134)

@@ -22,10 +22,12 @@ void raccorderChange() {
   caisse.refus = [](QString devise, QString idSuc, double montant) {
     return CaisseChangeService::bloquerSiFondsInsuffisants(devise, idSuc, montant);
   };
-  caisse.debiter = [](Executor& executor, const MouvementCaisse& m) {
-    CaisseChangeService::enregistrerMouvement(executor, m.date, m.devise, m.idSuc, m.libelle, m.reference,
-                                              QStringLiteral("sortie"), m.montant, m.type);
+  caisse.mouvement = [](const MouvementCaisse& m) {
+    return CaisseChangeService::mouvement(m.date, m.devise, m.idSuc, m.libelle, m.reference,
+                                          QStringLiteral("sortie"), m.montant, m.type);
   };
+  caisse.tirages = [](const Row& ligne) { return CaisseChangeService::tirages({ligne}); };
+  caisse.ecrire = [](Executor& executor, const Row& ligne) { CaisseChangeService::poser(executor, ligne); };
   caisse.annuler = [](QString reference) { return CaisseChangeService::annulerMouvement(reference); };
   caisse.etapeDebit = [](const MouvementCaisse& m) {
     auto e = CaisseChangeService::champsMouvement(m.date, m.devise, m.idSuc, m.libelle, m.reference,

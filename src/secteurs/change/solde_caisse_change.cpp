@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
+#include "core/evenement_refuse.h"
 #include "core/filtre_periode.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -111,6 +112,23 @@ void controlerFonds(Executor& ex, const ContexteSoldeCaisse& ctx, const QString&
 }
 
 QString dernierIu;
+
+QList<plafonds::Demande> tiragesDe(const std::optional<Row>& sortie) {
+  return sortie ? TresorerieService::tirages(*sortie) : QList<plafonds::Demande>();
+}
+
+// The till's opening row and the account's exit that funds it, both or neither.
+std::function<bool()> ecritureInitial(const std::optional<Row>& sortie, const Row& ligne) {
+  return [sortie, ligne] {
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      const proprietaires::Portee portee(proprietaires::Proprietaire::change);
+      if (sortie) TresorerieService::_poserLigne(ex, *sortie);
+      if (panneInitial) throw ErreurMeruva(QStringLiteral("Panne simulée"));
+      ex.insert(kTable, ligne, Conflit::Replace);
+    });
+    return true;
+  };
+}
 
 PaireCaisse paire(const QString& date, const QString& devise, const QString& heure, const QString& reference,
                   double montant, const QString& idSuc) {
@@ -552,19 +570,21 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerInitial(ContexteSoldeCaisse c
     }
     co_return iu;
   }
-  co_await DatabaseService::instance().database();
+  Executor* db = co_await DatabaseService::instance().database();
   Row ligne = soldeCaisseChange::ligneSimple(ctx, iu, idSuc, ctx.email, ctx.nom, devise, montant,
                                              QStringLiteral("INITIAL"), libelle, date, heure);
   ligne.insert(QStringLiteral("compte_iu"), compteIu);
   ligne.insert(QStringLiteral("compte_nom"), compteNom);
-  DatabaseService::instance().transaction([&](Executor& ex) {
-    const proprietaires::Portee portee(proprietaires::Proprietaire::change);
-    if (!compteIu.isEmpty())
-      TresorerieService::sortiePourCaisse(ex, ctx.email, ctx.nom, compteIu, ctx.reglesFonds, date, devise,
-                                          montant, idSuc, libelleTreso, iu);
-    if (soldeCaisseChange::panneInitial) throw ErreurMeruva(QStringLiteral("Panne simulée"));
-    ex.insert(soldeCaisseChange::kTable, ligne, Conflit::Replace);
-  });
+  std::optional<Row> sortie = TresorerieService::sortiePourCaisse(
+      *db, ctx.email, ctx.nom, compteIu, ctx.reglesFonds, date, devise, montant, idSuc, libelleTreso, iu);
+  // The till does not open on money the account no longer gave.
+  if (sortie) {
+    sortie->insert(QLatin1String(evenementRefuse::kColonne), iu);
+    ligne.insert(QLatin1String(evenementRefuse::kColonne), iu);
+  }
+  // The account's money may have gone on another device first: its exit is drawn before the write.
+  co_await plafonds::tirerPuisEcrire(soldeCaisseChange::tiragesDe(sortie), ctx.idm,
+                                     soldeCaisseChange::ecritureInitial(sortie, ligne));
   co_return iu;
 }
 

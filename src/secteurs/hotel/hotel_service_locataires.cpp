@@ -479,8 +479,11 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, iuLocataire, idLoc, periode});
     const Row ancien = mois.isEmpty() ? Row() : mois.first();
     // Opening the month is the once-only event: its rows fall together should another device have
-    // opened it first. A later instalment on an open month is no part of it.
-    const QString cle = mois.isEmpty() ? nouvelIu : QString();
+    // opened it first. A later instalment on an open month is an event of its own when it draws on
+    // the guarantee: its rows fall together should the deduction no longer fit.
+    const QString cle = !mois.isEmpty() && monnaie::positif(deduit) ? enTexte::champ(deduction, "iu")
+                        : mois.isEmpty()                            ? nouvelIu
+                                                                    : QString();
     if (vente) vente->cleEvenement = cle;
     hotelServiceLocataires::verifierTranche(recu, du, lecteurNombre::champ(ancien, "montant_paye"), devise);
     QVariantList historique =
@@ -510,6 +513,7 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("etat"), QStringLiteral("no")}};
     if (!mois.isEmpty()) {
+      if (!cle.isEmpty()) l.insert(QLatin1String(evenementRefuse::kColonne), cle);
       ex.update(tablesHotel::kLoyers, l, QStringLiteral("id = ?"), {ancien.value(QStringLiteral("id"))});
     } else {
       l.insert(QStringLiteral("iu"), nouvelIu);
@@ -647,6 +651,9 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
     depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
   Row mouvement = _ligneMouvement(0, iuLocataire, type, devise, motif, montant);
   mouvement.insert(QLatin1String(evenementRefuse::kColonne), mouvement.value(QStringLiteral("iu")));
+  // The money paid back falls with its refund.
+  if (!depense.isEmpty())
+    depense.insert(QLatin1String(evenementRefuse::kColonne), mouvement.value(QStringLiteral("iu")));
   const QList<QJsonObject> lignes{QJsonObject::fromVariantMap(mouvement)};
   const QList<plafonds::Demande> tirage = plafonds::demandes(hotelServiceLocataires::garantie(), lignes);
   co_await plafonds::tirerPuisEcrire(
