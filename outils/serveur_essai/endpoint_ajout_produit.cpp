@@ -2,8 +2,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/connexion_sqlite.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -98,9 +101,9 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
   };
   if (action == QLatin1String("get_categories")) {
     QJsonArray a;
-    for (const Row& l : lister(
-             QStringLiteral("SELECT categorie, iu FROM categories_essai WHERE idm = ? ORDER BY id"), {idm}))
-      a.append(QJsonObject::fromVariantMap(l));
+    for (const Row& l : serveur.avecBase([&](ConnexionSqlite& b) { return categoriesProduitsEssai(b, idm); }))
+      a.append(QJsonObject{{QStringLiteral("categorie"), l.value(QStringLiteral("categorie")).toString()},
+                           {QStringLiteral("iu"), l.value(QStringLiteral("iu")).toString()}});
     return reponseEssai::succes({{QStringLiteral("data"), a}});
   }
   if (action == QLatin1String("get_emplacements"))
@@ -111,11 +114,10 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
                            {idm, suc}),
                     QStringLiteral("code"))}});
   if (action == QLatin1String("get_fournisseurs"))
-    return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          colonneAP(
-              lister(QStringLiteral("SELECT nom FROM fournisseurs_essai WHERE idm = ? ORDER BY id"), {idm}),
-              QStringLiteral("nom"))}});
+    return reponseEssai::succes({{QStringLiteral("data"), colonneAP(serveur.avecBase([&](ConnexionSqlite& b) {
+                                    return nomsFournisseursEssai(b, idm);
+                                  }),
+                                                                    QStringLiteral("nom"))}});
   if (action == QLatin1String("get_unites")) {
     QJsonArray a;
     for (const Row& l :
@@ -129,8 +131,19 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     const QString nom = r.valeur(QStringLiteral("categorie")).trimmed();
     if (nom.isEmpty()) return refusAP();
     serveur.avecBase([&](ConnexionSqlite& b) {
+      const QString iu = r.valeur(QStringLiteral("iu"));
+      // Under the device's key, a pushed row as a device's would be; sent again, it is there already.
+      if (auto_sync_essai::refusCle(iu).isEmpty()) {
+        if (!lignes_poussees_essai::existe(b, QStringLiteral("categories_essai"), iu))
+          lignes_poussees_essai::enregistrer(b, QStringLiteral("categories_essai"), idm, {},
+                                             {{QStringLiteral("categorie"), nom},
+                                              {QStringLiteral("id_enligne"), iu},
+                                              {QStringLiteral("iu"), iu},
+                                              {QStringLiteral("status"), QStringLiteral("0")}});
+        return;
+      }
       b.execute(QStringLiteral("INSERT INTO categories_essai (idm, categorie, iu) VALUES (?, ?, ?)"),
-                {idm, nom, r.valeur(QStringLiteral("iu"))});
+                {idm, nom, iu});
     });
     return reponseEssai::succes();
   }
@@ -149,7 +162,13 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
                        "idm TEXT, data TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS categories_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
-        "TEXT, categorie TEXT, iu TEXT)"));
+        "TEXT, categorie TEXT, iu TEXT, id_enligne TEXT, status TEXT DEFAULT '0')"));
+    // A trial database made before the devices' categories were read here lacks their columns.
+    for (const char* c : {"id_enligne TEXT", "status TEXT DEFAULT '0'"})
+      if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('categories_essai') WHERE name = ?"),
+                     {QString::fromLatin1(c).section(QLatin1Char(' '), 0, 0)})
+              .isEmpty())
+        b.execute(QStringLiteral("ALTER TABLE categories_essai ADD COLUMN ") + QLatin1String(c));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS fournisseurs_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "idm TEXT, id_suc TEXT, nom TEXT, iu TEXT)"));
@@ -171,15 +190,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
     const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
     if (auto f = fournisseursEssai(serveur, r)) return *f;
     if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
-    if (r.valeur(QStringLiteral("action")) != QLatin1String("add") ||
-        r.valeur(QStringLiteral("nom")).isEmpty())
-      return refusAP();
-    serveur.avecBase([&](ConnexionSqlite& b) {
-      b.execute(QStringLiteral("INSERT INTO fournisseurs_essai (idm, id_suc, nom, iu) VALUES (?, ?, ?, ?)"),
-                {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("nom")),
-                 r.valeur(QStringLiteral("iu"))});
-    });
-    return reponseEssai::succes();
+    return refusAP();
   });
 
   serveur.endpoint(QStringLiteral("/meruva/mob/api_produits.php"), [&serveur](const RequeteHttp& r) {

@@ -5,6 +5,7 @@
 
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -55,8 +56,10 @@ ReponseHttp categoriesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant."));
   const Rows lignes = serveur.avecBase([&](ConnexionSqlite& base) {
+    // What the online screens wrote and the devices pushed, as well as the rows kept here.
     return base.rawQuery(
-        QStringLiteral("SELECT categorie, iu, idm, status FROM categories_essai WHERE idm = ? ORDER BY id"),
+        QStringLiteral("SELECT categorie, iu, idm, status FROM \"%1\" WHERE idm = ? ORDER BY id")
+            .arg(lignes_poussees_essai::enLigne(base, QStringLiteral("categories_essai"))),
         {idm});
   });
   return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},

@@ -4,24 +4,68 @@
 #include <QJsonObject>
 
 #include "core/connexion_sqlite.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The customer register's endpoints, on the stand-in's own tables:
+// The customer register's endpoints:
 //   api_get_clients.php   get_clients (the firm's live customers; an empty id_suc gives every branch)
 //   api_clients.php       add_client (a live name of the firm is refused), update_client (a telephone
 //                         another customer holds is kept out and named in `warnings`), delete_client,
 //                         adjust_client
 //   sync_clients.php      keeps every row it gets in clients_recus_essai
 //   connexion_envoisms.php  the messaging page
-// and the supplier actions of api_fournisseurs.php, which its one handler passes on.
+// and the supplier actions of api_fournisseurs.php, which its one handler passes on. What the routes
+// write under a key is a pushed row of the device table, so every device's next reception carries it;
+// the reads give the pushed rows beside the stand-in's older own ones.
 namespace {
+
+const QString kClientsCLE = QStringLiteral("clients_essai");
+const QString kFournisseursCLE = QStringLiteral("fournisseurs_essai");
 
 QJsonArray lignesCLE(const Rows& rows) {
   QJsonArray a;
   for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
   return a;
+}
+
+QString vueCLE(ConnexionSqlite& b, const QString& propre) {
+  return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, propre) + QLatin1Char('"');
+}
+
+// The row of that online id; an id that is no number names none.
+Row ligneCLE(ConnexionSqlite& b, const QString& propre, const QString& id) {
+  bool ok = false;
+  const qint64 n = id.trimmed().toLongLong(&ok);
+  if (!ok) return {};
+  return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(vueCLE(b, propre)), {n}).value(0);
+}
+
+bool avecCleCLE(const QString& iu) { return auto_sync_essai::refusCle(iu).isEmpty(); }
+
+// A new row under the device's key goes in as a pushed row; one sent again under that key is already
+// there. Without a key it stays the stand-in's own: no device could hold it.
+void ajouterCLE(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
+                QVariantMap valeurs) {
+  const QString iu = valeurs.value(QStringLiteral("iu")).toString();
+  valeurs.insert(QStringLiteral("status"), QStringLiteral("0"));
+  if (avecCleCLE(iu)) {
+    lignes_poussees_essai::enregistrer(b, propre, idm, idSuc, valeurs);
+    return;
+  }
+  valeurs.insert(QStringLiteral("idm"), idm);
+  valeurs.insert(QStringLiteral("id_suc"), idSuc);
+  QStringList colonnes;
+  QVariantList args;
+  for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+    colonnes << it.key();
+    args << it.value();
+  }
+  b.rawUpdate(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(propre, colonnes.join(u','), QStringList(args.size(), QStringLiteral("?")).join(u',')),
+              args);
 }
 
 ReponseHttp clientsCLE(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -30,57 +74,91 @@ ReponseHttp clientsCLE(ServeurEssai& serveur, const RequeteHttp& r) {
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   const QString id = r.valeur(QStringLiteral("id"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
+    const QString vue = vueCLE(b, kClientsCLE);
     if (action == QLatin1String("add_client")) {
+      const QString iu = r.valeur(QStringLiteral("iu"));
+      if (avecCleCLE(iu) && lignes_poussees_essai::existe(b, kClientsCLE, iu)) return reponseEssai::succes();
       if (!b.rawQuery(
-                QStringLiteral("SELECT 1 FROM clients_essai WHERE idm = ? AND client = ? AND status = '0'"),
+                QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND client = ? AND status = '0'").arg(vue),
                 {idm, r.valeur(QStringLiteral("client"))})
                .isEmpty())
         return reponseEssai::refus(QStringLiteral("Ce client existe déjà"));
-      b.rawUpdate(QStringLiteral("INSERT INTO clients_essai (idm, id_suc, client, tel, email, adresse, iu) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("client")),
-                   r.valeur(QStringLiteral("tel")), r.valeur(QStringLiteral("email")),
-                   r.valeur(QStringLiteral("adresse")), r.valeur(QStringLiteral("iu"))});
+      ajouterCLE(b, kClientsCLE, idm, r.valeur(QStringLiteral("id_suc")),
+                 {{QStringLiteral("client"), r.valeur(QStringLiteral("client"))},
+                  {QStringLiteral("tel"), r.valeur(QStringLiteral("tel"))},
+                  {QStringLiteral("email"), r.valeur(QStringLiteral("email"))},
+                  {QStringLiteral("adresse"), r.valeur(QStringLiteral("adresse"))},
+                  {QStringLiteral("iu"), iu}});
       return reponseEssai::succes();
     }
     if (action == QLatin1String("update_client")) {
+      const Row avant = ligneCLE(b, kClientsCLE, id);
+      if (avant.isEmpty() || avant.value(QStringLiteral("idm")).toString() != idm)
+        return reponseEssai::refus(QStringLiteral("Client introuvable"));
       QJsonArray avertissements;
       const QString tel = r.valeur(QStringLiteral("tel"));
-      const bool telPris = !tel.isEmpty() &&
-                           !b.rawQuery(QStringLiteral("SELECT 1 FROM clients_essai WHERE idm = ? AND tel = ? "
-                                                      "AND id <> ? AND status = '0'"),
-                                       {idm, tel, id})
-                                .isEmpty();
+      const bool telPris =
+          !tel.isEmpty() &&
+          !b.rawQuery(
+                QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND tel = ? AND id <> ? AND status = '0'")
+                    .arg(vue),
+                {idm, tel, avant.value(QStringLiteral("id"))})
+               .isEmpty();
       if (telPris) avertissements.append(QStringLiteral("Téléphone déjà utilisé, non modifié."));
-      const int n = b.rawUpdate(
-          QStringLiteral(
-              "UPDATE clients_essai SET client = ?, tel = CASE WHEN ? THEN tel ELSE ? END, email = ?, "
-              "adresse = ?, iu = ? WHERE id = ? AND idm = ?"),
-          {r.valeur(QStringLiteral("client")), telPris ? 1 : 0, tel, r.valeur(QStringLiteral("email")),
-           r.valeur(QStringLiteral("adresse")), r.valeur(QStringLiteral("iu")), id, idm});
-      if (n == 0) return reponseEssai::refus(QStringLiteral("Client introuvable"));
+      QVariantMap valeurs{{QStringLiteral("client"), r.valeur(QStringLiteral("client"))},
+                          {QStringLiteral("email"), r.valeur(QStringLiteral("email"))},
+                          {QStringLiteral("adresse"), r.valeur(QStringLiteral("adresse"))}};
+      if (!telPris) valeurs.insert(QStringLiteral("tel"), tel);
+      // A row kept here without a key takes the one the device gives, and from then on is a pushed row;
+      // a row that has one keeps it, which every device holds it by.
+      if (const QString iu = r.valeur(QStringLiteral("iu"));
+          !avecCleCLE(avant.value(QStringLiteral("iu")).toString()) && avecCleCLE(iu)) {
+        QVariantMap ligne = avant;
+        ligne.remove(QStringLiteral("id"));
+        ligne.insert(valeurs);
+        ligne.insert(QStringLiteral("iu"), iu);
+        dansTransaction(b, [&] {
+          b.rawUpdate(QStringLiteral("DELETE FROM clients_essai WHERE id = ? AND idm = ?"),
+                      {avant.value(QStringLiteral("id")), idm});
+          lignes_poussees_essai::enregistrer(b, kClientsCLE, idm,
+                                             ligne.value(QStringLiteral("id_suc")).toString(), ligne);
+        });
+      } else {
+        lignes_poussees_essai::changerParId(b, kClientsCLE, id, valeurs);
+      }
       QJsonObject o;
       if (!avertissements.isEmpty()) o.insert(QStringLiteral("warnings"), avertissements);
       return reponseEssai::succes(o);
     }
     if (action == QLatin1String("delete_client")) {
-      b.rawUpdate(QStringLiteral("UPDATE clients_essai SET status = '1' WHERE id = ? AND idm = ?"),
-                  {id, idm});
+      lignes_poussees_essai::changerParId(b, kClientsCLE, id,
+                                          {{QStringLiteral("status"), QStringLiteral("1")}});
       return reponseEssai::succes();
     }
     if (action == QLatin1String("adjust_client")) {
-      b.rawUpdate(
-          QStringLiteral("UPDATE clients_essai SET montant = ?, montant_paye = ?, montant_restant = ? "
-                         "WHERE id = ? AND idm = ?"),
-          {r.valeur(QStringLiteral("montant")).toDouble(),
-           r.valeur(QStringLiteral("montant_paye")).toDouble(),
-           r.valeur(QStringLiteral("montant_restant")).toDouble(), id, idm});
+      lignes_poussees_essai::changerParId(
+          b, kClientsCLE, id,
+          {{QStringLiteral("montant"), r.valeur(QStringLiteral("montant")).toDouble()},
+           {QStringLiteral("montant_paye"), r.valeur(QStringLiteral("montant_paye")).toDouble()},
+           {QStringLiteral("montant_restant"), r.valeur(QStringLiteral("montant_restant")).toDouble()}});
       return reponseEssai::succes();
     }
     return reponseEssai::refus(QStringLiteral("Action inconnue"));
   });
 }
 }  // namespace
+
+Rows nomsFournisseursEssai(ConnexionSqlite& b, const QString& idm) {
+  return b.rawQuery(
+      QStringLiteral("SELECT nom FROM %1 WHERE idm = ? ORDER BY id").arg(vueCLE(b, kFournisseursCLE)), {idm});
+}
+
+Rows categoriesProduitsEssai(ConnexionSqlite& b, const QString& idm) {
+  return b.rawQuery(
+      QStringLiteral("SELECT categorie, iu FROM %1 WHERE idm = ? AND COALESCE(status, '0') = '0' ORDER BY id")
+          .arg(vueCLE(b, QStringLiteral("categories_essai"))),
+      {idm});
+}
 
 std::optional<ReponseHttp> fournisseursEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
@@ -91,41 +169,51 @@ std::optional<ReponseHttp> fournisseursEssai(ServeurEssai& serveur, const Requet
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   const QString id = r.valeur(QStringLiteral("id"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
+    const QString vue = vueCLE(b, kFournisseursCLE);
     if (action == QLatin1String("get_list"))
       return reponseEssai::succes(
           {{QStringLiteral("data"),
-            lignesCLE(b.rawQuery(QStringLiteral("SELECT id, nom, tel, email, adresse FROM "
-                                                "fournisseurs_essai WHERE idm = ? AND status = '0' "
-                                                "ORDER BY id"),
-                                 {idm}))}});
+            lignesCLE(b.rawQuery(
+                QStringLiteral("SELECT id, nom, tel, email, adresse FROM %1 WHERE idm = ? AND status = '0' "
+                               "ORDER BY id")
+                    .arg(vue),
+                {idm}))}});
+    const QString iu = r.valeur(QStringLiteral("iu"));
+    if (action == QLatin1String("add") && avecCleCLE(iu) &&
+        lignes_poussees_essai::existe(b, kFournisseursCLE, iu))
+      return reponseEssai::succes();
     const QString nom = r.valeur(QStringLiteral("nom"));
+    bool numero = false;
+    const qint64 n = id.trimmed().toLongLong(&numero);
     if (action != QLatin1String("delete") &&
         !b.rawQuery(
-              QStringLiteral("SELECT 1 FROM fournisseurs_essai WHERE idm = ? AND nom = ? AND status = '0' "
-                             "AND id IS NOT ?"),
-              {idm, nom, action == QLatin1String("add") ? QVariant() : QVariant(id)})
+              QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND nom = ? AND status = '0' AND id IS NOT ?")
+                  .arg(vue),
+              {idm, nom, action == QLatin1String("add") || !numero ? QVariant() : QVariant(n)})
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Ce fournisseur existe déjà"));
     if (action == QLatin1String("add")) {
       if (nom.isEmpty()) return reponseEssai::refus(QStringLiteral("Nom manquant"));
-      b.rawUpdate(QStringLiteral("INSERT INTO fournisseurs_essai (idm, id_suc, nom, tel, email, adresse, iu) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {idm, r.valeur(QStringLiteral("id_suc")), nom, r.valeur(QStringLiteral("tel")),
-                   r.valeur(QStringLiteral("email")), r.valeur(QStringLiteral("adresse")),
-                   r.valeur(QStringLiteral("iu"))});
+      ajouterCLE(b, kFournisseursCLE, idm, r.valeur(QStringLiteral("id_suc")),
+                 {{QStringLiteral("nom"), nom},
+                  {QStringLiteral("tel"), r.valeur(QStringLiteral("tel"))},
+                  {QStringLiteral("email"), r.valeur(QStringLiteral("email"))},
+                  {QStringLiteral("adresse"), r.valeur(QStringLiteral("adresse"))},
+                  {QStringLiteral("iu"), iu}});
       return reponseEssai::succes();
     }
     if (action == QLatin1String("update")) {
-      const int n = b.rawUpdate(
-          QStringLiteral(
-              "UPDATE fournisseurs_essai SET nom = ?, tel = ?, email = ?, adresse = ? WHERE id = ? AND "
-              "idm = ?"),
-          {nom, r.valeur(QStringLiteral("tel")), r.valeur(QStringLiteral("email")),
-           r.valeur(QStringLiteral("adresse")), id, idm});
-      return n ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Fournisseur introuvable"));
+      const int changees = lignes_poussees_essai::changerParId(
+          b, kFournisseursCLE, id,
+          {{QStringLiteral("nom"), nom},
+           {QStringLiteral("tel"), r.valeur(QStringLiteral("tel"))},
+           {QStringLiteral("email"), r.valeur(QStringLiteral("email"))},
+           {QStringLiteral("adresse"), r.valeur(QStringLiteral("adresse"))}});
+      return changees ? reponseEssai::succes()
+                      : reponseEssai::refus(QStringLiteral("Fournisseur introuvable"));
     }
-    b.rawUpdate(QStringLiteral("UPDATE fournisseurs_essai SET status = '1' WHERE id = ? AND idm = ?"),
-                {id, idm});
+    lignes_poussees_essai::changerParId(b, kFournisseursCLE, id,
+                                        {{QStringLiteral("status"), QStringLiteral("1")}});
     return reponseEssai::succes();
   });
 }
@@ -163,8 +251,9 @@ void enregistrerClients(ServeurEssai& serveur) {
     return serveur.avecBase([&](ConnexionSqlite& b) {
       return reponseEssai::succes(
           {{QStringLiteral("data"),
-            lignesCLE(b.rawQuery(QStringLiteral("SELECT * FROM clients_essai WHERE idm = ? AND status "
-                                                "= '0' AND (? = '' OR id_suc = ?) ORDER BY id"),
+            lignesCLE(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND status = '0' AND (? = '' "
+                                                "OR id_suc = ?) ORDER BY id")
+                                     .arg(vueCLE(b, kClientsCLE)),
                                  {idm, suc, suc}))}});
     });
   });

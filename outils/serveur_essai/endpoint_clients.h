@@ -3,8 +3,15 @@
 #include <optional>
 
 #include "core/serveur_http.h"
+#include "core/types.h"
 
+class ConnexionSqlite;
 class ServeurEssai;
 
 // The supplier actions of api_fournisseurs.php (get_list, add, update, delete); none for another.
 std::optional<ReponseHttp> fournisseursEssai(ServeurEssai& serveur, const RequeteHttp& r);
+
+// The firm's supplier names, removed ones too, its own and those the devices pushed, oldest first.
+Rows nomsFournisseursEssai(ConnexionSqlite& b, const QString& idm);
+// The firm's live product categories (categorie, iu), its own and those the devices pushed.
+Rows categoriesProduitsEssai(ConnexionSqlite& b, const QString& idm);

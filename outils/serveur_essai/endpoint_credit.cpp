@@ -14,7 +14,8 @@
 #include "serveur_essai/serveur_essai.h"
 
 // Credit of an online-only firm, on the stand-in's sale lines (ventes_essai) with the firm's pushed
-// ones, and its own payment lines (journaliers_essai) and customer debts (clients_essai):
+// ones, its own payment lines (journaliers_essai) and the customer debts (clients_essai, the firm's
+// pushed customers with them):
 //   api_credit.php  action=clients_credit_actif|get_factures|get_situation|recalculer|payer|
 //                   annuler_dettes|get_paiements|get_articles|retirer_article|fix_dates_journaliers
 // Unpaid invoices and the allocation of "payer" follow the device's own rules (oldest first or the
@@ -99,13 +100,29 @@ double sommeCE(const QJsonArray& a, const char* cle) {
   return s;
 }
 
-double restantCE(ConnexionSqlite& b, const QString& idm, const QString& client) {
-  const Rows r = b.rawQuery(
-      QStringLiteral(
-          "SELECT montant_restant FROM clients_essai WHERE idm = ? AND client = ? ORDER BY id LIMIT 1"),
+// The customer's debt rows, those the devices pushed as well as the stand-in's own.
+Rows dettesCE(ConnexionSqlite& b, const QString& idm, const QString& client) {
+  return b.rawQuery(
+      QStringLiteral("SELECT id, montant, montant_paye, montant_restant, devise FROM \"%1\" WHERE "
+                     "idm = ? AND client = ? ORDER BY id")
+          .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("clients_essai"))),
       {idm, client});
-  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("montant_restant")).toDouble();
 }
+
+double restantCE(ConnexionSqlite& b, const QString& idm, const QString& client) {
+  return dettesCE(b, idm, client).value(0).value(QStringLiteral("montant_restant")).toDouble();
+}
+
+// Each debt row of the customer takes what `valeurs` makes of it, a pushed one as a push would change it,
+// so that every device's next reception carries the debt.
+void changerDettesCE(ConnexionSqlite& b, const QString& idm, const QString& client,
+                     const std::function<QVariantMap(const Row&)>& valeurs) {
+  for (const Row& d : dettesCE(b, idm, client))
+    lignes_poussees_essai::changerEnLigne(b, QStringLiteral("clients_essai"), QStringLiteral("id = ?"),
+                                          {d.value(QStringLiteral("id"))}, valeurs(d));
+}
+
+double montantCE(const Row& d, const char* colonne) { return d.value(QLatin1String(colonne)).toDouble(); }
 
 // The payment's allocation, each invoice's share drawn on its debt as the devices draw theirs: a share
 // that no longer fits (another device repaid it) refuses the whole payment, which writes nothing.
@@ -181,10 +198,13 @@ std::variant<QJsonObject, ReponseHttp> payerCE(ConnexionSqlite& b, const Requete
     }
     for (const auto& e : std::as_const(ecritures)) e();
     if (alloue > kMargeCE)
-      b.execute(QStringLiteral("UPDATE clients_essai SET montant_paye = montant_paye + ?1, montant_restant = "
-                               "MAX(0, montant_restant - ?1), status_commande = CASE WHEN montant_restant - "
-                               "?1 <= 0.009 THEN 'clos' ELSE 'encours' END WHERE idm = ?2 AND client = ?3"),
-                {alloue, idm, client});
+      changerDettesCE(b, idm, client, [alloue](const Row& d) {
+        const double reste = montantCE(d, "montant_restant") - alloue;
+        return QVariantMap{{QStringLiteral("montant_paye"), montantCE(d, "montant_paye") + alloue},
+                           {QStringLiteral("montant_restant"), std::max(0.0, reste)},
+                           {QStringLiteral("status_commande"),
+                            reste <= kMargeCE ? QStringLiteral("clos") : QStringLiteral("encours")}};
+      });
     b.valider();
   } catch (...) {
     b.annuler();
@@ -221,11 +241,9 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_factures"))
     return reponseEssai::succes({{QStringLiteral("data"), facturesCE(b, idm, client, m)}});
   if (action == QLatin1String("get_situation")) {
-    const Rows c =
-        b.rawQuery(QStringLiteral("SELECT montant, montant_paye, montant_restant, devise FROM "
-                                  "clients_essai WHERE idm = ? AND client = ? ORDER BY id LIMIT 1"),
-                   {idm, client});
+    Rows c = dettesCE(b, idm, client);
     if (c.isEmpty()) return reponseEssai::succes({{QStringLiteral("data"), QJsonValue()}});
+    c.first().remove(QStringLiteral("id"));
     return reponseEssai::succes({{QStringLiteral("data"), QJsonObject::fromVariantMap(c.first())}});
   }
   if (action == QLatin1String("recalculer")) {
@@ -233,9 +251,12 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     double du = sommeCE(f, "reste");
     if (du < kMargeCE) du = 0;
     if (restantCE(b, idm, client) <= du + 0.5)
-      b.execute(QStringLiteral("UPDATE clients_essai SET montant = ?, montant_paye = ?, montant_restant = ?, "
-                               "status_commande = ? WHERE idm = ? AND client = ?"),
-                {sommeCE(f, "total"), sommeCE(f, "paye"), du, du > 0 ? "encours" : "clos", idm, client});
+      lignes_poussees_essai::changerEnLigne(
+          b, QStringLiteral("clients_essai"), QStringLiteral("idm = ? AND client = ?"), {idm, client},
+          {{QStringLiteral("montant"), sommeCE(f, "total")},
+           {QStringLiteral("montant_paye"), sommeCE(f, "paye")},
+           {QStringLiteral("montant_restant"), du},
+           {QStringLiteral("status_commande"), du > 0 ? QStringLiteral("encours") : QStringLiteral("clos")}});
     return reponseEssai::succes();
   }
   if (action == QLatin1String("payer")) {
@@ -257,12 +278,16 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     return ReponseHttp::json(reponse);
   }
   if (action == QLatin1String("annuler_dettes")) {
-    lignes_poussees_essai::changerEnLigne(b, QStringLiteral("ventes_essai"),
-                                          QStringLiteral("idm = ? AND client = ? AND status = '5'"),
-                                          {idm, client}, {{QStringLiteral("status"), QStringLiteral("0")}});
-    b.execute(QStringLiteral("UPDATE clients_essai SET montant = montant_paye, montant_restant = 0, "
-                             "status_commande = 'clos' WHERE idm = ? AND client = ?"),
-              {idm, client});
+    dansTransaction(b, [&] {
+      lignes_poussees_essai::changerEnLigne(b, QStringLiteral("ventes_essai"),
+                                            QStringLiteral("idm = ? AND client = ? AND status = '5'"),
+                                            {idm, client}, {{QStringLiteral("status"), QStringLiteral("0")}});
+      changerDettesCE(b, idm, client, [](const Row& d) {
+        return QVariantMap{{QStringLiteral("montant"), montantCE(d, "montant_paye")},
+                           {QStringLiteral("montant_restant"), 0.0},
+                           {QStringLiteral("status_commande"), QStringLiteral("clos")}};
+      });
+    });
     return reponseEssai::succes();
   }
   if (action == QLatin1String("get_paiements")) {
@@ -299,15 +324,19 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
                                   .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
                               {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()});
     if (l.isEmpty()) return reponseEssai::succes();
-    lignes_poussees_essai::changerEnLigne(b, QStringLiteral("ventes_essai"),
-                                          QStringLiteral("idm = ? AND id = ?"),
-                                          {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()},
-                                          {{QStringLiteral("status"), QStringLiteral("1")}});
     const double net = m.conv(l.first().value(QStringLiteral("devise")).toString(),
                               l.first().value(QStringLiteral("net")).toDouble());
-    b.execute(QStringLiteral("UPDATE clients_essai SET montant = MAX(0, montant - ?1), montant_restant = "
-                             "MAX(0, montant_restant - ?1) WHERE idm = ?2 AND client = ?3"),
-              {net, idm, l.first().value(QStringLiteral("client"))});
+    dansTransaction(b, [&] {
+      lignes_poussees_essai::changerEnLigne(b, QStringLiteral("ventes_essai"),
+                                            QStringLiteral("idm = ? AND id = ?"),
+                                            {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()},
+                                            {{QStringLiteral("status"), QStringLiteral("1")}});
+      changerDettesCE(b, idm, l.first().value(QStringLiteral("client")).toString(), [net](const Row& d) {
+        return QVariantMap{
+            {QStringLiteral("montant"), std::max(0.0, montantCE(d, "montant") - net)},
+            {QStringLiteral("montant_restant"), std::max(0.0, montantCE(d, "montant_restant") - net)}};
+      });
+    });
     return reponseEssai::succes();
   }
   if (action == QLatin1String("fix_dates_journaliers")) {

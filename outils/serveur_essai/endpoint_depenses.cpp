@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/plafonds.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_caisse_change.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -148,29 +149,47 @@ ReponseHttp categoriesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
+  // The firm's categories whoever wrote them: what a route writes under a key is a pushed row, which
+  // every device's next reception carries.
+  const QString propre = QStringLiteral("depenses_categories_essai");
+  const QString vue = QLatin1Char('"') + lignes_poussees_essai::enLigne(b, propre) + QLatin1Char('"');
   if (action == QLatin1String("get"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauDE(b.rawQuery(QStringLiteral("SELECT iu, libelle, type_defaut FROM "
-                                              "depenses_categories_essai WHERE idm = ? AND status = "
-                                              "'0' ORDER BY id"),
-                               {idm}))}});
+          tableauDE(b.rawQuery(
+              QStringLiteral(
+                  "SELECT iu, libelle, type_defaut FROM %1 WHERE idm = ? AND status = '0' ORDER BY id")
+                  .arg(vue),
+              {idm}))}});
   if (action == QLatin1String("add")) {
     const QString libelle = r.valeur(QStringLiteral("libelle")).trimmed();
+    const QString iu = r.valeur(QStringLiteral("iu"));
+    const bool cle = auto_sync_essai::refusCle(iu).isEmpty();
+    if (cle && lignes_poussees_essai::existe(b, propre, iu)) return reponseEssai::succes();
     if (!b.rawQuery(
-              QStringLiteral("SELECT id FROM depenses_categories_essai WHERE idm = ? AND status = '0' AND "
-                             "LOWER(libelle) = LOWER(?)"),
+              QStringLiteral("SELECT id FROM %1 WHERE idm = ? AND status = '0' AND LOWER(libelle) = LOWER(?)")
+                  .arg(vue),
               {idm, libelle})
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Cette catégorie existe déjà."));
-    b.rawUpdate(QStringLiteral("INSERT INTO depenses_categories_essai (idm, iu, libelle, type_defaut) VALUES "
-                               "(?, ?, ?, ?)"),
-                {idm, r.valeur(QStringLiteral("iu")), libelle, r.valeur(QStringLiteral("type_defaut"))});
+    if (cle)
+      lignes_poussees_essai::enregistrer(
+          b, propre, idm, {},
+          {{QStringLiteral("iu"), iu},
+           {QStringLiteral("libelle"), libelle},
+           {QStringLiteral("type_defaut"), r.valeur(QStringLiteral("type_defaut"))},
+           {QStringLiteral("status"), QStringLiteral("0")}});
+    else
+      b.rawUpdate(
+          QStringLiteral("INSERT INTO depenses_categories_essai (idm, iu, libelle, type_defaut) VALUES "
+                         "(?, ?, ?, ?)"),
+          {idm, iu, libelle, r.valeur(QStringLiteral("type_defaut"))});
     return reponseEssai::succes();
   }
   if (action == QLatin1String("delete")) {
-    b.rawUpdate(QStringLiteral("UPDATE depenses_categories_essai SET status = '1' WHERE idm = ? AND iu = ?"),
-                {idm, r.valeur(QStringLiteral("iu"))});
+    lignes_poussees_essai::changerEnLigne(b, propre, QStringLiteral("idm = ? AND iu = ?"),
+                                          {idm, r.valeur(QStringLiteral("iu"))},
+                                          {{QStringLiteral("status"), QStringLiteral("1")}});
     return reponseEssai::succes();
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue."));

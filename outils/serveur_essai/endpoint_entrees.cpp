@@ -420,9 +420,12 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_fournisseurs"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauEE(b.rawQuery(QStringLiteral("SELECT nom FROM entrees_fournisseurs_essai WHERE idm = ? "
-                                              "ORDER BY nom"),
-                               {idm}))}});
+          tableauEE(b.rawQuery(
+              QStringLiteral(
+                  "SELECT nom FROM entrees_fournisseurs_essai WHERE idm = ?1 UNION SELECT nom FROM "
+                  "\"%1\" WHERE idm = ?1 AND status = '0' ORDER BY nom")
+                  .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("fournisseurs_essai"))),
+              {idm}))}});
   if (action == QLatin1String("rapport_operations")) {
     const QString op = filtreRapportEE(r.valeur(QStringLiteral("type")));
     return reponseEssai::succes(

@@ -2,6 +2,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/connexion_sqlite.h"
+#include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -76,18 +78,15 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
         {{QStringLiteral("qte"), objetMP(l.first().value(QStringLiteral("data")).toString()).value("qte")}});
   }
   if (action == QLatin1String("get_categories"))
-    return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          colonneMP(lister(QStringLiteral("SELECT categorie FROM categories_essai WHERE idm = ? "
-                                          "ORDER BY id"),
-                           {idm}),
-                    QStringLiteral("categorie"))}});
+    return reponseEssai::succes({{QStringLiteral("data"), colonneMP(serveur.avecBase([&](ConnexionSqlite& b) {
+                                    return categoriesProduitsEssai(b, idm);
+                                  }),
+                                                                    QStringLiteral("categorie"))}});
   if (action == QLatin1String("get_fournisseurs"))
-    return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          colonneMP(
-              lister(QStringLiteral("SELECT nom FROM fournisseurs_essai WHERE idm = ? ORDER BY id"), {idm}),
-              QStringLiteral("nom"))}});
+    return reponseEssai::succes({{QStringLiteral("data"), colonneMP(serveur.avecBase([&](ConnexionSqlite& b) {
+                                    return nomsFournisseursEssai(b, idm);
+                                  }),
+                                                                    QStringLiteral("nom"))}});
   if (action == QLatin1String("get_emplacements"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),

@@ -107,6 +107,10 @@ const TableEnLigne kEnLigne[] = {
     {"membres_epargnes_cartes", "membres_epargnes_cartes"},
     {"cartes_membres", "cartes_membres"},
     {"operations_epargne_carte", "operations_epargne_carte"},
+    {"clients_essai", "clients"},
+    {"fournisseurs_essai", "fournisseurs"},
+    {"categories_essai", "categories"},
+    {"depenses_categories_essai", "categories_depenses"},
 };
 // clang-format on
 
@@ -621,20 +625,22 @@ EcrituresDuPoste::EcrituresDuPoste(ConnexionSqlite& b, const QStringList& propre
         registreSync::etatColDe(QLatin1String(tableEnLigne(propre).table)).value_or(QString()) ==
         QLatin1String("etat");
     QStringList colonnes;
+    bool id = false;
     for (const Row& c :
          _b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
       if (const QString nom = c.value(QStringLiteral("name")).toString();
-          identifiantPousse(nom) && (nom != QLatin1String("etat") || !marqueEtat))
+          identifiantPousse(nom) && (nom != QLatin1String("etat") || !marqueEtat)) {
         colonnes << QLatin1Char('"') + nom + QLatin1Char('"');
-    // A pushed row keeps its online id, by which publier() takes the copies away again, and only them:
-    // an older row of the table's own stays.
-    const QString aCopier = QStringLiteral(
-                                "FROM \"%1\" v WHERE v.id < 0 AND NOT EXISTS (SELECT 1 FROM main.\"%2\" e "
-                                "WHERE e.iu = v.iu AND e.idm = v.idm)")
-                                .arg(vue, propre);
+        id = id || nom == QLatin1String("id");
+      }
+    // A pushed row keeps its online id as its rowid (a table without an id too), by which publier()
+    // takes the copies away again, and only them: a row of the table's own stays. The view already
+    // leaves out a pushed row that one of them holds under its key.
+    const QString aCopier = QStringLiteral("FROM \"%1\" v WHERE v.id < 0").arg(vue);
     _b.rawUpdate(QStringLiteral("INSERT INTO temp.copiees_poste_essai SELECT ?, v.id ") + aCopier, {propre});
-    _b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %2 ")
-                     .arg(propre, colonnes.join(QStringLiteral(", "))) +
+    _b.rawUpdate(QStringLiteral("INSERT INTO main.\"%1\" (%2%3) SELECT %4%3 ")
+                     .arg(propre, id ? QString() : QStringLiteral("rowid, "),
+                          colonnes.join(QStringLiteral(", ")), id ? QString() : QStringLiteral("v.id, ")) +
                  aCopier);
     for (const char* quand : {"INSERT", "UPDATE"})
       _b.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"ecrite_%1_%2\" AFTER %2 ON main.\"%1\" "
@@ -662,16 +668,17 @@ void EcrituresDuPoste::publier(const QString& idm) {
   oublier();
   for (const QString& propre : std::as_const(_propres)) {
     const Rows ecrites = _b.rawQuery(
-        QStringLiteral("SELECT * FROM main.\"%1\" WHERE rowid IN (SELECT r FROM temp.ecrites_poste_essai "
-                       "WHERE tbl = ?) AND idm = ?")
+        QStringLiteral("SELECT rowid AS _rang_poste, * FROM main.\"%1\" WHERE rowid IN (SELECT r FROM "
+                       "temp.ecrites_poste_essai WHERE tbl = ?) AND idm = ?")
             .arg(propre),
         {propre, idm});
     for (Row ligne : ecrites) {
+      const QVariant rang = ligne.take(QStringLiteral("_rang_poste"));
       // A row of the table's own without a key of its own ("", "no"...) stays where it is: no device
       // could hold it.
       if (!auto_sync_essai::refusCle(ligne.value(QStringLiteral("iu")).toString()).isEmpty()) {
         _b.rawUpdate(QStringLiteral("DELETE FROM temp.ecrites_poste_essai WHERE tbl = ? AND r = ?"),
-                     {propre, ligne.value(QStringLiteral("id"))});
+                     {propre, rang});
         continue;
       }
       // The sync mark, where a table keeps it in etat ("no" to send): each device sets its own on arrival.

@@ -342,7 +342,11 @@ TEST_F(RegistreClients, EnLigneAvertissementsEtRefus) {
   const auto req = serveurEssai().requetesRecues("/meruva/mob/api_clients.php");
   ASSERT_EQ(req.size(), 1);
   EXPECT_TRUE(req[0].valeur("iu").startsWith("C"));
-  EXPECT_EQ(e->tousClients()[1]["client"].toString(), "Bora B");
+  // Given the key it lacked, the row is the devices' too, listed with their rows.
+  QStringList noms;
+  for (const Row& c : e->tousClients()) noms << c["client"].toString();
+  noms.sort();
+  EXPECT_EQ(noms, (QStringList{"Amani", "Bora B"}));
 
   creer(e, "Amani");
   EXPECT_EQ(BarreMessage::dernier(), "Erreur ajout: Ce client existe déjà");

@@ -36,7 +36,8 @@ TEST_F(EcrituresEnLigne, UneEcritureDeChaqueRouteFaiteUneFoisParCle) {
   const QList<Route> routes{
       {"/meruva/mob/api_clients.php",
        {{"action", "add_client"}, {"idm", "M1"}, {"id_suc", "S1"}, {"client", "Kanku"}, {"iu", "C1"}},
-       "SELECT COUNT(*) FROM clients_essai WHERE client = 'Kanku'"},
+       "SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'clients' AND json_extract(donnees, '$.client') = "
+       "'Kanku'"},
       {"/meruva/mob/api_approvision_caisse.php",
        {{"action", "add_approvision"},
         {"idm", "M1"},
@@ -72,6 +73,9 @@ TEST_F(EcrituresEnLigne, UneEcritureDeChaqueRouteFaiteUneFoisParCle) {
 // A write with no key of its own (a new client: its key is minted at each try) cut with no answer at all:
 // typed again, it finds the first one done and says so, where the route alone would refuse the name.
 TEST_F(EcrituresEnLigne, UnClientAjouteSansReponsePuisRetapeUneFois) {
+  const QString kMbuyi = QStringLiteral(
+      "SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'clients' AND json_extract(donnees, '$.client') = "
+      "'Mbuyi'");
   ClientsService service;
   ClientsService::Saisie s;
   s.nom = QStringLiteral("Mbuyi");
@@ -85,10 +89,10 @@ TEST_F(EcrituresEnLigne, UnClientAjouteSansReponsePuisRetapeUneFois) {
   }
   serveurEssai().effacerComportements();
   EXPECT_EQ(attendre(service.ajouter(s)), ClientsService::Ajout::Ajoute);
-  EXPECT_EQ(compter("SELECT COUNT(*) FROM clients_essai WHERE client = 'Mbuyi'"), 1);
+  EXPECT_EQ(compter(kMbuyi), 1);
   // Done and shown: the same name typed again is a new client, which the route refuses.
   EXPECT_THROW(attendre(service.ajouter(s)), ErreurMeruva);
-  EXPECT_EQ(compter("SELECT COUNT(*) FROM clients_essai WHERE client = 'Mbuyi'"), 1);
+  EXPECT_EQ(compter(kMbuyi), 1);
 }
 
 }  // namespace
