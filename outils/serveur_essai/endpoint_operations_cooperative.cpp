@@ -1,12 +1,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 #include <optional>
 
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/plafonds.h"
+#include "secteurs/cooperative/operations_cooperative.h"
 #include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -61,6 +63,71 @@ void deposerOCE(ConnexionSqlite& b, const QString& idm, const QJsonObject& ligne
                                       ligne.value(QStringLiteral("id_suc")).toString(), ligne.toVariantMap());
 }
 
+// The firm's pushed row of a device table that meets the account's key; none when no device holds it.
+std::optional<qint64> compteOCE(ConnexionSqlite& b, const QString& table, const QString& idm,
+                                const QVariantList& cle) {
+  const Rows r = b.rawQuery(
+      QStringLiteral(
+          "SELECT rowid AS r FROM main.auto_sync_lignes WHERE tbl = ? AND idm = ? AND "
+          "CAST(json_extract(donnees, '$.iu_membre') AS TEXT) = ? AND CAST(json_extract(donnees, "
+          "'$.numero_compte') AS TEXT) = ? AND CAST(json_extract(donnees, '$.iu_produit') AS TEXT) = ? AND "
+          "CAST(json_extract(donnees, '$.devise') AS TEXT) = ? AND COALESCE(CAST(json_extract(donnees, "
+          "'$.status') AS TEXT), '0') = '0' ORDER BY rowid LIMIT 1"),
+      QVariantList{table, idm} + cle.mid(0, 4));
+  if (r.isEmpty()) return std::nullopt;
+  return r.first().value(QStringLiteral("r")).toLongLong();
+}
+
+// The account of the operation `o` (its columns), as a device keeps it beside its operations: a pushed
+// row of the device table, made on the first operation, its totals summed by the devices' own statement
+// over the firm's operations. Else another device, which reads its accounts from that table, would open a
+// second one and judge a repayment against nothing owed.
+void tenirCompteOCE(ConnexionSqlite& b, const QString& idm, const QVariantMap& o) {
+  const auto champ = [&o](const char* c) { return o.value(QLatin1String(c)).toString(); };
+  const QString type = champ("type");
+  const bool credit = type == QLatin1String("Credit");
+  const QString numero = champ("numero_compte");
+  if ((!credit && type != QLatin1String("Epargne") && type != QLatin1String("Cotisation")) ||
+      numero.isEmpty())
+    return;
+  const QString table = credit ? QStringLiteral("comptes_credit") : QStringLiteral("comptes_epargne");
+  const QString membre = champ("iu_membre");
+  QVariantList cle{membre, numero, champ("iu_produit"), champ("devise")};
+  if (credit) cle << type;
+  const Row s =
+      b.rawQuery(
+           operationsCooperative::sqlSommesCompte(
+               credit, lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_operations_membres"))),
+           cle)
+          .value(0);
+  QVariantMap totaux{{QStringLiteral("sys"), champ("sys")}};
+  const QStringList colonnes = credit ? QStringList{"octroi", "rembours", "penalite", "taux"}
+                                      : QStringList{"entree", "sortie", "interet"};
+  for (const QString& c : colonnes) totaux.insert(c, s.value(c).toDouble());
+  if (const std::optional<qint64> rang = compteOCE(b, table, idm, cle)) {
+    lignes_poussees_essai::changerPoussee(b, *rang, totaux);
+    return;
+  }
+  QJsonObject compte = QJsonObject::fromVariantMap(totaux);
+  compte.insert(QStringLiteral("iu"), QStringLiteral("CPT") + QUuid::createUuid().toString(QUuid::Id128));
+  compte.insert(QStringLiteral("iu_membre"), membre);
+  compte.insert(QStringLiteral("numero_compte"), numero);
+  compte.insert(QStringLiteral("iu_produit"), cle.at(2).toString());
+  compte.insert(QStringLiteral("devise"), cle.at(3).toString());
+  compte.insert(QStringLiteral("nom_produit"), champ("nom_produit"));
+  compte.insert(QStringLiteral("status"), QStringLiteral("0"));
+  if (credit) {
+    // The member's first savings account, as the device links a loan to it.
+    const Rows epargne = b.rawQuery(
+        QStringLiteral("SELECT CAST(json_extract(donnees, '$.numero_compte') AS TEXT) AS n FROM "
+                       "main.auto_sync_lignes WHERE tbl = 'comptes_epargne' AND idm = ? AND "
+                       "CAST(json_extract(donnees, '$.iu_membre') AS TEXT) = ? ORDER BY rowid LIMIT 1"),
+        {idm, membre});
+    compte.insert(QStringLiteral("numero_epargne"), epargne.value(0).value(QStringLiteral("n")).toString());
+  }
+  lignes_poussees_essai::deposer(b, table, idm, champ("id_suc"), compte);
+}
+
 ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), iu = r.valeur(QStringLiteral("iu"));
   if (idm.isEmpty() || iu.isEmpty()) return jsonOCE({{"message", "Champs manquants"}}, false);
@@ -92,6 +159,7 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   dansTransaction(b, [&] {
     if ((refus = refusPlafondOCE(b, r, lignes))) return;
     for (const QJsonObject& l : std::as_const(lignes)) deposerOCE(b, idm, l);
+    tenirCompteOCE(b, idm, principal.toVariantMap());
   });
   return refus ? *refus : jsonOCE({});
 }
@@ -168,9 +236,8 @@ ReponseHttp listeOCE(ConnexionSqlite& b, const QString& idm, const QString& memb
 // The operation and, for a withdrawal or a grant, its fee or interest row, as the device does.
 ReponseHttp suppressionOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), iu = r.valeur(QStringLiteral("iu"));
-  const Rows l = b.rawQuery(
-      QStringLiteral("SELECT operation, type, iu_membre FROM enligne_operations WHERE iu=? AND idm=?"),
-      {iu, idm});
+  const Rows l =
+      b.rawQuery(QStringLiteral("SELECT * FROM enligne_operations WHERE iu=? AND idm=?"), {iu, idm});
   if (iu.isEmpty() || l.isEmpty()) return jsonOCE({{"message", "Opération introuvable"}}, false);
   const QString op = l.first().value("operation").toString(), type = l.first().value("type").toString();
   const QVariantMap supprimee{{QStringLiteral("status"), QStringLiteral("1")}};
@@ -185,6 +252,7 @@ ReponseHttp suppressionOCE(ConnexionSqlite& b, const RequeteHttp& r) {
           b, QStringLiteral("cooperative_operations_membres"),
           QStringLiteral("iu = ? AND idm = ? AND operation IN ('frais','Taux interet')"),
           {QString(lettre) + iu.mid(1), idm}, supprimee);
+    tenirCompteOCE(b, idm, l.first());
   });
   return jsonOCE({{"message", "Opération supprimée"}});
 }

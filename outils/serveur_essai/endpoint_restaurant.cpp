@@ -57,13 +57,12 @@ ReponseHttp recupererRE(ConnexionSqlite& b, const RequeteHttp& r, const QString&
 
 Rows lignesTableRE(ConnexionSqlite& b, const RequeteHttp& r, const QString& colonnes,
                    const QString& fin = {}) {
-  return b.rawQuery(
-      QStringLiteral("SELECT ") + colonnes +
-          QStringLiteral(" FROM restaurant_ventes WHERE idm = ? AND id_suc = ? AND status = '3' "
-                         "AND tableid = ?") +
-          fin,
-      {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
-       r.valeur(QStringLiteral("tableid"))});
+  return b.rawQuery(QStringLiteral("SELECT ") + colonnes + QStringLiteral(" FROM ") +
+                        restaurant_commandes_essai::ventes(b) +
+                        QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ?") +
+                        fin,
+                    {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
+                     r.valeur(QStringLiteral("tableid"))});
 }
 
 ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -95,18 +94,17 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
                     {QStringLiteral("total"), t.first().value(QStringLiteral("total")).toDouble()}});
   }
   if (action == QLatin1String("purge_lignes_zero")) {
-    b.rawUpdate(
-        QStringLiteral("DELETE FROM restaurant_ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND "
-                       "tableid = ? AND (qte IS NULL OR qte <= 0)"),
+    restaurant_commandes_essai::retirerLignes(
+        b, QStringLiteral("idm = ? AND id_suc = ? AND tableid = ? AND (qte IS NULL OR qte <= 0)"),
         {idm, idSuc, r.valeur(QStringLiteral("tableid"))});
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
   }
   if (action == QLatin1String("get_report_tables"))
-    return succesRE(
-        QStringLiteral("data"),
-        tableauRE(b.rawQuery(QStringLiteral("SELECT tableid, produit, qte FROM restaurant_ventes WHERE "
-                                            "idm = ? AND id_suc = ? AND status = '3' ORDER BY id"),
-                             firme)));
+    return succesRE(QStringLiteral("data"),
+                    tableauRE(b.rawQuery(QStringLiteral("SELECT tableid, produit, qte FROM %1 WHERE "
+                                                        "idm = ? AND id_suc = ? AND status = '3' ORDER BY id")
+                                             .arg(restaurant_commandes_essai::ventes(b)),
+                                         firme)));
   if (action == QLatin1String("get_tables"))
     return succesRE(
         QStringLiteral("data"),
@@ -199,11 +197,11 @@ qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne) {
 
 Rows lignes(ServeurEssai& serveur, const QString& table, const QString& idm) {
   if (!kTablesRestaurantEssai.contains(table)) throw ErreurMeruva(QStringLiteral("Table inconnue"));
-  // The tables and waiters as the routes read them: those the devices and the routes pushed too.
+  // The tables, waiters and order lines as the routes read them: those the devices and the routes pushed
+  // too.
   const garde_entreprise_essai::Expediteur firme(idm);
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    const bool poussees =
-        table == QLatin1String("restaurant_tables") || table == QLatin1String("restaurant_serveurs");
+    const bool poussees = table != QLatin1String("restaurant_produits");
     return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id < 0, id")
                           .arg(poussees ? lignes_poussees_essai::enLigne(b, table) : table),
                       {idm});

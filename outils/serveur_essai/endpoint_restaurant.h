@@ -13,6 +13,6 @@ class ServeurEssai;
 namespace restaurant_essai {
 // Rows put in place by tests; unknown or unsafe column names are refused.
 qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne);
-// The firm's rows, the tables and waiters as the routes read them.
+// The firm's rows, the tables, waiters and order lines as the routes read them.
 Rows lignes(ServeurEssai& serveur, const QString& table, const QString& idm);
 }  // namespace restaurant_essai

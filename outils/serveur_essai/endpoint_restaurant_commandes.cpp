@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUuid>
 #include <cmath>
 
 #include "core/connexion_sqlite.h"
@@ -30,60 +31,57 @@ void colonneRCE(ConnexionSqlite& b, const QString& table, const QString& colonne
 }
 
 Rows ouvertesRCE(ConnexionSqlite& b, const RequeteHttp& r) {
-  return b.rawQuery(
-      QStringLiteral("SELECT * FROM restaurant_ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND "
-                     "tableid = ? AND id_produit = ? ORDER BY id"),
-      {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
-       r.valeur(QStringLiteral("tableid")), r.valeur(QStringLiteral("id_produit"))});
+  return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '3' AND "
+                                   "tableid = ? AND id_produit = ? ORDER BY id")
+                        .arg(restaurant_commandes_essai::ventes(b)),
+                    {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
+                     r.valeur(QStringLiteral("tableid")), r.valeur(QStringLiteral("id_produit"))});
 }
 
 ReponseHttp enregistrerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString iu = r.valeur(QStringLiteral("iu"));
   // A unit the device sends again (its answer was lost) is counted once.
-  if (!iu.isEmpty() &&
-      !b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ventes WHERE iu = ? OR iu_unites LIKE ?"),
-                  {iu, QStringLiteral("%|") + iu + QStringLiteral("|%")})
-           .isEmpty())
-    return reponseEssai::succes();
+  if (restaurant_commandes_essai::uniteDejaComptee(b, iu)) return reponseEssai::succes();
   const double pv = nRCE(r, "pv");
   const double taux = nRCE(r, "tva_pct");
   const Rows lignes = ouvertesRCE(b, r);
   if (lignes.isEmpty()) {
-    b.insert(QStringLiteral("restaurant_ventes"),
-             Row{{"produit", r.valeur(QStringLiteral("produit"))},
-                 {"id_produit", r.valeur(QStringLiteral("id_produit"))},
-                 {"barcode", r.valeur(QStringLiteral("barcode"))},
-                 {"qte", 1},
-                 {"qte_par_gros", 1},
-                 {"pv", pv},
-                 {"pa", nRCE(r, "pa")},
-                 {"tot_pv", pv},
-                 {"tva", pv * taux / 100},
-                 {"remise", 0},
-                 {"devise", r.valeur(QStringLiteral("devise"))},
-                 {"tableid", r.valeur(QStringLiteral("tableid"))},
-                 {"serveur", r.valeur(QStringLiteral("serveur"))},
-                 {"facture", r.valeur(QStringLiteral("facture"))},
-                 {"id_categorie", r.valeur(QStringLiteral("id_categorie"))},
-                 {"categorie_rired", r.valeur(QStringLiteral("categorie_rired"))},
-                 {"nature", r.valeur(QStringLiteral("nature"))},
-                 {"unite_vente", QStringLiteral("detail")},
-                 {"print_rired", QStringLiteral("no")},
-                 {"iu", iu},
-                 {"iu_unites", QStringLiteral("|") + iu + QStringLiteral("|")},
-                 {"idm", r.valeur(QStringLiteral("idm"))},
-                 {"id_suc", r.valeur(QStringLiteral("id_suc"))},
-                 {"status", QStringLiteral("3")}});
+    restaurant_commandes_essai::ajouterLigne(
+        b, r,
+        Row{{"produit", r.valeur(QStringLiteral("produit"))},
+            {"id_produit", r.valeur(QStringLiteral("id_produit"))},
+            {"barcode", r.valeur(QStringLiteral("barcode"))},
+            {"qte", 1},
+            {"qte_par_gros", 1},
+            {"pv", pv},
+            {"pa", nRCE(r, "pa")},
+            {"tot_pv", pv},
+            {"tva", pv * taux / 100},
+            {"remise", 0},
+            {"devise", r.valeur(QStringLiteral("devise"))},
+            {"tableid", r.valeur(QStringLiteral("tableid"))},
+            {"serveur", r.valeur(QStringLiteral("serveur"))},
+            {"facture", r.valeur(QStringLiteral("facture"))},
+            {"id_categorie", r.valeur(QStringLiteral("id_categorie"))},
+            {"categorie_rired", r.valeur(QStringLiteral("categorie_rired"))},
+            {"nature", r.valeur(QStringLiteral("nature"))},
+            {"unite_vente", QStringLiteral("detail")},
+            {"print_rired", QStringLiteral("no")},
+            {"iu", iu},
+            {"status", QStringLiteral("3")}});
   } else {
     const Row& l = lignes.first();
     if (l.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros"))
       return reponseEssai::refus(QStringLiteral("Ligne en gros : modifiez la quantité depuis le panier."));
     const double qte = l.value(QStringLiteral("qte")).toDouble() + 1;
-    b.rawUpdate(
-        QStringLiteral("UPDATE restaurant_ventes SET qte = ?, qte_par_gros = COALESCE(qte_par_gros, 0) + 1, "
-                       "tot_pv = ?, tva = ?, iu_unites = COALESCE(iu_unites, '|') || ? WHERE id = ?"),
-        {qte, pv * qte, pv * taux / 100 * qte, iu + QStringLiteral("|"), l.value(QStringLiteral("id"))});
+    restaurant_commandes_essai::changerLignes(
+        b, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))},
+        {{QStringLiteral("qte"), qte},
+         {QStringLiteral("qte_par_gros"), l.value(QStringLiteral("qte_par_gros")).toDouble() + 1},
+         {QStringLiteral("tot_pv"), pv * qte},
+         {QStringLiteral("tva"), pv * taux / 100 * qte}});
   }
+  restaurant_commandes_essai::noterUnite(b, iu);
   QJsonObject o;
   if (r.valeur(QStringLiteral("nature")) == QLatin1String("Produit")) {
     const QVariantList cle{r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("idm")),
@@ -129,14 +127,12 @@ ReponseHttp modifierRCE(ConnexionSqlite& b, const RequeteHttp& r) {
     v.insert(QStringLiteral("devise"), r.valeur(QStringLiteral("devise")));
     v.insert(QStringLiteral("tableid"), r.valeur(QStringLiteral("tableid")));
     v.insert(QStringLiteral("iu"), r.valeur(QStringLiteral("iu")));
-    v.insert(QStringLiteral("idm"), r.valeur(QStringLiteral("idm")));
-    v.insert(QStringLiteral("id_suc"), r.valeur(QStringLiteral("id_suc")));
     v.insert(QStringLiteral("status"), QStringLiteral("3"));
-    b.insert(QStringLiteral("restaurant_ventes"), v);
+    restaurant_commandes_essai::ajouterLigne(b, r, v);
   } else {
-    b.update(QStringLiteral("restaurant_ventes"), v, QStringLiteral("id = ?"), {lignes.first().value("id")});
+    restaurant_commandes_essai::changerLignes(b, QStringLiteral("id = ?"), {lignes.first().value("id")}, v);
     for (qsizetype i = 1; i < lignes.size(); ++i)
-      b.rawUpdate(QStringLiteral("DELETE FROM restaurant_ventes WHERE id = ?"), {lignes[i].value("id")});
+      restaurant_commandes_essai::retirerLignes(b, QStringLiteral("id = ?"), {lignes[i].value("id")});
   }
   return reponseEssai::succes();
 }
@@ -146,31 +142,36 @@ ReponseHttp validerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (facture.isEmpty()) return reponseEssai::refus(QStringLiteral("Facture manquante"));
   // A closing the device sends again is done once.
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ventes WHERE idm = ? AND facture = ? LIMIT 1"),
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND facture = ? LIMIT 1")
+                      .arg(restaurant_commandes_essai::ventes(b)),
                   {idm, facture})
            .isEmpty())
     return reponseEssai::succes(
         QJsonObject{{QStringLiteral("message"), QStringLiteral("Commande déjà validée")}});
   const bool credit = montants::centimes(nRCE(r, "montant")) < montants::centimes(nRCE(r, "total")) - 1;
   const QString statut = credit ? QStringLiteral("5") : QStringLiteral("0");
-  b.rawUpdate(
-      QStringLiteral(
-          "UPDATE restaurant_ventes SET status = ?, facture = ?, client = ?, tel_client = ?, "
-          "mode_paiement = ?, heure = ? WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ?"),
-      {statut, facture, r.valeur(QStringLiteral("client")), r.valeur(QStringLiteral("phone")),
-       r.valeur(QStringLiteral("mode_paiement")), r.valeur(QStringLiteral("heure")), idm,
-       r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("tableid"))});
+  // The table's open lines become the sale's, on every device at its next reception.
+  restaurant_commandes_essai::changerLignes(
+      b, QStringLiteral("idm = ? AND id_suc = ? AND status = '3' AND tableid = ?"),
+      {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("tableid"))},
+      {{QStringLiteral("status"), statut},
+       {QStringLiteral("facture"), facture},
+       {QStringLiteral("client"), r.valeur(QStringLiteral("client"))},
+       {QStringLiteral("tel_client"), r.valeur(QStringLiteral("phone"))},
+       {QStringLiteral("mode_paiement"), r.valeur(QStringLiteral("mode_paiement"))},
+       {QStringLiteral("heure"), r.valeur(QStringLiteral("heure"))}});
   if (montants::centimes(nRCE(r, "remise")) > 0)
-    b.insert(QStringLiteral("restaurant_ventes"), Row{{"produit", QStringLiteral("Remise")},
-                                                      {"id_produit", QStringLiteral("R88SIR1")},
-                                                      {"qte", 0},
-                                                      {"remise", nRCE(r, "remise")},
-                                                      {"facture", facture},
-                                                      {"tableid", r.valeur(QStringLiteral("tableid"))},
-                                                      {"devise", r.valeur(QStringLiteral("devise"))},
-                                                      {"idm", idm},
-                                                      {"id_suc", r.valeur(QStringLiteral("id_suc"))},
-                                                      {"status", statut}});
+    restaurant_commandes_essai::ajouterLigne(b, r,
+                                             Row{{"produit", QStringLiteral("Remise")},
+                                                 {"id_produit", QStringLiteral("R88SIR1")},
+                                                 {"qte", 0},
+                                                 {"remise", nRCE(r, "remise")},
+                                                 {"facture", facture},
+                                                 {"tableid", r.valeur(QStringLiteral("tableid"))},
+                                                 {"devise", r.valeur(QStringLiteral("devise"))},
+                                                 {"nature", QStringLiteral("Remise")},
+                                                 {"iu", QStringLiteral("REM_") + facture},
+                                                 {"status", statut}});
   lignes_poussees_essai::changerEnLigne(
       b, QStringLiteral("restaurant_tables"), QStringLiteral("idm = ? AND iu = ?"),
       {idm, r.valeur(QStringLiteral("tableid"))}, {{QStringLiteral("serveur"), QStringLiteral("no")}});
@@ -195,12 +196,14 @@ ReponseHttp commandesRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const Rows lignes = b.rawQuery(
       QStringLiteral(
           "SELECT produit, pv, devise, SUM(qte_par_gros) AS qte, SUM(qte_par_gros * pv) AS total FROM "
-          "restaurant_ventes WHERE ") +
+          "%1 WHERE ")
+              .arg(restaurant_commandes_essai::ventes(b)) +
           ou + QStringLiteral(" AND qte_par_gros > 0 GROUP BY produit, pv, devise ORDER BY MIN(id)"),
       args);
   const Rows sommes =
       b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(remise), 0) AS r, COALESCE(SUM(tva), 0) AS t "
-                                "FROM restaurant_ventes WHERE ") +
+                                "FROM %1 WHERE ")
+                         .arg(restaurant_commandes_essai::ventes(b)) +
                      ou,
                  args);
   return reponseEssai::succes(
@@ -212,12 +215,10 @@ ReponseHttp commandesRCE(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp marquerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   QVariantList args;
   const QString ou = selectionRCE(r, args);
-  const QString imprime = r.valeur(QStringLiteral("set_print")) == QLatin1String("oui")
-                              ? QStringLiteral(", print_rired = 'ok'")
-                              : QString();
-  b.rawUpdate(QStringLiteral("UPDATE restaurant_ventes SET qte_par_gros = 0") + imprime +
-                  QStringLiteral(" WHERE ") + ou,
-              args);
+  QVariantMap valeurs{{QStringLiteral("qte_par_gros"), 0}};
+  if (r.valeur(QStringLiteral("set_print")) == QLatin1String("oui"))
+    valeurs.insert(QStringLiteral("print_rired"), QStringLiteral("ok"));
+  restaurant_commandes_essai::changerLignes(b, ou, args, valeurs);
   return reponseEssai::succes();
 }
 
@@ -229,7 +230,6 @@ void preparer(ConnexionSqlite& b) {
   for (const auto& [colonne, type] : QList<QPair<QString, QString>>{{"qte_par_gros", "REAL DEFAULT 0"},
                                                                     {"pa", "REAL DEFAULT 0"},
                                                                     {"iu", "TEXT"},
-                                                                    {"iu_unites", "TEXT"},
                                                                     {"id_categorie", "TEXT"},
                                                                     {"categorie_rired", "TEXT"},
                                                                     {"print_rired", "TEXT DEFAULT 'no'"},
@@ -238,8 +238,15 @@ void preparer(ConnexionSqlite& b) {
                                                                     {"client", "TEXT"},
                                                                     {"tel_client", "TEXT"},
                                                                     {"mode_paiement", "TEXT"},
-                                                                    {"heure", "TEXT"}})
+                                                                    {"heure", "TEXT"},
+                                                                    {"operation", "TEXT"},
+                                                                    {"date_operation", "TEXT"},
+                                                                    {"mois", "TEXT"},
+                                                                    {"annee", "TEXT"},
+                                                                    {"user", "TEXT"},
+                                                                    {"id_user", "TEXT"}})
     colonneRCE(b, QStringLiteral("restaurant_ventes"), colonne, type);
+  b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_ajouts_iu (iu TEXT PRIMARY KEY)"));
   for (const char* c :
        {"point", "point_acheteur", "point_parrain1", "point_parrain2", "qte_par_gros", "prix_gros", "remise"})
     colonneRCE(b, QStringLiteral("restaurant_produits"), QString::fromLatin1(c),
@@ -256,9 +263,15 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
-  if (action == QLatin1String("enregistrer_vente")) return enregistrerRCE(b, r);
-  if (action == QLatin1String("modifier_vente")) return modifierRCE(b, r);
-  if (action == QLatin1String("valider_commande")) return validerRCE(b, r);
+  // Each write is one transaction: its lines and what it frees or counts go together.
+  const auto ecrire = [&](ReponseHttp (*ecriture)(ConnexionSqlite&, const RequeteHttp&)) {
+    std::optional<ReponseHttp> reponse;
+    dansTransaction(b, [&] { reponse = ecriture(b, r); });
+    return reponse;
+  };
+  if (action == QLatin1String("enregistrer_vente")) return ecrire(enregistrerRCE);
+  if (action == QLatin1String("modifier_vente")) return ecrire(modifierRCE);
+  if (action == QLatin1String("valider_commande")) return ecrire(validerRCE);
   if (action == QLatin1String("get_commandes_categorie")) return commandesRCE(b, r);
   if (action == QLatin1String("marquer_impression")) return marquerRCE(b, r);
   if (action == QLatin1String("get_categorie")) {
@@ -277,12 +290,12 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
         QJsonObject{{QStringLiteral("data"), QJsonObject::fromVariantMap(p.first())}});
   }
   if (action == QLatin1String("get_montant_produit")) {
-    const Rows s = b.rawQuery(
-        QStringLiteral(
-            "SELECT COALESCE(SUM(tot_pv + tva), 0) AS m, COALESCE(SUM(qte), 0) AS n, "
-            "COALESCE(SUM(remise), 0) AS r FROM restaurant_ventes WHERE idm = ? AND id_suc = ? AND "
-            "status = '3' AND tableid = ? AND id_produit = ?"),
-        {idm, idSuc, r.valeur(QStringLiteral("tableid")), r.valeur(QStringLiteral("id_produit"))});
+    const Rows s =
+        b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva), 0) AS m, COALESCE(SUM(qte), 0) AS n, "
+                                  "COALESCE(SUM(remise), 0) AS r FROM %1 WHERE idm = ? AND id_suc = ? AND "
+                                  "status = '3' AND tableid = ? AND id_produit = ?")
+                       .arg(restaurant_commandes_essai::ventes(b)),
+                   {idm, idSuc, r.valeur(QStringLiteral("tableid")), r.valeur(QStringLiteral("id_produit"))});
     const Row& l = s.first();
     return reponseEssai::succes(
         QJsonObject{{QStringLiteral("totalMontant"), l.value(QStringLiteral("m")).toDouble()},
@@ -303,9 +316,10 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
         QStringLiteral(
             "SELECT COALESCE(SUM(v.qte * p.point), 0) AS t, COALESCE(SUM(v.qte * p.point_acheteur), 0) AS a, "
             "COALESCE(SUM(v.qte * p.point_parrain1), 0) AS p1, COALESCE(SUM(v.qte * p.point_parrain2), 0) "
-            "AS p2 FROM restaurant_ventes v JOIN restaurant_produits p ON p.barcode = v.barcode AND "
+            "AS p2 FROM %1 v JOIN restaurant_produits p ON p.barcode = v.barcode AND "
             "p.idm = v.idm AND p.id_suc = v.id_suc WHERE v.idm = ? AND v.id_suc = ? AND v.status = '3' "
-            "AND v.tableid = ?"),
+            "AND v.tableid = ?")
+            .arg(restaurant_commandes_essai::ventes(b)),
         {idm, idSuc, r.valeur(QStringLiteral("tableid"))});
     const Row& l = s.first();
     return reponseEssai::succes(
@@ -340,5 +354,47 @@ void ajouterTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, 
       QStringLiteral("INSERT INTO restaurant_tables (nom_tbl, idm, id_suc, status, etat, serveur, iu) "
                      "VALUES (?, ?, ?, '0', 'ok', 'no', ?)"),
       {nom, idm, idSuc, iu});
+}
+}  // namespace restaurant_commandes_essai
+
+namespace restaurant_commandes_essai {
+QString ventes(ConnexionSqlite& b) {
+  return lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_ventes"));
+}
+
+void ajouterLigne(ConnexionSqlite& b, const RequeteHttp& r, QVariantMap ligne) {
+  // Who wrote the line and when, as a device's line of the desk carries them.
+  for (const char* c : {"serveur", "user", "id_user", "date_operation", "mois", "annee"})
+    if (const QString v = r.valeur(QLatin1String(c)); !ligne.contains(QLatin1String(c)) && !v.isEmpty())
+      ligne.insert(QLatin1String(c), v);
+  ligne.insert(QStringLiteral("operation"), QStringLiteral("Sortie"));
+  ligne.remove(QStringLiteral("idm"));
+  ligne.remove(QStringLiteral("id_suc"));
+  if (ligne.value(QStringLiteral("iu")).toString().isEmpty())
+    ligne.insert(QStringLiteral("iu"), QStringLiteral("RV") + QUuid::createUuid().toString(QUuid::Id128));
+  lignes_poussees_essai::deposerLigne(b, QStringLiteral("restaurant_ventes"), r.valeur(QStringLiteral("idm")),
+                                      r.valeur(QStringLiteral("id_suc")), ligne);
+}
+
+int changerLignes(ConnexionSqlite& b, const QString& filtre, const QVariantList& args,
+                  const QVariantMap& valeurs) {
+  return lignes_poussees_essai::changerEnLigne(b, QStringLiteral("restaurant_ventes"), filtre, args, valeurs);
+}
+
+int retirerLignes(ConnexionSqlite& b, const QString& filtre, const QVariantList& args) {
+  // A pushed line cannot just go: the devices that received it would keep it open.
+  return changerLignes(b, QStringLiteral("status = '3' AND (%1)").arg(filtre), args,
+                       {{QStringLiteral("status"), QStringLiteral("1")}});
+}
+
+bool uniteDejaComptee(ConnexionSqlite& b, const QString& iu) {
+  return !iu.isEmpty() &&
+         (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ajouts_iu WHERE iu = ?"), {iu}).isEmpty() ||
+          lignes_poussees_essai::existe(b, QStringLiteral("restaurant_ventes"), iu));
+}
+
+void noterUnite(ConnexionSqlite& b, const QString& iu) {
+  if (!iu.isEmpty())
+    b.rawUpdate(QStringLiteral("INSERT OR IGNORE INTO restaurant_ajouts_iu (iu) VALUES (?)"), {iu});
 }
 }  // namespace restaurant_commandes_essai

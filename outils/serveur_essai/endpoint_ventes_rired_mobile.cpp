@@ -57,9 +57,9 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
                           firme)));
   if (action == QLatin1String("get_total_amount")) {
     const Rows t =
-        b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva - remise), 0) AS total FROM "
-                                  "restaurant_ventes WHERE idm = ? AND id_suc = ? AND status = '3' "
-                                  "AND tableid = ?"),
+        b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva - remise), 0) AS total FROM %1 "
+                                  "WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ?")
+                       .arg(restaurant_commandes_essai::ventes(b)),
                    {idm, idSuc, champ("table_iu")});
     const double total = t.first().value(QStringLiteral("total")).toDouble();
     const QJsonValue valeur = total == qint64(total)

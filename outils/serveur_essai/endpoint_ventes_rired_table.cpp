@@ -6,6 +6,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/recherche_trigrammes.h"
+#include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/reponse_essai.h"
 
 namespace {
@@ -33,40 +34,57 @@ void bougerStockVRT(ConnexionSqlite& b, const QVariant& idProduit, double delta)
                 {delta, idProduit});
 }
 
-ReponseHttp ajouterVRT(ConnexionSqlite& b, const QJsonObject& l) {
+ReponseHttp ajouterVRT(ConnexionSqlite& b, const RequeteHttp& r, const QJsonObject& l) {
   const QString iu = l.value(QStringLiteral("iu")).toString();
   const QString idProduit = l.value(QStringLiteral("id_produit")).toVariant().toString();
   if (iu.isEmpty() || idProduit.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne incomplète"));
-  const bool deja =
-      !b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ajouts_iu WHERE iu = ?"), {iu}).isEmpty();
-  if (!deja) {
+  if (!restaurant_commandes_essai::uniteDejaComptee(b, iu)) {
     const QString table = l.value(QStringLiteral("tableid")).toString();
     const double pv = l.value(QStringLiteral("pv")).toDouble();
     const double tva = l.value(QStringLiteral("tva")).toDouble();
-    const Rows lignes = b.rawQuery(QStringLiteral("SELECT id FROM restaurant_ventes WHERE id_produit = ? AND "
-                                                  "tableid = ? AND status = '3' ORDER BY id LIMIT 1"),
+    const Rows lignes = b.rawQuery(QStringLiteral("SELECT id, qte, qte_par_gros, tot_pv, tva FROM %1 WHERE "
+                                                  "id_produit = ? AND tableid = ? AND status = '3' ORDER BY "
+                                                  "id LIMIT 1")
+                                       .arg(restaurant_commandes_essai::ventes(b)),
                                    {idProduit, table});
     if (lignes.isEmpty()) {
-      b.rawInsert(
-          QStringLiteral("INSERT INTO restaurant_ventes (produit, id_produit, barcode, qte, pv, tot_pv, tva, "
-                         "remise, devise, tableid, serveur, facture, idm, id_suc, status, qte_par_gros, pa, "
-                         "iu, id_categorie, categorie_rired, print_rired, nature) VALUES (?, ?, ?, 1, ?, ?, "
-                         "?, 0, ?, ?, ?, ?, ?, ?, '3', 1, ?, ?, ?, ?, 'no', ?)"),
-          {l.value(QStringLiteral("produit")).toString(), idProduit,
-           l.value(QStringLiteral("barcode")).toString(), pv, pv, tva,
-           l.value(QStringLiteral("devise")).toString(), table, l.value(QStringLiteral("serveur")).toString(),
-           l.value(QStringLiteral("facture")).toString(), l.value(QStringLiteral("idm")).toString(),
-           l.value(QStringLiteral("id_suc")).toString(), l.value(QStringLiteral("pa")).toDouble(), iu,
-           l.value(QStringLiteral("id_categorie")).toVariant().toString(),
-           l.value(QStringLiteral("categorie_rired")).toString(),
-           l.value(QStringLiteral("nature")).toString()});
+      const auto texte = [&l](const char* c) { return l.value(QLatin1String(c)).toVariant().toString(); };
+      restaurant_commandes_essai::ajouterLigne(b, r,
+                                               {{"produit", texte("produit")},
+                                                {"id_produit", idProduit},
+                                                {"barcode", texte("barcode")},
+                                                {"qte", 1},
+                                                {"pv", pv},
+                                                {"tot_pv", pv},
+                                                {"tva", tva},
+                                                {"remise", 0},
+                                                {"devise", texte("devise")},
+                                                {"tableid", table},
+                                                {"serveur", texte("serveur")},
+                                                {"facture", texte("facture")},
+                                                {"status", QStringLiteral("3")},
+                                                {"qte_par_gros", 1},
+                                                {"pa", l.value(QStringLiteral("pa")).toDouble()},
+                                                {"iu", iu},
+                                                {"id_categorie", texte("id_categorie")},
+                                                {"categorie_rired", texte("categorie_rired")},
+                                                {"print_rired", QStringLiteral("no")},
+                                                {"nature", texte("nature")},
+                                                {"user", texte("user")},
+                                                {"date_operation", texte("date_operation")},
+                                                {"mois", texte("mois")},
+                                                {"annee", texte("annee")}});
     } else {
-      b.rawUpdate(
-          QStringLiteral("UPDATE restaurant_ventes SET qte = qte + 1, qte_par_gros = qte_par_gros + 1, "
-                         "tot_pv = tot_pv + ?, tva = tva + ? WHERE id = ?"),
-          {pv, tva, lignes.first().value(QStringLiteral("id"))});
+      const Row& ligne = lignes.first();
+      const auto n = [&ligne](const char* c) { return ligne.value(QLatin1String(c)).toDouble(); };
+      restaurant_commandes_essai::changerLignes(b, QStringLiteral("id = ?"),
+                                                {ligne.value(QStringLiteral("id"))},
+                                                {{QStringLiteral("qte"), n("qte") + 1},
+                                                 {QStringLiteral("qte_par_gros"), n("qte_par_gros") + 1},
+                                                 {QStringLiteral("tot_pv"), n("tot_pv") + pv},
+                                                 {QStringLiteral("tva"), n("tva") + tva}});
     }
-    b.rawInsert(QStringLiteral("INSERT INTO restaurant_ajouts_iu (iu) VALUES (?)"), {iu});
+    restaurant_commandes_essai::noterUnite(b, iu);
     bougerStockVRT(b, idProduit, -1);
   }
   QJsonObject o;
@@ -87,25 +105,33 @@ ReponseHttp modifierVRT(ConnexionSqlite& b, const RequeteHttp& r) {
   const double tva = produit.value(QStringLiteral("tva")).toDouble() * prix / 100 * q;
   const Rows avant =
       b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q, COALESCE(SUM(qte_par_gros), 0) "
-                                "AS restant, MIN(categorie_rired) AS categorie FROM restaurant_ventes "
-                                "WHERE id_produit = ? AND tableid = ? AND status = '3'"),
+                                "AS restant, MIN(categorie_rired) AS categorie FROM %1 "
+                                "WHERE id_produit = ? AND tableid = ? AND status = '3'")
+                     .arg(restaurant_commandes_essai::ventes(b)),
                  {idProduit, table});
   const double dejaQ = avant.first().value(QStringLiteral("q")).toDouble();
   const double envoye = dejaQ - avant.first().value(QStringLiteral("restant")).toDouble();
   QString categorie = avant.first().value(QStringLiteral("categorie")).toString();
   if (categorie.isEmpty()) categorie = produit.value(QStringLiteral("id_categorie")).toString();
-  b.rawUpdate(
-      QStringLiteral("DELETE FROM restaurant_ventes WHERE id_produit = ? AND tableid = ? AND status = '3'"),
-      {idProduit, table});
+  restaurant_commandes_essai::retirerLignes(b, QStringLiteral("id_produit = ? AND tableid = ?"),
+                                            {idProduit, table});
   if (q > 0)
-    b.rawInsert(
-        QStringLiteral("INSERT INTO restaurant_ventes (produit, id_produit, barcode, qte, pv, tot_pv, tva, "
-                       "remise, devise, tableid, idm, id_suc, status, qte_par_gros, print_rired, nature, "
-                       "categorie_rired) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '3', ?, 'no', ?, ?)"),
-        {produit.value(QStringLiteral("produit")), idProduit, produit.value(QStringLiteral("barcode")),
-         unites, prix, q * prix, tva, q * remise, produit.value(QStringLiteral("devise")), table,
-         champ("idm"), champ("id_suc"), std::max(0.0, unites - envoye),
-         produit.value(QStringLiteral("nature")), categorie});
+    restaurant_commandes_essai::ajouterLigne(b, r,
+                                             {{"produit", produit.value(QStringLiteral("produit"))},
+                                              {"id_produit", idProduit},
+                                              {"barcode", produit.value(QStringLiteral("barcode"))},
+                                              {"qte", unites},
+                                              {"pv", prix},
+                                              {"tot_pv", q * prix},
+                                              {"tva", tva},
+                                              {"remise", q * remise},
+                                              {"devise", produit.value(QStringLiteral("devise"))},
+                                              {"tableid", table},
+                                              {"status", QStringLiteral("3")},
+                                              {"qte_par_gros", std::max(0.0, unites - envoye)},
+                                              {"print_rired", QStringLiteral("no")},
+                                              {"nature", produit.value(QStringLiteral("nature"))},
+                                              {"categorie_rired", categorie}});
   bougerStockVRT(b, idProduit, dejaQ - unites);
   QJsonObject o{{QStringLiteral("devise"), produit.value(QStringLiteral("devise")).toString()},
                 {QStringLiteral("new_total_montant"), q > 0 ? q * prix + tva : 0.0},
@@ -152,8 +178,9 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     for (const QString& id : champ("ids").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       const Rows s =
           b.rawQuery(QStringLiteral("SELECT id_produit, SUM(qte) AS totalCount, SUM(remise) AS remise, "
-                                    "SUM(tot_pv + tva) AS totalMontant FROM restaurant_ventes WHERE "
-                                    "status = '3' AND tableid = ? AND id_produit = ? GROUP BY id_produit"),
+                                    "SUM(tot_pv + tva) AS totalMontant FROM %1 WHERE "
+                                    "status = '3' AND tableid = ? AND id_produit = ? GROUP BY id_produit")
+                         .arg(restaurant_commandes_essai::ventes(b)),
                      table + QVariantList{id});
       // Figures travel as text, as a PHP server sends them.
       for (const Row& l : s)
@@ -167,17 +194,17 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("get_ventes_count")) {
     const Rows n =
-        b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM restaurant_ventes WHERE status = '3' AND "
-                                  "tableid = ?"),
+        b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE status = '3' AND tableid = ?")
+                       .arg(restaurant_commandes_essai::ventes(b)),
                    table);
     return reponseEssai::succes({{QStringLiteral("count"), n.first().value(QStringLiteral("n")).toString()}});
   }
   if (action == QLatin1String("get_totals_by_devise")) {
     QJsonObject totaux;
     for (const Row& l :
-         b.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv + tva - remise) AS t FROM "
-                                   "restaurant_ventes WHERE status = '3' AND tableid = ? GROUP BY "
-                                   "devise"),
+         b.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv + tva - remise) AS t FROM %1 WHERE "
+                                   "status = '3' AND tableid = ? GROUP BY devise")
+                        .arg(restaurant_commandes_essai::ventes(b)),
                     table))
       totaux.insert(l.value(QStringLiteral("devise")).toString(), l.value(QStringLiteral("t")).toDouble());
     return reponseEssai::succes({{QStringLiteral("totals"), totaux}});
@@ -185,14 +212,24 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("add_vente")) {
     const QJsonDocument doc = QJsonDocument::fromJson(champ("data").toUtf8());
     if (!doc.isObject()) return reponseEssai::refus(QStringLiteral("Données invalides"));
-    return ajouterVRT(b, doc.object());
+    std::optional<ReponseHttp> reponse;
+    dansTransaction(b, [&] { reponse = ajouterVRT(b, r, doc.object()); });
+    return reponse;
   }
-  if (action == QLatin1String("update_vente")) return modifierVRT(b, r);
+  if (action == QLatin1String("update_vente")) {
+    // The product's lines go and its new one comes in one step.
+    std::optional<ReponseHttp> reponse;
+    dansTransaction(b, [&] { reponse = modifierVRT(b, r); });
+    return reponse;
+  }
   if (action == QLatin1String("delete_vente")) {
-    const Rows l = b.rawQuery(QStringLiteral("SELECT id_produit, qte FROM restaurant_ventes WHERE id = ?"),
+    const Rows l = b.rawQuery(QStringLiteral("SELECT id_produit, qte FROM %1 WHERE id = CAST(? AS INTEGER) "
+                                             "AND status = '3'")
+                                  .arg(restaurant_commandes_essai::ventes(b)),
                               {champ("vente_id")});
     if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne introuvable"));
-    b.rawUpdate(QStringLiteral("DELETE FROM restaurant_ventes WHERE id = ?"), {champ("vente_id")});
+    restaurant_commandes_essai::retirerLignes(b, QStringLiteral("id = CAST(? AS INTEGER)"),
+                                              {champ("vente_id")});
     bougerStockVRT(b, l.first().value(QStringLiteral("id_produit")),
                    l.first().value(QStringLiteral("qte")).toDouble());
     return reponseEssai::succes();
@@ -200,16 +237,18 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_ventes_list"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_ventes WHERE status = '3' AND "
-                                               "tableid = ? ORDER BY id"),
-                                table))}});
+          tableauVRT(
+              b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE status = '3' AND tableid = ? ORDER BY id")
+                             .arg(restaurant_commandes_essai::ventes(b)),
+                         table))}});
   if (action == QLatin1String("get_ventes_by_categorie")) {
     const Rows lignes = b.rawQuery(
         QStringLiteral(
             "SELECT produit, SUM(qte_par_gros) AS qte, pv, SUM(qte_par_gros * pv) AS total, "
-            "SUM(remise) AS remise, SUM(tva) AS tva, devise FROM restaurant_ventes WHERE status = '3' AND "
+            "SUM(remise) AS remise, SUM(tva) AS tva, devise FROM %1 WHERE status = '3' AND "
             "tableid = ? AND categorie_rired = ? AND qte_par_gros > 0 GROUP BY produit, pv ORDER BY "
-            "MIN(id)"),
+            "MIN(id)")
+            .arg(restaurant_commandes_essai::ventes(b)),
         table + QVariantList{champ("categorie")});
     QJsonArray data;
     for (qsizetype i = 0; i < lignes.size(); ++i) {
@@ -220,10 +259,10 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes({{QStringLiteral("data"), data}});
   }
   if (action == QLatin1String("update_print_rired")) {
-    b.rawUpdate(
-        QStringLiteral("UPDATE restaurant_ventes SET qte_par_gros = 0, print_rired = 'ok' WHERE status = "
-                       "'3' AND tableid = ? AND categorie_rired = ?"),
-        table + QVariantList{champ("categorie")});
+    restaurant_commandes_essai::changerLignes(
+        b, QStringLiteral("status = '3' AND tableid = ? AND categorie_rired = ?"),
+        table + QVariantList{champ("categorie")},
+        {{QStringLiteral("qte_par_gros"), 0}, {QStringLiteral("print_rired"), QStringLiteral("ok")}});
     return reponseEssai::succes();
   }
   return std::nullopt;

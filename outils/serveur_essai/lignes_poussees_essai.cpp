@@ -82,6 +82,7 @@ const TableEnLigne kEnLigne[] = {
     {"essai_sorties_travailleur", "sorties_travailleur"},
     {"restaurant_tables", "tbl"},
     {"restaurant_serveurs", "serveurs"},
+    {"restaurant_ventes", "ventes", "enligne_ventes_restaurant"},
     {"tr_courses_transport", "courses_transport"},
     {"tr_destination_libelle", "destination_libelle"},
     {"tr_chauffeurs", "chauffeurs"},

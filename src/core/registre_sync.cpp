@@ -42,7 +42,8 @@ const EntreeRegistre kRegistre[] = {
       {"categories", "sync_categories", "Catégories", nullptr, "", "etat"},
       {"produits", "sync_produits", "Produits", nullptr, "", "etat"},
       {"charges_produit", "sync_charges_produit", "Charges de revient", nullptr, "", "etat"},
-      {"ventes", "sync_ventes", "Ventes", nullptr, "status <> '3'", "etat"},
+      // A shop's open basket stays on its device; a table's open order is served from any of the firm's.
+      {"ventes", "sync_ventes", "Ventes", nullptr, "(status <> '3' OR COALESCE(tableid, '') <> '')", "etat"},
       {"entre_sorties", "sync_entrees", "Mouvements de stock", nullptr, "operation <> 'Report initial'", "etat"},
       {"depenses", "sync_depenses", "Dépenses", nullptr, "", "etat"},
       {"categories_depenses", "sync_categories_depenses", "Catégories de dépenses", nullptr, "", "etat"},

@@ -447,7 +447,7 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& re
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject row = v.toObject();
-    if (ventes && serveur::texte(row.value(QLatin1String("status"))) == QLatin1String("3")) continue;
+    if (ventes && pull::panierDuPoste(row)) continue;
     if (!ventes && serveur::texte(row.value(QLatin1String("operation"))) == StockService::kReportInitial)
       continue;
     const QString iu = serveur::texte(row.value(QLatin1String("iu")));

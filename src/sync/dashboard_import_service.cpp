@@ -657,6 +657,8 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
          {EtapeGenerique{"Membres coopérative", "get_membres_epargne", "membres_epargne"},
           {"Produits d'épargne", "get_produit_epargne", "produit_epargne"},
           {"Produits de crédit", "get_produit_credit", "produit_credit"},
+          {"Comptes d'épargne", "get_comptes_epargne", "comptes_epargne"},
+          {"Comptes de crédit", "get_comptes_credit", "comptes_credit"},
           {"Opérations coopérative", "get_operations", "operations"}})
       generique(g);
   }

@@ -89,10 +89,10 @@ pull::LigneSql ligneJournalPull(const QJsonObject& ligne, const QSet<QString>& c
   return l;
 }
 
-// Baselines and open baskets stay on their device; rows without a merge key cannot be merged.
+// Baselines and a shop's open baskets stay on their device; rows without a merge key cannot be merged.
 bool ligneJournalIgnoree(const QJsonObject& ligne, bool ventes) {
   if (serveur::texte(ligne.value(QLatin1String("operation"))) == StockService::kReportInitial) return true;
-  if (ventes && serveur::texte(ligne.value(QLatin1String("status"))) == QLatin1String("3")) return true;
+  if (ventes && pull::panierDuPoste(ligne)) return true;
   return pull::iuInutilisable(serveur::texte(ligne.value(QLatin1String("iu"))));
 }
 

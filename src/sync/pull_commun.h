@@ -61,6 +61,9 @@ struct Rejets {
 };
 // An iu that cannot merge rows.
 bool iuInutilisable(const QString& iu);
+// A sale line that is a shop's open basket, which stays on the device that holds it; a table's open order
+// (a table named) is the firm's, as the push sends it.
+bool panierDuPoste(const QJsonObject& ligne);
 
 // A row to write: only columns already checked against the local table.
 struct LigneSql {

@@ -56,4 +56,9 @@ QString motifRejet(const QString& table, const QJsonObject& ligne, const QSet<QS
 bool iuInutilisable(const QString& iu) {
   return iu.isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
 }
+
+bool panierDuPoste(const QJsonObject& ligne) {
+  return serveur::texte(ligne.value(QLatin1String("status"))) == QLatin1String("3") &&
+         serveur::texte(ligne.value(QLatin1String("tableid"))).isEmpty();
+}
 }  // namespace pull

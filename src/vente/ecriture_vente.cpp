@@ -683,7 +683,13 @@ int changerLignesPanier(Executor& t, const Row& valeurs, const QString& ou, cons
 
 int retirerLignesPanier(Executor& t, const QString& ou, const QVariantList& args) {
   const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
-  return t.supprimerLignes(QStringLiteral("ventes"), ou, args);
+  static const QString kDeTable = QStringLiteral("status = '3' AND COALESCE(tableid, '') <> ''");
+  const QString choisies = QStringLiteral("(") + (ou.isEmpty() ? QStringLiteral("1") : ou) + QLatin1Char(')');
+  const int retirees = t.supprimerLignes(
+      QStringLiteral("ventes"), choisies + QStringLiteral(" AND NOT (") + kDeTable + QLatin1Char(')'), args);
+  return retirees + t.rawUpdate(QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE ") +
+                                    choisies + QStringLiteral(" AND ") + kDeTable,
+                                args);
 }
 
 int convertirPanier(Executor& t, const QString& idm, const QString& idSuc, const QString& colonne,

@@ -367,7 +367,8 @@ void inscrireClient(Executor& t, const QString& client, const QString& idm, cons
 qint64 ajouterLignePanier(Executor& t, const Row& ligne, Conflit conflit = Conflit::Aucun);
 // The lines `ou` selects (a basket's, or one by its id) take `valeurs`.
 int changerLignesPanier(Executor& t, const Row& valeurs, const QString& ou, const QVariantList& args = {});
-// The lines `ou` selects leave the basket.
+// The lines `ou` selects leave the basket. A table's open line is marked deleted (status 1, to send) rather
+// than removed: the firm's other devices hold it too, and drop it when they receive it so.
 int retirerLignesPanier(Executor& t, const QString& ou, const QVariantList& args = {});
 // The open lines in `de` of the basket whose `colonne` (its invoice or its table) holds `cle` are priced
 // in `vers`, each amount times `facteur`; gives how many changed.

@@ -230,7 +230,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
   EXPECT_EQ(actions.value(QStringLiteral("paiementloyer")), QStringLiteral("sync_loyer"));
   EXPECT_EQ(actions.value(QStringLiteral("tbl")), QStringLiteral("sync_tables"));
   EXPECT_EQ(actions.value(QStringLiteral("proforma")), QStringLiteral("sync_proformas"));
-  EXPECT_EQ(tous.at(3).extraWhere, QStringLiteral("status <> '3'"));
+  EXPECT_EQ(tous.at(3).extraWhere, QStringLiteral("(status <> '3' OR COALESCE(tableid, '') <> '')"));
   EXPECT_EQ(tous.at(4).extraWhere, QStringLiteral("operation <> 'Report initial'"));
 }
 

@@ -331,11 +331,14 @@ TEST_F(TerminalRired, ServeurChiffresEtNettoyage) {
   EXPECT_DOUBLE_EQ(commandesTerminal::totalNonImprime(*db, "M1", "S1", "T1"), 2.2);
   EXPECT_EQ(tableRired::compte(*db, "12", "M1", "S1", "T1"), 2);
   EXPECT_EQ(tableRired::compte(*db, "13", "M1", "S1", "T1"), 0);
-  // Zero lines of any table or firm go; a line with a quantity stays.
+  // Zero lines of any table or firm leave the order; a line with a quantity stays.
   semis(db).insert("ventes", Row{{"status", 3}, {"qte", 0}, {"tableid", "T9"}, {"idm", "M2"}});
   semis(db).insert("ventes", Row{{"status", 3}, {"qte", 1}, {"tableid", "T9"}, {"idm", "M2"}});
   commandesTerminal::purgerZeroOuNegatif(*db);
-  EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE tableid = 'T9'").first().value("n").toInt(),
+  EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE tableid = 'T9' AND status = 3")
+                .first()
+                .value("n")
+                .toInt(),
             1);
 }
 

@@ -142,7 +142,7 @@ TEST_F(ImportBranche, ListeDesEtapesSelonLeSecteur) {
       {"UNIVERSITE", 35, "Présences école", "Médecins"},
       {"CLINIQUE", 36, "Litiges", "Classes"},
       {"SERVICE ABONNEMENT", 30, "Zones abonnés", "Bus"},
-      {"EPARGNE ET CREDIT", 31, "Opérations coopérative", "Tables"},
+      {"EPARGNE ET CREDIT", 33, "Comptes de crédit", "Tables"},
   };
   for (const auto& c : cas) {
     const QList<ImportStep> s =

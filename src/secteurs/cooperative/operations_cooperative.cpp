@@ -29,17 +29,33 @@
 #include "core/taches.h"
 
 namespace operationsCooperative {
+QString sqlSommesCompte(bool credit, const QString& operations) {
+  if (credit)
+    return QStringLiteral(
+               "SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
+               "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
+               "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
+               "COALESCE(SUM(CASE WHEN operation = 'Taux interet' THEN montant END),0) AS taux "
+               "FROM %1 WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
+               "AND type = ? AND status = '0'")
+        .arg(verifierIdentifiant(operations));
+  return QStringLiteral(
+             "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant END),0) AS entree, "
+             "COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant END),0) AS sortie, "
+             "COALESCE(SUM(CASE WHEN operation = 'interet' THEN montant END),0) AS interet FROM %1 "
+             "WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
+             "AND type IN ('Epargne','Cotisation') AND status = '0'")
+      .arg(verifierIdentifiant(operations));
+}
+}  // namespace operationsCooperative
+
+namespace operationsCooperative {
 namespace {
 QString maintenant() { return horloge::maintenant().toString(formatsDate::kMomentStocke); }
 double somme(const Rows& l, const char* cle) {
   return l.isEmpty() ? 0 : operationsCooperative::nombre(l.first().value(QString::fromLatin1(cle)));
 }
-const QString kSommesEpargne = QStringLiteral(
-    "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant END),0) AS entree, "
-    "COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant END),0) AS sortie, "
-    "COALESCE(SUM(CASE WHEN operation = 'interet' THEN montant END),0) AS interet FROM operations "
-    "WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
-    "AND type IN ('Epargne','Cotisation') AND status = '0'");
+const QString kSommesEpargne = operationsCooperative::sqlSommesCompte(false);
 const QString kCleCompte =
     QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
 QString premierEpargne(Executor& ex, const QString& membre) {
@@ -55,13 +71,7 @@ QString nomProduit(Executor& ex, const char* table, const QString& iu) {
   const QString n = l.isEmpty() ? QString() : enTexte::champ(l.first(), "produit");
   return n.isEmpty() ? QStringLiteral(" ") : n;
 }
-const QString kSommesCredit = QStringLiteral(
-    "SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
-    "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
-    "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
-    "COALESCE(SUM(CASE WHEN operation = 'Taux interet' THEN montant END),0) AS taux "
-    "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
-    "AND type = ? AND status = '0'");
+const QString kSommesCredit = operationsCooperative::sqlSommesCompte(true);
 // cle = member, number, product, currency: the account row is updated, or made with its product's name.
 void ecrireCompte(Executor& ex, const char* table, const char* tableProduit, Row r, const QVariantList& cle,
                   const QString& membreIdSuc) {

@@ -55,6 +55,11 @@ ChiffresPret chiffresPret(const StatCredit& s);
 // only when there is one.
 QList<std::pair<QString, QString>> lignesPret(const ChiffresPret& c, const QString& devise);
 
+// The statement of one account's totals over `operations` (a relation of the device's columns), its
+// parameters the member, number, product and currency, then the type for a loan: credit gives octroi,
+// rembours, penalite and taux, savings entree, sortie and interet. The device and the firm's server sum
+// an account alike.
+QString sqlSommesCompte(bool credit, const QString& operations = QStringLiteral("operations"));
 // Both re-sums over the member's live operations; throw ErreurMeruva with the texts of the log.
 void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre);
 void mettreAJourCompteCreditTout(Executor& ex, const QString& membre);

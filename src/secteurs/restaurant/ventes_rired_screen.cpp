@@ -860,7 +860,10 @@ QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
           produit, c, iu, categorie.isEmpty() ? QStringLiteral("no") : categorie);
       const QString json =
           QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact));
-      const tableRired::Champs champs7{{QStringLiteral("data"), json}};
+      // The firm named: the server writes a line only under the sender's.
+      const tableRired::Champs champs7{{QStringLiteral("data"), json},
+                                       {QStringLiteral("idm"), c.idm},
+                                       {QStringLiteral("id_suc"), c.idSuc}};
       const QJsonObject r = co_await tableRired::appeler(QStringLiteral("add_vente"), champs7);
       if (!self) co_return;
       if (r.contains(QStringLiteral("new_stock")) && stocke)
