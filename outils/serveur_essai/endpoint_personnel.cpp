@@ -37,7 +37,8 @@ QJsonArray lignesEP(const Rows& rows, const QString& adresse) {
   return a;
 }
 
-void ecrireEP(ConnexionSqlite& b, const QJsonObject& o, const QString& idm, std::optional<qint64> id) {
+// False when a change names no column of the worker: there is nothing to write.
+bool ecrireEP(ConnexionSqlite& b, const QJsonObject& o, const QString& idm, std::optional<qint64> id) {
   QStringList cols;
   QVariantList vals;
   for (const char* c : kColonnesEP) {
@@ -48,13 +49,14 @@ void ecrireEP(ConnexionSqlite& b, const QJsonObject& o, const QString& idm, std:
     vals << o.value(k).toVariant();
   }
   if (id) {
+    if (cols.isEmpty()) return false;
     QStringList sets;
     for (const QString& c : cols) sets << c + QStringLiteral("=?");
     vals << *id << idm;
     b.rawUpdate(QStringLiteral("UPDATE essai_travailleurs SET ") + sets.join(u',') +
                     QStringLiteral(" WHERE id=? AND idm=?"),
                 vals);
-    return;
+    return true;
   }
   cols << QStringLiteral("idm");
   vals << idm;
@@ -62,6 +64,7 @@ void ecrireEP(ConnexionSqlite& b, const QJsonObject& o, const QString& idm, std:
                   QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
                   QStringLiteral(")"),
               vals);
+  return true;
 }
 
 QString filtreSucEP(const RequeteHttp& r, QVariantList& args, const char* colonne = "id_suc") {
@@ -160,8 +163,8 @@ ReponseHttp ecritureEP(ConnexionSqlite& b, const RequeteHttp& r) {
                .isEmpty())
         return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Matricule déjà utilisé"));
       ecrireEP(b, o, firme, std::nullopt);
-    } else {
-      ecrireEP(b, o, firme, r.valeur(QStringLiteral("id")).toLongLong());
+    } else if (!ecrireEP(b, o, firme, r.valeur(QStringLiteral("id")).toLongLong())) {
+      return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Aucune donnée à modifier"));
     }
     return repondreEP(true);
   });

@@ -207,6 +207,16 @@ TEST_F(ServeurEssaiAleatoire, TroisMilleRequetesSansErreurServeur) {
                                 << echecs.mid(0, 15).join(QLatin1Char('\n')).toStdString();
 }
 
+// Found by the random requests: a worker's change that names none of its columns made an empty SET.
+TEST_F(ServeurEssaiAleatoire, UnChangementQuiNeNommeAucuneColonneEstRefuseSansErreurServeur) {
+  httplib::Client c("127.0.0.1", serveurEssai().port());
+  const auto res = c.Post("/meruva/mob/api_personnel.php", "action=update&idm=E1&id=1&data=%7B%22a%22%3A1%7D",
+                          "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("Aucune donn"), std::string::npos) << res->body;
+}
+
 // A stand-in left running is sent the same large upload again and again: it keeps the latest
 // requests for the tests to read, never all of them.
 TEST_F(ServeurEssaiAleatoire, LeJournalDesRequetesResteBorne) {
