@@ -58,6 +58,24 @@ bool faiteCCE(ConnexionSqlite& b, const QString& iu) {
   return lignes_poussees_essai::existe(b, kPropreCCE, iu);
 }
 
+const QString kTableCCE = QStringLiteral("caisse_change");
+
+// A ledger row as the device's push brings it.
+Row rangeeCCE(const QString& idm, Row ligne) {
+  ligne = ligneCCE(std::move(ligne));
+  ligne.insert(QStringLiteral("idm"), idm);
+  return ligne;
+}
+
+void poserCCE(ConnexionSqlite& b, const QString& idm, const Row& ligne) {
+  // An older copy of the key would hide the pushed row from the online reads.
+  b.rawUpdate(QStringLiteral("DELETE FROM main.depenses_caisse_essai WHERE iu = ? AND idm = ?"),
+              {ligne.value(QStringLiteral("iu")), idm});
+  // The bank is the firm's, not a branch's: every branch's reception carries its rows.
+  const QString idSuc = ligne.value(QStringLiteral("id_suc")).toString();
+  lignes_poussees_essai::deposerLigne(b, kPropreCCE, idm, idSuc == kBanqueCCE ? QString() : idSuc, ligne);
+}
+
 struct CoteCCE {
   QString iu, nom, idSuc, type, libelle;
 };
@@ -361,39 +379,15 @@ std::optional<ReponseHttp> refusFonds(ConnexionSqlite& b, const QString& idm, co
 }
 
 QString ecrireUne(ConnexionSqlite& b, const QString& idm, Row ligne) {
-  ligne = ligneCCE(std::move(ligne));
-  ligne.insert(QStringLiteral("idm"), idm);
-  // The push's own judgement of the row: an exit that fits is held as the firm's draw, so that a normal
-  // device asking for the same money is refused before it has received the row.
-  const QString non = plafonds_essai::controlerPoussee(
-      b, QStringLiteral("caisse_change"), idm,
-      QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact));
-  if (!non.isEmpty()) return non;
-  // An older copy of the key would hide the pushed row from the online reads.
-  b.rawUpdate(QStringLiteral("DELETE FROM main.depenses_caisse_essai WHERE iu = ? AND idm = ?"),
-              {ligne.value(QStringLiteral("iu")), idm});
-  // The bank is the firm's, not a branch's: every branch's reception carries its rows.
-  const QString idSuc = ligne.value(QStringLiteral("id_suc")).toString();
-  lignes_poussees_essai::deposerLigne(b, kPropreCCE, idm, idSuc == kBanqueCCE ? QString() : idSuc, ligne);
-  return {};
+  return plafonds_essai::ecrireJugee(b, kTableCCE, idm, rangeeCCE(idm, std::move(ligne)),
+                                     [&b, &idm](const Row& l) { poserCCE(b, idm, l); });
 }
 
 std::optional<ReponseHttp> ecrire(ConnexionSqlite& b, const QString& idm, const QList<Row>& lignes) {
-  QString non;
-  b.commencer();
-  try {
-    for (const Row& ligne : lignes)
-      if (non = ecrireUne(b, idm, ligne); !non.isEmpty()) break;
-    // A refused write leaves nothing, not even the conflict a push would list.
-    non.isEmpty() ? b.valider() : b.annuler();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
-  if (non.isEmpty()) return std::nullopt;
-  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
-                                       {QStringLiteral("message"), non},
-                                       {QStringLiteral("depasse"), true}});
+  QList<Row> rangees;
+  for (const Row& l : lignes) rangees << rangeeCCE(idm, l);
+  return plafonds_essai::ecrireJugees(b, kTableCCE, idm, rangees,
+                                      [&b, &idm](const Row& l) { poserCCE(b, idm, l); });
 }
 
 void annuler(ConnexionSqlite& b, const QString& idm, const QString& filtre, const QVariantList& args) {
@@ -404,13 +398,12 @@ void annuler(ConnexionSqlite& b, const QString& idm, const QString& filtre, cons
                                           QVariantList{idm} + args,
                                           {{QStringLiteral("status"), QStringLiteral("1")}});
     // A cancelled exit gives back what it drew, as a cancellation the push brings does.
+    QStringList cles;
     for (const Row& l : b.rawQuery(
-             QStringLiteral("SELECT l.donnees FROM main.auto_sync_lignes l WHERE l.tbl = 'caisse_change' AND "
-                            "l.idm = ? AND l.iu IN (SELECT iu FROM \"%1\" WHERE id < 0 AND idm = ? AND (%2))")
-                 .arg(vue, filtre),
-             QVariantList{idm, idm} + args))
-      plafonds_essai::controlerPoussee(b, QStringLiteral("caisse_change"), idm,
-                                       l.value(QStringLiteral("donnees")).toString().toUtf8());
+             QStringLiteral("SELECT iu FROM \"%1\" WHERE id < 0 AND idm = ? AND (%2)").arg(vue, filtre),
+             QVariantList{idm} + args))
+      cles << l.value(QStringLiteral("iu")).toString();
+    plafonds_essai::rejuger(b, kTableCCE, idm, cles);
     b.valider();
   } catch (...) {
     b.annuler();

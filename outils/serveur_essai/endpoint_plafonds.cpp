@@ -481,6 +481,42 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
   }
   return {};
 }
+
+QString ecrireJugee(ConnexionSqlite& b, const QString& table, const QString& idm, const QVariantMap& ligne,
+                    const std::function<void(const QVariantMap&)>& poser) {
+  const QString non = controlerPoussee(
+      b, table, idm, QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact));
+  if (non.isEmpty()) poser(ligne);
+  return non;
+}
+
+std::optional<ReponseHttp> ecrireJugees(ConnexionSqlite& b, const QString& table, const QString& idm,
+                                        const QList<QVariantMap>& lignes,
+                                        const std::function<void(const QVariantMap&)>& poser) {
+  QString non;
+  b.commencer();
+  try {
+    for (const QVariantMap& ligne : lignes)
+      if (non = ecrireJugee(b, table, idm, ligne, poser); !non.isEmpty()) break;
+    non.isEmpty() ? b.valider() : b.annuler();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  if (non.isEmpty()) return std::nullopt;
+  return endpointPlafonds::reponseDepasse(non, std::nullopt);
+}
+
+void rejuger(ConnexionSqlite& b, const QString& table, const QString& idm, const QStringList& cles) {
+  if (cles.isEmpty()) return;
+  for (const Row& l : b.rawQuery(
+           QStringLiteral("SELECT donnees FROM main.auto_sync_lignes WHERE tbl = ? AND idm = ? AND iu IN "
+                          "(SELECT value FROM json_each(?))"),
+           {table, idm,
+            QString::fromUtf8(
+                QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact))}))
+    controlerPoussee(b, table, idm, l.value(QStringLiteral("donnees")).toString().toUtf8());
+}
 }  // namespace plafonds_essai
 
 namespace plafonds_essai {

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <functional>
 #include <optional>
 
 #include "core/plafonds.h"
@@ -47,6 +49,22 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
 // none, so the batch asks once rather than each row giving back what it does not hold.
 QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
                            const QStringList& cles);
+// An online route's row of the device table `table`, inside the caller's transaction, judged as the
+// push judges it, so that an exit that fits is held as the firm's draw and a normal device asking for the
+// same money is refused before it has received the row; `poser` then writes it. The refusal when it no
+// longer fits (listed as the push lists it), `poser` not called; else empty.
+QString ecrireJugee(ConnexionSqlite& b, const QString& table, const QString& idm, const QVariantMap& ligne,
+                    const std::function<void(const QVariantMap&)>& poser);
+// The rows of one online write, all or none, each through ecrireJugee(): the answer refusing the
+// whole write ("depasse" and the message) at the first that no longer fits, nothing of it staying,
+// not even the conflict a push would list; none when every row is written.
+std::optional<ReponseHttp> ecrireJugees(ConnexionSqlite& b, const QString& table, const QString& idm,
+                                        const QList<QVariantMap>& lignes,
+                                        const std::function<void(const QVariantMap&)>& poser);
+// After an online route changed the firm's pushed rows of `table` under the keys `cles`, inside its
+// transaction: each judged again as the push would judge it, so that a cancelled exit gives back what
+// it drew.
+void rejuger(ConnexionSqlite& b, const QString& table, const QString& idm, const QStringList& cles);
 }  // namespace plafonds_essai
 
 namespace plafonds_essai {

@@ -133,11 +133,13 @@ std::optional<ReponseHttp> refusFondsEssai(ConnexionSqlite& base, const QString&
                                        {QStringLiteral("message"), QStringLiteral("Fonds insuffisants")}});
 }
 
-// One movement, replacing the former one of its iu, as a pushed row.
-void poserMouvementEssai(ConnexionSqlite& base, const QString& idm,
-                         const std::function<QString(const QString&)>& champ) {
-  QVariantMap valeurs{{QStringLiteral("iu"), champ(QStringLiteral("iu"))}};
-  for (const QString& c : kChampsMouvementEssai) {
+const QString kMouvementsEssai = QStringLiteral("tresorerie_mouvements_essai");
+const QString kTableMouvementsEssai = QStringLiteral("mouvements_tresorerie");
+
+// One movement as the device's push brings it.
+Row mouvementEssai(const std::function<QString(const QString&)>& champ) {
+  Row valeurs{{QStringLiteral("iu"), champ(QStringLiteral("iu"))}};
+  for (const QString& c : kChampsMouvementEssai + QStringList{QString::fromLatin1(plafonds::kSortieLibre)}) {
     const QString v = champ(c);
     if (c == QLatin1String("montant"))
       valeurs.insert(c, v.toDouble());
@@ -146,8 +148,21 @@ void poserMouvementEssai(ConnexionSqlite& base, const QString& idm,
     else
       valeurs.insert(c, v);
   }
-  lignes_poussees_essai::enregistrer(base, QStringLiteral("tresorerie_mouvements_essai"), idm,
-                                     champ(QStringLiteral("id_suc")), valeurs);
+  return valeurs;
+}
+
+// Replacing the former row of its key, as a pushed row.
+void poserMouvementEssai(ConnexionSqlite& base, const QString& idm, const Row& ligne) {
+  lignes_poussees_essai::enregistrer(base, kMouvementsEssai, idm,
+                                     ligne.value(QStringLiteral("id_suc")).toString(), ligne);
+}
+
+// The movements of one write, all or none, each exit judged and held as the push's is, so that a normal
+// device is refused the money before it has received them.
+std::optional<ReponseHttp> ecrireMouvementsEssai(ConnexionSqlite& base, const QString& idm,
+                                                 const QList<Row>& lignes) {
+  return plafonds_essai::ecrireJugees(base, kTableMouvementsEssai, idm, lignes,
+                                      [&base, &idm](const Row& l) { poserMouvementEssai(base, idm, l); });
 }
 
 ReponseHttp transfertEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
@@ -160,19 +175,17 @@ ReponseHttp transfertEssai(ConnexionSqlite& base, const RequeteHttp& r, const QS
     return reponseEssai::refus(QStringLiteral("Transfert incomplet."));
   const double montant = sortie.value(QStringLiteral("montant")).toDouble();
   if (!(montant > 0)) return reponseEssai::refus(QStringLiteral("Montant invalide"));
+  // A post retried after its answer was lost finds its rows: its exit counts once.
+  const QString iuSortie = texte(sortie)(QStringLiteral("iu"));
+  if (!iuSortie.isEmpty() && lignes_poussees_essai::existe(base, kMouvementsEssai, iuSortie))
+    return reponseEssai::succes();
   if (r.valeur(QStringLiteral("controler_fonds")) == QLatin1String("1"))
     if (auto refus = refusFondsEssai(base, idm, texte(sortie)(QStringLiteral("compte_iu")),
                                      texte(sortie)(QStringLiteral("devise")), montant))
       return *refus;
-  base.commencer();
-  try {
-    poserMouvementEssai(base, idm, texte(sortie));
-    poserMouvementEssai(base, idm, texte(entree));
-    base.valider();
-  } catch (...) {
-    base.annuler();
-    throw;
-  }
+  if (auto refus =
+          ecrireMouvementsEssai(base, idm, {mouvementEssai(texte(sortie)), mouvementEssai(texte(entree))}))
+    return *refus;
   return reponseEssai::succes();
 }
 
@@ -231,8 +244,9 @@ ReponseHttp rapportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QStr
 }
 
 // Rows of a device's table merged by (idm, iu), as pushed rows; the stand-in keeps the columns it knows.
+// A movement is judged as at the push: an exit the account no longer covers is refused and counted.
 void fusionnerEssai(ConnexionSqlite& base, const QString& table, const QStringList& colonnes,
-                    const QString& json, const QString& idm, int& ajouts, int& majs) {
+                    const QString& json, const QString& idm, int& ajouts, int& majs, int& refus) {
   for (const QJsonValue& v : QJsonDocument::fromJson(json.toUtf8()).array()) {
     const QJsonObject o = v.toObject();
     const QString iu = serveur::texte(o.value(QStringLiteral("iu")));
@@ -242,27 +256,39 @@ void fusionnerEssai(ConnexionSqlite& base, const QString& table, const QStringLi
     for (const QString& c : colonnes)
       valeurs.insert(c, c == QLatin1String("montant") ? QVariant(o.value(c).toVariant().toDouble())
                                                       : QVariant(serveur::texte(o.value(c))));
-    lignes_poussees_essai::enregistrer(base, table, idm, valeurs.value(QStringLiteral("id_suc")).toString(),
-                                       valeurs);
+    if (table == kMouvementsEssai) {
+      if (!plafonds_essai::ecrireJugee(base, kTableMouvementsEssai, idm, valeurs,
+                                       [&base, &idm](const Row& l) { poserMouvementEssai(base, idm, l); })
+               .isEmpty()) {
+        ++refus;
+        continue;
+      }
+    } else {
+      lignes_poussees_essai::enregistrer(base, table, idm, valeurs.value(QStringLiteral("id_suc")).toString(),
+                                         valeurs);
+    }
     ++(existe ? majs : ajouts);
   }
 }
 
 ReponseHttp exportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
-  int ajouts = 0, majs = 0;
+  int ajouts = 0, majs = 0, refus = 0;
   base.commencer();
   try {
     fusionnerEssai(base, QStringLiteral("tresorerie_comptes_essai"), kChampsCompteEssai,
-                   r.valeur(QStringLiteral("comptes")), idm, ajouts, majs);
-    fusionnerEssai(base, QStringLiteral("tresorerie_mouvements_essai"), kChampsMouvementEssai,
-                   r.valeur(QStringLiteral("mouvements")), idm, ajouts, majs);
+                   r.valeur(QStringLiteral("comptes")), idm, ajouts, majs, refus);
+    fusionnerEssai(base, kMouvementsEssai,
+                   kChampsMouvementEssai + QStringList{QString::fromLatin1(plafonds::kSortieLibre)},
+                   r.valeur(QStringLiteral("mouvements")), idm, ajouts, majs, refus);
     base.valider();
   } catch (...) {
     base.annuler();
     throw;
   }
-  return reponseEssai::succes(
-      {{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), QString::number(majs)}});
+  QJsonObject reponse{{QStringLiteral("inserted"), ajouts},
+                      {QStringLiteral("updated"), QString::number(majs)}};
+  if (refus > 0) reponse.insert(QStringLiteral("refused"), refus);
+  return reponseEssai::succes(reponse);
 }
 
 ReponseHttp importEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
@@ -339,6 +365,9 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
       return reponseEssai::refus(QStringLiteral("Mouvement sans iu."));
     if (!(champ(QStringLiteral("montant")).toDouble() > 0))
       return reponseEssai::refus(QStringLiteral("Montant invalide"));
+    // A post retried after its answer was lost: done once.
+    if (lignes_poussees_essai::existe(base, kMouvementsEssai, champ(QStringLiteral("iu"))))
+      return reponseEssai::succes();
     // An exit held to the balance, as the device marks it.
     if (champ(QStringLiteral("sens")) == QLatin1String("sortie") &&
         champ(QString::fromLatin1(plafonds::kSortieLibre)) != QLatin1String("oui"))
@@ -346,7 +375,7 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
               refusFondsEssai(base, idm, champ(QStringLiteral("compte_iu")), champ(QStringLiteral("devise")),
                               champ(QStringLiteral("montant")).toDouble()))
         return *refus;
-    poserMouvementEssai(base, idm, champ);
+    if (auto refus = ecrireMouvementsEssai(base, idm, {mouvementEssai(champ)})) return *refus;
     return reponseEssai::succes();
   }
   if (action == QLatin1String("transfert")) return transfertEssai(base, r, idm);
@@ -356,12 +385,24 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
   if (action == QLatin1String("sync_import")) return importEssai(base, r, idm);
   if (action == QLatin1String("mouvement_annuler")) {
     const QString reference = champ(QStringLiteral("reference"));
-    lignes_poussees_essai::changerEnLigne(
-        base, QStringLiteral("tresorerie_mouvements_essai"),
-        reference.isEmpty() ? QStringLiteral("idm = ? AND iu = ?")
-                            : QStringLiteral("idm = ? AND reference = ?"),
-        {idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference},
-        {{QStringLiteral("status"), QStringLiteral("1")}});
+    const QString filtre = reference.isEmpty() ? QStringLiteral("idm = ? AND iu = ?")
+                                               : QStringLiteral("idm = ? AND reference = ?");
+    const QVariantList args{idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference};
+    base.commencer();
+    try {
+      QStringList cles;
+      for (const Row& l : base.rawQuery(
+               QStringLiteral("SELECT iu FROM enligne_mouvements_tresorerie WHERE ") + filtre, args))
+        cles << l.value(QStringLiteral("iu")).toString();
+      lignes_poussees_essai::changerEnLigne(base, kMouvementsEssai, filtre, args,
+                                            {{QStringLiteral("status"), QStringLiteral("1")}});
+      // A cancelled exit gives back what it drew, as a cancellation the push brings does.
+      plafonds_essai::rejuger(base, kTableMouvementsEssai, idm, cles);
+      base.valider();
+    } catch (...) {
+      base.annuler();
+      throw;
+    }
     return reponseEssai::succes();
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue."));

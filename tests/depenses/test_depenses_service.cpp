@@ -397,10 +397,13 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
   void viderServeur() {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       b.execute(QStringLiteral("DELETE FROM depenses_essai"));
-      // A till's or an account's movement written online is a pushed row.
-      b.execute(QStringLiteral(
-          "DELETE FROM auto_sync_lignes WHERE tbl IN ('caisse_change', 'mouvements_tresorerie') "
-          "AND json_extract(donnees, '$.type') = 'DEPENSE'"));
+      // A till's or an account's movement written online is a pushed row, its exit a draw the firm holds.
+      const QString depenses = QStringLiteral(
+          "FROM auto_sync_lignes WHERE tbl IN ('caisse_change', 'mouvements_tresorerie') "
+          "AND json_extract(donnees, '$.type') = 'DEPENSE'");
+      b.execute(QStringLiteral("DELETE FROM plafonds_lignes WHERE role = 'T' AND iu IN (SELECT iu ") +
+                depenses + QLatin1Char(')'));
+      b.execute(QStringLiteral("DELETE ") + depenses);
       semis(b).execute(QStringLiteral("DROP TABLE IF EXISTS operations_uniques"));
     });
   }

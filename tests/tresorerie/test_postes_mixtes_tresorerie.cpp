@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <algorithm>
 
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/serveur_essai.h"
 #include "sync/auto_sync_service.h"
 #include "sync/deux_postes_cles.h"
 #include "sync/synchro_postes.h"
@@ -156,5 +158,103 @@ TEST_F(PostesMixtesTresorerie, LesDevisesEnLigneArriventAuPosteNormalEtRestentAu
   synchroPostes::quitterToutEnLigne();
   EXPECT_EQ(devises(), attendu);
 }
+
+// A is 100 % internet, B normal, an account holding 100 USD written on B and known to the server.
+class PostesMixtesSortie : public PostesMixtesTresorerie {
+ protected:
+  void SetUp() override {
+    PostesMixtesTresorerie::SetUp();
+    if (HasFatalFailure()) return;
+    horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
+    poste(false);
+    poste(true);
+    synchroPostes::toutEnLigne();
+    poste(false);
+    _caisse = compte({}, QStringLiteral("Caisse"), QStringLiteral("C1"));
+    attendre(TresorerieService::apport(_caisse, jour(), "USD", QStringLiteral("Fonds"), 100));
+    synchroniser();
+  }
+  void TearDown() override {
+    horloge::reinitialiser();
+    PostesMixtesTresorerie::TearDown();
+  }
+  QString _caisse;
+  static QString retrait(const QString& compteIu, double montant) {
+    return refus(TresorerieService::retrait(compteIu, true, jour(), "USD", QStringLiteral("Achat"), montant));
+  }
+  // The live withdrawals the server keeps, in cents.
+  QList<qint64> retraitsServeur() {
+    QList<qint64> l;
+    for (const Row& r : serveurEssai().avecBase([](ConnexionSqlite& b) {
+           return b.rawQuery(QStringLiteral(
+               "SELECT json_extract(donnees, '$.montant') AS m FROM auto_sync_lignes WHERE "
+               "tbl = 'mouvements_tresorerie' AND json_extract(donnees, '$.type') = 'RETRAIT' AND "
+               "json_extract(donnees, '$.status') = '0' ORDER BY rowid"));
+         }))
+      l << montants::centimes(r.value(QStringLiteral("m")).toDouble());
+    return l;
+  }
+};
+
+// The parameter: A draws first (true) or B does.
+class PostesMixtesSortieOrdre : public PostesMixtesSortie, public ::testing::WithParamInterface<bool> {};
+
+// One device withdraws 80, the other, before any pull, is refused the same 80 by the server, saying
+// where and when, and writes nothing; 20 still go.
+TEST_P(PostesMixtesSortieOrdre, UnRetraitFaitSurUnPosteEstRefuseALAutreAvantSaReception) {
+  const bool aPremier = GetParam();
+  const QString& caisse = _caisse;
+  poste(aPremier);
+  ASSERT_EQ(retrait(caisse, 80), QString());
+  poste(!aPremier);
+  horloge::avancer(2000);
+  EXPECT_EQ(retrait(caisse, 80),
+            QStringLiteral("Sortie refusée : elle dépasse le solde du compte de trésorerie (reste : ") +
+                montants::formatMontant(20, QStringLiteral("USD")) +
+                QStringLiteral(") ; dernier enregistré sur un autre poste à 09:00 (Caissier ") +
+                (aPremier ? QLatin1Char('1') : QLatin1Char('2')) + QStringLiteral(")."));
+  if (aPremier) {
+    EXPECT_TRUE(base()
+                    .rawQuery(QStringLiteral("SELECT iu FROM mouvements_tresorerie WHERE type = 'RETRAIT'"))
+                    .isEmpty())
+        << "B, refused, writes nothing";
+  }
+  EXPECT_EQ(retrait(caisse, 20), QString()) << "what is left still goes";
+
+  // B's push brings its kept withdrawal, and nothing of the refused one is anywhere.
+  poste(false);
+  synchroniser();
+  QList<qint64> serveur = retraitsServeur();
+  std::sort(serveur.begin(), serveur.end());
+  EXPECT_EQ(serveur, (QList<qint64>{2000, 8000}));
+}
+
+// A withdraws 80 online and cancels it, then posts a 60 expense whose answer is lost and posts it again:
+// the retry is done, once; B, before any pull, may take the 40 left and no more.
+TEST_F(PostesMixtesSortie, UnRetraitAnnuleEnLigneRendSonMontantEtUnEnvoiRepeteNeCompteQuUneFois) {
+  poste(true);
+  ASSERT_EQ(retrait(_caisse, 80), QString());
+  for (const Row& m : attendre(TresorerieService::historique(_caisse, {}, {})))
+    if (m.value(QStringLiteral("type")) == QLatin1String("RETRAIT"))
+      attendre(TresorerieService::annuler(m.value(QStringLiteral("reference")).toString(),
+                                          m.value(QStringLiteral("iu")).toString()));
+  const ChampsFormulaire depense = attendre(TresorerieService::champsDepense(
+      _caisse, jour(), QStringLiteral("USD"), QStringLiteral("S1"), QStringLiteral("Loyer"), {}, 60));
+  for (int envoi = 0; envoi < 2; ++envoi) {
+    ReponseServeur r = attendre(
+        ServeurClient::instance().postFormulaire(QStringLiteral("/meruva/mob/api_tresorerie.php"), depense));
+    ASSERT_TRUE(r.lireJson());
+    EXPECT_EQ(r.json.value(QStringLiteral("status")).toString(), QStringLiteral("success")) << envoi;
+  }
+
+  poste(false);
+  EXPECT_NE(retrait(_caisse, 40.01), QString());
+  EXPECT_EQ(retrait(_caisse, 40), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordres, PostesMixtesSortieOrdre, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? std::string("EnLigneDAbord") : std::string("NormalDAbord");
+                         });
 
 }  // namespace postesMixtesTresorerieTest
