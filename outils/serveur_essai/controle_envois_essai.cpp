@@ -114,6 +114,18 @@ qsizetype finNombreSimple(QByteArrayView t, qsizetype i) {
   return i;
 }
 
+// A plain number (finNombreSimple's) that no bound refuses: not negative, and of at most twelve digits
+// before its point, below the ceiling. Most numbers of a row are such, and need not be read.
+static_assert(bornesColonnes::kPlafond >= 1e12);
+bool sousLePlafond(QByteArrayView v) {
+  const char* d = v.data();
+  const qsizetype n = v.size();
+  if (n == 0 || d[0] < '0' || d[0] > '9') return false;
+  qsizetype entiers = 0;
+  while (entiers < n && d[entiers] != '.') ++entiers;
+  return entiers <= 12;
+}
+
 qsizetype finValeurSimple(QByteArrayView t, qsizetype i) {
   if (i >= t.size()) return -1;
   if (t[i] == '"') return finChaineSimple(t, i);
@@ -257,6 +269,7 @@ std::optional<QString> accepteeEnPlace(const QString& table, QByteArrayView t, c
   for (const MembreBrut& m : membres) {
     const NomVu& vu = n.noms.at(m.place);
     if (!vu.nombre && !vu.cle) continue;
+    if (!vu.cle && sousLePlafond(m.valeur)) continue;
     const QJsonValue v = valeurSimple(m.valeur);
     if (v.isUndefined()) return std::nullopt;
     if (vu.nombre && !bornesColonnes::refus(table, vu.texte, v).isEmpty()) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "serveur_essai/endpoint_plafonds.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/json_brut.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/plafonds.h"
@@ -458,6 +460,65 @@ QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QStri
   return tenus;
 }
 
+namespace {
+// Per table, for each ceiling that may judge its rows (their draws, or the exits it takes), the columns
+// whose absence alone keeps a row out of it: a filter that admits no empty value, and an exit's sense.
+const QList<QList<QByteArray>>& exigeesDeLaTable(const QString& table) {
+  static const QHash<QString, QList<QList<QByteArray>>> parTable = [] {
+    // A filter that a row without the column fails, asked of the filter itself.
+    const auto exigee = [](const char* colonne, const char* admises) {
+      return !plafonds::compte(
+          plafonds::Lignes{.table = "", .filtre = {{colonne, admises}}, .chose = "iu", .montant = ""},
+          QJsonObject{{QStringLiteral("iu"), QStringLiteral("x")}});
+    };
+    const auto exigees = [&](const plafonds::Lignes& l) {
+      QList<QByteArray> noms;
+      for (const auto& [colonne, admises] : l.filtre)
+        if (exigee(colonne, admises)) noms << '"' + QByteArray(colonne) + '"';
+      return noms;
+    };
+    QHash<QString, QList<QList<QByteArray>>> h;
+    for (const plafonds::Plafond& p : plafonds::plafonds()) {
+      h[QString::fromLatin1(p.tirages.table)] << exigees(p.tirages);
+      if (p.sortiesTirees && p.plafond.sens) {
+        QList<QByteArray> noms = exigees(p.plafond);
+        if (exigee(p.plafond.sens, p.sortiesTirees)) noms << '"' + QByteArray(p.plafond.sens) + '"';
+        h[QString::fromLatin1(p.plafond.table)] << noms;
+      }
+    }
+    return h;
+  }();
+  static const QList<QList<QByteArray>> aucun;
+  const auto it = parTable.constFind(table);
+  return it == parTable.cend() ? aucun : *it;
+}
+
+// Whether every member of the text under that name (`"nom"`) holds nothing: an empty text or null; true
+// when it has none. Read on the text without escapes, where each quote opens or closes a string.
+bool videPartout(QByteArrayView texte, const QByteArray& nom) {
+  for (qsizetype i = texte.indexOf(nom); i >= 0; i = texte.indexOf(nom, i + 1)) {
+    const qsizetype deux = jsonBrut::sauterBlancs(texte, i + nom.size());
+    if (deux >= texte.size() || texte[deux] != ':') continue;  // a value, not a name
+    const QByteArrayView valeur = texte.sliced(jsonBrut::sauterBlancs(texte, deux + 1));
+    if (!valeur.startsWith("\"\"") && !valeur.startsWith("null")) return false;
+  }
+  return true;
+}
+
+// Whether a ceiling may have anything to do with a row when no draw of its batch was kept before: most
+// rows of a drawn table hold nothing in a column every draw fills (a sale line of no ceiling's kind),
+// which their text tells without reading it whole. A name may be written with escapes: such a row is
+// read whole.
+bool aJuger(const QString& table, QByteArrayView texte) {
+  if (texte.contains('\\')) return true;
+  for (const QList<QByteArray>& exigees : exigeesDeLaTable(table))
+    if (std::none_of(exigees.cbegin(), exigees.cend(),
+                     [&](const QByteArray& n) { return videPartout(texte, n); }))
+      return true;
+  return false;
+}
+}  // namespace
+
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte,
                          QSet<QString>* tenus) {
   using namespace endpointPlafonds;
@@ -466,6 +527,9 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
     concerne = concerne || table == QLatin1String(p.tirages.table) ||
                (p.sortiesTirees && table == QLatin1String(p.plafond.table));
   if (!concerne) return {};
+  // Most rows of a drawn table draw on nothing (a sale line of no ceiling's kind): those are told from
+  // the few columns the ceilings read, without reading the whole row.
+  if (tenus && tenus->isEmpty() && !aJuger(table, texte)) return {};
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const QString iu = colonne(ligne, "iu");
   if (iu.isEmpty()) return {};

@@ -1,10 +1,12 @@
 #include "serveur_essai/endpoint_une_fois.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 #include "core/connexion_sqlite.h"
@@ -215,10 +217,12 @@ ReponseHttp repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
-// Whether the pushed text may hold a value in that column. A row that sends it empty or null, as most
-// sale lines send the reward, is passed by without reading its JSON.
-bool peutNommer(QByteArrayView texte, const QString& colonne) {
-  const QByteArray cle = '"' + colonne.toUtf8() + "\":";
+// The text a pushed row writes before a column's value: `"colonne":`.
+QByteArray avantValeur(QByteArrayView colonne) { return '"' + colonne.toByteArray() + "\":"; }
+
+// Whether the pushed text may hold a value in that column (`cle` from avantValeur). A row that sends it
+// empty or null, as most sale lines send the reward, is passed by without reading its JSON.
+bool peutNommer(QByteArrayView texte, const QByteArray& cle) {
   const qsizetype i = texte.indexOf(cle);
   if (i < 0) return false;
   qsizetype j = i + cle.size();
@@ -227,11 +231,28 @@ bool peutNommer(QByteArrayView texte, const QString& colonne) {
   return !reste.startsWith("\"\"") && !reste.startsWith("null");
 }
 
-bool peutConcerner(const uneFois::Evenement& e, const QString& table, QByteArrayView texte) {
-  if (table != QLatin1String(e.table)) return false;
-  for (const QString& c : QString::fromLatin1(e.chose).split(QLatin1Char(',')))
-    if (!peutNommer(texte, c)) return false;
-  return true;
+// Per table, for each event of it, what its things' columns write before their values: every pushed
+// row is looked at through them.
+const QList<QList<QByteArray>>& chosesDeLaTable(const QString& table) {
+  static const QHash<QString, QList<QList<QByteArray>>> parTable = [] {
+    QHash<QString, QList<QList<QByteArray>>> h;
+    for (const uneFois::Evenement& e : uneFois::evenements()) {
+      QList<QByteArray> cles;
+      for (const QByteArray& c : QByteArray(e.chose).split(',')) cles << avantValeur(c);
+      h[QString::fromLatin1(e.table)] << cles;
+    }
+    return h;
+  }();
+  static const QList<QList<QByteArray>> aucun;
+  const auto it = parTable.constFind(table);
+  return it == parTable.cend() ? aucun : *it;
+}
+
+bool peutConcerner(const QString& table, QByteArrayView texte) {
+  for (const QList<QByteArray>& cles : chosesDeLaTable(table))
+    if (std::all_of(cles.cbegin(), cles.cend(), [&](const QByteArray& c) { return peutNommer(texte, c); }))
+      return true;
+  return false;
 }
 
 QString colonne(const QJsonObject& ligne, const char* c) {
@@ -354,7 +375,8 @@ void refuserEvenement(ConnexionSqlite& b, const QString& idm, const QString& cle
 
 // The event key a pushed row carries, when it carries one.
 QString cleEvenement(QByteArrayView texte, QJsonObject* ligne = nullptr) {
-  if (!peutNommer(texte, QString::fromLatin1(evenementRefuse::kColonne))) return {};
+  static const QByteArray cle = avantValeur(evenementRefuse::kColonne);
+  if (!peutNommer(texte, cle)) return {};
   const QJsonObject o = QJsonDocument::fromJson(texte.toByteArray()).object();
   if (ligne) *ligne = o;
   return colonne(o, evenementRefuse::kColonne);
@@ -410,10 +432,7 @@ namespace une_fois_essai {
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {
   using endpointUneFois::colonne;
   if (QString non = endpointUneFois::refusDeLEvenement(b, table, idm, texte); !non.isEmpty()) return non;
-  bool concerne = false;
-  for (const uneFois::Evenement& e : uneFois::evenements())
-    concerne = concerne || endpointUneFois::peutConcerner(e, table, texte);
-  if (!concerne) return {};
+  if (!endpointUneFois::peutConcerner(table, texte)) return {};
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const uneFois::Evenement* e = uneFois::pourLigne(table, ligne);
   if (!e) return endpointUneFois::controlerRetour(b, table, idm, ligne);

@@ -142,6 +142,8 @@ TEST(ControleEnvoisEssai, UneLigneJugeeEnPlaceOuLueEntiereALeMemeVerdict) {
       R"({"iu":"A1","pv":1.})",
       R"({"iu":"A1","pv":012})",
       R"({"iu":"A1","pv":1234567890123456})",
+      R"({"iu":"A1","pv":1000000000001})",
+      R"({"iu":"A1","pv":999999999999.99})",
       R"({"iu":"A1","pv":1e400})",
       R"({"iu":"A1","pv":true})",
       R"({"iu":"A1","produit":"a\"b\\c\/d"})",

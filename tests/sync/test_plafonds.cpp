@@ -843,6 +843,45 @@ TEST_F(Plafonds, UneLigneRepriseRendSonStockAuLotSuivantCommeDansLeSien) {
   EXPECT_EQ(pousser({ligne(QStringLiteral("V3"), 5, "0")}), 1) << "taken back in the push that sold it";
 }
 
+// The push tells most sale lines apart from the text they came in: a line of a good is judged however
+// its text writes the kind, and one whose kind is empty is no draw. Six units of a stock of five.
+TEST_F(Plafonds, UneVenteDuStockEstJugeeQuelQueSoitSonTexte) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  struct Cas {
+    const char* nature;  // the member as written
+    int gardees;
+  };
+  const Cas cas[] = {
+      {R"("nature":"Produit")", 0},
+      {R"("nature" : "Produit")", 0},
+      {R"("n\u0061ture":"Produit")", 0},
+      {R"("client":"nature","nature":"Produit")", 0},
+      {R"("nature":"","remarque":"nature")", 1},
+      {R"("nature":null)", 1},
+  };
+  int n = 0;
+  for (const Cas& c : cas) {
+    ++n;
+    const QString texte =
+        QStringLiteral(R"([{"_lid":%1,"iu":"T%1","idm":"%2","id_suc":"%3","produit":"Article 222",)"
+                       R"("barcode":"222",%4,"qte":6,"pv":1000,"tot_pv":6000,"devise":"FC",)"
+                       R"("facture":"FAC-T%1","status":"0"}])")
+            .arg(n)
+            .arg(_idm, _idSuc, QString::fromUtf8(c.nature));
+    RequeteHttp r;
+    r.champs = {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
+                {QStringLiteral("idm"), _idm},
+                {QStringLiteral("id_suc"), _idSuc},
+                {QStringLiteral("data"), texte}};
+    const QJsonObject rep =
+        QJsonDocument::fromJson(
+            serveurEssai().appeler(QStringLiteral("/meruva/mob/api_auto_sync.php"), r).corps)
+            .object();
+    EXPECT_EQ(rep.value(QStringLiteral("acked")).toArray().size(), c.gardees) << c.nature;
+  }
+}
+
 // A firm that sells beyond its stock: neither the grant nor the push holds the second sale back.
 TEST_F(Plafonds, VendreSansStockSuffisantLaisseLesDeuxVentes) {
   mettreEnStock();
