@@ -262,14 +262,17 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
   QStringList noms;
   for (const QString& c : voulues) noms << QLatin1Char('"') + c + QLatin1Char('"');
   dansTransaction(b, [&] {
+    // Without a type: each value stays as json_extract gave it. Made whole at once: an ALTER per
+    // column costs the first online read a schema rewrite each.
     if (!existe) {
-      b.execute(QStringLiteral("CREATE TABLE main.\"%1\" (rid INTEGER PRIMARY KEY, firme TEXT)").arg(nom));
+      b.execute(QStringLiteral("CREATE TABLE main.\"%1\" (rid INTEGER PRIMARY KEY, firme TEXT, %2)")
+                    .arg(nom, noms.join(QStringLiteral(", "))));
       b.execute(QStringLiteral("CREATE INDEX main.\"%1_firme\" ON \"%1\" (firme)").arg(nom));
+    } else {
+      for (const QString& c : voulues)
+        if (!tenues.contains(c))
+          b.execute(QStringLiteral("ALTER TABLE main.\"%1\" ADD COLUMN \"%2\"").arg(nom, c));
     }
-    // Without a type: each value stays as json_extract gave it.
-    for (const QString& c : voulues)
-      if (!tenues.contains(c))
-        b.execute(QStringLiteral("ALTER TABLE main.\"%1\" ADD COLUMN \"%2\"").arg(nom, c));
     for (const QString& d : declencheurs)
       b.execute(QStringLiteral("DROP TRIGGER IF EXISTS main.\"%1\"").arg(d));
     b.execute(QStringLiteral("DELETE FROM main.\"%1\"").arg(nom));
