@@ -103,7 +103,7 @@ const char* nom(P p) {
 std::atomic<bool> gToutesExigees{false};
 
 // Declared, their writers not all in scope yet: checked only where every table is.
-const QList<std::string_view> kEnAttente{"depenses", "approvisionner_caisse", "solde_caisse"};
+const QList<std::string_view> kEnAttente{};
 
 bool exigee(std::string_view table) {
   return gToutesExigees.load(std::memory_order_relaxed) || releve() || !kEnAttente.contains(table);
@@ -167,7 +167,8 @@ const QList<Declaration>& declarations() {
       // An exchange holder's till and a treasury account: their desk, and an expense paid from them.
       {"caisse_change", {P::change, P::depenses}},
       {"mouvements_tresorerie", {P::tresorerie, P::change, P::depenses}},
-      // A counter cashier's day till: the expense and cash screens, the counter's exchanges, the
+      // A counter cashier's day till: the expense and cash screens (a sector's expense, a hotel's refund
+      // or a barber's pay, goes through the expense module's writer), the counter's exchanges, the
       // profile's purge.
       {"depenses", {P::depenses, P::change, P::profil}},
       {"approvisionner_caisse", {P::depenses, P::change, P::profil}},

@@ -15,6 +15,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/textes_recents.h"
 #include "vente/ecriture_vente.h"
 
@@ -100,6 +101,7 @@ QList<EntreeCaisse> lireLocal(const ContexteApprovision& ctx) {
 }
 
 void marquerSupprimee(qint64 id) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
   DatabaseService::instance().update(
       kTable,
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -121,6 +123,7 @@ bool enregistrerLocal(const ContexteApprovision& ctx, Row ligne) {
       ecritureVente::inscrireClient(ex, client, ctx.idm, ctx.idsuc, newIu(), {{"status", 0}});
       clientAjoute = true;
     }
+    const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
     ex.insert(kTable, DatabaseService::filtrerColonnes(ex, kTable, ligne), Conflit::Replace);
   });
   return clientAjoute;
@@ -158,6 +161,7 @@ void entretenir() {
   auto& p = PreferencesStore::instance();
   if (p.getBool(QStringLiteral("rename_libelle")).value_or(false)) return;
   try {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
     DatabaseService::instance().rawUpdate(
         QStringLiteral("UPDATE approvisionner_caisse SET nom_provenance = libelle"));
     p.setBool(QStringLiteral("rename_libelle"), true);

@@ -8,6 +8,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/proprietaires.h"
 
 namespace depenseLigne {
 
@@ -38,6 +39,7 @@ Row _colonnesConnues(Executor& executor, const Row& ligne) {
 }
 
 qint64 inserer(Executor& executor, const Row& ligne) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
   return executor.insert(
       kTable, DatabaseService::filtrerColonnes(executor, kTable, _colonnesConnues(executor, ligne)),
       Conflit::Replace);
@@ -47,7 +49,13 @@ qint64 inserer(const Row& ligne) {
   DatabaseService& db = DatabaseService::instance();
   Row connue;
   db.transaction([&](Executor& ex) { connue = _colonnesConnues(ex, ligne); });
+  const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
   return db.insert(kTable, connue, Conflit::Replace);
+}
+
+int modifier(Executor& executor, const Row& valeurs, const QString& where, const QVariantList& args) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
+  return executor.update(kTable, valeurs, where, args);
 }
 
 }  // namespace depenseLigne

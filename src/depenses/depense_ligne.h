@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include "core/types.h"
 
 class Executor;
 
-// The one definition of an expense row (table depenses): the writers of every sector insert through
-// here, and the expenses screen runs the table's upkeep before it works on it.
+// The one definition of an expense row (table depenses): the writers of every sector insert and change
+// rows through here, under the expense module's scope, and the expenses screen runs the table's upkeep
+// before it works on it.
 namespace depenseLigne {
 inline const QString kTable = QStringLiteral("depenses");
 
@@ -18,6 +20,8 @@ Row _colonnesConnues(Executor& executor, const Row& ligne);
 qint64 inserer(Executor& executor, const Row& ligne);
 // Inserts on the database and tells the synchronisation engine.
 qint64 inserer(const Row& ligne);
+// Changes the rows `where` selects, on a caller's transaction; the caller marks them to send.
+int modifier(Executor& executor, const Row& valeurs, const QString& where, const QVariantList& args);
 
 // The voucher number of an expense, a withdrawal or a till entry: the local time to the second, then
 // newIu's random tail, so that two devices of the firm saving within the same second keep apart. It is

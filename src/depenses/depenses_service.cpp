@@ -21,6 +21,7 @@
 #include "core/plafonds.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "depenses/depense_ligne.h"
@@ -224,6 +225,7 @@ QCoro::Task<> _updateDepenseStatus(qint64 id, QString nom, QString moment) {
                     {QStringLiteral("delete_user"), nom},
                     {QStringLiteral("delete_time"), moment}};
   const QVariantList args{id};
+  const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
   DatabaseService::instance().update(depenseLigne::kTable, valeurs, QStringLiteral("id = ?"), args);
 }
 

@@ -12,6 +12,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/proprietaires.h"
 #include "depenses/bon_caisse.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/depenses_service.h"
@@ -73,6 +74,7 @@ bool correspond(const QString& motif, const QString& reseau, const QString& rech
 bool changeDepenseStatus(qint64 id, const QString& nom) {
   const QDateTime t = horloge::maintenant();
   try {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
     return DatabaseService::instance().update(
                depenseLigne::kTable,
                {{QStringLiteral("status"), QStringLiteral("1")},
@@ -145,6 +147,7 @@ int updateMissingDeviseInDepenses() {
     return -1;
   }
   try {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
     const int n = DatabaseService::instance().update(
         depenseLigne::kTable,
         {{QStringLiteral("devise"), devise}, {QStringLiteral("etat"), QStringLiteral("no")}},

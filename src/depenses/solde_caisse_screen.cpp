@@ -13,6 +13,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"
 #include "depenses/ecran_depenses_commun.h"
@@ -96,6 +97,7 @@ void SoldeCaisseScreen::_fetchSoldes() {
 }
 
 void SoldeCaisseScreen::_updateStatus(qint64 id) {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::depenses);
   DatabaseService::instance().update(
       QStringLiteral("solde_caisse"),
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},

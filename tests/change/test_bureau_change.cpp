@@ -70,7 +70,7 @@ class BureauChangeTest : public TestDonnees {
   // An opening balance of the cashier's till.
   static void fonds(double montant, const QString& devise, const QString& date = QStringLiteral("2024-03-20"),
                     const QString& caisse = QStringLiteral("caisse@exemple.cd")) {
-    base().execute(
+    semis(base()).execute(
         QStringLiteral("INSERT INTO solde_caisse (montant, devise, caisse, date_operation, idm, id_suc, "
                        "status) VALUES (?, ?, ?, ?, 'M1', 'S1', '0')"),
         {montant, devise, caisse, date});
@@ -373,11 +373,11 @@ TEST_F(BureauChangeTest, TheTillCountsTheCashiersDayOnly) {
   fonds(7, QString());  // names no currency: counted in none, not in the working one
   fonds(1000, QStringLiteral("FC"), QStringLiteral("2024-03-19"));
   fonds(1000, QStringLiteral("FC"), QStringLiteral("2024-03-20"), QStringLiteral("autre@exemple.cd"));
-  base().execute(QStringLiteral(
+  semis(base()).execute(QStringLiteral(
       "INSERT INTO approvisionner_caisse (montant, devise, caisse, date_operation, idm, "
       "id_suc, status) VALUES (20, 'EURO', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S1', '0'), "
       "(20, 'EURO', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S2', '0')"));
-  base().execute(
+  semis(base()).execute(
       QStringLiteral("INSERT INTO depenses (montant, devise, id_user, date_operation, idm, id_suc, status) "
                      "VALUES (250.5, 'FC', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S1', '0'), "
                      "(30, 'GBP', 'caisse@exemple.cd', '2024-03-20', 'M1', 'S1', '0'), "

@@ -13,6 +13,7 @@
 #include "secteurs/change/solde_caisse_change_page.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/semis_essai.h"
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
@@ -34,7 +35,7 @@ class MontantsSaisisChange : public TestDonnees {
     base().execute(
         QStringLiteral("INSERT INTO login (nom, role, email, idm, idsuc) VALUES "
                        "('Awa', 'Admin', 'awa@exemple.cd', 'M1', 'S1')"));
-    base().execute(QStringLiteral(
+    semis(base()).execute(QStringLiteral(
         "INSERT INTO solde_caisse (montant, devise, caisse, date_operation, idm, id_suc, status) "
         "VALUES (1e9, 'FC', 'awa@exemple.cd', '2024-03-20', 'M1', 'S1', '0')"));
     raccorderChange();

@@ -76,12 +76,13 @@ TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
   operation("F3", "frais", 2.4, "USD");
   operation("C5", "retrait", 999, "USD", "autre@c.cd");               // another cashier's withdrawal
   operation("C6", "depot", 999, "USD", "caisse@c.cd", "2027-03-04");  // yesterday
-  DatabaseService::instance().insert("depenses", {{"montant", 30.0},
-                                                  {"devise", "EURO"},
-                                                  {"date_operation", "2027-03-05"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("depenses", {{"montant", 30.0},
+                           {"devise", "EURO"},
+                           {"date_operation", "2027-03-05"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "0"}});
   DashboardPage* p = ouvrir();
   const DashboardController& c = p->controleur();
   EXPECT_EQ(c.totalMembres, 2);

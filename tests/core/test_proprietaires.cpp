@@ -255,6 +255,9 @@ TEST_F(Proprietaires, LesTablesDesSecteursEtLeSchemaSontTenusDansUneExecutionOrd
       {"consultations", Proprietaire::hopital},
       {"caisse_change", Proprietaire::change},
       {"mouvements_tresorerie", Proprietaire::tresorerie},
+      {"depenses", Proprietaire::depenses},
+      {"approvisionner_caisse", Proprietaire::depenses},
+      {"solde_caisse", Proprietaire::depenses},
   };
   for (const auto& [table, proprietaire] : tenues) {
     SCOPED_TRACE(table);

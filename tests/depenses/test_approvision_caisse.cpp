@@ -42,7 +42,7 @@ class ApprovisionCaisseTest : public DepensesTest {
   static void inserer(const Row& r, const QString& etat = QStringLiteral("ok")) {
     Row l = r;
     l.insert(QStringLiteral("etat"), etat);
-    base().insert(ac::kTable, l);
+    semis().insert(ac::kTable, l);
   }
   static QString etat(const QString& table, const QString& iu) {
     return valeur(QStringLiteral("SELECT etat FROM ") + table + QStringLiteral(" WHERE iu = ?"), {iu})
@@ -60,7 +60,7 @@ class ApprovisionCaisseTest : public DepensesTest {
   }
   static void solde(const QString& iu, const QString& date, const QString& etatSolde,
                     const QString& status = QStringLiteral("0")) {
-    base().execute(
+    semis().execute(
         QStringLiteral("INSERT INTO solde_caisse (montant, devise, caisse, date_operation, idm, id_suc, iu, "
                        "status, etat, mode_paiement) VALUES (100, 'USD', 'caisse@exemple.cd', ?, 'M1', "
                        "'S1', ?, ?, ?, 'Cash')"),
@@ -77,7 +77,7 @@ TEST_F(ApprovisionCaisseTest, SchemaFillsTheNewColumnOnceAndUpkeepCopiesLabelsOn
       "devise TEXT, caisse TEXT, nom_caissier TEXT, provenance TEXT, nom_provenance TEXT, libelle TEXT, idm "
       "TEXT, "
       "id_suc TEXT, client TEXT, iu TEXT, status TEXT, etat TEXT, sys TIMESTAMP DEFAULT CURRENT_TIMESTAMP)"));
-  base().execute(
+  semis().execute(
       QStringLiteral("INSERT INTO approvisionner_caisse (iu, libelle, nom_provenance, etat, idm) VALUES "
                      "('L1', 'Apport', 'ancien', 'ok', 'M1'), ('L2', 'Autre firme', NULL, 'ok', 'M9')"));
   etapeSeule(MigrationV122(), *attendre(DatabaseService::instance().database()),
@@ -88,7 +88,7 @@ TEST_F(ApprovisionCaisseTest, SchemaFillsTheNewColumnOnceAndUpkeepCopiesLabelsOn
       QStringLiteral("Cash"));
   EXPECT_EQ(etat(ac::kTable, QStringLiteral("L1")), QStringLiteral("no"));
   // Every firm's rows get the copy, and the copy leaves the sync state alone.
-  base().execute(QStringLiteral("UPDATE approvisionner_caisse SET etat = 'ok'"));
+  semis().execute(QStringLiteral("UPDATE approvisionner_caisse SET etat = 'ok'"));
   EXPECT_EQ(
       valeur(QStringLiteral("SELECT nom_provenance FROM approvisionner_caisse WHERE iu = 'L2'")).toString(),
       QStringLiteral("Autre firme"));
@@ -98,7 +98,7 @@ TEST_F(ApprovisionCaisseTest, SchemaFillsTheNewColumnOnceAndUpkeepCopiesLabelsOn
             1);
 
   // Later openings change nothing: an empty account stays empty, differing labels stay apart.
-  base().execute(
+  semis().execute(
       QStringLiteral("INSERT INTO approvisionner_caisse (iu, libelle, nom_provenance, mode_paiement, "
                      "etat) VALUES ('L3', 'serveur', 'autre', '', 'ok')"));
   etapeSeule(MigrationV122(), *attendre(DatabaseService::instance().database()),
@@ -153,7 +153,7 @@ TEST_F(ApprovisionCaisseTest, LocalSaveWritesTheRowAndANewCustomerWithItsOwnKeyD
             QStringList{QStringLiteral("Versement N2")});
   EXPECT_TRUE(attendre(ac::_searchClients(QString())).isEmpty());
 
-  base().execute(QStringLiteral("UPDATE approvisionner_caisse SET etat = 'ok'"));
+  semis().execute(QStringLiteral("UPDATE approvisionner_caisse SET etat = 'ok'"));
   const qint64 id =
       valeur(QStringLiteral("SELECT id FROM approvisionner_caisse WHERE iu = 'N2'")).toLongLong();
   attendre(ac::supprimer(ctx, id));
@@ -274,7 +274,7 @@ TEST_F(ApprovisionCaisseTest, TheDaysUploadsSendEveryEntryOfTheDayAndOnlyUnsentB
             QStringLiteral("Aucune donnée à synchroniser pour cette période !"));
 
   // A refused, failed or broken answer leaves every row as it was and shows nothing.
-  base().execute(QStringLiteral("UPDATE approvisionner_caisse SET etat = 'no' WHERE iu = 'J1'"));
+  semis().execute(QStringLiteral("UPDATE approvisionner_caisse SET etat = 'no' WHERE iu = 'J1'"));
   approvision_essai::refuserEnvoi(serveurEssai(), 1);
   const ResultatEnvoiManuel refus = attendre(ece::envoiEntreecaisse(j, j));
   EXPECT_EQ(refus.issue, ResultatEnvoiManuel::Issue::Refuse);

@@ -80,7 +80,7 @@ class EcransEntreesTest : public EcranDepensesTest {
   }
   static void entree(const QString& iu, double montant, const QString& date, const QVariant& libelle,
                      const QString& status = QStringLiteral("0"), const QString& suc = QStringLiteral("S1")) {
-    base().execute(
+    semis().execute(
         QStringLiteral("INSERT INTO approvisionner_caisse (date_operation, montant, devise, caisse, "
                        "nom_caissier, libelle, nom_provenance, idm, id_suc, client, iu, status, etat, "
                        "mode_paiement) VALUES (?, ?, 'USD', 'caisse@exemple.cd', 'Awa', ?, ?, 'M1', ?, "
@@ -170,7 +170,7 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
   ImprimantesChoisies::choisirDocument(QStringLiteral("Bureau"));
   entree(QStringLiteral("PRIS"), 1, QStringLiteral("2024-03-01"), QStringLiteral("vieux"),
          QStringLiteral("1"));
-  base().execute(
+  semis().execute(
       QStringLiteral("INSERT INTO solde_caisse (montant, devise, caisse, date_operation, idm, id_suc, iu, "
                      "status, etat) VALUES (50, 'FC', 'x', '2024-03-20', 'M1', 'S1', 'SOL1', '0', 'no')"));
   auto* e = ouvrirPage();
@@ -317,7 +317,7 @@ TEST_F(EcransEntreesTest, OpeningBalancesShowLiveRowsNewestFirstAndDeletionMarks
   for (const auto& [iu, date, status] :
        {std::tuple{"B1", "2024-03-18", "0"}, std::tuple{"B2", "2024-03-20", "0"},
         std::tuple{"B3", "2024-03-19", "1"}})
-    base().execute(
+    semis().execute(
         QStringLiteral("INSERT INTO solde_caisse (montant, devise, caisse, date_operation, idm, id_suc, "
                        "iu, status, etat) VALUES (1500.0, 'USD', 'caisse@exemple.cd', ?, 'M1', 'S1', ?, ?, "
                        "'ok')"),

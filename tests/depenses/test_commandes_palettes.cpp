@@ -217,8 +217,8 @@ TEST_F(CommandesPalettesTest, TotalsStayWithTheirOrderWhateverTheStatusAndOutliv
   EXPECT_TRUE(reserver(page, a.iu, QStringLiteral("Sciage"), QStringLiteral("40")));
   EXPECT_TRUE(reserver(page, b.iu, QStringLiteral("Sciage"), QStringLiteral("7")));
   // A cancelled expense still counts; one written under the bare UUID by an older device too.
-  base().execute(QStringLiteral("UPDATE depenses SET status = '1' WHERE iu LIKE ?"),
-                 {a.iu + QStringLiteral("-%")});
+  semis().execute(QStringLiteral("UPDATE depenses SET status = '1' WHERE iu LIKE ?"),
+                  {a.iu + QStringLiteral("-%")});
   depenseLigne::inserer(depense(a.iu, 2.25));
   page->_loadCommandes();
   ASSERT_TRUE(attendreQue([&] {

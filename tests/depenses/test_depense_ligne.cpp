@@ -26,8 +26,8 @@ class DepenseLigneTest : public DepensesTest {
 TEST_F(DepenseLigneTest, UpkeepChangesNothingOnAMigratedTable) {
   Row sansMode = depense(QStringLiteral("B1"), 10);
   sansMode.remove(QStringLiteral("mode_paiement"));
-  base().insert(QStringLiteral("depenses"), sansMode);
-  base().execute(QStringLiteral("UPDATE depenses SET etat = 'ok'"));
+  semis().insert(QStringLiteral("depenses"), sansMode);
+  semis().execute(QStringLiteral("UPDATE depenses SET etat = 'ok'"));
   const QStringList avant = colonnes();
   etapeSeule(MigrationV122(), *attendre(DatabaseService::instance().database()),
              PreferencesStore::instance());
@@ -42,7 +42,7 @@ TEST_F(DepenseLigneTest, LegacyTableGainsTypeAndModeFilledAndMarkedToSend) {
       "CREATE TABLE depenses (id INTEGER PRIMARY KEY AUTOINCREMENT, motif TEXT, montant REAL, idm TEXT, "
       "status TEXT, etat TEXT DEFAULT 'no', iu TEXT)"));
   DatabaseService::viderCacheColonnes();
-  base().execute(
+  semis().execute(
       QStringLiteral("INSERT INTO depenses (motif, montant, idm, status, etat, iu) VALUES "
                      "('Eau', 5, 'M1', '0', 'ok', 'A'), ('Loyer', 50, 'M1', '0', 'ok', 'B')"));
   etapeSeule(MigrationV122(), *attendre(DatabaseService::instance().database()),

@@ -31,7 +31,7 @@ class DepensesServiceTest : public DepensesTest {
   static void inserer(int n, const QString& prefixe) {
     base().transaction([&](Executor& ex) {
       for (int i = 0; i < n; ++i)
-        ex.insert(QStringLiteral("depenses"), depense(prefixe + QString::number(i), i + 1));
+        semis(ex).insert(QStringLiteral("depenses"), depense(prefixe + QString::number(i), i + 1));
     });
   }
 };
@@ -78,14 +78,14 @@ TEST_F(DepensesServiceTest, VoucherNumbersCarryTheClockAndARandomTail) {
 }
 
 TEST_F(DepensesServiceTest, LocalListFiltersBranchPeriodStatusAndFollowsTheBusinessDay) {
-  base().insert(QStringLiteral("depenses"), depense(QStringLiteral("A"), 1, QStringLiteral("2024-03-02")));
-  base().insert(QStringLiteral("depenses"),
-                depense(QStringLiteral("B"), 2, QStringLiteral("2024-03-05"), QStringLiteral("S2")));
-  base().insert(QStringLiteral("depenses"), depense(QStringLiteral("C"), 3, QStringLiteral("2024-02-28")));
+  semis().insert(QStringLiteral("depenses"), depense(QStringLiteral("A"), 1, QStringLiteral("2024-03-02")));
+  semis().insert(QStringLiteral("depenses"),
+                 depense(QStringLiteral("B"), 2, QStringLiteral("2024-03-05"), QStringLiteral("S2")));
+  semis().insert(QStringLiteral("depenses"), depense(QStringLiteral("C"), 3, QStringLiteral("2024-02-28")));
   Row annulee = depense(QStringLiteral("D"), 4, QStringLiteral("2024-03-03"));
   annulee.insert(QStringLiteral("status"), QStringLiteral("1"));
-  base().insert(QStringLiteral("depenses"), annulee);
-  base().execute(QStringLiteral("UPDATE depenses SET journee = '2024-03-01' WHERE iu = 'C'"));
+  semis().insert(QStringLiteral("depenses"), annulee);
+  semis().execute(QStringLiteral("UPDATE depenses SET journee = '2024-03-01' WHERE iu = 'C'"));
   const auto ius = [](const Rows& r) {
     QStringList l;
     for (const Row& x : r) l << x.value(QStringLiteral("iu")).toString();

@@ -210,7 +210,7 @@ TEST_F(RetraitsTest, DeletingAsksThenMarksTheRowAndSendsTheDeletion) {
                                 QStringLiteral("USD")));
   depenseLigne::inserer(retrait(QStringLiteral("D2"), QStringLiteral("Retrait"), QStringLiteral("RIA"), 60,
                                 QStringLiteral("USD")));
-  base().execute(QStringLiteral("UPDATE depenses SET etat = 'ok'"));
+  semis().execute(QStringLiteral("UPDATE depenses SET etat = 'ok'"));
   horloge::fixer(QDateTime(QDate(2024, 5, 3), QTime(14, 7)));
   auto* e = ouvrirEcran();
   ASSERT_EQ(e->modele()->rowCount(), 2);

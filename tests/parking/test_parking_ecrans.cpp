@@ -236,14 +236,15 @@ void encaissement(const char* jour, const char* heure, const char* devise, doubl
 }
 void depense(const char* jour, const char* devise, const QVariant& montant, const QVariant& motif,
              const char* suc = "S1") {
-  DatabaseService::instance().insert("depenses", {{"date_operation", jour},
-                                                  {"devise", devise},
-                                                  {"montant", montant},
-                                                  {"motif", motif},
-                                                  {"beneficiaire", "SNEL"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", suc},
-                                                  {"status", "0"}});
+  semis(DatabaseService::instance())
+      .insert("depenses", {{"date_operation", jour},
+                           {"devise", devise},
+                           {"montant", montant},
+                           {"motif", motif},
+                           {"beneficiaire", "SNEL"},
+                           {"idm", "M1"},
+                           {"id_suc", suc},
+                           {"status", "0"}});
 }
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "support/erreur_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace personnelServiceTest {
@@ -62,16 +63,17 @@ class PersonnelService : public TestServeurEssai {
   }
   static void depense(const QString& iu, const QString& categorie, double montant, const QString& date,
                       const QString& suc = "S1", const QString& status = "0", const QString& devise = "") {
-    DatabaseService::instance().insert("depenses", Row{{"id_user", iu},
-                                                       {"devise", devise},
-                                                       {"categorie", categorie},
-                                                       {"montant", montant},
-                                                       {"date_operation", date},
-                                                       {"idm", "M1"},
-                                                       {"id_suc", suc},
-                                                       {"status", status},
-                                                       {"beneficiaire", "B " + iu},
-                                                       {"motif", "Motif"}});
+    semis(DatabaseService::instance())
+        .insert("depenses", Row{{"id_user", iu},
+                                {"devise", devise},
+                                {"categorie", categorie},
+                                {"montant", montant},
+                                {"date_operation", date},
+                                {"idm", "M1"},
+                                {"id_suc", suc},
+                                {"status", status},
+                                {"beneficiaire", "B " + iu},
+                                {"motif", "Motif"}});
   }
   ContextePersonnel local, enLigne;
 };

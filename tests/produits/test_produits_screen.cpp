@@ -731,7 +731,7 @@ class DonneesSupprimees : public TestDonnees {
           "('Thé', 1, 5, 'no', 'no', '2026-04-02', '7', 'S1'), "
           "('Sucre', 1, 5, 'Jo', '2026-04-02 11:00', '2026-04-02', '7', 'S2')"));
     }
-    d.execute(QStringLiteral(
+    semis(d).execute(QStringLiteral(
         "INSERT INTO depenses (motif, montant, delete_user, delete_time, date_operation, idm, id_suc) VALUES "
         "('Transport', 12.5, 'Jo', '2026-04-02 12:00', '2026-04-02', '7', 'S1')"));
     {

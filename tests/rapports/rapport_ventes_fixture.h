@@ -79,6 +79,7 @@ class RapportVentesTest : public TestServeurEssai {
   static Executor* base() { return attendre(DatabaseService::instance().database()); }
 
   void partout(const QString& sql, const QVariantList& args = {}) {
+    const proprietaires::PorteeEssai essai;
     base()->execute(sql, args);
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.execute(sql, args); });
   }

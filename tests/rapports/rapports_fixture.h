@@ -39,6 +39,7 @@ class RapportsTest : public TestServeurEssai {
 
   // The same statement on the device and on the stand-in.
   void partout(const QString& sql, const QVariantList& args = {}) {
+    const proprietaires::PorteeEssai essai;
     base()->execute(sql, args);
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.execute(sql, args); });
   }

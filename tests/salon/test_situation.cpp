@@ -168,13 +168,14 @@ TEST_F(SituationSalon, DiscountTakenOnce) {
   v.remise = 5000;
   v.total = ligneVenteSalon::total(35000, 1, 5000);
   ligneVenteSalon::_enregistrerVenteService(v);
-  DatabaseService::instance().insert("depenses", {{"montant", 2000},
-                                                  {"devise", "FC"},
-                                                  {"idm", "M1"},
-                                                  {"id_suc", "S1"},
-                                                  {"status", "0"},
-                                                  {"iu", "DEP1"},
-                                                  {"date_operation", "2026-12-19"}});
+  semis(DatabaseService::instance())
+      .insert("depenses", {{"montant", 2000},
+                           {"devise", "FC"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "0"},
+                           {"iu", "DEP1"},
+                           {"date_operation", "2026-12-19"}});
   ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "FC", 10000);
 
   const ss::Situation s = ss::dues("M1", "S1", kDecembre)

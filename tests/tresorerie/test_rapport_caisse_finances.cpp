@@ -62,14 +62,14 @@ class RapportFinancesTest : public TresoTest {
                   {"idm", "M1"},   {"id_suc", "S1"},         {"status", "0"},
                   {"user", "Awa"}, {"mode_paiement", "Cash"}};
     for (auto it = autres.begin(); it != autres.end(); ++it) r.insert(it.key(), it.value());
-    base().insert("depenses", r);
+    semis(base()).insert("depenses", r);
   }
   static void solde(double montant, const QString& devise, const QString& date,
                     const QVariantMap& autres = {}) {
     QVariantMap r{{"montant", montant}, {"devise", devise}, {"caisse", "a@x"}, {"date_operation", date},
                   {"idm", "M1"},        {"id_suc", "S1"},   {"status", "0"},   {"mode_paiement", "Cash"}};
     for (auto it = autres.begin(); it != autres.end(); ++it) r.insert(it.key(), it.value());
-    base().insert("solde_caisse", r);
+    semis(base()).insert("solde_caisse", r);
   }
   std::unique_ptr<RapportCaisseScreenFinances> ouvrir(const QString& utilisateur = "Tous") {
     auto e = std::make_unique<RapportCaisseScreenFinances>();

@@ -17,6 +17,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
 #include "tresorerie/gestion_compte_screen.h"
@@ -67,6 +68,7 @@ class RapportCaisseScreenTest : public TresoTest {
   static QLineEdit* champ(QWidget* e, const char* nom) { return e->findChild<QLineEdit*>(nom); }
   // 40 days of one FC entry and one USD expense, and 100 FC recorded on the first day.
   static void mois() {
+    const proprietaires::PorteeEssai essai;
     base().insert("solde_caisse", {{"montant", 100},
                                    {"devise", "FC"},
                                    {"date_operation", "2024-03-01"},
@@ -214,7 +216,7 @@ TEST_F(RapportCaisseScreenTest, WorkbookRowsAreTenCellsWideAndReadBack) {
   // A chosen cashier on one account: her opening balance alone, in the working currency.
   e->choisirUtilisateur("a@x");
   e->choisirCompte("Cash");
-  base().execute("UPDATE solde_caisse SET mode_paiement = 'Cash'");
+  semis(base()).execute("UPDATE solde_caisse SET mode_paiement = 'Cash'");
   const LignesTableur seule = e->lignesClasseur(attendre(e->rassembler()));
   for (const QStringList& l : seule) EXPECT_EQ(l.size(), 7);
   EXPECT_EQ(seule[3].first(), "Caissier : Awa");

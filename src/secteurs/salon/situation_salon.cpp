@@ -206,7 +206,7 @@ void _supprimerPaiement(const QString& iu) {
   DatabaseService::instance().transaction([&](Executor& t) {
     t.update(QStringLiteral("paiementcoiffeurs"), {{QStringLiteral("status"), QStringLiteral("1")}}, where,
              {iu, idm, idSuc});
-    t.update(depenseLigne::kTable, annulation, where, {iu, idm, idSuc});
+    depenseLigne::modifier(t, annulation, where, {iu, idm, idSuc});
   });
 }
 
