@@ -7,15 +7,16 @@
 #include <functional>
 #include <variant>
 
+#include "core/horloge.h"
 #include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Credit of an online-only firm, on the stand-in's sale lines (ventes_essai) with the firm's pushed
-// ones, its own payment lines (journaliers_essai) and the customer debts (clients_essai, the firm's
-// pushed customers with them):
+// Credit of an online-only firm, on the stand-in's sale lines (ventes_essai), payment lines
+// (journaliers_essai) and customer debts (clients_essai), each with the firm's pushed rows; a payment
+// the route takes is a pushed payment line, so that every device's next reception carries it:
 //   api_credit.php  action=clients_credit_actif|get_factures|get_situation|recalculer|payer|
 //                   annuler_dettes|get_paiements|get_articles|retirer_article|fix_dates_journaliers
 // Unpaid invoices and the allocation of "payer" follow the device's own rules (oldest first or the
@@ -74,8 +75,9 @@ QJsonArray facturesCE(ConnexionSqlite& b, const QString& idm, const QString& cli
     if (!d.isEmpty() && (it->date.isEmpty() || d < it->date)) it->date = d;
   }
   for (const Row& p :
-       b.rawQuery(QStringLiteral("SELECT facture, montant, devise FROM journaliers_essai WHERE "
-                                 "idm = ? AND client = ? AND status <> '1'"),
+       b.rawQuery(QStringLiteral("SELECT facture, montant, devise FROM %1 WHERE idm = ? AND client = ? "
+                                 "AND status <> '1'")
+                      .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("journaliers_essai"))),
                   {idm, client}))
     for (F& f : liste)
       if (f.facture == p.value(QStringLiteral("facture")).toString())
@@ -142,7 +144,8 @@ std::variant<QJsonObject, ReponseHttp> payerCE(ConnexionSqlite& b, const Requete
       if (ca != cc) return ca;
       return a.value(QStringLiteral("date")).toString() < c.value(QStringLiteral("date")).toString();
     });
-  const QString jour = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  // The firm's day, as the devices date their rows: the way back imports by it.
+  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
   // A device that says what it received has the rows kept in that currency; the debt falls in the pivot.
   const QString recue = r.valeur(QStringLiteral("devise_recue")).trimmed();
   const double montantRecu = r.valeur(QStringLiteral("montant_recu")).toDouble();
@@ -156,13 +159,18 @@ std::variant<QJsonObject, ReponseHttp> payerCE(ConnexionSqlite& b, const Requete
     if (!facture.isEmpty())
       tirages << plafonds::Demande{QString::fromLatin1(kDetteFacture), facture, iu, verse, deviseVerse};
     ecritures << [&b, &r, idm, client, facture, iu, verse, deviseVerse, jour] {
-      b.execute(
-          QStringLiteral("INSERT INTO journaliers_essai (idm, id_suc, client, facture, montant, devise, "
-                         "mode_paiement, user, iduser, iu, status, date_operation) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)"),
-          {idm, r.valeur(QStringLiteral("id_suc")), client, facture, verse, deviseVerse,
-           r.valeur(QStringLiteral("mode")), r.valeur(QStringLiteral("user")),
-           r.valeur(QStringLiteral("id_user")), iu, jour});
+      lignes_poussees_essai::enregistrer(b, QStringLiteral("journaliers_essai"), idm,
+                                         r.valeur(QStringLiteral("id_suc")),
+                                         {{QStringLiteral("iu"), iu},
+                                          {QStringLiteral("client"), client},
+                                          {QStringLiteral("facture"), facture},
+                                          {QStringLiteral("montant"), verse},
+                                          {QStringLiteral("devise"), deviseVerse},
+                                          {QStringLiteral("mode_paiement"), r.valeur(QStringLiteral("mode"))},
+                                          {QStringLiteral("user"), r.valeur(QStringLiteral("user"))},
+                                          {QStringLiteral("iduser"), r.valeur(QStringLiteral("id_user"))},
+                                          {QStringLiteral("status"), QStringLiteral("0")},
+                                          {QStringLiteral("date_operation"), jour}});
     };
   };
   double reste = montant;
@@ -189,6 +197,15 @@ std::variant<QJsonObject, ReponseHttp> payerCE(ConnexionSqlite& b, const Requete
     }
   }
   const double alloue = montant - reste;
+  QJsonObject reponse{{QStringLiteral("status"), QStringLiteral("success")},
+                      {QStringLiteral("alloue"), alloue},
+                      {QStringLiteral("reste_non_alloue"), reste},
+                      {QStringLiteral("allocations"), allocations}};
+  if (enRecu) {
+    reponse.insert(QStringLiteral("alloue_recu"), alloue * montantRecu / montant);
+    reponse.insert(QStringLiteral("reste_non_alloue_recu"), reste * montantRecu / montant);
+    reponse.insert(QStringLiteral("devise_recue"), recue);
+  }
   b.commencer();
   try {
     if (std::optional<ReponseHttp> non = plafonds_essai::refusEnLigne(
@@ -205,19 +222,14 @@ std::variant<QJsonObject, ReponseHttp> payerCE(ConnexionSqlite& b, const Requete
                            {QStringLiteral("status_commande"),
                             reste <= kMargeCE ? QStringLiteral("clos") : QStringLiteral("encours")}};
       });
+    // With the rows it answers for: a retry after a cut answers it, never pays again.
+    if (const QString ref = r.valeur(QStringLiteral("ref")); !ref.isEmpty())
+      b.execute(QStringLiteral("INSERT INTO paiements_ref_essai (idm, ref, reponse) VALUES (?, ?, ?)"),
+                {idm, ref, QJsonDocument(reponse).toJson(QJsonDocument::Compact)});
     b.valider();
   } catch (...) {
     b.annuler();
     throw;
-  }
-  QJsonObject reponse{{QStringLiteral("status"), QStringLiteral("success")},
-                      {QStringLiteral("alloue"), alloue},
-                      {QStringLiteral("reste_non_alloue"), reste},
-                      {QStringLiteral("allocations"), allocations}};
-  if (enRecu) {
-    reponse.insert(QStringLiteral("alloue_recu"), alloue * montantRecu / montant);
-    reponse.insert(QStringLiteral("reste_non_alloue_recu"), reste * montantRecu / montant);
-    reponse.insert(QStringLiteral("devise_recue"), recue);
   }
   return reponse;
 }
@@ -271,11 +283,7 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     if (client.isEmpty()) return reponseEssai::refus(QStringLiteral("Client manquant."));
     auto issue = payerCE(b, r, m);
     if (ReponseHttp* non = std::get_if<ReponseHttp>(&issue)) return *non;
-    const QJsonObject reponse = std::get<QJsonObject>(issue);
-    if (!ref.isEmpty())
-      b.execute(QStringLiteral("INSERT INTO paiements_ref_essai (idm, ref, reponse) VALUES (?, ?, ?)"),
-                {idm, ref, QJsonDocument(reponse).toJson(QJsonDocument::Compact)});
-    return ReponseHttp::json(reponse);
+    return ReponseHttp::json(std::get<QJsonObject>(issue));
   }
   if (action == QLatin1String("annuler_dettes")) {
     dansTransaction(b, [&] {
@@ -291,11 +299,13 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes();
   }
   if (action == QLatin1String("get_paiements")) {
+    const QString journaliers = lignes_poussees_essai::enLigne(b, QStringLiteral("journaliers_essai"));
     QJsonArray lignes;
     for (Row l :
          b.rawQuery(QStringLiteral("SELECT id, iu, facture, montant, devise, mode_paiement, user, status, "
-                                   "date_operation, id_suc FROM journaliers_essai WHERE idm = ? AND "
-                                   "client = ? AND facture = ? ORDER BY date_operation, id"),
+                                   "date_operation, id_suc FROM %1 WHERE idm = ? AND client = ? AND "
+                                   "facture = ? ORDER BY date_operation, id")
+                        .arg(journaliers),
                     {idm, client, r.valeur(QStringLiteral("facture"))})) {
       l[QStringLiteral("montant_pivot")] =
           m.conv(l.value(QStringLiteral("devise")).toString(), l.value(QStringLiteral("montant")).toDouble());
@@ -303,8 +313,9 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     }
     double hors = 0;
     for (const Row& p :
-         b.rawQuery(QStringLiteral("SELECT montant, devise FROM journaliers_essai WHERE idm = ? AND "
-                                   "client = ? AND status <> '1' AND COALESCE(facture, '') = ''"),
+         b.rawQuery(QStringLiteral("SELECT montant, devise FROM %1 WHERE idm = ? AND client = ? AND "
+                                   "status <> '1' AND COALESCE(facture, '') = ''")
+                        .arg(journaliers),
                     {idm, client}))
       hors +=
           m.conv(p.value(QStringLiteral("devise")).toString(), p.value(QStringLiteral("montant")).toDouble());
@@ -340,10 +351,18 @@ ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes();
   }
   if (action == QLatin1String("fix_dates_journaliers")) {
-    b.execute(QStringLiteral("UPDATE journaliers_essai SET date_operation = substr(date_operation, 1, 10) "
-                             "WHERE idm = ? AND substr(date_operation, 5, 1) = '-' AND "
-                             "substr(date_operation, 8, 1) = '-' AND substr(date_operation, 11, 1) = 'T'"),
-              {idm});
+    dansTransaction(b, [&] {
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT id, date_operation FROM %1 WHERE idm = ? AND substr(date_operation, 5, "
+                              "1) = '-' AND substr(date_operation, 8, 1) = '-' AND "
+                              "substr(date_operation, 11, 1) = 'T'")
+                   .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("journaliers_essai"))),
+               {idm}))
+        lignes_poussees_essai::changerEnLigne(
+            b, QStringLiteral("journaliers_essai"), QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))},
+            {{QStringLiteral("date_operation"),
+              l.value(QStringLiteral("date_operation")).toString().left(10)}});
+    });
     return reponseEssai::succes();
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue"));

@@ -109,6 +109,7 @@ const TableEnLigne kEnLigne[] = {
     {"cartes_membres", "cartes_membres"},
     {"operations_epargne_carte", "operations_epargne_carte"},
     {"clients_essai", "clients"},
+    {"journaliers_essai", "journaliers"},
     {"fournisseurs_essai", "fournisseurs"},
     {"categories_essai", "categories"},
     {"depenses_categories_essai", "categories_depenses"},

@@ -438,7 +438,10 @@ TEST_F(EcransCredit, EchecsGardesEtReessayes) {
         if (c.first == "ref") refs << c.second;
   EXPECT_EQ(refs, (QStringList{reference, reference}));
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    EXPECT_DOUBLE_EQ(b.rawQuery("SELECT SUM(montant) AS s FROM journaliers_essai").first()["s"].toDouble(),
+    EXPECT_DOUBLE_EQ(b.rawQuery("SELECT SUM(json_extract(donnees, '$.montant')) AS s FROM auto_sync_lignes "
+                                "WHERE tbl = 'journaliers'")
+                         .first()["s"]
+                         .toDouble(),
                      400);
   });
 

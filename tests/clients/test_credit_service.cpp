@@ -480,6 +480,7 @@ class CreditEnLigne : public Credit {
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
       b.execute("DELETE FROM ventes_essai");
       b.execute("DELETE FROM journaliers_essai");
+      b.execute("DELETE FROM auto_sync_lignes WHERE tbl = 'journaliers'");
       b.execute("DELETE FROM clients_essai");
       b.execute(
           "INSERT INTO clients_essai (idm, client, montant, montant_restant, devise) VALUES "
@@ -539,17 +540,23 @@ TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
                  l["devise"].toString();
       return t;
     };
-    const QString lecture = "SELECT facture, montant, devise FROM %1 WHERE status = '0' %2 ORDER BY id";
     const QStringList locaux =
-        recus(DatabaseService::instance().rawQuery(lecture.arg("journaliers", "AND iu LIKE 'JCR%'")));
+        recus(DatabaseService::instance().rawQuery("SELECT facture, montant, devise FROM journaliers WHERE "
+                                                   "status = '0' AND iu LIKE 'JCR%' ORDER BY id"));
     // 46 000 FC: F2 first, then the oldest, then 4 500 FC of earlier debt.
     if (QString(c.devise) == "USD") {
       EXPECT_EQ(locaux, (QStringList{"F2:4.35 USD", "F1:5.00 USD", "F3:8.70 USD", ":1.96 USD"}));
     }
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      EXPECT_EQ(recus(b.rawQuery(lecture.arg("journaliers_essai", ""))), locaux) << c.devise;
-      EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(),
-                nombreJournaliers());
+      // The route's rows are the pushed payment lines every device receives.
+      EXPECT_EQ(
+          recus(b.rawQuery(
+              "SELECT json_extract(donnees, '$.facture') AS facture, json_extract(donnees, '$.montant') "
+              "AS montant, json_extract(donnees, '$.devise') AS devise FROM auto_sync_lignes WHERE "
+              "tbl = 'journaliers' AND json_extract(donnees, '$.status') = '0' ORDER BY rowid")),
+          locaux)
+          << c.devise;
+      EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(), 0);
       b.execute("DELETE FROM paiements_ref_essai");
     });
     enLigne(false);
@@ -567,11 +574,16 @@ TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
 
 TEST_F(CreditEnLigne, ServeurPourChaqueOperation) {
   semer(0, {{"F1", 100, "FC", "2024-01-10"}});
+  // Payment lines another device pushed: the route reads and mends those.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute(
-        "INSERT INTO journaliers_essai (idm, client, facture, montant, devise, status, date_operation) "
-        "VALUES ('M1', 'Kabila', 'F1', 1, 'USD', '1', '2024-01-11T09:00'), "
-        "('M1', 'Kabila', '', 7.5, 'FC', '0', '2024-01-12')");
+        "INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) VALUES "
+        "('journaliers', 'JRP1', 'M1', 'S1', 1, json_object('client', 'Kabila', 'facture', 'F1', 'montant', "
+        "1, "
+        "'devise', 'USD', 'status', '1', 'date_operation', '2024-01-11T09:00', 'iu', 'JRP1')), "
+        "('journaliers', 'JRP2', 'M1', 'S1', 2, json_object('client', 'Kabila', 'facture', '', 'montant', "
+        "7.5, "
+        "'devise', 'FC', 'status', '0', 'date_operation', '2024-01-12', 'iu', 'JRP2'))");
   });
   enLigne(true);
   CreditService s;
@@ -593,6 +605,14 @@ TEST_F(CreditEnLigne, ServeurPourChaqueOperation) {
   EXPECT_DOUBLE_EQ(attendre(s.situationClient("Kabila"))["restant"].toDouble(), 0);
   attendre(s.normaliserDatesJournaliers());
   EXPECT_EQ(PreferencesStore::instance().texte("journaliers_date_fix_v1"), "1");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    EXPECT_EQ(b.rawQuery("SELECT json_extract(donnees, '$.date_operation') AS d FROM auto_sync_lignes "
+                         "WHERE tbl = 'journaliers' AND iu = 'JRP1'")
+                  .value(0)
+                  .value("d")
+                  .toString(),
+              "2024-01-11");
+  });
   attendre(s.backfillSiNecessaire());
   EXPECT_EQ(PreferencesStore::instance().texte("credit_backfill_v1"), "M1");
   // Nothing of it was written on the device.
@@ -636,7 +656,10 @@ TEST_F(CreditEnLigne, EchecsJusquAuxAppelants) {
   }
   serveurEssai().effacerComportements();
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(), 0);
+    EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = 'journaliers'")
+                  .first()["n"]
+                  .toInt(),
+              0);
   });
 }
 

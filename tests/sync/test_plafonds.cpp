@@ -130,11 +130,12 @@ class Plafonds : public TestServeurEssai {
                                              {"etat", "ok"}});
   }
 
-  // A sale on credit at the till, 1 000 FC a unit, its receipt's uploads done: its invoice.
-  QString vendreACredit(double quantite) {
+  // A sale on credit at the till of `barcode` (1 000 FC a unit by default), its receipt's uploads done:
+  // its invoice.
+  QString vendreACredit(double quantite, const QString& barcode = QStringLiteral("111")) {
     auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
     const Row produit =
-        db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = '111'")).value(0);
+        db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = ?"), {barcode}).value(0);
     EXPECT_TRUE(attendre(panier->ajouter(produit, quantite)).fait);
     const PreferencesVente p = PreferencesVente::depuisStore();
     const ContextePanier c = ContextePanier::depuisPreferences();
@@ -153,10 +154,9 @@ class Plafonds : public TestServeurEssai {
   }
 
   // The payment's refusal, empty when it was recorded.
-  static QString payer(const QString& facture, double montant) {
+  static QString payer(const QString& facture, double montant, const QString& devise = QStringLiteral("FC")) {
     try {
-      attendre(
-          CreditService().payer(kClient, QStringLiteral("FC"), facture, QStringLiteral("Cash"), {}, montant));
+      attendre(CreditService().payer(kClient, devise, facture, QStringLiteral("Cash"), {}, montant));
     } catch (const ErreurMeruva& e) {
       return e.message();
     }
@@ -172,14 +172,16 @@ class Plafonds : public TestServeurEssai {
         .value(QStringLiteral("c"))
         .toLongLong();
   }
-  // What the server kept of the firm's payments on the invoice, in cents.
-  qint64 payeServeur(const QString& facture) {
+  // What the server kept of the firm's payments on the invoice, in cents; only those `caissier` took
+  // when named.
+  qint64 payeServeur(const QString& facture, const QString& caissier = {}) {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
       return b
           .rawQuery(QStringLiteral("SELECT SUM(centimes(json_extract(donnees, '$.montant'))) AS c FROM "
                                    "auto_sync_lignes WHERE tbl = 'journaliers' AND idm = ? AND "
-                                   "json_extract(donnees, '$.facture') = ?"),
-                    {_idm, facture})
+                                   "json_extract(donnees, '$.facture') = ? AND (?3 = '' OR "
+                                   "json_extract(donnees, '$.user') = ?3)"),
+                    {_idm, facture, caissier})
           .value(0)
           .value(QStringLiteral("c"))
           .toLongLong();
@@ -590,17 +592,7 @@ TEST_F(Plafonds, EnModeToutEnLigneLaDetteNEstPasRembourseeDeuxFois) {
   posteB();
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   horloge::avancer(3000);
-  const auto payeParLaRoute = [&] {
-    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b
-          .rawQuery(
-              QStringLiteral("SELECT SUM(centimes(montant)) AS c FROM journaliers_essai WHERE facture = ?"),
-              {facture})
-          .value(0)
-          .value(QStringLiteral("c"))
-          .toLongLong();
-    });
-  };
+  const auto payeParLaRoute = [&] { return payeServeur(facture, QStringLiteral("Caissier 2")); };
   EXPECT_EQ(payer(facture, 4000),
             QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : ") +
                 montants::formatMontant(1000, QStringLiteral("FC")) +
@@ -611,6 +603,86 @@ TEST_F(Plafonds, EnModeToutEnLigneLaDetteNEstPasRembourseeDeuxFois) {
   posteA();
   EXPECT_EQ(payer(facture, 500).left(14), QStringLiteral("Paiement refus"))
       << "the route's payment counts for A";
+}
+
+// A 20 USD credit invoice, repaid whole on one device while the other works in the other mode: the
+// repayment reaches the other at its next reception (or at once, online), the same debt is refused
+// there before that, and leaving the all-online mode keeps the payment.
+class PlafondsMixtes : public Plafonds {
+ protected:
+  QString vendreEnDollarsACredit() {
+    db().insert(QStringLiteral("produits"), {{"produit", "Article 333"},
+                                             {"barcode", "333"},
+                                             {"iu", "P333"},
+                                             {"pa", 10.0},
+                                             {"pv", 20.0},
+                                             {"qte", 50.0},
+                                             {"nature", "Produit"},
+                                             {"devise", "USD"},
+                                             {"idm", _idm},
+                                             {"id_suc", _idSuc},
+                                             {"status", "0"},
+                                             {"etat", "ok"}});
+    const QString facture = vendreACredit(1, QStringLiteral("333"));
+    synchroPostes::synchroniser();
+    posteB();
+    synchroPostes::synchroniser();
+    EXPECT_TRUE(encoreDue(facture)) << "B knows the debt";
+    posteA();
+    return facture;
+  }
+  // The refusal of a repayment the invoice no longer holds, nothing of it left.
+  static bool refuseSansReste(const QString& refus) {
+    return refus.startsWith(
+        QStringLiteral("Paiement refusé : il dépasse ce qui reste dû sur la facture (reste : ") +
+        montants::formatMontant(0, QStringLiteral("USD")) + QLatin1Char(')'));
+  }
+  static bool encoreDue(const QString& facture) {
+    for (const Row& f : attendre(CreditService().facturesNonSoldees(kClient)))
+      if (f.value(QStringLiteral("facture")).toString() == facture) return true;
+    return false;
+  }
+};
+
+TEST_F(PlafondsMixtes, LeRemboursementEnLigneArriveAuPosteNormal) {
+  const QString facture = vendreEnDollarsACredit();
+  synchroPostes::toutEnLigne();
+  ASSERT_EQ(payer(facture, 20, QStringLiteral("USD")), QString());
+  EXPECT_FALSE(encoreDue(facture));
+  EXPECT_EQ(payeServeur(facture, QStringLiteral("Caissier 1")), 2000) << "a pushed payment line";
+
+  posteB();
+  horloge::avancer(3000);
+  const QString refus = payer(facture, 20, QStringLiteral("USD"));
+  EXPECT_TRUE(refuseSansReste(refus)) << refus.toStdString() << " (before B's pull)";
+  EXPECT_EQ(payeLocal(facture), 0);
+  synchroPostes::synchroniser();
+  EXPECT_EQ(payeLocal(facture), 2000);
+  EXPECT_FALSE(encoreDue(facture)) << "paid on B after one reception";
+
+  posteA();
+  synchroPostes::quitterToutEnLigne();
+  EXPECT_EQ(payeLocal(facture), 2000) << "the way back keeps it";
+  EXPECT_FALSE(encoreDue(facture));
+}
+
+TEST_F(PlafondsMixtes, LeRemboursementDuPosteNormalCompteEnLigne) {
+  const QString facture = vendreEnDollarsACredit();
+  ASSERT_EQ(payer(facture, 20, QStringLiteral("USD")), QString());
+
+  posteB();
+  synchroPostes::toutEnLigne();
+  horloge::avancer(3000);
+  const QString refus = payer(facture, 20, QStringLiteral("USD"));
+  EXPECT_TRUE(refuseSansReste(refus)) << refus.toStdString() << " (before A's push)";
+  posteA();
+  synchroPostes::synchroniser();
+  posteB();
+  EXPECT_FALSE(encoreDue(facture)) << "the online route reads A's pushed payment";
+  EXPECT_EQ(payeServeur(facture), 2000) << "B's refused payment wrote nothing";
+  synchroPostes::quitterToutEnLigne();
+  EXPECT_EQ(payeLocal(facture), 2000);
+  EXPECT_FALSE(encoreDue(facture));
 }
 
 // Both devices take the whole debt with the server out of reach: each acts alone; at the push the
