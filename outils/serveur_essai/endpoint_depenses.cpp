@@ -33,34 +33,51 @@ void poserReglageDE(ConnexionSqlite& b, const QString& cle, const QString& valeu
               {cle, valeur});
 }
 
-// Keeps the expense, the posted fields as a JSON object beside its main columns, under the sender's
-// firm (a row naming another is refused by the stand-in's firm guard).
+const QString kDepensesDE = QStringLiteral("depenses_essai");
+
+QString vueDE(ConnexionSqlite& b) {
+  return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, kDepensesDE) + QLatin1Char('"');
+}
+
+// Keeps the expense under the sender's firm as a pushed row of the devices' table, so that every device
+// receives it and a second post of the same key changes that row, not adds one; a row of another firm
+// is refused by the stand-in's firm guard.
 void garderDE(ConnexionSqlite& b, QJsonObject o, const QString& idm) {
   if (o.value(QLatin1String("idm")).toVariant().toString().isEmpty()) o.insert(QStringLiteral("idm"), idm);
-  const auto t = [&](const char* c) { return o.value(QLatin1String(c)).toVariant().toString(); };
-  if (!t("iu").isEmpty())
-    b.rawUpdate(QStringLiteral("DELETE FROM depenses_essai WHERE idm = ? AND iu = ?"), {t("idm"), t("iu")});
-  b.rawUpdate(
-      QStringLiteral("INSERT INTO depenses_essai (idm, id_suc, iu, motif, categorie, montant, devise, "
-                     "date_operation, beneficiaire, type_depense, mode_paiement, status, delete_user, "
-                     "delete_time, champs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {t("idm"), t("id_suc"), t("iu"), t("motif"), t("categorie"), t("montant"), t("devise"),
-       t("date_operation"), t("beneficiaire"), t("type_depense"), t("mode_paiement"),
-       t("status").isEmpty() ? QStringLiteral("0") : t("status"),
-       t("delete_user").isEmpty() ? QStringLiteral("no") : t("delete_user"),
-       t("delete_time").isEmpty() ? QStringLiteral("no") : t("delete_time"),
-       QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+  QVariantMap v = o.toVariantMap();
+  for (const auto& [c, defaut] : {std::pair{"status", "0"}, {"delete_user", "no"}, {"delete_time", "no"}})
+    if (v.value(QLatin1String(c)).toString().isEmpty()) v.insert(QLatin1String(c), QLatin1String(defaut));
+  const QString firme = v.value(QStringLiteral("idm")).toString();
+  const QString idSuc = v.value(QStringLiteral("id_suc")).toString();
+  if (!v.value(QStringLiteral("iu")).toString().isEmpty()) {
+    lignes_poussees_essai::enregistrer(b, kDepensesDE, firme, idSuc, v);
+    return;
+  }
+  // Without a key no device could name it again: it stays the route's own.
+  QStringList colonnes, marques;
+  QVariantList args;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {kDepensesDE}))
+    if (const QString nom = c.value(QStringLiteral("name")).toString();
+        nom != QLatin1String("id") && v.contains(nom)) {
+      colonnes << nom;
+      marques << QStringLiteral("?");
+      args << v.value(nom);
+    }
+  b.rawUpdate(QStringLiteral("INSERT INTO depenses_essai (%1) VALUES (%2)")
+                  .arg(colonnes.join(QLatin1Char(',')), marques.join(QLatin1Char(','))),
+              args);
 }
 
 ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (action == QLatin1String("update_status")) {
-    const int n = b.rawUpdate(
-        QStringLiteral("UPDATE depenses_essai SET status = ?, delete_user = ?, delete_time = ? WHERE id = ? "
-                       "AND idm = ?"),
-        {r.valeur(QStringLiteral("status")), r.valeur(QStringLiteral("delete_user")),
-         r.valeur(QStringLiteral("delete_time")), r.valeur(QStringLiteral("id")).toLongLong(), idm});
+    // By the id the online list gave, whichever device wrote the row.
+    const int n = lignes_poussees_essai::changerParId(
+        b, kDepensesDE, r.valeur(QStringLiteral("id")),
+        {{QStringLiteral("status"), r.valeur(QStringLiteral("status"))},
+         {QStringLiteral("delete_user"), r.valeur(QStringLiteral("delete_user"))},
+         {QStringLiteral("delete_time"), r.valeur(QStringLiteral("delete_time"))}});
     return n > 0 ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Dépense introuvable"));
   }
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
@@ -83,8 +100,9 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
         QStringLiteral(
             "SELECT CAST(id AS TEXT) AS id, iu, motif, categorie, CAST(montant AS TEXT) AS montant, "
             "devise, date_operation, beneficiaire, type_depense, mode_paiement, status, idm, id_suc "
-            "FROM depenses_essai WHERE idm = ? AND status = '0' AND (? = '' OR id_suc = ?) AND "
-            "date_operation BETWEEN ? AND ? ORDER BY id DESC"),
+            "FROM %1 WHERE idm = ? AND status = '0' AND (? = '' OR id_suc = ?) AND "
+            "date_operation BETWEEN ? AND ? ORDER BY id DESC")
+            .arg(vueDE(b)),
         {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
     return reponseEssai::succes({{QStringLiteral("data"), tableauDE(lignes)}});
   }
@@ -93,9 +111,10 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
     const Rows lignes = b.rawQuery(
         QStringLiteral(
             "SELECT date_operation, categorie, motif, montant, beneficiaire, devise, type_depense, "
-            "mode_paiement, id_suc FROM depenses_essai WHERE idm = ? AND status = '0' AND "
+            "mode_paiement, id_suc FROM %1 WHERE idm = ? AND status = '0' AND "
             "(? = '' OR id_suc = ?) AND substr(date_operation, 1, 10) BETWEEN ? AND ? ORDER BY "
-            "devise, id"),
+            "devise, id")
+            .arg(vueDE(b)),
         {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
     return reponseEssai::succes({{QStringLiteral("data"), tableauDE(lignes)}});
   }
@@ -110,9 +129,10 @@ ReponseHttp budgetDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::refus(QStringLiteral("Action inconnue."));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   const Rows lignes = b.rawQuery(
-      QStringLiteral("SELECT categorie, devise, SUM(montant) AS total FROM depenses_essai WHERE idm = ? AND "
+      QStringLiteral("SELECT categorie, devise, SUM(montant) AS total FROM %1 WHERE idm = ? AND "
                      "status = '0' AND (? = '' OR id_suc = ?) AND substr(date_operation, 1, 10) BETWEEN ? "
-                     "AND ? GROUP BY categorie, devise"),
+                     "AND ? GROUP BY categorie, devise")
+          .arg(vueDE(b)),
       {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
   const bool enTexte = reglageDE(b, QStringLiteral("budget_texte")) == QLatin1String("oui");
   QJsonArray data;
@@ -251,11 +271,21 @@ namespace depenses_essai {
 Rows depenses(ServeurEssai& serveur) {
   return serveur.avecBase([](ConnexionSqlite& b) {
     Rows r = b.rawQuery(QStringLiteral("SELECT * FROM depenses_essai ORDER BY id"));
-    for (Row& l : r)
-      l.insert(QStringLiteral("champs"),
-               QJsonDocument::fromJson(l.value(QStringLiteral("champs")).toString().toUtf8())
-                   .object()
-                   .toVariantMap());
+    for (Row& l : r) l.insert(QStringLiteral("champs"), Row(l));
+    for (const Row& p :
+         b.rawQuery(QStringLiteral("SELECT rowid AS rang, idm, COALESCE(id_suc, '') AS id_suc, donnees FROM "
+                                   "auto_sync_lignes WHERE tbl = 'depenses' ORDER BY rowid"))) {
+      const Row champs = QJsonDocument::fromJson(p.value(QStringLiteral("donnees")).toString().toUtf8())
+                             .object()
+                             .toVariantMap();
+      Row l = champs;
+      l.insert(QStringLiteral("idm"), p.value(QStringLiteral("idm")));
+      if (!l.contains(QStringLiteral("id_suc")))
+        l.insert(QStringLiteral("id_suc"), p.value(QStringLiteral("id_suc")));
+      l.insert(QStringLiteral("rang"), p.value(QStringLiteral("rang")));
+      l.insert(QStringLiteral("champs"), champs);
+      r << l;
+    }
     return r;
   });
 }
@@ -326,7 +356,7 @@ void enregistrerDepenses(ServeurEssai& serveur) {
                        "iu TEXT, motif TEXT, categorie TEXT, montant REAL, devise TEXT, date_operation TEXT, "
                        "beneficiaire TEXT, "
                        "type_depense TEXT, mode_paiement TEXT, status TEXT, delete_user TEXT, delete_time "
-                       "TEXT, champs TEXT)"));
+                       "TEXT)"));
     b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS depenses_essai_iu ON depenses_essai (idm, iu)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS depenses_travailleurs_essai (idm TEXT, nom TEXT, iu TEXT)"));

@@ -9,7 +9,7 @@ class ServeurEssai;
 struct RequeteHttp;
 struct ReponseHttp;
 
-// The expenses' server, on the stand-in's own tables:
+// The expenses' server; an expense is a pushed row of the devices' table, whichever wrote it:
 //   api_depenses.php  add_depense (every field posted is kept), get_travailleurs, get_depenses
 //                     (empty id_suc: every branch; `montant` and `id` sent as text), update_status,
 //                     get_report (the rows of the expense report, by currency)
@@ -20,7 +20,9 @@ struct ReponseHttp;
 //                          endpoint_caisse_change.h
 // A request without idm is refused.
 namespace depenses_essai {
-Rows depenses(ServeurEssai& serveur);  // every expense received, oldest first, with its fields as posted
+// Every expense the server holds: the keyless ones the routes kept, then the pushed rows in the order they
+// came, each with its fields as kept (`champs`) and, when pushed, its auto_sync_lignes rowid (`rang`).
+Rows depenses(ServeurEssai& serveur);
 void ajouterTravailleur(ServeurEssai& serveur, const QString& idm, const QString& nom, const QString& iu);
 void ajouterCategorie(ServeurEssai& serveur, const QString& idm, const QString& libelle, const QString& iu);
 Rows categories(ServeurEssai& serveur, const QString& idm);

@@ -192,12 +192,13 @@ ReponseHttp lectureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
     return succesEEC(a);
   }
   if (action == QLatin1String("get_depenses_periode")) {
-    // The stand-in keeps the branch's expenses in the expense group's own table.
+    // The branch's expenses whichever device or route wrote them.
     return succesEEC(tableauEEC(b.rawQuery(
         QStringLiteral(
-            "SELECT devise, TOTAL(montant) AS total FROM depenses_essai WHERE idm = ? AND id_suc = ? "
+            "SELECT devise, TOTAL(montant) AS total FROM \"%1\" WHERE idm = ? AND id_suc = ? "
             "AND COALESCE(status, '0') = '0' AND date(date_operation) BETWEEN ? AND ? GROUP BY devise "
-            "ORDER BY devise"),
+            "ORDER BY devise")
+            .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("depenses_essai"))),
         {c.idm, c.idSuc, debut, fin})));
   }
   if (action == QLatin1String("sync_export")) {

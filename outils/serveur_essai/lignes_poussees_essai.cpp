@@ -60,7 +60,7 @@ const TableEnLigne kEnLigne[] = {
     {"essai_parking_abonnes", "parking_abonnes"},
     {"essai_parking_tickets", "parking_tickets"},
     {"essai_parking_encaissements", "parking_encaissements"},
-    {"essai_depenses", "depenses"},
+    {"depenses_essai", "depenses"},
     {"essai_services_taxes", "services_taxes"},
     {"essai_libelles_taxes", "libelles_taxes"},
     {"essai_contribuables", "contribuables"},

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
+#include <tuple>
 
 #include "core/chemins.h"
 #include "core/erreur.h"
@@ -20,6 +21,7 @@
 #include "depenses/depenses_screen.h"
 #include "depenses/pages_depenses.h"
 #include "depenses_fixture.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
@@ -248,12 +250,18 @@ TEST_F(BudgetDepensesTest, PdfNamesTheBranchWhenOneIsSet) {
 
 TEST_F(BudgetDepensesTest, OnlineTextTotalsFailuresAndLatestLoad) {
   enLigne(true);
+  // Pushed by the firm's devices: what the online budget reads.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.rawUpdate(
-        QStringLiteral("INSERT INTO depenses_essai (idm, id_suc, iu, categorie, montant, devise, "
-                       "date_operation, status) VALUES "
-                       "('M1', 'S1', 'E1', 'Loyer', 250, 'USD', '2024-03-19', '0'), "
-                       "('M1', 'S1', 'E2', 'Eau', 10.25, 'FC', '2023-06-01', '0')"));
+    for (const auto& [iu, categorie, montant, devise, jour] :
+         {std::tuple{"E1", "Loyer", 250.0, "USD", "2024-03-19"}, {"E2", "Eau", 10.25, "FC", "2023-06-01"}})
+      lignes_poussees_essai::deposerLigne(b, QStringLiteral("depenses_essai"), QStringLiteral("M1"),
+                                          QStringLiteral("S1"),
+                                          {{QStringLiteral("iu"), QLatin1String(iu)},
+                                           {QStringLiteral("categorie"), QLatin1String(categorie)},
+                                           {QStringLiteral("montant"), montant},
+                                           {QStringLiteral("devise"), QLatin1String(devise)},
+                                           {QStringLiteral("date_operation"), QLatin1String(jour)},
+                                           {QStringLiteral("status"), QStringLiteral("0")}});
   });
   depenses_essai::budgetTotalEnTexte(serveurEssai(), true);
   BudgetDepensesScreen* e = ouvrirBudget();

@@ -12,6 +12,7 @@
 #include "depenses_fixture.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/raccordement_change.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
@@ -116,7 +117,8 @@ TEST_F(DepensesServiceTest, OnlineListReadsTextAmountsAndIdsAndRefusesAFailure) 
   ASSERT_EQ(l.size(), 1);
   EXPECT_EQ(l.first().value(QStringLiteral("montant")).typeId(), QMetaType::Double);
   EXPECT_DOUBLE_EQ(l.first().value(QStringLiteral("montant")).toDouble(), 1234.5);
-  EXPECT_GT(l.first().value(QStringLiteral("id")).toLongLong(), 0);
+  // The server's id of the row, which the cancellation names.
+  EXPECT_NE(l.first().value(QStringLiteral("id")).toLongLong(), 0);
   ComportementEssai c;
   c.statut = 500;
   serveurEssai().setComportement(ds::kChemin, c);
@@ -136,8 +138,8 @@ TEST_F(DepensesServiceTest, OnlineSavePostsEveryFieldAsTextAndShowsEachFailure) 
   EXPECT_EQ(ok.message, QStringLiteral("Dépense enregistrée sur le serveur"));
   const Rows recus = depenses_essai::depenses(serveurEssai());
   ASSERT_EQ(recus.size(), 1);
-  EXPECT_EQ(recus.first().value(QStringLiteral("champs")).toMap().value(QStringLiteral("montant")),
-            QStringLiteral("12.0"));
+  EXPECT_EQ(recus.first().value(QStringLiteral("champs")).toMap().value(QStringLiteral("montant")).toDouble(),
+            12.0);
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM depenses")), 0);
 
   const struct {
@@ -384,7 +386,9 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
   // Live expenses on the server and what the till and the account hold there.
   QString etat() {
     const int n = serveurEssai().avecBase([](ConnexionSqlite& b) {
-      return b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM depenses_essai WHERE status = '0'"))
+      return b
+          .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = 'depenses' AND "
+                                   "json_extract(donnees, '$.status') = '0'"))
           .value(0)
           .value(QStringLiteral("n"))
           .toInt();
@@ -396,7 +400,7 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
   }
   void viderServeur() {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
-      b.execute(QStringLiteral("DELETE FROM depenses_essai"));
+      b.execute(QStringLiteral("DELETE FROM auto_sync_lignes WHERE tbl = 'depenses'"));
       // A till's or an account's movement written online is a pushed row, its exit a draw the firm holds.
       const QString depenses = QStringLiteral(
           "FROM auto_sync_lignes WHERE tbl IN ('caisse_change', 'mouvements_tresorerie') "
@@ -419,11 +423,9 @@ class SourcesFondsEnLigneTest : public DepensesServiceTest {
   }
   void annuler(const char* iu) {
     const qint64 id = serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b
-          .rawQuery(QStringLiteral("SELECT id FROM depenses_essai WHERE iu = ?"), {QString::fromLatin1(iu)})
-          .value(0)
-          .value(QStringLiteral("id"))
-          .toLongLong();
+      return lignes_poussees_essai::idEnLigneDe(b, QStringLiteral("depenses_essai"), QStringLiteral("M1"),
+                                                QString::fromLatin1(iu))
+          .value_or(0);
     });
     attendre(ds::changeDepenseStatus(id, {{{QStringLiteral("id"), id}, {QStringLiteral("iu"), iu}}}));
   }

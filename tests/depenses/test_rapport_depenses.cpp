@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <tuple>
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
@@ -17,6 +18,7 @@
 #include "depenses/rapport_depenses.h"
 #include "depenses/rapport_depenses_dialogue.h"
 #include "depenses_fixture.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "support/autorisations_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
@@ -166,12 +168,21 @@ TEST_F(RapportDepensesTest, EmptyPeriodBusinessDayAndUnreadableDate) {
 }
 
 TEST_F(RapportDepensesTest, OnlineReportAndItsFailures) {
+  // Pushed by the firm's devices: what the online report reads.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral(
-        "INSERT INTO depenses_essai (idm, id_suc, iu, motif, categorie, montant, devise, date_operation, "
-        "status) VALUES ('M1', 'S1', 'E1', 'Loyer', 'Loyer', 250, 'USD', '2024-03-19', '0'), "
-        "('M1', 'S2', 'E2', 'Eau', 'Eau', 10, NULL, '2024-03-20 09:00:00', '0'), "
-        "('M1', 'S1', 'E3', 'Eau', 'Eau', 10, 'USD', '2024-03-20', '1')"));
+    for (const auto& [iu, suc, motif, montant, devise, jour, status] :
+         {std::tuple{"E1", "S1", "Loyer", 250, QVariant(QStringLiteral("USD")), "2024-03-19", "0"},
+          {"E2", "S2", "Eau", 10, QVariant(), "2024-03-20 09:00:00", "0"},
+          {"E3", "S1", "Eau", 10, QVariant(QStringLiteral("USD")), "2024-03-20", "1"}})
+      lignes_poussees_essai::deposerLigne(b, QStringLiteral("depenses_essai"), QStringLiteral("M1"),
+                                          QLatin1String(suc),
+                                          {{QStringLiteral("iu"), QLatin1String(iu)},
+                                           {QStringLiteral("motif"), QLatin1String(motif)},
+                                           {QStringLiteral("categorie"), QLatin1String(motif)},
+                                           {QStringLiteral("montant"), montant},
+                                           {QStringLiteral("devise"), devise},
+                                           {QStringLiteral("date_operation"), QLatin1String(jour)},
+                                           {QStringLiteral("status"), QLatin1String(status)}});
   });
   const Rows lignes = attendre(rd::lireEnLigne(QDate(2024, 3, 1), kJour, QStringLiteral("M1"), QString()));
   ASSERT_EQ(lignes.size(), 2);

@@ -4,6 +4,7 @@
 #include "epargne_fixture.h"
 #include "secteurs/epargne_cartes/feuille_historique_epargne.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "support/delai_depasse.h"
 
 namespace {
@@ -191,18 +192,37 @@ TEST_P(EpargneDeuxCotes, EchecAuDeuxiemeEcritNeLaisseRien) {
 }
 
 TEST_P(EpargneDeuxCotes, DepensesDeLaPeriodeParDevise) {
-  const QString table = distant() ? QStringLiteral("depenses_essai") : QStringLiteral("depenses");
-  const char* lignes[] = {"'M1', 'S1', 100.5, 'FC', '2025-03-02 10:00:00', '0'",
-                          "'M1', 'S1', 50, 'FC', '2025-03-31', '0'",
-                          "'M1', 'S1', 20, 'USD', '2025-03-15', '0'",
-                          "'M1', 'S1', 999, 'USD', '2025-03-15', '1'",
-                          "'M1', 'S2', 999, 'USD', '2025-03-15', '0'",
-                          "'M1', 'S1', 999, 'FC', '2025-04-01', '0'"};
-  for (const char* l : lignes)
-    executer(distant(),
-             QStringLiteral("INSERT INTO ") + table +
-                 QStringLiteral(" (idm, id_suc, montant, devise, date_operation, status) VALUES (") +
-                 QString::fromLatin1(l) + QLatin1Char(')'));
+  const struct {
+    const char* suc;
+    double montant;
+    const char* devise;
+    const char* jour;
+    const char* status;
+  } lignes[] = {{"S1", 100.5, "FC", "2025-03-02 10:00:00", "0"},
+                {"S1", 50, "FC", "2025-03-31", "0"},
+                {"S1", 20, "USD", "2025-03-15", "0"},
+                {"S1", 999, "USD", "2025-03-15", "1"},
+                {"S2", 999, "USD", "2025-03-15", "0"},
+                {"S1", 999, "FC", "2025-04-01", "0"}};
+  int n = 0;
+  for (const auto& l : lignes) {
+    Row ligne{{QStringLiteral("iu"), QStringLiteral("DP%1").arg(++n)},
+              {QStringLiteral("montant"), l.montant},
+              {QStringLiteral("devise"), QLatin1String(l.devise)},
+              {QStringLiteral("date_operation"), QLatin1String(l.jour)},
+              {QStringLiteral("status"), QLatin1String(l.status)}};
+    // Online, the expenses the firm's devices pushed.
+    if (distant()) {
+      serveurEssai().avecBase([&](ConnexionSqlite& b) {
+        lignes_poussees_essai::deposerLigne(b, QStringLiteral("depenses_essai"), QStringLiteral("M1"),
+                                            QLatin1String(l.suc), ligne);
+      });
+    } else {
+      ligne.insert(QStringLiteral("idm"), QStringLiteral("M1"));
+      ligne.insert(QStringLiteral("id_suc"), QLatin1String(l.suc));
+      DatabaseService::instance().insert(QStringLiteral("depenses"), ligne);
+    }
+  }
   const Rows r = attendre(service().getDepensesPeriode("2025-03-01", "2025-03-31"));
   ASSERT_EQ(r.size(), 2);
   EXPECT_EQ(r.at(0).value("devise").toString(), "FC");

@@ -10,6 +10,7 @@
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/garde_entreprise_essai.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/noms_serveur_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/semis_essai.h"
@@ -457,8 +458,12 @@ TEST_F(EssaiExpediteur, LesRoutesDArgentNeTouchentPasLaLigneDUneAutreEntreprise)
                                      ligne(a, QStringLiteral("E-1"), QStringLiteral("Apport"), 1000)}})))
                 .value(QStringLiteral("status")),
             QStringLiteral("success"));
-  const QString depense =
-      champEssai(s, QStringLiteral("SELECT id AS v FROM depenses_essai WHERE iu = 'D-1'"), {});
+  // The id the online list gives the pushed expense.
+  const QString depense = QString::number(s.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::idEnLigneDe(b, QStringLiteral("depenses_essai"), a.idm,
+                                              QStringLiteral("D-1"))
+        .value_or(0);
+  }));
   const QString entree =
       champEssai(s, QStringLiteral("SELECT id AS v FROM approvision_essai WHERE iu = 'E-1'"), {});
 
@@ -495,17 +500,19 @@ TEST_F(EssaiExpediteur, LesRoutesDArgentNeTouchentPasLaLigneDUneAutreEntreprise)
   }
   EXPECT_EQ(
       champEssai(s,
-                 QStringLiteral("SELECT motif || ' ' || montant || ' ' || status AS v FROM depenses_essai "
-                                "WHERE idm = ?"),
+                 QStringLiteral("SELECT json_extract(donnees, '$.motif') || ' ' || json_extract(donnees, "
+                                "'$.montant') || ' ' || json_extract(donnees, '$.status') AS v FROM "
+                                "auto_sync_lignes WHERE tbl = 'depenses' AND idm = ?"),
                  {a.idm}),
-      QStringLiteral("Loyer 500.0 0"));
+      QStringLiteral("Loyer 500 0"));
   EXPECT_EQ(champEssai(s,
                        QStringLiteral("SELECT libelle || ' ' || montant || ' ' || status AS v FROM "
                                       "approvision_essai WHERE idm = ?"),
                        {a.idm}),
             QStringLiteral("Apport 1000.0 0"));
-  EXPECT_EQ(champEssai(s, QStringLiteral("SELECT COUNT(*) AS v FROM depenses_essai WHERE idm = ?"), {a.idm}),
-            QStringLiteral("1"));
+  EXPECT_EQ(
+      champEssai(s, QStringLiteral("SELECT COUNT(*) AS v FROM auto_sync_lignes WHERE tbl = 'depenses'"), {}),
+      QStringLiteral("1"));
 }
 
 // The push files a row under its sender: a row whose own text names another firm, or a branch of
