@@ -61,6 +61,7 @@ const TableEnLigne kEnLigne[] = {
     {"essai_parking_tickets", "parking_tickets"},
     {"essai_parking_encaissements", "parking_encaissements"},
     {"depenses_essai", "depenses"},
+    {"essai_depenses", "depenses"},
     {"essai_services_taxes", "services_taxes"},
     {"essai_libelles_taxes", "libelles_taxes"},
     {"essai_contribuables", "contribuables"},

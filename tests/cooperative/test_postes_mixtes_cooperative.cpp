@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/montants.h"
+#include "ecran_operations_essai.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/produits_cooperative.h"
@@ -15,18 +16,7 @@ namespace postesMixtesCooperativeTest {
 
 class PostesMixtesCooperative : public DeuxPostesCles {
  protected:
-  std::unique_ptr<OperationsScreenState> ecran() {
-    auto e = std::make_unique<OperationsScreenState>(QVariantMap{{"iu", _membre},
-                                                                 {"telephone", "0990"},
-                                                                 {"nom", "Mwamba Grace"},
-                                                                 {"type_membre", "Physique"},
-                                                                 {"id_suc", "S1"},
-                                                                 {"nom_succursal", "Goma"}});
-    QObject::connect(e.get(), &OperationsScreenState::message, e.get(),
-                     [this](const QString& t, OperationsScreenState::Genre) { _messages << t; });
-    attendre(e->_initApp());
-    return e;
-  }
+  std::unique_ptr<OperationsScreenState> ecran() { return ecranOperationsEssai(_membre, _messages); }
   bool saisir(OperationsScreenState& e, const QString& operation, const QString& montant) {
     if (e._typeOperation != QLatin1String("Credit")) e._onTypeOperationChange(QStringLiteral("Credit"));
     for (const Row& p : e._getProduitsList())

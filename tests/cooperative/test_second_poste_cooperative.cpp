@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/montants.h"
+#include "ecran_operations_essai.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/produits_cooperative.h"
@@ -13,16 +14,7 @@ namespace secondPosteCooperativeTest {
 class SecondPosteCooperative : public SecondPosteEntier {
  protected:
   std::unique_ptr<OperationsScreenState> ecran(const QString& membre) {
-    auto e = std::make_unique<OperationsScreenState>(QVariantMap{{"iu", membre},
-                                                                 {"telephone", "0990"},
-                                                                 {"nom", "Mwamba Grace"},
-                                                                 {"type_membre", "Physique"},
-                                                                 {"id_suc", "S1"},
-                                                                 {"nom_succursal", "Goma"}});
-    QObject::connect(e.get(), &OperationsScreenState::message, e.get(),
-                     [this](const QString& t, OperationsScreenState::Genre) { _messages << t; });
-    attendre(e->_initApp());
-    return e;
+    return ecranOperationsEssai(membre, _messages);
   }
   static bool saisir(OperationsScreenState& e, const QString& type, const QString& produit,
                      const QString& operation, const QString& montant) {

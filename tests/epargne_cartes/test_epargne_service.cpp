@@ -6,6 +6,7 @@
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "support/delai_depasse.h"
+#include "support/semis_essai.h"
 
 namespace {
 double reel(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toDouble(); }
@@ -220,7 +221,7 @@ TEST_P(EpargneDeuxCotes, DepensesDeLaPeriodeParDevise) {
     } else {
       ligne.insert(QStringLiteral("idm"), QStringLiteral("M1"));
       ligne.insert(QStringLiteral("id_suc"), QLatin1String(l.suc));
-      DatabaseService::instance().insert(QStringLiteral("depenses"), ligne);
+      semis(DatabaseService::instance()).insert(QStringLiteral("depenses"), ligne);
     }
   }
   const Rows r = attendre(service().getDepensesPeriode("2025-03-01", "2025-03-31"));
