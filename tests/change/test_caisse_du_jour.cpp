@@ -23,7 +23,6 @@ class CaisseDuJour : public DeuxPostesCles {
     DeuxPostesCles::SetUp();
     if (HasFatalFailure()) return;
     secteur(QStringLiteral("CHANGE ET MOBILE MONEY"));
-    _adresse = qgetenv("MERUVA_SERVEUR");
     horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
     sur(true);
     {
@@ -39,11 +38,9 @@ class CaisseDuJour : public DeuxPostesCles {
     recevoir();
   }
   void TearDown() override {
-    qputenv("MERUVA_SERVEUR", _adresse);
     horloge::reinitialiser();
     DeuxPostesCles::TearDown();
   }
-  void horsLigne(bool oui) { qputenv("MERUVA_SERVEUR", oui ? QByteArray("http://127.0.0.1:1") : _adresse); }
 
   void sur(bool a) {
     a ? posteA() : posteB();
@@ -100,7 +97,6 @@ class CaisseDuJour : public DeuxPostesCles {
   }
 
   static inline const QString kJour = QStringLiteral("2025-06-02");
-  QByteArray _adresse;
   bool _bloquer = true;
 };
 

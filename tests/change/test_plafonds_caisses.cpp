@@ -46,7 +46,6 @@ class PlafondsCaisses : public DeuxPostesCles {
     secteur(SourcesFonds::kSecteur);
     // The till as a source of funds of the expenses, as the application plugs it in.
     raccorderChange();
-    _adresse = qgetenv("MERUVA_SERVEUR");
     horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
     sur(true);
     _compte = attendre(TresorerieService::enregistrerCompte(
@@ -63,11 +62,9 @@ class PlafondsCaisses : public DeuxPostesCles {
     recevoir();
   }
   void TearDown() override {
-    qputenv("MERUVA_SERVEUR", _adresse);
     horloge::reinitialiser();
     DeuxPostesCles::TearDown();
   }
-  void horsLigne(bool oui) { qputenv("MERUVA_SERVEUR", oui ? QByteArray("http://127.0.0.1:1") : _adresse); }
 
   // The device in use, its holder and the firm's rule on money out.
   void sur(bool a) {
@@ -208,7 +205,6 @@ class PlafondsCaisses : public DeuxPostesCles {
   }
 
   static inline const QString kJour = QStringLiteral("2025-06-02");
-  QByteArray _adresse;
   QString _compte;
   int _depenses = 0;
   bool _controle = true;

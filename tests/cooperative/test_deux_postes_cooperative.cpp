@@ -87,7 +87,6 @@ class PlafondsCooperative : public DeuxPostesCooperative {
   void SetUp() override {
     DeuxPostesCooperative::SetUp();
     if (HasFatalFailure()) return;
-    _adresse = qgetenv("MERUVA_SERVEUR");
     horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
     _membre = MembresService::ajouterMembre({{"nom", "Mwamba"},
                                              {"prenom", "Grace"},
@@ -110,11 +109,9 @@ class PlafondsCooperative : public DeuxPostesCooperative {
     recevoir();
   }
   void TearDown() override {
-    qputenv("MERUVA_SERVEUR", _adresse);
     horloge::reinitialiser();
     DeuxPostesCooperative::TearDown();
   }
-  void horsLigne(bool oui) { qputenv("MERUVA_SERVEUR", oui ? QByteArray("http://127.0.0.1:1") : _adresse); }
 
   // The operation as the screen records it on the device in use: whether it was recorded.
   bool saisir(const QString& type, const QString& operation, double montant) {
@@ -172,8 +169,6 @@ class PlafondsCooperative : public DeuxPostesCooperative {
             {"Epargne", "retrait", 20, "Retrait refusé : il dépasse le solde du compte d'épargne",
              "Retrait d'épargne"}};
   }
-
-  QByteArray _adresse;
   QString _membre, _credit, _epargne;
   QStringList _messages;
 };

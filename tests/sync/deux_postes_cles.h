@@ -19,11 +19,18 @@ class DeuxPostesCles : public SyncTest {
     SyncTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(_dossierB.isValid());
+    _adresseServeur = qgetenv("MERUVA_SERVEUR");
     preparerPoste(QStringLiteral("1"));
   }
   void TearDown() override {
+    qputenv("MERUVA_SERVEUR", _adresseServeur);
     attendreRepos();
     SyncTest::TearDown();
+  }
+
+  // The devices lose the server (a port nothing listens on), or find it again.
+  void horsLigne(bool oui) {
+    qputenv("MERUVA_SERVEUR", oui ? QByteArray("http://127.0.0.1:1") : _adresseServeur);
   }
 
   static void attendreRepos() { synchroPostes::attendreRepos(); }
@@ -80,6 +87,8 @@ class DeuxPostesCles : public SyncTest {
     _secteur = s;
     PreferencesStore::instance().setString(QStringLiteral("secteur"), s);
   }
+
+  QByteArray _adresseServeur;
 
   QTemporaryDir _dossierB;
   QString _secteur = QStringLiteral("VENTE EN GROS ET DETAIL");
