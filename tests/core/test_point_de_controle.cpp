@@ -196,7 +196,9 @@ TEST(PointDeControleTest, FichierCopieParDessusApresUnCheckpointAilleurs) {
   ouvrirAvecJournal(c, chemin);
   observer(chemin);
   ecrireUnGrosCommit(c, QStringLiteral("ancienne"));
-  ASSERT_TRUE(attendreCheckpoints(1));
+  // The journal begun again too: the writes below stay under the threshold, so no checkpoint runs
+  // while the file is copied (one that did would write the old pages into the new file).
+  ASSERT_TRUE(attendreCheckpoints(1, true));
   cesser();
   // Frames the file does not hold yet.
   for (int i = 0; i < 20; ++i) c.execute(QStringLiteral("INSERT INTO t (nom) VALUES ('journal')"));

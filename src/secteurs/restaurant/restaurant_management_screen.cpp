@@ -990,13 +990,17 @@ QCoro::Task<> RestaurantManagementScreen::generateReportByTable() {
 QCoro::Task<> RestaurantManagementScreen::_fetchTables() {
   QPointer<RestaurantManagementScreen> self(this);
   const quint64 numero = ++_numeroTables;
+  // A reload is under way until its tables are read too.
+  ++_rechargements;
   std::optional<Rows> t;
   try {
     t = co_await tablesRestaurant::chargerTables();
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Tables non rechargées : ") + texteErreur(e);
   }
-  if (!self || !t || numero != _numeroTables) co_return;
+  if (!self) co_return;
+  --_rechargements;
+  if (!t || numero != _numeroTables) co_return;
   _tables = *t;
   _tablesAffichees = *t;
   _rechercheTable->blockSignals(true);
