@@ -1,23 +1,37 @@
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/connexion_sqlite.h"
+#include "core/iu_util.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Pro-forma lines of an online-only firm, on the stand-in's own tables:
+// Pro-forma lines of an online-only firm:
 //   api_proforma.php   action=get_produits|get_proforma_count|get_proforma_total|
 //                      get_proforma_stats_batch|add_proforma|update_proforma|get_proforma_list|
 //                      search_clients|validate_proforma|get_proforma_facture|
 //                      get_proforma_historique|delete_proforma_bon
 //   sync_proformas.php proformas (JSON array), idm, idsuc
-// "search_clients" answers a bare JSON list, as the peer does for that action. Tests lay products
-// in proforma_produits_essai and customers in proforma_clients_essai; failures are scripted with
-// setComportement.
+// The lines are the devices' pushed proforma rows and the products their pushed products, beside the
+// stand-in's own older rows: what a route writes under a key is a pushed row, which every device's
+// next reception carries. A line names its product as the device that pushed the product does (its
+// local id), read back here as that product's online id. The open basket is the user's (`facture`,
+// or `panier` where `facture` is the new number) when the device names it, else the branch's.
+// "search_clients" answers a bare JSON list, as the peer does for that action. Tests may lay
+// products in proforma_produits_essai and customers in proforma_clients_essai; failures are
+// scripted with setComportement.
 namespace {
+
+const QString kLignesPE = QStringLiteral("proforma_essai");
+const QString kProduitsPE = QStringLiteral("proforma_produits_essai");
+const QString kClientsPE = QStringLiteral("clients_essai");
 
 QJsonArray tableauPE(const Rows& lignes) {
   QJsonArray a;
@@ -25,20 +39,39 @@ QJsonArray tableauPE(const Rows& lignes) {
   return a;
 }
 
+QString vuePE(ConnexionSqlite& b, const QString& propre) {
+  return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, propre) + QLatin1Char('"');
+}
+
 double nombrePE(const RequeteHttp& r, const char* champ) { return r.valeur(QLatin1String(champ)).toDouble(); }
 
+// The open lines the request reads: its branch's, and its user's basket where it names one.
+struct PanierPE {
+  QString condition;
+  QVariantList args;
+};
+PanierPE panierPE(const RequeteHttp& r, const char* champ) {
+  PanierPE p{QStringLiteral("status = '3' AND idm = ? AND id_suc = ?"),
+             {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc"))}};
+  if (r.aChamp(QLatin1String(champ))) {
+    p.condition += QStringLiteral(" AND facture = ?");
+    p.args << r.valeur(QLatin1String(champ));
+  }
+  return p;
+}
+
 // The figures every write answers with: the product's share of the open lines, the count and total.
-QJsonObject figuresPE(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& facture,
-                      const QString& idProduit) {
-  const Rows s =
-      b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS c, COALESCE(SUM(remise), 0) AS r, "
-                                "COALESCE(SUM(tot_pv + tva), 0) AS m FROM proforma_essai WHERE "
-                                "status = '3' AND idm = ? AND id_suc = ? AND facture = ? AND id_produit = ?"),
-                 {idm, idSuc, facture, idProduit});
-  const Rows t = b.rawQuery(
-      QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(tot_pv + tva), 0) AS t FROM "
-                     "proforma_essai WHERE status = '3' AND idm = ? AND id_suc = ? AND facture = ?"),
-      {idm, idSuc, facture});
+QJsonObject figuresPE(ConnexionSqlite& b, const PanierPE& panier, const QString& idProduit) {
+  const QString vue = vuePE(b, kLignesPE);
+  const Rows s = b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS c, COALESCE(SUM(remise), 0) AS "
+                                           "r, COALESCE(SUM(tot_pv + tva), 0) AS m FROM %1 WHERE %2 AND "
+                                           "id_produit = ?")
+                                .arg(vue, panier.condition),
+                            QVariantList(panier.args) << idProduit);
+  const Rows t =
+      b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(tot_pv + tva), 0) AS t FROM %1 WHERE %2")
+                     .arg(vue, panier.condition),
+                 panier.args);
   return {{QStringLiteral("product_stats"),
            QJsonObject{{QStringLiteral("totalCount"), s.first().value(QStringLiteral("c")).toDouble()},
                        {QStringLiteral("remise"), s.first().value(QStringLiteral("r")).toDouble()},
@@ -49,18 +82,26 @@ QJsonObject figuresPE(ConnexionSqlite& b, const QString& idm, const QString& idS
 
 ReponseHttp ecrirePE(ConnexionSqlite& b, const RequeteHttp& r, bool ajout) {
   const QString idm = r.valeur(QStringLiteral("idm")), idSuc = r.valeur(QStringLiteral("id_suc"));
-  const QString facture = r.valeur(QStringLiteral("facture"));
   const QString idProduit = r.valeur(ajout ? QStringLiteral("id_produit") : QStringLiteral("produit_id"));
-  const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM proforma_produits_essai WHERE id = ? AND idm = ?"),
-                            {idProduit, idm});
+  bool numero = false;
+  const qint64 n = idProduit.trimmed().toLongLong(&numero);
+  const Rows p = numero
+                     ? b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id = ? AND idm = ? AND id_suc = ?")
+                                      .arg(vuePE(b, kProduitsPE)),
+                                  {n, idm, idSuc})
+                     : Rows{};
   if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit introuvable"));
   const Row& prod = p.first();
+  const PanierPE panier = panierPE(r, "facture");
+  const QString cle = r.valeur(QStringLiteral("iu"));
+  // A tap sent again after a lost answer: its line is there already.
+  if (ajout && lignes_poussees_essai::existe(b, kLignesPE, cle))
+    return reponseEssai::succes(figuresPE(b, panier, QString::number(n)));
   const double pa = prod.value(QStringLiteral("pa")).toDouble(),
                taux = prod.value(QStringLiteral("tva")).toDouble();
-  const Rows l =
-      b.rawQuery(QStringLiteral("SELECT id, qte, pv FROM proforma_essai WHERE status = '3' AND idm = ? "
-                                "AND id_suc = ? AND facture = ? AND id_produit = ?"),
-                 {idm, idSuc, facture, idProduit});
+  const Rows l = b.rawQuery(QStringLiteral("SELECT id, qte, pv FROM %1 WHERE %2 AND id_produit = ?")
+                                .arg(vuePE(b, kLignesPE), panier.condition),
+                            QVariantList(panier.args) << QString::number(n));
   double qte, pv, remise = 0;
   QString nom = prod.value(QStringLiteral("produit")).toString(), nature;
   if (ajout) {
@@ -75,92 +116,135 @@ ReponseHttp ecrirePE(ConnexionSqlite& b, const RequeteHttp& r, bool ajout) {
     nom = r.valeur(QStringLiteral("produit"));
     nature = r.valeur(QStringLiteral("nature"));
   }
-  if (l.isEmpty()) {
-    b.rawInsert(
-        QStringLiteral("INSERT INTO proforma_essai (idm, id_suc, facture, id_produit, produit, qte, pa, pv, "
-                       "remise, tva, tot_pa, tot_pv, nature, user, id_user, iu, devise, status) VALUES "
-                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '3')"),
-        {idm, idSuc, facture, idProduit, nom, qte, pa, pv, remise, qte * pv * taux / 100, qte * pa, qte * pv,
-         nature, r.valeur(QStringLiteral("user")), r.valeur(QStringLiteral("id_user")),
-         r.valeur(QStringLiteral("iu")), prod.value(QStringLiteral("devise"))});
-  } else if (ajout) {
-    b.rawUpdate(
-        QStringLiteral("UPDATE proforma_essai SET qte = ?, tot_pa = ?, tot_pv = ?, tva = ?, nature = ? "
-                       "WHERE id = ?"),
-        {qte, qte * pa, qte * pv, qte * pv * taux / 100, nature, l.first().value(QStringLiteral("id"))});
-  } else {
-    b.rawUpdate(
-        QStringLiteral("UPDATE proforma_essai SET qte = ?, pv = ?, remise = ?, produit = ?, nature = ?, "
-                       "tot_pa = ?, tot_pv = ?, tva = ? WHERE id = ?"),
-        {qte, pv, remise, nom, nature, qte * pa, qte * pv, qte * pv * taux / 100,
-         l.first().value(QStringLiteral("id"))});
-  }
-  return reponseEssai::succes(figuresPE(b, idm, idSuc, facture, idProduit));
+  // Stamped as a device stamps its basket: the day of each change, the month and year of the creation.
+  const QDate jour = QDate::currentDate();
+  QVariantMap valeurs{{QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))}};
+  valeurs.insert({{QStringLiteral("qte"), qte},
+                  {QStringLiteral("tot_pa"), qte * pa},
+                  {QStringLiteral("tot_pv"), qte * pv},
+                  {QStringLiteral("tva"), qte * pv * taux / 100},
+                  {QStringLiteral("nature"), nature}});
+  if (!ajout)
+    valeurs.insert(
+        {{QStringLiteral("pv"), pv}, {QStringLiteral("remise"), remise}, {QStringLiteral("produit"), nom}});
+  dansTransaction(b, [&] {
+    if (!l.isEmpty()) {
+      lignes_poussees_essai::changerEnLigne(b, kLignesPE, QStringLiteral("id = ?"),
+                                            {l.first().value(QStringLiteral("id"))}, valeurs);
+      return;
+    }
+    valeurs.insert({{QStringLiteral("id_produit"), QString::number(n)},
+                    {QStringLiteral("mois"), jour.toString(QStringLiteral("MM"))},
+                    {QStringLiteral("annee"), jour.toString(QStringLiteral("yyyy"))},
+                    {QStringLiteral("produit"), nom},
+                    {QStringLiteral("barcode"), prod.value(QStringLiteral("barcode"))},
+                    {QStringLiteral("id_categorie"), prod.value(QStringLiteral("id_categorie"))},
+                    {QStringLiteral("pa"), pa},
+                    {QStringLiteral("pv"), pv},
+                    {QStringLiteral("remise"), remise},
+                    {QStringLiteral("devise"), prod.value(QStringLiteral("devise"))},
+                    {QStringLiteral("facture"), r.valeur(QStringLiteral("facture"))},
+                    {QStringLiteral("user"), r.valeur(QStringLiteral("user"))},
+                    {QStringLiteral("id_user"), r.valeur(QStringLiteral("id_user"))},
+                    {QStringLiteral("status"), QStringLiteral("3")},
+                    {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                    {QStringLiteral("operation"), QStringLiteral("Sortie")},
+                    // The modify dialog sends no key: the line gets one here.
+                    {QStringLiteral("iu"), auto_sync_essai::refusCle(cle).isEmpty() ? cle : newIu()}});
+    lignes_poussees_essai::enregistrer(b, kLignesPE, idm, idSuc, valeurs);
+  });
+  return reponseEssai::succes(figuresPE(b, panier, QString::number(n)));
+}
+
+// The customers the suggestions read: the firm's register, and the stand-in's own older ones.
+QString clientsPE(ConnexionSqlite& b) {
+  return QStringLiteral(
+             "(SELECT client, tel, adresse, idm FROM %1 WHERE COALESCE(status, '0') = '0' UNION ALL SELECT "
+             "client, tel, adresse, idm FROM proforma_clients_essai)")
+      .arg(vuePE(b, kClientsPE));
 }
 
 ReponseHttp validerPE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString numero = r.valeur(QStringLiteral("facture")), client = r.valeur(QStringLiteral("client"));
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM proforma_essai WHERE facture = ? AND idm = ? AND id_suc = ? "
-                                 "AND status <> '3'"),
+  const QString vue = vuePE(b, kLignesPE);
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE facture = ? AND idm = ? AND id_suc = ? AND status "
+                                 "<> '3'")
+                      .arg(vue),
                   {numero, idm, idSuc})
            .isEmpty())
     return reponseEssai::refus(QStringLiteral("Ce numéro de facture existe déjà"));
-  if (b.rawQuery(QStringLiteral("SELECT 1 FROM proforma_clients_essai WHERE client = ? AND idm = ?"),
-                 {client, idm})
-          .isEmpty())
-    b.rawInsert(
-        QStringLiteral("INSERT INTO proforma_clients_essai (idm, id_suc, client, tel, adresse) VALUES "
-                       "(?, ?, ?, ?, 'inconnu')"),
-        {idm, idSuc, client, r.valeur(QStringLiteral("tel"))});
-  b.rawUpdate(
-      QStringLiteral("UPDATE proforma_essai SET status = '0', facture = ?, client = ?, tel_client = ?, "
-                     "mode_paiement = ?, operation = ?, date_operation = date('now', 'localtime') WHERE "
-                     "status = '3' AND idm = ? AND id_suc = ?"),
-      {numero, client, r.valeur(QStringLiteral("tel")), r.valeur(QStringLiteral("detail")),
-       r.valeur(QStringLiteral("devise")), idm, idSuc});
+  const PanierPE panier = panierPE(r, "panier");
+  dansTransaction(b, [&] {
+    // A new name joins the customer register, as a local validation adds it.
+    if (b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE client = ? AND idm = ?").arg(clientsPE(b)),
+                   {client, idm})
+            .isEmpty())
+      lignes_poussees_essai::enregistrer(b, kClientsPE, idm, idSuc,
+                                         {{QStringLiteral("client"), client},
+                                          {QStringLiteral("tel"), r.valeur(QStringLiteral("tel"))},
+                                          {QStringLiteral("email"), r.valeur(QStringLiteral("detail"))},
+                                          {QStringLiteral("adresse"), QStringLiteral("inconnu")},
+                                          {QStringLiteral("status"), QStringLiteral("0")},
+                                          {QStringLiteral("iu"), newIu()}});
+    lignes_poussees_essai::changerEnLigne(
+        b, kLignesPE, panier.condition, panier.args,
+        {{QStringLiteral("status"), QStringLiteral("0")},
+         {QStringLiteral("facture"), numero},
+         {QStringLiteral("client"), client},
+         {QStringLiteral("tel_client"), r.valeur(QStringLiteral("tel"))},
+         {QStringLiteral("mode_paiement"), r.valeur(QStringLiteral("detail"))},
+         {QStringLiteral("operation"), r.valeur(QStringLiteral("devise"))}});
+  });
   return reponseEssai::succes();
 }
 
 ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm")), idSuc = r.valeur(QStringLiteral("id_suc"));
+  const QString vue = vuePE(b, kLignesPE);
   if (action == QLatin1String("get_produits"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauPE(b.rawQuery(QStringLiteral("SELECT * FROM proforma_produits_essai WHERE idm = ? AND "
-                                              "id_suc = ? AND status = '0' ORDER BY id"),
-                               {idm, idSuc}))}});
-  if (action == QLatin1String("get_proforma_count"))
+          tableauPE(
+              b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                        "ORDER BY id")
+                             .arg(vuePE(b, kProduitsPE)),
+                         {idm, idSuc}))}});
+  if (action == QLatin1String("get_proforma_count")) {
+    const PanierPE panier = panierPE(r, "facture");
     return reponseEssai::succes(
         {{QStringLiteral("count"),
-          b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM proforma_essai WHERE status = '3' AND "
-                                    "idm = ? AND id_suc = ?"),
-                     {idm, idSuc})
+          b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2").arg(vue, panier.condition),
+                     panier.args)
               .first()
               .value(QStringLiteral("n"))
               .toInt()}});
-  if (action == QLatin1String("get_proforma_total"))
+  }
+  if (action == QLatin1String("get_proforma_total")) {
+    const PanierPE panier = panierPE(r, "facture");
     // Given as text, as the peer does.
     return reponseEssai::succes(
         {{QStringLiteral("total"),
-          QString::number(b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva), 0) AS t FROM "
-                                                    "proforma_essai WHERE status = '3' AND idm = ? AND "
-                                                    "id_suc = ?"),
-                                     {idm, idSuc})
-                              .first()
-                              .value(QStringLiteral("t"))
-                              .toDouble(),
-                          'f', 2)}});
+          QString::number(
+              b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva), 0) AS t FROM %1 WHERE %2")
+                             .arg(vue, panier.condition),
+                         panier.args)
+                  .first()
+                  .value(QStringLiteral("t"))
+                  .toDouble(),
+              'f', 2)}});
+  }
   if (action == QLatin1String("get_proforma_stats_batch")) {
+    const PanierPE panier = panierPE(r, "facture");
     QJsonArray data;
     const QStringList ids = r.valeur(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const Row& l :
-         b.rawQuery(QStringLiteral("SELECT id_produit, SUM(qte) AS totalCount, SUM(remise) AS remise, "
-                                   "SUM(tot_pv + tva) AS totalMontant, MAX(nature) AS nature FROM "
-                                   "proforma_essai WHERE status = '3' AND idm = ? AND id_suc = ? "
-                                   "GROUP BY id_produit"),
-                    {idm, idSuc}))
+    for (const Row& l : b.rawQuery(
+             QStringLiteral("SELECT id_produit, SUM(qte) AS totalCount, SUM(remise) AS remise, "
+                            "SUM(tot_pv + tva) AS totalMontant, MAX(nature) AS nature FROM %1 WHERE %2 "
+                            "GROUP BY id_produit")
+                 .arg(vue, panier.condition),
+             panier.args))
       if (ids.contains(l.value(QStringLiteral("id_produit")).toString()))
         data.append(QJsonObject::fromVariantMap(l));
     return reponseEssai::succes({{QStringLiteral("data"), data}});
@@ -170,20 +254,22 @@ ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_proforma_list"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauPE(b.rawQuery(QStringLiteral("SELECT * FROM proforma_essai WHERE status = '3' AND idm = ? "
-                                              "AND id_suc = ? AND facture = ? ORDER BY id"),
-                               {idm, idSuc, r.valeur(QStringLiteral("facture"))}))}});
+          tableauPE(
+              b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE status = '3' AND idm = ? AND id_suc = ? "
+                                        "AND facture = ? ORDER BY id")
+                             .arg(vue),
+                         {idm, idSuc, r.valeur(QStringLiteral("facture"))}))}});
   if (action == QLatin1String("search_clients")) {
-    const Rows c =
-        b.rawQuery(QStringLiteral("SELECT client, tel, adresse FROM proforma_clients_essai WHERE client "
-                                  "LIKE ? AND idm = ? LIMIT 5"),
-                   {QLatin1Char('%') + r.valeur(QStringLiteral("query")) + QLatin1Char('%'), idm});
+    const Rows c = b.rawQuery(
+        QStringLiteral("SELECT client, tel, adresse FROM %1 WHERE client LIKE ? AND idm = ? LIMIT 5")
+            .arg(clientsPE(b)),
+        {QLatin1Char('%') + r.valeur(QStringLiteral("query")) + QLatin1Char('%'), idm});
     return ReponseHttp::json(tableauPE(c));
   }
   if (action == QLatin1String("validate_proforma")) return validerPE(b, r);
   if (action == QLatin1String("get_proforma_facture")) {
     const QVariantList args{r.valeur(QStringLiteral("facture")), idm, idSuc};
-    const QString ou = QStringLiteral(" FROM proforma_essai WHERE facture = ? AND idm = ? AND id_suc = ?");
+    const QString ou = QStringLiteral(" FROM %1 WHERE facture = ? AND idm = ? AND id_suc = ?").arg(vue);
     const Rows s = b.rawQuery(
         QStringLiteral("SELECT COALESCE(SUM(remise), 0) AS r, COALESCE(SUM(tva), 0) AS t") + ou, args);
     return reponseEssai::succes(
@@ -203,16 +289,22 @@ ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
           tableauPE(b.rawQuery(
               QStringLiteral(
                   "SELECT d.facture, d.client, d.date_operation, (SELECT SUM(qte * pv) - SUM(remise) + "
-                  "SUM(tva) FROM proforma_essai t WHERE t.facture = d.facture AND t.status = '0' AND "
-                  "t.idm = d.idm AND t.id_suc = d.id_suc) AS total FROM proforma_essai d WHERE "
+                  "SUM(tva) FROM %1 t WHERE t.facture = d.facture AND t.status = '0' AND "
+                  "t.idm = d.idm AND t.id_suc = d.id_suc) AS total FROM %1 d WHERE "
                   "d.status = '0' AND d.idm = ? AND d.id_suc = ? GROUP BY d.facture, d.client, "
-                  "d.date_operation ORDER BY MIN(d.id) DESC"),
+                  "d.date_operation ORDER BY MIN(d.id) DESC")
+                  .arg(vue),
               {idm, idSuc}))}});
   if (action == QLatin1String("delete_proforma_bon")) {
-    if (b.rawUpdate(QStringLiteral("UPDATE proforma_essai SET status = '1' WHERE facture = ? AND idm = ? AND "
-                                   "id_suc = ? AND status = '0'"),
-                    {r.valeur(QStringLiteral("facture")), idm, idSuc}) == 0)
-      return reponseEssai::refus(QStringLiteral("Pro forma introuvable"));
+    int supprimees = 0;
+    // Every line of the number, or none.
+    dansTransaction(b, [&] {
+      supprimees = lignes_poussees_essai::changerEnLigne(
+          b, kLignesPE, QStringLiteral("facture = ? AND idm = ? AND id_suc = ? AND status = '0'"),
+          {r.valeur(QStringLiteral("facture")), idm, idSuc},
+          {{QStringLiteral("status"), QStringLiteral("1")}});
+    });
+    if (supprimees == 0) return reponseEssai::refus(QStringLiteral("Pro forma introuvable"));
     return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Pro forma supprimé")}});
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
@@ -246,12 +338,15 @@ void enregistrerProforma(ServeurEssai& serveur) {
         "remise REAL DEFAULT 0, tva REAL DEFAULT 0, tot_pa REAL DEFAULT 0, tot_pv REAL DEFAULT 0, nature "
         "TEXT, "
         "user TEXT, id_user TEXT, iu TEXT, devise TEXT, client TEXT, tel_client TEXT, mode_paiement TEXT "
-        "DEFAULT 'Cash', operation TEXT DEFAULT 'Sortie', status TEXT, date_operation TEXT)"));
-    // A trial database made before the history lacks the date.
-    if (b.rawQuery(QStringLiteral(
-                       "SELECT 1 FROM pragma_table_info('proforma_essai') WHERE name = 'date_operation'"))
-            .isEmpty())
-      b.execute(QStringLiteral("ALTER TABLE proforma_essai ADD COLUMN date_operation TEXT"));
+        "DEFAULT 'Cash', operation TEXT DEFAULT 'Sortie', status TEXT, date_operation TEXT, barcode TEXT, "
+        "mois TEXT, annee TEXT, id_categorie TEXT)"));
+    // A trial database made before the history, or before the lines were the devices' own, lacks some.
+    for (const char* colonne :
+         {"date_operation TEXT", "barcode TEXT", "mois TEXT", "annee TEXT", "id_categorie TEXT"})
+      if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('proforma_essai') WHERE name = ?"),
+                     {QString::fromLatin1(colonne).section(QLatin1Char(' '), 0, 0)})
+              .isEmpty())
+        b.execute(QStringLiteral("ALTER TABLE proforma_essai ADD COLUMN ") + QLatin1String(colonne));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS proforma_clients_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
         "id_suc TEXT, client TEXT, tel TEXT, adresse TEXT)"));

@@ -114,6 +114,8 @@ const TableEnLigne kEnLigne[] = {
     {"fournisseurs_essai", "fournisseurs"},
     {"categories_essai", "categories"},
     {"depenses_categories_essai", "categories_depenses"},
+    {"proforma_essai", "proforma"},
+    {"proforma_produits_essai", "produits"},
 };
 // clang-format on
 
@@ -142,6 +144,7 @@ const LienEnLigne kLiens[] = {
     {"parking_tickets", "abonne_id", "abonne_id", "parking_abonnes"},
     {"parking_encaissements", "ticket_id", "ticket_id", "parking_tickets"},
     {"parking_encaissements", "abonne_id", "abonne_id", "parking_abonnes"},
+    {"proforma", "id_produit", "id_produit", "produits"},
 };
 // clang-format on
 

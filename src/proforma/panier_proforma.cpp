@@ -74,7 +74,7 @@ ProduitProforma ProduitProforma::depuis(const Row& r) {
   ProduitProforma p;
   bool ok = false;
   p.id = r.value(QStringLiteral("id")).toString().trimmed().toLongLong(&ok);
-  if (!ok) p.id = -1;
+  if (!ok) p.id = ProduitProforma::kSansId;
   p.produit = r.value(QStringLiteral("produit")).toString();
   p.barcode = r.value(QStringLiteral("barcode")).toString();
   p.nature = r.value(QStringLiteral("nature")).toString();
@@ -167,6 +167,11 @@ ChampsFormulaire PanierProforma::champsBase() const {
   return {{QStringLiteral("idm"), _r.idm}, {QStringLiteral("id_suc"), _r.idSuc}};
 }
 
+ChampsFormulaire PanierProforma::champsPanier() const {
+  // The server holds every device's open baskets of the branch: the figures are this user's.
+  return champsBase() << qMakePair(QStringLiteral("facture"), ReglagesProforma::prefOuNo("id"));
+}
+
 ChampsFormulaire PanierProforma::champsAuteur() const {
   return {{QStringLiteral("facture"), ReglagesProforma::prefOuNo("id")},
           {QStringLiteral("user"), ReglagesProforma::prefOuNo("nom")},
@@ -193,8 +198,8 @@ ComptageVentes PanierProforma::comptage() {
           },
           [this]() -> QCoro::Task<std::optional<double>> {
             if (_r.enLigne) {
-              const QJsonValue v =
-                  co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_count"), champsBase());
+              const QJsonValue v = co_await proformaApi::appelerLeServeur(
+                  QStringLiteral("get_proforma_count"), champsPanier());
               co_return double(ComptageVentes::compteRecu(v.toObject().value(QStringLiteral("count"))));
             }
             if (_r.idUser.isEmpty()) {
@@ -239,7 +244,7 @@ QCoro::Task<> PanierProforma::fetchProduits() {
         ProduitProforma p;
         bool ok = false;
         p.id = l.value(0).toString().toLongLong(&ok);
-        if (!ok) p.id = -1;
+        if (!ok) p.id = ProduitProforma::kSansId;
         p.produit = l.value(1).toString();
         p.barcode = l.value(2).toString();
         p.nature = l.value(3).toString();
@@ -260,7 +265,7 @@ QCoro::Task<> PanierProforma::fetchProduits() {
     ids.reserve(qsizetype(_produits.size()));
     for (qsizetype i = 0; i < qsizetype(_produits.size()); ++i) {
       const qint64 id = _produits[size_t(i)].id;
-      if (id < 0) continue;
+      if (id == ProduitProforma::kSansId) continue;
       _index.insert(id, i);
       ids << id;
     }
@@ -281,7 +286,7 @@ QCoro::Task<> PanierProforma::_loadProformaStatsForIds(QList<qint64> ids) {
       QStringList t;
       t.reserve(ids.size());
       for (qint64 id : ids) t << QString::number(id);
-      ChampsFormulaire champs = champsBase();
+      ChampsFormulaire champs = champsPanier();
       champs << qMakePair(QStringLiteral("ids"), t.join(QLatin1Char(',')));
       const QJsonValue v =
           co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_stats_batch"), champs);
@@ -347,7 +352,7 @@ QCoro::Task<> PanierProforma::chargerTotalVentes() {
   try {
     if (_r.enLigne) {
       const QJsonValue v =
-          co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_total"), champsBase());
+          co_await proformaApi::appelerLeServeur(QStringLiteral("get_proforma_total"), champsPanier());
       _total = lecteurNombre::valeur(v.toObject().value(QStringLiteral("total"))).value_or(0);
       co_return;
     }

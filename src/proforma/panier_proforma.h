@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct ReglagesProforma {
 
 // One product of the basket screen's list, kept flat so that a large branch loads and filters fast.
 struct ProduitProforma {
+  // An id that could not be read. The server's ids of the products the devices pushed are negative.
+  static constexpr qint64 kSansId = std::numeric_limits<qint64>::min();
   qint64 id = 0;
   QString produit;
   QString barcode;
@@ -118,6 +121,7 @@ class PanierProforma : public std::enable_shared_from_this<PanierProforma> {
 
  private:
   ChampsFormulaire champsBase() const;
+  ChampsFormulaire champsPanier() const;
   ChampsFormulaire champsAuteur() const;
   QString conditionPanier() const;
   QVariantList argsPanier() const;

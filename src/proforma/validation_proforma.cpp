@@ -93,10 +93,15 @@ QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProfor
   // An empty number could never be printed again and would block the next empty one.
   if (s.numero.isEmpty()) co_return RefusValidation{QStringLiteral("Numéro de facture"), kNumeroVide};
   if (r.enLigne) {
-    const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},       {QStringLiteral("id_suc"), r.idSuc},
-                                  {QStringLiteral("client"), s.client}, {QStringLiteral("tel"), s.tel},
-                                  {QStringLiteral("detail"), s.detail}, {QStringLiteral("facture"), s.numero},
-                                  {QStringLiteral("devise"), s.devise}};
+    const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
+                                  {QStringLiteral("id_suc"), r.idSuc},
+                                  {QStringLiteral("client"), s.client},
+                                  {QStringLiteral("tel"), s.tel},
+                                  {QStringLiteral("detail"), s.detail},
+                                  {QStringLiteral("facture"), s.numero},
+                                  {QStringLiteral("devise"), s.devise},
+                                  // The server holds every device's open baskets: this user's is validated.
+                                  {QStringLiteral("panier"), ReglagesProforma::prefOuNo("id")}};
     try {
       co_await proformaApi::appelerLeServeur(QStringLiteral("validate_proforma"), champs);
     } catch (const std::exception& e) {
