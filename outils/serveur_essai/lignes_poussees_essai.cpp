@@ -114,6 +114,9 @@ const TableEnLigne kEnLigne[] = {
     {"fournisseurs_essai", "fournisseurs"},
     {"categories_essai", "categories"},
     {"depenses_categories_essai", "categories_depenses"},
+    {"inventaires_essai", "inventaires"},
+    {"inventaire_lignes_essai", "inventaire_lignes"},
+    {"fidelite_essai", "gestion_fidelite"},
 };
 // clang-format on
 
