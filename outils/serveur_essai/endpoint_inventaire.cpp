@@ -17,8 +17,9 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Physical inventories and the stock lists of an online-only device, on the stand-in's own tables:
-//   api_inventaire.php  create, list (empty id_suc: every branch), produits (50 a page, search on
+// Physical inventories and the stock lists of an online-only device:
+//   api_inventaire.php  create (once per iu; the firm's code under another key is refused), list
+//                       (empty id_suc: every branch), produits (50 a page, search on
 //                       name or barcode), save_counts (data: JSON list of lines, a line per
 //                       barcode; refused unless the inventory is open and every line counts a
 //                       product of that branch), detail, close (the gaps of the lines; nb_ecarts in
@@ -26,9 +27,18 @@
 //   api_produits.php    get_produits (page, pageSize, total), search_produits, get_ruptures,
 //                       get_lots_expirants (lots of lots_vente_essai), get_succursales (rows keyed
 //                       `id`, as the older server sends them)
-// Products are those of produits_stock_essai, then those the devices' sync pushed. A request without
-// idm is refused with a message.
+// Products are those of produits_stock_essai, then those the devices' sync pushed. An inventory and its
+// counted lines are pushed rows of the devices' inventaires and inventaire_lignes, so that a count made
+// online is on every device at its next reception, and one a device pushed is read and closed online.
+// A request without idm is refused with a message.
 namespace {
+
+const QString kInventairesInv = QStringLiteral("inventaires_essai");
+const QString kLignesInv = QStringLiteral("inventaire_lignes_essai");
+
+QString vueInv(ConnexionSqlite& b, const QString& propre) {
+  return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, propre) + QLatin1Char('"');
+}
 
 // The products the online screens read: a test's rows of produits_stock_essai, then the products the
 // devices pushed with the stock their rows figure, one per branch and barcode.
@@ -52,7 +62,8 @@ std::optional<double> nombreInv(const QJsonValue& v) {
 // The firm's inventory of that branch and code; empty when there is none.
 Row sessionInv(ConnexionSqlite& b, const QString& idm, const QString& suc, const QString& code) {
   return b
-      .rawQuery(QStringLiteral("SELECT * FROM inventaires_essai WHERE idm = ? AND id_suc = ? AND code = ?"),
+      .rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id DESC")
+                    .arg(vueInv(b, kInventairesInv)),
                 {idm, suc, code})
       .value(0);
 }
@@ -85,16 +96,20 @@ ReponseHttp sauverComptes(ConnexionSqlite& b, const QString& idm, const QString&
     lignes.append(
         QVariantList{bc, serveur::texte(o.value(QLatin1String("produit"))), *theorique, *compte, *pa});
   }
+  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  // Keyed as a device keys its line, so that a count again of that product, online or not, is one row.
   dansTransaction(b, [&] {
-    for (const QVariantList& l : lignes) {
-      b.execute(
-          QStringLiteral("DELETE FROM inventaire_lignes_essai WHERE idm = ? AND id_suc = ? AND code = ? "
-                         "AND barcode = ?"),
-          {idm, suc, code, l.at(0)});
-      b.execute(QStringLiteral("INSERT INTO inventaire_lignes_essai (idm, id_suc, code, barcode, produit, "
-                               "stock_theorique, stock_compte, pa) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                QVariantList{idm, suc, code} + l);
-    }
+    for (const QVariantList& l : lignes)
+      lignes_poussees_essai::enregistrer(
+          b, kLignesInv, idm, suc,
+          {{QStringLiteral("iu"), code + QLatin1Char('_') + l.at(0).toString()},
+           {QStringLiteral("code"), code},
+           {QStringLiteral("barcode"), l.at(0)},
+           {QStringLiteral("produit"), l.at(1)},
+           {QStringLiteral("stock_theorique"), l.at(2)},
+           {QStringLiteral("stock_compte"), l.at(3)},
+           {QStringLiteral("pa"), l.at(4)},
+           {QStringLiteral("date_operation"), jour}});
   });
   return reponseEssai::succes();
 }
@@ -158,10 +173,12 @@ ReponseHttp cloturer(ConnexionSqlite& b, const QString& idm, const QString& suc,
     for (const QJsonObject& m : mouvements)
       auto_sync_essai::garderOuRefuser(b, QStringLiteral("entre_sorties"),
                                        m.value(QLatin1String("iu")).toString(), idm, suc, {}, m);
-    b.execute(
-        QStringLiteral("UPDATE inventaires_essai SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, "
-                       "valeur_ecart = ? WHERE idm = ? AND id_suc = ? AND code = ?"),
-        {static_cast<int>(lignes.size()), ecarts, valeur, idm, suc, code});
+    lignes_poussees_essai::changerEnLigne(
+        b, kInventairesInv, QStringLiteral("idm = ? AND id_suc = ? AND code = ?"), {idm, suc, code},
+        {{QStringLiteral("statut"), QStringLiteral("valide")},
+         {QStringLiteral("nb_produits"), static_cast<int>(lignes.size())},
+         {QStringLiteral("nb_ecarts"), ecarts},
+         {QStringLiteral("valeur_ecart"), valeur}});
   });
   return reponseEssai::succes({{QStringLiteral("nb_produits"), static_cast<int>(lignes.size())},
                                {QStringLiteral("nb_ecarts"), ecarts},
@@ -188,20 +205,34 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("create")) {
     if (code.isEmpty()) return reponseEssai::refus(QStringLiteral("Code manquant"));
-    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM inventaires_essai WHERE idm = ? AND code = ?"), {idm, code})
+    // A caller that sends no key of its own has its inventory keyed by its code, unique in the firm.
+    QString iu = r.valeur(QStringLiteral("iu")).trimmed();
+    if (!auto_sync_essai::refusCle(iu).isEmpty()) iu = code;
+    if (lignes_poussees_essai::existe(b, kInventairesInv, iu)) return reponseEssai::succes();
+    if (!b.rawQuery(
+              QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND code = ?").arg(vueInv(b, kInventairesInv)),
+              {idm, code})
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Code déjà utilisé"));
-    b.execute(QStringLiteral("INSERT INTO inventaires_essai (idm, id_suc, code, user, note, date_operation) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"),
-              {idm, suc, code, r.valeur(QStringLiteral("user")), r.valeur(QStringLiteral("note")),
-               r.valeur(QStringLiteral("date"))});
+    lignes_poussees_essai::enregistrer(b, kInventairesInv, idm, suc,
+                                       {{QStringLiteral("iu"), iu},
+                                        {QStringLiteral("code"), code},
+                                        {QStringLiteral("user"), r.valeur(QStringLiteral("user"))},
+                                        {QStringLiteral("note"), r.valeur(QStringLiteral("note"))},
+                                        {QStringLiteral("date_operation"), r.valeur(QStringLiteral("date"))},
+                                        {QStringLiteral("statut"), QStringLiteral("en_cours")},
+                                        {QStringLiteral("nb_produits"), 0},
+                                        {QStringLiteral("nb_ecarts"), 0},
+                                        {QStringLiteral("valeur_ecart"), 0},
+                                        {QStringLiteral("status"), QStringLiteral("0")}});
     return reponseEssai::succes();
   }
   if (action == QLatin1String("list"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauInv(b.rawQuery(QStringLiteral("SELECT * FROM inventaires_essai WHERE idm = ? AND (? = '' OR "
-                                               "id_suc = ?) ORDER BY id DESC"),
+          tableauInv(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) "
+                                               "AND status = '0' ORDER BY id DESC")
+                                    .arg(vueInv(b, kInventairesInv)),
                                 {idm, suc, suc}))}});
   if (action == QLatin1String("produits")) {
     const QString q = QLatin1Char('%') + r.valeur(QStringLiteral("search")).trimmed() + QLatin1Char('%');
@@ -217,10 +248,11 @@ ReponseHttp inventaireEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("save_counts"))
     return sauverComptes(b, idm, suc, code, r.valeur(QStringLiteral("data")));
-  const QString lignes = QStringLiteral(
-      "SELECT barcode, produit, stock_theorique, stock_compte, pa FROM inventaire_lignes_essai WHERE idm = ? "
-      "AND "
-      "id_suc = ? AND code = ? ORDER BY id");
+  const QString lignes =
+      QStringLiteral(
+          "SELECT barcode, produit, stock_theorique, stock_compte, pa FROM %1 WHERE idm = ? "
+          "AND id_suc = ? AND code = ? ORDER BY id")
+          .arg(vueInv(b, kLignesInv));
   if (action == QLatin1String("detail"))
     return reponseEssai::succes({{QStringLiteral("data"), tableauInv(b.rawQuery(lignes, {idm, suc, code}))}});
   if (action == QLatin1String("close")) {
@@ -305,11 +337,20 @@ void enregistrerInventaire(ServeurEssai& serveur) {
                        "TEXT, code TEXT, user TEXT, note TEXT, date_operation TEXT, statut TEXT DEFAULT "
                        "'en_cours', nb_produits "
                        "INTEGER DEFAULT 0, nb_ecarts INTEGER DEFAULT 0, valeur_ecart REAL DEFAULT 0, status "
-                       "TEXT DEFAULT '0')"));
+                       "TEXT DEFAULT '0', iu TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS inventaire_lignes_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
         "id_suc TEXT, code TEXT, barcode TEXT, produit TEXT, stock_theorique REAL, stock_compte REAL, pa "
-        "REAL)"));
+        "REAL, iu TEXT, date_operation TEXT)"));
+    // A base made before the rows had keys.
+    for (const auto& [table, colonne] :
+         {std::pair{"inventaires_essai", "iu"}, std::pair{"inventaire_lignes_essai", "iu"},
+          std::pair{"inventaire_lignes_essai", "date_operation"}})
+      if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
+                     {QLatin1String(table), QLatin1String(colonne)})
+              .isEmpty())
+        b.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
+                      .arg(QLatin1String(table), QLatin1String(colonne)));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS produits_stock_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
         "id_suc "

@@ -4,12 +4,15 @@
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The customer reports' endpoints, on tables of their own that the tests fill:
+// The customer reports' endpoints:
 //   api_fidelite_mobile.php  get_historique_client, delete_fidelite (a line whose facture is "VERROU"
-//                            is refused), get_rapport_fidelite  -> fidelite_essai
+//                            is refused), get_rapport_fidelite: the rows of fidelite_essai that the tests
+//                            fill, then the loyalty ledger the devices pushed (gestion_fidelite); a
+//                            line taken off online is taken off on every device at its next reception
 //   api_ca_clients.php       get_ca_report: one element per row of ca_clients_essai, with `montant`,
 //                            `ca` and `devise` only where the row holds them
 namespace {
@@ -34,29 +37,38 @@ ReponseHttp fideliteRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto v = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
   if (v("idm").isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
   const QString action = v("action");
+  const QString vue = QLatin1Char('"') + lignes_poussees_essai::enLigne(b, QStringLiteral("fidelite_essai")) +
+                      QLatin1Char('"');
   if (action == QLatin1String("get_historique_client"))
     return succesRCE(lignesRCE(b.rawQuery(
         QStringLiteral(
-            "SELECT id, date_operation, facture, user, point FROM fidelite_essai WHERE idm = ? AND "
-            "id_suc = ? AND client = ? AND type = ? AND status <> '1' AND date_operation BETWEEN ? AND ? "
-            "ORDER BY date_operation DESC"),
+            "SELECT id, date_operation, facture, user, point FROM %1 WHERE idm = ? AND id_suc = ? AND "
+            "client = ? AND type = ? AND status <> '1' AND date_operation BETWEEN ? AND ? ORDER BY "
+            "date_operation DESC")
+            .arg(vue),
         {v("idm"), v("id_suc"), v("client"), v("type"), v("date_debut"), v("date_fin")})));
   if (action == QLatin1String("delete_fidelite")) {
-    const Rows ligne = b.rawQuery(
-        QStringLiteral("SELECT facture FROM fidelite_essai WHERE id = ? AND idm = ?"), {v("id"), v("idm")});
+    bool numero = false;
+    const qint64 id = v("id").trimmed().toLongLong(&numero);
+    const Rows ligne =
+        numero ? b.rawQuery(QStringLiteral("SELECT facture FROM %1 WHERE id = ? AND idm = ?").arg(vue),
+                            {id, v("idm")})
+               : Rows{};
     if (ligne.isEmpty()) return reponseEssai::refus(QStringLiteral("Enregistrement introuvable"));
     if (ligne[0].value(QStringLiteral("facture")).toString() == QLatin1String("VERROU"))
       return reponseEssai::refus(QStringLiteral("Ligne verrouillée"));
-    b.rawUpdate(QStringLiteral("UPDATE fidelite_essai SET status = '1' WHERE id = ?"), {v("id")});
+    lignes_poussees_essai::changerParId(b, QStringLiteral("fidelite_essai"), v("id"),
+                                        {{QStringLiteral("status"), QStringLiteral("1")}});
     return succesRCE();
   }
   if (action == QLatin1String("get_rapport_fidelite"))
     return succesRCE(lignesRCE(b.rawQuery(
         QStringLiteral(
             "SELECT client, SUM(CASE WHEN type = 'Entree' THEN point ELSE 0 END) AS pts_cumul, "
-            "SUM(CASE WHEN type = 'Sortie' THEN point ELSE 0 END) AS pts_utilise FROM fidelite_essai "
-            "WHERE idm = ? AND id_suc = ? AND status <> '1' AND date_operation BETWEEN ? AND ? "
-            "GROUP BY client ORDER BY pts_cumul DESC"),
+            "SUM(CASE WHEN type = 'Sortie' THEN point ELSE 0 END) AS pts_utilise FROM %1 WHERE idm = ? "
+            "AND id_suc = ? AND status <> '1' AND date_operation BETWEEN ? AND ? GROUP BY client ORDER BY "
+            "pts_cumul DESC")
+            .arg(vue),
         {v("idm"), v("id_suc"), v("date_debut"), v("date_fin")})));
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
@@ -78,7 +90,10 @@ void enregistrerRapportsClients(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS fidelite_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "idm TEXT, id_suc TEXT, client TEXT, type TEXT, point REAL, date_operation TEXT, "
-                       "facture TEXT, user TEXT, status TEXT DEFAULT '0')"));
+                       "facture TEXT, user TEXT, status TEXT DEFAULT '0', iu TEXT)"));
+    if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('fidelite_essai') WHERE name = 'iu'"))
+            .isEmpty())
+      b.execute(QStringLiteral("ALTER TABLE fidelite_essai ADD COLUMN iu TEXT"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS ca_clients_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "idm TEXT, id_suc TEXT, client TEXT, devise TEXT, montant REAL, ca REAL, "

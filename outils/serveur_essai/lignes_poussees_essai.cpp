@@ -116,6 +116,9 @@ const TableEnLigne kEnLigne[] = {
     {"depenses_categories_essai", "categories_depenses"},
     {"proforma_essai", "proforma"},
     {"proforma_produits_essai", "produits"},
+    {"inventaires_essai", "inventaires"},
+    {"inventaire_lignes_essai", "inventaire_lignes"},
+    {"fidelite_essai", "gestion_fidelite"},
 };
 // clang-format on
 

@@ -91,6 +91,7 @@ QCoro::Task<QString> InventaireService::creer(QString date, QString idSuc, QStri
                             {QStringLiteral("idm"), c.idm},
                             {QStringLiteral("id_suc"), idSuc},
                             {QStringLiteral("code"), code},
+                            {QStringLiteral("iu"), code + queueIu()},
                             {QStringLiteral("user"), c.user},
                             {QStringLiteral("note"), note},
                             {QStringLiteral("date"), date}};

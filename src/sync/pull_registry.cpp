@@ -20,9 +20,10 @@ QList<PullSpec> journalPour(const QString& secteur) {
 
 const QList<PullSpec>& _references() {
   static const QList<PullSpec> refs = [] {
+    // The journal pull brings these. An inventory is a reference like the others: one opened or closed
+    // on a device of the branch, or online, is on every other at its next pull.
     const QSet<QString> exclues{QStringLiteral("ventes"), QStringLiteral("entre_sorties"),
-                                QStringLiteral("produits"), QStringLiteral("inventaires"),
-                                QStringLiteral("inventaire_lignes")};
+                                QStringLiteral("produits")};
     QSet<QString> vues;
     QList<PullSpec> l;
     for (const FicheSync& s : registreSync::specs()) {

@@ -21,7 +21,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
-#include "sync/auto_sync_service.h"
+#include "sync/envoi_en_pause.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 
@@ -104,10 +104,7 @@ class Categories : public TestServeurEssai {
 
 TEST_F(Categories, UnNomDejaPrisParUneCategorieVivanteDeLaFirmeEstRefuse) {
   // The push engine would mark the new rows sent: only the immediate send is under test.
-  attendre(AutoSyncService::pauserEnvoi());
-  struct Reprise {
-    ~Reprise() { AutoSyncService::reprendreEnvoi(); }
-  } reprise;
+  const EnvoiEnPause pause;
   ligne(QStringLiteral("Boissons"), QStringLiteral("F1"), QStringLiteral("0"), QStringLiteral("R1"));
   ligne(QStringLiteral("Eaux"), QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("R2"));
   ligne(QStringLiteral("Sucres"), QStringLiteral("F2"), QStringLiteral("0"), QStringLiteral("R3"));

@@ -15,7 +15,7 @@
 #include "proforma/envoi_proformas.h"
 #include "proforma/totaux_proforma.h"
 #include "serveur_essai/serveur_essai.h"
-#include "sync/auto_sync_service.h"
+#include "sync/envoi_en_pause.h"
 
 namespace testDocument {
 
@@ -219,10 +219,7 @@ TEST_F(DocumentProformaTest, LectureLocaleEtEnLigne) {
 
 TEST_F(DocumentProformaTest, EnvoiDesLignes) {
   // The push engine would send the changed line itself and mark it: this test is about the manual send.
-  attendre(AutoSyncService::pauserEnvoi());
-  struct Reprise {
-    ~Reprise() { AutoSyncService::reprendreEnvoi(); }
-  } reprise;
+  const EnvoiEnPause pause;
   const qint64 a = produit("Ciment");
   ligne(a, 1);              // open
   ligne(a, 2, "P-1");       // validated elsewhere

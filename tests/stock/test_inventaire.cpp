@@ -274,6 +274,27 @@ TEST_F(InventaireEnLigne, RefusEtReponsesIllisibles) {
   }
 }
 
+// An opening sent again under its key (an answer lost on the way) opens nothing more; the code under
+// another key is refused.
+TEST_F(InventaireEnLigne, OuvertureRenvoyeeSousSaCle) {
+  const auto ouvrir = [](const QString& iu) {
+    ReponseServeur r = attendre(ServeurClient::instance().postFormulaire("/meruva/mob/api_inventaire.php",
+                                                                         {{"action", "create"},
+                                                                          {"idm", "M1"},
+                                                                          {"id_suc", "S1"},
+                                                                          {"code", "INV7"},
+                                                                          {"iu", iu},
+                                                                          {"user", "Agent"}},
+                                                                         10000));
+    r.lireJson();
+    return r.json.value("status").toString() + ' ' + r.json.value("message").toString();
+  };
+  EXPECT_EQ(ouvrir("INV7_a"), "success ");
+  EXPECT_EQ(ouvrir("INV7_a"), "success ");
+  EXPECT_EQ(ouvrir("INV7_b"), "error Code déjà utilisé");
+  EXPECT_EQ(attendre(svc.sessions()).size(), 1);
+}
+
 TEST_F(InventaireEnLigne, SuccursalesSansIdSucPrennentLeurId) {
   sql("INSERT INTO succursales (idsuc, idm, nomsuccursale) VALUES (7, 'M1', 'Gombe')");
   const Rows s = attendre(svc.succursales());

@@ -27,7 +27,7 @@
 #include "support/ecran_essai.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
-#include "sync/auto_sync_service.h"
+#include "sync/envoi_en_pause.h"
 
 namespace {
 const QString kEntreesEssai = QStringLiteral("/meruva/mob/api_entrees.php");
@@ -556,7 +556,7 @@ TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
 
 TEST_F(MouvementsStock, EnvoiParTranchesToutOuRien) {
   // The push engine would send and mark these rows on its own pass; only the hand upload is under test.
-  attendre(AutoSyncService::pauserEnvoi());
+  const EnvoiEnPause pause;
   {
     const proprietaires::PorteeEssai essai;
     db->rawUpdate(
@@ -608,7 +608,6 @@ TEST_F(MouvementsStock, EnvoiParTranchesToutOuRien) {
   serveur().oublierRequetes();
   res = attendre(mouvementStock::envoiEntrees());
   EXPECT_EQ(res.lignes, 1);
-  AutoSyncService::reprendreEnvoi();
 }
 
 TEST_F(MouvementsStock, FeuilleFermeePendantLEnregistrement) {

@@ -1,3 +1,5 @@
+#include <QScopeGuard>
+
 #include "base_stock.h"
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -91,6 +93,10 @@ TEST_F(Reports, EcritureQuiEchoueNeLaisseRien) {
   produit("ECHEC", 10);
   mouvement({.barcode = "ECHEC", .qte = 0});  // a journal that does not explain the stored 10
   const int avant = compte("SELECT COUNT(*) FROM entre_sorties");
+  // The engine as at a start: an earlier test of the process may have left it unhooked from the write
+  // notices, or still ticking.
+  AutoSyncService::instance().reinitialiser();
+  const auto auRepos = qScopeGuard([] { AutoSyncService::instance().reinitialiser(); });
   const int passes = AutoSyncService::instance().passesLancees();
   horloge::setFacteurDelais(0.005);
   EXPECT_THROW(EcritureStock::executer("entre_sorties", "ECHEC", "S1", "M1",

@@ -193,15 +193,14 @@ QString tableDesTables() {
   return t;
 }
 
-// Every synchronised table has its way back to the other devices (the inventories, worked on one
-// device, reach the others through the stock movements they write), and the sync document lists them as
+// Every synchronised table has its way back to the other devices, and the sync document lists them as
 // the registries do.
 TEST(TablesSynchronisees, ChaqueTableAUneReceptionEtLaDocLesListe) {
   const QString table = tableDesTables();
   QStringList sansReception;
   for (const QString& l : table.split(QLatin1Char('\n')))
     if (l.endsWith(QLatin1String("| aucune |"))) sansReception << l.section(QLatin1Char('`'), 1, 1);
-  EXPECT_EQ(sansReception, (QStringList{"inventaires", "inventaire_lignes"}));
+  EXPECT_EQ(sansReception, QStringList{});
 
   documentGenere::verifier(QStringLiteral("docs/synchronisation.md"), QStringLiteral("tables synchronisées"),
                            table);
