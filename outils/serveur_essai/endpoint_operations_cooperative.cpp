@@ -10,6 +10,7 @@
 #include "core/plafonds.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "serveur_essai/endpoint_plafonds.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -78,19 +79,50 @@ std::optional<qint64> compteOCE(ConnexionSqlite& b, const QString& table, const 
   return r.first().value(QStringLiteral("r")).toLongLong();
 }
 
+// The account table of an operation's type, empty for a type without account.
+QString tableCompteOCE(const QString& type) {
+  if (type == QLatin1String("Credit")) return QStringLiteral("comptes_credit");
+  if (type == QLatin1String("Epargne") || type == QLatin1String("Cotisation"))
+    return QStringLiteral("comptes_epargne");
+  return {};
+}
+
+// An operation on a number the member has no account under opens it, by the declaration the push
+// applies: refused, where and by whom, when another device opened the member's account for the product
+// and currency; otherwise the account `iuCompte` holds it for the firm.
+std::optional<ReponseHttp> refusOuvertureOCE(ConnexionSqlite& b, const RequeteHttp& r,
+                                             const QString& iuCompte) {
+  const QString table = tableCompteOCE(r.valeur(QStringLiteral("type")));
+  const QString idm = r.valeur(QStringLiteral("idm")), numero = r.valeur(QStringLiteral("numero_compte"));
+  if (table.isEmpty() || numero.isEmpty()) return std::nullopt;
+  const QJsonObject compte{{"iu", iuCompte},
+                           {"iu_membre", r.valeur(QStringLiteral("iu_membre"))},
+                           {"iu_produit", r.valeur(QStringLiteral("iu_produit"))},
+                           {"devise", r.valeur(QStringLiteral("devise"))},
+                           {"numero_compte", numero},
+                           {"status", "0"}};
+  if (compteOCE(b, table, idm,
+                {compte.value("iu_membre").toString(), numero, compte.value("iu_produit").toString(),
+                 compte.value("devise").toString()}))
+    return std::nullopt;
+  const QString non = une_fois_essai::tenirEnLigne(b, table, idm, compte, r.valeur(QStringLiteral("poste")),
+                                                   r.valeur(QStringLiteral("utilisateur")));
+  if (non.isEmpty()) return std::nullopt;
+  return jsonOCE({{"message", non}, {"code", "compte_deja_ouvert"}}, false);
+}
+
 // The account of the operation `o` (its columns), as a device keeps it beside its operations: a pushed
-// row of the device table, made on the first operation, its totals summed by the devices' own statement
-// over the firm's operations. Else another device, which reads its accounts from that table, would open a
-// second one and judge a repayment against nothing owed.
-void tenirCompteOCE(ConnexionSqlite& b, const QString& idm, const QVariantMap& o) {
+// row of the device table, made on the first operation (under `iuCompte` when given), its totals summed
+// by the devices' own statement over the firm's operations. Else another device, which reads its
+// accounts from that table, would open a second one and judge a repayment against nothing owed.
+void tenirCompteOCE(ConnexionSqlite& b, const QString& idm, const QVariantMap& o,
+                    const QString& iuCompte = {}) {
   const auto champ = [&o](const char* c) { return o.value(QLatin1String(c)).toString(); };
   const QString type = champ("type");
   const bool credit = type == QLatin1String("Credit");
   const QString numero = champ("numero_compte");
-  if ((!credit && type != QLatin1String("Epargne") && type != QLatin1String("Cotisation")) ||
-      numero.isEmpty())
-    return;
-  const QString table = credit ? QStringLiteral("comptes_credit") : QStringLiteral("comptes_epargne");
+  const QString table = tableCompteOCE(type);
+  if (table.isEmpty() || numero.isEmpty()) return;
   const QString membre = champ("iu_membre");
   QVariantList cle{membre, numero, champ("iu_produit"), champ("devise")};
   if (credit) cle << type;
@@ -109,7 +141,9 @@ void tenirCompteOCE(ConnexionSqlite& b, const QString& idm, const QVariantMap& o
     return;
   }
   QJsonObject compte = QJsonObject::fromVariantMap(totaux);
-  compte.insert(QStringLiteral("iu"), QStringLiteral("CPT") + QUuid::createUuid().toString(QUuid::Id128));
+  compte.insert(
+      QStringLiteral("iu"),
+      !iuCompte.isEmpty() ? iuCompte : QStringLiteral("CPT") + QUuid::createUuid().toString(QUuid::Id128));
   compte.insert(QStringLiteral("iu_membre"), membre);
   compte.insert(QStringLiteral("numero_compte"), numero);
   compte.insert(QStringLiteral("iu_produit"), cle.at(2).toString());
@@ -156,10 +190,12 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
     lignes << second;
   }
   std::optional<ReponseHttp> refus;
+  const QString iuCompte = QStringLiteral("CPT") + QUuid::createUuid().toString(QUuid::Id128);
   dansTransaction(b, [&] {
     if ((refus = refusPlafondOCE(b, r, lignes))) return;
+    if ((refus = refusOuvertureOCE(b, r, iuCompte))) return;
     for (const QJsonObject& l : std::as_const(lignes)) deposerOCE(b, idm, l);
-    tenirCompteOCE(b, idm, principal.toVariantMap());
+    tenirCompteOCE(b, idm, principal.toVariantMap(), iuCompte);
   });
   return refus ? *refus : jsonOCE({});
 }

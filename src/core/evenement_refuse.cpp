@@ -51,7 +51,10 @@ const QStringList& tables() {
                              QStringLiteral("patients"),
                              QStringLiteral("consultations"),
                              QStringLiteral("caisse_change"),
-                             QStringLiteral("mouvements_tresorerie")};
+                             QStringLiteral("mouvements_tresorerie"),
+                             QStringLiteral("comptes_epargne"),
+                             QStringLiteral("comptes_credit"),
+                             QStringLiteral("operations")};
   return t;
 }
 

@@ -156,8 +156,10 @@ const QList<Declaration>& declarations() {
       {"entre_sorties", {P::stock, P::profil}},
       // A pupil's enrolment, whose frozen scale holds what each fee owes.
       {"inscriptions_ecole", {P::ecole}},
-      // A co-op member's savings and loan movements.
+      // A co-op member's savings and loan movements, and the accounts they are recorded on.
       {"operations", {P::cooperative}},
+      {"comptes_epargne", {P::cooperative}},
+      {"comptes_credit", {P::cooperative}},
       // A savings card, whose boxes its deposits fill; a tenant's guarantee; a consultation's cost.
       {"cartes_membres", {P::epargne_cartes, P::profil}},
       {"hotel_garanties", {P::hotel, P::profil}},

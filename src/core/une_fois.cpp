@@ -303,6 +303,43 @@ const QList<Evenement>& evenements() {
        .aFaire = "Le lit a été donné à deux patients : attribuez un autre lit au patient refusé, puis "
                  "reprenez son admission.",
        .ligneChose = true},
+      // A member holds one live account per product and currency, whichever device opened it; the
+      // first operation recorded on a new number opens it as well.
+      {.nom = kCompteEpargne,
+       .libelle = "Ouverture d'un compte d'épargne",
+       .table = "comptes_epargne",
+       .fait = {{"status", {"0"}}},
+       .chose = "iu_membre,iu_produit,devise",
+       .occurrence = "numero_compte",
+       .dejaFait = "Compte d'épargne déjà ouvert pour ce produit et cette devise",
+       // What was recorded on the refused account: the money to give back.
+       .montant = "entree",
+       .devise = "devise",
+       .nomChose = "numero_compte",
+       .enMots = {{"Compte n° ", "numero_compte"},
+                  {"", "nom_produit"},
+                  {"", "devise"},
+                  {"", "membres_epargne.nom@iu_membre"}},
+       .moment = "sys",
+       .aFaire = "Le compte a été ouvert deux fois : le compte refusé et son dépôt sont mis de côté ; "
+                 "enregistrez à nouveau le dépôt refusé sur le compte gardé."},
+      {.nom = kCompteCredit,
+       .libelle = "Ouverture d'un compte de crédit",
+       .table = "comptes_credit",
+       .fait = {{"status", {"0"}}},
+       .chose = "iu_membre,iu_produit,devise",
+       .occurrence = "numero_compte",
+       .dejaFait = "Compte de crédit déjà ouvert pour ce produit et cette devise",
+       .montant = "octroi",
+       .devise = "devise",
+       .nomChose = "numero_compte",
+       .enMots = {{"Compte n° ", "numero_compte"},
+                  {"", "nom_produit"},
+                  {"", "devise"},
+                  {"", "membres_epargne.nom@iu_membre"}},
+       .moment = "sys",
+       .aFaire = "Le compte a été ouvert deux fois : le compte refusé et son prêt sont mis de côté ; "
+                 "reprenez le prêt refusé sur le compte gardé."},
   };
   return liste;
 }

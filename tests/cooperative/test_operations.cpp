@@ -78,10 +78,14 @@ class OperationsCoop : public TestCooperative {
 
 TEST_F(OperationsCoop, ChargementProduitsComptesEtModes) {
   auto& db = DatabaseService::instance();
-  db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"}, {"numero_compte", "A-VIEUX"}, {"status", "0"}});
-  db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"}, {"numero_compte", "A-RECENT"}, {"status", "0"}});
-  db.insert("comptes_credit", {{"iu_membre", "IU-Bora"}, {"numero_compte", "C-VIEUX"}, {"status", "0"}});
-  db.insert("comptes_credit", {{"iu_membre", "IU-Bora"}, {"numero_compte", "C-RECENT"}, {"status", "0"}});
+  semis(db).insert("comptes_epargne",
+                   {{"iu_membre", "IU-Bora"}, {"numero_compte", "A-VIEUX"}, {"status", "0"}});
+  semis(db).insert("comptes_epargne",
+                   {{"iu_membre", "IU-Bora"}, {"numero_compte", "A-RECENT"}, {"status", "0"}});
+  semis(db).insert("comptes_credit",
+                   {{"iu_membre", "IU-Bora"}, {"numero_compte", "C-VIEUX"}, {"status", "0"}});
+  semis(db).insert("comptes_credit",
+                   {{"iu_membre", "IU-Bora"}, {"numero_compte", "C-RECENT"}, {"status", "0"}});
   auto e = ouvrir("ONG");
   EXPECT_EQ(e->_typeOperation, "Cotisation");
   EXPECT_EQ(e->_produitsEpargne.size(), 2);  // the deleted one is left out
@@ -167,7 +171,7 @@ TEST_F(OperationsCoop, RetraitsEtSolde) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     semis(DatabaseService::instance()).execute("DELETE FROM operations");
-    DatabaseService::instance().execute("DELETE FROM comptes_epargne");
+    semis(DatabaseService::instance()).execute("DELETE FROM comptes_epargne");
     auto e = ouvrir();
     for (const QString& d : c.depots) ASSERT_TRUE(saisir(*e, "Epargne", c.produit, "depot", d));
     messages.clear();
@@ -282,7 +286,7 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
 
   // Wrong stored totals and a deleted row: the next load puts them right.
   auto& db = DatabaseService::instance();
-  db.execute("UPDATE comptes_credit SET octroi = 5, taux = 0");
+  semis(db).execute("UPDATE comptes_credit SET octroi = 5, taux = 0");
   semis(db).execute("UPDATE operations SET status = '1' WHERE operation = 'rembours'");
   attendre(e->_chargerStatistiques());
   const Rows cc = comptes("comptes_credit");

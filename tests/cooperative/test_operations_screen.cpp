@@ -158,11 +158,11 @@ TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
 // nothing written; what is owed exactly is recorded and its receipt opens.
 TEST_P(EcranOperations, UnRemboursementAuDelaDuPretEstRefuseSurLaFeuille) {
   auto& db = DatabaseService::instance();
-  db.insert("comptes_credit", {{"iu_membre", "IU-Bora"},
-                               {"iu_produit", "PC10"},
-                               {"numero_compte", "C-1"},
-                               {"devise", "USD"},
-                               {"status", "0"}});
+  semis(db).insert("comptes_credit", {{"iu_membre", "IU-Bora"},
+                                      {"iu_produit", "PC10"},
+                                      {"numero_compte", "C-1"},
+                                      {"devise", "USD"},
+                                      {"status", "0"}});
   for (auto [operation, montant] : {std::pair{"octroi", 500.0}, {"Taux interet", 50.0}, {"rembours", 100.0}})
     semis(db).insert("operations", {{"iu_membre", "IU-Bora"},
                                     {"iu_produit", "PC10"},

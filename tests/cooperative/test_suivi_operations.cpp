@@ -279,30 +279,30 @@ TEST_F(SuiviOperations, SuppressionEnLigneAvecSonCompagnon) {
 
 TEST_F(SuiviOperations, SituationDuMembre) {
   auto& db = DatabaseService::instance();
-  db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"},
-                                {"numero_compte", "2201"},
-                                {"nom_produit", "Epargne 2%"},
-                                {"devise", "USD"},
-                                {"entree", 500},
-                                {"sortie", 120},
-                                {"interet", 10},
-                                {"status", "0"}});
-  db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"},
-                                {"numero_compte", "1201"},
-                                {"nom_produit", "Epargne FC"},
-                                {"devise", "FC"},
-                                {"entree", 1000},
-                                {"sortie", 0},
-                                {"status", "0"}});
-  db.insert("comptes_credit", {{"iu_membre", "IU-Bora"},
-                               {"numero_compte", "2301"},
-                               {"nom_produit", "Credit 10%"},
-                               {"devise", "USD"},
-                               {"octroi", 1000},
-                               {"taux", 12.5},
-                               {"rembours", 300},
-                               {"penalite", 50},
-                               {"status", "0"}});
+  semis(db).insert("comptes_epargne", {{"iu_membre", "IU-Bora"},
+                                       {"numero_compte", "2201"},
+                                       {"nom_produit", "Epargne 2%"},
+                                       {"devise", "USD"},
+                                       {"entree", 500},
+                                       {"sortie", 120},
+                                       {"interet", 10},
+                                       {"status", "0"}});
+  semis(db).insert("comptes_epargne", {{"iu_membre", "IU-Bora"},
+                                       {"numero_compte", "1201"},
+                                       {"nom_produit", "Epargne FC"},
+                                       {"devise", "FC"},
+                                       {"entree", 1000},
+                                       {"sortie", 0},
+                                       {"status", "0"}});
+  semis(db).insert("comptes_credit", {{"iu_membre", "IU-Bora"},
+                                      {"numero_compte", "2301"},
+                                      {"nom_produit", "Credit 10%"},
+                                      {"devise", "USD"},
+                                      {"octroi", 1000},
+                                      {"taux", 12.5},
+                                      {"rembours", 300},
+                                      {"penalite", 50},
+                                      {"status", "0"}});
   OperationsScreen* e = ouvrir("ONG");
   menu(e, "Situation");
   QDialog* d = fenetreOuverte("SituationMembre");

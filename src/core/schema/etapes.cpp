@@ -10,6 +10,7 @@
 #include "core/schema/etape_133.h"
 #include "core/schema/etape_134.h"
 #include "core/schema/etape_135.h"
+#include "core/schema/etape_136.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -134,5 +135,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV133>());
   etapes.append(std::make_shared<MigrationV134>());
   etapes.append(std::make_shared<MigrationV135>());
+  etapes.append(std::make_shared<MigrationV136>());
   return etapes;
 }

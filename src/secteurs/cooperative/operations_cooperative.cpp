@@ -12,6 +12,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -27,6 +28,7 @@
 #include "core/reponse_api.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/une_fois.h"
 
 namespace operationsCooperative {
 QString sqlSommesCompte(bool credit, const QString& operations) {
@@ -148,6 +150,47 @@ Row compteVide(Executor& ex, bool credit, const Compte& c) {
   for (const QString& z : zeros) r.insert(z, 0.0);
   if (credit) r.insert(QStringLiteral("numero_epargne"), premierEpargne(ex, c.membre));
   return r;
+}
+
+const char* tableCompte(bool credit) { return credit ? "comptes_credit" : "comptes_epargne"; }
+const uneFois::Evenement& ouverture(bool credit) {
+  return *uneFois::parNom(QLatin1String(credit ? uneFois::kCompteCredit : uneFois::kCompteEpargne));
+}
+// The account row an opening writes, as its declaration reads it.
+Row compteOuvert(const QString& membre, const QString& produit, const QString& devise,
+                 const QString& numero) {
+  return {{QStringLiteral("iu_membre"), membre},
+          {QStringLiteral("iu_produit"), produit},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("numero_compte"), numero},
+          {QStringLiteral("status"), QStringLiteral("0")}};
+}
+bool compteExiste(Executor& ex, bool credit, const QVariantList& cle) {
+  return !ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(tableCompte(credit))) +
+                          kCleCompte,
+                      cle)
+              .isEmpty();
+}
+// Whether the member holds a live account of the kind for the product and currency.
+bool compteDuProduit(Executor& ex, bool credit, const QString& membre, const QString& produit,
+                     const QString& devise) {
+  return !ex.query(QLatin1String(tableCompte(credit)),
+                   {{QStringLiteral("id")},
+                    QStringLiteral("iu_membre = ? AND devise = ? AND iu_produit = ? AND status = ?"),
+                    {membre, devise, produit, QStringLiteral("0")}})
+              .isEmpty();
+}
+// The refusal of an opening when this device already holds another live account of the member for the
+// product and currency; empty when it may open.
+QString dejaOuvert(Executor& ex, bool credit, const Row& compte) {
+  const uneFois::Evenement& e = ouverture(credit);
+  const Rows l = ex.rawQuery(
+      QStringLiteral(
+          "SELECT iu_membre, iu_produit, devise, numero_compte, status FROM %1 WHERE iu_membre = ? "
+          "AND iu_produit = ? AND devise = ? AND status = '0'")
+          .arg(QLatin1String(tableCompte(credit))),
+      {compte.value("iu_membre"), compte.value("iu_produit"), compte.value("devise")});
+  return uneFois::tenuePar(e, l, compte) ? QString::fromUtf8(e.dejaFait) + QLatin1Char('.') : QString();
 }
 
 // A repeated currency keeps its last item.
@@ -493,6 +536,7 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
       _sommesLocales.reset();
       _sommesLocales = oc::sommesLocales(membreIu);
       std::tie(_statsEpargne, _statsCredit) = oc::statsDepuisSommes(*_sommesLocales);
+      const proprietaires::Portee cooperative(proprietaires::Proprietaire::cooperative);
       DatabaseService::instance().transaction([&](Executor& ex) {
         oc::mettreAJourCompteEpargneTout(ex, membreIu);
         oc::mettreAJourCompteCreditTout(ex, membreIu);
@@ -572,7 +616,47 @@ namespace operationsCooperative {
 struct Refus {
   QString message;
 };
+
+// An account's opening asked of the whole firm before it is written.
+struct PriseCompte {
+  uneFois::Demande demande;
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+};
+
+// Refused as Refus in this device's words when it already holds another account for the member's
+// product and currency, in the server's (where and when) when another device opened one first.
+QCoro::Task<PriseCompte> prendreOuverture(bool credit, Row compte, QString libelle) {
+  Executor& ex = *co_await DatabaseService::instance().database();
+  if (const QString non = dejaOuvert(ex, credit, compte); !non.isEmpty()) throw Refus{non};
+  PriseCompte p;
+  p.demande = {credit ? uneFois::kCompteCredit : uneFois::kCompteEpargne,
+               uneFois::choses(ouverture(credit), QJsonObject::fromVariantMap(compte)),
+               compte.value(QStringLiteral("numero_compte")).toString(),
+               compte.value(QStringLiteral("iu")).toString(),
+               0,
+               compte.value(QStringLiteral("devise")).toString(),
+               libelle};
+  QString refus;
+  try {
+    p.issue = co_await uneFois::prendre(p.demande);
+  } catch (const ErreurMeruva& e) {
+    refus = e.message();
+  }
+  if (!refus.isEmpty()) throw Refus{refus};
+  co_return p;
+}
 }  // namespace operationsCooperative
+
+QString OperationsScreenState::numeroLocal(Executor& ex, bool credit) const {
+  QString numero = numeroPour(credit);
+  if (!numero.isEmpty()) return numero;
+  const Rows existant = ex.rawQuery(
+      QStringLiteral("SELECT numero_compte FROM %1 WHERE iu_membre = ? AND devise = ? AND iu_produit = ? "
+                     "AND status = '0' LIMIT 1")
+          .arg(QLatin1String(oc::tableCompte(credit))),
+      {membreIu, *_deviseChoisie, enTexte::champ(*_produitChoisi, "iu")});
+  return existant.isEmpty() ? _genererNumeroCompte() : enTexte::champ(existant.first(), "numero_compte");
+}
 
 QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
   QPointer<OperationsScreenState> self(this);
@@ -602,17 +686,35 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
     QList<QPair<QString, double>> lignes;
     // The firm's ceiling first: another device may have taken the loan's rest or the balance.
     const QString reference = oc::referenceOperation();
+    const bool credit = _typeOperation == QLatin1String("Credit");
+    const bool compte =
+        credit || _typeOperation == QLatin1String("Epargne") || _typeOperation == QLatin1String("Cotisation");
     QList<plafonds::Demande> demandes;
     plafonds::Issue issue = plafonds::Issue::SansReponse;
+    oc::PriseCompte prise;
+    QString numero;
     QString refus;
     try {
       demandes = tiragesLocaux(*lu, reference);
       issue = co_await plafonds::tirer(demandes);
+      if (compte) {
+        Executor& ex = *co_await DatabaseService::instance().database();
+        numero = numeroLocal(ex, credit);
+        const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");
+        // An operation on a number the member has no account under opens it, for the whole firm.
+        if (!oc::compteExiste(ex, credit, {membreIu, numero, iuProduit, *_deviseChoisie})) {
+          Row c = oc::compteOuvert(membreIu, iuProduit, *_deviseChoisie, numero);
+          c.insert(QStringLiteral("iu"), newIu());
+          prise = co_await oc::prendreOuverture(credit, c, membreNomComplet);
+        }
+      }
     } catch (const oc::Refus& r) {
       refus = r.message;
     } catch (const plafonds::Depasse& d) {
       refus = d.message();
     }
+    plafonds::RenduSiEchec rendu(issue, demandes);
+    uneFois::RenduSiEchec renduCompte(prise.issue, prise.demande);
     if (!self) co_return false;
     if (!refus.isEmpty()) {
       avis(refus, Genre::Erreur);
@@ -620,9 +722,11 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
       Q_EMIT change();
       co_return false;
     }
-    plafonds::RenduSiEchec rendu(issue, demandes);
-    fait = enregistrerLocal(*lu, reference, transaction, lignes);
-    if (fait) rendu.fait();
+    fait = enregistrerLocal(*lu, reference, numero, prise.demande.iuLigne, transaction, lignes);
+    if (fait) {
+      rendu.fait();
+      renduCompte.fait();
+    }
     if (fait && _sommesLocales) {
       // The recording already brought its account's totals up to date in its transaction.
       for (const auto& [operation, m] : std::as_const(lignes))
@@ -745,6 +849,7 @@ QList<plafonds::Demande> OperationsScreenState::tiragesLocaux(double montant, co
 }
 
 bool OperationsScreenState::enregistrerLocal(double montant, const QString& reference,
+                                             const QString& numeroPrevu, const QString& iuCompte,
                                              QVariantMap& transaction,
                                              QList<QPair<QString, double>>& lignes) {
   const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
@@ -775,20 +880,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, const QString& refe
             montant,
             p.first().value(retraitEpargne ? QStringLiteral("pourcentage_retrait") : QStringLiteral("taux")));
       }
-      if (epargne || credit) {
-        numero = numeroPour(credit);
-        if (numero.isEmpty()) {
-          const char* table = credit ? "comptes_credit" : "comptes_epargne";
-          const Rows existant = ex.rawQuery(
-              QStringLiteral(
-                  "SELECT numero_compte FROM %1 WHERE iu_membre = ? AND devise = ? AND iu_produit = ? "
-                  "AND status = '0' LIMIT 1")
-                  .arg(QLatin1String(table)),
-              {membreIu, devise, iuProduit});
-          numero =
-              existant.isEmpty() ? _genererNumeroCompte() : enTexte::champ(existant.first(), "numero_compte");
-        }
-      }
+      if (epargne || credit) numero = numeroPrevu.isEmpty() ? numeroLocal(ex, credit) : numeroPrevu;
       // What the firm's ceilings hold, as this device's rows give it.
       const QString compte = membreIu + QLatin1Char('/') + numero + QLatin1Char('/') + iuProduit;
       if (retraitEpargne) {
@@ -800,34 +892,37 @@ bool OperationsScreenState::enregistrerLocal(double montant, const QString& refe
       }
       if (credit && oc::estRemboursement(operation))
         oc::verifierRemboursement(ex, idm, compte, montant, devise);
-      if ((epargne || credit) && numeroPour(credit).isEmpty()) {
-        const char* table = credit ? "comptes_credit" : "comptes_epargne";
-        if (ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(table)) +
-                            operationsCooperative::kCleCompte,
-                        {membreIu, numero, iuProduit, devise})
-                .isEmpty()) {
-          ex.insert(QString::fromLatin1(table),
-                    operationsCooperative::compteVide(
-                        ex, credit,
-                        {membreIu, iuProduit, *_nomProduitChoisi, numero, devise, sys, idm, membreIdSuc}),
-                    Conflit::Replace);
-        }
+      // The account this operation opens and the operation stand or fall together, under its reference.
+      QString evenement;
+      if ((epargne || credit) && !oc::compteExiste(ex, credit, {membreIu, numero, iuProduit, devise})) {
+        // Read again here: a reception may have brought another device's account meanwhile.
+        if (const QString non =
+                oc::dejaOuvert(ex, credit, oc::compteOuvert(membreIu, iuProduit, devise, numero));
+            !non.isEmpty())
+          throw operationsCooperative::Refus{non};
+        evenement = reference;
+        Row c = operationsCooperative::compteVide(
+            ex, credit, {membreIu, iuProduit, *_nomProduitChoisi, numero, devise, sys, idm, membreIdSuc});
+        if (!iuCompte.isEmpty()) c.insert(QStringLiteral("iu"), iuCompte);
+        c.insert(QLatin1String(evenementRefuse::kColonne), evenement);
+        ex.insert(QString::fromLatin1(oc::tableCompte(credit)), c, Conflit::Replace);
       }
-      const Row commun{{QStringLiteral("iu_membre"), membreIu},
-                       {QStringLiteral("iu_produit"), iuProduit},
-                       {QStringLiteral("nom_produit"), *_nomProduitChoisi},
-                       {QStringLiteral("numero_compte"), numero},
-                       {QStringLiteral("type"), type},
-                       {QStringLiteral("devise"), devise},
-                       {QStringLiteral("sys"), sys},
-                       {QStringLiteral("id_user"), email},
-                       {QStringLiteral("date_operation"), jour},
-                       {QStringLiteral("telephone"), membreTelephone},
-                       {QStringLiteral("depose_par"), membreNomComplet},
-                       {QStringLiteral("idm"), idm},
-                       {QStringLiteral("id_suc"), membreIdSuc},
-                       {QStringLiteral("mode_paiement"), _paymentController},
-                       {QStringLiteral("status"), QStringLiteral("0")}};
+      Row commun{{QStringLiteral("iu_membre"), membreIu},
+                 {QStringLiteral("iu_produit"), iuProduit},
+                 {QStringLiteral("nom_produit"), *_nomProduitChoisi},
+                 {QStringLiteral("numero_compte"), numero},
+                 {QStringLiteral("type"), type},
+                 {QStringLiteral("devise"), devise},
+                 {QStringLiteral("sys"), sys},
+                 {QStringLiteral("id_user"), email},
+                 {QStringLiteral("date_operation"), jour},
+                 {QStringLiteral("telephone"), membreTelephone},
+                 {QStringLiteral("depose_par"), membreNomComplet},
+                 {QStringLiteral("idm"), idm},
+                 {QStringLiteral("id_suc"), membreIdSuc},
+                 {QStringLiteral("mode_paiement"), _paymentController},
+                 {QStringLiteral("status"), QStringLiteral("0")}};
+      if (!evenement.isEmpty()) commun.insert(QLatin1String(evenementRefuse::kColonne), evenement);
       Row principal = commun;
       principal.insert("operation", operation);
       principal.insert("montant", montant);
@@ -958,7 +1053,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   const QString fraisIu = fraisOperation.isEmpty()
                               ? QString()
                               : oc::referenceCompagnon(QLatin1Char(retraitEpargne ? 'F' : 'I'), reference);
-  const QList<QPair<QString, QString>> champs{
+  QList<QPair<QString, QString>> champs{
       {QStringLiteral("action"), QStringLiteral("save_operation")},
       {QStringLiteral("idm"), idm},
       {QStringLiteral("id_suc"), membreIdSuc},
@@ -981,6 +1076,8 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
       {QStringLiteral("frais_operation"), fraisOperation},
       {QStringLiteral("frais_iu"), fraisIu},
       {QStringLiteral("verifier_solde"), verifier ? QStringLiteral("1") : QStringLiteral("0")}};
+  // The route that opens the member's account says to another device where and by whom.
+  uneFois::signer(champs);
   QJsonObject reponse;
   bool refusLu = false;
   try {
@@ -1003,8 +1100,10 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
         co_return false;
       }
       const QString m = reponse.value(QStringLiteral("message")).toString();
-      // A repayment above the loan: the server names what is still owed.
-      if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("depasse_du") && !m.isEmpty()) {
+      // A repayment above the loan, or an account another device opened: the server says what and where.
+      const QString code = reponse.value(QStringLiteral("code")).toString();
+      if ((code == QLatin1String("depasse_du") || code == QLatin1String("compte_deja_ouvert")) &&
+          !m.isEmpty()) {
         operationUnique::faite(empreinte);
         avis(m, Genre::Erreur);
         co_return false;
@@ -1079,24 +1178,41 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
                    {QStringLiteral("iu_produit"), iuProduit},
                    {QStringLiteral("devise"), devise}};
     } else {
-      const QString table = credit ? QStringLiteral("comptes_credit") : QStringLiteral("comptes_epargne");
-      // Check and insert in one transaction: a second creation cannot slip between them.
-      DatabaseService::instance().transaction([&](Executor& ex) {
-        if (!ex.query(table,
-                      {{QStringLiteral("id")},
-                       QStringLiteral("iu_membre = ? AND devise = ? AND iu_produit = ? AND status = ?"),
-                       {membreIu, devise, iuProduit, QStringLiteral("0")}})
-                 .isEmpty()) {
-          refus = QStringLiteral("Un compte existe déjà pour ce produit et cette devise !");
-          return;
+      const QString table = QLatin1String(oc::tableCompte(credit));
+      const QString dejaLa = QStringLiteral("Un compte existe déjà pour ce produit et cette devise !");
+      oc::PriseCompte prise;
+      Row compte = oc::compteOuvert(membreIu, iuProduit, devise, numero);
+      compte.insert(QStringLiteral("iu"), newIu());
+      // What this device knows is said in its own words; the firm is asked only of a new account.
+      if (oc::compteDuProduit(*co_await DatabaseService::instance().database(), credit, membreIu, iuProduit,
+                              devise)) {
+        refus = dejaLa;
+      } else {
+        try {
+          prise = co_await oc::prendreOuverture(credit, compte, membreNomComplet);
+        } catch (const oc::Refus& r) {
+          refus = r.message;
         }
-        ex.insert(table,
-                  operationsCooperative::compteVide(
-                      ex, credit,
-                      {membreIu, iuProduit, produit, numero, devise, operationsCooperative::maintenant(),
-                       preference::texte(QStringLiteral("idm")), membreIdSuc}),
-                  Conflit::Replace);
-      });
+      }
+      uneFois::RenduSiEchec rendu(prise.issue, prise.demande);
+      // Check and insert in one transaction: a second creation cannot slip between them.
+      const proprietaires::Portee cooperative(proprietaires::Proprietaire::cooperative);
+      if (refus.isEmpty())
+        DatabaseService::instance().transaction([&](Executor& ex) {
+          if (oc::compteDuProduit(ex, credit, membreIu, iuProduit, devise)) {
+            refus = dejaLa;
+            return;
+          }
+          Row r = operationsCooperative::compteVide(
+              ex, credit,
+              {membreIu, iuProduit, produit, numero, devise, operationsCooperative::maintenant(),
+               preference::texte(QStringLiteral("idm")), membreIdSuc});
+          r.insert(QStringLiteral("iu"), compte.value(QStringLiteral("iu")));
+          // An opening alone is its own event.
+          r.insert(QLatin1String(evenementRefuse::kColonne), compte.value(QStringLiteral("iu")));
+          ex.insert(table, r, Conflit::Replace);
+        });
+      if (refus.isEmpty()) rendu.fait();
     }
   } catch (const std::exception& e) {
     const QString cause = QString::fromUtf8(e.what());

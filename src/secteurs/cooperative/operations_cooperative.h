@@ -171,11 +171,16 @@ class OperationsScreenState : public QObject {
  private:
   QCoro::Task<bool> _enregistrerOperationEnLigne(double montant);
   // The operation and amount of each row written go to lignes.
-  bool enregistrerLocal(double montant, const QString& reference, QVariantMap& transaction,
+  // `numeroPrevu` is the account the operation goes to, `iuCompte` the key of the account it opens.
+  bool enregistrerLocal(double montant, const QString& reference, const QString& numeroPrevu,
+                        const QString& iuCompte, QVariantMap& transaction,
                         QList<QPair<QString, double>>& lignes);
   // What a repayment or a withdrawal (and its fee) draws on the firm's ceiling, under `reference`.
   QList<plafonds::Demande> tiragesLocaux(double montant, const QString& reference);
   QString numeroPour(bool credit) const;
+  // The account an operation of the form goes to on this device: the chosen one, the member's for the
+  // product and currency, else a new number.
+  QString numeroLocal(Executor& ex, bool credit) const;
   // What the receipt shows of a recorded operation.
   QVariantMap recu(const QString& type, const QString& operation, double montant, const QString& devise,
                    const QString& numero, double frais, const QString& sys, const QString& reference) const;
