@@ -485,9 +485,38 @@ TEST_F(TableauTablesTest, EnLigneLesActionsDuTableau) {
   EXPECT_EQ(Avis::dernier(), "Erreur réseau : Exception: Erreur HTTP 500");
   EXPECT_FALSE(e->chargement());
   EXPECT_EQ(e->tables().size(), 1);
-  // A total the server refuses gives no figure.
+  // A total the server refuses gives no figure, nor one that is no number.
   panne("get_total_amount", 500, R"({"status":"success","total":9})");
-  EXPECT_TRUE(attendre(e->_getTotalAmount("A1")).isEmpty());
+  EXPECT_FALSE(attendre(e->_getTotalAmount("A1")).has_value());
+  panne("get_total_amount", 200, R"({"status":"success","total":"douze"})");
+  EXPECT_FALSE(attendre(e->_getTotalAmount("A1")).has_value());
+}
+
+// A total that could not be read is unknown, never 0: the tile says so, its table (open order and
+// all) is not deleted, and the total is asked again a little later.
+TEST_F(TableauTablesTest, UnTotalIllisibleNEstPasZeroEtSeRedemande) {
+  pref("internet_only", "oui");
+  horloge::simulerDelais(true);
+  tableServeur("T1", "A1");
+  restaurant_essai::ajouter(
+      serveurEssai(), "restaurant_ventes",
+      {{"tableid", "A1"}, {"tot_pv", 12.5}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "3"}});
+  panne("get_total_amount", 500, "panne");
+  auto* e = qobject_cast<TablesScreen*>(nav->replaceAll(QStringLiteral("TablesScreen")));
+  const auto tuile = [e] {
+    auto* g = e->findChild<QListView*>("grilleTables");
+    return g->model()->index(0, 0).data(Qt::UserRole + 1);
+  };
+  ASSERT_TRUE(attendreQue([&] { return tuile().toString() == "Total indisponible"; }));
+  EXPECT_FALSE(e->montantConnu("A1"));
+  capturer(nav, "tuile_total_indisponible");
+  e->_glisser(rangee(e, "T1"), false);
+  EXPECT_EQ(BarreMessage::dernier(), "Vous ne pouvez pas supprimer cette table.");
+  EXPECT_EQ(dialogueNomme("supprimerTable"), nullptr);
+  horloge::avancer(MontantsTuiles::kRepriseMs);
+  ASSERT_TRUE(attendreQue([e] { return e->montantConnu("A1"); }));
+  EXPECT_EQ(centimesTuile(e->montant("A1")), 1250);
+  EXPECT_EQ(requetes("get_total_amount"), 2);
 }
 
 TEST_F(TableauTablesTest, SondageDeLaVersion) {

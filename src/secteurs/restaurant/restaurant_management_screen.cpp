@@ -353,13 +353,15 @@ QWidget* RestaurantManagementScreen::_construireTables() {
       [this](const Row& t, int, int role) -> QVariant {
         if (role == Qt::DisplayRole) return t.value(QStringLiteral("nom_tbl")).toString();
         if (role == restaurantManagementScreen::kRoleMontant)
-          return QVariant::fromValue(_montantsTables.value(t.value(QStringLiteral("iu")).toString()));
+          return _montantsTables->role(t.value(QStringLiteral("iu")).toString());
         if (role == restaurantManagementScreen::kRoleServeur)
           return t.value(QStringLiteral("serveur")).toString();
         if (role == Qt::AccessibleTextRole) return t.value(QStringLiteral("nom_tbl")).toString();
         return {};
       },
       this);
+  _montantsTables = new MontantsTuiles([this](QString iu) { return _getTotalAmount(std::move(iu)); },
+                                       [this] { _modeleTables->redessiner(); }, this);
   GrilleTuiles::Options grille;
   grille.colonnes = [this] { return colonnesTables(); };
   grille.ecart = restaurantManagementScreen::kEcartTuiles;
@@ -939,7 +941,7 @@ double RestaurantManagementScreen::_versDevisePrincipale(const QString& devise, 
   return chiffresRestaurant::versDevisePrincipale(devise, montant, _devise, _tauxUSD);
 }
 
-QCoro::Task<SommesDevises> RestaurantManagementScreen::_getTotalAmount(QString iu) {
+QCoro::Task<std::optional<SommesDevises>> RestaurantManagementScreen::_getTotalAmount(QString iu) {
   QPointer<RestaurantManagementScreen> self(this);
   try {
     if (_estEnLigne()) {
@@ -947,7 +949,7 @@ QCoro::Task<SommesDevises> RestaurantManagementScreen::_getTotalAmount(QString i
                                     {QStringLiteral("tableid"), iu}};
       const auto r = co_await apiRired::poster(champs);
       // The server answers one figure, without its currency.
-      if (!apiRired::succes(r)) co_return SommesDevises{};
+      if (!apiRired::succes(r)) co_return std::nullopt;
       co_return SommesDevises{
           {QString(), chiffresRestaurant::nombre(r->value(QStringLiteral("total")).toVariant())}};
     }
@@ -956,7 +958,7 @@ QCoro::Task<SommesDevises> RestaurantManagementScreen::_getTotalAmount(QString i
                                              preference::texte(QStringLiteral("idsuc")), iu, _devise);
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
-    co_return SommesDevises{};
+    co_return std::nullopt;
   }
 }
 
@@ -1022,18 +1024,9 @@ void RestaurantManagementScreen::_montrerTables() {
 }
 
 void RestaurantManagementScreen::_chargerMontants() {
-  // Each tile asks for its amount when the grid is built; only the latest build's answers count.
-  const quint64 numero = ++_numeroMontants;
-  for (const Row& t : _tablesAffichees) {
-    const QString iu = t.value(QStringLiteral("iu")).toString();
-    auto tache = [](QPointer<RestaurantManagementScreen> self, QString iu, quint64 numero) -> QCoro::Task<> {
-      const SommesDevises m = co_await self->_getTotalAmount(iu);
-      if (!self || numero != self->_numeroMontants) co_return;
-      self->_montantsTables.insert(iu, m);
-      self->_modeleTables->redessiner();
-    };
-    lancerTache(tache(this, iu, numero), QStringLiteral("Montant d'une table"));
-  }
+  QStringList ius;
+  for (const Row& t : _tablesAffichees) ius << t.value(QStringLiteral("iu")).toString();
+  _montantsTables->charger(ius);
 }
 
 QCoro::Task<Rows> RestaurantManagementScreen::_getServeurs() {
@@ -1044,9 +1037,10 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   QPointer<RestaurantManagementScreen> self(this);
   const QString iu = table.value(QStringLiteral("iu")).toString();
   const QString id = table.value(QStringLiteral("id")).toString();
-  const SommesDevises ouvert = _montantsTables.value(iu);
-  bool permis = _role == QLatin1String("Admin") &&
-                std::all_of(ouvert.cbegin(), ouvert.cend(),
+  // An unknown total may hide an open order.
+  const std::optional<SommesDevises> ouvert = _montantsTables->montant(iu);
+  bool permis = _role == QLatin1String("Admin") && ouvert &&
+                std::all_of(ouvert->cbegin(), ouvert->cend(),
                             [](const auto& p) { return montants::centimes(p.second) == 0; });
   // Lines netting 0 would stay open on a deleted table for ever: such a table is not deleted.
   if (permis && !versLaDroite) {

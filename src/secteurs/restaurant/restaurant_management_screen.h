@@ -12,6 +12,7 @@
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/fidelite_restaurant.h"
+#include "secteurs/restaurant/montants_tuiles.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 #include "ui/declarations_widgets.h"
 
@@ -48,8 +49,10 @@ class RestaurantManagementScreen : public QWidget {
   const Rows& lignesTable() const { return _lignesTable; }
   const TotauxRestaurant& totaux() const { return _totaux; }
   const StatsPanier& statsPanier() const { return _statsPanier; }
-  SommesDevises montantTable(const QString& iu) const { return _montantsTables.value(iu); }
-  int montantsConnus() const { return int(_montantsTables.size()); }
+  SommesDevises montantTable(const QString& iu) const {
+    return _montantsTables->montant(iu).value_or(SommesDevises{});
+  }
+  int montantsConnus() const { return _montantsTables->connus(); }
   QString tableId() const { return _tableId; }
   QString nomTable() const { return _nomTable; }
   QString serveur() const { return _serveur; }
@@ -68,7 +71,7 @@ class RestaurantManagementScreen : public QWidget {
   QCoro::Task<Rows> _getServeurs();
   QCoro::Task<> _fetchSalesRecords();
   QCoro::Task<> _chargerStatsPanier();
-  QCoro::Task<SommesDevises> _getTotalAmount(QString iu);
+  QCoro::Task<std::optional<SommesDevises>> _getTotalAmount(QString iu);
   QCoro::Task<> generateReportByTable();
   QCoro::Task<> envoiTables();
   QCoro::Task<> envoiServeurs();
@@ -169,7 +172,7 @@ class RestaurantManagementScreen : public QWidget {
   Rows _lignesTable;
   TotauxRestaurant _totaux;
   StatsPanier _statsPanier;
-  QHash<QString, SommesDevises> _montantsTables;
+  MontantsTuiles* _montantsTables = nullptr;
   bool _fideliteActive = false;
   QString _role;
   QString _nomSuccursale;
@@ -194,7 +197,6 @@ class RestaurantManagementScreen : public QWidget {
   quint64 _numeroLignes = 0;
   quint64 _numeroStats = 0;
   quint64 _numeroTables = 0;
-  quint64 _numeroMontants = 0;
   ProduitsRestaurant* _produits = nullptr;
   CommandesRestaurant _commandes;
   EtatFideliteTable _fidelite;

@@ -129,7 +129,7 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
           case Qt::AccessibleTextRole:
             return t.value(QStringLiteral("nom_tbl")).toString();
           case tableauTables::kRoleMontant:
-            return QVariant::fromValue(_montants.value(iu));
+            return _montants->role(iu);
           case tableauTables::kRoleServeur: {
             // A reservation's empty waiter shows no line either.
             const QString s = t.value(QStringLiteral("serveur")).toString();
@@ -140,6 +140,8 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
         }
       },
       this);
+  _montants = new MontantsTuiles([this](QString iu) { return _getTotalAmount(std::move(iu)); },
+                                 [this] { _modele->redessiner(); }, this);
   GrilleTuiles::Options grille;
   grille.colonnes = [this] { return colonnes(); };
   grille.ecart = tableauTables::kEcart;
@@ -388,31 +390,23 @@ void TableauTables::_montrerTables() {
 }
 
 void TableauTables::_chargerMontants() {
-  // Each tile asks for its total when the grid is built; only the latest build's answers count.
-  const quint64 numero = ++_numeroMontants;
-  for (const Row& t : _tablesAffichees) {
-    auto tache = [](QPointer<TableauTables> self, QString iu, quint64 numero) -> QCoro::Task<> {
-      const SommesDevises m = co_await self->_getTotalAmount(iu);
-      if (!self || numero != self->_numeroMontants) co_return;
-      self->_montants.insert(iu, m);
-      self->_modele->redessiner();
-    };
-    lancerTache(tache(this, t.value(QStringLiteral("iu")).toString(), numero),
-                QStringLiteral("Total d'une table"));
-  }
+  QStringList ius;
+  for (const Row& t : _tablesAffichees) ius << t.value(QStringLiteral("iu")).toString();
+  _montants->charger(ius);
 }
 
-QCoro::Task<SommesDevises> TableauTables::_getTotalAmount(QString iu) {
+QCoro::Task<std::optional<SommesDevises>> TableauTables::_getTotalAmount(QString iu) {
   QPointer<TableauTables> self(this);
   try {
     if (_enLigne) {
       ChampsFormulaire champs{{QStringLiteral("table_iu"), iu}};
       champs << apiVentesRiredMobile::firme();
       const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("get_total_amount"), champs, 10000);
-      if (r.statutHttp != 200 || !r.succes()) co_return SommesDevises{};
+      if (r.statutHttp != 200 || !r.succes()) co_return std::nullopt;
+      const std::optional<double> total = lecteurNombre::valeur(r.objet->value(QStringLiteral("total")));
+      if (!total) co_return std::nullopt;
       // The server answers one figure, without its currency.
-      co_return SommesDevises{
-          {QString(), lecteurNombre::valeur(r.objet->value(QStringLiteral("total"))).value_or(0)}};
+      co_return SommesDevises{{QString(), *total}};
     }
     Executor* db = co_await DatabaseService::instance().database();
     // A pack line's tot_pv is its price; pv × qte would count the pack once per base unit.
@@ -425,7 +419,7 @@ QCoro::Task<SommesDevises> TableauTables::_getTotalAmount(QString iu) {
         preference::texte(QStringLiteral("devise")));
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
-    co_return SommesDevises{};
+    co_return std::nullopt;
   }
 }
 
@@ -557,9 +551,10 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
 void TableauTables::_glisser(const Row& table, bool versLaDroite) {
   const QString iu = table.value(QStringLiteral("iu")).toString();
   const QString id = table.value(QStringLiteral("id")).toString();
-  const SommesDevises ouvert = _montants.value(iu);
-  const bool nul = std::all_of(ouvert.cbegin(), ouvert.cend(),
-                               [](const auto& p) { return montants::centimes(p.second) == 0; });
+  // An unknown total may hide an open order: such a table is neither renamed nor deleted.
+  const std::optional<SommesDevises> ouvert = _montants->montant(iu);
+  const bool nul = ouvert && std::all_of(ouvert->cbegin(), ouvert->cend(),
+                                         [](const auto& p) { return montants::centimes(p.second) == 0; });
   if (_role != QLatin1String("Admin") || !nul) {
     _barre((versLaDroite ? QStringLiteral("Vous ne pouvez pas modifier cette ")
                          : QStringLiteral("Vous ne pouvez pas supprimer cette ")) +
@@ -591,7 +586,7 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
     auto* supprimer =
         bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("confirmerSupprimerTable"));
     connect(supprimer, &QPushButton::clicked, this,
-            [this, d, id, occupee = chiffresRestaurant::sommesPositives(ouvert)] {
+            [this, d, id, occupee = chiffresRestaurant::sommesPositives(*ouvert)] {
               d->accept();
               lancerTache(_deleteTable(id, occupee), QStringLiteral("Supprimer une table"));
             });

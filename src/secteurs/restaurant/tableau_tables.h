@@ -11,6 +11,7 @@
 #include "core/comptage_ventes.h"
 #include "core/types.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
+#include "secteurs/restaurant/montants_tuiles.h"
 #include "ui/declarations_widgets.h"
 
 class Minuterie;
@@ -73,8 +74,9 @@ class TableauTables : public QWidget {
   bool chargement() const { return _chargement; }
   bool enLigne() const { return _enLigne; }
   bool ouvert() const { return _ouvert; }  // the opening steps are done
-  SommesDevises montant(const QString& iu) const { return _montants.value(iu); }
-  int montantsConnus() const { return int(_montants.size()); }
+  SommesDevises montant(const QString& iu) const { return _montants->montant(iu).value_or(SommesDevises{}); }
+  bool montantConnu(const QString& iu) const { return _montants->montant(iu).has_value(); }
+  int montantsConnus() const { return _montants->connus(); }
   int colonnes() const;
   QString derniereVersion() const { return _derniereVersion; }
   bool pollEnCours() const { return _pollEnCours; }
@@ -92,7 +94,7 @@ class TableauTables : public QWidget {
   QCoro::Task<> _pollTablesVersion();
   void didChangeAppLifecycleState(Qt::ApplicationState etat);
   void _filterTables();
-  QCoro::Task<SommesDevises> _getTotalAmount(QString iu);
+  QCoro::Task<std::optional<SommesDevises>> _getTotalAmount(QString iu);
   QCoro::Task<> _addTable(QString nom);
   QCoro::Task<> _updateTable(QString id, QString nom);
   QCoro::Task<> _deleteTable(QString id, bool occupee);
@@ -150,9 +152,8 @@ class TableauTables : public QWidget {
   Minuterie* _minuteriePoll = nullptr;
   int _premierDelai = -1;
   QRandomGenerator _hasard;
-  QHash<QString, SommesDevises> _montants;
+  MontantsTuiles* _montants = nullptr;
   quint64 _numeroTables = 0;
-  quint64 _numeroMontants = 0;
 
   QLabel* _sousTitre = nullptr;
   QLineEdit* _recherche = nullptr;

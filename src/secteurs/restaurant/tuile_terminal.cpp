@@ -261,14 +261,21 @@ Rows filtrerProduits(const Rows& produits, const QString& texte) {
   return filtres;
 }
 
-SommesTuileTable::SommesTuileTable(const QModelIndex& index, int role)
-    : sommes(index.data(role).value<SommesDevises>()), occupee(chiffresRestaurant::sommesPositives(sommes)) {}
+SommesTuileTable::SommesTuileTable(const QModelIndex& index, int role) {
+  const QVariant v = index.data(role);
+  if (v.typeId() == QMetaType::QString)
+    inconnu = v.toString();
+  else
+    sommes = v.value<SommesDevises>();
+  occupee = chiffresRestaurant::sommesPositives(sommes);
+}
 
 QColor SommesTuileTable::fond() const {
   return occupee ? theme::kOrangeAvertissement : (theme::estSombre() ? QColor(0x42, 0x42, 0x42) : Qt::white);
 }
 
 QStringList SommesTuileTable::lignes() const {
+  if (!inconnu.isEmpty()) return {inconnu};
   const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
   return chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n'));
 }

@@ -100,7 +100,8 @@ Rows filtrerProduits(const Rows& produits, const QString& texte);
 struct SommesTuileTable {
   SommesTuileTable(const QModelIndex& index, int role);
   SommesDevises sommes;
-  bool occupee;  // an open amount: the card is orange
+  QString inconnu;  // said in place of the sums while they are not known
+  bool occupee;     // an open amount: the card is orange
   QColor fond() const;
   // One line per currency (amounts of two currencies are never added); the desk's currency at nothing
   // when there are none.
