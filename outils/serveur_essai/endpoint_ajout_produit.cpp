@@ -1,8 +1,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include "core/connexion_sqlite.h"
+#include "core/serveur_client.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoints.h"
@@ -10,7 +12,7 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The add-product form's endpoints, on the stand-in's own tables:
+// The add-product form's endpoints, on the stand-in's own tables (a product added is a pushed row too):
 //   api_ajout_produit.php  check_product_exists, restore_product, add_product (data, mouvement: the
 //                          server records the short movement itself and answers mouvement "1"),
 //                          add_mouvement, get_categories, get_emplacements, get_fournisseurs,
@@ -58,18 +60,31 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
                 QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ? "
                                "AND status = 0"),
                 {firme, branche, barcode})
-               .isEmpty())
+               .isEmpty() ||
+          lignes_poussees_essai::stock(b, firme, branche, barcode))
         return 0;
-      b.execute(
-          QStringLiteral("INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
-                         "(?, ?, ?, ?, 0, ?)"),
-          {firme, branche, barcode, data.value(QStringLiteral("produit")).toString(), texte});
-      const qint64 nouveau = b.rawQuery(QStringLiteral("SELECT last_insert_rowid() AS id"))[0]
-                                 .value(QStringLiteral("id"))
-                                 .toLongLong();
-      if (!mouvement.isEmpty())
-        b.execute(QStringLiteral("INSERT INTO mouvements_essai (idm, data) VALUES (?, ?)"),
-                  {firme, mouvement});
+      qint64 nouveau = 0;
+      // The form's row, the pushed product and its opening entry go together.
+      dansTransaction(b, [&] {
+        b.execute(
+            QStringLiteral("INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
+                           "(?, ?, ?, ?, 0, ?)"),
+            {firme, branche, barcode, data.value(QStringLiteral("produit")).toString(), texte});
+        nouveau = b.rawQuery(QStringLiteral("SELECT last_insert_rowid() AS id"))[0]
+                      .value(QStringLiteral("id"))
+                      .toLongLong();
+        // The product is the firm's pushed row too, which every device's next reception carries and the
+        // online lists read.
+        QJsonObject produit = data;
+        produit.remove(QStringLiteral("etat"));
+        if (!auto_sync_essai::refusCle(serveur::texte(produit.value(QStringLiteral("iu")))).isEmpty())
+          produit.insert(QStringLiteral("iu"),
+                         QStringLiteral("PR") + QUuid::createUuid().toString(QUuid::Id128));
+        lignes_poussees_essai::deposer(b, QStringLiteral("produits"), firme, branche, produit);
+        if (!mouvement.isEmpty())
+          b.execute(QStringLiteral("INSERT INTO mouvements_essai (idm, data) VALUES (?, ?)"),
+                    {firme, mouvement});
+      });
       return nouveau;
     });
     if (!id) return refusAP(QStringLiteral("Code-barres déjà utilisé"));

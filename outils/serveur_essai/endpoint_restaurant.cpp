@@ -74,8 +74,9 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_produits"))
     return succesRE(
         QStringLiteral("data"),
-        tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
-                                            "id_suc = ? AND status = '0' AND nature <> 'Consommable'"),
+        tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = "
+                                            "'0' AND nature <> 'Consommable'")
+                                 .arg(restaurant_commandes_essai::produits()),
                              firme)));
   if (action == QLatin1String("get_ventes"))
     return succesRE(QStringLiteral("data"),
@@ -197,14 +198,14 @@ qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne) {
 
 Rows lignes(ServeurEssai& serveur, const QString& table, const QString& idm) {
   if (!kTablesRestaurantEssai.contains(table)) throw ErreurMeruva(QStringLiteral("Table inconnue"));
-  // The tables, waiters and order lines as the routes read them: those the devices and the routes pushed
-  // too.
+  // As the routes read them: those the devices and the routes pushed too.
   const garde_entreprise_essai::Expediteur firme(idm);
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    const bool poussees = table != QLatin1String("restaurant_produits");
-    return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id < 0, id")
-                          .arg(poussees ? lignes_poussees_essai::enLigne(b, table) : table),
-                      {idm});
+    const QString lues =
+        table == QLatin1String("restaurant_produits") ? restaurant_commandes_essai::produits()
+        : table == QLatin1String("restaurant_ventes") ? restaurant_commandes_essai::ventes(b)
+                                                      : lignes_poussees_essai::enLigne(b, table);
+    return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id < 0, id").arg(lues), {idm});
   });
 }
 }  // namespace restaurant_essai

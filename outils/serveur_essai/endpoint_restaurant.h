@@ -4,9 +4,9 @@
 
 class ServeurEssai;
 
-// The restaurant desk's endpoints. api_caisse_rired.php answers the desk's actions over the
-// stand-in's own products, open lines, tables and waiters (restaurant_produits, restaurant_ventes,
-// restaurant_tables, restaurant_serveurs); "add_table" refuses an iu the firm already has.
+// The restaurant desk's endpoints. api_caisse_rired.php answers the desk's actions over the firm's
+// products, open lines, tables and waiters: the pushed rows, and a test's own in restaurant_produits,
+// restaurant_ventes, restaurant_tables, restaurant_serveurs; "add_table" refuses an iu the firm already has.
 // recuperer_tables.php and recuperer_serveurs.php give the branch's tables and waiters: those kept
 // here, then those the device pushed through sync_tables.php and sync_serveurs.php. Failures are
 // scripted with setComportement.

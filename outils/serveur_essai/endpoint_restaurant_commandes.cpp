@@ -14,8 +14,6 @@
 
 namespace {
 
-const QStringList kTablesRCE{QStringLiteral("restaurant_clients"), QStringLiteral("restaurant_categories")};
-
 QJsonArray tableauRCE(const Rows& lignes) {
   QJsonArray a;
   for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
@@ -32,8 +30,8 @@ void colonneRCE(ConnexionSqlite& b, const QString& table, const QString& colonne
 
 Rows ouvertesRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '3' AND "
-                                   "tableid = ? AND id_produit = ? ORDER BY id")
-                        .arg(restaurant_commandes_essai::ventes(b)),
+                                   "tableid = ? AND %2 ORDER BY id")
+                        .arg(restaurant_commandes_essai::ventes(b), restaurant_commandes_essai::kMemeProduit),
                     {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
                      r.valeur(QStringLiteral("tableid")), r.valeur(QStringLiteral("id_produit"))});
 }
@@ -86,13 +84,15 @@ ReponseHttp enregistrerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("nature")) == QLatin1String("Produit")) {
     const QVariantList cle{r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("idm")),
                            r.valeur(QStringLiteral("id_suc"))};
+    // A pushed product's stock follows the lines themselves.
     b.rawUpdate(
         QStringLiteral("UPDATE restaurant_produits SET qte = qte - 1 WHERE barcode = ? AND idm = ? AND "
                        "id_suc = ?"),
         cle);
-    const Rows p = b.rawQuery(
-        QStringLiteral("SELECT qte FROM restaurant_produits WHERE barcode = ? AND idm = ? AND id_suc = ?"),
-        cle);
+    const Rows p =
+        b.rawQuery(QStringLiteral("SELECT qte FROM %1 WHERE barcode = ? AND idm = ? AND id_suc = ?")
+                       .arg(restaurant_commandes_essai::produits()),
+                   cle);
     if (!p.isEmpty())
       o.insert(QStringLiteral("new_stock"), p.first().value(QStringLiteral("qte")).toDouble());
   }
@@ -178,7 +178,7 @@ ReponseHttp validerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   return reponseEssai::succes(QJsonObject{{QStringLiteral("message"), QStringLiteral("Commande validée")}});
 }
 
-QString selectionRCE(const RequeteHttp& r, QVariantList& args) {
+QString selectionRCE(ConnexionSqlite& b, const RequeteHttp& r, QVariantList& args) {
   args << r.valeur(QStringLiteral("idm")) << r.valeur(QStringLiteral("id_suc"))
        << r.valeur(QStringLiteral("tableid"));
   const QString categorie = r.valeur(QStringLiteral("categorie"));
@@ -186,13 +186,14 @@ QString selectionRCE(const RequeteHttp& r, QVariantList& args) {
   if (r.valeur(QStringLiteral("par_categorie_rired")) == QLatin1String("oui"))
     return QStringLiteral("idm = ? AND id_suc = ? AND status = '3' AND tableid = ? AND categorie_rired = ?");
   return QStringLiteral(
-      "idm = ? AND id_suc = ? AND status = '3' AND tableid = ? AND CAST(id_categorie AS TEXT) IN "
-      "(SELECT CAST(id_enligne AS TEXT) FROM restaurant_categories WHERE categorie = ?)");
+             "idm = ? AND id_suc = ? AND status = '3' AND tableid = ? AND CAST(id_categorie AS TEXT) IN "
+             "(SELECT CAST(id_enligne AS TEXT) FROM \"%1\" WHERE categorie = ?)")
+      .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("categories_essai")));
 }
 
 ReponseHttp commandesRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   QVariantList args;
-  const QString ou = selectionRCE(r, args);
+  const QString ou = selectionRCE(b, r, args);
   const Rows lignes = b.rawQuery(
       QStringLiteral(
           "SELECT produit, pv, devise, SUM(qte_par_gros) AS qte, SUM(qte_par_gros * pv) AS total FROM "
@@ -214,7 +215,7 @@ ReponseHttp commandesRCE(ConnexionSqlite& b, const RequeteHttp& r) {
 
 ReponseHttp marquerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   QVariantList args;
-  const QString ou = selectionRCE(r, args);
+  const QString ou = selectionRCE(b, r, args);
   QVariantMap valeurs{{QStringLiteral("qte_par_gros"), 0}};
   if (r.valeur(QStringLiteral("set_print")) == QLatin1String("oui"))
     valeurs.insert(QStringLiteral("print_rired"), QStringLiteral("ok"));
@@ -251,12 +252,6 @@ void preparer(ConnexionSqlite& b) {
        {"point", "point_acheteur", "point_parrain1", "point_parrain2", "qte_par_gros", "prix_gros", "remise"})
     colonneRCE(b, QStringLiteral("restaurant_produits"), QString::fromLatin1(c),
                QStringLiteral("REAL DEFAULT 0"));
-  b.execute(
-      QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_clients (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                     "client TEXT, tel TEXT, idm TEXT, id_suc TEXT, montant_restant REAL DEFAULT 0)"));
-  b.execute(QStringLiteral(
-      "CREATE TABLE IF NOT EXISTS restaurant_categories (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-      "id_enligne INTEGER, categorie TEXT)"));
 }
 
 std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -276,15 +271,17 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("marquer_impression")) return marquerRCE(b, r);
   if (action == QLatin1String("get_categorie")) {
     const Rows c =
-        b.rawQuery(QStringLiteral("SELECT categorie FROM restaurant_categories WHERE id_enligne = ?"),
+        b.rawQuery(QStringLiteral("SELECT categorie FROM \"%1\" WHERE CAST(id_enligne AS TEXT) = ?")
+                       .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("categories_essai"))),
                    {r.valeur(QStringLiteral("id_enligne"))});
     if (c.isEmpty()) return reponseEssai::refus(QStringLiteral("Catégorie introuvable"));
     return reponseEssai::succes(
         QJsonObject{{QStringLiteral("categorie"), c.first().value(QStringLiteral("categorie")).toString()}});
   }
   if (action == QLatin1String("get_produit")) {
-    const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE id = ? AND idm = ?"),
-                              {r.valeur(QStringLiteral("id")), idm});
+    const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id = ? AND idm = ?")
+                                  .arg(restaurant_commandes_essai::produits()),
+                              {r.valeur(QStringLiteral("id")).toLongLong(), idm});
     if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit introuvable"));
     return reponseEssai::succes(
         QJsonObject{{QStringLiteral("data"), QJsonObject::fromVariantMap(p.first())}});
@@ -293,8 +290,8 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     const Rows s =
         b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva), 0) AS m, COALESCE(SUM(qte), 0) AS n, "
                                   "COALESCE(SUM(remise), 0) AS r FROM %1 WHERE idm = ? AND id_suc = ? AND "
-                                  "status = '3' AND tableid = ? AND id_produit = ?")
-                       .arg(restaurant_commandes_essai::ventes(b)),
+                                  "status = '3' AND tableid = ? AND %2")
+                       .arg(restaurant_commandes_essai::ventes(b), restaurant_commandes_essai::kMemeProduit),
                    {idm, idSuc, r.valeur(QStringLiteral("tableid")), r.valeur(QStringLiteral("id_produit"))});
     const Row& l = s.first();
     return reponseEssai::succes(
@@ -307,8 +304,10 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         QJsonObject{{QStringLiteral("data"),
                      tableauRCE(b.rawQuery(
-                         QStringLiteral("SELECT client, tel FROM restaurant_clients WHERE (client LIKE ? OR "
-                                        "tel LIKE ?) AND idm = ? AND montant_restant <= 0 ORDER BY id"),
+                         QStringLiteral("SELECT client, tel FROM \"%1\" WHERE (client LIKE ? OR tel LIKE ?) "
+                                        "AND idm = ? AND COALESCE(status, '0') = '0' AND "
+                                        "COALESCE(montant_restant, 0) <= 0 ORDER BY id")
+                             .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("clients_essai"))),
                          {motif, motif, idm}))}});
   }
   if (action == QLatin1String("get_points_panier_table")) {
@@ -316,10 +315,10 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
         QStringLiteral(
             "SELECT COALESCE(SUM(v.qte * p.point), 0) AS t, COALESCE(SUM(v.qte * p.point_acheteur), 0) AS a, "
             "COALESCE(SUM(v.qte * p.point_parrain1), 0) AS p1, COALESCE(SUM(v.qte * p.point_parrain2), 0) "
-            "AS p2 FROM %1 v JOIN restaurant_produits p ON p.barcode = v.barcode AND "
+            "AS p2 FROM %1 v JOIN %2 p ON p.barcode = v.barcode AND "
             "p.idm = v.idm AND p.id_suc = v.id_suc WHERE v.idm = ? AND v.id_suc = ? AND v.status = '3' "
             "AND v.tableid = ?")
-            .arg(restaurant_commandes_essai::ventes(b)),
+            .arg(restaurant_commandes_essai::ventes(b), restaurant_commandes_essai::produits()),
         {idm, idSuc, r.valeur(QStringLiteral("tableid"))});
     const Row& l = s.first();
     return reponseEssai::succes(
@@ -329,11 +328,6 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
                     {QStringLiteral("parrain2"), l.value(QStringLiteral("p2")).toDouble()}});
   }
   return std::nullopt;
-}
-
-qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne) {
-  if (!kTablesRCE.contains(table)) throw ErreurMeruva(QStringLiteral("Table inconnue"));
-  return serveur.avecBase([&](ConnexionSqlite& b) { return b.insert(table, ligne); });
 }
 
 }  // namespace restaurant_commandes_essai
@@ -357,9 +351,68 @@ void ajouterTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, 
 }
 }  // namespace restaurant_commandes_essai
 
+namespace endpointRestaurantCommandes {
+namespace {
+// A pushed row's member as text, as the desk's columns compare.
+QString texteDe(const char* alias, const char* membre) {
+  return QStringLiteral("CAST(json_extract(%1.donnees, '$.%2') AS TEXT)")
+      .arg(QLatin1String(alias), QLatin1String(membre));
+}
+}  // namespace
+}  // namespace endpointRestaurantCommandes
+
 namespace restaurant_commandes_essai {
+QString produits() {
+  static const QString sql = [] {
+    using endpointRestaurantCommandes::texteDe;
+    const auto nombre = [](const char* c) {
+      return QStringLiteral("COALESCE(json_extract(l.donnees, '$.%1'), 0)").arg(QLatin1String(c));
+    };
+    // Only what a product sells is held by an open table; the figured stock leaves those lines out.
+    const QString ouvertes =
+        QStringLiteral(
+            "CASE WHEN p.nature = 'Produit' THEN COALESCE((SELECT SUM(json_extract(v.donnees, '$.qte')) FROM "
+            "main.auto_sync_lignes v WHERE v.tbl = 'ventes' AND v.idm = p.idm AND COALESCE(v.id_suc, '') = "
+            "p.id_suc AND %1 = p.barcode AND %2 = '3' AND COALESCE(%3, '') <> ''), 0) ELSE 0 END")
+            .arg(texteDe("v", "barcode"), texteDe("v", "status"), texteDe("v", "tableid"));
+    const QStringList poussees{QStringLiteral("p.id"),       QStringLiteral("p.produit"),
+                               QStringLiteral("p.barcode"),  QStringLiteral("p.pa"),
+                               QStringLiteral("p.pv"),       QStringLiteral("p.qte - ") + ouvertes,
+                               QStringLiteral("p.nature"),   QStringLiteral("p.devise"),
+                               texteDe("l", "id_categorie"), nombre("tva"),
+                               QStringLiteral("p.idm"),      QStringLiteral("p.id_suc"),
+                               QStringLiteral("p.status"),   nombre("point"),
+                               nombre("point_acheteur"),     nombre("point_parrain1"),
+                               nombre("point_parrain2"),     QStringLiteral("COALESCE(p.qte_par_gros, 0)"),
+                               nombre("prix_gros"),          nombre("remise")};
+    return QStringLiteral(
+               "(SELECT id, produit, barcode, pa, pv, qte, nature, devise, id_categorie, tva, idm, id_suc, "
+               "status, point, point_acheteur, point_parrain1, point_parrain2, qte_par_gros, prix_gros, "
+               "remise FROM main.restaurant_produits UNION ALL SELECT %1 FROM %2 p JOIN "
+               "main.auto_sync_lignes l ON l.rowid = -p.id WHERE NOT EXISTS (SELECT 1 FROM "
+               "main.restaurant_produits e WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = "
+               "p.barcode))")
+        .arg(poussees.join(QStringLiteral(", ")), lignes_poussees_essai::sqlProduits());
+  }();
+  return sql;
+}
+
 QString ventes(ConnexionSqlite& b) {
-  return lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_ventes"));
+  const QString vue = lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_ventes"));
+  QStringList colonnes;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info('restaurant_ventes')")))
+    if (const QString nom = c.value(QStringLiteral("name")).toString(); nom != QLatin1String("id_produit"))
+      colonnes << QStringLiteral("v.\"%1\"").arg(nom);
+  // A line keeps the product's id on the device that made it; the desk here knows the product by the id
+  // the product list gives it, or by its own where it reads its copy of the products.
+  return QStringLiteral(
+             "(SELECT %1, CAST(COALESCE(CASE WHEN COALESCE(v.barcode, '') <> '' AND NOT EXISTS (SELECT 1 "
+             "FROM main.restaurant_produits e WHERE e.idm = v.idm AND e.id_suc = v.id_suc AND e.barcode = "
+             "v.barcode) THEN (SELECT -p.rowid FROM main.auto_sync_lignes p WHERE p.tbl = 'produits' AND "
+             "p.idm = v.idm AND COALESCE(p.id_suc, '') = v.id_suc AND %2 = CAST(v.barcode AS TEXT) ORDER BY "
+             "p.rowid DESC LIMIT 1) END, v.id_produit) AS TEXT) AS id_produit, CAST(v.id_produit AS TEXT) AS "
+             "id_produit_poste FROM \"%3\" v)")
+      .arg(colonnes.join(QStringLiteral(", ")), endpointRestaurantCommandes::texteDe("p", "barcode"), vue);
 }
 
 void ajouterLigne(ConnexionSqlite& b, const RequeteHttp& r, QVariantMap ligne) {
@@ -372,13 +425,30 @@ void ajouterLigne(ConnexionSqlite& b, const RequeteHttp& r, QVariantMap ligne) {
   ligne.remove(QStringLiteral("id_suc"));
   if (ligne.value(QStringLiteral("iu")).toString().isEmpty())
     ligne.insert(QStringLiteral("iu"), QStringLiteral("RV") + QUuid::createUuid().toString(QUuid::Id128));
+  // The device that made the product closes the order on its own product.
+  bool ok = false;
+  if (const qint64 id = ligne.value(QStringLiteral("id_produit")).toString().toLongLong(&ok); ok && id < 0) {
+    const Rows lid =
+        b.rawQuery(QStringLiteral("SELECT lid FROM main.auto_sync_lignes WHERE rowid = ? AND tbl = "
+                                  "'produits' AND idm = ? AND lid IS NOT NULL"),
+                   {-id, r.valeur(QStringLiteral("idm"))});
+    if (!lid.isEmpty()) ligne.insert(QStringLiteral("id_produit"), lid.first().value(QStringLiteral("lid")));
+  }
   lignes_poussees_essai::deposerLigne(b, QStringLiteral("restaurant_ventes"), r.valeur(QStringLiteral("idm")),
                                       r.valeur(QStringLiteral("id_suc")), ligne);
 }
 
 int changerLignes(ConnexionSqlite& b, const QString& filtre, const QVariantList& args,
                   const QVariantMap& valeurs) {
-  return lignes_poussees_essai::changerEnLigne(b, QStringLiteral("restaurant_ventes"), filtre, args, valeurs);
+  // Chosen as the routes read the lines, products named as they know them.
+  QVariantList ids;
+  for (const Row& l : b.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE (%2)").arg(ventes(b), filtre), args))
+    ids << l.value(QStringLiteral("id"));
+  if (ids.isEmpty()) return 0;
+  return lignes_poussees_essai::changerEnLigne(
+      b, QStringLiteral("restaurant_ventes"),
+      QStringLiteral("id IN (%1)").arg(QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+      ids, valeurs);
 }
 
 int retirerLignes(ConnexionSqlite& b, const QString& filtre, const QVariantList& args) {

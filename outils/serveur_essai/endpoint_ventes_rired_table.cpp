@@ -17,21 +17,27 @@ QJsonArray tableauVRT(const Rows& lignes) {
   return a;
 }
 
+// The product of that id as the desk's list gives it; empty when there is none.
+Row produitVRT(ConnexionSqlite& b, const QVariant& idProduit) {
+  return b
+      .rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(restaurant_commandes_essai::produits()),
+                {idProduit.toString().toLongLong()})
+      .value(0);
+}
+
 double stockVRT(ConnexionSqlite& b, const QVariant& idProduit) {
-  const Rows p = b.rawQuery(QStringLiteral("SELECT qte FROM restaurant_produits WHERE id = ?"), {idProduit});
-  return p.isEmpty() ? 0 : p.first().value(QStringLiteral("qte")).toDouble();
+  return produitVRT(b, idProduit).value(QStringLiteral("qte")).toDouble();
 }
 
 bool stockeVRT(ConnexionSqlite& b, const QVariant& idProduit) {
-  const Rows p =
-      b.rawQuery(QStringLiteral("SELECT nature FROM restaurant_produits WHERE id = ?"), {idProduit});
-  return !p.isEmpty() && p.first().value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+  return produitVRT(b, idProduit).value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
 }
 
+// A pushed product's stock follows the lines themselves.
 void bougerStockVRT(ConnexionSqlite& b, const QVariant& idProduit, double delta) {
   if (stockeVRT(b, idProduit))
     b.rawUpdate(QStringLiteral("UPDATE restaurant_produits SET qte = qte + ? WHERE id = ?"),
-                {delta, idProduit});
+                {delta, idProduit.toString().toLongLong()});
 }
 
 ReponseHttp ajouterVRT(ConnexionSqlite& b, const RequeteHttp& r, const QJsonObject& l) {
@@ -42,11 +48,11 @@ ReponseHttp ajouterVRT(ConnexionSqlite& b, const RequeteHttp& r, const QJsonObje
     const QString table = l.value(QStringLiteral("tableid")).toString();
     const double pv = l.value(QStringLiteral("pv")).toDouble();
     const double tva = l.value(QStringLiteral("tva")).toDouble();
-    const Rows lignes = b.rawQuery(QStringLiteral("SELECT id, qte, qte_par_gros, tot_pv, tva FROM %1 WHERE "
-                                                  "id_produit = ? AND tableid = ? AND status = '3' ORDER BY "
-                                                  "id LIMIT 1")
-                                       .arg(restaurant_commandes_essai::ventes(b)),
-                                   {idProduit, table});
+    const Rows lignes =
+        b.rawQuery(QStringLiteral("SELECT id, qte, qte_par_gros, tot_pv, tva FROM %1 WHERE "
+                                  "%2 AND tableid = ? AND status = '3' ORDER BY id LIMIT 1")
+                       .arg(restaurant_commandes_essai::ventes(b), restaurant_commandes_essai::kMemeProduit),
+                   {idProduit, table});
     if (lignes.isEmpty()) {
       const auto texte = [&l](const char* c) { return l.value(QLatin1String(c)).toVariant().toString(); };
       restaurant_commandes_essai::ajouterLigne(b, r,
@@ -95,9 +101,8 @@ ReponseHttp ajouterVRT(ConnexionSqlite& b, const RequeteHttp& r, const QJsonObje
 ReponseHttp modifierVRT(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto champ = [&r](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
   const QString idProduit = champ("produit_id"), table = champ("table_iu");
-  const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE id = ?"), {idProduit});
-  if (p.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit introuvable"));
-  const Row& produit = p.first();
+  const Row produit = produitVRT(b, idProduit);
+  if (produit.isEmpty()) return reponseEssai::refus(QStringLiteral("Produit introuvable"));
   const double q = champ("new_qte").toDouble(), remise = champ("new_remise").toDouble(),
                prix = champ("new_pv").toDouble();
   const double parPaquet = produit.value(QStringLiteral("qte_par_gros")).toDouble();
@@ -106,15 +111,15 @@ ReponseHttp modifierVRT(ConnexionSqlite& b, const RequeteHttp& r) {
   const Rows avant =
       b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q, COALESCE(SUM(qte_par_gros), 0) "
                                 "AS restant, MIN(categorie_rired) AS categorie FROM %1 "
-                                "WHERE id_produit = ? AND tableid = ? AND status = '3'")
-                     .arg(restaurant_commandes_essai::ventes(b)),
+                                "WHERE %2 AND tableid = ? AND status = '3'")
+                     .arg(restaurant_commandes_essai::ventes(b), restaurant_commandes_essai::kMemeProduit),
                  {idProduit, table});
   const double dejaQ = avant.first().value(QStringLiteral("q")).toDouble();
   const double envoye = dejaQ - avant.first().value(QStringLiteral("restant")).toDouble();
   QString categorie = avant.first().value(QStringLiteral("categorie")).toString();
   if (categorie.isEmpty()) categorie = produit.value(QStringLiteral("id_categorie")).toString();
-  restaurant_commandes_essai::retirerLignes(b, QStringLiteral("id_produit = ? AND tableid = ?"),
-                                            {idProduit, table});
+  restaurant_commandes_essai::retirerLignes(
+      b, restaurant_commandes_essai::kMemeProduit + QStringLiteral(" AND tableid = ?"), {idProduit, table});
   if (q > 0)
     restaurant_commandes_essai::ajouterLigne(b, r,
                                              {{"produit", produit.value(QStringLiteral("produit"))},
@@ -157,9 +162,9 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     const int taille = champ("pageSize").toInt();
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
-                                               "id_suc = ? AND status = '0' ORDER BY qte DESC, produit "
-                                               "LIMIT ? OFFSET ?"),
+          tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status "
+                                               "= '0' ORDER BY qte DESC, produit LIMIT ? OFFSET ?")
+                                    .arg(restaurant_commandes_essai::produits()),
                                 firme + QVariantList{taille, champ("page").toInt() * taille}))}});
   }
   if (action == QLatin1String("search_produits")) {
@@ -167,25 +172,25 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     const QString q = QLatin1Char('%') + rechercheTrigrammes::plier(champ("query")) + QLatin1Char('%');
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
-                                               "id_suc = ? AND status = '0' AND (%1 LIKE ? "
-                                               "OR LOWER(barcode) LIKE ?) ORDER BY produit LIMIT 200")
-                                    .arg(rechercheTrigrammes::plierSql(QStringLiteral("produit"))),
+          tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status "
+                                               "= '0' AND (%2 LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY "
+                                               "produit LIMIT 200")
+                                    .arg(restaurant_commandes_essai::produits(),
+                                         rechercheTrigrammes::plierSql(QStringLiteral("produit"))),
                                 firme + QVariantList{q, q}))}});
   }
   if (action == QLatin1String("get_ventes_stats_batch")) {
     QJsonArray data;
     for (const QString& id : champ("ids").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-      const Rows s =
-          b.rawQuery(QStringLiteral("SELECT id_produit, SUM(qte) AS totalCount, SUM(remise) AS remise, "
-                                    "SUM(tot_pv + tva) AS totalMontant FROM %1 WHERE "
-                                    "status = '3' AND tableid = ? AND id_produit = ? GROUP BY id_produit")
-                         .arg(restaurant_commandes_essai::ventes(b)),
-                     table + QVariantList{id});
-      // Figures travel as text, as a PHP server sends them.
+      const Rows s = b.rawQuery(
+          QStringLiteral("SELECT SUM(qte) AS totalCount, SUM(remise) AS remise, SUM(tot_pv + tva) AS "
+                         "totalMontant FROM %1 WHERE status = '3' AND tableid = ? AND %2 GROUP BY tableid")
+              .arg(restaurant_commandes_essai::ventes(b), restaurant_commandes_essai::kMemeProduit),
+          table + QVariantList{id});
+      // Figures travel as text, as a PHP server sends them; under the id the desk asked by.
       for (const Row& l : s)
         data.append(QJsonObject{
-            {QStringLiteral("id_produit"), l.value(QStringLiteral("id_produit")).toString()},
+            {QStringLiteral("id_produit"), id},
             {QStringLiteral("totalCount"), l.value(QStringLiteral("totalCount")).toString()},
             {QStringLiteral("remise"), l.value(QStringLiteral("remise")).toString()},
             {QStringLiteral("totalMontant"), l.value(QStringLiteral("totalMontant")).toString()}});

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "chez_mama.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -18,7 +19,6 @@
 #include "secteurs/restaurant/fidelite_restaurant.h"
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "serveur_essai/endpoint_restaurant.h"
-#include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
@@ -32,6 +32,15 @@
 namespace testCommandesRestaurant {
 
 namespace {
+
+// A product category of the firm as the online routes read it.
+void categorieEnLigne(ServeurEssai& serveur, int idEnLigne, const char* nom) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO categories_essai (idm, categorie, id_enligne) VALUES ('M1', ?, ?)"),
+        {QString::fromUtf8(nom), idEnLigne});
+  });
+}
 
 class CommandesTable : public TestServeurEssai {
  protected:
@@ -352,8 +361,7 @@ TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
                                 {"id_suc", "S1"},
                                 {"nature", "Produit"},
                                 {"id_categorie", "7"}});
-  restaurant_commandes_essai::ajouter(serveurEssai(), "restaurant_categories",
-                                      Row{{"id_enligne", 7}, {"categorie", "CUISINE"}});
+  categorieEnLigne(serveurEssai(), 7, "CUISINE");
   const Row plat{{"id", "5"}, {"produit", "Poulet"}, {"barcode", "111"}, {"pv", 5000},          {"pa", 2000},
                  {"tva", 0},  {"nature", "Produit"}, {"devise", "FC"},   {"id_categorie", "7"}, {"qte", 10}};
   CommandesRestaurant commandes;
@@ -1309,8 +1317,7 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
 
 TEST_F(TicketsTable, EnLigneMarqueSeulementApresUneImpression) {
   pref("internet_only", "oui");
-  restaurant_commandes_essai::ajouter(serveurEssai(), "restaurant_categories",
-                                      Row{{"id_enligne", 7}, {"categorie", "CUISINE"}});
+  categorieEnLigne(serveurEssai(), 7, "CUISINE");
   restaurant_essai::ajouter(serveurEssai(), "restaurant_ventes",
                             Row{{"produit", "Poulet"},
                                 {"id_produit", "5"},

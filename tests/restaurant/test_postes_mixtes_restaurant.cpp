@@ -1,18 +1,23 @@
-// One device of the firm 100 % internet, the other normal: a table's open order made on either is on the
-// other after one reception, closing it on one closes it on the other, and the way back keeps it.
+// One device of the firm 100 % internet, the other normal: a dish of the catalogue and a table's open order
+// made on either are on the other after one reception, closing an order on one closes it on the other, and
+// the way back keeps it.
 #include <gtest/gtest.h>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "produits/categories_screen.h"
+#include "produits/creation_produit.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
+#include "secteurs/restaurant/produits_restaurant.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 #include "serveur_essai/endpoint_restaurant.h"
 #include "sync/deux_postes_cles.h"
+#include "sync/mirror_service.h"
 #include "sync/synchro_postes.h"
 
 namespace postesMixtesRestaurantTest {
@@ -87,6 +92,49 @@ class PostesMixtesRestaurant : public DeuxPostesCles {
                .arg(v.value(QStringLiteral("qte")).toDouble());
     l.sort();
     return l;
+  }
+
+  // A dish saved by the add-product form in the device's mode.
+  static void creerPlat(const QString& nom, const QString& code, double pv, double qte,
+                        const QString& categorie = {}) {
+    const ContexteCreation c = ContexteCreation::courant();
+    SaisieProduit s;
+    s.produit = nom;
+    s.pv = pv;
+    s.pa = pv / 2;
+    s.qte = qte;
+    s.devise = QStringLiteral("FC");
+    const Row ligne = CreationProduit::ligneCreation(
+        s, code, categorie.isEmpty() ? QString() : CreationProduit::idCategorieLocale(categorie, c.idm), c);
+    const IdentifiantsEntree ids = IdentifiantsEntree::nouveaux(c, horloge::maintenant());
+    if (c.enLigne)
+      attendre(CreationProduit::creerEnLigne(ligne, c, ids, {}));
+    else
+      CreationProduit::creerLocal(ligne, c, ids, {});
+  }
+
+  // A category as the categories screen of a normal device writes it, under its own reference.
+  static void creerCategorie(const QString& nom) {
+    const QString reference = CategoriesScreen::nouvelleReference();
+    DatabaseService::instance().insert(QStringLiteral("categories"),
+                                       {{QStringLiteral("categorie"), nom},
+                                        {QStringLiteral("id_enligne"), reference},
+                                        {QStringLiteral("idm"), QStringLiteral("M1")},
+                                        {QStringLiteral("status"), QStringLiteral("0")},
+                                        {QStringLiteral("iu"), reference},
+                                        {QStringLiteral("etat"), QStringLiteral("no")}});
+  }
+
+  // The dishes the desk offers in the device's mode.
+  static Rows offerts() {
+    ProduitsRestaurant produits;
+    attendre(produits.fetchProduits(true));
+    return produits.courants();
+  }
+  static std::optional<Row> offert(const QString& nom) {
+    for (const Row& p : offerts())
+      if (p.value(QStringLiteral("produit")).toString() == nom) return p;
+    return std::nullopt;
   }
 
   static IssueCommande ajouter(CommandesRestaurant& c, const Row& p, const QString& table) {
@@ -191,6 +239,116 @@ TEST_F(PostesMixtesRestaurant, LaCommandeDuPosteNormalSeLitEtSeClotEnLigne) {
   recevoir();
   EXPECT_TRUE(commande(table).isEmpty());
   EXPECT_EQ(vendues(table), QStringList{close.facture + QStringLiteral(" Poulet 3")});
+}
+
+// A dish made on either device is offered by the other's desk after one reception, at its price.
+TEST_F(PostesMixtesRestaurant, LePlatFaitSurUnPosteEstOffertSurLAutre) {
+  posteA();
+  restaurant();
+  synchroPostes::toutEnLigne();
+  posteB();
+  restaurant();
+  creerPlat(QStringLiteral("Brochette"), QStringLiteral("BR1"), 3000, 0);
+  synchroniser();
+
+  posteA();
+  const std::optional<Row> brochette = offert(QStringLiteral("Brochette"));
+  ASSERT_TRUE(brochette);
+  EXPECT_EQ(montants::centimes(brochette->value(QStringLiteral("pv")).toDouble()), 300000);
+  EXPECT_EQ(brochette->value(QStringLiteral("barcode")).toString(), QStringLiteral("BR1"));
+  creerPlat(QStringLiteral("Thé"), QStringLiteral("TH1"), 1000, 0);
+  ASSERT_TRUE(offert(QStringLiteral("Thé")));
+
+  posteB();
+  recevoir();
+  const std::optional<Row> the = offert(QStringLiteral("Thé"));
+  ASSERT_TRUE(the);
+  EXPECT_EQ(montants::centimes(the->value(QStringLiteral("pv")).toDouble()), 100000);
+  EXPECT_EQ(the->value(QStringLiteral("barcode")).toString(), QStringLiteral("TH1"));
+}
+
+// A, 100 % internet, orders twice a drink B made with its stock in a category of its own; B, after one
+// reception, has the order on its own product and closes it: the sale names B's product and category at
+// its price, B's stock of it went down, and A's desk finds the customer of that sale.
+TEST_F(PostesMixtesRestaurant, LaCommandeEnLigneSeClotSurLeProduitDuPosteQuiLAFait) {
+  posteB();
+  restaurant();
+  creerCategorie(QStringLiteral("Boissons"));
+  creerPlat(QStringLiteral("Bière"), QStringLiteral("BI1"), 2000, 10, QStringLiteral("Boissons"));
+  ASSERT_TRUE(attendre(tablesRestaurant::ajouterTable(QStringLiteral("Terrasse"))).reussi);
+  const QString idBiere = ex().rawQuery(QStringLiteral("SELECT id FROM produits WHERE barcode = 'BI1'"))
+                              .value(0)
+                              .value(QStringLiteral("id"))
+                              .toString();
+  ASSERT_FALSE(idBiere.isEmpty());
+  synchroniser();
+
+  posteA();
+  restaurant();
+  synchroPostes::toutEnLigne();
+  const QString table = laTable();
+  const std::optional<Row> biere = offert(QStringLiteral("Bière"));
+  ASSERT_TRUE(biere);
+  CommandesRestaurant desk;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(ajouter(desk, *biere, table).ecrit);
+  ASSERT_EQ(commande(table), QStringList{QStringLiteral("Bière 2")});
+
+  posteB();
+  recevoir();
+  EXPECT_EQ(commande(table), QStringList{QStringLiteral("Bière 2")});
+  const IssueCloture close = cloturer(table, 4000);
+  ASSERT_TRUE(close.clos) << close.message.toStdString();
+  EXPECT_EQ(vendues(table), QStringList{close.facture + QStringLiteral(" Bière 2")});
+  const Rows vente = ex().rawQuery(
+      QStringLiteral(
+          "SELECT id_produit, categorie_rired, pv, tot_pv FROM ventes WHERE facture = ? AND qte > 0"),
+      {close.facture});
+  ASSERT_EQ(vente.size(), 1);
+  EXPECT_EQ(vente.first().value(QStringLiteral("id_produit")).toString(), idBiere);
+  EXPECT_EQ(vente.first().value(QStringLiteral("categorie_rired")).toString(), QStringLiteral("Boissons"));
+  EXPECT_EQ(montants::centimes(vente.first().value(QStringLiteral("pv")).toDouble()), 200000);
+  EXPECT_EQ(montants::centimes(vente.first().value(QStringLiteral("tot_pv")).toDouble()), 400000);
+  EXPECT_DOUBLE_EQ(ex().rawQuery(QStringLiteral("SELECT qte FROM produits WHERE id = ?"), {idBiere})
+                       .value(0)
+                       .value(QStringLiteral("qte"))
+                       .toDouble(),
+                   8);
+  synchroniser();
+
+  posteA();
+  const std::optional<Rows> clients = apiRired::lignes(
+      attendre(apiRired::poster({{QStringLiteral("action"), QStringLiteral("search_clients")},
+                                 {QStringLiteral("query"), QStringLiteral("Aw")}})));
+  ASSERT_TRUE(clients);
+  ASSERT_EQ(clients->size(), 1);
+  EXPECT_EQ(clients->first().value(QStringLiteral("tel")).toString(), QStringLiteral("0810"));
+}
+
+// A, 100 % internet, with its own copy of the catalogue (its ids, not the online list's): two taps on
+// B's dish make one line of two, which the online desk and B read as such.
+TEST_F(PostesMixtesRestaurant, UnPlatCommandeDepuisLaCopieDuCatalogueResteUneLigne) {
+  posteB();
+  restaurant();
+  creerPlat(QStringLiteral("Bière"), QStringLiteral("BI1"), 2000, 10);
+  ASSERT_TRUE(attendre(tablesRestaurant::ajouterTable(QStringLiteral("Terrasse"))).reussi);
+  synchroniser();
+
+  posteA();
+  restaurant();
+  synchroPostes::toutEnLigne();
+  MirrorService::instance().reinitialiser();
+  attendre(MirrorService::instance().importProduitsDelta(true));
+  ASSERT_FALSE(ex().rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE barcode = 'BI1'")).isEmpty());
+  const QString table = laTable();
+  const std::optional<Row> biere = offert(QStringLiteral("Bière"));
+  ASSERT_TRUE(biere);
+  CommandesRestaurant desk;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(ajouter(desk, *biere, table).ecrit);
+  EXPECT_EQ(commande(table), QStringList{QStringLiteral("Bière 2")});
+
+  posteB();
+  recevoir();
+  EXPECT_EQ(commande(table), QStringList{QStringLiteral("Bière 2")});
 }
 
 }  // namespace postesMixtesRestaurantTest

@@ -592,13 +592,16 @@ void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QS
 }
 
 QCoro::Task<QString> CommandesRestaurant::categorieEnLigne(QString idCategorie) {
-  if (!commandesRestaurant::chiffresSeuls(idCategorie)) co_return idCategorie;
+  if (idCategorie.isEmpty()) co_return idCategorie;
   if (const auto it = _categories.constFind(idCategorie); it != _categories.cend()) co_return *it;
+  // A category made on a device is known by its reference ("A…L…"), one made online by its number: the
+  // server holds both. An id that is a name already is one it does not know.
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_categorie")},
                                 {QStringLiteral("id_enligne"), idCategorie}};
   const auto r = co_await apiRired::poster(champs);
-  if (!apiRired::succes(r)) co_return idCategorie;
-  QString nom = r->value(QStringLiteral("categorie")).toVariant().toString();
+  if (!r) co_return idCategorie;
+  QString nom =
+      apiRired::succes(r) ? r->value(QStringLiteral("categorie")).toVariant().toString() : QString();
   if (nom.isEmpty()) nom = idCategorie;
   _categories.insert(idCategorie, nom);
   co_return nom;
