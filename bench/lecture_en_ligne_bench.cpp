@@ -1,6 +1,6 @@
 // An all-online device's sales history: a firm's 20,000 sale lines pushed by its devices to the
 // loopback stand-in, then read back through the route the history screen calls (median of the runs),
-// beside the stand-in's own statement run on its base without the request. Goal: 50 ms.
+// beside the stand-in's own writing of that answer on its base, without the request. Goal: 50 ms.
 //   ./build-bench/bench/bench_lecture_en_ligne [lignes]
 #include <QCoreApplication>
 #include <QDate>
@@ -14,7 +14,7 @@
 #include "recus/historique_ventes_service.h"
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_auto_sync.h"
-#include "serveur_essai/lignes_poussees_essai.h"
+#include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 #include "sync/auto_sync_service.h"
 
@@ -47,31 +47,26 @@ QCoro::Task<> mesurerLEL(ServeurEssai& serveur, int& code) {
 
   const QDate debut(2024, 3, 1), fin(2024, 3, 31);
   std::vector<double> tRoute, tNu;
-  qsizetype lues = 0, luesNu = 0;
+  qsizetype lues = 0, octets = 0;
   for (int i = 0; i < kPassesLEL; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     const Rows lignes =
         co_await historiqueVentes::chargerEnLigne(QStringLiteral("M1"), QString(), debut, fin);
     tRoute.push_back(msDepuisBench(t0));
     lues = lignes.size();
-    // The route's own statement, as it runs on the stand-in's base for that firm and written as the route
-    // writes its answer: what the request adds is the rest.
+    // The route's own writing of its answer, as it runs on the stand-in's base for that firm: what the
+    // request adds is the rest.
     serveur.avecBase([&](ConnexionSqlite& b) {
       const QVariant avant = b.rawQuery(QStringLiteral("SELECT idm FROM temp.expediteur_essai"))
                                  .value(0)
                                  .value(QStringLiteral("idm"));
       b.rawUpdate(QStringLiteral("UPDATE temp.expediteur_essai SET idm = 'M1'"));
-      const QString vue = lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"));
       QByteArray json;
       t0 = std::chrono::steady_clock::now();
-      luesNu = b.tableauJson(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) AND "
-                                            "status = '0' AND date_operation >= ? AND date_operation <= ? "
-                                            "ORDER BY id DESC")
-                                 .arg(vue),
-                             {QStringLiteral("M1"), QString(), QString(), QStringLiteral("2024-03-01"),
-                              QStringLiteral("2024-03-31")},
-                             json);
+      ventesHistoriqueEssai(b, QStringLiteral("M1"), QString(), QStringLiteral("2024-03-01"),
+                            QStringLiteral("2024-03-31"), historiqueVentes::clesListe(), json);
       tNu.push_back(msDepuisBench(t0));
+      octets = json.size();
       b.rawUpdate(QStringLiteral("UPDATE temp.expediteur_essai SET idm = ?"), {avant});
     });
   }
@@ -79,9 +74,9 @@ QCoro::Task<> mesurerLEL(ServeurEssai& serveur, int& code) {
   std::printf("%d lignes de vente poussées (%d sur le serveur) ; historique en ligne du mois : %lld lignes\n",
               kLignesLEL, poussees, static_cast<long long>(lues));
   std::printf(
-      "lecture par la route de l'écran : médiane %.2f ms sur %d passes (objectif < %.0f ms) ; la même "
-      "requête sur la base du serveur d'essai, sans la demande : médiane %.2f ms (%lld lignes)\n",
-      m, kPassesLEL, kObjectifLEL, medianeBench(tNu), static_cast<long long>(luesNu));
+      "lecture par la route de l'écran : médiane %.2f ms sur %d passes (objectif < %.0f ms) ; la réponse "
+      "écrite sur la base du serveur d'essai, sans la demande : médiane %.2f ms (%lld octets)\n",
+      m, kPassesLEL, kObjectifLEL, medianeBench(tNu), static_cast<long long>(octets));
   code = 0;
   if (poussees != kLignesLEL || lues != kLignesLEL) {
     std::printf("ÉCHEC : le serveur ou la route n'a pas toutes les lignes\n");

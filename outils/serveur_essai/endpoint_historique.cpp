@@ -12,7 +12,9 @@
 // group widens with the deletion and period columns) and the firm's pushed ones, which a change here
 // changes as a push would:
 //   api_historique.php  action=get_ventes (idm, id_suc, start_date, end_date) -> {"ventes":[...]} paid lines,
-//                       newest first, every branch when id_suc is empty
+//                       newest first, every branch when id_suc is empty; with colonnes ("id,produit,...")
+//                       -> {"colonnes":[...],"lignes":[[...],...]}, only those of them the lines have; with
+//                       id -> {"ventes":[...]} that paid line of the firm alone, whatever the period
 //                       action=delete_vente (id, idm, id_suc, delete_user, delete_time) -> the line turns
 //                       status 1; an unknown line is refused
 //   api_factures.php    action=get_factures (idm, id_suc, date_debut, date_fin) -> {"data":[...]} one row per
@@ -34,16 +36,21 @@ ReponseHttp historiqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   if (action == QLatin1String("get_ventes")) {
-    // A month is tens of thousands of lines: written straight from SQLite's values, without a map and a
-    // JSON value per column.
     ReponseHttp reponse = ReponseHttp::json(QJsonObject{});
-    reponse.corps = QByteArrayLiteral("{\"status\":\"success\",\"ventes\":");
-    b.tableauJson(
-        QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' "
-                       "AND date_operation >= ? AND date_operation <= ? ORDER BY id DESC")
-            .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
-        {idm, idSuc, idSuc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date"))},
-        reponse.corps);
+    reponse.corps = QByteArrayLiteral("{\"status\":\"success\",");
+    const QString id = r.valeur(QStringLiteral("id"));
+    if (!id.isEmpty()) {
+      reponse.corps += "\"ventes\":";
+      b.tableauJson(
+          QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id = CAST(? AS INTEGER) AND status = '0'")
+              .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
+          {idm, id}, reponse.corps);
+    } else {
+      const QString colonnes = r.valeur(QStringLiteral("colonnes"));
+      ventesHistoriqueEssai(
+          b, idm, idSuc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date")),
+          colonnes.isEmpty() ? QStringList() : colonnes.split(QLatin1Char(',')), reponse.corps);
+    }
     reponse.corps += '}';
     return reponse;
   }
@@ -100,6 +107,39 @@ ReponseHttp produitsHistoriqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   return reponseEssai::succes({});
 }
 }  // namespace
+
+void ventesHistoriqueEssai(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& debut,
+                           const QString& fin, const QStringList& colonnes, QByteArray& corps) {
+  const QString vue = lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"));
+  // A month is tens of thousands of lines: written straight from SQLite's values, without a map and a
+  // JSON value per column.
+  const QString filtre =
+      QStringLiteral(
+          " FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' AND date_operation >= ? "
+          "AND date_operation <= ? ORDER BY id DESC")
+          .arg(vue);
+  const QVariantList args{idm, idSuc, idSuc, debut, fin};
+  if (colonnes.isEmpty()) {
+    corps += "\"ventes\":";
+    b.tableauJson(QStringLiteral("SELECT *") + filtre, args, corps);
+    return;
+  }
+  // A column the lines lack is left out rather than refused: the answer names those it carries.
+  QStringList connues;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'temp')"), {vue}))
+    connues << c.value(QStringLiteral("name")).toString();
+  QStringList choisies;
+  for (const QString& c : colonnes)
+    if (connues.contains(c) && !choisies.contains(c)) choisies << QLatin1Char('"') + c + QLatin1Char('"');
+  if (choisies.isEmpty()) choisies << QStringLiteral("id");
+  QStringList noms;
+  QByteArray lignes;
+  b.listesJson(QStringLiteral("SELECT ") + choisies.join(QStringLiteral(", ")) + filtre, args, lignes, noms);
+  corps += "\"colonnes\":";
+  corps += QJsonDocument(QJsonArray::fromStringList(noms)).toJson(QJsonDocument::Compact);
+  corps += ",\"lignes\":";
+  corps += lignes;
+}
 
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));

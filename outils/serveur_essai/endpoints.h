@@ -90,6 +90,11 @@ void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php
 void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_factures.php, sync_produits.php
 // api_imprimer_encore.php "get_facture_info", answered through the duplicate's handler.
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
+// The members "get_ventes" writes into its answer `corps` for the firm's paid lines of the period:
+// "ventes", their objects, when `colonnes` is empty; else "colonnes" (those of them the lines have)
+// and "lignes", one array of values per line.
+void ventesHistoriqueEssai(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& debut,
+                           const QString& fin, const QStringList& colonnes, QByteArray& corps);
 void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerRapportVentes(ServeurEssai& serveur);  // api_rapport_ventes.php
 void enregistrerClients(ServeurEssai& serveur);  // api_get_clients.php, api_clients.php, sync_clients.php

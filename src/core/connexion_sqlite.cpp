@@ -1089,6 +1089,33 @@ void ConnexionSqlite::parcourir(const QString& sql, const QVariantList& args,
   if (rc != SQLITE_DONE) echec(sql);
 }
 
+namespace connexionSqlite {
+namespace {
+// One column's value of the row the statement stands on, as JSON.
+void valeurJson(QByteArray& sortie, sqlite3_stmt* st, int c) {
+  switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+      sortie += QByteArray::number(qint64(sqlite3_column_int64(st, c)));
+      break;
+    case SQLITE_FLOAT:
+      json::ajouterReel(sortie, sqlite3_column_double(st, c));
+      break;
+    case SQLITE_TEXT:
+      json::ajouterChaineUtf8(sortie,
+                              QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                             sqlite3_column_bytes(st, c)));
+      break;
+    case SQLITE_BLOB:
+      json::ajouterChaine(sortie, QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                                    sqlite3_column_bytes(st, c)));
+      break;
+    default:
+      sortie += "null";
+  }
+}
+}  // namespace
+}  // namespace connexionSqlite
+
 qsizetype ConnexionSqlite::tableauJson(const QString& sql, const QVariantList& args, QByteArray& sortie) {
   sqlite3_stmt* st = preparer(sql, args);
   std::vector<QByteArray> cles;  // each column's "name": once
@@ -1109,28 +1136,32 @@ qsizetype ConnexionSqlite::tableauJson(const QString& sql, const QVariantList& a
     for (std::size_t i = 0; i < cles.size(); ++i) {
       if (i > 0) sortie += ',';
       sortie += cles[i];
-      const int c = int(i);
-      switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER:
-          sortie += QByteArray::number(qint64(sqlite3_column_int64(st, c)));
-          break;
-        case SQLITE_FLOAT:
-          json::ajouterReel(sortie, sqlite3_column_double(st, c));
-          break;
-        case SQLITE_TEXT:
-          json::ajouterChaineUtf8(sortie,
-                                  QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                 sqlite3_column_bytes(st, c)));
-          break;
-        case SQLITE_BLOB:
-          json::ajouterChaine(sortie, QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st, c)),
-                                                        sqlite3_column_bytes(st, c)));
-          break;
-        default:
-          sortie += "null";
-      }
+      connexionSqlite::valeurJson(sortie, st, int(i));
     }
     sortie += '}';
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) echec(sql);
+  sortie += ']';
+  return lignes;
+}
+
+qsizetype ConnexionSqlite::listesJson(const QString& sql, const QVariantList& args, QByteArray& sortie,
+                                      QStringList& colonnes) {
+  sqlite3_stmt* st = preparer(sql, args);
+  colonnes.clear();
+  const int n = sqlite3_column_count(st);
+  for (int i = 0; i < n; ++i) colonnes << QString::fromUtf8(sqlite3_column_name(st, i));
+  qsizetype lignes = 0;
+  int rc;
+  sortie += '[';
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    sortie += lignes++ ? ",[" : "[";
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) sortie += ',';
+      connexionSqlite::valeurJson(sortie, st, i);
+    }
+    sortie += ']';
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) echec(sql);

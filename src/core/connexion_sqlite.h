@@ -71,6 +71,10 @@ class ConnexionSqlite : public Executor {
   // rawQueryListes (members in the columns' order), straight from SQLite's values: a list of
   // thousands of wide rows goes out without a QVariant per value. Gives the count of rows.
   qsizetype tableauJson(const QString& sql, const QVariantList& args, QByteArray& sortie);
+  // The same rows as a JSON array of arrays, the values in the order of `colonnes`, which it fills:
+  // a long answer then carries each name once instead of once per row.
+  qsizetype listesJson(const QString& sql, const QVariantList& args, QByteArray& sortie,
+                       QStringList& colonnes);
   // Its own statement, texts bound from one buffer reused row after row.
   std::unique_ptr<InsertionEnBloc> insertionEnBloc(const QString& table, const QStringList& colonnes,
                                                    Conflit conflit = Conflit::Aucun) override;

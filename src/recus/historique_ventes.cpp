@@ -581,15 +581,33 @@ void HistoriqueVentes::glisser(QWidget* carte) {
 }
 
 void HistoriqueVentes::montrerDetailsVente(const Row& ligne) {
-  // A local card carries only what it shows: the details read the whole line.
-  Row l = ligne;
-  if (_internetOnly != QLatin1String("oui")) {
-    try {
-      if (const auto complete = hv::ligneComplete(ligne.value(QStringLiteral("id")))) l = *complete;
-    } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("Détail complet de la vente non lu : ") + texteErreur(e);
-    }
+  // A card carries only what it shows: the details read the whole line.
+  if (_internetOnly == QLatin1String("oui")) {
+    lancerTache(detailsEnLigne(ligne), QStringLiteral("Historique: détails"));
+    return;
   }
+  Row l = ligne;
+  try {
+    if (const auto complete = hv::ligneComplete(ligne.value(QStringLiteral("id")))) l = *complete;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Détail complet de la vente non lu : ") + texteErreur(e);
+  }
+  ouvrirDetails(l);
+}
+
+QCoro::Task<> HistoriqueVentes::detailsEnLigne(Row ligne) {
+  QPointer<HistoriqueVentes> self(this);
+  Row l = ligne;
+  try {
+    const std::optional<Row> complete = co_await hv::ligneEnLigne(_idm, ligne.value(QStringLiteral("id")));
+    if (complete) l = *complete;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Détail complet de la vente non lu : ") + texteErreur(e);
+  }
+  if (self) ouvrirDetails(l);
+}
+
+void HistoriqueVentes::ouvrirDetails(const Row& l) {
   auto* d = new QDialog(this);
   d->setObjectName(QStringLiteral("detailsVente"));
   d->setWindowTitle(QStringLiteral("Détails de la Vente"));

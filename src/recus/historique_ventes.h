@@ -49,6 +49,8 @@ class HistoriqueVentes : public QWidget {
 
  private:
   void lireRole();
+  QCoro::Task<> detailsEnLigne(Row ligne);
+  void ouvrirDetails(const Row& l);
   QCoro::Task<> supprimerVenteHorsLigne(Row ligne);
   QCoro::Task<> supprimerVenteEnLigne(Row ligne);
   QCoro::Task<> envois(QString barcode);

@@ -189,29 +189,79 @@ std::optional<Row> ligneComplete(const QVariant& id) {
   return r.first();
 }
 
-QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate fin) {
-  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_ventes")},
-                                {QStringLiteral("idm"), idm},
-                                {QStringLiteral("id_suc"), idSuc},
-                                {QStringLiteral("start_date"), jourHistorique(debut)},
-                                {QStringLiteral("end_date"), jourHistorique(fin)}};
+namespace {
+const QStringList& numeriquesEnLigne() {
+  static const QStringList n = {"qte",    "remise",    "pv",           "pa",     "tva",
+                                "tot_pv", "qte_vente", "qte_par_gros", "pv_gros"};
+  return n;
+}
+
+QCoro::Task<QJsonObject> lireEnLigne(ChampsFormulaire champs) {
   const ReponseServeur r = co_await ApiHttp::post(cheminHistorique("api_historique.php"), champs,
                                                   horloge::delaiMs(kDelaiLectureMs));
-  const QJsonObject o = objetHistorique(r, true);
+  QJsonObject o = objetHistorique(r, true);
   if (!serveur::status(o)) {
     const QString m = serveur::message(o);
     throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API historique") : m);
   }
-  static const QStringList numeriques = {"qte",    "remise",    "pv",           "pa",     "tva",
-                                         "tot_pv", "qte_vente", "qte_par_gros", "pv_gros"};
-  Rows lignes;
-  for (const QJsonValue& v : o.value(QStringLiteral("ventes")).toArray()) {
-    Row l = v.toObject().toVariantMap();
-    for (const QString& c : numeriques)
-      if (l.contains(c)) l[c] = lecteurNombre::valeur(l.value(c)).value_or(0);
-    lignes << l;
+  co_return o;
+}
+
+// The amounts and quantities as numbers whatever the server wrote them as.
+void nombresEnLigne(Row& l) {
+  for (const QString& c : numeriquesEnLigne())
+    if (l.contains(c)) l[c] = lecteurNombre::valeur(l.value(c)).value_or(0);
+}
+}  // namespace
+
+QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate fin) {
+  // A month is tens of thousands of lines: only the keys of a card travel, each name once.
+  ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_ventes")},
+                          {QStringLiteral("idm"), idm},
+                          {QStringLiteral("id_suc"), idSuc},
+                          {QStringLiteral("start_date"), jourHistorique(debut)},
+                          {QStringLiteral("end_date"), jourHistorique(fin)},
+                          {QStringLiteral("colonnes"), clesListe().join(QLatin1Char(','))}};
+  const QJsonObject o = co_await lireEnLigne(std::move(champs));
+  if (!o.contains(QStringLiteral("lignes"))) {
+    // A server that gives every key of each line, as objects.
+    Rows lignes;
+    for (const QJsonValue& v : o.value(QStringLiteral("ventes")).toArray()) {
+      Row l = v.toObject().toVariantMap();
+      nombresEnLigne(l);
+      lignes << l;
+    }
+    co_return lignes;
   }
-  co_return lignes;
+  LignesBrutes brut;
+  for (const QJsonValue& c : o.value(QStringLiteral("colonnes")).toArray()) brut.colonnes << c.toString();
+  QList<bool> nombre;
+  for (const QString& c : std::as_const(brut.colonnes)) nombre << numeriquesEnLigne().contains(c);
+  const QJsonArray tableau = o.value(QStringLiteral("lignes")).toArray();
+  brut.lignes.reserve(tableau.size());
+  for (const QJsonValue& v : tableau) {
+    const QJsonArray a = v.toArray();
+    QVariantList valeurs;
+    valeurs.reserve(brut.colonnes.size());
+    for (qsizetype i = 0; i < brut.colonnes.size(); ++i) {
+      const QJsonValue x = a.at(i);
+      valeurs << (nombre.at(i) ? QVariant(lecteurNombre::valeur(x.toVariant()).value_or(0)) : x.toVariant());
+    }
+    brut.lignes << std::move(valeurs);
+  }
+  co_return enLignesHistorique(brut);
+}
+
+QCoro::Task<std::optional<Row>> ligneEnLigne(QString idm, QVariant id) {
+  ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_ventes")},
+                          {QStringLiteral("idm"), idm},
+                          {QStringLiteral("id"), id.toString()}};
+  const QJsonObject o = co_await lireEnLigne(std::move(champs));
+  const QJsonArray lignes = o.value(QStringLiteral("ventes")).toArray();
+  if (lignes.isEmpty()) co_return std::nullopt;
+  Row l = lignes.first().toObject().toVariantMap();
+  nombresEnLigne(l);
+  co_return l;
 }
 
 QStringList devises(const Rows& lignes) {

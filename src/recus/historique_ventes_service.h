@@ -39,8 +39,10 @@ const QStringList& clesListe();
 Rows chargerLocal(Executor& db, const QString& idm, const QString& idSuc, QDate debut, QDate fin);
 // Every key of one line, for its details; nothing when it is gone.
 std::optional<Row> ligneComplete(const QVariant& id);
-// Lines from api_historique.php, with every key the server gives; throws ErreurMeruva with the text to show.
+// Lines from api_historique.php, with the keys of a card; throws ErreurMeruva with the text to show.
 QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate fin);
+// Every key the server gives of one paid line, for its details; nothing when it is gone. Throws as above.
+QCoro::Task<std::optional<Row>> ligneEnLigne(QString idm, QVariant id);
 
 // Distinct trimmed currencies, empty ones dropped, sorted.
 QStringList devises(const Rows& lignes);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 #include "core/connexion_sqlite.h"
 #include "core/ecrivain_json.h"
@@ -165,13 +167,30 @@ TEST(LignesBrutesTest, TableauJsonCommeLEcrivainSurLesListes) {
     QByteArray sortie("{\"l\":");
     EXPECT_EQ(c.tableauJson(sql, {depuis}, sortie), l.lignes.size());
     EXPECT_EQ(sortie, "{\"l\":" + j.texte()) << depuis;
+    // The same values as arrays, the names given apart even when no row comes.
+    EcrivainJson a;
+    a.debutTableau();
+    for (const QVariantList& ligne : l.lignes) {
+      a.debutTableau();
+      for (const QVariant& v : ligne) a.valeur(v);
+      a.finTableau();
+    }
+    a.finTableau();
+    QByteArray listes("[");
+    QStringList colonnes{QStringLiteral("ancienne")};
+    EXPECT_EQ(c.listesJson(sql, {depuis}, listes, colonnes), l.lignes.size());
+    EXPECT_EQ(listes, "[" + a.texte()) << depuis;
+    EXPECT_EQ(colonnes, QStringList({"id", "z", "é"}));
   }
-  EXPECT_THROW(
-      {
-        QByteArray sortie;
-        c.tableauJson(QStringLiteral("SELECT * FROM absente"), {}, sortie);
-      },
-      ErreurMeruva);
+  for (const auto& ecrire : std::vector<std::function<void(QByteArray&)>>{
+           [&](QByteArray& o) { c.tableauJson(QStringLiteral("SELECT * FROM absente"), {}, o); },
+           [&](QByteArray& o) {
+             QStringList n;
+             c.listesJson(QStringLiteral("SELECT * FROM absente"), {}, o, n);
+           }}) {
+    QByteArray sortie;
+    EXPECT_THROW(ecrire(sortie), ErreurMeruva);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -17,10 +20,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
 #include "recus/chercher_facture_screen.h"
@@ -638,6 +643,118 @@ TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
     EXPECT_TRUE(h->lignesAffichees().isEmpty());
     EXPECT_FALSE(h->occupe());
   }
+}
+
+// The online list carries only what a card reads: on lines of three pages of cards, two currencies,
+// amounts the server holds as text with a decimal comma, and lines of another branch, deleted or of
+// another month, the cards, currencies, filters and details are those the whole lines give.
+TEST_F(HistoriqueTest, ListeEnLigneMemesChiffresQueLesLignesEntieres) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  horloge::simulerDelais(true);  // the search's pause passes with the test's clock
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    for (int i = 0; i < 180; ++i)
+      b.rawUpdate(
+          "INSERT INTO ventes_essai (idm, id_suc, facture, client, produit, qte, pv, devise, remise, tva, "
+          "status, date_operation, heure, iu, user) VALUES ('M1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '09:30', "
+          "?, "
+          "'caisse1')",
+          {i % 9 == 0 ? "S2" : "S1", QString("F%1").arg(i / 3), i % 2 ? "Kabila" : "Mwamba",
+           QString("Produit %1").arg(i), i % 4 ? QVariant(1 + i % 3) : QVariant("2,5"), 100.5 + i,
+           i % 3 ? "USD" : "FC", i % 5 ? QVariant(i % 5) : QVariant("0,75"),
+           i % 7 ? QVariant(0) : QVariant("1,25"), i % 11 == 0 ? "1" : "0",
+           QString("2026-%1-%2").arg(i % 13 ? 12 : 11).arg(1 + i % 28, 2, 10, QChar('0')),
+           QString("IU%1").arg(i)});
+  });
+  // The whole lines, as the route gives them to a caller that names no columns.
+  const ReponseServeur r =
+      attendre(ApiHttp::post("/meruva/mob/api_historique.php", {{"action", "get_ventes"},
+                                                                {"idm", "M1"},
+                                                                {"id_suc", "S1"},
+                                                                {"start_date", "2026-12-01"},
+                                                                {"end_date", "2026-12-31"}}));
+  Rows entieres;
+  for (const QJsonValue& v : QJsonDocument::fromJson(r.corps).object().value("ventes").toArray())
+    entieres << v.toObject().toVariantMap();
+  ASSERT_GT(entieres.size(), 120);
+
+  Navigateur nav;
+  nav.resize(900, 640);
+  nav.show();
+  auto* h = new HistoriqueVentes;
+  nav.push(h);
+  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
+  const Rows& lignes = h->lignes();
+  ASSERT_EQ(lignes.size(), entieres.size());
+  const auto nombre = [](const QVariant& v) { return lecteurNombre::valeur(v).value_or(-1); };
+  QStringList cles = hv::clesListe();
+  cles.sort();
+  for (qsizetype i = 0; i < lignes.size(); ++i) {
+    const Row& l = lignes[i];
+    const Row& e = entieres[i];
+    SCOPED_TRACE(e.value("iu").toString().toStdString());
+    EXPECT_EQ(QStringList(l.keys()), cles) << "only the keys of a card";
+    for (const char* c : {"qte", "pv", "remise", "tva"})
+      EXPECT_DOUBLE_EQ(l.value(c).toDouble(), nombre(e.value(c))) << c;
+    for (const char* c :
+         {"id", "produit", "client", "date_operation", "heure", "facture", "devise", "id_suc"})
+      EXPECT_EQ(l.value(c).toString(), e.value(c).toString()) << c;
+    EXPECT_EQ(montants::centimes(hv::total(l)), montants::centimes(hv::total(e)));
+  }
+  // Every card of the three pages shows the whole line's total.
+  const auto totaux = [h] {
+    QStringList t;
+    for (QLabel* l : h->findChildren<QLabel*>("total"))
+      if (l->isVisibleTo(h)) t << l->text();
+    return t;
+  };
+  auto* plus = h->findChild<QPushButton*>("afficherPlus");
+  for (int page = 0; page < 5; ++page) {
+    ASSERT_TRUE(attendreQue([&] { return plus->isVisibleTo(h) || totaux().size() == entieres.size(); }));
+    if (!plus->isVisibleTo(h)) break;
+    plus->click();
+  }
+  QStringList cartes = totaux(), attendues;
+  for (const Row& e : entieres) attendues << "Total: " + montants::formatFr(hv::total(e));
+  cartes.sort();
+  attendues.sort();
+  EXPECT_EQ(cartes, attendues);
+
+  auto* devise = h->findChild<QComboBox*>("devise");
+  ASSERT_EQ(devise->count(), 3);
+  EXPECT_EQ(devise->itemText(1), "FC");
+  EXPECT_EQ(devise->itemText(2), "USD");
+  devise->setCurrentIndex(1);
+  Q_EMIT devise->activated(1);
+  QTest::keyClicks(h->findChild<QLineEdit*>("recherche"), "KABILA");
+  avancerHorloge(horloge::delaiMs(300));
+  const Rows filtrees = hv::filtrer(entieres, "kabila", "FC");
+  ASSERT_FALSE(filtrees.isEmpty());
+  ASSERT_EQ(h->lignesAffichees().size(), filtrees.size());
+  for (qsizetype i = 0; i < filtrees.size(); ++i)
+    EXPECT_EQ(h->lignesAffichees()[i].value("id"), filtrees[i].value("id"));
+
+  // The details read the whole line from the server.
+  h->montrerDetailsVente(h->lignesAffichees().first());
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("detailsVente") != nullptr; }));
+  QDialog* details = fenetreOuverte("detailsVente");
+  auto* table = details->findChild<QTableWidget*>("tableDetails");
+  QMap<QString, QString> valeurs;
+  for (int i = 0; i < table->rowCount(); ++i)
+    valeurs[table->item(i, 0)->text()] = static_cast<QLabel*>(table->cellWidget(i, 1))->text();
+  EXPECT_EQ(valeurs.value("IU"), filtrees.first().value("iu").toString());
+  EXPECT_EQ(valeurs.value("Utilisateur"), "caisse1");
+  EXPECT_EQ(details->findChild<QLabel*>("totalVente")->text(),
+            "Total Vente: " + montants::formatMontant(hv::total(filtrees.first()), "FC"));
+  details->close();
+
+  // A server that still answers every key of each line as objects is read as before.
+  comportement("/meruva/mob/api_historique.php", 200,
+               R"({"status":"success","ventes":[{"id":7,"produit":"Riz","qte":"2,5","pv":"4","remise":null,)"
+               R"("tva":1,"devise":"USD","iu":"X7"}]})");
+  attendre(h->chargerVentesAvecAttente(QDate(2026, 12, 1), QDate(2026, 12, 31)));
+  ASSERT_EQ(h->lignes().size(), 1);
+  EXPECT_DOUBLE_EQ(hv::total(h->lignes().first()), 11);
+  EXPECT_EQ(h->lignes().first().value("iu"), "X7");
 }
 
 TEST_F(HistoriqueTest, GroupementDesFactures) {

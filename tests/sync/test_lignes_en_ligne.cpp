@@ -409,16 +409,20 @@ TEST_F(ServicesEnLigne, LHistoriqueEnLigneSuitChaqueEcritureDesLignesDeVente) {
                                                     {"status", "0"},
                                                     {"etat", "no"}});
   };
-  // Each line read, by its key: product, client, quantity.
+  // Each line read, by its key (a card names no key: its full line does): product, client, quantity.
   const auto historique = [] {
     QMap<QString, QString> lues;
     for (const Row& l : attendre(historiqueVentes::chargerEnLigne(QStringLiteral("M1"), QStringLiteral("S1"),
                                                                   QDate(2024, 3, 1), QDate(2024, 3, 31))))
-      lues.insert(l.value(QStringLiteral("iu")).toString(),
-                  QStringLiteral("%1|%2|%3")
-                      .arg(l.value(QStringLiteral("produit")).toString(),
-                           l.value(QStringLiteral("client")).toString())
-                      .arg(l.value(QStringLiteral("qte")).toDouble()));
+      lues.insert(
+          attendre(historiqueVentes::ligneEnLigne(QStringLiteral("M1"), l.value(QStringLiteral("id"))))
+              .value_or(Row())
+              .value(QStringLiteral("iu"))
+              .toString(),
+          QStringLiteral("%1|%2|%3")
+              .arg(l.value(QStringLiteral("produit")).toString(),
+                   l.value(QStringLiteral("client")).toString())
+              .arg(l.value(QStringLiteral("qte")).toDouble()));
     return lues;
   };
   const auto parLeServeur = [this](const QString& sql, const QString& iu) {
@@ -442,7 +446,7 @@ TEST_F(ServicesEnLigne, LHistoriqueEnLigneSuitChaqueEcritureDesLignesDeVente) {
   Row vt2;
   for (const Row& l : attendre(historiqueVentes::chargerEnLigne(QStringLiteral("M1"), QStringLiteral("S1"),
                                                                 QDate(2024, 3, 1), QDate(2024, 3, 31))))
-    if (l.value(QStringLiteral("iu")) == QStringLiteral("VT2")) vt2 = l;
+    if (l.value(QStringLiteral("client")) == QStringLiteral("Mwamba")) vt2 = l;
   attendre(historiqueVentes::supprimerEnLigne(vt2, QStringLiteral("Caissier 1"), horloge::maintenant()));
   parLeServeur(
       QStringLiteral("UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.produit', 'Huile de "

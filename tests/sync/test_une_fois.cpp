@@ -1750,7 +1750,9 @@ TEST_F(UneFois, UneRecompenseVendueEnLigneResteAccordeeJusquASaSuppression) {
   for (const Row& l : attendre(historiqueVentes::chargerEnLigne(_idm, _idSuc, jour, jour)))
     if (l.value("produit") == QLatin1String("Remise")) remise = l;
   ASSERT_FALSE(remise.isEmpty()) << "the online history lists the discount line";
-  EXPECT_EQ(remise.value("recompense"), QStringLiteral("Mwamba/FC/2"));
+  EXPECT_EQ(
+      attendre(historiqueVentes::ligneEnLigne(_idm, remise.value("id"))).value_or(Row()).value("recompense"),
+      QStringLiteral("Mwamba/FC/2"));
   attendre(historiqueVentes::supprimerEnLigne(remise, QStringLiteral("Caissier 1"), horloge::maintenant()));
 
   posteB();
@@ -3320,8 +3322,12 @@ TEST_F(UneFois, UneVenteEnLigneArriveAuPosteNormalEtResteAuRetour) {
   Row premiere;
   QStringList historique;
   for (const Row& l : attendre(historiqueVentes::chargerEnLigne(_idm, _idSuc, jour, jour))) {
-    historique << l.value(QStringLiteral("iu")).toString();
-    if (l.value(QStringLiteral("iu")) == QLatin1String("EL1")) premiere = l;
+    const QString iu = attendre(historiqueVentes::ligneEnLigne(_idm, l.value(QStringLiteral("id"))))
+                           .value_or(Row())
+                           .value(QStringLiteral("iu"))
+                           .toString();
+    historique << iu;
+    if (iu == QLatin1String("EL1")) premiere = l;
   }
   historique.sort();
   EXPECT_EQ(historique, (QStringList{"EL1", "EL2", "VB1"}));
