@@ -306,15 +306,8 @@ QString tirageRecu(ConnexionSqlite& b, const plafonds::Plafond& p, const QString
       const QString m = refus(b, p, idm, chose, iu, non, {});
       lister(b, p, table, idm, ligne, iu, chose, devise, c);
       // The loser's whole event falls with this draw, and what its rows drew no longer counts.
-      if (const QString cle = colonne(ligne, p.evenement); !cle.isEmpty()) {
+      if (const QString cle = colonne(ligne, p.evenement); !cle.isEmpty())
         une_fois_essai::refuserEvenement(b, idm, cle, m, table, ligne);
-        b.rawUpdate(
-            QStringLiteral("DELETE FROM plafonds_lignes WHERE idm = ? AND role = 'T' AND iu IN (SELECT "
-                           "iu FROM auto_sync_lignes WHERE idm = ? AND json_extract(donnees, "
-                           "'$.%1') = ?)")
-                .arg(QLatin1String(p.evenement)),
-            {idm, idm, cle});
-      }
       return m;
     }
   }

@@ -341,10 +341,11 @@ void refuserEvenement(ConnexionSqlite& b, const QString& idm, const QString& cle
                              "VALUES (?, ?, ?)"),
               {idm, cle, motif});
   noterLigneRefusee(b, idm, cle, table, ligne);
+  const QString famille = evenementRefuse::sqlDeLaFamille(
+      QStringLiteral("json_extract(donnees, '$.%1')").arg(QLatin1String(evenementRefuse::kColonne)), 2);
   const Rows gardees =
-      b.rawQuery(QStringLiteral("SELECT tbl, iu, donnees, avant FROM auto_sync_lignes WHERE idm = ? AND "
-                                "json_extract(donnees, '$.cle_evenement') = ? AND "
-                                "CAST(json_extract(donnees, '$.status') AS TEXT) = '0'"),
+      b.rawQuery(QStringLiteral("SELECT tbl, iu, donnees, avant FROM auto_sync_lignes WHERE idm = ?1 AND ") +
+                     famille + QStringLiteral(" AND CAST(json_extract(donnees, '$.status') AS TEXT) = '0'"),
                  {idm, cle});
   for (const Row& g : gardees) {
     const QString tbl = g.value(QStringLiteral("tbl")).toString();
@@ -371,6 +372,11 @@ void refuserEvenement(ConnexionSqlite& b, const QString& idm, const QString& cle
     }
     lignes_poussees_essai::suivre(b, tbl, idm, iu);
   }
+  // What the event's rows drew no longer counts, whichever rule refused it.
+  b.rawUpdate(QStringLiteral("DELETE FROM plafonds_lignes WHERE idm = ?1 AND role = 'T' AND iu IN (SELECT iu "
+                             "FROM auto_sync_lignes WHERE idm = ?1 AND ") +
+                  famille + QLatin1Char(')'),
+              {idm, cle});
 }
 
 // The event key a pushed row carries, when it carries one.
@@ -382,17 +388,25 @@ QString cleEvenement(QByteArrayView texte, QJsonObject* ligne = nullptr) {
   return colonne(o, evenementRefuse::kColonne);
 }
 
+// The refused event a row's key belongs to: its own, or the one it stands under.
+std::optional<Row> refusDeLaFamille(ConnexionSqlite& b, const QString& idm, const QString& cle) {
+  const Rows r = b.rawQuery(QStringLiteral("SELECT cle, motif FROM une_fois_evenements_refuses WHERE idm = ? "
+                                           "AND cle IN (?, ?) ORDER BY length(cle) LIMIT 1"),
+                            {idm, cle, evenementRefuse::racine(cle)});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
+}
+
 // Why a row of an event already refused is refused too, empty when its event stands.
 QString refusDeLEvenement(ConnexionSqlite& b, const QString& table, const QString& idm,
                           QByteArrayView texte) {
   QJsonObject ligne;
   const QString cle = cleEvenement(texte, &ligne);
   if (cle.isEmpty()) return {};
-  const Rows r = b.rawQuery(
-      QStringLiteral("SELECT motif FROM une_fois_evenements_refuses WHERE idm = ? AND cle = ?"), {idm, cle});
-  if (r.isEmpty()) return {};
-  noterLigneRefusee(b, idm, cle, table, ligne);
-  return r.first().value(QStringLiteral("motif")).toString();
+  const std::optional<Row> r = refusDeLaFamille(b, idm, cle);
+  if (!r) return {};
+  noterLigneRefusee(b, idm, r->value(QStringLiteral("cle")).toString(), table, ligne);
+  return r->value(QStringLiteral("motif")).toString();
 }
 }  // namespace
 }  // namespace endpointUneFois
@@ -445,6 +459,9 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
     const std::optional<Row> p = endpointUneFois::detenteur(b, *e, idm, chose);
     detenteurs << p;
     if (!p || p->value(QStringLiteral("occurrence")).toString() == occurrence) continue;
+    // The occurrence is refused, and with it every event that stands on it (the instalments on a month
+    // the sender opened), not only the last one that wrote the row.
+    const QString cle = evenementRefuse::racine(colonne(ligne, evenementRefuse::kColonne));
     b.rawUpdate(
         QStringLiteral(
             "INSERT OR IGNORE INTO une_fois_conflits (idm, evenement, chose, nom_chose, occurrence, tbl, "
@@ -458,12 +475,9 @@ QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString
          p->value(QStringLiteral("utilisateur")), p->value(QStringLiteral("moment")),
          p->value(QStringLiteral("montant")), endpointUneFois::enMots(b, *e, idm, ligne),
          uneFois::momentFait(*e, ligne), p->value(QStringLiteral("fait_le")),
-         colonne(ligne, evenementRefuse::kColonne).isEmpty()
-             ? QVariant()
-             : QVariant(colonne(ligne, evenementRefuse::kColonne))});
+         cle.isEmpty() ? QVariant() : QVariant(cle)});
     const QString motif = endpointUneFois::refus(*e, *p, {});
-    endpointUneFois::refuserEvenement(b, idm, colonne(ligne, evenementRefuse::kColonne), motif, table, ligne,
-                                      uneFois::ligneEstLaChose(*e));
+    endpointUneFois::refuserEvenement(b, idm, cle, motif, table, ligne, uneFois::ligneEstLaChose(*e));
     return motif;
   }
   for (qsizetype i = 0; i < choses.size(); ++i) {
@@ -515,11 +529,8 @@ QString tenirEnLigne(ConnexionSqlite& b, const QString& table, const QString& id
 QString cleRefusee(ConnexionSqlite& b, const QString& idm, QByteArrayView ligne) {
   const QString cle = endpointUneFois::cleEvenement(ligne);
   if (cle.isEmpty()) return {};
-  return b.rawQuery(QStringLiteral("SELECT 1 FROM une_fois_evenements_refuses WHERE idm = ? AND cle = ?"),
-                    {idm, cle})
-                 .isEmpty()
-             ? QString()
-             : cle;
+  const std::optional<Row> r = endpointUneFois::refusDeLaFamille(b, idm, cle);
+  return r ? r->value(QStringLiteral("cle")).toString() : QString();
 }
 
 void refuserEvenement(ConnexionSqlite& b, const QString& idm, const QString& cle, const QString& motif,

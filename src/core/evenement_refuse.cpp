@@ -1,5 +1,7 @@
 #include "core/evenement_refuse.h"
 
+#include <QHash>
+
 #include "core/colonnes_tables.h"
 #include "core/executor.h"
 #include "core/proprietaires.h"
@@ -19,8 +21,17 @@ bool tableDesChoses(const QString& table) {
 
 // Whether an event may only update a row of the table that predates it (a tenant's month an
 // instalment paid on): such a row still to send goes with the next push, whose refusal brings what the
-// firm holds of it, or refuses it when the firm holds none.
+// firm holds of it, or refuses it when the firm holds none and its writer cannot take the refused events
+// off it (reprendreAvec).
 bool tableModifiee(const QString& table) { return table == QLatin1String("hotel_loyers"); }
+
+// No writer draws a key holding it, so that a key's own text never reads as standing under another.
+constexpr QChar kSous = QLatin1Char('>');
+
+QHash<QString, Reprise>& reprises() {
+  static QHash<QString, Reprise> r;
+  return r;
+}
 
 QString colonneEtat(const QString& table) {
   for (const FicheSync& s : registreSync::specs())
@@ -58,6 +69,24 @@ const QStringList& tables() {
   return t;
 }
 
+void reprendreAvec(const QString& table, Reprise reprise) { reprises().insert(table, std::move(reprise)); }
+
+QString sousEvenement(const QString& parent, const QString& propre) {
+  return parent.isEmpty() ? propre : racine(parent) + kSous + propre;
+}
+
+QString racine(const QString& cle) { return cle.section(kSous, 0, 0); }
+
+bool appartient(const QString& cle, const QString& evenement) {
+  return !evenement.isEmpty() && cle.startsWith(evenement) &&
+         (cle.size() == evenement.size() || cle.at(evenement.size()) == kSous);
+}
+
+QString sqlDeLaFamille(const QString& expression, int n) {
+  // A range rather than a pattern: the key's index still answers it. '?' is the character after '>'.
+  return QStringLiteral("(%1 = ?%2 OR (%1 >= ?%2 || '>' AND %1 < ?%2 || '?'))").arg(expression).arg(n);
+}
+
 int marquer(Executor& ex, const QStringList& cles, const QList<LigneRefusee>& lignes) {
   // The push's mark on rows the server refused, whichever module wrote them.
   const proprietaires::Portee portee(proprietaires::Proprietaire::reception);
@@ -79,8 +108,8 @@ int marquer(Executor& ex, const QStringList& cles, const QList<LigneRefusee>& li
                                 : QString();
     const QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(table) +
                         QStringLiteral(" SET status = '") + QLatin1String(kStatut) + QLatin1Char('\'') +
-                        sortie + QStringLiteral(" WHERE cle_evenement = ? AND CAST(status AS TEXT) = '0'") +
-                        attente;
+                        sortie + QStringLiteral(" WHERE ") + sqlDeLaFamille(QLatin1String(kColonne)) +
+                        QStringLiteral(" AND CAST(status AS TEXT) = '0'") + attente;
     // One key at a time: each is a seek in the column's index.
     for (const QString& cle : cles)
       if (!cle.isEmpty()) n += ex.rawUpdate(sql, {cle});
@@ -96,6 +125,8 @@ int marquer(Executor& ex, const QStringList& cles, const QList<LigneRefusee>& li
                               QStringLiteral(" SET \"%1\" = 'rejete' WHERE id = ? AND \"%1\" = 'no'")
                                   .arg(verifierIdentifiant(etat)),
                           {l.id});
+      else if (const auto r = reprises().constFind(l.table); r != reprises().cend() && (*r)(ex, l.id, cles))
+        ++n;
       else if (tableModifiee(l.table) && cols->contains(etat))
         n += ex.rawUpdate(
             QStringLiteral("UPDATE ") + t + QStringLiteral(" SET status = '") + QLatin1String(kStatut) +

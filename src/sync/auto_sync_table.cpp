@@ -346,9 +346,9 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
             QHash<QPair<QString, QString>, QStringList> produits;
             for (const QString& cle : std::as_const(refuses))
               for (const Row& l : tx.rawQuery(
-                       QStringLiteral("SELECT DISTINCT idm, id_suc, barcode FROM ventes WHERE %1 = ? AND "
+                       QStringLiteral("SELECT DISTINCT idm, id_suc, barcode FROM ventes WHERE %1 AND "
                                       "COALESCE(barcode, '') <> ''")
-                           .arg(QLatin1String(evenementRefuse::kColonne)),
+                           .arg(evenementRefuse::sqlDeLaFamille(QLatin1String(evenementRefuse::kColonne))),
                        {cle}))
                 produits[{l.value(QStringLiteral("idm")).toString(),
                           l.value(QStringLiteral("id_suc")).toString()}]

@@ -3587,6 +3587,7 @@ class PlafondsSecteurs : public UneFois {
   }
   // Kasongo, HLC1, with a 100 USD guarantee, on both devices; A open.
   void garantieDeCent() {
+    HotelService::raccorderRefus();
     deuxPostes(QStringLiteral("HOTEL"));
     attendre(ajouterLocataire(QStringLiteral("HLC1"), QStringLiteral("Kasongo")));
     attendre(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("depot"), 100));
@@ -3841,6 +3842,104 @@ TEST_F(PlafondsSecteurs, HorsLigneLaTrancheRefuseeRendLeMoisTelQuIlEtait) {
   trancheRefuseeSurMoisOuvert(
       [] { return refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 60)); },
       QStringLiteral("1000 / 0 / 0"));
+}
+
+// Offline A opens June with 30 in cash; B opens it too, 10 in cash and 20 from the guarantee, then pays
+// 20 more in cash and 30 from the guarantee on its own open month. A's month is kept: B's opening and
+// both its instalments fall with it, sales and deductions alike, on every device and on the server,
+// whose guarantee then holds its 100 again.
+TEST_F(PlafondsSecteurs, HorsLigneLeMoisRefuseEmporteSesTranchesSurLeMemePoste) {
+  garantieDeCent();
+  horsLigne(true);
+  ASSERT_EQ(trancheSurGarantie(0, 30), QString());
+  posteB();
+  horloge::avancer(2000);
+  ASSERT_EQ(trancheSurGarantie(20, 10), QString());
+  horloge::avancer(2000);
+  ASSERT_EQ(trancheSurGarantie(30, 20), QString());
+  const auto ventes = [](const char* statut) {
+    return local(
+        "SELECT COALESCE(SUM(centimes(tot_pv)), 0) AS c FROM ventes WHERE nature = 'PAIEMENT LOYER' "
+        "AND CAST(status AS TEXT) = ?",
+        QString::fromLatin1(statut));
+  };
+  const auto mois = [] {
+    const Rows r =
+        db().rawQuery(QStringLiteral("SELECT montant_paye, deduit_garantie FROM hotel_loyers WHERE "
+                                     "iu_locataire = 'HLC1' AND status = '0'"));
+    return r.size() != 1 ? QStringLiteral("%1 mois").arg(r.size())
+                         : QStringLiteral("%1 / %2")
+                               .arg(montants::centimes(r.first().value("montant_paye").toDouble()))
+                               .arg(montants::centimes(r.first().value("deduit_garantie").toDouble()));
+  };
+  ASSERT_EQ(ventes("0"), 3000) << "before the push, B counts its two cash instalments";
+  ASSERT_EQ(retiresLocaux(), 5000);
+  ASSERT_EQ(mois(), QStringLiteral("3000 / 5000"));
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  synchroniser();
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroniser();
+    SCOPED_TRACE(surA ? "A" : "B");
+    EXPECT_EQ(mois(), QStringLiteral("3000 / 0")) << "A's month";
+    EXPECT_EQ(ventes("0"), 3000) << "A's 30 only";
+    EXPECT_EQ(ventes(evenementRefuse::kStatut), 3000) << "B's 10 and 20 kept readable, marked refused";
+    EXPECT_EQ(retiresLocaux(), 0);
+    EXPECT_EQ(seulConflit(), QStringLiteral("Loyer d'un mois · 2025-06 · 3000"));
+  }
+  EXPECT_EQ(retiresServeur(), 0);
+  EXPECT_EQ(
+      serveur("ventes", "tot_pv", "json_extract(donnees, '$.nature') = ?", QStringLiteral("PAIEMENT LOYER")),
+      3000);
+  // The server no longer counts B's refused draws: the whole guarantee can still be paid back.
+  posteA();
+  EXPECT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("restitution"), 100)), QString());
+}
+
+// Offline B opens June with 10 in cash, then pays 60 of it from the guarantee and 20 in cash, while A
+// takes 60 from the guarantee: the push keeps A's draw and B's opening of the month, which the firm had
+// never received; only B's second instalment falls, its sale and its share of the month with it.
+TEST_F(PlafondsSecteurs, HorsLigneLaTrancheRefuseeLaisseLeMoisOuvertSurLeMemePoste) {
+  garantieDeCent();
+  horsLigne(true);
+  ASSERT_EQ(refus(mouvementGarantie(QStringLiteral("HLC1"), QStringLiteral("deduction"), 60)), QString());
+  posteB();
+  horloge::avancer(2000);
+  ASSERT_EQ(trancheSurGarantie(0, 10), QString());
+  horloge::avancer(2000);
+  ASSERT_EQ(trancheSurGarantie(60, 20), QString());
+  horsLigne(false);
+  posteA();
+  envoyer();
+  posteB();
+  synchroniser();
+  synchroniser();  // the month goes again, without the refused instalment
+  for (const bool surA : {true, false}) {
+    surA ? posteA() : posteB();
+    synchroniser();
+    SCOPED_TRACE(surA ? "A" : "B");
+    const Rows mois = db().rawQuery(QStringLiteral(
+        "SELECT montant_paye, deduit_garantie, statut, json_array_length(paiements_json) AS n FROM "
+        "hotel_loyers WHERE iu_locataire = 'HLC1' AND status = '0'"));
+    ASSERT_EQ(mois.size(), 1);
+    EXPECT_EQ(QStringLiteral("%1 / %2 / %3 / %4")
+                  .arg(montants::centimes(mois.first().value("montant_paye").toDouble()))
+                  .arg(montants::centimes(mois.first().value("deduit_garantie").toDouble()))
+                  .arg(mois.first().value("statut").toString(), mois.first().value("n").toString()),
+              QStringLiteral("1000 / 0 / partiel / 1"))
+        << "the refused instalment is off its history too";
+    EXPECT_EQ(local("SELECT COALESCE(SUM(centimes(tot_pv)), 0) AS c FROM ventes WHERE nature = ? AND "
+                    "CAST(status AS TEXT) = '0'",
+                    QStringLiteral("PAIEMENT LOYER")),
+              1000);
+    EXPECT_EQ(retiresLocaux(), 6000);
+    EXPECT_EQ(seulConflit(),
+              QStringLiteral("Retrait sur la garantie d'un locataire · Loyer 2025-06 réglé sur "
+                             "garantie (tranche) · 6000"));
+  }
 }
 
 // All-online, the guarantee route judges the same ceiling, even when the balance B read is stale.

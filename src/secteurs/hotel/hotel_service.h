@@ -392,6 +392,8 @@ class HotelService {
   // A month settled without money (months paid before the tenant was followed here).
   QCoro::Task<> enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du,
                                  double paye);
+  // A month refused at the push while its opening stands gives back only its refused instalments.
+  static void raccorderRefus();
   // One instalment: the month, the deposit drawn for it and the money received, locally together.
   // Gives {montant_paye, statut, date_paiement}; online, only those the answer holds.
   QCoro::Task<Row> ajouterTrancheLoyer(QString nom, QString tel, QString devise, QString iuLocataire,

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "core/bordereau.h"
 #include "core/database_service.h"
@@ -83,11 +84,11 @@ const QString kSqlTousLoyers = parBranche(
 const QString kSqlMois = tablesHotel::parCleOuIdLocal(
     QStringLiteral("SELECT *"),
     QStringLiteral(
-        "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = "
-        "?1 AND periode = ?4 AND status = '0'"),
+        "SELECT id, iu, montant_paye, deduit_garantie, paiements_json, cle_evenement FROM hotel_loyers "
+        "WHERE idm = ?1 AND periode = ?4 AND status = '0'"),
     QStringLiteral(
-        "SELECT id, iu, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = "
-        "?1 AND periode = ?4 AND status = '0'"),
+        "SELECT id, iu, montant_paye, deduit_garantie, paiements_json, cle_evenement FROM hotel_loyers "
+        "WHERE idm = ?1 AND periode = ?4 AND status = '0'"),
     QStringLiteral("iu_locataire"), QStringLiteral("= ?2"), QStringLiteral("id_locataire"),
     QStringLiteral("= ?3"), QStringLiteral("ORDER BY id LIMIT 1"));
 // The balance is in the tenant's currency: a movement written before the currency was changed stays out.
@@ -200,6 +201,53 @@ QString statutMois(double du, double paye) {
   if (montants::centimes(du) > 0 && montants::centimes(paye) >= montants::centimes(du))
     return QStringLiteral("paye");
   return monnaie::positif(paye) ? QStringLiteral("partiel") : QStringLiteral("impaye");
+}
+
+// A month of this device's that the firm never received, refused with one of its instalments: when the
+// opening stands, the refused instalments come off what it paid and drew, and it goes again under its
+// opening. When the opening falls, the month falls with it.
+bool reprendreMois(Executor& ex, qint64 id, const QStringList& cles) {
+  const auto tombe = [&](const QString& cle) {
+    return std::any_of(cles.cbegin(), cles.cend(),
+                       [&](const QString& c) { return evenementRefuse::appartient(cle, c); });
+  };
+  const Rows r = ex.rawQuery(
+      QStringLiteral("SELECT montant_du, montant_paye, deduit_garantie, date_paiement, paiements_json, "
+                     "cle_evenement FROM hotel_loyers WHERE id = ? AND CAST(status AS TEXT) = '0'"),
+      {id});
+  if (r.isEmpty()) return false;
+  const Row& mois = r.first();
+  const QString ouverture = evenementRefuse::racine(enTexte::champ(mois, evenementRefuse::kColonne));
+  if (ouverture.isEmpty() || tombe(ouverture)) return false;
+  double paye = lecteurNombre::champ(mois, "montant_paye");
+  double deduit = lecteurNombre::champ(mois, "deduit_garantie");
+  QVariantList gardees;
+  bool retiree = false;
+  for (const QVariant& v : historique(mois.value(QStringLiteral("paiements_json")))) {
+    const QVariantMap t = v.toMap();
+    if (!tombe(enTexte::valeur(t.value(QLatin1String(evenementRefuse::kColonne))))) {
+      gardees << v;
+      continue;
+    }
+    paye -= hotelCalculs::nombre(t.value(QStringLiteral("montant")));
+    deduit -= hotelCalculs::nombre(t.value(QStringLiteral("deduit_garantie")));
+    retiree = true;
+  }
+  // A history that does not say which instalment is whose cannot be taken apart.
+  if (!retiree) return false;
+  paye = std::max(0.0, montants::arrondi(paye));
+  const double du = lecteurNombre::champ(mois, "montant_du");
+  ex.update(tablesHotel::kLoyers,
+            {{QStringLiteral("montant_paye"), paye},
+             {QStringLiteral("deduit_garantie"), std::max(0.0, montants::arrondi(deduit))},
+             {QStringLiteral("statut"), statutMois(du, paye)},
+             {QStringLiteral("date_paiement"),
+              monnaie::positif(paye) ? mois.value(QStringLiteral("date_paiement")) : QVariant(QString())},
+             {QStringLiteral("paiements_json"), ecrireHistorique(gardees)},
+             {QLatin1String(evenementRefuse::kColonne), ouverture},
+             {QStringLiteral("etat"), QStringLiteral("no")}},
+            QStringLiteral("id = ?"), {id});
+  return true;
 }
 
 }  // namespace
@@ -386,6 +434,10 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
   if (ouvert) rendu.fait();
 }
 
+void HotelService::raccorderRefus() {
+  evenementRefuse::reprendreAvec(tablesHotel::kLoyers, hotelServiceLocataires::reprendreMois);
+}
+
 QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise,
                                                    QString iuLocataire, QString mode, double deduit,
                                                    double du, double recu, QString numBordereau,
@@ -479,20 +531,27 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     const Rows mois = ex.rawQuery(hotelServiceLocataires::kSqlMois, {idm, iuLocataire, idLoc, periode});
     const Row ancien = mois.isEmpty() ? Row() : mois.first();
     // Opening the month is the once-only event: its rows fall together should another device have
-    // opened it first. A later instalment on an open month is an event of its own when it draws on
-    // the guarantee: its rows fall together should the deduction no longer fit.
-    const QString cle = !mois.isEmpty() && monnaie::positif(deduit) ? enTexte::champ(deduction, "iu")
-                        : mois.isEmpty()                            ? nouvelIu
-                                                                    : QString();
+    // opened it first. A later instalment stands on that opening, which this device may not have sent
+    // yet: it falls with it. When it draws on the guarantee it is also an event of its own, which
+    // falls alone should the deduction no longer fit.
+    const QString cleMois = enTexte::champ(ancien, evenementRefuse::kColonne);
+    const QString cle = mois.isEmpty() ? nouvelIu
+                        : monnaie::positif(deduit)
+                            ? evenementRefuse::sousEvenement(cleMois, enTexte::champ(deduction, "iu"))
+                            : evenementRefuse::racine(cleMois);
     if (vente) vente->cleEvenement = cle;
     hotelServiceLocataires::verifierTranche(recu, du, lecteurNombre::champ(ancien, "montant_paye"), devise);
     QVariantList historique =
         hotelServiceLocataires::historique(ancien.value(QStringLiteral("paiements_json")));
+    // Each instalment names its event: a refused one can be taken off the month alone.
     if (monnaie::positif(recu) || monnaie::positif(deduit))
-      historique << QVariantMap{
-          {QStringLiteral("montant"), recu},   {QStringLiteral("deduit_garantie"), deduit},
-          {QStringLiteral("devise"), devise},  {QStringLiteral("mode"), mode},
-          {QStringLiteral("note"), QString()}, {QStringLiteral("date"), maintenant}};
+      historique << QVariantMap{{QStringLiteral("montant"), recu},
+                                {QStringLiteral("deduit_garantie"), deduit},
+                                {QStringLiteral("devise"), devise},
+                                {QStringLiteral("mode"), mode},
+                                {QStringLiteral("note"), QString()},
+                                {QStringLiteral("date"), maintenant},
+                                {QLatin1String(evenementRefuse::kColonne), cle}};
     const double paye =
         montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("montant_paye"))) + recu);
     const double deduitTotal =
@@ -513,7 +572,8 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("etat"), QStringLiteral("no")}};
     if (!mois.isEmpty()) {
-      if (!cle.isEmpty()) l.insert(QLatin1String(evenementRefuse::kColonne), cle);
+      // The month follows the last event that can fall alone, so that its fall gives the month back.
+      if (monnaie::positif(deduit)) l.insert(QLatin1String(evenementRefuse::kColonne), cle);
       ex.update(tablesHotel::kLoyers, l, QStringLiteral("id = ?"), {ancien.value(QStringLiteral("id"))});
     } else {
       l.insert(QStringLiteral("iu"), nouvelIu);

@@ -15,6 +15,7 @@
 #include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
+#include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/hotel_tableau_bord_screen.h"
 #include "secteurs/hotel/mouvement_garantie.h"
 #include "secteurs/hotel/rapport_locataires.h"
@@ -34,6 +35,7 @@ void raccorderArgentLocataires() {
 }
 
 void raccorderHotel() {
+  HotelService::raccorderRefus();
   Pages::enregistrer(QStringLiteral("HotelDashboard"), [](const QVariantMap&) { return new HotelDashboard; });
   Pages::enregistrer(QStringLiteral("HotelChambresScreen"),
                      [](const QVariantMap&) { return new HotelChambresScreen; });
