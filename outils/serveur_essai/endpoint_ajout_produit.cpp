@@ -4,7 +4,9 @@
 #include <QUuid>
 
 #include "core/connexion_sqlite.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoints.h"
@@ -20,7 +22,9 @@
 //   api_fournisseurs.php   add
 //   api_produits.php       get_succursales (the firm's branches), charges_lister, charges_enregistrer
 //   (replaces the product's lines)
-// A request without idm is refused with a message; an unknown action without one.
+// A request without idm is refused with a message; an unknown action without one. A product sent under
+// its key, and its entries, are pushed rows (produits, entre_sorties), which every device's next
+// reception carries and the online lists read; one without a key stays in produits_essai.
 namespace {
 
 ReponseHttp refusAP(const QString& message = {}) {
@@ -37,6 +41,86 @@ QJsonArray colonneAP(const Rows& rows, const QString& colonne) {
   return a;
 }
 
+// The branch's product of that barcode, the stand-in's own first, then the pushed ones: id (negative
+// for a pushed one) and produit; `status` 0 live, 1 deleted.
+Row produitAP(ConnexionSqlite& b, const QString& idm, const QString& suc, const QString& barcode,
+              int status) {
+  const Rows propre = b.rawQuery(QStringLiteral("SELECT id, produit FROM produits_essai WHERE idm = ? AND "
+                                                "id_suc = ? AND barcode = ? AND status = ? LIMIT 1"),
+                                 {idm, suc, barcode, status});
+  if (!propre.isEmpty()) return propre.first();
+  return b
+      .rawQuery(QStringLiteral("SELECT id, produit FROM ") + lignes_poussees_essai::sqlProduits() +
+                    QStringLiteral(" AS p WHERE idm = ? AND id_suc = ? AND barcode = ? AND status = ? "
+                                   "ORDER BY id LIMIT 1"),
+                {idm, suc, barcode, QString::number(status)})
+      .value(0);
+}
+
+// A product's entry as the device's form writes it in its journal: what the screen sent, the product's
+// name, code and prices, an entry of stock.
+QJsonObject entreeAP(const QJsonObject& produit, const QJsonObject& mouvement) {
+  QJsonObject e = mouvement;
+  for (const char* c : {"produit", "barcode", "pa", "pv"})
+    if (!e.contains(QLatin1String(c))) e.insert(QLatin1String(c), produit.value(QLatin1String(c)));
+  // The device's own product id: the pull finds the receiving device's by the barcode.
+  for (const char* c : {"id", "id_produit", "etat"}) e.remove(QLatin1String(c));
+  e.insert(QStringLiteral("operation"), QStringLiteral("Entree"));
+  e.insert(QStringLiteral("provenance"), QStringLiteral("stock"));
+  e.insert(QStringLiteral("status"), QStringLiteral("0"));
+  e.insert(QStringLiteral("idm"), produit.value(QLatin1String("idm")));
+  e.insert(QStringLiteral("id_suc"), produit.value(QLatin1String("id_suc")));
+  return e;
+}
+
+// Why the entry cannot be kept; empty when it can.
+QString refusEntreeAP(const QJsonObject& e) {
+  if (const QString cle = auto_sync_essai::refusCle(serveur::texte(e.value(QLatin1String("iu"))));
+      !cle.isEmpty())
+    return cle;
+  const std::optional<double> qte = lecteurNombre::valeur(e.value(QLatin1String("qte")));
+  if (!qte || !(*qte > 0)) return QStringLiteral("Quantité invalide");
+  return controleEnvoisEssai::refus(QStringLiteral("entre_sorties"), e, QStringLiteral("_lid"));
+}
+
+void deposerEntreeAP(ConnexionSqlite& b, const QString& idm, const QJsonObject& e) {
+  lignes_poussees_essai::deposer(b, QStringLiteral("entre_sorties"), idm,
+                                 serveur::texte(e.value(QLatin1String("id_suc"))), e);
+}
+
+// A new product under the device's key, with its opening entry, as a device's push brings them: a
+// balance of 0 before its journal, so that its stock is the entry's. Sent again, it is there already.
+ReponseHttp ajouterPousseAP(ConnexionSqlite& b, QJsonObject produit, const QString& mouvement) {
+  const QString idm = serveur::texte(produit.value(QLatin1String("idm")));
+  const QString suc = serveur::texte(produit.value(QLatin1String("id_suc")));
+  const QString iu = serveur::texte(produit.value(QLatin1String("iu")));
+  const auto reponse = [&](qint64 id) {
+    QJsonObject rep{{QStringLiteral("id"), id}};
+    if (!mouvement.isEmpty()) rep.insert(QStringLiteral("mouvement"), QStringLiteral("1"));
+    return reponseEssai::succes(rep);
+  };
+  if (const std::optional<qint64> deja = lignes_poussees_essai::idProduit(b, idm, iu)) return reponse(*deja);
+  if (idm.isEmpty() || suc.isEmpty()) return refusAP(QStringLiteral("Données manquantes"));
+  if (!produitAP(b, idm, suc, serveur::texte(produit.value(QLatin1String("barcode"))), 0).isEmpty())
+    return refusAP(QStringLiteral("Code-barres déjà utilisé"));
+  for (const char* c : {"id", "etat"}) produit.remove(QLatin1String(c));
+  produit.insert(QStringLiteral("_base"), 0);
+  if (const QString motif =
+          controleEnvoisEssai::refus(QStringLiteral("produits"), produit, QStringLiteral("_lid"));
+      !motif.isEmpty())
+    return refusAP(motif);
+  std::optional<QJsonObject> entree;
+  if (!mouvement.isEmpty()) {
+    entree = entreeAP(produit, objetAP(mouvement));
+    if (const QString motif = refusEntreeAP(*entree); !motif.isEmpty()) return refusAP(motif);
+  }
+  dansTransaction(b, [&] {
+    lignes_poussees_essai::deposer(b, QStringLiteral("produits"), idm, suc, produit);
+    if (entree) deposerEntreeAP(b, idm, *entree);
+  });
+  return reponse(*lignes_poussees_essai::idProduit(b, idm, iu));
+}
+
 ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
@@ -48,13 +132,26 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     const QString branche = data.value(QStringLiteral("id_suc")).toString();
     const QString texte = r.valeur(QStringLiteral("data"));
     if (action == QLatin1String("add_mouvement")) {
-      serveur.avecBase([&](ConnexionSqlite& b) {
+      return serveur.avecBase([&](ConnexionSqlite& b) {
+        // The entry of a pushed product joins the firm's journal, which the branch's devices pull.
+        const Row p = produitAP(b, firme, branche, serveur::texte(data.value(QLatin1String("barcode"))), 0);
+        if (p.value(QStringLiteral("id")).toLongLong() < 0) {
+          const QJsonObject e =
+              entreeAP({{QStringLiteral("idm"), firme}, {QStringLiteral("id_suc"), branche}}, data);
+          if (const QString motif = refusEntreeAP(e); !motif.isEmpty()) return refusAP(motif);
+          if (!lignes_poussees_essai::poussee(b, QStringLiteral("entre_sorties"), firme,
+                                              serveur::texte(e.value(QLatin1String("iu")))))
+            deposerEntreeAP(b, firme, e);
+          return reponseEssai::succes();
+        }
         b.execute(QStringLiteral("INSERT INTO mouvements_essai (idm, data) VALUES (?, ?)"), {firme, texte});
+        return reponseEssai::succes();
       });
-      return reponseEssai::succes();
     }
     const QString barcode = data.value(QStringLiteral("barcode")).toString();
     const QString mouvement = r.valeur(QStringLiteral("mouvement"));
+    if (auto_sync_essai::refusCle(serveur::texte(data.value(QLatin1String("iu")))).isEmpty())
+      return serveur.avecBase([&](ConnexionSqlite& b) { return ajouterPousseAP(b, data, mouvement); });
     const qint64 id = serveur.avecBase([&](ConnexionSqlite& b) -> qint64 {
       if (!b.rawQuery(
                 QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ? "
@@ -94,20 +191,24 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
   }
   if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
   if (action == QLatin1String("check_product_exists")) {
-    const Rows s = serveur.avecBase([&](ConnexionSqlite& b) {
-      return b.rawQuery(
-          QStringLiteral("SELECT id, produit FROM produits_essai WHERE idm = ? AND id_suc = ? AND "
-                         "barcode = ? AND status = 1 LIMIT 1"),
-          {idm, suc, r.valeur(QStringLiteral("barcode"))});
-    });
+    const Row s = serveur.avecBase(
+        [&](ConnexionSqlite& b) { return produitAP(b, idm, suc, r.valeur(QStringLiteral("barcode")), 1); });
     QJsonObject rep{{QStringLiteral("existe"), !s.isEmpty()}};
-    if (!s.isEmpty()) rep.insert(QStringLiteral("supprime"), QJsonObject::fromVariantMap(s.first()));
+    if (!s.isEmpty()) rep.insert(QStringLiteral("supprime"), QJsonObject::fromVariantMap(s));
     return reponseEssai::succes(rep);
   }
   if (action == QLatin1String("restore_product")) {
-    const int n = serveur.avecBase([&](ConnexionSqlite& b) {
-      return b.rawUpdate(QStringLiteral("UPDATE produits_essai SET status = 0 WHERE id = ? AND idm = ?"),
-                         {r.valeur(QStringLiteral("id")).toLongLong(), idm});
+    const qint64 id = r.valeur(QStringLiteral("id")).toLongLong();
+    const bool n = serveur.avecBase([&](ConnexionSqlite& b) {
+      if (id >= 0)
+        return b.rawUpdate(QStringLiteral("UPDATE produits_essai SET status = 0 WHERE id = ? AND idm = ?"),
+                           {id, idm}) > 0;
+      // A pushed product is restored as a push would restore it, for its own firm only.
+      return !b.rawQuery(QStringLiteral("SELECT 1 FROM auto_sync_lignes WHERE rowid = ? AND tbl = 'produits' "
+                                        "AND idm = ?"),
+                         {-id, idm})
+                  .isEmpty() &&
+             lignes_poussees_essai::changerPoussee(b, -id, {{QStringLiteral("status"), 0}});
     });
     return n ? reponseEssai::succes() : refusAP(QStringLiteral("Produit introuvable"));
   }

@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/plafonds.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
 #include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_une_fois.h"
@@ -46,7 +47,12 @@ const QStringList& colonnesVenteEssai() {
                                 "recompense",
                                 "iu_recompense",
                                 "vendre_sans_stock",
-                                "vente_stock_insuffisant"};
+                                "vente_stock_insuffisant",
+                                "pa",
+                                "tot_pa",
+                                "numero_lot",
+                                "date_expiration",
+                                "unite_vente"};
   return c;
 }
 
@@ -89,6 +95,43 @@ void publierVenteEssai(ConnexionSqlite& b, QJsonObject ligne) {
                                  serveur::texte(ligne.value(QLatin1String("id_suc"))), ligne);
 }
 
+}  // namespace
+
+QString fermerLignesCaisseEssai(ConnexionSqlite& b, const QString& idm, const QString& poste,
+                                const QString& utilisateur, const QString& ou, const QVariantList& args,
+                                const QString& statut, const std::function<void()>& ecrire) {
+  QList<QJsonObject> vendues;
+  for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM caisse_ventes WHERE ") + ou, args)) {
+    QJsonObject o = QJsonObject::fromVariantMap(l);
+    o.insert(QStringLiteral("status"), statut);
+    vendues << o;
+  }
+  // The basket's goods drawn on the firm's stock first, as a device's checkout draws them: the last
+  // units sold elsewhere are refused here, and nothing of the sale is written.
+  const plafonds::Plafond& stock = *plafonds::parNom(QString::fromLatin1(plafonds::kStockProduit));
+  QString refus;
+  b.commencer();
+  try {
+    refus = plafonds_essai::tirerEnLigne(b, idm, plafonds::demandes(stock, vendues), poste, utilisateur);
+    refus.isEmpty() ? b.valider() : b.annuler();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  if (!refus.isEmpty()) return refus;
+  dansTransaction(b, [&] {
+    ecrire();
+    for (const QJsonObject& l : std::as_const(vendues))
+      for (const Row& fermee :
+           b.rawQuery(QStringLiteral("SELECT * FROM caisse_ventes WHERE iu = ? AND idm = ?"),
+                      {l.value(QStringLiteral("iu")).toVariant(), idm}))
+        publierVenteEssai(b, QJsonObject::fromVariantMap(fermee));
+  });
+  return {};
+}
+
+namespace {
+
 ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto v = [&](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
@@ -126,12 +169,8 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(QJsonObject{{"count", n.first().value("n").toInt()}});
     }
     if (action == QLatin1String("get_clients_by_name")) {
-      const QString motif = QLatin1Char('%') + v("query") + QLatin1Char('%');
-      return ReponseHttp::json(lignesJsonCaisse(b.rawQuery(
-          QStringLiteral(
-              "SELECT client, tel FROM caisse_clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? "
-              "ORDER BY rowid"),
-          {motif, motif, v("idm")})));
+      return ReponseHttp::json(
+          lignesJsonCaisse(clientsTrouvesEssai(b, QStringLiteral("caisse_clients"), v("idm"), v("query"))));
     }
     if (action == QLatin1String("add_vente")) {
       const QJsonObject donnees = QJsonDocument::fromJson(v("data").toUtf8()).object();
@@ -159,64 +198,40 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
       const bool parTable = r.aChamp(QStringLiteral("tableid"));
       const QString proprietaire = parTable ? QStringLiteral("tableid = ?") : QStringLiteral("facture = ?");
       const QVariant cle = parTable ? v("tableid") : v("facture_owner");
-      // The basket's goods drawn on the firm's stock first, as a device's checkout draws them: the
-      // last units sold elsewhere are refused here, and nothing of the sale is written.
-      QList<QJsonObject> vendues;
-      for (const Row& l : b.rawQuery(
-               QStringLiteral("SELECT * FROM caisse_ventes WHERE status = ? AND idm = ? AND id_suc = ? "
-                              "AND ") +
-                   proprietaire,
-               {v("old_status"), v("idm"), v("idsuc"), cle})) {
-        QJsonObject o = QJsonObject::fromVariantMap(l);
-        o.insert(QStringLiteral("status"), v("status"));
-        vendues << o;
-      }
-      const plafonds::Plafond& stock = *plafonds::parNom(QString::fromLatin1(plafonds::kStockProduit));
-      QString refusStock;
-      b.commencer();
-      try {
-        refusStock = plafonds_essai::tirerEnLigne(b, v("idm"), plafonds::demandes(stock, vendues), v("poste"),
-                                                  v("user"));
-        refusStock.isEmpty() ? b.valider() : b.annuler();
-      } catch (...) {
-        b.annuler();
-        throw;
-      }
-      if (!refusStock.isEmpty())
-        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refusStock}});
       // The sale is booked in the currency the money came in: the basket's other lines of USD and FC
       // take it, all their amounts with them, as the device does on its own base, in the same step as
       // their new status.
-      dansTransaction(b, [&] {
-        const QString devise = v("devise_reglement");
-        const double taux = v("taux").toDouble();
-        if ((devise == QLatin1String("USD") || devise == QLatin1String("FC")) && taux > 0) {
-          const QString autre = devise == QLatin1String("USD") ? QStringLiteral("FC") : QStringLiteral("USD");
-          b.rawUpdate(
-              QStringLiteral("UPDATE caisse_ventes SET pv = pv * ?1, tot_pv = tot_pv * ?1, tva = tva * ?1, "
-                             "remise = remise * ?1, devise = ?2 WHERE devise = ?3 AND status = ?4 AND "
-                             "idm = ?5 AND id_suc = ?6 AND ") +
-                  (parTable ? QStringLiteral("tableid = ?7") : QStringLiteral("facture = ?7")),
-              {devise == QLatin1String("USD") ? 1 / taux : taux, devise, autre, v("old_status"), v("idm"),
-               v("idsuc"), cle});
-        }
-        QString sql = QStringLiteral(
-            "UPDATE caisse_ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = "
-            "?");
-        QVariantList args{v("status"), v("mode_paiement"), v("client"), v("tel_client"), v("facture")};
-        if (r.aChamp(QStringLiteral("heure"))) {
-          sql += QStringLiteral(", heure = ?");
-          args << v("heure");
-        }
-        sql += QStringLiteral(" WHERE status = ? AND idm = ? AND id_suc = ? AND ") + proprietaire;
-        args << v("old_status") << v("idm") << v("idsuc") << cle;
-        b.rawUpdate(sql, args);
-        for (const QJsonObject& l : std::as_const(vendues))
-          for (const Row& fermee :
-               b.rawQuery(QStringLiteral("SELECT * FROM caisse_ventes WHERE iu = ? AND idm = ?"),
-                          {l.value(QStringLiteral("iu")).toVariant(), v("idm")}))
-            publierVenteEssai(b, QJsonObject::fromVariantMap(fermee));
-      });
+      const QString refusStock = fermerLignesCaisseEssai(
+          b, v("idm"), v("poste"), v("user"),
+          QStringLiteral("status = ? AND idm = ? AND id_suc = ? AND ") + proprietaire,
+          {v("old_status"), v("idm"), v("idsuc"), cle}, v("status"), [&] {
+            const QString devise = v("devise_reglement");
+            const double taux = v("taux").toDouble();
+            if ((devise == QLatin1String("USD") || devise == QLatin1String("FC")) && taux > 0) {
+              const QString autre =
+                  devise == QLatin1String("USD") ? QStringLiteral("FC") : QStringLiteral("USD");
+              b.rawUpdate(QStringLiteral(
+                              "UPDATE caisse_ventes SET pv = pv * ?1, tot_pv = tot_pv * ?1, tva = tva * ?1, "
+                              "remise = remise * ?1, devise = ?2 WHERE devise = ?3 AND status = ?4 AND "
+                              "idm = ?5 AND id_suc = ?6 AND ") +
+                              (parTable ? QStringLiteral("tableid = ?7") : QStringLiteral("facture = ?7")),
+                          {devise == QLatin1String("USD") ? 1 / taux : taux, devise, autre, v("old_status"),
+                           v("idm"), v("idsuc"), cle});
+            }
+            QString sql = QStringLiteral(
+                "UPDATE caisse_ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, "
+                "facture = ?");
+            QVariantList args{v("status"), v("mode_paiement"), v("client"), v("tel_client"), v("facture")};
+            if (r.aChamp(QStringLiteral("heure"))) {
+              sql += QStringLiteral(", heure = ?");
+              args << v("heure");
+            }
+            sql += QStringLiteral(" WHERE status = ? AND idm = ? AND id_suc = ? AND ") + proprietaire;
+            args << v("old_status") << v("idm") << v("idsuc") << cle;
+            b.rawUpdate(sql, args);
+          });
+      if (!refusStock.isEmpty())
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refusStock}});
       return ReponseHttp::json(succesCaisse());
     }
     if (action == QLatin1String("upsert_client_vente")) {

@@ -153,6 +153,18 @@ Rows nomsFournisseursEssai(ConnexionSqlite& b, const QString& idm) {
       QStringLiteral("SELECT nom FROM %1 WHERE idm = ? ORDER BY id").arg(vueCLE(b, kFournisseursCLE)), {idm});
 }
 
+Rows clientsTrouvesEssai(ConnexionSqlite& b, const QString& propre, const QString& idm,
+                         const QString& texte) {
+  const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+  return b.rawQuery(
+      QStringLiteral("SELECT client, tel FROM (SELECT client, tel, 0 AS source, rowid AS rang FROM "
+                     "\"%1\" WHERE idm = ?1 UNION ALL SELECT client, tel, 1, id FROM %2 WHERE idm = ?1 "
+                     "AND status = '0') WHERE client LIKE ?2 OR tel LIKE ?2 GROUP BY client, tel "
+                     "ORDER BY MIN(source), MIN(rang)")
+          .arg(verifierIdentifiant(propre), vueCLE(b, kClientsCLE)),
+      {idm, motif});
+}
+
 Rows categoriesProduitsEssai(ConnexionSqlite& b, const QString& idm) {
   return b.rawQuery(
       QStringLiteral("SELECT categorie, iu FROM %1 WHERE idm = ? AND COALESCE(status, '0') = '0' ORDER BY id")

@@ -5,11 +5,13 @@
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The edit form's and the workbook import's endpoints, on the add-product group's tables
-// (produits_essai: one row per product and branch, its fields in `data`):
+// (produits_essai: one row per product and branch, its fields in `data`) and on the products the devices
+// pushed, which change as a push would change them, so that every device's next reception carries it:
 //   api_produit_update.php   stock_produit (the data's qte), get_categories, get_fournisseurs,
 //                            get_emplacements (lists of names), update_produit_v2 (row, barcode across
 //                            the branches, champs_toutes into the other branches), changer_barcode
@@ -25,9 +27,27 @@ ReponseHttp refusMP(const QString& message = {}) {
 
 QJsonObject objetMP(const QString& texte) { return QJsonDocument::fromJson(texte.toUtf8()).object(); }
 
+// The rows (auto_sync_lignes) of the pushed products that meet `where`, on idm, id_suc and barcode.
+QList<qint64> poussesMP(ConnexionSqlite& b, const QString& where, const QVariantList& args) {
+  QList<qint64> rangs;
+  for (const Row& l :
+       b.rawQuery(QStringLiteral("SELECT -id AS r FROM ") + lignes_poussees_essai::sqlProduits() +
+                      QStringLiteral(" AS p WHERE id < 0 AND ") + where,
+                  args))
+    rangs << l.value(QStringLiteral("r")).toLongLong();
+  return rangs;
+}
+
 // Writes the fields into the rows selected, their name column included.
 void fusionnerMP(ConnexionSqlite& b, const QString& where, const QVariantList& args,
                  const QJsonObject& champs) {
+  // The keys and the stock are the push's and the journal's, never an edit's.
+  QVariantMap pousses = champs.toVariantMap();
+  for (const char* c : {"id", "idm", "id_suc", "iu", "etat", "qte", "_lid", "_base"})
+    pousses.remove(QLatin1String(c));
+  if (!pousses.isEmpty())
+    for (const qint64 rang : poussesMP(b, where, args))
+      lignes_poussees_essai::changerPoussee(b, rang, pousses);
   for (const Row& l :
        b.rawQuery(QStringLiteral("SELECT id, data FROM produits_essai WHERE ") + where, args)) {
     QJsonObject data = objetMP(l.value(QStringLiteral("data")).toString());
@@ -47,10 +67,21 @@ bool changerBarcodeMP(ConnexionSqlite& b, const QString& idm, const QString& anc
   if (ancien == nouveau) return true;
   if (!b.rawQuery(QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND barcode = ? LIMIT 1"),
                   {idm, nouveau})
-           .isEmpty())
+           .isEmpty() ||
+      !poussesMP(b, QStringLiteral("idm = ? AND barcode = ?"), {idm, nouveau}).isEmpty())
     return false;
-  b.execute(QStringLiteral("UPDATE produits_essai SET barcode = ? WHERE idm = ? AND barcode = ?"),
-            {nouveau, idm, ancien});
+  dansTransaction(b, [&] {
+    b.execute(QStringLiteral("UPDATE produits_essai SET barcode = ? WHERE idm = ? AND barcode = ?"),
+              {nouveau, idm, ancien});
+    // The firm's pushed rows follow, as the device's cascade renames its products, journal and sales.
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT rowid AS r FROM auto_sync_lignes WHERE tbl IN ('produits', "
+                                   "'entre_sorties', 'ventes') AND idm = ? AND CAST(json_extract(donnees, "
+                                   "'$.barcode') AS TEXT) = ?"),
+                    {idm, ancien}))
+      lignes_poussees_essai::changerPoussee(b, l.value(QStringLiteral("r")).toLongLong(),
+                                            {{QStringLiteral("barcode"), nouveau}});
+  });
   return true;
 }
 
@@ -73,7 +104,13 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
         lister(QStringLiteral(
                    "SELECT data FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ? LIMIT 1"),
                {idm, suc, r.valeur(QStringLiteral("barcode"))});
-    if (l.isEmpty()) return refusMP(QStringLiteral("Produit introuvable"));
+    if (l.isEmpty()) {
+      const std::optional<double> pousse = serveur.avecBase([&](ConnexionSqlite& b) {
+        return lignes_poussees_essai::stock(b, idm, suc, r.valeur(QStringLiteral("barcode")));
+      });
+      if (!pousse) return refusMP(QStringLiteral("Produit introuvable"));
+      return reponseEssai::succes({{QStringLiteral("qte"), *pousse}});
+    }
     return reponseEssai::succes(
         {{QStringLiteral("qte"), objetMP(l.first().value(QStringLiteral("data")).toString()).value("qte")}});
   }
@@ -105,9 +142,11 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
     const QJsonObject champs = objetMP(r.valeur(QStringLiteral("champs")));
     if (champs.isEmpty()) return refusMP(QStringLiteral("Champs manquants"));
     serveur.avecBase([&](ConnexionSqlite& b) {
-      fusionnerMP(b, QStringLiteral("idm = ? AND barcode = ? AND id_suc != ?"),
-                  {idm, r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("suc_origine"))},
-                  champs);
+      dansTransaction(b, [&] {
+        fusionnerMP(b, QStringLiteral("idm = ? AND barcode = ? AND id_suc != ?"),
+                    {idm, r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("suc_origine"))},
+                    champs);
+      });
     });
     return reponseEssai::succes();
   }
@@ -120,14 +159,23 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
       if (b.rawQuery(
                QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
                {idm, suc, ancien})
+              .isEmpty() &&
+          poussesMP(b, QStringLiteral("idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, ancien})
               .isEmpty())
         return QStringLiteral("Produit introuvable");
-      if (!changerBarcodeMP(b, idm, ancien, nouveau)) return QStringLiteral("Code-barres déjà utilisé");
-      fusionnerMP(b, QStringLiteral("idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, nouveau}, data);
-      if (!toutes.isEmpty())
-        fusionnerMP(b, QStringLiteral("idm = ? AND id_suc != ? AND barcode = ?"), {idm, suc, nouveau},
-                    toutes);
-      return {};
+      QString refus;
+      // The new code, the row and the other branches' copies: one change, whole or not at all.
+      dansTransaction(b, [&] {
+        if (!changerBarcodeMP(b, idm, ancien, nouveau)) {
+          refus = QStringLiteral("Code-barres déjà utilisé");
+          return;
+        }
+        fusionnerMP(b, QStringLiteral("idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, nouveau}, data);
+        if (!toutes.isEmpty())
+          fusionnerMP(b, QStringLiteral("idm = ? AND id_suc != ? AND barcode = ?"), {idm, suc, nouveau},
+                      toutes);
+      });
+      return refus;
     });
     if (!refus.isEmpty()) return refusMP(refus);
     return reponseEssai::succes(

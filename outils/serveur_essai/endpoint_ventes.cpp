@@ -9,18 +9,17 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The sale endpoint of an online-only device, on the stand-in's own tables:
+// The sale endpoint of an online-only device. Its products are the stand-in's own
 //   produits_vente_essai (id, idm, id_suc, produit, barcode, pa, pv, prix_gros, qte, remise, tva,
 //                         qte_par_gros, nature, devise, status, emplacement, id_categorie)
-//   lignes_vente_essai   (id, iu, idm, id_suc, facture, id_produit, produit, barcode, qte, qte_vente,
-//                         pa, pv, tva, remise, tot_pa, tot_pv, devise, nature, numero_lot,
-//                         date_expiration, unite_vente, status)
-//   lots_vente_essai     (idm, id_suc, barcode, numero_lot, date_expiration, restant)
+// then those the devices pushed (negative ids); its basket is the checkout's (caisse_ventes, status '3',
+// the line's id its rowid), so that the checkout closes what this screen put in, and the closed lines
+// are pushed sale rows; lots_vente_essai (idm, id_suc, barcode, numero_lot, date_expiration, restant).
 // api_ventes.php: get_produits, search_produits, add_vente (an iu already received changes nothing),
 // get_totals_by_devise, get_ventes_count, get_ventes_stats_batch, get_ventes_list, update_vente,
-// delete_vente. api_produits.php: get_lots. The products are the stand-in's own, then those the devices
-// pushed (negative ids). Stock follows the lines: a line takes its qte off the product, a pushed one's
-// by standing in the basket. Refusals, failures and hangs are scripted with setComportement.
+// delete_vente. api_produits.php: get_lots. Stock follows the lines: a line takes its qte off the
+// product, a pushed one's by standing in the basket. Refusals, failures and hangs are scripted with
+// setComportement.
 namespace {
 // A pushed product's stock as the firm's rows figure it, less what the open baskets hold of it.
 QString produitsVentesEssai() {
@@ -30,7 +29,7 @@ QString produitsVentesEssai() {
           "nature, devise, status, emplacement, id_categorie FROM produits_vente_essai UNION ALL SELECT "
           "p.id, "
           "p.idm, p.id_suc, p.produit, p.barcode, p.pa, p.pv, COALESCE(json_extract(l.donnees, "
-          "'$.prix_gros'), 0), p.qte - COALESCE((SELECT SUM(v.qte) FROM lignes_vente_essai v WHERE "
+          "'$.prix_gros'), 0), p.qte - COALESCE((SELECT SUM(v.qte) FROM caisse_ventes v WHERE "
           "CAST(v.id_produit AS INTEGER) = p.id AND v.status = '3'), 0), COALESCE(json_extract(l.donnees, "
           "'$.remise'), 0), COALESCE(json_extract(l.donnees, '$.tva'), 0), COALESCE(p.qte_par_gros, 0), "
           "p.nature, COALESCE(p.devise, ''), p.status, json_extract(l.donnees, '$.emplacement'), "
@@ -66,7 +65,7 @@ ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne sans iu"));
   const QVariant id = l.value(QStringLiteral("id_produit")).toVariant();
   const double qte = l.value(QStringLiteral("qte")).toDouble();
-  if (b.rawQuery(QStringLiteral("SELECT id FROM lignes_vente_essai WHERE iu = ?"), {iu}).isEmpty()) {
+  if (b.rawQuery(QStringLiteral("SELECT 1 FROM caisse_ventes WHERE iu = ?"), {iu}).isEmpty()) {
     const bool controle = l.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
                           !ouiVentesEssai(l.value(QStringLiteral("vendre_sans_stock")).toString()) &&
                           !ouiVentesEssai(l.value(QStringLiteral("vente_stock_insuffisant")).toString());
@@ -78,7 +77,7 @@ ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                                        "pv",      "tva",     "remise",     "tot_pa",          "tot_pv",
                                        "devise",  "nature",  "numero_lot", "date_expiration", "unite_vente"};
     for (const QString& c : kColonnes) valeurs << l.value(c).toVariant();
-    b.execute(QStringLiteral("INSERT INTO lignes_vente_essai (") + kColonnes.join(QLatin1Char(',')) +
+    b.execute(QStringLiteral("INSERT INTO caisse_ventes (") + kColonnes.join(QLatin1Char(',')) +
                   QStringLiteral(", status) VALUES (") +
                   QStringList(kColonnes.size(), QStringLiteral("?")).join(',') + QStringLiteral(", '3')"),
               valeurs);
@@ -100,10 +99,11 @@ ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const double retail = gros && qpg > 0 ? q * qpg : q;
   const QVariantList cle{id, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
                          r.valeur(QStringLiteral("facture"))};
-  const QString ou =
-      QStringLiteral("id_produit = ? AND idm = ? AND id_suc = ? AND facture = ? AND status = '3'");
+  // The checkout's basket keeps an id as it came, a number or a text.
+  const QString ou = QStringLiteral(
+      "CAST(id_produit AS TEXT) = ? AND idm = ? AND id_suc = ? AND facture = ? AND status = '3'");
   const double avant =
-      b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS s FROM lignes_vente_essai WHERE ") + ou, cle)
+      b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS s FROM caisse_ventes WHERE ") + ou, cle)
           .first()
           .value(QStringLiteral("s"))
           .toDouble();
@@ -113,10 +113,10 @@ ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (controle && retail > stockVentesEssai(b, id) + avant)
     return reponseEssai::refus(QStringLiteral("Stock insuffisant"));
   const double tva = p.first().value(QStringLiteral("tva")).toDouble() * pv / 100.0 * q;
-  b.execute(QStringLiteral("DELETE FROM lignes_vente_essai WHERE ") + ou, cle);
+  b.execute(QStringLiteral("DELETE FROM caisse_ventes WHERE ") + ou, cle);
   if (q > 0)
     b.execute(QStringLiteral(
-                  "INSERT INTO lignes_vente_essai (iu, idm, id_suc, facture, id_produit, produit, barcode, "
+                  "INSERT INTO caisse_ventes (iu, idm, id_suc, facture, id_produit, produit, barcode, "
                   "qte, qte_vente, pa, pv, tva, remise, tot_pa, tot_pv, devise, nature, unite_vente, status) "
                   "SELECT ?, idm, id_suc, ?, id, produit, barcode, ?, ?, pa, ?, ?, ?, pa * ?, ?, devise, "
                   "nature, ?, '3' FROM %1 WHERE id = ?")
@@ -140,8 +140,8 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                                 "SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' AND "
                                 "COALESCE(nature, '') <> 'Consommable' ")
                                 .arg(produitsVentesEssai());
-  const QString panier = QStringLiteral(
-      " FROM lignes_vente_essai WHERE idm = ? AND id_suc = ? AND facture = ? AND status = '3'");
+  const QString panier =
+      QStringLiteral(" FROM caisse_ventes WHERE idm = ? AND id_suc = ? AND facture = ? AND status = '3'");
   if (action == QLatin1String("get_produits")) {
     const int taille = r.valeur(QStringLiteral("pageSize"), QStringLiteral("20")).toInt();
     return reponseEssai::succes(
@@ -194,18 +194,19 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes({{QStringLiteral("data"), data}});
   }
   if (action == QLatin1String("get_ventes_list"))
-    return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          tableauVentesEssai(b.rawQuery(QStringLiteral("SELECT *") + panier + QStringLiteral(" ORDER BY id"),
-                                        {idm, idSuc, facture}))}});
+    return reponseEssai::succes({{QStringLiteral("data"), tableauVentesEssai(b.rawQuery(
+                                                              QStringLiteral("SELECT rowid AS id, *") +
+                                                                  panier + QStringLiteral(" ORDER BY rowid"),
+                                                              {idm, idSuc, facture}))}});
   if (action == QLatin1String("update_vente")) return modifierVenteEssai(b, r);
   if (action == QLatin1String("delete_vente")) {
-    const Rows l = b.rawQuery(QStringLiteral("SELECT id_produit, qte FROM lignes_vente_essai WHERE id = ?"),
-                              {r.valeur(QStringLiteral("vente_id"))});
+    // A line of the basket only: a closed one is a sale.
+    const QString ligne = QStringLiteral(" FROM caisse_ventes WHERE rowid = ? AND status = '3'");
+    const Rows l = b.rawQuery(QStringLiteral("SELECT id_produit, qte") + ligne,
+                              {r.valeur(QStringLiteral("vente_id")).toLongLong()});
     if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne introuvable"));
     const QVariant id = l.first().value(QStringLiteral("id_produit"));
-    b.execute(QStringLiteral("DELETE FROM lignes_vente_essai WHERE id = ?"),
-              {r.valeur(QStringLiteral("vente_id"))});
+    b.execute(QStringLiteral("DELETE") + ligne, {r.valeur(QStringLiteral("vente_id")).toLongLong()});
     bougerStockVentesEssai(b, id, -l.first().value(QStringLiteral("qte")).toDouble());
     return reponseEssai::succes({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
   }
@@ -213,6 +214,8 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 }
 
 }  // namespace
+
+QString produitsEnVenteEssai() { return produitsVentesEssai(); }
 
 ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get_lots"))
@@ -237,14 +240,6 @@ void enregistrerVentes(ServeurEssai& serveur) {
         "DEFAULT 0, remise REAL DEFAULT 0, tva REAL DEFAULT 0, qte_par_gros REAL DEFAULT 0, nature TEXT "
         "DEFAULT "
         "'Produit', devise TEXT DEFAULT '', status TEXT DEFAULT '0', emplacement TEXT, id_categorie TEXT)"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS lignes_vente_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "iu TEXT UNIQUE, idm "
-                       "TEXT, id_suc TEXT, facture TEXT, id_produit TEXT, produit TEXT, barcode TEXT, qte "
-                       "REAL, qte_vente REAL, pa "
-                       "REAL, pv REAL, tva REAL, remise REAL, tot_pa REAL, tot_pv REAL, devise TEXT, nature "
-                       "TEXT, numero_lot TEXT, "
-                       "date_expiration TEXT, unite_vente TEXT, status TEXT)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS lots_vente_essai (idm TEXT, id_suc TEXT, barcode TEXT, "
                        "numero_lot TEXT, date_expiration TEXT, restant REAL)"));

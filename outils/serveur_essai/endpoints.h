@@ -46,6 +46,9 @@ class ConnexionSqlite;
 struct RequeteHttp;
 struct ReponseHttp;
 ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r);
+// The products the sale routes offer, as a relation: the stand-in's own, then those the devices pushed
+// (negative ids, their stock less what the open baskets hold).
+QString produitsEnVenteEssai();
 void enregistrerFidelite(ServeurEssai& serveur);  // api_fidelite_comptes.php, api_fidelite_reglages.php
 // The loyalty settings a firm saved, for signin.php.
 class QJsonObject;

@@ -382,6 +382,22 @@ QString sqlJournal(const QStringList& colonnes) {
       .arg(lues.join(QStringLiteral(", ")), sqlProduits());
 }
 
+std::optional<qint64> idProduit(ConnexionSqlite& b, const QString& idm, const QString& iu) {
+  const Rows r =
+      b.rawQuery(QStringLiteral("SELECT rowid AS r FROM main.auto_sync_lignes WHERE tbl = 'produits' "
+                                "AND iu = ? AND idm = ?"),
+                 {iu, idm});
+  if (r.isEmpty()) return std::nullopt;
+  return -r.first().value(QStringLiteral("r")).toLongLong();
+}
+
+bool poussee(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
+  return !b.rawQuery(
+               QStringLiteral("SELECT 1 FROM main.auto_sync_lignes WHERE tbl = ? AND iu = ? AND idm = ?"),
+               {table, iu, idm})
+              .isEmpty();
+}
+
 std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
                             const QString& barcode) {
   const Rows r = b.rawQuery(QStringLiteral("SELECT qte FROM ") + sqlProduits() +

@@ -32,6 +32,11 @@ QString sqlProduits();
 // online lists give the branch's product, when it is one the devices pushed).
 QString sqlJournal(const QStringList& colonnes);
 
+// The id sqlProduits() gives the firm's pushed product of that key; none when no device pushed it.
+std::optional<qint64> idProduit(ConnexionSqlite& b, const QString& idm, const QString& iu);
+// Whether the firm holds a pushed row of that device table and key.
+bool poussee(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu);
+
 // The live product's figured stock in that branch; none when the branch has no such pushed product.
 std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
                             const QString& barcode);

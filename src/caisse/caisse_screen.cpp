@@ -1204,8 +1204,19 @@ QCoro::Task<ResultatVente> CaisseScreen::finaliserEnLigne(PreferencesVente p, Sa
   const QString cle = finalisationCaisse::cleVente(p.id, quand);
   qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL → POST valider_vente facture=") +
                            facture;
-  const ReponseCaisse r = co_await apiCaisse::poster(
-      finalisationCaisse::champsValiderVente(p, s, facture, cle), apiCaisse::kDelaiValidationMs);
+  ChampsFormulaire champs;
+  QString illisible;
+  try {
+    champs = finalisationCaisse::champsValiderVente(p, s, facture, cle);
+  } catch (const ErreurMeruva& e) {
+    illisible = e.message();
+  }
+  // A typed amount that is no number: nothing goes to the server.
+  if (!illisible.isEmpty()) {
+    erreurRouge(illisible);
+    co_return res;
+  }
+  const ReponseCaisse r = co_await apiCaisse::poster(champs, apiCaisse::kDelaiValidationMs);
   if (!self) co_return res;
   qInfo().noquote() << QStringLiteral("[CAISSE] traiterEnregistrement MySQL HTTP ") +
                            QString::number(r.brute.statutHttp) + QStringLiteral(" body=") +

@@ -9,6 +9,7 @@
 #include "caisse/panier_caisse.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/formats_date.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -87,8 +88,11 @@ ChampsFormulaire champsValiderVente(const PreferencesVente& p, const SaisieVente
           {QStringLiteral("client"), s.client},
           {QStringLiteral("tel_client"), s.telephone},
           {QStringLiteral("mode_paiement"), s.modePaiement},
-          {QStringLiteral("montant_recu"), s.montant},
-          {QStringLiteral("remise"), s.remise},
+          // As read here, a decimal comma included: the server reads plain numbers.
+          {QStringLiteral("montant_recu"),
+           enTexte::decimal(finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu")))},
+          {QStringLiteral("remise"),
+           enTexte::decimal(finalisations::montantSaisi(s.remise, QStringLiteral("Remise")))},
           {QStringLiteral("devise"), p.devise},
           {QStringLiteral("secteur"), p.secteur},
           {QStringLiteral("nom"), p.nom},

@@ -56,8 +56,11 @@ ChampsFormulaire champsMouvement(const Row& ligne, const QString& idProduit, con
 }
 
 ChampsFormulaire champsAjout(const Row& ligne, const ContexteCreation& c, const IdentifiantsEntree& ids) {
-  ChampsFormulaire f =
-      creationProduit::champ("data", CreationProduit::json(ligne, CreationProduit::colonnesCreation()));
+  // Under its key, the server keeps the product once, as a row every device receives.
+  Row produit = ligne;
+  produit.insert(QStringLiteral("iu"), ids.iuProduit);
+  ChampsFormulaire f = creationProduit::champ(
+      "data", CreationProduit::json(produit, CreationProduit::colonnesCreation() + QStringList{"iu"}));
   if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
     f += creationProduit::champ(
         "mouvement", mouvementJson(ligne, QString(), c, ids, CreationProduit::colonnesMouvementCourt()));
@@ -85,6 +88,7 @@ IdentifiantsEntree IdentifiantsEntree::nouveaux(const ContexteCreation& c, const
   IdentifiantsEntree ids;
   ids.numeroFacture = newIu(c.idUtilisateur);
   ids.iu = newIu(c.idUtilisateur);
+  ids.iuProduit = newIu(c.idUtilisateur);
   ids.num = QStringLiteral("EL") + c.idUtilisateur + QString::number(maintenant.toMSecsSinceEpoch());
   ids.date = maintenant.date().toString(formatsDate::kJourStocke);
   return ids;

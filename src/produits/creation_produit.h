@@ -37,6 +37,7 @@ struct ContexteCreation {
 // The identifiers and day of the opening stock entry, made once per save.
 struct IdentifiantsEntree {
   QString numeroFacture, iu, num, date;
+  QString iuProduit;  // the product's own key, which an online creation sends
   static IdentifiantsEntree nouveaux(const ContexteCreation& c, const QDateTime& maintenant);
 };
 

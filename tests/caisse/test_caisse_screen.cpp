@@ -30,6 +30,7 @@
 #include "core/serveur_client_suivi.h"
 #include "core/transmission_recu.h"
 #include "ecran_caisse_fixture.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_caisse_bureau.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
@@ -717,19 +718,20 @@ TEST_F(EcranTillServeur, ValiderVente) {
   const auto v = requetes("valider_vente");
   ASSERT_FALSE(v.isEmpty());
   EXPECT_EQ(v.last().valeur("panier"), "U1");
-  EXPECT_EQ(v.last().valeur("montant_recu"), "1500");
+  EXPECT_EQ(v.last().valeur("montant_recu"), "1500.0");
   EXPECT_TRUE(v.last().valeur("iu").startsWith("CU120250314093005"));
   EXPECT_EQ(TransmissionRecu::lire().facture, v.last().valeur("facture"));
   EXPECT_EQ(TransmissionRecu::lire().client, "Ali");
   EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    EXPECT_EQ(
-        b.rawQuery("SELECT COUNT(*) AS n FROM caisse_bureau_ventes WHERE status = '0' AND client = 'Ali'")
-            .first()
-            .value("n")
-            .toInt(),
-        1);
+    EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM caisse_ventes WHERE status = '0' AND client = 'Ali'")
+                  .first()
+                  .value("n")
+                  .toInt(),
+              1);
   });
+  // The closed line is a sale row the normal devices receive.
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), "ventes"), 1);
 }
 
 TEST_F(EcranTillServeur, SeuleLaDerniereRechercheDeClientsCompte) {

@@ -11,6 +11,7 @@
 #include "core/schema/etapes_120_a_124.h"
 #include "produits/cout_revient_service.h"
 #include "produits/creation_produit.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
@@ -328,8 +329,9 @@ TEST_F(CreationProduitTest, CreationEnLigneSeulement) {
   EXPECT_FALSE(serveurEssai().requetesRecues(chemin).last().aChamp(QStringLiteral("mouvement")));
 
   // Reinstatement: found, restored, its entry sent.
-  serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("UPDATE produits_essai SET status = 1 WHERE barcode = '111'"));
+  // Made under its key, the product is a pushed row: deleted as the devices' push deletes it.
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    lignes_poussees_essai::changerPoussee(b, -id.toLongLong(), {{"status", 1}});
   });
   const auto supprime =
       attendre(CreationProduit::supprimeEnLigne(ligne(QStringLiteral("Savon"), QStringLiteral("111"), 2), c));
@@ -339,6 +341,11 @@ TEST_F(CreationProduitTest, CreationEnLigneSeulement) {
   attendre(CreationProduit::restaurerEnLigne(
       supprime->id, ligne(QStringLiteral("Savon"), QStringLiteral("111"), 2), c, ids(), {}));
   EXPECT_EQ(actions(), (QStringList{QStringLiteral("restore_product"), QStringLiteral("add_mouvement")}));
+  // Live again, its opening 24 and the entry of 2 in the firm's journal.
+  EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return lignes_poussees_essai::stock(b, QStringLiteral("F1"), QStringLiteral("S1"), QStringLiteral("111"));
+  }),
+            std::optional<double>(26));
 
   const auto echec = [&](const QString& code) -> QString {
     try {
