@@ -231,7 +231,8 @@ const QList<Plafond>& plafonds() {
        .depasse = "Remboursement refusé : il dépasse ce qui reste dû sur le prêt",
        .utilisateur = "id_user",
        .nomChose = "depose_par",
-       .prefixeChose = "Prêt "},
+       .prefixeChose = "Prêt ",
+       .evenement = evenementRefuse::kColonne},
       // A savings account's deposits and interest hold what its withdrawals and their fees take.
       {.nom = kSoldeEpargne,
        .libelle = "Retrait d'épargne",
@@ -252,7 +253,8 @@ const QList<Plafond>& plafonds() {
        .depasse = "Retrait refusé : il dépasse le solde du compte d'épargne",
        .utilisateur = "id_user",
        .nomChose = "depose_par",
-       .prefixeChose = "Compte d'épargne "},
+       .prefixeChose = "Compte d'épargne ",
+       .evenement = evenementRefuse::kColonne},
       // A card has 31 boxes; a deposit fills some, the card's own row holds them all.
       {.nom = kCasesCarte,
        .libelle = "Dépôt sur une carte d'épargne",

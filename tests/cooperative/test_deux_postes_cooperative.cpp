@@ -216,6 +216,10 @@ TEST_F(PlafondsCooperative, HorsLigneLeSecondRetraitEtLeSecondRemboursementSontL
   synchroniser();
   EXPECT_EQ(auServeur(QStringLiteral("rembours")), 5125);
   EXPECT_EQ(auServeur(QStringLiteral("retrait")), 2000);
+  EXPECT_EQ(localement(QStringLiteral("rembours")), 5125) << "B's repayment is set aside on B";
+  EXPECT_EQ(localement(QStringLiteral("retrait")), 2000) << "B's withdrawal too";
+  EXPECT_EQ(localement(QStringLiteral("depot")), 2000) << "alone: the account's opening stands";
+  EXPECT_EQ(localement(QStringLiteral("octroi")), 5000);
   QStringList libelles;
   for (const QJsonObject& l : attendre(uneFois::conflits()))
     libelles << l.value(QStringLiteral("libelle")).toString();

@@ -4,7 +4,9 @@
 
 #include <QJsonObject>
 #include <memory>
+#include <string>
 
+#include "core/evenement_refuse.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/une_fois.h"
@@ -181,30 +183,54 @@ TEST_F(OuvertureCompteDeuxPostes, EnLigneLeSecondPosteEstRefuseEtNEcritRien) {
   EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), QStringLiteral("M1")), 0);
 }
 
-// Offline each device opens its own account with a deposit. At the push the server keeps A's; B's
-// account and the deposit written with it are set aside whole on B and the server, and listed with the
-// money to give back.
-TEST_F(OuvertureCompteDeuxPostes, HorsLigneLeCompteDuSecondEtSonDepotSontMisDeCote) {
+// Offline each device opens its own account with a deposit, and B deposits again on its own. At the
+// push the server keeps A's; B's account, the deposit written with it and the later one made on it are
+// set aside whole on B and the server, and listed with the money to give back. A deposit then made on
+// the account the firm kept stands.
+TEST_F(OuvertureCompteDeuxPostes, HorsLigneLeCompteDuSecondEtSesOperationsSontMisDeCote) {
+  const QString epargne = QStringLiteral("Epargne");
   horsLigne(true);
   posteA();
-  ASSERT_TRUE(ouvrir(QStringLiteral("Epargne"), 20));
+  ASSERT_TRUE(ouvrir(epargne, 20));
   posteB();
   horloge::avancer(2000);
-  ASSERT_TRUE(ouvrir(QStringLiteral("Epargne"), 30)) << "offline each device acts alone";
+  ASSERT_TRUE(ouvrir(epargne, 30)) << "offline each device acts alone";
+  horloge::avancer(2000);
+  ASSERT_TRUE(ouvrir(epargne, 15)) << "on B's own account";
   horsLigne(false);
-  unCompteAvec(QStringLiteral("Epargne"), 2000);
+  unCompteAvec(epargne, 2000);
 
   posteB();
-  const Rows refuses = base().rawQuery(
-      QStringLiteral("SELECT 'compte' AS t FROM comptes_epargne WHERE status = 'refuse' UNION ALL "
-                     "SELECT operation FROM operations WHERE status = 'refuse'"));
-  EXPECT_EQ(refuses.size(), 2) << "B's account and its deposit stay, marked refused";
+  const Rows refuses = base().rawQuery(QStringLiteral(
+      "SELECT 'compte' AS o, NULL AS m FROM comptes_epargne WHERE status = 'refuse' UNION ALL "
+      "SELECT operation, centimes(montant) FROM operations WHERE status = 'refuse' ORDER BY m"));
+  ASSERT_EQ(refuses.size(), 3) << "B's account and both its deposits stay, marked refused";
+  EXPECT_EQ(refuses[1].value(QStringLiteral("m")).toLongLong(), 1500);
+  EXPECT_EQ(refuses[2].value(QStringLiteral("m")).toLongLong(), 3000);
   const QList<QJsonObject> conflits = attendre(uneFois::conflits());
   ASSERT_EQ(conflits.size(), 1);
   EXPECT_EQ(conflits[0].value(QStringLiteral("libelle")).toString(),
             QStringLiteral("Ouverture d'un compte d'épargne"));
-  EXPECT_EQ(montants::centimes(conflits[0].value(QStringLiteral("montant")).toDouble()), 3000);
+  EXPECT_EQ(montants::centimes(conflits[0].value(QStringLiteral("montant")).toDouble()), 4500)
+      << "both deposits are given back";
   EXPECT_EQ(conflits[0].value(QStringLiteral("devise")).toString(), QStringLiteral("USD"));
+
+  // B's next deposit goes on A's account, under A's opening's key, which the firm has kept.
+  horloge::avancer(2000);
+  ASSERT_TRUE(ouvrir(epargne, 5));
+  const Rows depot = base().rawQuery(QStringLiteral(
+      "SELECT o.cle_evenement AS o, c.cle_evenement AS c FROM operations o JOIN comptes_epargne c "
+      "ON c.numero_compte = o.numero_compte AND c.status = '0' WHERE o.status = '0' AND "
+      "centimes(o.montant) = 500"));
+  ASSERT_EQ(depot.size(), 1);
+  const std::string cle = depot[0].value(QStringLiteral("o")).toString().toStdString(),
+                    cleCompte = depot[0].value(QStringLiteral("c")).toString().toStdString();
+  EXPECT_TRUE(evenementRefuse::appartient(QString::fromStdString(cle), QString::fromStdString(cleCompte)))
+      << cle << " / " << cleCompte;
+  EXPECT_NE(cle, cleCompte) << "a key under the opening's, so that a ceiling may refuse it alone";
+  unCompteAvec(epargne, 2500);
+  posteB();
+  EXPECT_EQ(attendre(uneFois::conflits()).size(), 1) << "nothing more refused";
 }
 
 // One device 100 % internet (its route opens the account), the other normal, each way: the second,

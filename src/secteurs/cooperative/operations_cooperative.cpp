@@ -171,6 +171,17 @@ bool compteExiste(Executor& ex, bool credit, const QVariantList& cle) {
                       cle)
               .isEmpty();
 }
+// The key of the live account `cle` names, its opening's (empty for an account made before keys); none
+// when there is no such account.
+std::optional<QString> evenementDuCompte(Executor& ex, bool credit, const QVariantList& cle) {
+  const Rows l =
+      ex.rawQuery(QStringLiteral("SELECT %1 FROM %2 WHERE ")
+                          .arg(QLatin1String(evenementRefuse::kColonne), QLatin1String(tableCompte(credit))) +
+                      kCleCompte + QStringLiteral(" LIMIT 1"),
+                  cle);
+  if (l.isEmpty()) return std::nullopt;
+  return l.first().value(QLatin1String(evenementRefuse::kColonne)).toString();
+}
 // Whether the member holds a live account of the kind for the product and currency.
 bool compteDuProduit(Executor& ex, bool credit, const QString& membre, const QString& produit,
                      const QString& devise) {
@@ -893,8 +904,15 @@ bool OperationsScreenState::enregistrerLocal(double montant, const QString& refe
       if (credit && oc::estRemboursement(operation))
         oc::verifierRemboursement(ex, idm, compte, montant, devise);
       // The account this operation opens and the operation stand or fall together, under its reference.
+      // On an account already there, the operation and its companion stand under the account's key: if
+      // the firm refuses the opening they go with it, while a ceiling refusing them takes them alone. An
+      // opening the firm kept is never refused afterwards, so the key is harmless once it is accepted.
       QString evenement;
-      if ((epargne || credit) && !oc::compteExiste(ex, credit, {membreIu, numero, iuProduit, devise})) {
+      const std::optional<QString> cleCompte =
+          epargne || credit ? oc::evenementDuCompte(ex, credit, {membreIu, numero, iuProduit, devise})
+                            : std::nullopt;
+      if (cleCompte) evenement = evenementRefuse::sousEvenement(*cleCompte, reference);
+      if ((epargne || credit) && !cleCompte) {
         // Read again here: a reception may have brought another device's account meanwhile.
         if (const QString non =
                 oc::dejaOuvert(ex, credit, oc::compteOuvert(membreIu, iuProduit, devise, numero));
