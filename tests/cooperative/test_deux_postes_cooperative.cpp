@@ -6,6 +6,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/une_fois.h"
+#include "ecran_operations_essai.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/produits_cooperative.h"
@@ -51,11 +52,7 @@ class DeuxPostesCooperative : public DeuxPostesCles {
 // A co-operative's first device adds a member, a credit product and a loan of 500 USD at 2.5 %: the
 // second device's next reception holds the member, the product and the loan with its interest.
 TEST_F(DeuxPostesCooperative, MembresProduitsPretsEtInteretsArriventSurLAutrePoste) {
-  const QString membre = MembresService::ajouterMembre({{"nom", "Mwamba"},
-                                                        {"prenom", "Grace"},
-                                                        {"civilite", "Madame"},
-                                                        {"type_membre", "Physique"},
-                                                        {"date_entree", "2025-01-02"}});
+  const QString membre = membreEssai();
   const QString produit = produitsCooperative::addProduit(produitsCooperative::credit(),
                                                           {{"produit", "Crédit court"},
                                                            {"categorie", "CREDIT COURT TERME"},
@@ -88,11 +85,7 @@ class PlafondsCooperative : public DeuxPostesCooperative {
     DeuxPostesCooperative::SetUp();
     if (HasFatalFailure()) return;
     horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
-    _membre = MembresService::ajouterMembre({{"nom", "Mwamba"},
-                                             {"prenom", "Grace"},
-                                             {"civilite", "Madame"},
-                                             {"type_membre", "Physique"},
-                                             {"date_entree", "2025-01-02"}});
+    _membre = membreEssai();
     _credit = produitsCooperative::addProduit(produitsCooperative::credit(),
                                               {{"produit", "Crédit court"},
                                                {"categorie", "CREDIT COURT TERME"},

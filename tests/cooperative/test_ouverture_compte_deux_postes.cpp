@@ -29,11 +29,7 @@ class OuvertureCompteDeuxPostes : public DeuxPostesCles {
     if (HasFatalFailure()) return;
     horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
     secteur(QStringLiteral("EPARGNE ET CREDIT"));
-    _membre = MembresService::ajouterMembre({{"nom", "Mwamba"},
-                                             {"prenom", "Grace"},
-                                             {"civilite", "Madame"},
-                                             {"type_membre", "Physique"},
-                                             {"date_entree", "2025-01-02"}});
+    _membre = membreEssai();
     _produits.insert(
         QStringLiteral("Epargne"),
         produitsCooperative::addProduit(produitsCooperative::epargne(),

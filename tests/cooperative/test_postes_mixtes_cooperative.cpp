@@ -29,11 +29,7 @@ class PostesMixtesCooperative : public DeuxPostesCles {
   // The member and a credit product at 2.5 %, made on the device in use, which sends them.
   void membreEtProduit() {
     secteur(QStringLiteral("EPARGNE ET CREDIT"));
-    _membre = MembresService::ajouterMembre({{"nom", "Mwamba"},
-                                             {"prenom", "Grace"},
-                                             {"civilite", "Madame"},
-                                             {"type_membre", "Physique"},
-                                             {"date_entree", "2025-01-02"}});
+    _membre = membreEssai();
     _credit = produitsCooperative::addProduit(produitsCooperative::credit(),
                                               {{"produit", "Crédit court"},
                                                {"categorie", "CREDIT COURT TERME"},

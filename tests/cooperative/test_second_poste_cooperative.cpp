@@ -35,11 +35,7 @@ class SecondPosteCooperative : public SecondPosteEntier {
 TEST_F(SecondPosteCooperative, LesComptesDuMembreArriventEtLeRemboursementPasse) {
   QString membre, credit, epargne;
   ecrireSurA(QStringLiteral("EPARGNE ET CREDIT"), [&] {
-    membre = MembresService::ajouterMembre({{"nom", "Mwamba"},
-                                            {"prenom", "Grace"},
-                                            {"civilite", "Madame"},
-                                            {"type_membre", "Physique"},
-                                            {"date_entree", "2025-01-02"}});
+    membre = membreEssai();
     credit = produitsCooperative::addProduit(produitsCooperative::credit(),
                                              {{"produit", "Crédit court"},
                                               {"categorie", "CREDIT COURT TERME"},
