@@ -6,7 +6,9 @@
 # pris"...), no longer there ("n'est plus disponible", "est complet"), or beyond its ceiling
 # ("dépasse", "insuffisant", "déjà atteint"), in a statement that refuses (throw, return, a refusal or an
 # error shown). A duplicate name or code ("existe déjà", "porte déjà ce nom") names a reference, not an
-# event, and is not looked for. Such a refusal passes when it is the declaration's own (its text starts
+# event, and is not looked for; a document's number said to exist or be taken already ("Numéro existant",
+# "ce numéro de facture existe déjà", "numéro de bon déjà utilisé") is the firm's, given once, and is,
+# unless it is a reference's (a phone's, a card's, an account's). Such a refusal passes when it is the declaration's own (its text starts
 # with a declared refusal, read from the two lists) or when its function goes through one (names
 # uneFois:: or plafonds::). Allowed: cmake/RefusNonDeclaresPermis.txt (file|text of its line|why).
 #   cmake -DRACINE=<source folder> [-DPERMIS=<allowance list>] [-DLISTER=1] -P RegleRefusDeclares.cmake
@@ -45,11 +47,15 @@ set(rrd_formes
     "[dD]éjà (été )?(versé|enregistré|ouvert|rendu|utilisé|attribué|validé)"
     "[dD]épasse(r|nt)?([^a-zA-Zé]|$)" "[^_][iI]nsuffisant" "plus disponible"
     "(est|sont) (déjà )?(occupé|complet|complète|plein)")
+# A number given once by the firm (a pro forma's, a voucher's), taken already.
+set(rrd_numero "[nN]uméro[^\"]* (existe|existant|déjà (utilisé|pris|attribué|validé|donné))")
+set(rrd_numero_reference "[nN]uméro (de |du )?(téléphone|carte|compte|série|membre|matricule)")
 # A duplicate of a reference, not an event of the firm; what the device itself lacks (memory, disk).
 set(rrd_reference "(existe déjà|porte déjà|(Nom|nom|Matricule|Code|code|[nN]uméro|téléphone)[a-z -]* déjà (utilisé|enregistré)|[dD]éjà utilisée? par un autre|mémoire insuffisant|disque insuffisant)")
 # The statement refuses: it throws, returns, shows an error or a refusal, or hands its text to a check
-# whose failure stops the operation ("if (!check(..., text))"), or names it: a constant (static, kNom),
-# which exists only to be shown, or a local one that the next statement refuses with.
+# whose failure stops the operation ("if (!check(..., text))"), or is followed by a return, or names it:
+# a constant (static, kNom), which exists only to be shown, or a local one that the next statement
+# refuses with.
 set(rrd_refuse "(throw|co_return|return|(^|[^a-zA-Z_])if[ \t]*\\([ \t]*!|[rR]efus|[eE]rreur|[eE]chec|[éÉ]chec|[aA]ttention|[mM]essage|[bB]arre|Avis::|toast|snack|setStatut|ReponseHttp|invalide)")
 set(rrd_constante "^[ \t]*(static[ \t]+|inline[ \t]+)+(const|constexpr)[ \t]|^[ \t]*(const|constexpr)[ \t]+[A-Za-z:]+[ \t]+([A-Za-z_]+::)?k[A-Z][A-Za-z0-9_]*(\\[\\])?[ \t]*=")
 set(rrd_locale "^[ \t]*const[ \t]+(QString|auto)[ \t]+[a-z][A-Za-z0-9_]*[ \t]*=")
@@ -125,7 +131,7 @@ foreach(fichier IN LISTS rrd_fichiers)
   file(RELATIVE_PATH rel "${rrd_src}" "${fichier}")
   # A quick look first (file(STRINGS) would cut the words at their accents).
   file(READ "${fichier}" apercu)
-  if(NOT apercu MATCHES "(éjà|épass|nsuffisant|plus disponible|occupé|complet|complète|plein)")
+  if(NOT apercu MATCHES "(éjà|épass|nsuffisant|plus disponible|occupé|complet|complète|plein|existant)")
     continue()
   endif()
   regle_lire_lignes("${fichier}" "_" "_" texte lignes)
@@ -140,6 +146,10 @@ foreach(fichier IN LISTS rrd_fichiers)
     string(REGEX MATCHALL "${rrd_litteral}" litteraux "${code}")
     set(refus "")
     foreach(l IN LISTS litteraux)
+      if(l MATCHES "${rrd_numero}" AND NOT l MATCHES "${rrd_numero_reference}")
+        set(refus "${l}")
+        break()
+      endif()
       if(l MATCHES "${rrd_reference}")
         continue()
       endif()
@@ -157,10 +167,12 @@ foreach(fichier IN LISTS rrd_fichiers)
       continue()
     endif()
     rrd_instruction("${lignes}" ${numero} instruction suite)
-    if(instruction MATCHES "${rrd_locale}")
-      list(LENGTH lignes n)
-      if(suite LESS n)
-        list(GET lignes ${suite} l)
+    # A local names the text the next statement refuses with; a message the operation stops after
+    # ("informer(...); co_return;") refuses as well.
+    list(LENGTH lignes n)
+    if(suite LESS n)
+      list(GET lignes ${suite} l)
+      if(instruction MATCHES "${rrd_locale}" OR l MATCHES "^[ \t]*(co_)?return[ \t]*~")
         string(APPEND instruction " ${l}")
       endif()
     endif()

@@ -31,6 +31,7 @@ void recapituler(QList<Ligne>& lignes) {
   lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
   if (!ex.rawQuery(QStringLiteral("SELECT 1 FROM cartes WHERE numero = ?"), {n}).isEmpty())
     throw ErreurMeruva(QStringLiteral("Ce numéro de carte existe déjà."));
+  if (pris) throw ErreurMeruva(QStringLiteral("Ce numéro de téléphone est déjà utilisé par un autre compte."));
   // throw ErreurMeruva(QStringLiteral("Membre déjà pointé")) in a comment is only read by people
   return {{"vente_stock_insuffisant", nonSiVide(x)}};
   if (d < 0) return refus(QStringLiteral("le montant doit dépasser zéro."));
@@ -75,6 +76,10 @@ set(cas
     "src/secteurs/hotel/f.cpp#  if (!co_await _chambreLibre(\n          numero, debut, fin, QStringLiteral(\"Créneau déjà pris (\"),\n          QStringLiteral(\").\")))\n    co_return~#src/secteurs/hotel/f.cpp:2: refus \"Créneau déjà pris (\""
     # A declaration named in another function excuses nothing.
     "src/secteurs/g.cpp#void prendre() {\n  uneFois::prendre(d)~\n}\nvoid reserver() {\n  throw ErreurMeruva(QStringLiteral(\"Place déjà réservée.\"))~\n}#src/secteurs/g.cpp:5: refus \"Place déjà réservée.\""
+    # A document's number given once by the firm, found taken, however it is said; shown, then stopped.
+    "src/proforma/k.cpp#  if (n > 0) co_return RefusValidation{QStringLiteral(\"Numéro existant\"), kTexte}~#src/proforma/k.cpp:1: refus \"Numéro existant\""
+    "src/proforma/l.h#inline const QString kExiste = QStringLiteral(\"Ce numéro de facture existe déjà.\")~#src/proforma/l.h:1: refus \"Ce numéro de facture existe déjà.\""
+    "src/depenses/m.cpp#void enregistrer() {\n  if (numeroExiste(n)) {\n    co_await informer(this, QStringLiteral(\"Numéro de bon déjà utilisé\"), texte)~\n    co_return~\n  }\n}#src/depenses/m.cpp:3: refus \"Numéro de bon déjà utilisé\""
     # A declared text further in the refusal is no declaration.
     "src/secteurs/h.cpp#  throw ErreurMeruva(QStringLiteral(\"Retrait refusé : Carte déjà clôturée\"))~#src/secteurs/h.cpp:1: refus \"Retrait refusé : Carte déjà clôturée\"")
 regle_essai_cas(RACINE "${racine}" PREPARER essai_rrd_arbre_sain VERIFIER essai_rrd_verifier SEPARATEUR "#" CAS ${cas})

@@ -8,6 +8,7 @@
 #include "core/iu_util.h"
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -168,6 +169,20 @@ ReponseHttp validerPE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString numero = r.valeur(QStringLiteral("facture")), client = r.valeur(QStringLiteral("client"));
   const QString vue = vuePE(b, kLignesPE);
+  // The number is the branch's, by the declaration the push applies: refused where and by whom when
+  // another device validated it first.
+  const QString cle = newIu();
+  const QJsonObject validee{{"id_suc", idSuc},
+                            {"facture", numero},
+                            {"status", "0"},
+                            {"cle_evenement", cle},
+                            {"user", r.valeur(QStringLiteral("user"))}};
+  if (const QString non = une_fois_essai::tenirEnLigne(b, QStringLiteral("proforma"), idm, validee,
+                                                       r.valeur(QStringLiteral("poste")),
+                                                       r.valeur(QStringLiteral("utilisateur")));
+      !non.isEmpty())
+    return reponseEssai::refus(non);
+  // Lines validated before their validation had a key hold their number too.
   if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE facture = ? AND idm = ? AND id_suc = ? AND status "
                                  "<> '3'")
                       .arg(vue),
@@ -191,6 +206,7 @@ ReponseHttp validerPE(ConnexionSqlite& b, const RequeteHttp& r) {
         b, kLignesPE, panier.condition, panier.args,
         {{QStringLiteral("status"), QStringLiteral("0")},
          {QStringLiteral("facture"), numero},
+         {QStringLiteral("cle_evenement"), cle},
          {QStringLiteral("client"), client},
          {QStringLiteral("tel_client"), r.valeur(QStringLiteral("tel"))},
          {QStringLiteral("mode_paiement"), r.valeur(QStringLiteral("detail"))},
@@ -339,10 +355,10 @@ void enregistrerProforma(ServeurEssai& serveur) {
         "TEXT, "
         "user TEXT, id_user TEXT, iu TEXT, devise TEXT, client TEXT, tel_client TEXT, mode_paiement TEXT "
         "DEFAULT 'Cash', operation TEXT DEFAULT 'Sortie', status TEXT, date_operation TEXT, barcode TEXT, "
-        "mois TEXT, annee TEXT, id_categorie TEXT)"));
+        "mois TEXT, annee TEXT, id_categorie TEXT, cle_evenement TEXT)"));
     // A trial database made before the history, or before the lines were the devices' own, lacks some.
-    for (const char* colonne :
-         {"date_operation TEXT", "barcode TEXT", "mois TEXT", "annee TEXT", "id_categorie TEXT"})
+    for (const char* colonne : {"date_operation TEXT", "barcode TEXT", "mois TEXT", "annee TEXT",
+                                "id_categorie TEXT", "cle_evenement TEXT"})
       if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('proforma_essai') WHERE name = ?"),
                      {QString::fromLatin1(colonne).section(QLatin1Char(' '), 0, 0)})
               .isEmpty())

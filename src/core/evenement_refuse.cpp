@@ -65,7 +65,8 @@ const QStringList& tables() {
                              QStringLiteral("mouvements_tresorerie"),
                              QStringLiteral("comptes_epargne"),
                              QStringLiteral("comptes_credit"),
-                             QStringLiteral("operations")};
+                             QStringLiteral("operations"),
+                             QStringLiteral("proforma")};
   return t;
 }
 

@@ -340,6 +340,20 @@ const QList<Evenement>& evenements() {
        .moment = "sys",
        .aFaire = "Le compte a été ouvert deux fois : le compte refusé et son prêt sont mis de côté ; "
                  "reprenez le prêt refusé sur le compte gardé."},
+      // A pro forma's number is given once per branch; each of its lines carries the validation's key.
+      {.nom = kNumeroProforma,
+       .libelle = "Validation d'un pro forma",
+       .table = "proforma",
+       // A deleted pro forma keeps its number: it may still be printed and read in the history.
+       .fait = {{"status", {"0", "1"}}},
+       .chose = "id_suc,facture",
+       .occurrence = "cle_evenement",
+       .dejaFait = "Numéro de pro forma déjà validé",
+       .utilisateur = "user",
+       .nomChose = "facture",
+       .enMots = {{"Pro forma n° ", "facture"}, {"", "client"}},
+       .aFaire = "Le numéro a été donné à deux pro forma : le pro forma refusé et ses lignes sont mis de "
+                 "côté ; validez-le à nouveau sous un nouveau numéro."},
   };
   return liste;
 }

@@ -39,6 +39,7 @@ inline constexpr char kPresenceTravailleur[] = "presence_travailleur";
 inline constexpr char kLitHopital[] = "lit_hopital";
 inline constexpr char kCompteEpargne[] = "compte_epargne";
 inline constexpr char kCompteCredit[] = "compte_credit";
+inline constexpr char kNumeroProforma[] = "numero_proforma";
 
 // Once per thing, or once per thing and each step of the range its row covers (a member's month, a
 // room's night): the row then holds every step, all or none.

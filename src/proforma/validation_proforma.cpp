@@ -3,16 +3,19 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "core/transmission_recu.h"
+#include "core/une_fois.h"
 #include "vente/ecriture_vente.h"
 
 namespace validationProforma {
@@ -93,22 +96,26 @@ QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProfor
   // An empty number could never be printed again and would block the next empty one.
   if (s.numero.isEmpty()) co_return RefusValidation{QStringLiteral("Numéro de facture"), kNumeroVide};
   if (r.enLigne) {
-    const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
-                                  {QStringLiteral("id_suc"), r.idSuc},
-                                  {QStringLiteral("client"), s.client},
-                                  {QStringLiteral("tel"), s.tel},
-                                  {QStringLiteral("detail"), s.detail},
-                                  {QStringLiteral("facture"), s.numero},
-                                  {QStringLiteral("devise"), s.devise},
-                                  // The server holds every device's open baskets: this user's is validated.
-                                  {QStringLiteral("panier"), ReglagesProforma::prefOuNo("id")}};
+    ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
+                            {QStringLiteral("id_suc"), r.idSuc},
+                            {QStringLiteral("client"), s.client},
+                            {QStringLiteral("tel"), s.tel},
+                            {QStringLiteral("detail"), s.detail},
+                            {QStringLiteral("facture"), s.numero},
+                            {QStringLiteral("devise"), s.devise},
+                            // The server holds every device's open baskets: this user's is validated.
+                            {QStringLiteral("panier"), ReglagesProforma::prefOuNo("id")}};
+    uneFois::signer(champs);
     try {
       co_await proformaApi::appelerLeServeur(QStringLiteral("validate_proforma"), champs);
     } catch (const std::exception& e) {
       const QString t = texteErreur(e);
       co_return RefusValidation{
           QStringLiteral("Enregistrement impossible"),
-          t.contains(QStringLiteral("existe déjà")) ? kNumeroExistant : QStringLiteral("Erreur : ") + t};
+          t.startsWith(QString::fromUtf8(uneFois::parNom(QLatin1String(uneFois::kNumeroProforma))->dejaFait))
+              ? t
+              : (t.contains(QStringLiteral("existe déjà")) ? kNumeroExistant
+                                                           : QStringLiteral("Erreur : ") + t)};
     }
     ecrireRemise(s);
     co_return std::nullopt;
@@ -116,11 +123,39 @@ QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProfor
 
   auto& db = DatabaseService::instance();
   co_await db.database();
-  const Rows n = db.rawQuery(
-      QStringLiteral("SELECT COUNT(*) AS n FROM proforma WHERE facture = ? AND idm = ? AND id_suc = ?"),
+  // The number is the branch's: decided by the declaration the server applies at the push.
+  const uneFois::Evenement& e = *uneFois::parNom(QLatin1String(uneFois::kNumeroProforma));
+  const QString cle = newIu();
+  const Row validee{{QStringLiteral("id_suc"), r.idSuc},
+                    {QStringLiteral("facture"), s.numero},
+                    {QStringLiteral("status"), QStringLiteral("0")},
+                    {QString::fromLatin1(evenementRefuse::kColonne), cle}};
+  const Rows tenues = db.rawQuery(
+      QStringLiteral("SELECT id_suc, facture, status, cle_evenement FROM proforma WHERE facture = ? "
+                     "AND idm = ? AND id_suc = ?"),
       {s.numero, r.idm, r.idSuc});
-  if (!n.isEmpty() && n.first().value(QStringLiteral("n")).toInt() > 0)
+  // An open basket's lines carry their user's number until validated: that number is not free either.
+  const bool panierOuvert = std::any_of(tenues.cbegin(), tenues.cend(), [](const Row& l) {
+    return l.value(QStringLiteral("status")).toString() == QLatin1String("3");
+  });
+  if (panierOuvert || uneFois::tenuePar(e, tenues, validee))
     co_return RefusValidation{QStringLiteral("Numéro existant"), kNumeroExistant};
+  uneFois::Issue issue = uneFois::Issue::SansReponse;
+  const uneFois::Demande prise{uneFois::kNumeroProforma,
+                               uneFois::choses(e, QJsonObject::fromVariantMap(validee)),
+                               cle,
+                               {},
+                               0,
+                               s.devise,
+                               QStringLiteral("Pro forma n° ") + s.numero};
+  QString refus;
+  try {
+    issue = co_await uneFois::prendre(prise);
+  } catch (const ErreurMeruva& x) {
+    refus = x.message();
+  }
+  if (!refus.isEmpty()) co_return RefusValidation{QStringLiteral("Numéro existant"), refus};
+  uneFois::RenduSiEchec rendu(issue, prise);
   try {
     db.transaction([&](Executor& tx) {
       const Rows connu =
@@ -130,11 +165,13 @@ QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProfor
             tx, s.client, r.idm, r.idSuc, newIu(),
             {{"tel", s.tel}, {"email", s.detail}, {"adresse", ecritureVente::kInconnu}, {"status", 0}});
       return tx.rawUpdate(
-          QStringLiteral("UPDATE proforma SET status = '0', client = ?, tel_client = ?, facture = ?, "
-                         "operation = ?, mode_paiement = ?, etat = 'no' WHERE status = '3' AND "
-                         "facture = ? AND idm = ? AND id_suc = ?"),
-          {s.client, s.tel, s.numero, s.devise, s.detail, r.idUser, r.idm, r.idSuc});
+          QStringLiteral(
+              "UPDATE proforma SET status = '0', client = ?, tel_client = ?, facture = ?, "
+              "operation = ?, mode_paiement = ?, etat = 'no', cle_evenement = ? WHERE status = '3' "
+              "AND facture = ? AND idm = ? AND id_suc = ?"),
+          {s.client, s.tel, s.numero, s.devise, s.detail, cle, r.idUser, r.idm, r.idSuc});
     });
+    rendu.fait();
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Erreur validation proforma: ") + texteErreur(e);
     co_return RefusValidation{QStringLiteral("Enregistrement impossible"),

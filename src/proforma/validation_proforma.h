@@ -25,8 +25,9 @@ struct RefusValidation {
 // The review side of a pro-forma: the open lines, the customer suggestions and the validation that
 // turns the basket into a numbered pro-forma, locally or through the pro-forma endpoint.
 namespace validationProforma {
+// Starts with the declaration's refusal: the number is decided for the whole firm.
 inline const QString kNumeroExistant =
-    QStringLiteral("Ce numéro de facture existe déjà. Veuillez en générer un nouveau.");
+    QStringLiteral("Numéro de pro forma déjà validé dans cette succursale. Veuillez en générer un nouveau.");
 inline const QString kNumeroVide = QStringLiteral("Veuillez saisir le numéro de facture");
 
 // The open lines (numbers as numbers); throws on failure.

@@ -50,10 +50,9 @@ class PostesMixtesProforma : public DeuxPostesCles {
     return 0;
   }
   static void valider(const QString& numero) {
-    ASSERT_FALSE(
-        attendre(validationProforma::traiterEnregistrement(ReglagesProforma::depuisPreferences(),
-                                                           {"Mbuyi", "0990", "mbuyi@x.cd", numero, "USD"}))
-            .has_value());
+    const auto refus = attendre(validationProforma::traiterEnregistrement(
+        ReglagesProforma::depuisPreferences(), {"Mbuyi", "0990", "mbuyi@x.cd", numero, "USD"}));
+    ASSERT_FALSE(refus.has_value()) << refus->texte.toStdString();
   }
   static QStringList historique(bool enLigne) {
     QStringList l;
@@ -157,7 +156,11 @@ TEST_F(PostesMixtesProforma, UnProformaDuPosteNormalSeLitEtSeSupprimeEnLigne) {
   const auto refus = attendre(validationProforma::traiterEnregistrement(ReglagesProforma::depuisPreferences(),
                                                                         {"Kalala", "081", "", "P-8", "USD"}));
   ASSERT_TRUE(refus.has_value());
-  EXPECT_EQ(refus->texte, validationProforma::kNumeroExistant);
+  // Where and by whom: B's user validated it.
+  EXPECT_TRUE(
+      refus->texte.startsWith(QStringLiteral("Numéro de pro forma déjà validé sur un autre poste à ")))
+      << refus->texte.toStdString();
+  EXPECT_TRUE(refus->texte.endsWith(QStringLiteral("(Caissier 2).")));
   attendre(historiqueProforma::supprimerEnLigne("P-8", "M1", "S1"));
   EXPECT_TRUE(historique(true).isEmpty());
 
@@ -165,6 +168,30 @@ TEST_F(PostesMixtesProforma, UnProformaDuPosteNormalSeLitEtSeSupprimeEnLigne) {
   recevoir();
   EXPECT_TRUE(historique(false).isEmpty());
   EXPECT_EQ(lignes(), (QStringList{"Ciment|Ciment|1|1|3", "Ciment|Ciment|2|P-8|1"}));
+}
+
+// A, 100 % internet, validates a number; B, normal and before its pull, is refused it by the server saying
+// by whom, and its basket stays open.
+TEST_F(PostesMixtesProforma, UnNumeroValideEnLigneEstRefuseAuPosteNormal) {
+  poste(false, false);
+  const qint64 ciment = produit("Ciment", 10, 0);
+  synchroniser();
+  poste(true, true);
+  auto a = panier();
+  attendre(a->_enregistrerVente(idDe(*a, "Ciment")));
+  valider(QStringLiteral("P-5"));
+
+  poste(false, false);
+  auto b = panier();
+  attendre(b->_enregistrerVente(ciment));
+  const auto refus = attendre(validationProforma::traiterEnregistrement(ReglagesProforma::depuisPreferences(),
+                                                                        {"Kalala", "081", "", "P-5", "USD"}));
+  ASSERT_TRUE(refus.has_value());
+  EXPECT_TRUE(
+      refus->texte.startsWith(QStringLiteral("Numéro de pro forma déjà validé sur un autre poste à ")))
+      << refus->texte.toStdString();
+  EXPECT_TRUE(refus->texte.endsWith(QStringLiteral("(Caissier 1).")));
+  EXPECT_EQ(lignes(), QStringList{"Ciment|Ciment|1|2|3"});
 }
 
 // One user's open basket, whichever device they sign in on: begun online on A, one more unit on B (the

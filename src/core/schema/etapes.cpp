@@ -11,6 +11,7 @@
 #include "core/schema/etape_134.h"
 #include "core/schema/etape_135.h"
 #include "core/schema/etape_136.h"
+#include "core/schema/etape_137.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -136,5 +137,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV134>());
   etapes.append(std::make_shared<MigrationV135>());
   etapes.append(std::make_shared<MigrationV136>());
+  etapes.append(std::make_shared<MigrationV137>());
   return etapes;
 }
