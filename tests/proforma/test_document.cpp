@@ -15,6 +15,7 @@
 #include "proforma/envoi_proformas.h"
 #include "proforma/totaux_proforma.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/semis_essai.h"
 #include "sync/envoi_en_pause.h"
 
 namespace testDocument {
@@ -182,16 +183,16 @@ TEST_F(DocumentProformaTest, LectureLocaleEtEnLigne) {
   const qint64 a = produit("Ciment");
   for (const auto& [facture, status, qte] :
        {std::tuple{"P-1", "0", 2.0}, std::tuple{"P-1", "1", 1.0}, std::tuple{"P-2", "0", 9.0}})
-    db->insert("proforma", {{"produit", "Ciment"},
-                            {"id_produit", QString::number(a)},
-                            {"qte", qte},
-                            {"pv", 5.0},
-                            {"remise", 1.0},
-                            {"tva", 0.5},
-                            {"facture", facture},
-                            {"status", status},
-                            {"idm", "M1"},
-                            {"id_suc", "S1"}});
+    semis(db).insert("proforma", {{"produit", "Ciment"},
+                                  {"id_produit", QString::number(a)},
+                                  {"qte", qte},
+                                  {"pv", 5.0},
+                                  {"remise", 1.0},
+                                  {"tva", 0.5},
+                                  {"facture", facture},
+                                  {"status", status},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"}});
   FactureProforma f = attendre(factureProforma::_loadProformaFacture("P-1", "M1", "S1", false));
   ASSERT_EQ(f.lignes.size(), 2);
   EXPECT_DOUBLE_EQ(f.lignes[0].total, 10);

@@ -17,6 +17,7 @@
 #include "proforma/pages_proforma.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -172,7 +173,7 @@ TEST_F(DuplicataProformaTest, LectureLocaleEtEnLigne) {
           {"idm", "M1"},          {"id_suc", l.idSuc},
           {"nature", "Gris"}};
     r["devise"] = l.devise ? QVariant(l.devise) : QVariant();
-    db->insert("proforma", r);
+    semis(db).insert("proforma", r);
   }
   // Every status of the number in this branch; a missing currency reads empty.
   FactureProforma f = attendre(factureProforma::_loadProformaFacture("P-1", "M1", "S1", false));
@@ -248,16 +249,16 @@ class EcranDuplicataProforma : public BaseProforma {
 
 TEST_F(EcranDuplicataProforma, ImprimeAOuvertureEtRetour) {
   const qint64 a = produit("Ciment");
-  db->insert("proforma", {{"produit", "Ciment"},
-                          {"id_produit", QString::number(a)},
-                          {"qte", 2.0},
-                          {"pv", 10.0},
-                          {"facture", "P-3"},
-                          {"client", "Kalala"},
-                          {"status", "0"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"devise", "USD"}});
+  semis(db).insert("proforma", {{"produit", "Ciment"},
+                                {"id_produit", QString::number(a)},
+                                {"qte", 2.0},
+                                {"pv", 10.0},
+                                {"facture", "P-3"},
+                                {"client", "Kalala"},
+                                {"status", "0"},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"devise", "USD"}});
   ImprimantesChoisies::choisirDocument("Bureau D-A5");
   Navigateur nav;
   nav.resize(900, 680);

@@ -18,6 +18,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -56,18 +57,18 @@ class HistoriqueProformaTest : public BaseProforma {
   void valide(const char* facture, const char* client, const char* date, double qte, double pv,
               double remise = 0, double tva = 0, const char* status = "0", const char* idSuc = "S1",
               const char* idm = "M1") {
-    db->insert("proforma", {{"produit", "Ciment"},
-                            {"qte", qte},
-                            {"pv", pv},
-                            {"remise", remise},
-                            {"tva", tva},
-                            {"facture", facture},
-                            {"client", client},
-                            {"date_operation", date},
-                            {"status", status},
-                            {"idm", idm},
-                            {"id_suc", idSuc},
-                            {"etat", "ok"}});
+    semis(db).insert("proforma", {{"produit", "Ciment"},
+                                  {"qte", qte},
+                                  {"pv", pv},
+                                  {"remise", remise},
+                                  {"tva", tva},
+                                  {"facture", facture},
+                                  {"client", client},
+                                  {"date_operation", date},
+                                  {"status", status},
+                                  {"idm", idm},
+                                  {"id_suc", idSuc},
+                                  {"etat", "ok"}});
   }
   // Two days of P-1, one of P-2, and lines that never make an entry.
   void jeu() {

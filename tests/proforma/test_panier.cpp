@@ -34,7 +34,7 @@ TEST_F(PanierProformaTest, AncienneTableReconstruiteParLeSchema) {
       "CREATE TABLE proforma (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, qte INTEGER, "
       "facture TEXT, status TEXT, idm TEXT, id_suc TEXT)");
   semis(db).execute("CREATE TABLE proforma_new (x TEXT)");
-  db->execute(
+  semis(db).execute(
       "INSERT INTO proforma (produit, qte, facture, status, idm, id_suc) VALUES ('Vieux', 3, 'F1', '0', "
       "'M1', 'S1')");
   etapeSeule(MigrationV122(), *db, PreferencesStore::instance());

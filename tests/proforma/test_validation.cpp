@@ -25,7 +25,7 @@ TEST_F(ValidationProformaTest, ValidationLocale) {
   ligne(a, 5, "42", "S2");
   db->execute("UPDATE proforma SET devise = 'FC' WHERE facture = '42' AND id_suc = 'S1'");
   // A line of another pro-forma holds a number: refused, whatever its status.
-  db->insert("proforma", {{"facture", "P-1"}, {"status", "1"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  semis(db).insert("proforma", {{"facture", "P-1"}, {"status", "1"}, {"idm", "M1"}, {"id_suc", "S1"}});
 
   const auto lues = attendre(validationProforma::chercherVentes(ReglagesProforma::depuisPreferences()));
   ASSERT_EQ(lues.size(), 1);

@@ -467,8 +467,8 @@ TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
                                 {"idm", "M1"},
                                 {"id_suc", "S1"}});
   }
-  db->insert("proforma", {{"qte", 0.0}, {"status", "0"}});
-  db->insert("proforma", {{"qte", 2.0}, {"status", "0"}});
+  semis(db).insert("proforma", {{"qte", 0.0}, {"status", "0"}});
+  semis(db).insert("proforma", {{"qte", 2.0}, {"status", "0"}});
   Navigateur nav;
   VentesClientScreen* e = ouvrirAvecListe(nav);
 
