@@ -108,6 +108,15 @@ class HistoriqueTest : public TestServeurEssai {
     reglerPreferences({"idm=M1", "idsuc=S1", "nomsuccursale=Gombe", "nom=Mbala", "role=Admin"});
     DatabaseService::instance().setNotifieurEcriture([this](const QString& t) { notices << t; });
   }
+  // The history screen in a window of its usual size, its first load done.
+  static HistoriqueVentes* ouvrir(Navigateur& nav) {
+    nav.resize(900, 640);
+    nav.show();
+    auto* h = new HistoriqueVentes;
+    nav.push(h);
+    attendreQue([&] { return !h->chargement(); });
+    return h;
+  }
   void TearDown() override {
     theme::appliquer(false);
     horloge::setFacteurDelais(1);
@@ -390,11 +399,8 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   db.insert("succursal", {{"nom_succursal", "Limete"}, {"idm", "M1"}, {"id_suc", "S2"}});
 
   Navigateur nav;
-  nav.resize(900, 640);
-  nav.show();
-  auto* h = new HistoriqueVentes;
-  nav.push(h);
-  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
+  auto* h = ouvrir(nav);
+  ASSERT_FALSE(h->chargement());
   EXPECT_EQ(h->lignesAffichees().size(), 2);
   EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Gombe");
   capturer(&nav, "historique_ventes");
@@ -472,11 +478,8 @@ TEST_F(HistoriqueTest, PageDeCartesConstruitePeuAPeu) {
     venteHist({{"produit", i % 7 ? "Savon" : "Sucre"}, {"facture", QString("F%1").arg(i)}});
   horloge::simulerDelais(true);  // the search field's pause never filters on its own
   Navigateur nav;
-  nav.resize(900, 640);
-  nav.show();
-  auto* h = new HistoriqueVentes;
-  nav.push(h);
-  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
+  auto* h = ouvrir(nav);
+  ASSERT_FALSE(h->chargement());
   QLayout* colonne = h->findChild<QScrollArea*>("liste")->widget()->layout();
   auto* plus = h->findChild<QPushButton*>("afficherPlus");
   auto cartes = [&] { return colonne->count() - 2; };  // the link and the stretch end the column
@@ -514,11 +517,8 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   const qint64 id = venteHist({{"produit", "Savon"}, {"etat", "no"}});
   const qint64 sel = venteHist({{"produit", "Sel"}});
   Navigateur nav;
-  nav.resize(900, 640);
-  nav.show();
-  auto* h = new HistoriqueVentes;
-  nav.push(h);
-  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
+  auto* h = ouvrir(nav);
+  ASSERT_FALSE(h->chargement());
   QWidget* carte = h->findChild<QWidget*>(QString("vente_%1").arg(id));
   ASSERT_NE(carte, nullptr);
 
@@ -584,11 +584,8 @@ TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
         "('M1', 'S1', 'F2', 'Mwamba', 'Riz', 1, 9, 'USD', 9, '0', '2026-12-11')");
   });
   Navigateur nav;
-  nav.resize(900, 640);
-  nav.show();
-  auto* h = new HistoriqueVentes;
-  nav.push(h);
-  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
+  auto* h = ouvrir(nav);
+  ASSERT_FALSE(h->chargement());
   ASSERT_EQ(h->lignesAffichees().size(), 2);
   EXPECT_DOUBLE_EQ(hv::total(h->lignesAffichees()[1]), 7);
   // The search filters once typing pauses for 300 ms.
@@ -678,11 +675,8 @@ TEST_F(HistoriqueTest, ListeEnLigneMemesChiffresQueLesLignesEntieres) {
   ASSERT_GT(entieres.size(), 120);
 
   Navigateur nav;
-  nav.resize(900, 640);
-  nav.show();
-  auto* h = new HistoriqueVentes;
-  nav.push(h);
-  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
+  auto* h = ouvrir(nav);
+  ASSERT_FALSE(h->chargement());
   const Rows& lignes = h->lignes();
   ASSERT_EQ(lignes.size(), entieres.size());
   const auto nombre = [](const QVariant& v) { return lecteurNombre::valeur(v).value_or(-1); };
