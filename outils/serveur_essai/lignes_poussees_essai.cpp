@@ -543,31 +543,6 @@ DevantLesTables::~DevantLesTables() {
   }
 }
 
-void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur) {
-  if (!identifiantPousse(cle)) throw ErreurMeruva(QStringLiteral("Clé de ligne invalide : ") + cle);
-  const QString vue = enLigne(b, propre);
-  QStringList colonnes, lues;
-  bool id = false;
-  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {propre}))
-    if (const QString nom = c.value(QStringLiteral("name")).toString(); identifiantPousse(nom)) {
-      colonnes << QLatin1Char('"') + nom + QLatin1Char('"');
-      id = id || nom == QLatin1String("id");
-    }
-  lues = colonnes;
-  if (!id) {
-    colonnes << QStringLiteral("rowid");
-    lues << QStringLiteral("id");
-  }
-  // The row keeps its (negative) online id, which the screens and the other rows' links hold.
-  const QString mien = cle == QLatin1String("id") && !id ? QStringLiteral("rowid") : cle;
-  b.rawUpdate(
-      QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %3 FROM \"%4\" v WHERE v.%5 = ? AND v.id < 0 "
-                     "AND NOT EXISTS (SELECT 1 FROM main.\"%1\" e WHERE e.%6 = v.%5 AND e.idm = v.idm)")
-          .arg(propre, colonnes.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), vue, cle, mien),
-      // A view's ids are numbers, which a posted id's text does not equal.
-      {cle == QLatin1String("id") ? QVariant(valeur.toLongLong()) : valeur});
-}
-
 namespace {
 // "col" = ? for each of `valeurs`, their values appended to `args`.
 QString ensembles(const QVariantMap& valeurs, QVariantList& args) {

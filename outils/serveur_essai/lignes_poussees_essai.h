@@ -53,10 +53,6 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
 // device table, made on first use and again once `propre` has gained a column; `propre` unknown:
 // throws.
 QString enLigne(ConnexionSqlite& b, const QString& propre);
-// Before a route changes the rows of `propre` whose column `cle` ("iu", "id"...) is `valeur`: the rows
-// of the sender's firm that the devices pushed become the table's own, their ids kept, so that the
-// change is kept and the reads give it.
-void reprendre(ConnexionSqlite& b, const QString& propre, const QString& cle, const QVariant& valeur);
 
 // The rows of enLigne(propre) that meet `filtre` (a condition on that relation, `args` its parameters)
 // take `valeurs`: the table's own rows where they are, the pushed ones as a push would change them, so
