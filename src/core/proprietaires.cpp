@@ -103,7 +103,7 @@ const char* nom(P p) {
 std::atomic<bool> gToutesExigees{false};
 
 // Declared, their writers not all in scope yet: checked only where every table is.
-const QList<std::string_view> kEnAttente{"proforma"};
+const QList<std::string_view> kEnAttente{};
 
 bool exigee(std::string_view table) {
   return gToutesExigees.load(std::memory_order_relaxed) || releve() || !kEnAttente.contains(table);
@@ -160,9 +160,9 @@ const QList<Declaration>& declarations() {
       {"operations", {P::cooperative}},
       {"comptes_epargne", {P::cooperative}},
       {"comptes_credit", {P::cooperative}},
-      // A pro forma's lines, whose validation gives the branch's number once (pending: its writers do not
-      // open the module's scope yet).
-      {"proforma", {P::proforma, P::profil}},
+      // A pro forma's lines, whose validation gives the branch's number once. A network terminal's sale
+      // screen drops the empty pro forma lines with its own.
+      {"proforma", {P::proforma, P::vente, P::profil}},
       // A savings card, whose boxes its deposits fill; a tenant's guarantee; a consultation's cost.
       {"cartes_membres", {P::epargne_cartes, P::profil}},
       {"hotel_garanties", {P::hotel, P::profil}},

@@ -15,6 +15,7 @@
 #include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/proprietaires.h"
 #include "core/taux_change.h"
 #include "proforma/panier_proforma.h"
 
@@ -106,6 +107,7 @@ QList<EntreeHistoriqueProforma> filtrer(const QList<EntreeHistoriqueProforma>& e
 
 QCoro::Task<int> supprimerLocal(QString facture, QString idm, QString idSuc) {
   co_await DatabaseService::instance().database();
+  const proprietaires::Portee portee(proprietaires::Proprietaire::proforma);
   co_return DatabaseService::instance().update(
       QStringLiteral("proforma"),
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},

@@ -19,6 +19,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 
 // The creation stamp of a line; outside the anonymous namespace since coroutine frames hold it.
 struct MomentProforma {
@@ -393,34 +394,38 @@ QCoro::Task<> PanierProforma::_enregistrerVente(qint64 idProduit) {
   }
   auto& db = DatabaseService::instance();
   co_await db.database();
-  const Rows existe = db.rawQuery(QStringLiteral("SELECT id, qte, pv FROM proforma WHERE ") +
-                                      conditionPanier() + QStringLiteral(" AND id_produit = ? LIMIT 1"),
-                                  argsPanier() << QString::number(p.id));
-  if (existe.isEmpty()) {
-    Row ligne = ligneNouvelleProforma(p, m, iu);
-    ligne.insert(Row{{"produit", p.produit},
-                     {"qte", 1.0},
-                     {"pv", p.pv},
-                     {"client", QVariant()},
-                     {"remise", 0.0},
-                     {"tva", p.pv * p.tva / 100},
-                     {"tot_pa", p.pa},
-                     {"tot_pv", p.pv},
-                     {"nature", QString()}});
-    db.insert(QStringLiteral("proforma"), ligne, Conflit::Replace);
-  } else {
-    const Row& l = existe.first();
-    const double qte = std::floor(lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0)) + 1;
-    // Totals follow the line's own price, so that card, total and document agree after a dialog price.
-    const double pv = lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0);
-    db.update(QStringLiteral("proforma"),
-              {{"qte", qte},
-               {"tot_pa", qte * p.pa},
-               {"tot_pv", qte * pv},
-               {"tva", qte * (pv * p.tva / 100)},
-               {"nature", p.nature},
-               {"date_operation", m.date}},
-              QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+  {
+    // Closed before the refresh below suspends.
+    const proprietaires::Portee portee(proprietaires::Proprietaire::proforma);
+    const Rows existe = db.rawQuery(QStringLiteral("SELECT id, qte, pv FROM proforma WHERE ") +
+                                        conditionPanier() + QStringLiteral(" AND id_produit = ? LIMIT 1"),
+                                    argsPanier() << QString::number(p.id));
+    if (existe.isEmpty()) {
+      Row ligne = ligneNouvelleProforma(p, m, iu);
+      ligne.insert(Row{{"produit", p.produit},
+                       {"qte", 1.0},
+                       {"pv", p.pv},
+                       {"client", QVariant()},
+                       {"remise", 0.0},
+                       {"tva", p.pv * p.tva / 100},
+                       {"tot_pa", p.pa},
+                       {"tot_pv", p.pv},
+                       {"nature", QString()}});
+      db.insert(QStringLiteral("proforma"), ligne, Conflit::Replace);
+    } else {
+      const Row& l = existe.first();
+      const double qte = std::floor(lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0)) + 1;
+      // Totals follow the line's own price, so that card, total and document agree after a dialog price.
+      const double pv = lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0);
+      db.update(QStringLiteral("proforma"),
+                {{"qte", qte},
+                 {"tot_pa", qte * p.pa},
+                 {"tot_pv", qte * pv},
+                 {"tva", qte * (pv * p.tva / 100)},
+                 {"nature", p.nature},
+                 {"date_operation", m.date}},
+                QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+    }
   }
   co_await rafraichirApresEcriture(p.id);
 }
@@ -444,37 +449,40 @@ QCoro::Task<> PanierProforma::enregistrerVente2(SaisieProforma s) {
   }
   auto& db = DatabaseService::instance();
   co_await db.database();
-  const Rows prod = db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ?"), {s.idProduit});
-  if (prod.isEmpty()) throw ErreurMeruva(QStringLiteral("Produit non trouvé."));
-  const ProduitProforma p = ProduitProforma::depuis(prod.first());
-  const double tvaUnite = p.tva > 0 ? p.tva * s.prix / 100 : 0;
-  const Rows existe = db.rawQuery(QStringLiteral("SELECT id FROM proforma WHERE ") + conditionPanier() +
-                                      QStringLiteral(" AND id_produit = ? LIMIT 1"),
-                                  argsPanier() << QString::number(s.idProduit));
-  if (existe.isEmpty()) {
-    Row ligne = ligneNouvelleProforma(p, m, iu);
-    ligne.insert(Row{{"produit", s.produit},
-                     {"qte", s.quantite},
-                     {"pv", s.prix},
-                     {"client", QString()},
-                     {"remise", s.quantite * s.remise},
-                     {"tva", tvaUnite * s.quantite},
-                     {"tot_pa", p.pa * s.quantite},
-                     {"tot_pv", s.prix * s.quantite},
-                     {"nature", s.nature}});
-    db.insert(QStringLiteral("proforma"), ligne, Conflit::Replace);
-  } else {
-    db.update(QStringLiteral("proforma"),
-              {{"qte", s.quantite},
-               {"pv", s.prix},
-               {"tot_pa", p.pa * s.quantite},
-               {"tot_pv", s.prix * s.quantite},
-               {"tva", tvaUnite * s.quantite},
-               {"remise", s.quantite * s.remise},
-               {"nature", s.nature},
-               {"produit", s.produit},
-               {"date_operation", m.date}},
-              QStringLiteral("id = ?"), {existe.first().value(QStringLiteral("id"))});
+  {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::proforma);
+    const Rows prod = db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ?"), {s.idProduit});
+    if (prod.isEmpty()) throw ErreurMeruva(QStringLiteral("Produit non trouvé."));
+    const ProduitProforma p = ProduitProforma::depuis(prod.first());
+    const double tvaUnite = p.tva > 0 ? p.tva * s.prix / 100 : 0;
+    const Rows existe = db.rawQuery(QStringLiteral("SELECT id FROM proforma WHERE ") + conditionPanier() +
+                                        QStringLiteral(" AND id_produit = ? LIMIT 1"),
+                                    argsPanier() << QString::number(s.idProduit));
+    if (existe.isEmpty()) {
+      Row ligne = ligneNouvelleProforma(p, m, iu);
+      ligne.insert(Row{{"produit", s.produit},
+                       {"qte", s.quantite},
+                       {"pv", s.prix},
+                       {"client", QString()},
+                       {"remise", s.quantite * s.remise},
+                       {"tva", tvaUnite * s.quantite},
+                       {"tot_pa", p.pa * s.quantite},
+                       {"tot_pv", s.prix * s.quantite},
+                       {"nature", s.nature}});
+      db.insert(QStringLiteral("proforma"), ligne, Conflit::Replace);
+    } else {
+      db.update(QStringLiteral("proforma"),
+                {{"qte", s.quantite},
+                 {"pv", s.prix},
+                 {"tot_pa", p.pa * s.quantite},
+                 {"tot_pv", s.prix * s.quantite},
+                 {"tva", tvaUnite * s.quantite},
+                 {"remise", s.quantite * s.remise},
+                 {"nature", s.nature},
+                 {"produit", s.produit},
+                 {"date_operation", m.date}},
+                QStringLiteral("id = ?"), {existe.first().value(QStringLiteral("id"))});
+    }
   }
   co_await rafraichirApresEcriture(s.idProduit);
 }
@@ -502,6 +510,7 @@ void PanierProforma::_applyProformaActionResult(qint64 idProduit, const QJsonVal
 }
 
 int PanierProforma::supprimerVentesQuantiteZero() {
+  const proprietaires::Portee portee(proprietaires::Proprietaire::proforma);
   return DatabaseService::instance().supprimerLignes(
       QStringLiteral("proforma"), conditionPanier() + QStringLiteral(" AND qte = 0"), argsPanier());
 }

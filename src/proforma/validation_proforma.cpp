@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/proprietaires.h"
 #include "core/taux_change.h"
 #include "core/transmission_recu.h"
 #include "core/une_fois.h"
@@ -157,6 +158,7 @@ QCoro::Task<std::optional<RefusValidation>> traiterEnregistrement(ReglagesProfor
   if (!refus.isEmpty()) co_return RefusValidation{QStringLiteral("Numéro existant"), refus};
   uneFois::RenduSiEchec rendu(issue, prise);
   try {
+    const proprietaires::Portee portee(proprietaires::Proprietaire::proforma);
     db.transaction([&](Executor& tx) {
       const Rows connu =
           tx.rawQuery(QStringLiteral("SELECT 1 FROM clients WHERE client = ? LIMIT 1"), {s.client});

@@ -16,6 +16,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
+#include "core/proprietaires.h"
 #include "vente/ecriture_vente.h"
 #include "vente/ligne_vente.h"
 
@@ -314,6 +315,7 @@ void VentesClientService::supprimerVentesQuantiteZero() {
   auto& db = DatabaseService::instance();
   db.transaction([](Executor& tx) {
     ecritureVente::retirerLignesPanier(tx, QStringLiteral("qte = 0 AND status = ?"), {LigneVente::kPanier});
+    const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
     tx.rawUpdate(QStringLiteral("DELETE FROM proforma WHERE qte = 0"));
   });
 }

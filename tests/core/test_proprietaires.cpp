@@ -258,6 +258,7 @@ TEST_F(Proprietaires, LesTablesDesSecteursEtLeSchemaSontTenusDansUneExecutionOrd
       {"depenses", Proprietaire::depenses},
       {"approvisionner_caisse", Proprietaire::depenses},
       {"solde_caisse", Proprietaire::depenses},
+      {"proforma", Proprietaire::proforma},
   };
   for (const auto& [table, proprietaire] : tenues) {
     SCOPED_TRACE(table);

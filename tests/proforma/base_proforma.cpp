@@ -10,6 +10,7 @@
 #include "core/preferences_store.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
+#include "support/semis_essai.h"
 #include "sync/auto_sync_service.h"
 
 QString texteDessine(QWidget* w) {
@@ -54,16 +55,16 @@ qint64 BaseProforma::produit(const QString& nom, double pv, double tva, const QS
 
 qint64 BaseProforma::ligne(qint64 idProduit, double qte, const QString& facture, const QString& idSuc,
                            double pv) {
-  return db->insert(QStringLiteral("proforma"), {{"produit", "Ligne"},
-                                                 {"id_produit", QString::number(idProduit)},
-                                                 {"qte", qte},
-                                                 {"pv", pv},
-                                                 {"tot_pv", qte * pv},
-                                                 {"facture", facture},
-                                                 {"status", "3"},
-                                                 {"idm", "M1"},
-                                                 {"id_suc", idSuc},
-                                                 {"devise", "USD"}});
+  return semis(db).insert(QStringLiteral("proforma"), {{"produit", "Ligne"},
+                                                       {"id_produit", QString::number(idProduit)},
+                                                       {"qte", qte},
+                                                       {"pv", pv},
+                                                       {"tot_pv", qte * pv},
+                                                       {"facture", facture},
+                                                       {"status", "3"},
+                                                       {"idm", "M1"},
+                                                       {"id_suc", idSuc},
+                                                       {"devise", "USD"}});
 }
 
 Rows BaseProforma::lignes(const QString& where, const QVariantList& args) {

@@ -6,6 +6,7 @@
 #include "proforma/envoi_proformas.h"
 #include "proforma/validation_proforma.h"
 #include "serveur_essai/endpoint_une_fois.h"
+#include "support/semis_essai.h"
 #include "sync/deux_postes_cles.h"
 
 namespace deuxPostesProformaTest {
@@ -26,16 +27,16 @@ class DeuxPostesProforma : public DeuxPostesCles {
 // next reception brings the server's basket copy: the saved pro forma stays, the automatic push sends
 // it as saved, and the other device holds it saved.
 TEST_F(DeuxPostesProforma, UnProformaEnregistreNeRevientPasAuPanierApresLaReception) {
-  base().insert(QStringLiteral("proforma"), {{"produit", "Ciment"},
-                                             {"id_produit", "1"},
-                                             {"qte", 2.0},
-                                             {"pv", 10.0},
-                                             {"tot_pv", 20.0},
-                                             {"facture", "1"},
-                                             {"status", "3"},
-                                             {"idm", "M1"},
-                                             {"id_suc", "S1"},
-                                             {"devise", "USD"}});
+  semis(base()).insert(QStringLiteral("proforma"), {{"produit", "Ciment"},
+                                                    {"id_produit", "1"},
+                                                    {"qte", 2.0},
+                                                    {"pv", 10.0},
+                                                    {"tot_pv", 20.0},
+                                                    {"facture", "1"},
+                                                    {"status", "3"},
+                                                    {"idm", "M1"},
+                                                    {"id_suc", "S1"},
+                                                    {"devise", "USD"}});
   synchroniser();
   const QString iu =
       base().rawQuery(QStringLiteral("SELECT iu FROM proforma")).value(0).value("iu").toString();
@@ -76,16 +77,16 @@ class NumeroProformaDeuxPostes : public DeuxPostesProforma {
   static std::optional<RefusValidation> validerPanier(const QStringList& produits, const QString& numero) {
     const QString user = PreferencesStore::instance().texte(QStringLiteral("id"));
     for (const QString& p : produits)
-      base().insert(QStringLiteral("proforma"), {{"produit", p},
-                                                 {"id_produit", p},
-                                                 {"qte", 1.0},
-                                                 {"pv", 10.0},
-                                                 {"tot_pv", 10.0},
-                                                 {"facture", user},
-                                                 {"status", "3"},
-                                                 {"idm", "M1"},
-                                                 {"id_suc", "S1"},
-                                                 {"devise", "USD"}});
+      semis(base()).insert(QStringLiteral("proforma"), {{"produit", p},
+                                                        {"id_produit", p},
+                                                        {"qte", 1.0},
+                                                        {"pv", 10.0},
+                                                        {"tot_pv", 10.0},
+                                                        {"facture", user},
+                                                        {"status", "3"},
+                                                        {"idm", "M1"},
+                                                        {"id_suc", "S1"},
+                                                        {"devise", "USD"}});
     return attendre(validationProforma::traiterEnregistrement(ReglagesProforma::depuisPreferences(),
                                                               {"Mbuyi", "0990", "", numero, "USD"}));
   }

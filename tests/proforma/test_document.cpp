@@ -225,17 +225,17 @@ TEST_F(DocumentProformaTest, EnvoiDesLignes) {
   ligne(a, 1);              // open
   ligne(a, 2, "P-1");       // validated elsewhere
   ligne(a, 3, "42", "S2");  // another branch: not sent
-  db->execute("UPDATE proforma SET etat = 'ok' WHERE qte = 2");
+  semis(db).execute("UPDATE proforma SET etat = 'ok' WHERE qte = 2");
 
   // Nothing to send: nothing posted.
-  db->execute("UPDATE proforma SET etat = 'ok'");
+  semis(db).execute("UPDATE proforma SET etat = 'ok'");
   {
     CaptureJournal j;
     EXPECT_EQ(attendre(envoiProformas::envoiProformas()).issue, ResultatEnvoiManuel::Issue::Rien);
     EXPECT_TRUE(j.contient("Aucune donnée à synchroniser !"));
     EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_proformas.php").isEmpty());
   }
-  db->execute("UPDATE proforma SET etat = 'no'");
+  semis(db).execute("UPDATE proforma SET etat = 'no'");
 
   // Refused: every row stays to send.
   ComportementEssai refus;
@@ -259,7 +259,7 @@ TEST_F(DocumentProformaTest, EnvoiDesLignes) {
   auto t = envoyer(&r, &fini);
   ASSERT_TRUE(attendreQue(
       [&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_proformas.php").isEmpty(); }));
-  db->execute("UPDATE proforma SET qte = 5 WHERE facture = 'P-1'");
+  semis(db).execute("UPDATE proforma SET qte = 5 WHERE facture = 'P-1'");
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(r.envoye());
   const auto post = serveurEssai().requetesRecues("/meruva/mob/sync_proformas.php").last();

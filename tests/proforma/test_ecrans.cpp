@@ -30,6 +30,7 @@
 #include "proforma/proforma_screen.h"
 #include "support/ecran_essai.h"
 #include "support/partages_essai.h"
+#include "support/semis_essai.h"
 #include "support/spool_impression.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
@@ -277,7 +278,7 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   EXPECT_EQ(f->suggestions()->count(), 0);
 
   // The number used by another user's line is refused.
-  db->execute("UPDATE proforma SET facture = 'P-77' WHERE facture = '77'");
+  semis(db).execute("UPDATE proforma SET facture = 'P-77' WHERE facture = '77'");
   f->numero()->setText("P-77");
   QTest::mouseClick(f->enregistrer(), Qt::LeftButton);
   QMessageBox* m = nullptr;

@@ -117,7 +117,7 @@ TEST_F(HistoriqueProformaTest, ListeLocaleEtRecherche) {
             "P-6", "", QString::fromUtf8("2\u202f800,00\u00a0FC · 10,00\u00a0USD")}}) {
     valide(facture, "Ilunga", "2026-12-05", 1, 2800);
     valide(facture, "Ilunga", "2026-12-05", 1, 10);
-    db->execute(
+    semis(db).execute(
         "UPDATE proforma SET operation = ?, devise = CASE WHEN pv = 10 THEN 'USD' ELSE 'FC' END "
         "WHERE facture = ?",
         {operation, facture});

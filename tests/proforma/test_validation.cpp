@@ -23,7 +23,7 @@ TEST_F(ValidationProformaTest, ValidationLocale) {
   ligne(a, 2);
   ligne(a, 4, "77");
   ligne(a, 5, "42", "S2");
-  db->execute("UPDATE proforma SET devise = 'FC' WHERE facture = '42' AND id_suc = 'S1'");
+  semis(db).execute("UPDATE proforma SET devise = 'FC' WHERE facture = '42' AND id_suc = 'S1'");
   // A line of another pro-forma holds a number: refused, whatever its status.
   semis(db).insert("proforma", {{"facture", "P-1"}, {"status", "1"}, {"idm", "M1"}, {"id_suc", "S1"}});
 
