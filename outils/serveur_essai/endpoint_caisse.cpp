@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/connexion_sqlite.h"
+#include "core/conversion_devise.h"
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
@@ -93,6 +94,84 @@ void publierVenteEssai(ConnexionSqlite& b, QJsonObject ligne) {
   lignes_poussees_essai::deposer(b, QStringLiteral("ventes"),
                                  serveur::texte(ligne.value(QLatin1String("idm"))),
                                  serveur::texte(ligne.value(QLatin1String("id_suc"))), ligne);
+}
+
+// The sale's customer is the register's row (clients_essai as the online routes read it), so that every
+// device's next reception carries the debt a credit sale leaves: a new customer is a pushed row under the
+// sale's key, a known one takes the sale's figures on top of what he held, as the device's checkout keeps
+// them. A retry is the checkout's call under its key, answered once.
+ReponseHttp clientDeLaVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const auto v = [&](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
+  const QString registre = QStringLiteral("clients_essai");
+  const QString vivants = QStringLiteral("idm = ? AND client = ? AND status = '0'");
+  const QVariantList args{v("idm"), v("client")};
+  const Row tenu = b.rawQuery(QStringLiteral("SELECT id, montant, montant_paye, devise FROM \"%1\" WHERE %2 "
+                                             "ORDER BY id LIMIT 1")
+                                  .arg(lignes_poussees_essai::enLigne(b, registre), vivants),
+                              args)
+                       .value(0);
+  const bool existait = !tenu.isEmpty();
+  // A firm that sells to its registered clients only: the sale's other steps are not kept either.
+  if (!existait && v("clients_pre") == QLatin1String("oui"))
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Le client n'existe pas"}});
+  const QJsonObject fait{{"status", "success"}, {"existait", existait ? 1 : 0}};
+  if (existait && v("si_absent_seulement") == QLatin1String("1")) return ReponseHttp::json(fait);
+  QVariantMap commande;
+  for (const char* c : {"date_depot", "status_commande", "numero_ticket", "date_retrait", "description"})
+    commande.insert(QString::fromLatin1(c), v(c));
+  if (!v("devise").isEmpty()) commande.insert(QStringLiteral("devise"), v("devise"));
+  const double net = v("montant_facture").toDouble();
+  const double paye = v("montant_paye_facture").toDouble();
+  if (!existait) {
+    // A sale paid in full leaves a new customer's record at nothing owed and nothing counted.
+    const bool solde = v("regle_en_totalite") == QLatin1String("1");
+    QVariantMap fiche = commande;
+    fiche.insert({{QStringLiteral("iu"), v("iu")},
+                  {QStringLiteral("client"), v("client")},
+                  {QStringLiteral("tel"), v("tel")},
+                  {QStringLiteral("email"), QStringLiteral("inconnu")},
+                  {QStringLiteral("adresse"), QStringLiteral("inconnu")},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("montant"), solde ? 0.0 : net},
+                  {QStringLiteral("montant_paye"), solde ? 0.0 : paye},
+                  {QStringLiteral("montant_restant"), v("montant_restant").toDouble()}});
+    lignes_poussees_essai::enregistrer(b, registre, v("idm"), v("id_suc"), fiche);
+    return ReponseHttp::json(fait);
+  }
+  // What the record held is taken into the debt's currency before the sale is added to it.
+  const QString deviseAvant = tenu.value(QStringLiteral("devise")).toString();
+  const auto tenuEn = [&](const char* colonne) {
+    const double x = tenu.value(QLatin1String(colonne)).toDouble();
+    return deviseAvant.isEmpty() || v("devise").isEmpty() || deviseAvant == v("devise")
+               ? x
+               : convertirVersDeviseTotal(deviseAvant, v("devise"), x, v("taux").toDouble());
+  };
+  const double montant = net + tenuEn("montant");
+  const double verse = paye + tenuEn("montant_paye");
+  commande.insert({{QStringLiteral("montant"), montant},
+                   {QStringLiteral("montant_paye"), verse},
+                   {QStringLiteral("montant_restant"), montant - verse}});
+  lignes_poussees_essai::changerEnLigne(b, registre, vivants, args, commande);
+  return ReponseHttp::json(fait);
+}
+
+// What a credit sale received is a pushed day-book row under the sale's key, judged on the invoice's debt
+// as the push judges a repayment, so that both modes read it and count it against what is owed.
+ReponseHttp versementDeLaVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const auto v = [&](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
+  QVariantMap ligne{{QStringLiteral("status"), QStringLiteral("0")},
+                    {QStringLiteral("montant"), v("montant").toDouble()}};
+  for (const char* c :
+       {"iu", "facture", "client", "devise", "mode_paiement", "date_operation", "user", "iduser"})
+    if (r.aChamp(QString::fromLatin1(c))) ligne.insert(QString::fromLatin1(c), v(c));
+  const QString idm = v("idm");
+  const QString idSuc = r.aChamp(QStringLiteral("id_suc")) ? v("id_suc") : v("idsuc");
+  if (auto non = plafonds_essai::ecrireJugees(
+          b, QStringLiteral("journaliers"), idm, {ligne}, [&](const QVariantMap& l) {
+            lignes_poussees_essai::enregistrer(b, QStringLiteral("journaliers_essai"), idm, idSuc, l);
+          }))
+    return *non;
+  return ReponseHttp::json(succesCaisse());
 }
 
 }  // namespace
@@ -234,32 +313,8 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
         return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refusStock}});
       return ReponseHttp::json(succesCaisse());
     }
-    if (action == QLatin1String("upsert_client_vente")) {
-      const Rows c = b.rawQuery(QStringLiteral("SELECT iu FROM caisse_clients WHERE client = ? AND idm = ?"),
-                                {v("client"), v("idm")});
-      const bool existait = !c.isEmpty();
-      // A firm that sells to its registered clients only: the sale's other steps are not kept either.
-      if (!existait && v("clients_pre") == QLatin1String("oui"))
-        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Le client n'existe pas"}});
-      if (!existait)
-        b.rawUpdate(QStringLiteral("INSERT INTO caisse_clients (iu, client, tel, idm, montant, montant_paye) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                    {v("iu"), v("client"), v("tel"), v("idm"), v("montant_facture").toDouble(),
-                     v("montant_paye_facture").toDouble()});
-      else if (existait && v("si_absent_seulement") != QLatin1String("1"))
-        b.rawUpdate(
-            QStringLiteral("UPDATE caisse_clients SET montant = montant + ?, montant_paye = "
-                           "montant_paye + ? WHERE client = ? AND idm = ?"),
-            {v("montant_facture").toDouble(), v("montant_paye_facture").toDouble(), v("client"), v("idm")});
-      return ReponseHttp::json(QJsonObject{{"status", "success"}, {"existait", existait ? 1 : 0}});
-    }
-    if (action == QLatin1String("insert_journalier")) {
-      b.rawUpdate(
-          QStringLiteral("INSERT OR REPLACE INTO caisse_journaliers (iu, facture, client, montant, "
-                         "devise, mode_paiement) VALUES (?, ?, ?, ?, ?, ?)"),
-          {v("iu"), v("facture"), v("client"), v("montant").toDouble(), v("devise"), v("mode_paiement")});
-      return ReponseHttp::json(succesCaisse());
-    }
+    if (action == QLatin1String("upsert_client_vente")) return clientDeLaVenteEssai(b, r);
+    if (action == QLatin1String("insert_journalier")) return versementDeLaVenteEssai(b, r);
     if (action == QLatin1String("insert_patient")) {
       b.rawUpdate(
           QStringLiteral("INSERT OR REPLACE INTO caisse_patients (iu, nom, telephone, derniere_consultation) "
@@ -330,12 +385,10 @@ void enregistrerCaisse(ServeurEssai& serveur) {
     for (const QString& n : colonnesVenteEssai())
       if (!presentes.contains(n))
         b.execute(QStringLiteral("ALTER TABLE caisse_ventes ADD COLUMN %1 DEFAULT ''").arg(n));
+    // Names a test offers the till's search beside the register; no sale writes here.
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_clients (iu TEXT, client TEXT, tel TEXT, idm TEXT, "
                        "montant REAL DEFAULT 0, montant_paye REAL DEFAULT 0)"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_journaliers (iu TEXT PRIMARY KEY, facture TEXT, "
-                       "client TEXT, montant REAL, devise TEXT, mode_paiement TEXT)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_patients (iu TEXT PRIMARY KEY, nom TEXT, "
                        "telephone TEXT, derniere_consultation TEXT)"));

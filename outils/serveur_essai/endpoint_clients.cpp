@@ -252,7 +252,10 @@ void enregistrerClients(ServeurEssai& serveur) {
     };
     completer(QStringLiteral("clients_essai"),
               {"id_suc TEXT DEFAULT ''", "tel TEXT DEFAULT ''", "email TEXT DEFAULT ''",
-               "adresse TEXT DEFAULT ''", "iu TEXT DEFAULT ''", "status TEXT DEFAULT '0'"});
+               "adresse TEXT DEFAULT ''", "iu TEXT DEFAULT ''", "status TEXT DEFAULT '0'",
+               // The order a checkout's sale leaves on the customer's record.
+               "devise TEXT DEFAULT ''", "date_depot TEXT DEFAULT ''", "numero_ticket TEXT DEFAULT ''",
+               "date_retrait TEXT DEFAULT ''", "description TEXT DEFAULT ''"});
     completer(QStringLiteral("fournisseurs_essai"), {"tel TEXT DEFAULT ''", "email TEXT DEFAULT ''",
                                                      "adresse TEXT DEFAULT ''", "status TEXT DEFAULT '0'"});
   });

@@ -5,11 +5,12 @@
 #include "core/erreur.h"
 #include "fidelite/fidelite_locale.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Loyalty of an online-only firm, on the stand-in's own copy of the two loyalty tables, with the
-// device's own statements (fideliteLocale):
+// Loyalty of an online-only firm, on the stand-in's accounts and the firm's pushed ledger (gestion_fidelite
+// with the devices' rows in it for the request), with the device's own statements (fideliteLocale):
 //   api_fidelite_comptes.php   action = lister | lire | enregistrer | modifier | reinitialiser |
 //                              points_renommer | points_solde | points_enregistrer | points_payer |
 //                              points_annuler_gains | historique_compte | points_totaux_nature |
@@ -122,20 +123,12 @@ ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
     p.annulerGains = v("annuler_gains") == QLatin1String("oui");
     if (p.iuSortie.isEmpty() || p.solde <= 0)
       return reponseEssai::refus(QStringLiteral("Paiement incomplet."));
-    base.execute(QStringLiteral("BEGIN"));
-    try {
-      // Refused as api_plafonds.php refuses a draw, so that the device tells it from a failure.
-      if (const QString non = fideliteLocale::payer(base, idm, p); !non.isEmpty()) {
-        base.execute(QStringLiteral("ROLLBACK"));
-        return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
-                                             {QStringLiteral("message"), non},
-                                             {QStringLiteral("depasse"), true}});
-      }
-      base.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-      base.execute(QStringLiteral("ROLLBACK"));
-      throw;
-    }
+    // Refused as api_plafonds.php refuses a draw, so that the device tells it from a failure; the
+    // request's transaction takes back whatever the refusal left.
+    if (const QString non = fideliteLocale::payer(base, idm, p); !non.isEmpty())
+      return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                                           {QStringLiteral("message"), non},
+                                           {QStringLiteral("depasse"), true}});
     return reponseEssai::succes();
   }
   if (action == QLatin1String("points_annuler_gains"))
@@ -225,7 +218,11 @@ void enregistrerFidelite(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_fidelite_comptes.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& base) {
       try {
-        return comptesFidEssai(base, r);
+        // The ledger is the firm's pushed one: the device's statements read and write it as on a
+        // device, and what they write reaches every device's next reception.
+        return lignes_poussees_essai::publieeSiSucces(base, {QStringLiteral("gestion_fidelite")},
+                                                      r.valeur(QStringLiteral("idm")).trimmed(),
+                                                      [&] { return comptesFidEssai(base, r); });
       } catch (const std::exception& e) {
         return reponseEssai::refus(texteErreur(e));
       }

@@ -4,6 +4,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "fidelite/fidelite_locale.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -14,6 +15,25 @@ void tablesFCE(ConnexionSqlite& b) {
       "point_acheteur REAL, point_parrain1 REAL, point_parrain2 REAL)"));
   b.execute(QStringLiteral(
       "CREATE TABLE IF NOT EXISTS caisse_reglages_points (cle TEXT PRIMARY KEY, valeur TEXT)"));
+}
+
+// The points of each product of the firm and branch: those a test gives here, then those the devices
+// pushed with their products, so that what one device sets is what the online till counts.
+QString pointsProduitsFCE() {
+  static const QString sql = [] {
+    const auto membre = [](const char* c) {
+      return QStringLiteral("COALESCE(json_extract(l.donnees, '$.%1'), 0)").arg(QLatin1String(c));
+    };
+    return QStringLiteral(
+               "(SELECT barcode, idm, id_suc, point, point_acheteur, point_parrain1, point_parrain2 FROM "
+               "main.caisse_produits_points UNION ALL SELECT p.barcode, p.idm, p.id_suc, %1, %2, %3, %4 FROM "
+               "%5 p JOIN main.auto_sync_lignes l ON l.rowid = -p.id WHERE NOT EXISTS (SELECT 1 FROM "
+               "main.caisse_produits_points e WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = "
+               "p.barcode))")
+        .arg(membre("point"), membre("point_acheteur"), membre("point_parrain1"), membre("point_parrain2"),
+             lignes_poussees_essai::sqlProduits());
+  }();
+  return sql;
 }
 
 // The basket: one user's open lines, or the firm and branch's when no invoice is named.
@@ -34,8 +54,8 @@ QJsonObject rolesFCE(ConnexionSqlite& b, const RequeteHttp& r) {
       QStringLiteral("SELECT COALESCE(SUM(p.point_acheteur * v.qte), 0) AS acheteur, "
                      "COALESCE(SUM(p.point_parrain1 * v.qte), 0) AS parrain1, "
                      "COALESCE(SUM(p.point_parrain2 * v.qte), 0) AS parrain2 FROM caisse_ventes v "
-                     "JOIN caisse_produits_points p ON p.barcode = v.barcode AND p.idm = v.idm AND "
-                     "p.id_suc = v.id_suc WHERE ") +
+                     "JOIN %1 p ON p.barcode = v.barcode AND p.idm = v.idm AND p.id_suc = v.id_suc WHERE ")
+              .arg(pointsProduitsFCE()) +
           f,
       args);
   const Row& l = t.first();
@@ -67,12 +87,12 @@ std::optional<ReponseHttp> appercuFideliteEssai(ConnexionSqlite& b, const QStrin
       const double pas = v("montant_points").toDouble();
       total = pas > 0 ? t.first().value("t").toDouble() / pas * v("points_fidelite").toDouble() : 0;
     } else {
-      const Rows t =
-          b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(p.point * v.qte), 0) AS t FROM caisse_ventes v JOIN "
-                                    "caisse_produits_points p ON p.barcode = v.barcode AND p.idm = v.idm AND "
-                                    "p.id_suc = v.id_suc WHERE ") +
-                         f,
-                     args);
+      const Rows t = b.rawQuery(
+          QStringLiteral("SELECT COALESCE(SUM(p.point * v.qte), 0) AS t FROM caisse_ventes v JOIN %1 p "
+                         "ON p.barcode = v.barcode AND p.idm = v.idm AND p.id_suc = v.id_suc WHERE ")
+                  .arg(pointsProduitsFCE()) +
+              f,
+          args);
       total = t.first().value("t").toDouble();
     }
     QJsonObject o{{"status", "success"}, {"totalpoint", total}};
@@ -92,8 +112,11 @@ std::optional<ReponseHttp> appercuFideliteEssai(ConnexionSqlite& b, const QStrin
     l.insert(QStringLiteral("point"), v("point").toDouble());
     l.insert(QStringLiteral("status"), QStringLiteral("0"));
     l.insert(QStringLiteral("idm"), v("idm"));
-    fideliteLocale::ecrireLigne(b, v("idm"), l);
-    return ReponseHttp::json(QJsonObject{{"status", "success"}});
+    // The firm's ledger, as the loyalty routes keep it: every device's next reception carries the line.
+    return lignes_poussees_essai::publieeSiSucces(b, {QStringLiteral("gestion_fidelite")}, v("idm"), [&] {
+      fideliteLocale::ecrireLigne(b, v("idm"), l);
+      return ReponseHttp::json(QJsonObject{{"status", "success"}});
+    });
   }
   return std::nullopt;
 }

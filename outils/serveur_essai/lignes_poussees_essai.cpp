@@ -119,6 +119,7 @@ const TableEnLigne kEnLigne[] = {
     {"inventaires_essai", "inventaires"},
     {"inventaire_lignes_essai", "inventaire_lignes"},
     {"fidelite_essai", "gestion_fidelite"},
+    {"gestion_fidelite", "gestion_fidelite", "enligne_fidelite_comptes"},
 };
 // clang-format on
 

@@ -796,15 +796,17 @@ TEST_F(EcranCaisse, EnLigneVenteCoupeeFaiteUneFois) {
     return QStringLiteral("payées %1, remises %2, journal %3, clients %4")
         .arg(compte("SELECT COUNT(*) FROM caisse_ventes WHERE status = '5' AND produit = 'Riz'"))
         .arg(compte("SELECT COUNT(*) FROM caisse_ventes WHERE produit = 'Remise'"))
-        .arg(compte("SELECT COUNT(*) FROM caisse_journaliers"))
-        .arg(compte("SELECT COUNT(*) FROM caisse_clients"));
+        .arg(compte("SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'journaliers'"))
+        .arg(compte("SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'clients'"));
   };
   const QString rien = "payées 0, remises 0, journal 0, clients 0";
   const QString une = "payées 1, remises 1, journal 1, clients 1";
   const auto vendre = [&](const QString& client) {
     serveurEssai().avecBase([](ConnexionSqlite& b) {
-      for (const char* t : {"caisse_ventes", "caisse_journaliers", "caisse_clients"})
-        b.rawUpdate(QStringLiteral("DELETE FROM %1").arg(t));
+      // Each try starts on an empty server: the invoice number comes round again.
+      b.rawUpdate("DELETE FROM caisse_ventes");
+      b.rawUpdate("DELETE FROM auto_sync_lignes WHERE tbl IN ('ventes', 'journaliers', 'clients')");
+      b.rawUpdate("DELETE FROM plafonds_lignes");
     });
     ajouterLigneCaisseEssai(serveurEssai(), essaiCaisse::enAttente({{"iu", "L1"},
                                                                     {"produit", "Riz"},

@@ -45,7 +45,7 @@ TEST_F(EcrituresEnLigne, UneEcritureDeChaqueRouteFaiteUneFoisParCle) {
        "SELECT COUNT(*) FROM approvision_essai WHERE iu = 'B1'"},
       {"/meruva/mob/api_appercu_ventes.php",
        {{"action", "insert_journalier"}, {"idm", "M1"}, {"idsuc", "S1"}, {"iu", "J1"}, {"montant", "5"}},
-       "SELECT COUNT(*) FROM caisse_journaliers WHERE iu = 'J1'"},
+       "SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'journaliers' AND iu = 'J1'"},
       {"/meruva/mob/api_salle_sport_mobile.php",
        {{"action", "add_abonnement"},
         {"idm", "M1"},

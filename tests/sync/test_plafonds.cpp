@@ -1071,16 +1071,7 @@ TEST_F(Plafonds, EnModeToutEnLigneLesPointsNeSontDepensesQuUneFois) {
       payerEnPoints(QStringLiteral("B"), 20),
       QStringLiteral("Paiement refusé : il dépasse les points du compte de fidélité (reste : 0 points)."));
   EXPECT_EQ(payerEnPoints(QStringLiteral("A"), 20), QString()) << "a payment sent again is the same payment";
-  const double sorties = serveurEssai().avecBase([&](ConnexionSqlite& b) {
-    return b
-        .rawQuery(QStringLiteral("SELECT TOTAL(point) AS p FROM gestion_fidelite WHERE idm = ? AND "
-                                 "compte_iu = ? AND type = 'Sortie'"),
-                  {_idm, _compte})
-        .value(0)
-        .value(QStringLiteral("p"))
-        .toDouble();
-  });
-  EXPECT_EQ(sorties, 20);
+  EXPECT_EQ(sortiesServeur(), 20);
 }
 
 // A pays the school fee; B, 2 s later and before its pull, is told by the server that nothing is left
