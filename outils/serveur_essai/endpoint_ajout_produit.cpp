@@ -24,7 +24,7 @@
 //   (replaces the product's lines)
 // A request without idm is refused with a message; an unknown action without one. A product sent under
 // its key, and its entries, are pushed rows (produits, entre_sorties), which every device's next
-// reception carries and the online lists read; one without a key stays in produits_essai.
+// reception carries and the online lists read; one without a key gets one drawn here.
 namespace {
 
 ReponseHttp refusAP(const QString& message = {}) {
@@ -88,9 +88,11 @@ void deposerEntreeAP(ConnexionSqlite& b, const QString& idm, const QJsonObject& 
                                  serveur::texte(e.value(QLatin1String("id_suc"))), e);
 }
 
-// A new product under the device's key, with its opening entry, as a device's push brings them: a
-// balance of 0 before its journal, so that its stock is the entry's. Sent again, it is there already.
-ReponseHttp ajouterPousseAP(ConnexionSqlite& b, QJsonObject produit, const QString& mouvement) {
+}  // namespace
+
+// A balance of 0 before its journal, so that its stock is the entry's.
+ReponseHttp ajoutProduitEssai::ajouterPousse(ConnexionSqlite& b, QJsonObject produit,
+                                             const QString& mouvement) {
   const QString idm = serveur::texte(produit.value(QLatin1String("idm")));
   const QString suc = serveur::texte(produit.value(QLatin1String("id_suc")));
   const QString iu = serveur::texte(produit.value(QLatin1String("iu")));
@@ -121,6 +123,8 @@ ReponseHttp ajouterPousseAP(ConnexionSqlite& b, QJsonObject produit, const QStri
   return reponse(*lignes_poussees_essai::idProduit(b, idm, iu));
 }
 
+namespace {
+
 ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
@@ -130,64 +134,35 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     if (data.isEmpty()) return refusAP(QStringLiteral("Données manquantes"));
     const QString firme = data.value(QStringLiteral("idm")).toString();
     const QString branche = data.value(QStringLiteral("id_suc")).toString();
-    const QString texte = r.valeur(QStringLiteral("data"));
     if (action == QLatin1String("add_mouvement")) {
+      // The entry joins the firm's journal under its key, which the branch's devices pull and match to
+      // their product by its barcode, as a device's pushed entry.
       return serveur.avecBase([&](ConnexionSqlite& b) {
-        // The entry of a pushed product joins the firm's journal, which the branch's devices pull.
-        const Row p = produitAP(b, firme, branche, serveur::texte(data.value(QLatin1String("barcode"))), 0);
-        if (p.value(QStringLiteral("id")).toLongLong() < 0) {
-          const QJsonObject e =
-              entreeAP({{QStringLiteral("idm"), firme}, {QStringLiteral("id_suc"), branche}}, data);
-          if (const QString motif = refusEntreeAP(e); !motif.isEmpty()) return refusAP(motif);
-          if (!lignes_poussees_essai::poussee(b, QStringLiteral("entre_sorties"), firme,
-                                              serveur::texte(e.value(QLatin1String("iu")))))
-            deposerEntreeAP(b, firme, e);
-          return reponseEssai::succes();
-        }
-        b.execute(QStringLiteral("INSERT INTO mouvements_essai (idm, data) VALUES (?, ?)"), {firme, texte});
+        const QJsonObject e =
+            entreeAP({{QStringLiteral("idm"), firme}, {QStringLiteral("id_suc"), branche}}, data);
+        if (const QString motif = refusEntreeAP(e); !motif.isEmpty()) return refusAP(motif);
+        if (!lignes_poussees_essai::poussee(b, QStringLiteral("entre_sorties"), firme,
+                                            serveur::texte(e.value(QLatin1String("iu")))))
+          deposerEntreeAP(b, firme, e);
         return reponseEssai::succes();
       });
     }
-    const QString barcode = data.value(QStringLiteral("barcode")).toString();
-    const QString mouvement = r.valeur(QStringLiteral("mouvement"));
-    if (auto_sync_essai::refusCle(serveur::texte(data.value(QLatin1String("iu")))).isEmpty())
-      return serveur.avecBase([&](ConnexionSqlite& b) { return ajouterPousseAP(b, data, mouvement); });
-    const qint64 id = serveur.avecBase([&](ConnexionSqlite& b) -> qint64 {
-      if (!b.rawQuery(
-                QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                               "AND status = 0"),
-                {firme, branche, barcode})
-               .isEmpty() ||
-          lignes_poussees_essai::stock(b, firme, branche, barcode))
-        return 0;
-      qint64 nouveau = 0;
-      // The form's row, the pushed product and its opening entry go together.
-      dansTransaction(b, [&] {
-        b.execute(
-            QStringLiteral("INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
-                           "(?, ?, ?, ?, 0, ?)"),
-            {firme, branche, barcode, data.value(QStringLiteral("produit")).toString(), texte});
-        nouveau = b.rawQuery(QStringLiteral("SELECT last_insert_rowid() AS id"))[0]
-                      .value(QStringLiteral("id"))
-                      .toLongLong();
-        // The product is the firm's pushed row too, which every device's next reception carries and the
-        // online lists read.
-        QJsonObject produit = data;
-        produit.remove(QStringLiteral("etat"));
-        if (!auto_sync_essai::refusCle(serveur::texte(produit.value(QStringLiteral("iu")))).isEmpty())
-          produit.insert(QStringLiteral("iu"),
-                         QStringLiteral("PR") + QUuid::createUuid().toString(QUuid::Id128));
-        lignes_poussees_essai::deposer(b, QStringLiteral("produits"), firme, branche, produit);
-        if (!mouvement.isEmpty())
-          b.execute(QStringLiteral("INSERT INTO mouvements_essai (idm, data) VALUES (?, ?)"),
-                    {firme, mouvement});
-      });
-      return nouveau;
-    });
-    if (!id) return refusAP(QStringLiteral("Code-barres déjà utilisé"));
-    QJsonObject rep{{QStringLiteral("id"), id}};
-    if (!mouvement.isEmpty()) rep.insert(QStringLiteral("mouvement"), QStringLiteral("1"));
-    return reponseEssai::succes(rep);
+    QJsonObject produit = data;
+    QString mouvement = r.valeur(QStringLiteral("mouvement"));
+    // An older caller sends its product without a key of its own: the server draws one, and one for its
+    // opening entry, so that both are pushed rows like any device's.
+    if (!auto_sync_essai::refusCle(serveur::texte(data.value(QLatin1String("iu")))).isEmpty()) {
+      const QString cle = QStringLiteral("PR") + QUuid::createUuid().toString(QUuid::Id128);
+      produit.insert(QStringLiteral("iu"), cle);
+      QJsonObject entree = objetAP(mouvement);
+      if (!mouvement.isEmpty() &&
+          !auto_sync_essai::refusCle(serveur::texte(entree.value(QLatin1String("iu")))).isEmpty()) {
+        entree.insert(QStringLiteral("iu"), QStringLiteral("E") + cle);
+        mouvement = QString::fromUtf8(QJsonDocument(entree).toJson(QJsonDocument::Compact));
+      }
+    }
+    return serveur.avecBase(
+        [&](ConnexionSqlite& b) { return ajoutProduitEssai::ajouterPousse(b, produit, mouvement); });
   }
   if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
   if (action == QLatin1String("check_product_exists")) {
@@ -273,9 +248,6 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS produits_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
         "TEXT, id_suc TEXT, barcode TEXT, produit TEXT, status INTEGER DEFAULT 0, data TEXT)"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS mouvements_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "idm TEXT, data TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS categories_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
         "TEXT, categorie TEXT, iu TEXT, id_enligne TEXT, status TEXT DEFAULT '0')"));

@@ -27,7 +27,7 @@
 //   api_produits.php    get_produits (page, pageSize, total), search_produits, get_ruptures,
 //                       get_lots_expirants (lots of lots_vente_essai), get_succursales (rows keyed
 //                       `id`, as the older server sends them)
-// Products are those of produits_stock_essai, then those the devices' sync pushed. An inventory and its
+// Products are those the devices' sync pushed. An inventory and its
 // counted lines are pushed rows of the devices' inventaires and inventaire_lignes, so that a count made
 // online is on every device at its next reception, and one a device pushed is read and closed online.
 // A request without idm is refused with a message.
@@ -40,16 +40,9 @@ QString vueInv(ConnexionSqlite& b, const QString& propre) {
   return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, propre) + QLatin1Char('"');
 }
 
-// The products the online screens read: a test's rows of produits_stock_essai, then the products the
-// devices pushed with the stock their rows figure, one per branch and barcode.
-QString produitsEnLigne() {
-  return QStringLiteral(
-             "(SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, status, stoc_risque FROM "
-             "produits_stock_essai UNION ALL SELECT id, idm, id_suc, produit, barcode, qte, pa, pv, nature, "
-             "status, stoc_risque FROM %1 AS l WHERE NOT EXISTS (SELECT 1 FROM produits_stock_essai e WHERE "
-             "e.idm = l.idm AND e.id_suc = l.id_suc AND e.barcode = l.barcode))")
-      .arg(lignes_poussees_essai::sqlProduits());
-}
+// The products the online screens read: those the devices pushed, with the stock their rows figure, one
+// per branch and barcode.
+QString produitsEnLigne() { return lignes_poussees_essai::sqlProduits(); }
 
 // A count or a price: finite, within the ceiling, never below zero.
 std::optional<double> nombreInv(const QJsonValue& v) {
@@ -139,10 +132,6 @@ ReponseHttp cloturer(ConnexionSqlite& b, const QString& idm, const QString& suc,
     const QString bc = x.value(QStringLiteral("barcode")).toString();
     const QString num = code + QLatin1Char('_') + bc;
     if (!lignes_poussees_essai::stock(b, idm, suc, bc) ||
-        !b.rawQuery(QStringLiteral("SELECT 1 FROM produits_stock_essai WHERE idm = ? AND id_suc = ? AND "
-                                   "barcode = ?"),
-                    {idm, suc, bc})
-             .isEmpty() ||
         !b.rawQuery(QStringLiteral("SELECT 1 FROM auto_sync_lignes WHERE tbl = 'entre_sorties' AND iu = ?"),
                     {num})
              .isEmpty())
@@ -351,12 +340,6 @@ void enregistrerInventaire(ServeurEssai& serveur) {
               .isEmpty())
         b.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
                       .arg(QLatin1String(table), QLatin1String(colonne)));
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS produits_stock_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
-        "id_suc "
-        "TEXT, produit TEXT, barcode TEXT DEFAULT '', qte REAL DEFAULT 0, pa REAL DEFAULT 0, pv REAL DEFAULT "
-        "0, "
-        "nature TEXT DEFAULT 'Produit', status TEXT DEFAULT '0', stoc_risque INTEGER DEFAULT 0)"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_inventaire.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return inventaireEssai(b, r); });

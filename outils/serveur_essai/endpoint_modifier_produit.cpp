@@ -1,8 +1,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include "core/connexion_sqlite.h"
+#include "core/horloge.h"
+#include "core/serveur_client.h"
+#include "produits/produits_excel_service.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -16,7 +21,9 @@
 //                            get_emplacements (lists of names), update_produit_v2 (row, barcode across
 //                            the branches, champs_toutes into the other branches), changer_barcode
 //                            (refused when another product holds the new code), propager_champs
-//   api_import_produits.php  one batch of product maps: a live name of the branch is ignored
+//   api_import_produits.php  one batch of product maps, each a pushed product with its opening entry
+//                            as the local import writes them (under the map's iu, else a key drawn
+//                            here); a live name of the branch is ignored
 namespace {
 
 ReponseHttp refusMP(const QString& message = {}) {
@@ -185,31 +192,107 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
   return refusMP();
 }
 
+// The import's category of that name, a pushed row made on first use as the categories screen makes one.
+QString categorieMP(ConnexionSqlite& b, const QString& idm, const QString& nom) {
+  if (nom.isEmpty()) return {};
+  for (const Row& c : categoriesProduitsEssai(b, idm))
+    if (c.value(QStringLiteral("categorie")).toString().trimmed().compare(nom, Qt::CaseInsensitive) == 0)
+      return c.value(QStringLiteral("iu")).toString();
+  const QString iu = QStringLiteral("A") + QUuid::createUuid().toString(QUuid::Id128);
+  lignes_poussees_essai::enregistrer(b, QStringLiteral("categories_essai"), idm, {},
+                                     {{QStringLiteral("categorie"), nom},
+                                      {QStringLiteral("id_enligne"), iu},
+                                      {QStringLiteral("iu"), iu},
+                                      {QStringLiteral("status"), QStringLiteral("0")}});
+  return iu;
+}
+
+bool codePrisMP(ConnexionSqlite& b, const QString& idm, const QString& barcode) {
+  return !poussesMP(b, QStringLiteral("idm = ? AND barcode = ?"), {idm, barcode}).isEmpty();
+}
+
+// One product map of the workbook as the local import writes it, with its opening entry: a pushed
+// product and journal row, through the add-product form's own creation. Its key, when the device sent
+// none, is drawn here. False when it is ignored (no name, a live name of the branch, a refusal).
+bool importerMP(ConnexionSqlite& b, const QString& idm, const QString& suc, QJsonObject p, qint64 tampon) {
+  const auto nombre = [&](const char* c) {
+    return ProduitsExcelService::_lireNombre(serveur::texte(p.value(QLatin1String(c))));
+  };
+  const auto texte = [&](const char* c) { return serveur::texte(p.value(QLatin1String(c))).trimmed(); };
+  QString iu = texte("iu");
+  if (!auto_sync_essai::refusCle(iu).isEmpty())
+    iu = QStringLiteral("PR") + QUuid::createUuid().toString(QUuid::Id128);
+  // The batch sent again after a cut: the product is there already.
+  if (lignes_poussees_essai::idProduit(b, idm, iu)) return true;
+  const QString nom = texte("produit");
+  if (nom.isEmpty() ||
+      !poussesMP(
+           b, QStringLiteral("idm = ? AND id_suc = ? AND status = '0' AND upper(trim(produit)) = upper(?)"),
+           {idm, suc, nom})
+           .isEmpty())
+    return false;
+  const double pv = nombre("pv");
+  double pa = nombre("pa");
+  if (!(pa > 0)) pa = pv;
+  const double qte = nombre("qte");
+  QString nature = texte("nature");
+  if (nature.isEmpty()) nature = QStringLiteral("Produit");
+  QString barcode = texte("barcode");
+  for (qint64 k = 0; barcode.isEmpty() || codePrisMP(b, idm, barcode); ++k)
+    barcode = QString::number(tampon + 7919 * k).right(13).rightJustified(13, QLatin1Char('0'));
+  const QJsonObject produit{{QStringLiteral("produit"), nom},
+                            {QStringLiteral("pa"), pa},
+                            {QStringLiteral("pv"), pv},
+                            {QStringLiteral("prix_gros"), 0},
+                            {QStringLiteral("remise"), 0},
+                            {QStringLiteral("tva"), 0},
+                            {QStringLiteral("id_categorie"), categorieMP(b, idm, texte("categorie"))},
+                            {QStringLiteral("qte"), qte},
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("id_suc"), suc},
+                            {QStringLiteral("barcode"), barcode},
+                            {QStringLiteral("tot_pa"), pa * qte},
+                            {QStringLiteral("tot_pv"), pv * qte},
+                            {QStringLiteral("stoc_risque"), qint64(nombre("stoc_risque"))},
+                            {QStringLiteral("nature"), nature},
+                            {QStringLiteral("dateexp"), texte("dateexp")},
+                            {QStringLiteral("point_acheteur"), nombre("point_acheteur")},
+                            {QStringLiteral("point_parrain1"), nombre("point_parrain1")},
+                            {QStringLiteral("point_parrain2"), nombre("point_parrain2")},
+                            {QStringLiteral("devise"), texte("devise")},
+                            {QStringLiteral("qte_par_gros"), 0},
+                            {QStringLiteral("status"), QStringLiteral("0")},
+                            {QStringLiteral("iu"), iu}};
+  QString mouvement;
+  if (qte > 0 && nature.toLower() != QLatin1String("service")) {
+    const QString cle = QStringLiteral("E") + iu;
+    mouvement = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("qte"), qte},
+                                  {QStringLiteral("iu"), cle},
+                                  {QStringLiteral("num"), cle},
+                                  {QStringLiteral("numero_facture"), cle},
+                                  {QStringLiteral("date_operation"),
+                                   horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+                                  {QStringLiteral("destination"), suc}})
+            .toJson(QJsonDocument::Compact));
+  }
+  const ReponseHttp rep = ajoutProduitEssai::ajouterPousse(b, produit, mouvement);
+  return serveur::status(QJsonDocument::fromJson(rep.corps).object());
+}
+
 ReponseHttp importProduitsMP(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
   if (idm.isEmpty() || !doc.isArray()) return refusMP(QStringLiteral("Données manquantes"));
   int importes = 0, ignores = 0;
+  const qint64 tampon = horloge::epochMs() * 1000;
+  // One batch, one transaction: a batch cut half-way leaves nothing, and sent again it is whole.
   serveur.avecBase([&](ConnexionSqlite& b) {
-    for (const QJsonValue& v : doc.array()) {
-      const QJsonObject p = v.toObject();
-      const QString nom = p.value(QStringLiteral("produit")).toString().trimmed();
-      if (nom.isEmpty() ||
-          !b.rawQuery(QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND id_suc = ? "
-                                     "AND upper(produit) = upper(?) AND status = 0"),
-                      {idm, suc, nom})
-               .isEmpty()) {
-        ++ignores;
-        continue;
-      }
-      b.execute(
-          QStringLiteral("INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
-                         "(?, ?, ?, ?, 0, ?)"),
-          {idm, suc, p.value(QStringLiteral("barcode")).toString(), nom,
-           QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact))});
-      ++importes;
-    }
+    dansTransaction(b, [&] {
+      for (qsizetype i = 0; i < doc.array().size(); ++i)
+        ++(importerMP(b, idm, suc, doc.array().at(i).toObject(), tampon + i) ? importes : ignores);
+    });
   });
   // Counts as texts, as the real server sends them.
   return reponseEssai::succes(

@@ -43,7 +43,6 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerHistorique,
            &enregistrerRapports,
            &enregistrerRapportVentes,
-           &enregistrerCatalogue,
            &enregistrerCredit,
            &enregistrerClients,
            &enregistrerRapportsClients,

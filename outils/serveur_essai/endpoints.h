@@ -86,7 +86,12 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
 // answered through the add-product group; none for another action.
 std::optional<ReponseHttp> produitsCatalogueEssai(ServeurEssai& serveur, const RequeteHttp& r);
 std::optional<ReponseHttp> produitsOutilsEssai(ServeurEssai& serveur, const RequeteHttp& r);
-void enregistrerCatalogue(ServeurEssai& serveur);  // the tables of the catalogue actions above
+namespace ajoutProduitEssai {
+// A new product under its key (produit's iu) with its opening entry (`mouvement`, the entry form's JSON;
+// empty: none), as a device's push brings them, together; sent again, it is there already. A refusal
+// answers as the add-product form's.
+ReponseHttp ajouterPousse(ConnexionSqlite& b, QJsonObject produit, const QString& mouvement);
+}  // namespace ajoutProduitEssai
 
 void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php, maintenance_coherence.php...
 

@@ -409,13 +409,21 @@ std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QStrin
   return r.first().value(QStringLiteral("qte")).toDouble();
 }
 
-void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie) {
+void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie, const QStringList& seules) {
   QHash<QString, TablePoussee> tables;
   QStringList ordre;
+  QVariantList args{idm};
+  QString choisies;
+  if (!seules.isEmpty()) {
+    choisies = QStringLiteral(" AND l.tbl IN (") + QStringList(seules.size(), QStringLiteral("?")).join(',') +
+               QLatin1Char(')');
+    for (const QString& t : seules) args << t;
+  }
   for (const QVariantList& c :
        b.rawQueryListes(QStringLiteral("SELECT l.tbl, j.key, MAX(j.type = 'text') FROM auto_sync_lignes l, "
-                                       "json_each(l.donnees) j WHERE l.idm = ? GROUP BY l.tbl, j.key"),
-                        {idm})
+                                       "json_each(l.donnees) j WHERE l.idm = ?") +
+                            choisies + QStringLiteral(" GROUP BY l.tbl, j.key"),
+                        args)
            .lignes) {
     const QString tbl = c.value(0).toString();
     const QString cle = c.value(1).toString();

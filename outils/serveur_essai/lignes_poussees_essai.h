@@ -43,8 +43,8 @@ std::optional<double> stock(ConnexionSqlite& b, const QString& idm, const QStrin
 
 // The firm's pushed rows copied into `copie`, a table per synced table under the devices' own name and
 // columns (the products' stock figured), so that the device's own statements run on them and no other
-// firm's row is even there.
-void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
+// firm's row is even there. `seules`: those device tables only (none: every one).
+void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie, const QStringList& seules = {});
 
 // The rows a sector's online route reads in place of its stand-in table `propre`: the table's own rows
 // (what the online screens wrote), then those the devices pushed to the device table it stands for

@@ -118,16 +118,23 @@ QStringList SuppressionProduit::lignesConfirmation(const InfosSuppression& i) {
 
 Row SuppressionProduit::mouvementSortie(Executor& t, qint64 id, const QString& barcode,
                                         const InfosSuppression& i, const QString& idm, const QString& idSuc) {
-  const QString num = suppressionProduit::numeroSuppression(t, barcode);
+  Row l = ligneSortie(suppressionProduit::numeroSuppression(t, barcode), barcode, i, idm, idSuc,
+                      preference::texte(QStringLiteral("nom")), preference::texte(QStringLiteral("email")));
+  l.insert(QStringLiteral("id_produit"), QString::number(id));
+  return l;
+}
+
+Row SuppressionProduit::ligneSortie(const QString& num, const QString& barcode, const InfosSuppression& i,
+                                    const QString& idm, const QString& idSuc, const QString& utilisateur,
+                                    const QString& idUtilisateur) {
   const QString vide;
   return {{QStringLiteral("produit"), i.produit},
-          {QStringLiteral("id_produit"), QString::number(id)},
           {QStringLiteral("operation"), i.qte > 0 ? QStringLiteral("Sortie") : QStringLiteral("Entree")},
           {QStringLiteral("qte"), std::abs(i.qte)},
           {QStringLiteral("pa"), 0},
           {QStringLiteral("pv"), 0},
-          {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
-          {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"))},
+          {QStringLiteral("user"), utilisateur},
+          {QStringLiteral("id_user"), idUtilisateur},
           {QStringLiteral("date_operation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
           {QStringLiteral("provenance"), vide},
           {QStringLiteral("destination"), vide},

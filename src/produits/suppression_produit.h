@@ -46,6 +46,11 @@ class SuppressionProduit {
   // The stock-out movement of a stored stock other than 0.
   static Row mouvementSortie(Executor& t, qint64 id, const QString& barcode, const InfosSuppression& infos,
                              const QString& idm, const QString& idSuc);
+  // That movement's row under the number `num`, without the product's id (a server's copy names the
+  // product by its barcode only).
+  static Row ligneSortie(const QString& num, const QString& barcode, const InfosSuppression& infos,
+                         const QString& idm, const QString& idSuc, const QString& utilisateur,
+                         const QString& idUtilisateur);
 
   // Online-only mode: the server deletes.
   static QCoro::Task<> supprimerEnLigne(ContexteCatalogue c, qint64 id);

@@ -11,6 +11,7 @@
 #include "produits/catalogue_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -77,9 +78,9 @@ TEST_F(AppelCatalogue, EchecsDuServeur) {
 
 TEST_F(AppelCatalogue, SuccesRendLaReponseEntiereEtLesChampsEnTexte) {
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
-        "INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, qte) VALUES "
-        "('7', 'S1', 'Riz', 'R1', 4), ('7', 'S1', 'Sel', 'S1', 2), ('7', 'S2', 'Thé', 'T', 1)"));
+    lignesPousseesSemees::produit(b, "7", "S1", "Riz", "R1", 4);
+    lignesPousseesSemees::produit(b, "7", "S1", "Sel", "S1", 2);
+    lignesPousseesSemees::produit(b, "7", "S2", "Thé", "T", 1);
   });
   const QJsonObject rep =
       attendre(CatalogueService::appelerLeServeur(QStringLiteral("oui"), QStringLiteral("get_produits"),

@@ -24,8 +24,11 @@
 #include "produits/rapport_stock.h"
 #include "produits/releve_stock_pdf.h"
 #include "produits/reparation_categories.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/page_pdf.h"
 #include "support/partages_essai.h"
 #include "support/semis_essai.h"
@@ -280,9 +283,12 @@ TEST_F(OutilsCatalogue, CopieDepuisLEcran) {
 TEST_F(OutilsCatalogue, CopieEnLigneSansToucherLaBase) {
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
-        "INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, qte) VALUES "
-        "('7', 'S1', 'Riz', 'R1', 3), ('7', 'S1', 'Sel', 'S9', 1), ('7', 'S2', 'Sel', 'S9', 0)"));
+    lignesPousseesSemees::produit(b, QStringLiteral("7"), QStringLiteral("S1"), QStringLiteral("Riz"),
+                                  QStringLiteral("R1"), 3);
+    lignesPousseesSemees::produit(b, QStringLiteral("7"), QStringLiteral("S1"), QStringLiteral("Sel"),
+                                  QStringLiteral("S9"), 1);
+    lignesPousseesSemees::produit(b, QStringLiteral("7"), QStringLiteral("S2"), QStringLiteral("Sel"),
+                                  QStringLiteral("S9"), 0);
   });
   ProduitsScreen* e = ouvrir();
   const auto compte = [] {
@@ -300,6 +306,12 @@ TEST_F(OutilsCatalogue, CopieEnLigneSansToucherLaBase) {
   EXPECT_EQ(q.valeur(QStringLiteral("id_suc_source")), QStringLiteral("S1"));
   EXPECT_EQ(q.valeur(QStringLiteral("id_suc_cible")), QStringLiteral("S2"));
   EXPECT_EQ(compte(), avant);
+  // The copy is the target's pushed product, without stock, which every device's reception carries.
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("produits")), 4);
+  EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return lignes_poussees_essai::stock(b, QStringLiteral("7"), QStringLiteral("S2"), QStringLiteral("R1"));
+  }),
+            std::optional<double>(0));
 
   for (const auto& [comportement, attendu] : std::vector<std::pair<ComportementEssai, QString>>{
            {{0, 500, QByteArrayLiteral("boom")}, QStringLiteral("Erreur lors de la copie: HTTP 500")},
@@ -547,9 +559,8 @@ TEST_F(RapportStockEcran, ClasseurReimportableEnLigne) {
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("User"));
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        QStringLiteral("INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, qte, pa, pv) VALUES "
-                       "('7', 'S1', 'Riz', 'R1', 3, 1, 2)"));
+    lignesPousseesSemees::produit(b, QStringLiteral("7"), QStringLiteral("S1"), QStringLiteral("Riz"),
+                                  QStringLiteral("R1"), 3, {{"pa", 1}, {"pv", 2}});
   });
   QString chemin;
   ExportExcelEcran::definirChoixChemin([&](QWidget*, const QString& suggere) {

@@ -1,5 +1,6 @@
-// One device of the firm 100 % internet, the other normal: a product either creates, and the stock
-// entries either makes, are on the other after one reception, and the way back from all-online keeps them.
+// One device of the firm 100 % internet, the other normal: a product either creates, imports or deletes,
+// and the stock entries either makes, are on the other after one reception, what either tells of a product
+// is the same, and the way back from all-online keeps them.
 #include <gtest/gtest.h>
 
 #include "core/database_service.h"
@@ -7,6 +8,9 @@
 #include "produits/catalogue_service.h"
 #include "produits/creation_produit.h"
 #include "produits/modification_produit.h"
+#include "produits/produits_excel_service.h"
+#include "produits/releve_stock.h"
+#include "produits/suppression_produit.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "stock/mouvement_stock.h"
 #include "stock/stock_service.h"
@@ -94,6 +98,63 @@ class PostesMixtesProduits : public DeuxPostesCles {
     s.pa = QStringLiteral("1,5");
     s.pv = QStringLiteral("2,25");
     attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), produit, s));
+  }
+  // The product of that barcode as the device's stock list gives it (its id there).
+  static Row fiche(const QString& barcode) {
+    for (const Row& p : produitsCatalogue())
+      if (StockService::bcStr(p.value(QStringLiteral("barcode"))) == barcode) return p;
+    return {};
+  }
+  // The deletion screen's steps in the device's mode: what it will do, then the deletion.
+  static void supprimer(const QString& barcode) {
+    const Row p = fiche(barcode);
+    ASSERT_FALSE(p.isEmpty()) << barcode.toStdString();
+    const qint64 id = p.value(QStringLiteral("id")).toLongLong();
+    const ContexteCatalogue c = ContexteCatalogue::lire();
+    const InfosSuppression i = attendre(SuppressionProduit::infos(c, id, barcode));
+    if (c.enLigne())
+      attendre(SuppressionProduit::supprimerEnLigne(c, id));
+    else
+      SuppressionProduit::supprimerLocal(DatabaseService::instance(), id, barcode, i, c.idm, c.idSuc);
+  }
+  // What the deletion screen and the stock sheet tell of a product in the device's mode, one text.
+  static QString renseignements(const QString& barcode) {
+    const Row p = fiche(barcode);
+    if (p.isEmpty()) return QStringLiteral("absent");
+    const ContexteCatalogue c = ContexteCatalogue::lire();
+    const InfosSuppression i =
+        attendre(SuppressionProduit::infos(c, p.value(QStringLiteral("id")).toLongLong(), barcode));
+    QStringList t{i.produit,
+                  QString::number(i.qte),
+                  i.nature,
+                  QString::number(i.nbVentes),
+                  QString::number(i.nbMouvements),
+                  i.enPanier ? "panier" : "libre"};
+    const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const LigneReleve& l : attendre(ReleveStock::charger(c, barcode, jour, jour)))
+      t << l.libelle + QLatin1Char(' ') + QString::number(l.entree) + QLatin1Char('/') +
+               QString::number(l.sortie) + QLatin1Char('=') + QString::number(l.solde);
+    const QString veille = horloge::maintenant().date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    for (const LigneReleve& l : attendre(ReleveStock::charger(c, barcode, veille, veille)))
+      t << QStringLiteral("ensuite ") + l.libelle + QLatin1Char('=') + QString::number(l.solde);
+    return t.join(QLatin1Char('|'));
+  }
+  // The stock screen's products in the device's mode, "name=stock" sorted.
+  static QStringList stocksParNom() {
+    QStringList s;
+    for (const Row& p : produitsCatalogue())
+      s << p.value(QStringLiteral("produit")).toString() + QLatin1Char('=') +
+               QString::number(p.value(QStringLiteral("qte")).toDouble());
+    s.sort();
+    return s;
+  }
+  static int sortiesDeSuppression(const QString& barcode) {
+    return base()
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = ? AND motif = ?"),
+                  {barcode, SuppressionProduit::kMotif})
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
   }
 };
 
@@ -190,6 +251,124 @@ TEST_F(PostesMixtesProduits, UneModificationDeProduitArriveALAutrePosteDansLesDe
   EXPECT_EQ(attendre(ModificationProduit::stockReel(true, QStringLiteral("M1"), QStringLiteral("S1"),
                                                     QStringLiteral("999"))),
             std::optional<double>(24));
+}
+
+// A, 100 % internet, deletes a product B made (sent twice, as after a cut): B no longer lists or sells
+// it after one reception and has its stock left by one movement. B deletes another: A's lists lose it.
+TEST_F(PostesMixtesProduits, UneSuppressionArriveALAutrePosteDansLesDeuxModes) {
+  poste(false, false);
+  creer(QStringLiteral("Savon"), QStringLiteral("111"), 24);
+  creer(QStringLiteral("Sel"), QStringLiteral("222"), 5);
+  synchroniser();
+
+  poste(true, true);
+  const qint64 id = fiche(QStringLiteral("111")).value(QStringLiteral("id")).toLongLong();
+  supprimer(QStringLiteral("111"));
+  attendre(SuppressionProduit::supprimerEnLigne(ContexteCatalogue::lire(), id));
+  EXPECT_EQ(stocks(), QStringList{"222=5"});
+  EXPECT_EQ(enVente(), QStringList{"222=5"});
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(stocks(), QStringList{"222=5"});
+  EXPECT_EQ(enVente(), QStringList{"222=5"});
+  EXPECT_EQ(sortiesDeSuppression(QStringLiteral("111")), 1);
+  EXPECT_EQ(base()
+                .rawQuery(QStringLiteral("SELECT qte FROM produits WHERE barcode = '111'"))
+                .value(0)
+                .value(QStringLiteral("qte"))
+                .toDouble(),
+            0);
+  supprimer(QStringLiteral("222"));
+  synchroniser();
+
+  poste(true, true);
+  EXPECT_TRUE(stocks().isEmpty());
+  EXPECT_TRUE(enVente().isEmpty());
+}
+
+// What the deletion screen and the stock sheet tell of a product (stock, sales, movements, the sheet's
+// lines and the balance carried to the next day) is the same on A, 100 % internet, and on B, normal,
+// whichever of them made the product and its entries.
+TEST_F(PostesMixtesProduits, LesRenseignementsDUnProduitSontLesMemesDansLesDeuxModes) {
+  poste(false, false);
+  creer(QStringLiteral("Savon"), QStringLiteral("111"), 24);
+  entrer(QStringLiteral("111"), 6);
+  synchroniser();
+  const QString surB = renseignements(QStringLiteral("111"));
+  EXPECT_EQ(surB, QStringLiteral("Savon|30|Produit|0|2|libre|Entrée 24/0=24|Entrée 6/0=30|ensuite Solde "
+                                 "reporté=30"));
+
+  poste(true, true);
+  EXPECT_EQ(renseignements(QStringLiteral("111")), surB);
+  creer(QStringLiteral("Sel"), QStringLiteral("222"), 5);
+  entrer(QStringLiteral("222"), 3);
+  const QString surA = renseignements(QStringLiteral("222"));
+  EXPECT_EQ(surA,
+            QStringLiteral("Sel|8|Produit|0|2|libre|Entrée 5/0=5|Entrée 3/0=8|ensuite Solde reporté=8"));
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(renseignements(QStringLiteral("222")), surA);
+}
+
+// A, 100 % internet, imports a small workbook (a price typed with a comma, a name B already has, a
+// service, a product without a code): B has the new products, their opening stock and their category
+// after one reception, the known name is left out on both.
+TEST_F(PostesMixtesProduits, UnImportEnLigneArriveALAutrePosteAvecSonStock) {
+  poste(false, false);
+  creer(QStringLiteral("Sel"), QStringLiteral("222"), 5);
+  synchroniser();
+
+  poste(true, true);
+  const auto ligneClasseur = [](const char* nom, const char* qte, const char* nature, const char* code) {
+    return QStringList{QLatin1String(nom),
+                       "1,5",
+                       "2,25",
+                       QLatin1String(qte),
+                       "Hygiène",
+                       "0",
+                       "",
+                       QLatin1String(nature),
+                       QLatin1String(code),
+                       "FC",
+                       "0",
+                       "0",
+                       "0"};
+  };
+  const LignesTableur classeur{
+      ProduitsExcelService::entetes(), ligneClasseur("Savon", "24", "Produit", "111"),
+      ligneClasseur("Sel", "9", "Produit", "333"), ligneClasseur("Consultation", "0", "Service", ""),
+      ligneClasseur("Riz", "7", "Produit", "")};
+  const ResultatImportProduits r =
+      attendre(ProduitsExcelService::importer(ProduitsExcelService::parser(classeur)));
+  EXPECT_EQ(r.imported, 3);
+  EXPECT_EQ(r.ignored, 1);
+  const QStringList attendus{"Consultation=0", "Riz=7", "Savon=24", "Sel=5"};
+  EXPECT_EQ(stocksParNom(), attendus);
+  EXPECT_EQ(fiche(QStringLiteral("111")).value(QStringLiteral("pv")).toDouble(), 2.25);
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(stocksParNom(), attendus);
+  EXPECT_EQ(
+      base()
+          .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Entree'"))
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt(),
+      3);
+  // The workbook's category is made once and names the imported products.
+  const Rows categories =
+      base().rawQuery(QStringLiteral("SELECT id_enligne FROM categories WHERE categorie = 'Hygiène'"));
+  ASSERT_EQ(categories.size(), 1);
+  EXPECT_EQ(base()
+                .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits WHERE id_categorie = ?"),
+                          {categories.first().value(QStringLiteral("id_enligne"))})
+                .value(0)
+                .value(QStringLiteral("n"))
+                .toInt(),
+            3);
 }
 
 }  // namespace postesMixtesProduitsTest

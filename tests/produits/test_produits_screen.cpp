@@ -30,6 +30,7 @@
 #include "scanner_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -189,10 +190,9 @@ TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
   semis(DatabaseService::instance()).execute(QStringLiteral("DROP TABLE gestion_fidelite"));
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     for (int i = 0; i < 25; ++i)
-      b.execute(
-          QStringLiteral("INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, qte) VALUES ('7', "
-                         "'S1', ?, ?, 1)"),
-          {QStringLiteral("Article %1").arg(i, 2, 10, QLatin1Char('0')), QString::number(500 + i)});
+      lignesPousseesSemees::produit(b, "7", "S1",
+                                    QStringLiteral("Article %1").arg(i, 2, 10, QLatin1Char('0')),
+                                    QString::number(500 + i), 1);
   });
   ProduitsScreen* e = ouvrir();
   EXPECT_EQ(e->produitsAffiches().size(), 20);

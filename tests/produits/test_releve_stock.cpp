@@ -8,6 +8,7 @@
 #include "produits/catalogue_service.h"
 #include "produits/releve_stock.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -135,13 +136,30 @@ TEST_F(ReleveStockSources, LocalFiltreLesLignesEtReporteLeSolde) {
 }
 
 TEST_F(ReleveStockSources, EnLigneLitLesNombresEnTexte) {
+  // The firm's pushed rows: the sheet is read from them, not from this device's.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    semis(b).execute(QStringLiteral(
-        "INSERT INTO mouvements_catalogue_essai (idm, id_suc, barcode, date_operation, operation, qte, "
-        "source) "
-        "VALUES ('7', 'S1', 'P', '2025-12-01', 'Entree', 10, 'entre_sorties'), ('7', 'S1', 'P', "
-        "'2026-01-02', "
-        "'Entree', 5, 'entre_sorties'), ('7', 'S1', 'P', '2026-01-02', 'Sortie', 3, 'vente')"));
+    const auto pousser = [&](const char* table, const QJsonObject& ligne) {
+      lignesPousseesSemees::pousser(b, QLatin1String(table), QStringLiteral("7"), QStringLiteral("S1"),
+                                    ligne);
+    };
+    pousser("entre_sorties", {{"barcode", "P"},
+                              {"operation", "Entree"},
+                              {"qte", 10},
+                              {"status", "0"},
+                              {"date_operation", "2025-12-01"},
+                              {"iu", "E1"}});
+    pousser("entre_sorties", {{"barcode", "P"},
+                              {"operation", "Entree"},
+                              {"qte", 5},
+                              {"status", "0"},
+                              {"date_operation", "2026-01-02"},
+                              {"iu", "E2"}});
+    pousser("ventes", {{"barcode", "P"},
+                       {"qte", 3},
+                       {"status", "0"},
+                       {"nature", "Produit"},
+                       {"date_operation", "2026-01-02"},
+                       {"iu", "V1"}});
   });
   _c.internetOnly = QStringLiteral("oui");
   const auto lignes = attendre(ReleveStock::charger(_c, "P", "2026-1-1", "2026-01-31"));

@@ -7,7 +7,10 @@
 #include "core/proprietaires.h"
 #include "produits/catalogue_service.h"
 #include "produits/suppression_produit.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -238,52 +241,88 @@ class SuppressionEnLigne : public TestServeurEssai {
     _c.idm = QStringLiteral("7");
     _c.idSuc = QStringLiteral("S1");
     _c.internetOnly = QStringLiteral("oui");
-    serveurEssai().avecBase([](ConnexionSqlite& b) {
-      b.execute(
-          QStringLiteral("INSERT INTO produits_stock_essai (id, idm, id_suc, produit, barcode, qte, nature) "
-                         "VALUES (41, '7', 'S1', 'Huile', 'H1', 6.5, 'Produit')"));
-      semis(b).execute(
-          QStringLiteral("INSERT INTO mouvements_catalogue_essai (idm, id_suc, barcode, date_operation, "
-                         "operation, qte, source) VALUES ('7', 'S1', 'H1', '2026-01-01', 'Sortie', 1, "
-                         "'vente'), ('7', 'S1', 'H1', '2026-01-01', 'Entree', 8, 'entre_sorties')"));
+    // A product a device pushed, one of its sales and one entry.
+    _id = serveurEssai().avecBase([](ConnexionSqlite& b) {
+      lignesPousseesSemees::produit(b, QStringLiteral("7"), QStringLiteral("S1"), QStringLiteral("Huile"),
+                                    QStringLiteral("H1"), 6.5, {{"pv", 2}});
+      lignesPousseesSemees::pousser(b, QStringLiteral("ventes"), QStringLiteral("7"), QStringLiteral("S1"),
+                                    {{"barcode", "H1"},
+                                     {"qte", 1},
+                                     {"status", "0"},
+                                     {"nature", "Produit"},
+                                     {"date_operation", "2026-01-01"},
+                                     {"iu", "VH1"}});
+      lignesPousseesSemees::pousser(b, QStringLiteral("entre_sorties"), QStringLiteral("7"),
+                                    QStringLiteral("S1"),
+                                    {{"barcode", "H1"},
+                                     {"operation", "Entree"},
+                                     {"qte", 8},
+                                     {"status", "0"},
+                                     {"date_operation", "2026-01-01"},
+                                     {"iu", "EH1"}});
+      return *lignes_poussees_essai::idProduit(b, QStringLiteral("7"), QStringLiteral("PRS1_H1"));
+    });
+  }
+  QJsonObject pousse(const QString& table, const QString& iu) {
+    return auto_sync_essai::ligne(serveurEssai(), table, iu).value_or(QJsonObject());
+  }
+  Rows sortiesPoussees() {
+    return serveurEssai().avecBase([](ConnexionSqlite& b) {
+      return b.rawQuery(
+          QStringLiteral("SELECT json_extract(donnees, '$.operation') AS operation, "
+                         "json_extract(donnees, '$.qte') AS qte FROM auto_sync_lignes WHERE tbl = "
+                         "'entre_sorties' AND json_extract(donnees, '$.motif') = ?"),
+          {SuppressionProduit::kMotif});
     });
   }
   ContexteCatalogue _c;
+  qint64 _id = 0;
 };
 
+// The deletion reads and marks the pushed product, as a device's deletion pushed would: its stock leaves
+// by one journal row, sent again nothing more; the device's copy sent afterwards does not bring it back.
 TEST_F(SuppressionEnLigne, InfosSuppressionPuisEnvoiDeLaCopieLocale) {
-  const InfosSuppression i = attendre(SuppressionProduit::infos(_c, 41, QStringLiteral("H1")));
+  const InfosSuppression i = attendre(SuppressionProduit::infos(_c, _id, QStringLiteral("H1")));
   EXPECT_EQ(i.produit, QStringLiteral("Huile"));
   EXPECT_DOUBLE_EQ(i.qte, 6.5);
   EXPECT_EQ(i.nbVentes, 1);
   EXPECT_EQ(i.nbMouvements, 1);
   EXPECT_FALSE(i.enPanier);
-  serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("INSERT INTO paniers_catalogue_essai VALUES (41)"));
+  // A line of the online checkout's open basket.
+  serveurEssai().avecBase([this](ConnexionSqlite& b) {
+    b.execute(QStringLiteral("INSERT INTO caisse_ventes (iu, id_produit, idm, id_suc, status) VALUES ('L1', "
+                             "?, '7', 'S1', '3')"),
+              {QString::number(_id)});
   });
-  EXPECT_TRUE(attendre(SuppressionProduit::infos(_c, 41, QStringLiteral("H1"))).enPanier);
+  EXPECT_TRUE(attendre(SuppressionProduit::infos(_c, _id, QStringLiteral("H1"))).enPanier);
 
-  attendre(SuppressionProduit::supprimerEnLigne(_c, 41));
-  EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT status FROM produits_stock_essai WHERE id = 41"))
-        .first()
-        .first()
-        .toString();
-  }),
-            QStringLiteral("1"));
+  attendre(SuppressionProduit::supprimerEnLigne(_c, _id));
+  attendre(SuppressionProduit::supprimerEnLigne(_c, _id));
+  EXPECT_EQ(
+      pousse(QStringLiteral("produits"), QStringLiteral("PRS1_H1")).value("status").toVariant().toString(),
+      QStringLiteral("1"));
+  const Rows sorties = sortiesPoussees();
+  ASSERT_EQ(sorties.size(), 1);
+  EXPECT_EQ(sorties.first().value("operation").toString(), QStringLiteral("Sortie"));
+  EXPECT_DOUBLE_EQ(sorties.first().value("qte").toDouble(), 6.5);
   EXPECT_THROW(attendre(SuppressionProduit::supprimerEnLigne(_c, 999)), ErreurMeruva);
+  EXPECT_THROW(attendre(SuppressionProduit::supprimerEnLigne(_c, -999)), ErreurMeruva);
 
-  // The device's live copy goes up with update_produit; nothing when there is none.
-  DatabaseService::instance().insert(
-      QStringLiteral("produits"),
-      {{"produit", "Huile"}, {"barcode", "H1"}, {"idm", "7"}, {"id_suc", "S1"}, {"status", 0}});
+  // The device's live copy goes up with update_produit: its price is kept, its status and stock are not.
+  DatabaseService::instance().insert(QStringLiteral("produits"), {{"produit", "Huile"},
+                                                                  {"barcode", "H1"},
+                                                                  {"idm", "7"},
+                                                                  {"id_suc", "S1"},
+                                                                  {"iu", "PRS1_H1"},
+                                                                  {"pv", 3},
+                                                                  {"qte", 6.5},
+                                                                  {"status", 0}});
   attendre(SuppressionProduit::envoiProduits2(_c, QStringLiteral("H1")));
   attendre(SuppressionProduit::envoiProduits2(_c, QStringLiteral("ABSENT")));
-  const Rows envoyes = serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT data FROM produits_envoyes_essai"));
-  });
-  ASSERT_EQ(envoyes.size(), 1);
-  EXPECT_TRUE(envoyes.first().value("data").toString().contains(QStringLiteral("\"produit\":\"Huile\"")));
+  const QJsonObject apres = pousse(QStringLiteral("produits"), QStringLiteral("PRS1_H1"));
+  EXPECT_EQ(apres.value("pv").toDouble(), 3);
+  EXPECT_EQ(apres.value("status").toVariant().toString(), QStringLiteral("1"));
+  EXPECT_EQ(apres.value("qte").toDouble(), 0);
 
   // A refusal is only logged.
   serveurEssai().setComportement(CatalogueService::kChemin, {0, 500, {}});

@@ -95,8 +95,9 @@ class PostesMixtesRestaurant : public DeuxPostesCles {
   }
 
   // A dish saved by the add-product form in the device's mode.
+  // `sansCle`: as an older device sends it, without the product's key.
   static void creerPlat(const QString& nom, const QString& code, double pv, double qte,
-                        const QString& categorie = {}) {
+                        const QString& categorie = {}, bool sansCle = false) {
     const ContexteCreation c = ContexteCreation::courant();
     SaisieProduit s;
     s.produit = nom;
@@ -106,7 +107,8 @@ class PostesMixtesRestaurant : public DeuxPostesCles {
     s.devise = QStringLiteral("FC");
     const Row ligne = CreationProduit::ligneCreation(
         s, code, categorie.isEmpty() ? QString() : CreationProduit::idCategorieLocale(categorie, c.idm), c);
-    const IdentifiantsEntree ids = IdentifiantsEntree::nouveaux(c, horloge::maintenant());
+    IdentifiantsEntree ids = IdentifiantsEntree::nouveaux(c, horloge::maintenant());
+    if (sansCle) ids.iuProduit.clear();
     if (c.enLigne)
       attendre(CreationProduit::creerEnLigne(ligne, c, ids, {}));
     else
@@ -322,6 +324,33 @@ TEST_F(PostesMixtesRestaurant, LaCommandeEnLigneSeClotSurLeProduitDuPosteQuiLAFa
   ASSERT_TRUE(clients);
   ASSERT_EQ(clients->size(), 1);
   EXPECT_EQ(clients->first().value(QStringLiteral("tel")).toString(), QStringLiteral("0810"));
+}
+
+// A drink with its opening stock made on A, 100 % internet, by an older device that sends no product key:
+// A's desk and B's, after one reception, offer it with that stock, and B's journal holds the one opening
+// entry.
+TEST_F(PostesMixtesRestaurant, LeStockDOuvertureDUnPlatFaitEnLigneArriveAuPosteNormal) {
+  posteA();
+  restaurant();
+  synchroPostes::toutEnLigne();
+  creerPlat(QStringLiteral("Bière"), QStringLiteral("BI1"), 2000, 10, {}, true);
+  const std::optional<Row> enLigne = offert(QStringLiteral("Bière"));
+  ASSERT_TRUE(enLigne);
+  EXPECT_DOUBLE_EQ(enLigne->value(QStringLiteral("qte")).toDouble(), 10);
+
+  posteB();
+  restaurant();
+  recevoir();
+  const std::optional<Row> biere = offert(QStringLiteral("Bière"));
+  ASSERT_TRUE(biere);
+  EXPECT_DOUBLE_EQ(biere->value(QStringLiteral("qte")).toDouble(), 10);
+  // The entry as it was made, not a balance the reception had to put in to meet the product's stock.
+  QStringList journal;
+  for (const Row& e :
+       ex().rawQuery(QStringLiteral("SELECT operation, qte FROM entre_sorties WHERE barcode = 'BI1'")))
+    journal << e.value(QStringLiteral("operation")).toString() + QLatin1Char(' ') +
+                   QString::number(e.value(QStringLiteral("qte")).toDouble());
+  EXPECT_EQ(journal, QStringList{QStringLiteral("Entree 10")});
 }
 
 // A, 100 % internet, with its own copy of the catalogue (its ids, not the online list's): two taps on

@@ -9,6 +9,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "stock/inventaire_service.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -216,9 +217,9 @@ class InventaireEnLigne : public Inventaire {
 };
 
 TEST_F(InventaireEnLigne, SessionComptageEtCloture) {
-  sql("INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, qte, pa) VALUES ('M1', 'S1', 'Riz', "
-      "'R', "
-      "10, 500)");
+  serveur->serveur().avecBase([](ConnexionSqlite& b) {
+    lignesPousseesSemees::produit(b, "M1", "S1", "Riz", "R", 10, {{"pa", 500}});
+  });
   const QString code = attendre(svc.creer("2024-06-10", "S1", "note"));
   const Rows p = attendre(svc.produitsPage(0, "ri", "S1"));
   ASSERT_EQ(p.size(), 1);

@@ -21,6 +21,7 @@
 #include "stock/listes_stock_service.h"
 #include "stock/stock_lots_screen.h"
 #include "stock/stock_rupture_screen.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -92,10 +93,9 @@ TEST_F(ListesStock, RuptureEnLigneEtEchec) {
   ServeurClient::instance().reinitialiser();
   PreferencesStore::instance().setString("internet_only", "oui");
   serveur.serveur().avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        "INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, qte, pa, pv, stoc_risque) VALUES "
-        "('M1', "
-        "'S1', 'Sel', 'S', 1, 100, 150, 2), ('M1', 'S1', 'Sucre', 'U', 9, 1, 1, 2)");
+    lignesPousseesSemees::produit(b, "M1", "S1", "Sel", "S", 1,
+                                  {{"pa", 100}, {"pv", 150}, {"stoc_risque", 2}});
+    lignesPousseesSemees::produit(b, "M1", "S1", "Sucre", "U", 9, {{"pa", 1}, {"pv", 1}, {"stoc_risque", 2}});
   });
   auto* e = ouvrir<StockRuptureScreen>();
   ASSERT_EQ(e->lignes().size(), 1);
@@ -269,14 +269,9 @@ TEST_F(ListesStock, StockParLotsEnLigneRechercheSansPages) {
   PreferencesStore::instance().setString("internet_only", "oui");
   serveur.serveur().avecBase([](ConnexionSqlite& b) {
     for (int i = 0; i < 60; ++i)
-      b.execute(
-          "INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, qte) VALUES ('M1', 'S1', ?, ?, "
-          "12)",
-          {QStringLiteral("Riz %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("R%1").arg(i)});
-    b.execute(
-        "INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, nature) VALUES ('M1', 'S1', "
-        "'Livraison', "
-        "'LIV', 'Service')");
+      lignesPousseesSemees::produit(b, "M1", "S1", QStringLiteral("Riz %1").arg(i, 2, 10, QLatin1Char('0')),
+                                    QStringLiteral("R%1").arg(i), 12);
+    lignesPousseesSemees::produit(b, "M1", "S1", "Livraison", "LIV", 0, {{"nature", "Service"}});
   });
   horloge::setFacteurDelais(0.05);
   auto* e = ouvrir<StockLotsScreen>();
