@@ -187,9 +187,6 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     });
     return n ? reponseEssai::succes() : refusAP(QStringLiteral("Produit introuvable"));
   }
-  const auto lister = [&](const QString& sql, const QVariantList& args) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql, args); });
-  };
   if (action == QLatin1String("get_categories")) {
     QJsonArray a;
     for (const Row& l : serveur.avecBase([&](ConnexionSqlite& b) { return categoriesProduitsEssai(b, idm); }))
@@ -198,12 +195,10 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     return reponseEssai::succes({{QStringLiteral("data"), a}});
   }
   if (action == QLatin1String("get_emplacements"))
-    return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          colonneAP(lister(QStringLiteral("SELECT code FROM emplacements_essai WHERE idm = ? AND id_suc = ? "
-                                          "AND status = '0' ORDER BY id"),
-                           {idm, suc}),
-                    QStringLiteral("code"))}});
+    return reponseEssai::succes({{QStringLiteral("data"), colonneAP(serveur.avecBase([&](ConnexionSqlite& b) {
+                                    return emplacementsEssai(b, idm, suc, QStringLiteral("code"));
+                                  }),
+                                                                    QStringLiteral("code"))}});
   if (action == QLatin1String("get_fournisseurs"))
     return reponseEssai::succes({{QStringLiteral("data"), colonneAP(serveur.avecBase([&](ConnexionSqlite& b) {
                                     return nomsFournisseursEssai(b, idm);
@@ -211,10 +206,9 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
                                                                     QStringLiteral("nom"))}});
   if (action == QLatin1String("get_unites")) {
     QJsonArray a;
-    for (const Row& l :
-         lister(QStringLiteral("SELECT id, unite, contenant FROM unites_essai WHERE idm = ? AND "
-                               "status = 0 ORDER BY id"),
-                {idm}))
+    for (const Row& l : serveur.avecBase([&](ConnexionSqlite& b) {
+           return unitesEssai(b, idm, QStringLiteral("id, unite, contenant"), QStringLiteral("id < 0, id"));
+         }))
       a.append(QJsonObject::fromVariantMap(l));
     return reponseEssai::succes({{QStringLiteral("data"), a}});
   }
@@ -268,7 +262,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
                        "idm TEXT, id_suc TEXT, code TEXT, iu TEXT, status TEXT DEFAULT '0')"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS unites_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
-                       "TEXT, unite TEXT, contenant TEXT, status INTEGER DEFAULT 0)"));
+                       "TEXT, unite TEXT, contenant TEXT, status INTEGER DEFAULT 0, iu TEXT)"));
   });
 
   serveur.endpoint(QStringLiteral("/meruva/mob/api_ajout_produit.php"),

@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/plafonds.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
 #include "serveur_essai/endpoint_plafonds.h"
@@ -316,16 +317,22 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
     if (action == QLatin1String("upsert_client_vente")) return clientDeLaVenteEssai(b, r);
     if (action == QLatin1String("insert_journalier")) return versementDeLaVenteEssai(b, r);
     if (action == QLatin1String("insert_patient")) {
-      b.rawUpdate(
-          QStringLiteral("INSERT OR REPLACE INTO caisse_patients (iu, nom, telephone, derniere_consultation) "
-                         "VALUES (?, ?, ?, ?)"),
-          {v("iu"), v("nom"), v("telephone"), v("derniere_consultation")});
+      // The patient record is a pushed row of the device table, under its key: the hospital's devices
+      // receive it, and the same record posted again stays one row.
+      QJsonObject fiche;
+      for (const auto& [nom, valeur] : r.champs)
+        if (nom != QLatin1String("action") && nom != QLatin1String("poste"))
+          fiche.insert(nom, lignes_poussees_essai::valeurPousseeDe(QStringLiteral("patients"), nom, valeur));
+      if (const QString refus = auto_sync_essai::refusCle(v("iu")); !refus.isEmpty())
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refus}});
+      lignes_poussees_essai::deposer(b, QStringLiteral("patients"), v("idm"), v("id_suc"), fiche);
       return ReponseHttp::json(succesCaisse());
     }
     if (action == QLatin1String("update_tbl_serveur")) {
-      b.rawUpdate(
-          QStringLiteral("INSERT OR REPLACE INTO caisse_tbl (iu, idm, id_suc, serveur) VALUES (?, ?, ?, ?)"),
-          {v("iu"), v("idm"), v("idsuc"), v("serveur")});
+      // The table's row the devices push: its waiter leaves at every device's next reception.
+      lignes_poussees_essai::changerEnLigne(
+          b, QStringLiteral("restaurant_tables"), QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"),
+          {v("idm"), v("idsuc"), v("iu")}, {{QStringLiteral("serveur"), v("serveur")}});
       return ReponseHttp::json(succesCaisse());
     }
     if (action == QLatin1String("poser_bordereau")) {
@@ -389,11 +396,6 @@ void enregistrerCaisse(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_clients (iu TEXT, client TEXT, tel TEXT, idm TEXT, "
                        "montant REAL DEFAULT 0, montant_paye REAL DEFAULT 0)"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_patients (iu TEXT PRIMARY KEY, nom TEXT, "
-                       "telephone TEXT, derniere_consultation TEXT)"));
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS caisse_tbl (iu TEXT PRIMARY KEY, idm TEXT, id_suc TEXT, serveur TEXT)"));
   });
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/meruva/mob/api_appercu_ventes.php"),

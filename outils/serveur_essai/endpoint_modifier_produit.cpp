@@ -132,12 +132,10 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
                                   }),
                                                                     QStringLiteral("nom"))}});
   if (action == QLatin1String("get_emplacements"))
-    return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          colonneMP(lister(QStringLiteral("SELECT code FROM emplacements_essai WHERE idm = ? AND "
-                                          "id_suc = ? AND status = '0' ORDER BY id"),
-                           {idm, suc}),
-                    QStringLiteral("code"))}});
+    return reponseEssai::succes({{QStringLiteral("data"), colonneMP(serveur.avecBase([&](ConnexionSqlite& b) {
+                                    return emplacementsEssai(b, idm, suc, QStringLiteral("code"));
+                                  }),
+                                                                    QStringLiteral("code"))}});
   if (action == QLatin1String("changer_barcode")) {
     const bool ok = serveur.avecBase([&](ConnexionSqlite& b) {
       return changerBarcodeMP(b, idm, r.valeur(QStringLiteral("ancien")),

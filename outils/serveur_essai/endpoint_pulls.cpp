@@ -196,6 +196,8 @@ const QHash<QString, std::pair<QString, bool>>& actionsMiroir() {
                                 {"get_categories", "categories"},
                                 {"get_fournisseurs", "fournisseurs"},
                                 {"get_charges_produit", "charges_produit"},
+                                {"get_emplacements_produits", "emplacement_produits"},
+                                {"get_unite_mesure", "unite_mesure"},
                                 {"get_biens", "biens"},
                                 {"get_travailleurs", "travailleurs"},
                                 {"get_presences_travailleur", "presences_travailleur"},

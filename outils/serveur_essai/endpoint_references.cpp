@@ -2,7 +2,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/connexion_sqlite.h"
+#include "core/serveur_client.h"
+#include "core/unites_mesure.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -36,6 +41,35 @@ QJsonArray lignesRefEssai(const Rows& rows) {
   return a;
 }
 
+const QString kEmplacementsRefEssai = QStringLiteral("emplacements_essai");
+const QString kUnitesRefEssai = QStringLiteral("unites_essai");
+
+QString vueUnitesRefEssai(ConnexionSqlite& b) {
+  return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, kUnitesRefEssai) + QLatin1Char('"');
+}
+
+QString vueEmplacementsRefEssai(ConnexionSqlite& b) {
+  return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, kEmplacementsRefEssai) + QLatin1Char('"');
+}
+
+// A location saved under the device's key is a pushed row of the devices' table, which every device of
+// the firm receives; one without a key stays the stand-in's own, as no device could hold it.
+void enregistrerEmplacementRefEssai(ConnexionSqlite& b, const QString& idm, const QString& suc,
+                                    const QString& code, const QString& iu, const QString& status) {
+  if (auto_sync_essai::refusCle(iu).isEmpty()) {
+    lignes_poussees_essai::enregistrer(
+        b, kEmplacementsRefEssai, idm, suc,
+        {{QStringLiteral("code"), code}, {QStringLiteral("iu"), iu}, {QStringLiteral("status"), status}});
+    return;
+  }
+  if (b.rawUpdate(QStringLiteral("UPDATE emplacements_essai SET code = ?, status = ? WHERE idm = ? AND "
+                                 "id_suc = ? AND iu = ?"),
+                  {code, status, idm, suc, iu}) == 0)
+    b.execute(QStringLiteral("INSERT INTO emplacements_essai (idm, id_suc, code, iu, status) VALUES (?, ?, "
+                             "?, ?, ?)"),
+              {idm, suc, code, iu, status});
+}
+
 void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_emplacement.php"), [&serveur](const RequeteHttp& r) {
     const QString action = r.valeur(QStringLiteral("action"));
@@ -45,34 +79,40 @@ void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
     if (action == QLatin1String("get_list"))
       return reponseEssai::succes(
           {{QStringLiteral("data"), lignesRefEssai(serveur.avecBase([&](ConnexionSqlite& b) {
-              return b.rawQuery(QStringLiteral("SELECT id, code FROM emplacements_essai "
-                                               "WHERE idm = ? AND id_suc = ? AND status = '0' "
-                                               "ORDER BY id"),
-                                {idm, suc});
+              return emplacementsEssai(b, idm, suc, QStringLiteral("id, code"));
             }))}});
     if (action == QLatin1String("add")) {
       const QString code = r.valeur(QStringLiteral("code"));
       if (code.isEmpty()) return refusRefEssai();
+      const QString iu = r.valeur(QStringLiteral("iu"));
       const bool existe = serveur.avecBase([&](ConnexionSqlite& b) {
-        if (!b.rawQuery(QStringLiteral("SELECT 1 FROM emplacements_essai WHERE idm = ? AND id_suc = ? AND "
-                                       "code = ? AND status = '0'"),
-                        {idm, suc, code})
-                 .isEmpty())
-          return true;
-        b.execute(
-            QStringLiteral("INSERT INTO emplacements_essai (idm, id_suc, code, iu, status) VALUES (?, ?, "
-                           "?, ?, '0')"),
-            {idm, suc, code, r.valeur(QStringLiteral("iu"))});
-        return false;
+        bool pris = false;
+        dansTransaction(b, [&] {
+          // The same add sent again under its key is done already.
+          if (lignes_poussees_essai::existe(b, kEmplacementsRefEssai, iu)) return;
+          pris = !b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND id_suc = ? AND code = ? AND "
+                                            "status = '0'")
+                                 .arg(vueEmplacementsRefEssai(b)),
+                             {idm, suc, code})
+                      .isEmpty();
+          if (!pris) enregistrerEmplacementRefEssai(b, idm, suc, code, iu, QStringLiteral("0"));
+        });
+        return pris;
       });
       return existe ? refusRefEssai(QStringLiteral("Cet emplacement existe déjà")) : reponseEssai::succes();
     }
     if (action == QLatin1String("delete")) {
       const int n = serveur.avecBase([&](ConnexionSqlite& b) {
-        return b.rawUpdate(
-            QStringLiteral(
-                "UPDATE emplacements_essai SET status = '1' WHERE id = ? AND idm = ? AND id_suc = ?"),
-            {r.valeur(QStringLiteral("id")).toLongLong(), idm, suc});
+        bool ok = false;
+        const qint64 id = r.valeur(QStringLiteral("id")).trimmed().toLongLong(&ok);
+        if (!ok) return 0;
+        int changees = 0;
+        dansTransaction(b, [&] {
+          changees = lignes_poussees_essai::changerEnLigne(
+              b, kEmplacementsRefEssai, QStringLiteral("id = ? AND idm = ? AND id_suc = ?"), {id, idm, suc},
+              {{QStringLiteral("status"), QStringLiteral("1")}});
+        });
+        return changees;
       });
       return n ? reponseEssai::succes() : refusRefEssai(QStringLiteral("Emplacement introuvable"));
     }
@@ -86,38 +126,46 @@ void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
     const auto lignes = tableauRefEssai(r.valeur(QStringLiteral("emplacements")));
     if (!lignes) return refusRefEssai();
     serveur.avecBase([&](ConnexionSqlite& b) {
-      for (const QJsonValue& v : *lignes) {
-        const QJsonObject o = v.toObject();
-        const QString iu = o.value(QStringLiteral("iu")).toVariant().toString();
-        const QString code = o.value(QStringLiteral("code")).toVariant().toString();
-        const QString status = o.value(QStringLiteral("status")).toVariant().toString();
-        if (b.rawUpdate(QStringLiteral("UPDATE emplacements_essai SET code = ?, status = ? WHERE idm = ? AND "
-                                       "id_suc = ? AND iu = ?"),
-                        {code, status, idm, suc, iu}) == 0)
-          b.execute(
-              QStringLiteral("INSERT INTO emplacements_essai (idm, id_suc, code, iu, status) VALUES (?, ?, "
-                             "?, ?, ?)"),
-              {idm, suc, code, iu, status});
-      }
+      dansTransaction(b, [&] {
+        for (const QJsonValue& v : *lignes) {
+          const QJsonObject o = v.toObject();
+          enregistrerEmplacementRefEssai(b, idm, suc, serveur::texte(o.value(QStringLiteral("code"))),
+                                         serveur::texte(o.value(QStringLiteral("iu"))),
+                                         serveur::texte(o.value(QStringLiteral("status"))));
+        }
+      });
     });
     return reponseEssai::succes({{QStringLiteral("count"), lignes->size()}});
   });
 
-  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_emplacements.php"), [&serveur](
-                                                                                 const RequeteHttp& r) {
-    const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-    const QString suc = r.valeur(QStringLiteral("id_suc")).trimmed();
-    if (idm.isEmpty() || suc.isEmpty()) return refusRefEssai(QStringLiteral("Identifiants manquants"));
-    return reponseEssai::succes(
-        {{QStringLiteral("emplacements"), lignesRefEssai(serveur.avecBase([&](ConnexionSqlite& b) {
-            return b.rawQuery(QStringLiteral("SELECT code, idm, id_suc, iu, status FROM emplacements_essai "
-                                             "WHERE idm = ? AND id_suc = ? ORDER BY id"),
-                              {idm, suc});
-          }))}});
-  });
+  serveur.endpoint(
+      QStringLiteral("/meruva/mob/recuperer_emplacements.php"), [&serveur](const RequeteHttp& r) {
+        const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+        const QString suc = r.valeur(QStringLiteral("id_suc")).trimmed();
+        if (idm.isEmpty() || suc.isEmpty()) return refusRefEssai(QStringLiteral("Identifiants manquants"));
+        return reponseEssai::succes(
+            {{QStringLiteral("emplacements"), lignesRefEssai(serveur.avecBase([&](ConnexionSqlite& b) {
+                return emplacementsEssai(b, idm, suc, QStringLiteral("code, idm, id_suc, iu, status"), true);
+              }))}});
+      });
 }
 
 }  // namespace
+
+Rows emplacementsEssai(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& colonnes,
+                       bool supprimes) {
+  // The stand-in's own rows first, then the pushed ones in the order they came.
+  return b.rawQuery(QStringLiteral("SELECT %1 FROM %2 WHERE idm = ? AND id_suc = ?%3 ORDER BY id < 0, id")
+                        .arg(colonnes, vueEmplacementsRefEssai(b),
+                             supprimes ? QString() : QStringLiteral(" AND status = '0'")),
+                    {idm, idSuc});
+}
+
+Rows unitesEssai(ConnexionSqlite& b, const QString& idm, const QString& colonnes, const QString& ordre) {
+  return b.rawQuery(QStringLiteral("SELECT %1 FROM %2 WHERE idm = ? AND status = 0 ORDER BY %3")
+                        .arg(colonnes, vueUnitesRefEssai(b), ordre),
+                    {idm});
+}
 
 void enregistrerReferences(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
@@ -131,7 +179,11 @@ void enregistrerReferences(ServeurEssai& serveur) {
     base.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS unites_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
                        "TEXT, unite TEXT, "
-                       "contenant TEXT, status INTEGER DEFAULT 0)"));
+                       "contenant TEXT, status INTEGER DEFAULT 0, iu TEXT)"));
+    // The add-product form made it without the key.
+    if (base.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('unites_essai') WHERE name = 'iu'"))
+            .isEmpty())
+      base.execute(QStringLiteral("ALTER TABLE unites_essai ADD COLUMN iu TEXT"));
   });
 
   serveur.endpoint(QStringLiteral("/meruva/mob/api_unites.php"), [&serveur](const RequeteHttp& r) {
@@ -144,48 +196,55 @@ void enregistrerReferences(ServeurEssai& serveur) {
     };
     if (action == QLatin1String("delete")) {
       const int n = serveur.avecBase([&](ConnexionSqlite& b) {
-        return b.rawUpdate(QStringLiteral("UPDATE unites_essai SET status = 1 WHERE id = ?"),
-                           {r.valeur(QStringLiteral("id")).toLongLong()});
+        int changees = 0;
+        dansTransaction(b, [&] {
+          changees = lignes_poussees_essai::changerParId(b, kUnitesRefEssai, r.valeur(QStringLiteral("id")),
+                                                         {{QStringLiteral("status"), 1}});
+        });
+        return changees;
       });
       return n ? reponseEssai::succes() : refusRefEssai(QStringLiteral("Unité introuvable"));
     }
     if (idm.isEmpty()) return refusRefEssai(QStringLiteral("Identifiant de l'entreprise manquant"));
     if (action == QLatin1String("get"))
       return reponseEssai::succes({{QStringLiteral("data"), lignes(serveur.avecBase([&](ConnexionSqlite& b) {
-                                      return b.rawQuery(
-                                          QStringLiteral("SELECT id, unite, contenant FROM unites_essai "
-                                                         "WHERE idm = ? AND status = 0 ORDER BY unite"),
-                                          {idm});
+                                      return unitesEssai(b, idm, QStringLiteral("id, unite, contenant"),
+                                                         QStringLiteral("unite"));
                                     }))}});
     if (action == QLatin1String("count"))
-      return reponseEssai::succes({{QStringLiteral("count"), serveur.avecBase([&](ConnexionSqlite& b) {
-                                      return b
-                                          .rawQuery(
-                                              QStringLiteral("SELECT COUNT(*) AS n FROM unites_essai WHERE "
-                                                             "idm = ? AND status = 0"),
-                                              {idm})[0]
-                                          .value(QStringLiteral("n"))
-                                          .toInt();
-                                    })}});
+      return reponseEssai::succes(
+          {{QStringLiteral("count"), serveur.avecBase([&](ConnexionSqlite& b) {
+              return int(unitesEssai(b, idm, QStringLiteral("id"), QStringLiteral("id")).size());
+            })}});
     if (action == QLatin1String("sync"))
       return reponseEssai::succes({{QStringLiteral("data"), lignes(serveur.avecBase([&](ConnexionSqlite& b) {
                                       return b.rawQuery(
-                                          QStringLiteral("SELECT unite, contenant, status FROM unites_essai "
-                                                         "WHERE idm = ? ORDER BY id"),
+                                          QStringLiteral("SELECT unite, contenant, status, iu FROM %1 WHERE "
+                                                         "idm = ? ORDER BY id < 0, id")
+                                              .arg(vueUnitesRefEssai(b)),
                                           {idm});
                                     }))}});
     if (action == QLatin1String("add")) {
       const QString unite = r.valeur(QStringLiteral("unite"));
+      // A unit is its firm's by its name, on every device as here.
+      QString iu = r.valeur(QStringLiteral("iu"));
+      if (!auto_sync_essai::refusCle(iu).isEmpty()) iu = unitesMesure::cle(idm, unite);
       const bool existe = serveur.avecBase([&](ConnexionSqlite& b) {
-        if (!b.rawQuery(
-                  QStringLiteral("SELECT 1 FROM unites_essai WHERE idm = ? AND unite = ? AND status = 0"),
-                  {idm, unite})
-                 .isEmpty())
-          return true;
-        b.execute(
-            QStringLiteral("INSERT INTO unites_essai (idm, unite, contenant, status) VALUES (?, ?, ?, 0)"),
-            {idm, unite, r.valeur(QStringLiteral("contenant"))});
-        return false;
+        bool pris = false;
+        dansTransaction(b, [&] {
+          pris = !b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND unite = ? AND status = 0")
+                                 .arg(vueUnitesRefEssai(b)),
+                             {idm, unite})
+                      .isEmpty();
+          if (!pris)
+            lignes_poussees_essai::enregistrer(
+                b, kUnitesRefEssai, idm, QString(),
+                {{QStringLiteral("unite"), unite},
+                 {QStringLiteral("contenant"), r.valeur(QStringLiteral("contenant"))},
+                 {QStringLiteral("status"), 0},
+                 {QStringLiteral("iu"), iu}});
+        });
+        return pris;
       });
       return existe ? refusRefEssai(QStringLiteral("Cette unité existe déjà")) : reponseEssai::succes();
     }

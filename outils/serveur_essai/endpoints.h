@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <optional>
 
+#include "core/types.h"
+
 class ServeurEssai;
 
 // The endpoints of the stand-in server, one group per file (endpoint_<group>.cpp), each with its
@@ -34,6 +36,13 @@ void enregistrerImportBranche(ServeurEssai& serveur);
 void enregistrerHotel(ServeurEssai& serveur);
 
 void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_unites.php
+// The locations of a branch the online routes give, `colonnes` of each (an SQL list), the live ones only
+// unless `supprimes`.
+class ConnexionSqlite;
+// The firm's live units the online routes give, `colonnes` of each, ordered by `ordre` (SQL).
+Rows unitesEssai(ConnexionSqlite& b, const QString& idm, const QString& colonnes, const QString& ordre);
+Rows emplacementsEssai(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& colonnes,
+                       bool supprimes = false);
 
 void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_stats.php
 void enregistrerAjoutProduit(

@@ -120,6 +120,8 @@ const TableEnLigne kEnLigne[] = {
     {"inventaire_lignes_essai", "inventaire_lignes"},
     {"fidelite_essai", "gestion_fidelite"},
     {"gestion_fidelite", "gestion_fidelite", "enligne_fidelite_comptes"},
+    {"emplacements_essai", "emplacement_produits"},
+    {"unites_essai", "unite_mesure"},
 };
 // clang-format on
 
@@ -564,8 +566,8 @@ QString ensembles(const QVariantMap& valeurs, QVariantList& args) {
   return champs.join(QStringLiteral(", "));
 }
 
-// A posted value as a pushed row holds it: a form posts text, the pulls check a number column's value as
-// a number.
+}  // namespace
+
 QJsonValue valeurPousseeDe(const QString& table, const QString& colonne, const QVariant& v) {
   bool nombre = false;
   const double d = v.toString().trimmed().toDouble(&nombre);
@@ -573,7 +575,6 @@ QJsonValue valeurPousseeDe(const QString& table, const QString& colonne, const Q
              ? QJsonValue(d)
              : QJsonValue::fromVariant(v);
 }
-}  // namespace
 
 int changerEnLigne(ConnexionSqlite& b, const QString& propre, const QString& filtre, const QVariantList& args,
                    const QVariantMap& valeurs) {

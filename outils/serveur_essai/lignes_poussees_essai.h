@@ -8,6 +8,7 @@
 
 class ConnexionSqlite;
 class QJsonObject;
+class QJsonValue;
 
 // What the online screens read is what the devices' sync wrote (auto_sync_lignes): the answers of an
 // all-online device and the pulls of the others come from the same rows.
@@ -118,6 +119,9 @@ qint64 deposer(ConnexionSqlite& b, const QString& table, const QString& idm, con
 // `propre` unknown: throws.
 void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
                   const QVariantMap& valeurs);
+// A posted value as a pushed row of `table` holds it: a form posts text, the pulls check a number
+// column's value as a number.
+QJsonValue valeurPousseeDe(const QString& table, const QString& colonne, const QVariant& v);
 // The id enLigne(propre) gives the firm's pushed row of that key; none when no device table row has it.
 std::optional<qint64> idEnLigneDe(ConnexionSqlite& b, const QString& propre, const QString& idm,
                                   const QString& iu);

@@ -6,6 +6,7 @@
 #include "auth/permissions_utilisateur.h"
 #include "core/executor.h"
 #include "core/termes_secteur.h"
+#include "core/unites_mesure.h"
 
 namespace dashboardDemarrage {
 
@@ -63,10 +64,7 @@ void insertDefaultUnites(Executor& db, const QString& idm) {
     try {
       if (!db.rawQuery(QStringLiteral("SELECT 1 FROM unite_mesure WHERE unite = ? LIMIT 1"), {u}).isEmpty())
         continue;
-      db.insert(QStringLiteral("unite_mesure"), {{QStringLiteral("unite"), u},
-                                                 {QStringLiteral("contenant"), QStringLiteral("Cartons")},
-                                                 {QStringLiteral("idm"), idm.isEmpty() ? QVariant() : idm},
-                                                 {QStringLiteral("status"), 0}});
+      db.insert(QStringLiteral("unite_mesure"), unitesMesure::ligne(u, QStringLiteral("Cartons"), idm));
     } catch (const std::exception& e) {
       qWarning().noquote() << "_insertDefaultUnites:" << u << e.what();
     }

@@ -45,6 +45,8 @@ const EntreeRegistre kRegistre[] = {
       // A shop's open basket stays on its device; a table's open order is served from any of the firm's.
       {"ventes", "sync_ventes", "Ventes", nullptr, "(status <> '3' OR COALESCE(tableid, '') <> '')", "etat"},
       {"entre_sorties", "sync_entrees", "Mouvements de stock", nullptr, "operation <> 'Report initial'", "etat"},
+      {"emplacement_produits", "sync_emplacement_produits", "Emplacements", nullptr, "", "etat"},
+      {"unite_mesure", "sync_unite_mesure", "Unités de mesure", nullptr, "", "etat"},
       {"depenses", "sync_depenses", "Dépenses", nullptr, "", "etat"},
       {"categories_depenses", "sync_categories_depenses", "Catégories de dépenses", nullptr, "", "etat"},
       {"hotel_config", "sync_hotel_config", "Hôtel — configuration", nullptr, "", "etat"},

@@ -35,6 +35,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/page_attente.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -165,6 +166,7 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   afficher();
   lancerTache(initialiserEcran(), QStringLiteral("Ouverture des emplacements"));
+  suiviReception::suivre(this, {kTableEmp}, [this] { return _refreshEmplacements(); });
 }
 
 EmplacementPage::~EmplacementPage() {

@@ -14,11 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/cle_ligne.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/reponse_api.h"
 #include "core/taches.h"
+#include "core/unites_mesure.h"
 #include "produits/vue_produits.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
@@ -31,6 +33,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -146,6 +149,14 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
   clavier::retour(this);
   afficher();
   lancerTache(_loadSettings(), QStringLiteral("Ouverture des unités"));
+  suiviReception::suivre(this, {QStringLiteral("unite_mesure")}, [this] { return relireListe(); });
+}
+
+QCoro::Task<> GestionUniteMesureScreen::relireListe() {
+  QPointer<GestionUniteMesureScreen> self(this);
+  co_await _loadUnites();
+  if (!self) co_return;
+  co_await _getUniteCount();
 }
 
 void GestionUniteMesureScreen::resizeEvent(QResizeEvent* e) {
@@ -182,11 +193,7 @@ void GestionUniteMesureScreen::_insertDefaultUnitesIfNeeded() {
       QStringLiteral("SELECT COUNT(*) as count FROM unite_mesure WHERE idm = ? AND status = 0"), {_idm});
   if (!r.isEmpty() && r.first().value(QStringLiteral("count")).toInt() > 0) return;
   for (const QString& u : unitesSysteme())
-    db.insert(gestionUniteMesureScreen::kTable,
-              {{QStringLiteral("unite"), u},
-               {QStringLiteral("contenant"), QStringLiteral("Cartons")},
-               {QStringLiteral("idm"), _idm},
-               {QStringLiteral("status"), 0}},
+    db.insert(gestionUniteMesureScreen::kTable, unitesMesure::ligne(u, QStringLiteral("Cartons"), _idm),
               Conflit::Ignore);
 }
 
@@ -350,7 +357,8 @@ QCoro::Task<> GestionUniteMesureScreen::_ecrireUnite(QString nom, QString conten
   if (_online) {
     const ChampsFormulaire champs = gestionUniteMesureScreen::champ("idm", _idm) +
                                     gestionUniteMesureScreen::champ("unite", nom) +
-                                    gestionUniteMesureScreen::champ("contenant", contenant);
+                                    gestionUniteMesureScreen::champ("contenant", contenant) +
+                                    gestionUniteMesureScreen::champ("iu", unitesMesure::cle(_idm, nom));
     co_await appelerLeServeur(QStringLiteral("add"), champs);
     co_return;
   }
@@ -359,10 +367,7 @@ QCoro::Task<> GestionUniteMesureScreen::_ecrireUnite(QString nom, QString conten
                    {nom, _idm})
            .isEmpty())
     throw gestionUniteMesureScreen::refus(QStringLiteral("Cette unité existe déjà"));
-  db.insert(gestionUniteMesureScreen::kTable, {{QStringLiteral("unite"), nom},
-                                               {QStringLiteral("contenant"), contenant},
-                                               {QStringLiteral("idm"), _idm},
-                                               {QStringLiteral("status"), 0}});
+  db.insert(gestionUniteMesureScreen::kTable, unitesMesure::ligne(nom, contenant, _idm));
 }
 
 QCoro::Task<> GestionUniteMesureScreen::_operation(std::function<QCoro::Task<>()> changement, QString succes,
@@ -412,8 +417,10 @@ QCoro::Task<> GestionUniteMesureScreen::_deleteUnite(qint64 id) {
 
 QCoro::Task<> GestionUniteMesureScreen::_retirerUnite(qint64 id) {
   if (_online) {
+    // The firm too: a route changes only the sender's rows.
     co_await appelerLeServeur(QStringLiteral("delete"),
-                              gestionUniteMesureScreen::champ("id", QString::number(id)));
+                              gestionUniteMesureScreen::champ("id", QString::number(id)) +
+                                  gestionUniteMesureScreen::champ("idm", _idm));
     co_return;
   }
   DatabaseService::instance().update(gestionUniteMesureScreen::kTable, {{QStringLiteral("status"), 1}},
@@ -449,7 +456,8 @@ QCoro::Task<> GestionUniteMesureScreen::_envoyerUnites() {
     const ChampsFormulaire champs =
         gestionUniteMesureScreen::champ("idm", _idm) +
         gestionUniteMesureScreen::champ("unite", l.value(QStringLiteral("unite")).toString()) +
-        gestionUniteMesureScreen::champ("contenant", l.value(QStringLiteral("contenant")).toString());
+        gestionUniteMesureScreen::champ("contenant", l.value(QStringLiteral("contenant")).toString()) +
+        gestionUniteMesureScreen::champ("iu", l.value(QStringLiteral("iu")).toString());
     co_await appelerLeServeur(QStringLiteral("add"), champs);
     if (!self) co_return;
   }
@@ -480,10 +488,13 @@ QCoro::Task<> GestionUniteMesureScreen::_recevoirUnites() {
       if (!locales.isEmpty())
         ex.rawUpdate(QStringLiteral("UPDATE unite_mesure SET contenant = ?, status = ? WHERE id = ?"),
                      {contenant, status, locales.first().value(QStringLiteral("id"))});
-      else
-        ex.rawInsert(
-            QStringLiteral("INSERT INTO unite_mesure (unite, contenant, idm, status) VALUES (?, ?, ?, ?)"),
-            {unite, contenant, _idm, status});
+      else {
+        Row ligne = unitesMesure::ligne(unite, contenant, _idm, status);
+        // The server's own key where it has one, so that the row is not sent back as a second unit.
+        if (const QJsonValue iu = o.value(QStringLiteral("iu")); cleLigne::reelle(serveur::texte(iu)))
+          ligne.insert(QStringLiteral("iu"), serveur::texte(iu));
+        ex.insert(gestionUniteMesureScreen::kTable, ligne);
+      }
     }
   });
 }

@@ -47,6 +47,8 @@ class GestionUniteMesureScreen : public QWidget {
   QCoro::Task<> _loadSettings();
   void _insertDefaultUnitesIfNeeded();
   QCoro::Task<> _loadUnites();
+  // The list and its count read again.
+  QCoro::Task<> relireListe();
   QCoro::Task<> _getUniteCount();
   QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire champs);
   QCoro::Task<> _addUnite(QString nom, QString contenant);

@@ -17,6 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/unites_mesure.h"
 #include "produits/creation_produit.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -146,11 +147,7 @@ void _semerUnitesParDefaut(const QString& idm) {
     if (!r.isEmpty() && r.first().value(QStringLiteral("n")).toInt() > 0) return;
     for (const char* u : {"PIECES", "KG"})
       db.insert(QStringLiteral("unite_mesure"),
-                {{QStringLiteral("unite"), QString::fromLatin1(u)},
-                 {QStringLiteral("contenant"), QStringLiteral("Cartons")},
-                 {QStringLiteral("idm"), idm},
-                 {QStringLiteral("status"), 0}},
-                Conflit::Ignore);
+                unitesMesure::ligne(QString::fromLatin1(u), QStringLiteral("Cartons"), idm), Conflit::Ignore);
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("❌ Erreur unités par défaut: ") + QString::fromUtf8(e.what());
   }

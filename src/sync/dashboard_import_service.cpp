@@ -538,6 +538,8 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
   s.append(
       {QStringLiteral("Inventaires"), [self, idm, idSuc] { return self->_recevoirInventaires(idm, idSuc); }});
   generique({"Charges de revient", "get_charges_produit", "charges_produit"});
+  generique({"Emplacements", "get_emplacements_produits", "emplacement_produits"});
+  generique({"Unités de mesure", "get_unite_mesure", "unite_mesure"});
   s.append(
       {QStringLiteral("Points de fidelite"), [self, idm] { return self->_recevoirGestionFidelite(idm); }});
   entreprise("Comptes de fidelite", "fidelite_comptes");

@@ -92,6 +92,7 @@ Row ligneRecue(const QString& table, const QString& colonne, const QString& text
 const QStringList& luesNonMontrees() {
   static const QStringList l = {
       QStringLiteral("MembresEpargneScreen : operations"),  // counted for a console line
+      QStringLiteral("Dashboard : unite_mesure"),           // looked up to seed the default units
   };
   return l;
 }

@@ -187,32 +187,32 @@ TEST_F(PreferencesTest, ServiceDePreferences) {
 }
 
 TEST(SyncRegistryTest, EntreesEtSecteurs) {
-  ASSERT_EQ(registreSync::specs().size(), 107);
+  ASSERT_EQ(registreSync::specs().size(), 109);
   const auto tous = registreSync::pourSecteur(QString());
-  ASSERT_EQ(tous.size(), 38);
+  ASSERT_EQ(tous.size(), 40);
   EXPECT_EQ(tous.at(0).table, QStringLiteral("categories"));
   EXPECT_EQ(tous.at(3).table, QStringLiteral("ventes"));
   struct Cas {
     QString secteur;
     int attendu;
   };
-  for (const Cas& c : QList<Cas>{{QStringLiteral("ECOLE"), 48},
-                                 {QStringLiteral("ecole"), 48},
-                                 {QStringLiteral("UNIVERSITE"), 48},
-                                 {QStringLiteral("HOPITAL"), 47},
-                                 {QStringLiteral("TRANSPORT ET LOGISTIQUE"), 47},
-                                 {QStringLiteral("LOCATION BUS AUX ENTREPRISES"), 47},
-                                 {QStringLiteral("CHANGE ET MOBILE MONEY"), 46},
-                                 {QStringLiteral("SALLE DE SPORT"), 44},
-                                 {QStringLiteral("PARKING"), 43},
-                                 {QStringLiteral("parking"), 38},
-                                 {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), 42},
-                                 {QStringLiteral("EPARGNE A LA CARTE"), 41},
-                                 {QStringLiteral("RESTAURANT"), 40},
-                                 {QStringLiteral("SALON DE COIFFURE MIXTE"), 43},
-                                 {QStringLiteral("EPARGNE ET CREDIT"), 44},
-                                 {QStringLiteral("ONG"), 44},
-                                 {QStringLiteral("SERVICE ABONNEMENT"), 42}})
+  for (const Cas& c : QList<Cas>{{QStringLiteral("ECOLE"), 50},
+                                 {QStringLiteral("ecole"), 50},
+                                 {QStringLiteral("UNIVERSITE"), 50},
+                                 {QStringLiteral("HOPITAL"), 49},
+                                 {QStringLiteral("TRANSPORT ET LOGISTIQUE"), 49},
+                                 {QStringLiteral("LOCATION BUS AUX ENTREPRISES"), 49},
+                                 {QStringLiteral("CHANGE ET MOBILE MONEY"), 48},
+                                 {QStringLiteral("SALLE DE SPORT"), 46},
+                                 {QStringLiteral("PARKING"), 45},
+                                 {QStringLiteral("parking"), 40},
+                                 {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), 44},
+                                 {QStringLiteral("EPARGNE A LA CARTE"), 43},
+                                 {QStringLiteral("RESTAURANT"), 42},
+                                 {QStringLiteral("SALON DE COIFFURE MIXTE"), 45},
+                                 {QStringLiteral("EPARGNE ET CREDIT"), 46},
+                                 {QStringLiteral("ONG"), 46},
+                                 {QStringLiteral("SERVICE ABONNEMENT"), 44}})
     EXPECT_EQ(registreSync::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_places")), QStringLiteral("etat"));
@@ -225,7 +225,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
     actions.insert(s.table, s.action);
     labels.insert(s.label);
   }
-  EXPECT_EQ(labels.size(), 107);
+  EXPECT_EQ(labels.size(), 109);
   EXPECT_EQ(actions.value(QStringLiteral("entre_sorties")), QStringLiteral("sync_entrees"));
   EXPECT_EQ(actions.value(QStringLiteral("paiementloyer")), QStringLiteral("sync_loyer"));
   EXPECT_EQ(actions.value(QStringLiteral("tbl")), QStringLiteral("sync_tables"));

@@ -103,7 +103,9 @@ class Emplacements : public TestServeurEssai {
 
   Rows surServeur() {
     return serveurEssai().avecBase([](ConnexionSqlite& b) {
-      return b.rawQuery(QStringLiteral("SELECT code, status, iu FROM emplacements_essai ORDER BY id"));
+      return b.rawQuery(QStringLiteral(
+          "SELECT json_extract(donnees, '$.code') AS code, json_extract(donnees, '$.status') AS "
+          "status, iu FROM auto_sync_lignes WHERE tbl = 'emplacement_produits' ORDER BY rowid"));
     });
   }
 };
@@ -226,7 +228,9 @@ TEST_F(Emplacements, ImportMetAJourOuAjouteEtDitSesEchecs) {
   ajouter(*e, QStringLiteral("R2"));
   // The server deleted R1 under another key and knows a location this device lacks.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("UPDATE emplacements_essai SET status = '1', iu = 'SRV1' WHERE code = 'R1'"));
+    b.execute(QStringLiteral(
+        "UPDATE auto_sync_lignes SET iu = 'SRV1', donnees = json_set(donnees, '$.status', '1') "
+        "WHERE tbl = 'emplacement_produits' AND json_extract(donnees, '$.code') = 'R1'"));
     b.execute(
         QStringLiteral("INSERT INTO emplacements_essai (idm, id_suc, code, iu, status) VALUES ('F1', 'S1', "
                        "'R3', 'SRV3', '0')"));

@@ -172,7 +172,9 @@ TEST_F(Unites, ExportEtImportAvecLeServeur) {
 
   // The server deletes KG and knows a unit this device lacks.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("UPDATE unites_essai SET status = 1, contenant = 'Sacs' WHERE unite = 'KG'"));
+    b.execute(QStringLiteral(
+        "UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.status', 1, '$.contenant', 'Sacs') WHERE "
+        "tbl = 'unite_mesure' AND json_extract(donnees, '$.unite') = 'KG'"));
     b.execute(
         QStringLiteral("INSERT INTO unites_essai (idm, unite, contenant) VALUES ('F1', 'M', 'Rouleaux')"));
   });

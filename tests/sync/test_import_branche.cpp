@@ -134,15 +134,15 @@ TEST_F(ImportBranche, ListeDesEtapesSelonLeSecteur) {
     const char* present;
     const char* absent;
   } cas[] = {
-      {"VENTE EN GROS ET DETAIL", 27, "Présences travailleurs", "Tables"},
-      {"HOTEL", 38, "Hôtel — loyers", "Tables"},
-      {"hotel", 38, "Hôtel — config", "Serveurs"},
-      {"restaurant", 27, "Consommations RC", "Tables"},
-      {"RESTAURANT", 29, "Serveurs", "Hôtel — config"},
-      {"UNIVERSITE", 35, "Présences école", "Médecins"},
-      {"CLINIQUE", 36, "Litiges", "Classes"},
-      {"SERVICE ABONNEMENT", 30, "Zones abonnés", "Bus"},
-      {"EPARGNE ET CREDIT", 33, "Comptes de crédit", "Tables"},
+      {"VENTE EN GROS ET DETAIL", 29, "Présences travailleurs", "Tables"},
+      {"HOTEL", 40, "Hôtel — loyers", "Tables"},
+      {"hotel", 40, "Hôtel — config", "Serveurs"},
+      {"restaurant", 29, "Consommations RC", "Tables"},
+      {"RESTAURANT", 31, "Serveurs", "Hôtel — config"},
+      {"UNIVERSITE", 37, "Présences école", "Médecins"},
+      {"CLINIQUE", 38, "Litiges", "Classes"},
+      {"SERVICE ABONNEMENT", 32, "Zones abonnés", "Bus"},
+      {"EPARGNE ET CREDIT", 35, "Comptes de crédit", "Tables"},
   };
   for (const auto& c : cas) {
     const QList<ImportStep> s =
@@ -679,9 +679,9 @@ TEST_F(ImportBranche, PointeurDEtapesParSuccursaleEtPeriode) {
   QList<int> appels;
   EXPECT_FALSE(silencieux([&](int i, int n, QString) {
     appels << i;
-    EXPECT_EQ(n, 27);
+    EXPECT_EQ(n, 29);
   }));
-  EXPECT_EQ(appels.size(), 27);
+  EXPECT_EQ(appels.size(), 29);
   EXPECT_EQ(PreferencesStore::instance().getInt(cleEtape()), 4);
 
   serveurEssai().effacerComportements();

@@ -1,0 +1,89 @@
+// One device of the firm 100 % internet, the other normal: a storage location added or deleted on the
+// locations page of either is on the other after one reception, and the way back from all-online keeps it.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "core/database_service.h"
+#include "produits/emplacement_page.h"
+#include "sync/deux_postes_cles.h"
+
+namespace postesMixtesEmplacementsTest {
+
+class PostesMixtesEmplacements : public DeuxPostesCles {
+ protected:
+  void poste(bool a, bool enLigne) {
+    a ? posteA() : posteB();
+    synchroPostes::toutEnLigne(enLigne);
+  }
+  static std::unique_ptr<EmplacementPage> ouvrir() {
+    auto e = std::make_unique<EmplacementPage>();
+    e->resize(700, 640);
+    e->show();
+    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
+    epuiserEvenements();
+    return e;
+  }
+  // The page's live codes, sorted.
+  static QStringList codes(const EmplacementPage& e) {
+    QStringList c;
+    for (const Row& r : e.emplacements()) c << r.value(QStringLiteral("code")).toString();
+    c.sort();
+    return c;
+  }
+  static QStringList codesDeLaPage() { return codes(*ouvrir()); }
+  // Through the page's sheet, as a person does, in the device's mode.
+  static void ajouter(const QString& code) {
+    auto e = ouvrir();
+    e->findChild<QPushButton*>(QStringLiteral("ajouterEmplacement"))->click();
+    ASSERT_NE(e->feuilleAjout(), nullptr);
+    QSignalSpy fin(e.get(), &EmplacementPage::operationTerminee);
+    e->feuilleAjout()->findChild<QLineEdit*>(QStringLiteral("codeEmplacementChamp"))->setText(code);
+    e->feuilleAjout()->findChild<QPushButton*>(QStringLiteral("validerEmplacement"))->click();
+    ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 40000));
+    epuiserEvenements();
+    EXPECT_TRUE(codes(*e).contains(code));
+  }
+  static void supprimer(const QString& code) {
+    auto e = ouvrir();
+    for (auto* c : e->findChildren<QFrame*>(QStringLiteral("carteEmplacement")))
+      if (c->isVisible() && c->findChild<QLabel*>(QStringLiteral("codeEmplacement"))->text() == code) {
+        QSignalSpy fin(e.get(), &EmplacementPage::operationTerminee);
+        c->findChild<QToolButton*>(QStringLiteral("supprimerEmplacement"))->click();
+        ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
+        epuiserEvenements();
+        EXPECT_FALSE(codes(*e).contains(code));
+        return;
+      }
+    ADD_FAILURE() << "pas de carte " << code.toStdString();
+  }
+};
+
+// B, normal, adds R1 and R2; A, 100 % internet, lists them, deletes R1 and adds DEPOT: B, after one
+// reception, lists R2 and DEPOT, and so does A back to normal.
+TEST_F(PostesMixtesEmplacements, UnEmplacementDUnPosteArriveALAutreDansLesDeuxModes) {
+  poste(false, false);
+  ajouter(QStringLiteral("R1"));
+  ajouter(QStringLiteral("R2"));
+  synchroniser();
+
+  poste(true, true);
+  EXPECT_EQ(codesDeLaPage(), (QStringList{"R1", "R2"}));
+  supprimer(QStringLiteral("R1"));
+  ajouter(QStringLiteral("DEPOT"));
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(codesDeLaPage(), (QStringList{"DEPOT", "R2"}));
+
+  poste(true, true);
+  synchroPostes::quitterToutEnLigne();
+  EXPECT_EQ(codesDeLaPage(), (QStringList{"DEPOT", "R2"}));
+}
+
+}  // namespace postesMixtesEmplacementsTest
