@@ -3,6 +3,8 @@
 namespace unitesMesure {
 QString cle(const QString& idm, const QString& unite) { return QStringLiteral("UM_%1_%2").arg(idm, unite); }
 
+QString cleSql() { return QStringLiteral("'UM_' || COALESCE(idm, '') || '_' || COALESCE(unite, '')"); }
+
 Row ligne(const QString& unite, const QString& contenant, const QString& idm, int status) {
   return {{QStringLiteral("unite"), unite},
           {QStringLiteral("contenant"), contenant},

@@ -9,6 +9,8 @@
 // devices is one row for the server.
 namespace unitesMesure {
 QString cle(const QString& idm, const QString& unite);
+// The same key as an SQL expression over a row of unite_mesure.
+QString cleSql();
 // A unit's row as a device makes it, under that key.
 Row ligne(const QString& unite, const QString& contenant, const QString& idm, int status = 0);
 }  // namespace unitesMesure
