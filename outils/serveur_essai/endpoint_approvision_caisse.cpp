@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -85,6 +86,12 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
     // The firm is the sender's; the row's own, when it names one, must be the same (the firm guard).
     if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
     const QString& idmLigne = idm;
+    if (const QString non = une_fois_essai::tenirEnLigne(b, QStringLiteral("approvisionner_caisse"), idmLigne,
+                                                         o, r.valeur(QStringLiteral("poste")),
+                                                         r.valeur(QStringLiteral("utilisateur")));
+        !non.isEmpty())
+      return reponseEssai::refus(non);
+    // Entries recorded before their voucher had a key hold their number too.
     if (!b.rawQuery(
               QStringLiteral("SELECT 1 FROM approvision_essai WHERE idm = ? AND iu = ? AND status = '0'"),
               {idmLigne, o.value(QStringLiteral("iu")).toVariant().toString()})

@@ -8,6 +8,7 @@
 #include "core/plafonds.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_caisse_change.h"
+#include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -84,7 +85,16 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("add_depense")) {
     QJsonObject o;
     for (const auto& c : r.champs)
-      if (c.first != QLatin1String("action")) o.insert(c.first, c.second);
+      if (c.first != QLatin1String("action") && c.first != QLatin1String("poste") &&
+          c.first != QLatin1String("utilisateur"))
+        o.insert(c.first, c.second);
+    // The voucher's number is the firm's, by the declaration the push applies: refused where and by
+    // whom when another device gave it first.
+    if (const QString non = une_fois_essai::tenirEnLigne(b, QStringLiteral("depenses"), idm, o,
+                                                         r.valeur(QStringLiteral("poste")),
+                                                         r.valeur(QStringLiteral("utilisateur")));
+        !non.isEmpty())
+      return reponseEssai::refus(non);
     garderDE(b, o, idm);
     return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Dépense enregistrée")}});
   }

@@ -354,6 +354,39 @@ const QList<Evenement>& evenements() {
        .enMots = {{"Pro forma n° ", "facture"}, {"", "client"}},
        .aFaire = "Le numéro a été donné à deux pro forma : le pro forma refusé et ses lignes sont mis de "
                  "côté ; validez-le à nouveau sous un nouveau numéro."},
+      // A voucher's number is its row's key with the server: expenses and withdrawals share one space,
+      // till top-ups another. A deleted voucher keeps its number, as the device always refused it; rows
+      // that are no voucher (a hotel refund, a counter exchange) draw their key and carry no voucher's.
+      {.nom = kNumeroBonSortie,
+       .libelle = "Bon de sortie de caisse",
+       .table = "depenses",
+       .fait = {{.colonne = "status", .valeurs = {"0", "1"}},
+                {.colonne = "cle_evenement", .valeurs = {kCleBon}, .prefixe = true}},
+       .chose = "id_suc,iu",
+       .occurrence = "cle_evenement",
+       .dejaFait = "Numéro de bon de sortie déjà utilisé",
+       .montant = "montant",
+       .devise = "devise",
+       .utilisateur = "user",
+       .nomChose = "iu",
+       .enMots = {{"Bon n° ", "iu"}, {"", "motif"}, {"", "beneficiaire"}},
+       .aFaire = "Le numéro a été donné à deux bons : la sortie refusée et son mouvement de caisse sont mis "
+                 "de côté ; enregistrez-la à nouveau sous un nouveau numéro."},
+      {.nom = kNumeroBonEntree,
+       .libelle = "Bon d'entrée en caisse",
+       .table = "approvisionner_caisse",
+       .fait = {{.colonne = "status", .valeurs = {"0", "1"}},
+                {.colonne = "cle_evenement", .valeurs = {kCleBon}, .prefixe = true}},
+       .chose = "id_suc,iu",
+       .occurrence = "cle_evenement",
+       .dejaFait = "Numéro de bon d'entrée déjà utilisé",
+       .montant = "montant",
+       .devise = "devise",
+       .utilisateur = "nom_caissier",
+       .nomChose = "iu",
+       .enMots = {{"Bon n° ", "iu"}, {"", "libelle"}, {"", "nom_provenance"}},
+       .aFaire = "Le numéro a été donné à deux bons : l'entrée refusée est mise de côté ; enregistrez-la à "
+                 "nouveau sous un nouveau numéro."},
   };
   return liste;
 }
@@ -371,8 +404,9 @@ bool ligneEstLaChose(const Evenement& e) {
 bool estFait(const Evenement& e, const QJsonObject& ligne) {
   for (const Etat& etat : e.fait) {
     const QString v = serveur::texte(ligne.value(QLatin1String(etat.colonne)));
-    const bool parmi = std::any_of(etat.valeurs.begin(), etat.valeurs.end(),
-                                   [&v](const char* ok) { return v == QString::fromUtf8(ok); });
+    const bool parmi = std::any_of(etat.valeurs.begin(), etat.valeurs.end(), [&](const char* ok) {
+      return etat.prefixe ? v.startsWith(QString::fromUtf8(ok)) : v == QString::fromUtf8(ok);
+    });
     if (parmi == etat.aucune) return false;
   }
   return true;

@@ -40,6 +40,11 @@ inline constexpr char kLitHopital[] = "lit_hopital";
 inline constexpr char kCompteEpargne[] = "compte_epargne";
 inline constexpr char kCompteCredit[] = "compte_credit";
 inline constexpr char kNumeroProforma[] = "numero_proforma";
+inline constexpr char kNumeroBonSortie[] = "numero_bon_sortie";
+inline constexpr char kNumeroBonEntree[] = "numero_bon_entree";
+// A voucher's event key starts so: its row is told from the rows other events write in the same table
+// under their own keys (a counter exchange's cash entry and hand-back).
+inline constexpr char kCleBon[] = "bon-";
 
 // Once per thing, or once per thing and each step of the range its row covers (a member's month, a
 // room's night): the row then holds every step, all or none.
@@ -57,11 +62,13 @@ struct Etendue {
 };
 
 // A column of the row and the values that mean the row stands done; with `aucune`, the values that
-// mean it does not (a bed stands taken while it names any patient).
+// mean it does not (a bed stands taken while it names any patient); with `prefixe`, the values the
+// column's text starts with (a voucher's event key).
 struct Etat {
   const char* colonne;
   QList<const char*> valeurs;
   bool aucune = false;
+  bool prefixe = false;
 };
 
 struct Evenement {

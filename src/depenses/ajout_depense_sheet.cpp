@@ -304,12 +304,6 @@ QCoro::Task<> AjoutDepenseSheet::enregistrer() {
     co_return;
   }
   try {
-    if (!ctx.online && ds::numeroExiste(numero)) {
-      occupe(false);
-      co_await ed::informer(this, QStringLiteral("Numéro de bon existant"),
-                            QStringLiteral("Le numéro ") + numero + QStringLiteral(" existe déjà."));
-      co_return;
-    }
     Row ligne{{QStringLiteral("motif"), motif},
               {QStringLiteral("categorie"), categorie},
               {QStringLiteral("montant"), *montant},
@@ -334,6 +328,11 @@ QCoro::Task<> AjoutDepenseSheet::enregistrer() {
 
     const IssueDepense issue = co_await ds::_saveDepense(ligne, compte);
     if (!ecran) co_return;
+    if (issue.nature == IssueDepense::Nature::NumeroPris) {
+      if (self) occupe(false);
+      co_await ed::informer(this, QStringLiteral("Numéro de bon"), issue.message);
+      co_return;
+    }
     if (!issue.ok()) {
       // The sheet stays with what was typed: the same save can be asked again from it.
       ed::erreur(ecran, issue.message, issue.dureeMs);

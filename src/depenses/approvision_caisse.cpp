@@ -10,6 +10,7 @@
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/evenement_refuse.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -17,6 +18,8 @@
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
 #include "core/textes_recents.h"
+#include "core/une_fois.h"
+#include "depenses/numero_bon.h"
 #include "vente/ecriture_vente.h"
 
 ContexteApprovision ContexteApprovision::lire() {
@@ -326,25 +329,37 @@ bool numeroExiste(const QString& iu) {
               .isEmpty();
 }
 
-QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
+QCoro::Task<QString> enregistrer(ContexteApprovision ctx, Row ligne) {
   if (ctx.online) {
+    ligne = numeroBon::marquer(std::move(ligne));
     const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact);
     // The firm travels as the sender's own field too: the server files the row under its sender.
     ChampsFormulaire champs = approvisionCaisse::champs(QStringLiteral("data"), QString::fromUtf8(json));
     champs.prepend({QStringLiteral("action"), QStringLiteral("add_approvision")});
     champs.append({QStringLiteral("idm"), ctx.idm});
-    // Without its voucher number: entered again in a new sheet after a cut, it is the same entry.
+    // The route decides the voucher's number for the firm, saying where and by whom when it is taken.
+    uneFois::signer(champs);
+    // Without its voucher number and key: entered again in a new sheet after a cut, it is the same entry.
     Row contenu = ligne;
     contenu.remove(QStringLiteral("iu"));
+    contenu.remove(QLatin1String(evenementRefuse::kColonne));
     const QString e = operationUnique::empreinte(
         kChemin, {{QStringLiteral("data"),
                    QString::fromUtf8(
                        QJsonDocument(QJsonObject::fromVariantMap(contenu)).toJson(QJsonDocument::Compact))}});
-    co_await operationUnique::ecrireSansCle(kChemin, std::move(champs), e, kDelaiMs);
-    co_return;
+    try {
+      co_await operationUnique::ecrireSansCle(kChemin, std::move(champs), e, kDelaiMs);
+    } catch (const ErreurMeruva& x) {
+      if (!numeroBon::estRefus(uneFois::kNumeroBonEntree, x.message())) throw;
+      co_return x.message();
+    }
+    co_return QString();
   }
-  auto& db = DatabaseService::instance();
-  co_await db.database();
-  approvisionCaisse::enregistrerLocal(ctx, ligne);
+  const numeroBon::Prise prise = co_await numeroBon::prendre(uneFois::kNumeroBonEntree, std::move(ligne));
+  if (!prise.refus.isEmpty()) co_return prise.refus;
+  uneFois::RenduSiEchec rendu(prise.issue, prise.demande);
+  approvisionCaisse::enregistrerLocal(ctx, prise.ligne);
+  rendu.fait();
+  co_return QString();
 }
 }  // namespace approvisionCaisse

@@ -71,6 +71,7 @@ QCoro::Task<QStringList> _searchProvenances(QString texte);
 bool numeroExiste(const QString& iu);
 
 // Records the entry: the server's "add_approvision" online; locally the row (etat "no") and, for a
-// customer not known in the branch, a new customer with its own iu, both in one transaction.
-QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne);
+// customer not known in the branch, a new customer with its own iu, both in one transaction. Gives the
+// refusal of the voucher's number, the firm's already, empty once recorded; throws on a failure.
+QCoro::Task<QString> enregistrer(ContexteApprovision ctx, Row ligne);
 }  // namespace approvisionCaisse

@@ -181,17 +181,17 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
   const ContexteApprovision ctx = lien.contexte();
   Row ligne;
   try {
-    if (!ctx.online && ac::numeroExiste(numero)) {
-      ed::erreur(ecran, QStringLiteral("Numéro de bon déjà utilisé"));
-      _enregistrer->setOccupe(false);
-      co_return;
-    }
     const QString categorie = champ(QStringLiteral("categorie"))->text();
     const QString texteLibelle = _libelle->champ()->text();
     ligne = approvisionCaisseSheet::ligne(
         ctx, champ(QStringLiteral("date"))->text(), *montant, champ(QStringLiteral("devise"))->text(),
         texteLibelle, _client->champ()->text(), numero, champ(QStringLiteral("mode"))->text(), categorie);
-    co_await ac::enregistrer(ctx, ligne);
+    const QString refus = co_await ac::enregistrer(ctx, ligne);
+    if (!refus.isEmpty()) {
+      if (ecran) ed::erreur(ecran, refus);
+      if (self) _enregistrer->setOccupe(false);
+      co_return;
+    }
   } catch (const std::exception& e) {
     edc::signalerErreur(ecran, e);
     if (self) _enregistrer->setOccupe(false);

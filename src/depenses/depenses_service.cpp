@@ -25,6 +25,7 @@
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "depenses/depense_ligne.h"
+#include "depenses/numero_bon.h"
 #include "depenses/sources_fonds.h"
 #include "tresorerie/tresorerie_service.h"
 
@@ -330,36 +331,48 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
       if (refus) co_return IssueDepense{IssueDepense::Nature::Refusee, refus->texte, refus->dureeMs};
     }
     if (ctx.online) {
+      ligne = numeroBon::marquer(std::move(ligne));
       ChampsFormulaire champs;
       for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
         champs.append({it.key(), valeurServeur(it.value())});
       champs.append({QStringLiteral("action"), QStringLiteral("add_depense")});
+      // The route decides the voucher's number for the firm, saying where and by whom when it is taken.
+      uneFois::signer(champs);
       // The expense and its debit (a change firm's till or account): both kept or neither.
       QList<ChampsFormulaire> etapes;
       etapes << champs;
       if (change) etapes << co_await SourcesFonds::etapesDebit(compteIu, ligne);
-      // Without its voucher number: asked again from the same sheet or entered again in a new one,
-      // the same expense is the same operation.
+      // Without its voucher number and key: asked again from the same sheet or entered again in a new
+      // one, the same expense is the same operation.
       QStringList empreinte;
       empreinte << QStringLiteral("depense") << ctx.idm << compteIu;
       for (const auto& champ : champs)
-        if (champ.first != QLatin1String("iu")) empreinte << champ.first + QLatin1Char('=') + champ.second;
-      const bool deja = co_await enUnAppel(ctx, enTexte::valeur(ligne.value(QStringLiteral("id_suc"))),
-                                           empreinte.join(QLatin1Char('|')), std::move(etapes));
+        if (champ.first != QLatin1String("iu") && champ.first != QLatin1String(evenementRefuse::kColonne))
+          empreinte << champ.first + QLatin1Char('=') + champ.second;
+      bool deja = false;
+      try {
+        deja = co_await enUnAppel(ctx, enTexte::valeur(ligne.value(QStringLiteral("id_suc"))),
+                                  empreinte.join(QLatin1Char('|')), std::move(etapes));
+      } catch (const ErreurMeruva& x) {
+        if (!numeroBon::estRefus(uneFois::kNumeroBonSortie, x.message())) throw;
+        co_return IssueDepense{IssueDepense::Nature::NumeroPris, x.message(), 6000};
+      }
       if (deja)
         co_return IssueDepense{IssueDepense::Nature::Enregistree,
                                QString::fromUtf8(operationUnique::kDejaFaite)};
       co_return IssueDepense{IssueDepense::Nature::Enregistree,
                              QStringLiteral("Dépense enregistrée sur le serveur")};
     }
+    const numeroBon::Prise prise = co_await numeroBon::prendre(uneFois::kNumeroBonSortie, std::move(ligne));
+    if (!prise.refus.isEmpty()) co_return IssueDepense{IssueDepense::Nature::NumeroPris, prise.refus, 6000};
+    uneFois::RenduSiEchec rendu(prise.issue, prise.demande);
     Executor* db = co_await DatabaseService::instance().database();
-    const SourcesFonds::Debit debit = debitDe(*db, change, compteIu, ligne);
-    if (debit.poser)
-      ligne.insert(QLatin1String(evenementRefuse::kColonne), ligne.value(QStringLiteral("iu")));
+    // The debit carries the voucher's key: the expense and its debit stand or fall together, an
+    // expense without its movement would overstate the cash.
+    const SourcesFonds::Debit debit = debitDe(*db, change, compteIu, prise.ligne);
     // The firm's other devices may have taken the money first: the debit is drawn before the write.
-    // The expense and its debit stand or fall together: an expense without its movement would
-    // overstate the cash.
-    co_await plafonds::tirerPuisEcrire(debit.tirages, ctx.idm, ecritureAvecDebit(ligne, debit));
+    co_await plafonds::tirerPuisEcrire(debit.tirages, ctx.idm, ecritureAvecDebit(prise.ligne, debit));
+    rendu.fait();
     co_return IssueDepense{};
   } catch (const plafonds::Depasse& d) {
     co_return IssueDepense{IssueDepense::Nature::Refusee, d.message(), 6000};

@@ -22,7 +22,8 @@ struct ContexteDepenses {
 
 // What a save came to, for the screen to show.
 struct IssueDepense {
-  enum class Nature { Enregistree, Refusee, Erreur } nature = Nature::Enregistree;
+  // NumeroPris: the voucher's number is the firm's already, on this device or, by the server, another.
+  enum class Nature { Enregistree, Refusee, NumeroPris, Erreur } nature = Nature::Enregistree;
   QString message;
   int dureeMs = 4000;
   bool ok() const { return nature == Nature::Enregistree; }

@@ -16,6 +16,7 @@
 #include "depenses/bon_caisse.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/depenses_service.h"
+#include "depenses/numero_bon.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/impression_routee.h"
@@ -103,40 +104,45 @@ QStringList rechercher(const QString& colonne, const QString& texte, const QStri
   }
 }
 
-IssueRetrait enregistrer(const SaisieRetrait& s) {
+QCoro::Task<IssueRetrait> enregistrer(SaisieRetrait s) {
   using N = IssueRetrait::Nature;
-  if (s.motif.isEmpty() || s.reseau.isEmpty() || s.beneficiaire.isEmpty()) return {N::Incomplet, {}, {}};
+  if (s.motif.isEmpty() || s.reseau.isEmpty() || s.beneficiaire.isEmpty())
+    co_return IssueRetrait{N::Incomplet, {}, {}};
   // The number is the row's merge key with the server.
-  if (s.numero.trimmed().isEmpty()) return {N::NumeroVide, {}, {}};
+  if (s.numero.trimmed().isEmpty()) co_return IssueRetrait{N::NumeroVide, {}, {}};
   const lecteurNombre::MontantSaisi montant = depensesService::lireMontant(s.montant);
   if (!montant)
-    return {N::MontantInvalide,
-            {},
-            lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus)};
+    co_return IssueRetrait{N::MontantInvalide,
+                           {},
+                           lecteurNombre::refusAvecRaison(QStringLiteral("Montant invalide"), montant.refus)};
+  const Row saisie{{QStringLiteral("motif"), s.motif},
+                   {QStringLiteral("categorie"), s.reseau},
+                   {QStringLiteral("montant"), *montant},
+                   {QStringLiteral("date_operation"), s.date},
+                   {QStringLiteral("beneficiaire"), s.beneficiaire},
+                   {QStringLiteral("mois"), s.date.mid(5, 2)},
+                   {QStringLiteral("annee"), s.date.left(4)},
+                   {QStringLiteral("user"), s.nom},
+                   {QStringLiteral("id_user"), QVariant()},
+                   {QStringLiteral("idm"), s.idm},
+                   {QStringLiteral("id_suc"), s.idSuc},
+                   {QStringLiteral("iu"), s.numero},
+                   {QStringLiteral("status"), QStringLiteral("0")},
+                   {QStringLiteral("devise"), s.devise}};
+  // A withdrawal's voucher shares the expenses' numbers.
+  const numeroBon::Prise prise = co_await numeroBon::prendre(uneFois::kNumeroBonSortie, saisie);
+  if (!prise.refus.isEmpty()) co_return IssueRetrait{N::NumeroExistant, {}, prise.refus};
+  uneFois::RenduSiEchec rendu(prise.issue, prise.demande);
+  depenseLigne::inserer(prise.ligne);
+  rendu.fait();
   auto& db = DatabaseService::instance();
   Requete parIu;
   parIu.where = QStringLiteral("iu = ?");
   parIu.whereArgs = {s.numero};
   parIu.limit = 1;
-  if (!db.query(depenseLigne::kTable, parIu).isEmpty()) return {N::NumeroExistant, {}, {}};
-  const Row ligne{{QStringLiteral("motif"), s.motif},
-                  {QStringLiteral("categorie"), s.reseau},
-                  {QStringLiteral("montant"), *montant},
-                  {QStringLiteral("date_operation"), s.date},
-                  {QStringLiteral("beneficiaire"), s.beneficiaire},
-                  {QStringLiteral("mois"), s.date.mid(5, 2)},
-                  {QStringLiteral("annee"), s.date.left(4)},
-                  {QStringLiteral("user"), s.nom},
-                  {QStringLiteral("id_user"), QVariant()},
-                  {QStringLiteral("idm"), s.idm},
-                  {QStringLiteral("id_suc"), s.idSuc},
-                  {QStringLiteral("iu"), s.numero},
-                  {QStringLiteral("status"), QStringLiteral("0")},
-                  {QStringLiteral("devise"), s.devise}};
-  depenseLigne::inserer(ligne);
   const Rows lue = db.query(depenseLigne::kTable, parIu);
   if (lue.isEmpty()) throw ErreurMeruva(QStringLiteral("Retrait introuvable après l'enregistrement"));
-  return {N::Enregistre, lue.first(), {}};
+  co_return IssueRetrait{N::Enregistre, lue.first(), {}};
 }
 
 int updateMissingDeviseInDepenses() {

@@ -43,10 +43,10 @@ struct SaisieRetrait {
 struct IssueRetrait {
   enum class Nature { Enregistre, Incomplet, MontantInvalide, NumeroVide, NumeroExistant } nature;
   Row ligne;      // the row as read back once saved
-  QString refus;  // why the amount was refused
+  QString refus;  // why the amount or the number was refused
 };
 // Refuses or inserts; the row read back by its number. Throws when the insertion or the read-back fails.
-IssueRetrait enregistrer(const SaisieRetrait& s);
+QCoro::Task<IssueRetrait> enregistrer(SaisieRetrait s);
 
 // Gives the firm's currency (preference `devise`) to the branch's rows without one and marks them
 // to send; the number of rows changed, -1 when a needed preference is missing.

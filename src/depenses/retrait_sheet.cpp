@@ -162,11 +162,12 @@ QCoro::Task<> RetraitSheet::enregistrer() {
   s.idSuc = _contexte.idsuc;
   rs::IssueRetrait issue{};
   try {
-    issue = rs::enregistrer(s);
+    issue = co_await rs::enregistrer(s);
   } catch (const std::exception& e) {
     const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
     qWarning().noquote() << t;
-    ed::erreur(ecran, t);
+    if (ecran) ed::erreur(ecran, t);
+    if (!self) co_return;
     // Once the row is written the withdrawal is recorded: a retry would be refused as a used number.
     if (depensesService::numeroExiste(s.numero))
       terminer();
@@ -174,6 +175,7 @@ QCoro::Task<> RetraitSheet::enregistrer() {
       _enregistrer->setOccupe(false);
     co_return;
   }
+  if (!self || !ecran) co_return;
   using N = rs::IssueRetrait::Nature;
   switch (issue.nature) {
     case N::Incomplet:
@@ -187,10 +189,7 @@ QCoro::Task<> RetraitSheet::enregistrer() {
       break;
     case N::NumeroExistant:
       _enregistrer->setOccupe(false);
-      co_await ed::informer(
-          this, QStringLiteral("Numéro de bon existant"),
-          QStringLiteral("Le numéro de bon ") + s.numero +
-              QStringLiteral(" existe déjà. Veuillez en générer un nouveau ou saisir un autre."));
+      co_await ed::informer(this, QStringLiteral("Numéro de bon"), issue.refus);
       co_return;
     case N::Enregistre:
       try {

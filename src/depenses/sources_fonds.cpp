@@ -137,8 +137,9 @@ SourcesFonds::Debit SourcesFonds::debit(Executor& executor, const QString& compt
   else if (caisse)
     sortie = caisse->mouvement(m);
   if (!sortie) return {};
-  // The exit falls with the expense, refused by the firm's ceiling or not.
-  sortie->insert(QLatin1String(evenementRefuse::kColonne), m.reference);
+  // The exit falls with the expense, refused by the firm's ceiling or for its voucher's number.
+  const QString cle = enTexte::valeur(depense.value(QLatin1String(evenementRefuse::kColonne)));
+  sortie->insert(QLatin1String(evenementRefuse::kColonne), cle.isEmpty() ? m.reference : cle);
   if (!compteIu.isEmpty())
     return {TresorerieService::tirages(*sortie),
             [sortie = *sortie](Executor& ex) { TresorerieService::_poserLigne(ex, sortie); }};

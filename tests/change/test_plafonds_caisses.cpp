@@ -114,8 +114,8 @@ class PlafondsCaisses : public DeuxPostesCles {
     return QLatin1String(v.caisse.nom) == QLatin1String("change") ? SourcesFonds::kEspeces
                                                                   : QStringLiteral("Coffre (Coffre)");
   }
-  // The refusal, empty when recorded.
-  QString prendre(const Voie& v, double montant) {
+  // The refusal, empty when recorded; an expense under its own voucher number, or a new one.
+  QString prendre(const Voie& v, double montant, const QString& numero = {}) {
     const QString devise = QString::fromLatin1(v.devise);
     if (v.ouverture) {
       try {
@@ -128,6 +128,7 @@ class PlafondsCaisses : public DeuxPostesCles {
       return {};
     }
     const bool caisse = QLatin1String(v.caisse.nom) == QLatin1String("change");
+    const QString iu = numero.isEmpty() ? QStringLiteral("DEP%1").arg(++_depenses) : numero;
     const Row depense{{QStringLiteral("motif"), QStringLiteral("Carburant")},
                       {QStringLiteral("categorie"), QStringLiteral("Energie")},
                       {QStringLiteral("montant"), montant},
@@ -138,7 +139,7 @@ class PlafondsCaisses : public DeuxPostesCles {
                       {QStringLiteral("user"), QStringLiteral("Awa")},
                       {QStringLiteral("idm"), QStringLiteral("M1")},
                       {QStringLiteral("id_suc"), QStringLiteral("S1")},
-                      {QStringLiteral("iu"), QStringLiteral("DEP%1").arg(++_depenses)},
+                      {QStringLiteral("iu"), iu},
                       {QStringLiteral("status"), QStringLiteral("0")},
                       {QStringLiteral("devise"), devise},
                       {QStringLiteral("mode_paiement"), modePaiement(v)}};
@@ -330,6 +331,39 @@ TEST_F(PlafondsCaisses, HorsLigneLaSortieRefuseeEmporteSonEvenement) {
     }
   }
   EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), QStringLiteral("M1")), 3);
+}
+
+// Offline each device pays 30 USD out by an expense under the same voucher number, well within the
+// drawer: at the push the server keeps A's voucher, and B's exit falls with its expense, on every device.
+TEST_F(PlafondsCaisses, HorsLigneUnBonDonneDeuxFoisEmporteSaSortie) {
+  const QList<Voie> depenses = voies().mid(0, 2);
+  horsLigne(true);
+  for (const Voie& v : depenses) {
+    SCOPED_TRACE(v.nom);
+    const QString numero = QStringLiteral("BON-") + QLatin1String(v.caisse.nom);
+    sur(true);
+    ASSERT_EQ(prendre(v, 30, numero), QString());
+    sur(false);
+    horloge::avancer(2000);
+    ASSERT_EQ(prendre(v, 30, numero), QString()) << "offline each device acts alone";
+  }
+  horsLigne(false);
+  sur(true);
+  synchroniser();
+  sur(false);
+  synchroniser();
+  sur(true);
+  recevoir();
+  for (const bool a : {true, false}) {
+    sur(a);
+    for (const Voie& v : depenses) {
+      SCOPED_TRACE(std::string(v.nom) + (a ? " / A" : " / B"));
+      EXPECT_EQ(sortiServeur(v.caisse, v.devise), 3000);
+      EXPECT_EQ(sortiLocal(v.caisse, v.devise), 3000);
+      EXPECT_EQ(ecrits(v), 1);
+    }
+  }
+  EXPECT_EQ(libellesConflits(), (QStringList{"Bon de sortie de caisse", "Bon de sortie de caisse"}));
 }
 
 // Where the firm lets the drawer go below its balance, both offline exits stand at the push: the

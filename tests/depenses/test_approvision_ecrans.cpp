@@ -198,8 +198,12 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
   const QString numero = f->champ(QStringLiteral("numero"))->text();
   f->champ(QStringLiteral("numero"))->setText(QStringLiteral("PRIS"));
   f->bouton()->click();
-  ASSERT_TRUE(
-      attendreQue([&] { return BarreMessage::dernier() == QStringLiteral("Numéro de bon déjà utilisé"); }));
+  ASSERT_TRUE(attendreQue([&] {
+    return BarreMessage::dernier() ==
+           QStringLiteral(
+               "Numéro de bon d'entrée déjà utilisé (PRIS). Veuillez en générer un nouveau ou en "
+               "saisir un autre.");
+  }));
   for (const auto& [texte, message] : {std::pair{"", "Veuillez saisir le numéro de bon"}}) {
     f->champ(QStringLiteral("numero"))->setText(QString::fromUtf8(texte));
     f->bouton()->click();

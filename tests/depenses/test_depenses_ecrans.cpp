@@ -235,7 +235,8 @@ TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefuses
   QDialog* existe = dialogue(QStringLiteral("informerDepense"));
   ASSERT_TRUE(existe);
   EXPECT_EQ(existe->findChild<QLabel*>(QStringLiteral("texte"))->text(),
-            QStringLiteral("Le numéro ") + numero + QStringLiteral(" existe déjà."));
+            QStringLiteral("Numéro de bon de sortie déjà utilisé (") + numero +
+                QStringLiteral("). Veuillez en générer un nouveau ou en saisir un autre."));
   existe->accept();
   g->champ(QStringLiteral("numero"))->setText(QStringLiteral("B-200"));
   g->bouton()->click();

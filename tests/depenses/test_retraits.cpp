@@ -323,8 +323,8 @@ TEST_F(RetraitsTest, TheFormSavesAWithdrawalPrintsItOnTheReceiptPrinterAndFillsM
   QDialog* existe = dialogue(QStringLiteral("informerDepense"));
   ASSERT_TRUE(existe);
   EXPECT_EQ(existe->findChild<QLabel*>(QStringLiteral("texte"))->text(),
-            QStringLiteral(
-                "Le numéro de bon PRIS existe déjà. Veuillez en générer un nouveau ou saisir un autre."));
+            QStringLiteral("Numéro de bon de sortie déjà utilisé (PRIS). Veuillez en générer un nouveau ou "
+                           "en saisir un autre."));
   existe->accept();
   f->champ(QStringLiteral("numero"))->clear();
   f->bouton()->click();

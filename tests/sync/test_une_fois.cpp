@@ -2474,7 +2474,9 @@ QString tableUneFois() {
       QStringList valeurs;
       for (const char* v : etat.valeurs)
         valeurs << (*v ? QStringLiteral("« %1 »").arg(QString::fromUtf8(v)) : QStringLiteral("vide"));
-      fait << QString::fromLatin1(etat.aucune ? "`%1` ni %2" : "`%1` = %2")
+      fait << QString::fromUtf8(
+                  etat.prefixe ? (etat.aucune ? "`%1` ne commençant ni par %2" : "`%1` commençant par %2")
+                               : (etat.aucune ? "`%1` ni %2" : "`%1` = %2"))
                   .arg(QLatin1String(etat.colonne),
                        valeurs.join(etat.aucune ? QStringLiteral(" ni ") : QStringLiteral(" ou ")));
     }
