@@ -12,6 +12,7 @@
 #include "core/schema/etape_135.h"
 #include "core/schema/etape_136.h"
 #include "core/schema/etape_137.h"
+#include "core/schema/etape_138.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -138,5 +139,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV135>());
   etapes.append(std::make_shared<MigrationV136>());
   etapes.append(std::make_shared<MigrationV137>());
+  etapes.append(std::make_shared<MigrationV138>());
   return etapes;
 }
