@@ -19,8 +19,8 @@
 #include "core/horloge.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
-#include "produits/modification_produit.h"
 #include "produits/produits_excel_service.h"
+#include "stock/stock_service.h"
 #include "tableur/spreadsheet_reader.h"
 
 namespace {
@@ -260,9 +260,8 @@ int main(int argc, char** argv) {
                          {ancien, ancien})
                 .first();
         const auto t2 = std::chrono::steady_clock::now();
-        DatabaseService::instance().transaction([&](Executor& t) {
-          ModificationProduit::_cascadeBarcodeLocal(t, QStringLiteral("M1"), ancien, nouveau, -1);
-        });
+        DatabaseService::instance().transaction(
+            [&](Executor& t) { StockService::renommerCodeBarres(t, QStringLiteral("M1"), ancien, nouveau); });
         const double cascadeMs = msDepuisBench(t2);
         const auto t3 = std::chrono::steady_clock::now();
         DatabaseService::instance().transaction([&](Executor& t) {

@@ -15,7 +15,6 @@
 #include "produits/produit_propagation_service.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
-#include "vente/ecriture_vente.h"
 
 namespace modificationProduit {
 namespace {
@@ -111,18 +110,10 @@ bool ModificationProduit::codeBarresPris(Executor& ex, const QString& idm, const
               .isEmpty();
 }
 
-void ModificationProduit::_cascadeBarcodeLocal(Executor& ex, const QString& idm, const QString& ancien,
-                                               const QString& nouveau, qint64 idEdite) {
-  StockService::renommerCodeBarres(ex, idm, ancien, nouveau);
-  ecritureVente::renommerBarcode(ex, idm, ancien, nouveau);
-  ex.rawUpdate(QStringLiteral("UPDATE produits SET barcode = ? WHERE idm = ? AND barcode = ? AND id != ?"),
-               {nouveau, idm, ancien, idEdite});
-}
-
 void ModificationProduit::ecrireLocal(const DemandeModification& d, const Row& valeurs, const Row& toutes) {
   // The cascade, the row and the other branches' copies: one change, whole or not at all.
   DatabaseService::instance().transaction([&](Executor& t) {
-    if (d.barcodeChange()) _cascadeBarcodeLocal(t, d.idm, d.ancienBarcode, d.nouveauBarcode, d.id);
+    if (d.barcodeChange()) StockService::renommerCodeBarres(t, d.idm, d.ancienBarcode, d.nouveauBarcode);
     t.update(CreationProduit::kTableProduits,
              DatabaseService::filtrerColonnes(t, CreationProduit::kTableProduits, valeurs),
              QStringLiteral("id = ?"), {d.id});

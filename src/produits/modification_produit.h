@@ -50,9 +50,6 @@ class ModificationProduit {
   static QCoro::Task<> _changerBarcodeServeur(QString idm, QString ancien, QString nouveau);
   // Whether another product of the firm on this device (live or deleted) holds the code.
   static bool codeBarresPris(Executor& ex, const QString& idm, const QString& code, const QString& ancien);
-  // Journal, sales and branch copies on the new code, unmarked: the server made the same change.
-  static void _cascadeBarcodeLocal(Executor& ex, const QString& idm, const QString& ancien,
-                                   const QString& nouveau, qint64 idEdite);
 
   // The local writes of a hybrid save, in one transaction.
   static void ecrireLocal(const DemandeModification& d, const Row& valeurs, const Row& toutes);

@@ -210,6 +210,10 @@ void StockService::renommerCodeBarres(Executor& executor, const QString& idm, co
   executor.rawUpdate(QStringLiteral("UPDATE entre_sorties SET barcode = ?, num = replace(num, ?, ?), "
                                     "iu = replace(iu, ?, ?) WHERE idm = ? AND barcode = ?"),
                      {nouveau, avant, apres, avant, apres, idm, ancien});
+  executor.rawUpdate(QStringLiteral("UPDATE ventes SET barcode = ? WHERE idm = ? AND barcode = ?"),
+                     {nouveau, idm, ancien});
+  executor.rawUpdate(QStringLiteral("UPDATE produits SET barcode = ? WHERE idm = ? AND barcode = ?"),
+                     {nouveau, idm, ancien});
 }
 
 int StockService::abaisserReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,

@@ -76,7 +76,9 @@ class StockService {
   // Marks the movements `where` names deleted and to send again, with `trace`'s columns (who, when).
   static int supprimerMouvements(Executor& executor, const QString& where, const QVariantList& args,
                                  const Row& trace = {});
-  // A product's new barcode on its movements, its opening balances' numbers with it.
+  // A product's new barcode on the firm's rows that name it (movements, their opening balances'
+  // numbers, sale lines, every branch's copy of it), send states untouched: the server made the same
+  // change. The editing device and every device receiving the change run it alike.
   static void renommerCodeBarres(Executor& executor, const QString& idm, const QString& ancien,
                                  const QString& nouveau);
   // Lowers the live opening balance of a product by `qte`; gives the rows changed (0: none yet).

@@ -311,15 +311,14 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
     auto n = [&](const char* c) { return row.value(QLatin1String(c)).toDouble(0.0); };
     const QString bc = StockService::bcStr(pull::valeurSql(row.value(QLatin1String("barcode"))));
     const double qte = n("qte");
-    const Rows local = e.rawQuery(
-        QStringLiteral("SELECT id, etat FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
-        {bc, idm, idSuc});
-    if (!local.isEmpty() && local.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) {
+    const std::optional<pull::ProduitLocal> local = pull::produitRecu(e, idm, idSuc, row, {bc});
+    if (local && local->etat == QLatin1String("no")) {
       e.rawUpdate(
           QStringLiteral("UPDATE produits SET qte = ?, tot_pa = pa * ?, tot_pv = pv * ? WHERE id = ?"),
-          {qte, qte, qte, local.first().value(QStringLiteral("id"))});
+          {qte, qte, qte, local->id});
       continue;
     }
+    if (local && !pull::suivreCodeBarres(e, idm, idSuc, *local, bc).isEmpty()) continue;
     const QJsonValue status = row.value(QLatin1String("status"));
     Row p{{QStringLiteral("barcode"), bc},
           {QStringLiteral("idm"), idm},
@@ -339,11 +338,11 @@ void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString&
                           "fournisseur", "unite_base", "unite_gros"})
       p.insert(QLatin1String(c), ouVide(row.value(QLatin1String(c))));
     // A known product keeps its local id: the movements and sale lines written here name it by that id.
-    if (local.isEmpty()) {
+    if (!local) {
       e.insert(table, self->_filtrerColonnes(e, table, p), Conflit::Replace);
       continue;
     }
-    const QVariant id = local.first().value(QStringLiteral("id"));
+    const QVariant id = local->id;
     e.supprimerLignes(table, QStringLiteral("barcode = ? AND idm = ? AND id_suc = ? AND id <> ?"),
                       {bc, idm, idSuc, id});
     e.update(table, self->_filtrerColonnes(e, table, p), QStringLiteral("id = ?"), {id});

@@ -553,20 +553,22 @@ QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArra
   // Only the columns taken from the server's row are checked.
   QSet<QString> numeriques = pull::colonnesNumeriques(tx, QStringLiteral("produits"));
   numeriques.intersect(QSet<QString>(champs.cbegin(), champs.cend()) << QStringLiteral("qte"));
-  const QString cherche =
-      QStringLiteral("SELECT id, etat FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1");
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
     if (barcode.isEmpty()) continue;
     if (rejeteJournal(ligne, numeriques, QStringLiteral("produits"), barcode, rejets)) continue;
-    const Rows locale = tx.rawQuery(cherche, {barcode, idm, idsuc});
-    if (!locale.isEmpty() &&
-        (seulementManquants ||
-         !pull::copieAEcrire(tx, QStringLiteral("produits"), QStringLiteral("etat"),
-                             locale.first().value(QStringLiteral("id")).toLongLong(),
-                             locale.first().value(QStringLiteral("etat")).toString(), depuis)))
+    const std::optional<pull::ProduitLocal> locale = pull::produitRecu(tx, idm, idsuc, ligne, {barcode});
+    if (locale &&
+        (seulementManquants || !pull::copieAEcrire(tx, QStringLiteral("produits"), QStringLiteral("etat"),
+                                                   locale->id, locale->etat, depuis)))
       continue;
+    if (locale) {
+      if (const QString refus = pull::suivreCodeBarres(tx, idm, idsuc, *locale, barcode); !refus.isEmpty()) {
+        if (rejets) rejets->ajouter(QStringLiteral("produits"), barcode, refus);
+        continue;
+      }
+    }
     pull::LigneSql l;
     for (const QString& c : champs) {
       if (!cols.contains(c)) continue;
@@ -574,10 +576,9 @@ QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArra
       if (valeur.isValid()) l.poser(c, valeur);
     }
     if (cols.contains(QStringLiteral("etat"))) l.poser(QStringLiteral("etat"), QStringLiteral("ok"));
-    if (!locale.isEmpty()) {
+    if (locale) {
       // The stock of a known product follows its journal, never the server's figure.
-      pull::mettreAJour(tx, QStringLiteral("produits"),
-                        locale.first().value(QStringLiteral("id")).toLongLong(), l);
+      pull::mettreAJour(tx, QStringLiteral("produits"), locale->id, l);
       continue;
     }
     l.poser(QStringLiteral("barcode"), barcode);

@@ -635,9 +635,6 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
   static const QSet<QString> retirees{QStringLiteral("id"), QStringLiteral("id_local"),
                                       QStringLiteral("id_marque"), QStringLiteral("sync")};
   const QSet<QString> cols = colonnesReelles(tx);
-  const QString cherche = QStringLiteral(
-      "SELECT id, etat FROM produits WHERE idm = ? AND id_suc = ? AND barcode IN (?, ?, ?) ORDER BY id LIMIT "
-      "1");
   QStringList ecrits;
   TriMiroir tri(tx, QStringLiteral("produits"));
   pull::InsertionsEnAttente insertions(tx, QStringLiteral("produits"));
@@ -647,15 +644,18 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
     if (barcode.isEmpty() || tri.refuse(ligne, barcode)) continue;
     const pull::LigneSql l = copieMarqueeMiroir(ligne, cols, retirees, idm, idsuc, barcode);
     const QStringList formes{barcode, barcode + QStringLiteral(".0"), barcode + QStringLiteral(".00")};
-    insertions.avantLecture(formes);
-    const Rows locale = tx.rawQuery(cherche, {idm, idsuc, formes[0], formes[1], formes[2]});
-    if (locale.isEmpty()) {
-      insertions.ajouter(l, barcode);
+    // A waiting row is found by its key as well as by its code.
+    QStringList cles{barcode};
+    if (const QString iu = serveur::texte(ligne.value(QLatin1String("iu"))); !iu.isEmpty()) cles << iu;
+    insertions.avantLecture(formes + cles.mid(1));
+    const std::optional<pull::ProduitLocal> locale = pull::produitRecu(tx, idm, idsuc, ligne, formes);
+    if (!locale) {
+      insertions.ajouter(l, cles);
     } else {
       // Updated in place: the sale lines keep the product's id; unsent local changes win.
-      if (locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;
-      pull::mettreAJour(tx, QStringLiteral("produits"),
-                        locale.first().value(QStringLiteral("id")).toLongLong(), l);
+      if (locale->etat == QLatin1String("no")) continue;
+      if (!pull::suivreCodeBarres(tx, idm, idsuc, *locale, barcode).isEmpty()) continue;
+      pull::mettreAJour(tx, QStringLiteral("produits"), locale->id, l);
     }
     ecrits << barcode;
   }

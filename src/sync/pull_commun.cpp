@@ -10,11 +10,13 @@
 #include <QMutex>
 #include <memory>
 
+#include "core/cle_ligne.h"
 #include "core/executor.h"
 #include "core/insertion_groupee.h"
 #include "core/proprietaires.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
+#include "stock/stock_service.h"
 
 namespace pullCommun {
 namespace {
@@ -182,6 +184,11 @@ void InsertionsEnAttente::ajouter(const LigneSql& ligne, const QString& cle) {
   _cles.insert(cle);
 }
 
+void InsertionsEnAttente::ajouter(const LigneSql& ligne, const QStringList& cles) {
+  ajouter(ligne, cles.value(0));
+  for (qsizetype i = 1; i < cles.size(); ++i) _cles.insert(cles[i]);
+}
+
 void InsertionsEnAttente::avantLecture(const QStringList& cles) {
   for (const QString& c : cles)
     if (_cles.contains(c)) {
@@ -193,6 +200,45 @@ void InsertionsEnAttente::avantLecture(const QStringList& cles) {
 void InsertionsEnAttente::vider() {
   if (_courant) _courant->vider();
   _cles.clear();
+}
+
+std::optional<ProduitLocal> produitRecu(Executor& tx, const QString& idm, const QString& idsuc,
+                                        const QJsonObject& ligne, const QStringList& formes) {
+  const auto premiere = [](const Rows& r) -> std::optional<ProduitLocal> {
+    if (r.isEmpty()) return std::nullopt;
+    return ProduitLocal{r.first().value(QStringLiteral("id")).toLongLong(),
+                        r.first().value(QStringLiteral("etat")).toString(),
+                        r.first().value(QStringLiteral("barcode")).toString()};
+  };
+  // A barcode is a name a user can change; the key is the product.
+  const QVariant iu = ligne.value(QLatin1String("iu")).toVariant();
+  if (cleLigne::reelle(iu))
+    if (auto parCle =
+            premiere(tx.rawQuery(QStringLiteral("SELECT id, etat, barcode FROM produits WHERE iu = ? "
+                                                "AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1"),
+                                 {iu.toString(), idm, idsuc})))
+      return parCle;
+  if (formes.isEmpty()) return std::nullopt;
+  QVariantList args{idm, idsuc};
+  for (const QString& f : formes) args << f;
+  return premiere(
+      tx.rawQuery(QStringLiteral("SELECT id, etat, barcode FROM produits WHERE idm = ? AND id_suc = "
+                                 "? AND barcode IN (") +
+                      QStringList(formes.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                      QStringLiteral(") ORDER BY id LIMIT 1"),
+                  args));
+}
+
+QString suivreCodeBarres(Executor& tx, const QString& idm, const QString& idsuc, const ProduitLocal& local,
+                         const QString& barcode) {
+  if (barcode.isEmpty() || StockService::bcStr(local.barcode) == barcode) return {};
+  if (!tx.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ? AND "
+                                  "id <> ? LIMIT 1"),
+                   {idm, idsuc, barcode, local.id})
+           .isEmpty())
+    return QStringLiteral("code-barres « %1 » déjà tenu ici par un autre produit").arg(barcode);
+  StockService::renommerCodeBarres(tx, idm, local.barcode, barcode);
+  return {};
 }
 
 QList<QStringList> tranches(const QStringList& l, int taille) {

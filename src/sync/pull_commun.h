@@ -84,6 +84,21 @@ void mettreAJour(Executor& executor, const QString& table, qint64 id, const Lign
 
 QList<QStringList> tranches(const QStringList& l, int taille);
 
+// The branch's product a received one is: the row holding its key, else, for a row without a real key or
+// with one this device never held, the row of its barcode (written in any of `formes`).
+struct ProduitLocal {
+  qint64 id = 0;
+  QString etat;
+  QString barcode;
+};
+std::optional<ProduitLocal> produitRecu(Executor& tx, const QString& idm, const QString& idsuc,
+                                        const QJsonObject& ligne, const QStringList& formes);
+// A product found by its key under another barcode takes the received one, with every row here that names
+// it by the old one, in the caller's transaction. Gives the refusal, nothing written, when another product
+// of the branch holds the received code: their journals would merge.
+QString suivreCodeBarres(Executor& tx, const QString& idm, const QString& idsuc, const ProduitLocal& local,
+                         const QString& barcode);
+
 // New rows of one table written a hundred to a statement, in the order given: on the journal's
 // and the products' tables each statement pays for opening every index and for the search
 // trigger's flush, more than the row itself. A row waits under its key until written, so that a
@@ -96,6 +111,7 @@ class InsertionsEnAttente {
   InsertionsEnAttente& operator=(const InsertionsEnAttente&) = delete;
 
   void ajouter(const LigneSql& ligne, const QString& cle);
+  void ajouter(const LigneSql& ligne, const QStringList& cles);
   // Before a look-up of these keys.
   void avantLecture(const QStringList& cles);
   void vider();

@@ -772,12 +772,6 @@ void poserBordereau(Executor& t, const QString& numero, const QString& idm, cons
       {numero, idm, idSuc, facture});
 }
 
-void renommerBarcode(Executor& t, const QString& idm, const QString& ancien, const QString& nouveau) {
-  const proprietaires::Portee portee(proprietaires::Proprietaire::vente);
-  t.rawUpdate(QStringLiteral("UPDATE ventes SET barcode = ? WHERE idm = ? AND barcode = ?"),
-              {nouveau, idm, ancien});
-}
-
 void noterKilometrage(Executor& t, const QString& idm, const QString& idSuc, const QString& trajet,
                       const QString& kilometrage) {
   const proprietaires::Portee portee(proprietaires::Proprietaire::vente);

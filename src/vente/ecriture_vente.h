@@ -12,7 +12,7 @@
 //! la caisse qui s'en servent), une ligne qu'un secteur bâtit à sa forme (`ecrireLigneSecteur`), ce qu'une
 //! vente close devient ensuite (`supprimerLigne`, `supprimerLignesACredit`, `solderCredits`,
 //! `retirerLignesPayees`, `retirerLignesDeCle`, `supprimerLigneDeLaSuccursale`, `supprimerFacture`,
-//! `encaisserLignesAFacturer`, `redaterFacture`, `poserBordereau`, `renommerBarcode`, `nommerCategorie`,
+//! `encaisserLignesAFacturer`, `redaterFacture`, `poserBordereau`, `nommerCategorie`,
 //! `noterKilometrage`), le versement reçu sur un crédit (`ecrireVersement`), la fiche d'un client nouveau,
 //! d'où qu'elle vienne (`inscrireClient`), et les lignes ouvertes du panier que remplissent les écrans de
 //! vente, la caisse, le poste client du réseau local et les tables du restaurant (`ajouterLignePanier`,
@@ -412,8 +412,6 @@ int encaisserLignesAFacturer(Executor& t, const QString& table, const QString& i
 // The slip number of a payment by bank or mobile money goes on every line of the invoice.
 void poserBordereau(Executor& t, const QString& numero, const QString& idm, const QString& idSuc,
                     const QString& facture);
-// A product's new barcode follows it onto the firm's lines.
-void renommerBarcode(Executor& t, const QString& idm, const QString& ancien, const QString& nouveau);
 // The lines of a trip (`tableid`) keep the vehicle's mileage when the trip is closed, in `numero_lot`.
 void noterKilometrage(Executor& t, const QString& idm, const QString& idSuc, const QString& trajet,
                       const QString& kilometrage);

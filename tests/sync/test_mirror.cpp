@@ -160,6 +160,28 @@ TEST_F(Mirror, UnProduitRevuDansLaMemeReponseNestEcritQuUneFois) {
   EXPECT_EQ(r[2].value("pv").toInt(), 250);
 }
 
+// A product whose code another device changed is found by its key: the local row takes the new code, its
+// journal and sale lines with it; a code another product holds here leaves both rows as they were.
+TEST_F(Mirror, UnProduitDontLeCodeAChangeGardeSaLigneEtSonJournal) {
+  produitLocal(QStringLiteral("700"), 10);
+  produitLocal(QStringLiteral("800"), 4);
+  produitLocal(QStringLiteral("801"), 6);
+  base().execute("UPDATE produits SET iu = 'P' || barcode");
+  const qint64 id = entier("SELECT id FROM produits WHERE barcode = '700'");
+  vente({{"barcode", "700"}, {"qte", 2.0}, {"nature", "Produit"}});
+  const QJsonArray lignes{produitA("701", 8, {{"iu", "P700"}}), produitA("801", 4, {{"iu", "P800"}})};
+  base().transaction([&](Executor& e) { MirrorService::_upsertProduits(e, lignes, "M1", "S1"); });
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM produits"), 3);
+  EXPECT_EQ(entier("SELECT id FROM produits WHERE barcode = '701'"), id);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM produits WHERE barcode = '700'"), 0);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes WHERE barcode = '701'"), 1);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM entre_sorties WHERE barcode = '701'"), 1);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM entre_sorties WHERE barcode = '700'"), 0);
+  // 801 is another product's code: 800 stays, and 801 keeps its own row.
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM produits WHERE barcode = '800'"), 1);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("801")), 6);
+}
+
 TEST_F(Mirror, ImportsSuccessifsGardentLIdEtSignalent) {
   QSignalSpy spy(&SignalStock::instance(), &SignalStock::change);
   deposer(QStringLiteral("produits"), {produitA("300", 4)});

@@ -13,6 +13,7 @@
 #include "core/schema/etape_136.h"
 #include "core/schema/etape_137.h"
 #include "core/schema/etape_138.h"
+#include "core/schema/etape_139.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -140,5 +141,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV136>());
   etapes.append(std::make_shared<MigrationV137>());
   etapes.append(std::make_shared<MigrationV138>());
+  etapes.append(std::make_shared<MigrationV139>());
   return etapes;
 }
