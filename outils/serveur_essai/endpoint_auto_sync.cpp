@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/cle_ligne.h"
+#include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/registre_sync.h"
 #include "core/serveur_client.h"
@@ -72,8 +73,15 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
       numero && !provenance.poste.isEmpty())
     provenance.envoi = n;
 
-  QJsonArray acquittes;
-  QJsonArray rejetes;
+  // The checks of a row's text alone need no base: made before its lock, by every serving thread at once.
+  QStringList motifsTexte;
+  motifsTexte.reserve(lignes->size());
+  for (const controleEnvoisEssai::LigneRecue& ligne : *lignes)
+    motifsTexte << controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
+
+  // Per row, in the batch's order: its local id when acknowledged, or its refusal.
+  QList<QJsonValue> issues(lignes->size());
+  QList<bool> acquittee(lignes->size(), false);
   serveur.avecBase([&](ConnexionSqlite& b) {
     QStringList cles;
     for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) cles << cleAutoSyncEssai(ligne.iu);
@@ -98,11 +106,32 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
       refus.insert(rf.value(QStringLiteral("lid")).toString(), rf.value(QStringLiteral("raison")).toString());
     QHash<QString, QString> clesDuLot;  // iu -> local id
     QHash<QString, QString> branchesJugees;
+    // Rows that passed, written together: before a check that reads the base, so that it sees every
+    // row before its own, and at the end.
+    QList<auto_sync_essai::LigneEnLot> enAttente;
+    QList<qsizetype> rangsEnAttente;
+    const auto ecrireEnAttente = [&] {
+      const QSet<QString> autreFirme =
+          auto_sync_essai::garderEnLot(b, table, idm, idSuc, data, enAttente, provenance);
+      for (qsizetype k = 0; k < enAttente.size(); ++k) {
+        const qsizetype i = rangsEnAttente.at(k);
+        if (autreFirme.contains(enAttente.at(k).iu)) {
+          issues[i] = QJsonObject{{QStringLiteral("_lid"), lignes->at(i).lid},
+                                  {QStringLiteral("reason"), auto_sync_essai::kAutreEntreprise}};
+        } else {
+          issues[i] = lignes->at(i).lid;
+          acquittee[i] = true;
+        }
+      }
+      enAttente.clear();
+      rangsEnAttente.clear();
+    };
     b.commencer();
     try {
       const bool copies = lignes_poussees_essai::copiesDe(b, table, idm);
       QSet<QString> tenus = plafonds_essai::tiragesTenus(b, table, idm, cles);
-      for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) {
+      for (qsizetype i = 0; i < lignes->size(); ++i) {
+        const controleEnvoisEssai::LigneRecue& ligne = lignes->at(i);
         const QString iu = cleAutoSyncEssai(ligne.iu);
         const QString lid = cleAutoSyncEssai(ligne.lid);
         // Two rows of one batch under one key: the second would take the first one's place.
@@ -110,27 +139,31 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
         if (motifCle.isEmpty() && clesDuLot.contains(iu) && clesDuLot.value(iu) != lid)
           motifCle = QStringLiteral("Identifiant déjà pris par une autre ligne");
         if (!motifCle.isEmpty()) {
-          rejetes.append(
+          issues[i] =
               QJsonObject{{QStringLiteral("_lid"), ligne.lid.isUndefined() ? QJsonValue() : ligne.lid},
-                          {QStringLiteral("reason"), motifCle}});
+                          {QStringLiteral("reason"), motifCle}};
           continue;
         }
         clesDuLot.insert(iu, lid);
         // Received already in its newer state: this copy is acknowledged, and nothing is taken back.
         if (plusRecentes.contains(iu)) {
-          acquittes.append(ligne.lid);
+          issues[i] = ligne.lid;
+          acquittee[i] = true;
           continue;
         }
         if (!refus.isEmpty()) {
           const auto refusee = refus.constFind(lid);
           if (refusee != refus.cend()) {
-            rejetes.append(
-                QJsonObject{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), *refusee}});
+            issues[i] =
+                QJsonObject{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), *refusee}};
             continue;
           }
         }
-        QString motif = controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
+        QString motif = motifsTexte.at(i);
         if (motif.isEmpty()) motif = refusFirmeDeLaLigne(b, idm, ligne, branchesJugees);
+        if (motif.isEmpty() && (une_fois_essai::controleAFaire(table, ligne.texte) ||
+                                plafonds_essai::controleAFaire(table, ligne.texte, &tenus)))
+          ecrireEnAttente();
         QString evenement;
         if (motif.isEmpty()) {
           motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
@@ -140,9 +173,18 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
           motif = plafonds_essai::controlerPoussee(b, table, idm, ligne.texte, &tenus);
           if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
         }
-        if (motif.isEmpty() && !auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
-                                                        QString::fromUtf8(ligne.texte), provenance, copies))
-          motif = auto_sync_essai::kAutreEntreprise;
+        if (motif.isEmpty()) {
+          if (const auto_sync_essai::LigneEnLot l{iu, ligne.lid, ligne.texte};
+              !copies && auto_sync_essai::gardableEnLot(l, data)) {
+            enAttente.append(l);
+            rangsEnAttente.append(i);
+            continue;
+          }
+          ecrireEnAttente();
+          if (!auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
+                                       QString::fromUtf8(ligne.texte), provenance, copies))
+            motif = auto_sync_essai::kAutreEntreprise;
+        }
         if (!motif.isEmpty()) {
           QJsonObject rejet{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), motif}};
           // The sender marks every row of the refused event, not only this one.
@@ -158,17 +200,22 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
                   QJsonDocument::fromJson(tenue.first().value(QStringLiteral("donnees")).toString().toUtf8())
                       .object());
           }
-          rejetes.append(rejet);
+          issues[i] = rejet;
           continue;
         }
-        acquittes.append(ligne.lid);
+        issues[i] = ligne.lid;
+        acquittee[i] = true;
       }
+      ecrireEnAttente();
       b.valider();
     } catch (...) {
       b.annuler();
       throw;
     }
   });
+  QJsonArray acquittes;
+  QJsonArray rejetes;
+  for (qsizetype i = 0; i < issues.size(); ++i) (acquittee.at(i) ? acquittes : rejetes).append(issues.at(i));
   return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                        {QStringLiteral("acked"), acquittes},
                                        {QStringLiteral("rejected"), rejetes}});
@@ -207,27 +254,90 @@ void enregistrerAutoSync(ServeurEssai& serveur) {
 namespace auto_sync_essai {
 QString refusCle(const QString& iu) { return cleLigne::reelle(iu) ? QString() : kSansIdentifiant; }
 
+namespace {
+// What a row received again changes of its former copy, whether it comes alone or with its batch.
+const QString kRecueDeNouveau = QStringLiteral(
+    " ON CONFLICT (tbl, iu) DO UPDATE SET id_suc = excluded.id_suc, lid = excluded.lid, "
+    "donnees = excluded.donnees, receptions = receptions + 1, poste = excluded.poste, envoi = "
+    "excluded.envoi, "
+    // The row as it stood before an event took it, for when that event is refused.
+    "avant = CASE WHEN json_extract(excluded.donnees, '$.cle_evenement') IS NULL THEN NULL WHEN "
+    "json_extract(excluded.donnees, '$.cle_evenement') IS json_extract(auto_sync_lignes.donnees, "
+    "'$.cle_evenement') THEN auto_sync_lignes.avant ELSE auto_sync_lignes.donnees END "
+    "WHERE auto_sync_lignes.idm IS excluded.idm");
+
+QVariant posteDe(const Provenance& provenance) {
+  return provenance.poste.isEmpty() ? QVariant() : QVariant(provenance.poste);
+}
+}  // namespace
+
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees, const Provenance& provenance,
             bool copies) {
-  if (b.rawUpdate(
-          QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees, poste, "
-                         "envoi) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
-                         "id_suc = excluded.id_suc, lid = excluded.lid, "
-                         "donnees = excluded.donnees, receptions = receptions + 1, "
-                         "poste = excluded.poste, envoi = excluded.envoi, "
-                         // The row as it stood before an event took it, for when that event
-                         // is refused.
-                         "avant = CASE WHEN json_extract(excluded.donnees, '$.cle_evenement') IS NULL "
-                         "THEN NULL WHEN json_extract(excluded.donnees, '$.cle_evenement') IS "
-                         "json_extract(auto_sync_lignes.donnees, '$.cle_evenement') THEN "
-                         "auto_sync_lignes.avant ELSE auto_sync_lignes.donnees END "
-                         "WHERE auto_sync_lignes.idm IS excluded.idm"),
-          {table, iu, idm, idSuc, lid, donnees,
-           provenance.poste.isEmpty() ? QVariant() : QVariant(provenance.poste), provenance.envoi}) == 0)
+  if (b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees, poste, "
+                                 "envoi) VALUES (?, ?, ?, ?, ?, ?, ?, ?)") +
+                      kRecueDeNouveau,
+                  {table, iu, idm, idSuc, lid, donnees, posteDe(provenance), provenance.envoi}) == 0)
     return false;
   if (copies) lignes_poussees_essai::suivre(b, table, idm, iu);
   return true;
+}
+
+bool gardableEnLot(const LigneEnLot& l, QByteArrayView textes) {
+  return (l.lid.isDouble() || l.lid.isString() || l.lid.isNull() || l.lid.isUndefined()) &&
+         l.texte.data() >= textes.data() && l.texte.data() + l.texte.size() <= textes.data() + textes.size();
+}
+
+QSet<QString> garderEnLot(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
+                          QByteArrayView textes, const QList<LigneEnLot>& lignes,
+                          const Provenance& provenance) {
+  QSet<QString> autreFirme;
+  if (lignes.isEmpty()) return autreFirme;
+  QByteArray cles = "[";
+  for (const LigneEnLot& l : lignes) {
+    if (cles.size() > 1) cles += ',';
+    json::ajouterChaine(cles, l.iu);
+  }
+  cles += ']';
+  // A key another firm holds is never taken over: those rows are left out, as one alone would be.
+  for (const QVariantList& l :
+       b.rawQueryListes(
+            QStringLiteral("SELECT DISTINCT j.value FROM json_each(?) j CROSS JOIN "
+                           "auto_sync_lignes l ON l.tbl = ? AND l.iu = j.value WHERE l.idm IS NOT ?"),
+            {QString::fromUtf8(cles), table, idm})
+           .lignes)
+    autreFirme.insert(l.value(0).toString());
+  // Each row as [iu, local id, where its text starts in `textes`, its length]: the texts go once, as
+  // received, rather than each copied into a JSON string.
+  QByteArray rangs = "[";
+  for (const LigneEnLot& l : lignes) {
+    if (autreFirme.contains(l.iu)) continue;
+    if (rangs.size() > 1) rangs += ',';
+    rangs += '[';
+    json::ajouterChaine(rangs, l.iu);
+    rangs += ',';
+    if (l.lid.isDouble())
+      json::ajouterNombre(rangs, l.lid.toDouble());
+    else if (l.lid.isString())
+      json::ajouterChaine(rangs, l.lid.toString());
+    else
+      rangs += "null";
+    rangs += ',' + QByteArray::number(l.texte.data() - textes.data() + 1) + ',' +
+             QByteArray::number(l.texte.size()) + ']';
+  }
+  rangs += ']';
+  if (rangs.size() > 2)
+    // One statement for the batch: SQLite still takes its rows one after another, so a key sent twice
+    // is received again by its second row, as it would be alone.
+    b.rawUpdate(QStringLiteral(
+                    "INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees, poste, envoi) "
+                    "SELECT ?1, json_extract(j.value, '$[0]'), ?2, ?3, json_extract(j.value, '$[1]'), "
+                    "CAST(substr(?6, json_extract(j.value, '$[2]'), json_extract(j.value, '$[3]')) AS TEXT), "
+                    "?4, ?5 FROM json_each(?7) j WHERE true") +
+                    kRecueDeNouveau,
+                {table, idm, idSuc, posteDe(provenance), provenance.envoi,
+                 QByteArray::fromRawData(textes.data(), textes.size()), QString::fromUtf8(rangs)});
+  return autreFirme;
 }
 
 void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,

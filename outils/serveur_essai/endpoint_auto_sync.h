@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -32,6 +36,18 @@ struct Provenance {
 bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
             const QString& idSuc, const QVariant& lid, const QString& donnees,
             const Provenance& provenance = {}, bool copies = true);
+// A batch's rows kept as garder() keeps each in turn (`copies` false), in one statement: the keys of
+// another firm's lines, left unwritten. Each row's text lies within `textes`, in UTF-8, and is stored
+// as those bytes; a row that gardableEnLot() turns down is for garder().
+struct LigneEnLot {
+  QString iu;
+  QJsonValue lid;
+  QByteArrayView texte;
+};
+bool gardableEnLot(const LigneEnLot& ligne, QByteArrayView textes);
+QSet<QString> garderEnLot(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
+                          QByteArrayView textes, const QList<LigneEnLot>& lignes,
+                          const Provenance& provenance);
 // The same for a row the stand-in writes itself (an online action), taken as a JSON object: the
 // other firm's line is refused by a throw, so that the caller's transaction leaves nothing.
 void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,

@@ -512,17 +512,21 @@ bool aJuger(const QString& table, QByteArrayView texte) {
 }
 }  // namespace
 
-QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte,
-                         QSet<QString>* tenus) {
-  using namespace endpointPlafonds;
+bool controleAFaire(const QString& table, QByteArrayView texte, const QSet<QString>* tenus) {
   bool concerne = false;
   for (const plafonds::Plafond& p : plafonds::plafonds())
     concerne = concerne || table == QLatin1String(p.tirages.table) ||
                (p.sortiesTirees && table == QLatin1String(p.plafond.table));
-  if (!concerne) return {};
+  if (!concerne) return false;
   // Most rows of a drawn table draw on nothing (a sale line of no ceiling's kind): those are told from
   // the few columns the ceilings read, without reading the whole row.
-  if (tenus && tenus->isEmpty() && !aJuger(table, texte)) return {};
+  return !(tenus && tenus->isEmpty() && !aJuger(table, texte));
+}
+
+QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte,
+                         QSet<QString>* tenus) {
+  using namespace endpointPlafonds;
+  if (!controleAFaire(table, texte, tenus)) return {};
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();
   const QString iu = colonne(ligne, "iu");
   if (iu.isEmpty()) return {};

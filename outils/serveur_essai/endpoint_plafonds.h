@@ -45,6 +45,9 @@ qint64 soldeEnLigne(ConnexionSqlite& b, const plafonds::Plafond& p, const QStrin
 // no draw to give back.
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView ligne,
                          QSet<QString>* tenus = nullptr);
+// Whether controlerPoussee() has anything to look up for that row, with the same `tenus`: false when no
+// ceiling draws on its table, or when its text alone shows it draws on nothing and holds no draw.
+bool controleAFaire(const QString& table, QByteArrayView ligne, const QSet<QString>* tenus = nullptr);
 // The keys among `cles` (a batch's rows of that table) that hold a draw already: most rows of a push hold
 // none, so the batch asks once rather than each row giving back what it does not hold.
 QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,

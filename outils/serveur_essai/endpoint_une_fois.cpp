@@ -443,8 +443,14 @@ void enregistrerUneFois(ServeurEssai& serveur) {
 }
 
 namespace une_fois_essai {
+bool controleAFaire(const QString& table, QByteArrayView texte) {
+  static const QByteArray cle = endpointUneFois::avantValeur(evenementRefuse::kColonne);
+  return endpointUneFois::peutNommer(texte, cle) || endpointUneFois::peutConcerner(table, texte);
+}
+
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView texte) {
   using endpointUneFois::colonne;
+  if (!controleAFaire(table, texte)) return {};
   if (QString non = endpointUneFois::refusDeLEvenement(b, table, idm, texte); !non.isEmpty()) return non;
   if (!endpointUneFois::peutConcerner(table, texte)) return {};
   const QJsonObject ligne = QJsonDocument::fromJson(texte.toByteArray()).object();

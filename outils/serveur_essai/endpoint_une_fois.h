@@ -18,6 +18,9 @@ namespace une_fois_essai {
 // it can. A row that records an event and is kept becomes its thing's holder. Inside the push's
 // transaction.
 QString controlerPoussee(ConnexionSqlite& b, const QString& table, const QString& idm, QByteArrayView ligne);
+// Whether controlerPoussee() has anything to look up for that row: false when its text alone shows that
+// it names no event and no key of a refused one.
+bool controleAFaire(const QString& table, QByteArrayView ligne);
 // An online route's own write of `ligne` to `table`, inside the route's transaction: when the row records
 // an event, the refusal in French (where and when) if another occurrence holds its thing, by a take of
 // another device or by its kept row, and the route writes nothing; otherwise the row becomes its thing's

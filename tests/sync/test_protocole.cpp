@@ -18,6 +18,18 @@ class Protocole : public SyncTest {
     // A large batch takes its time under the sanitizers: the push never gives up on its own.
     horloge::simulerDelais(true);
   }
+  // The stand-in's answer to one batch of the registry's `action` for firm `idm`, posted as the engine
+  // posts it.
+  QJsonObject lotEssai(const QString& action, const QString& idm, const QString& data) {
+    RequeteHttp r;
+    r.champs = {{QStringLiteral("action"), action},
+                {QStringLiteral("idm"), idm},
+                {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                {QStringLiteral("poste"), QStringLiteral("P1")},
+                {QStringLiteral("envoi"), QStringLiteral("7")},
+                {QStringLiteral("data"), data}};
+    return QJsonDocument::fromJson(serveurEssai().appeler(kCheminPushEssai, r).corps).object();
+  }
 };
 
 TEST_F(Protocole, LotsDe400EtCurseur) {
@@ -510,6 +522,78 @@ TEST_F(Protocole, MarquerLotEnvoye) {
     EXPECT_EQ(etatDe(QStringLiteral("prestation_abonnes"), prestation, QLatin1String(col)),
               QStringLiteral("ok"))
         << col;
+}
+
+// A batch is kept as its rows would be one after another: each text as it came (spaces, escapes and
+// accents), a key sent twice received twice with the later copy kept, another firm's key refused in
+// its place, each local id as sent, and the rows queued for the pulls in the batch's order.
+TEST_F(Protocole, UnLotEstGardeCommeSesLignesUneAUne) {
+  ASSERT_EQ(lotEssai(QStringLiteral("sync_ventes"), QStringLiteral("M2"),
+                     QStringLiteral(R"([{"_lid":9,"iu":"K-M2"}])"))
+                .value(QStringLiteral("acked")),
+            (QJsonArray{9}));
+  const QString premiere = QStringLiteral(
+      "{ \"_lid\" : 1 ,\n \"iu\":\"K1\", \"produit\":\"Savon de ménage\", "
+      "\"note\":\"a \\\"b\\\" \\\\ c \\u00e9\" }");
+  const QString derniere = QStringLiteral(R"({"_lid":1,"iu":"K1","note":"seconde"})");
+  const QJsonObject r = lotEssai(QStringLiteral("sync_ventes"), QStringLiteral("M1"),
+                                 QStringLiteral("[") + premiere +
+                                     QStringLiteral(R"(,{"_lid":"2","iu":"K2"},{"iu":"K3"},)"
+                                                    R"({"_lid":4,"iu":"K-M2"},)") +
+                                     derniere + QStringLiteral("]"));
+  EXPECT_EQ(r.value(QStringLiteral("acked")), (QJsonArray{1, QStringLiteral("2"), QJsonValue(), 1}));
+  EXPECT_EQ(r.value(QStringLiteral("rejected")),
+            (QJsonArray{QJsonObject{{QStringLiteral("_lid"), 4},
+                                    {QStringLiteral("reason"), auto_sync_essai::kAutreEntreprise}}}));
+  struct Gardee {
+    QString iu, idm, donnees, typeLid;
+    qint64 lid, receptions;
+    bool operator==(const Gardee&) const = default;
+  };
+  QList<Gardee> gardees;
+  QStringList ordre;
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT iu, idm, donnees, typeof(lid) AS t, lid, receptions "
+                                   "FROM auto_sync_lignes WHERE tbl = 'ventes' ORDER BY iu")))
+      gardees << Gardee{
+          l.value(QStringLiteral("iu")).toString(),      l.value(QStringLiteral("idm")).toString(),
+          l.value(QStringLiteral("donnees")).toString(), l.value(QStringLiteral("t")).toString(),
+          l.value(QStringLiteral("lid")).toLongLong(),   l.value(QStringLiteral("receptions")).toLongLong()};
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT iu FROM pull_maj WHERE tbl = 'ventes' ORDER BY seq")))
+      ordre << l.value(QStringLiteral("iu")).toString();
+  });
+  const QList<Gardee> attendues{
+      {QStringLiteral("K-M2"), QStringLiteral("M2"), QStringLiteral(R"({"_lid":9,"iu":"K-M2"})"),
+       QStringLiteral("integer"), 9, 1},
+      {QStringLiteral("K1"), QStringLiteral("M1"), derniere, QStringLiteral("integer"), 1, 2},
+      {QStringLiteral("K2"), QStringLiteral("M1"), QStringLiteral(R"({"_lid":"2","iu":"K2"})"),
+       QStringLiteral("integer"), 2, 1},
+      {QStringLiteral("K3"), QStringLiteral("M1"), QStringLiteral(R"({"iu":"K3"})"), QStringLiteral("null"),
+       0, 1},
+  };
+  EXPECT_EQ(gardees.size(), attendues.size());
+  for (qsizetype i = 0; i < std::min(gardees.size(), attendues.size()); ++i) {
+    SCOPED_TRACE(attendues.at(i).iu.toStdString());
+    EXPECT_EQ(gardees.at(i).donnees, attendues.at(i).donnees);
+    EXPECT_TRUE(gardees.at(i) == attendues.at(i));
+  }
+  EXPECT_EQ(ordre, (QStringList{QStringLiteral("K-M2"), QStringLiteral("K2"), QStringLiteral("K3"),
+                                QStringLiteral("K1")}));
+
+  // The first copy of K1, stored alone before the second came, was the text as sent.
+  const QJsonObject seule = lotEssai(QStringLiteral("sync_ventes"), QStringLiteral("M1"),
+                                     QStringLiteral("[") + premiere + QStringLiteral("]"));
+  EXPECT_EQ(seule.value(QStringLiteral("acked")), (QJsonArray{1}));
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    EXPECT_EQ(
+        b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = 'ventes' AND iu = 'K1'"))
+            .value(0)
+            .value(QStringLiteral("donnees"))
+            .toString(),
+        premiere);
+  });
 }
 
 }  // namespace
