@@ -53,6 +53,12 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie);
 // device table, made on first use and again once `propre` has gained a column; `propre` unknown:
 // throws.
 QString enLigne(ConnexionSqlite& b, const QString& propre);
+// A statement for the rows of enLigne(propre) that meet `filtre` (a condition on its columns, its
+// parameters the caller's), their `colonnes` only, highest id first. Where the firm holds none of the
+// table's own rows, the pushed rows are read from their kept values alone, in the order they came:
+// neither the columns left out are figured nor the rows sorted.
+QString selectionEnLigne(ConnexionSqlite& b, const QString& propre, const QStringList& colonnes,
+                         const QString& filtre);
 // Before a route changes the rows of `propre` whose column `cle` ("iu", "id"...) is `valeur`: the rows
 // of the sender's firm that the devices pushed become the table's own, their ids kept, so that the
 // change is kept and the reads give it.
