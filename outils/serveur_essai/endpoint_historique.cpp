@@ -113,15 +113,12 @@ void ventesHistoriqueEssai(ConnexionSqlite& b, const QString& idm, const QString
   const QString vue = lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"));
   // A month is tens of thousands of lines: written straight from SQLite's values, without a map and a
   // JSON value per column.
-  const QString filtre =
-      QStringLiteral(
-          " FROM %1 WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' AND date_operation >= ? "
-          "AND date_operation <= ? ORDER BY id DESC")
-          .arg(vue);
+  const QString filtre = QStringLiteral(
+      "idm = ? AND (? = '' OR id_suc = ?) AND status = '0' AND date_operation >= ? AND date_operation <= ?");
   const QVariantList args{idm, idSuc, idSuc, debut, fin};
   if (colonnes.isEmpty()) {
     corps += "\"ventes\":";
-    b.tableauJson(QStringLiteral("SELECT *") + filtre, args, corps);
+    b.tableauJson(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY id DESC").arg(vue, filtre), args, corps);
     return;
   }
   // A column the lines lack is left out rather than refused: the answer names those it carries.
@@ -130,11 +127,12 @@ void ventesHistoriqueEssai(ConnexionSqlite& b, const QString& idm, const QString
     connues << c.value(QStringLiteral("name")).toString();
   QStringList choisies;
   for (const QString& c : colonnes)
-    if (connues.contains(c) && !choisies.contains(c)) choisies << QLatin1Char('"') + c + QLatin1Char('"');
+    if (connues.contains(c) && !choisies.contains(c)) choisies << c;
   if (choisies.isEmpty()) choisies << QStringLiteral("id");
   QStringList noms;
   QByteArray lignes;
-  b.listesJson(QStringLiteral("SELECT ") + choisies.join(QStringLiteral(", ")) + filtre, args, lignes, noms);
+  b.listesJson(lignes_poussees_essai::selectionEnLigne(b, QStringLiteral("ventes_essai"), choisies, filtre),
+               args, lignes, noms);
   corps += "\"colonnes\":";
   corps += QJsonDocument(QJsonArray::fromStringList(noms)).toJson(QJsonDocument::Compact);
   corps += ",\"lignes\":";

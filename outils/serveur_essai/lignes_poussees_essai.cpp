@@ -193,13 +193,16 @@ const QString kExpediteur = QStringLiteral("(SELECT idm FROM temp.expediteur_ess
 
 // A pushed row's value for the stand-in's column: its text where the column holds text (the routes
 // compare with the request's text), the column's default where the device sent none. A member of
-// `extraites` is read from the row's valeurs_<table>_essai x rather than from its JSON.
+// `extraites` is read from the row's valeurs_<table>_essai x rather than from its JSON; `seules`, the
+// row's keys too, without auto_sync_lignes.
 QString valeurPoussee(const QString& table, const QString& colonne, const QString& type,
-                      const QVariant& defaut, const QStringList& extraites = {}) {
-  if (colonne == QLatin1String("id")) return idEnLigne("l");
-  if (colonne == QLatin1String("idm")) return QStringLiteral("l.idm");
-  if (colonne == QLatin1String("id_suc")) return QStringLiteral("COALESCE(l.id_suc, '')");
-  if (colonne == QLatin1String("iu")) return QStringLiteral("l.iu");
+                      const QVariant& defaut, const QStringList& extraites = {}, bool seules = false) {
+  if (colonne == QLatin1String("id"))
+    return seules ? QStringLiteral("(x.rid - %1)").arg(kDecalageEnLigne) : idEnLigne("l");
+  if (colonne == QLatin1String("idm")) return seules ? QStringLiteral("x.firme") : QStringLiteral("l.idm");
+  if (colonne == QLatin1String("id_suc"))
+    return seules ? QStringLiteral("COALESCE(x.branche, '')") : QStringLiteral("COALESCE(l.id_suc, '')");
+  if (colonne == QLatin1String("iu")) return seules ? QStringLiteral("x.cle") : QStringLiteral("l.iu");
   const LienEnLigne* lien = lienDe(table, colonne);
   QString v = lien ? sqlLien(*lien)
               : extraites.contains(colonne)
@@ -218,17 +221,19 @@ QString valeurPoussee(const QString& table, const QString& colonne, const QStrin
 
 // The device tables whose pushed rows the online screens read by the tens of thousands (a month of
 // sale lines). Their members are taken out of the JSON once, when the row is written, into
-// valeurs_<table>_essai (rid: the row's rowid, firme: its firm), so that a read does not parse every
-// row's JSON again for each column. Triggers on auto_sync_lignes keep it in step within the writing
-// statement, whichever push or route writes; it holds what json_extract gives.
+// valeurs_<table>_essai (rid: the row's rowid, firme, branche and cle: its firm, branch and key), so
+// that a read does not parse every row's JSON again for each column, nor even open the row. Triggers on
+// auto_sync_lignes keep it in step within the writing statement, whichever push or route writes; it holds
+// what json_extract gives.
 const char* const kExtraites[] = {"ventes"};
 
 QString tableDesValeurs(const QString& table) { return QStringLiteral("valeurs_%1_essai").arg(table); }
 
 // The store's own columns, which no member takes.
 bool propreAuxValeurs(const QString& colonne) {
-  return colonne.compare(QLatin1String("rid"), Qt::CaseInsensitive) == 0 ||
-         colonne.compare(QLatin1String("firme"), Qt::CaseInsensitive) == 0;
+  for (const char* c : {"rid", "firme", "branche", "cle"})
+    if (colonne.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 // The members `colonnes` of the JSON text `donnees` (an SQL expression), none of a text that is no JSON.
@@ -249,10 +254,18 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
     return {};
   const QString nom = tableDesValeurs(table);
   QStringList tenues;
-  bool existe = false;
+  bool existe = false, cles = false;
   for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {nom})) {
     existe = true;
-    if (const QString n = c.value(QStringLiteral("name")).toString(); !propreAuxValeurs(n)) tenues << n;
+    const QString n = c.value(QStringLiteral("name")).toString();
+    cles = cles || n == QLatin1String("cle");
+    if (!propreAuxValeurs(n)) tenues << n;
+  }
+  // A store made before it kept the rows' keys is made again.
+  const bool refaite = existe && !cles;
+  if (refaite) {
+    existe = false;
+    tenues.clear();
   }
   QStringList voulues = tenues;
   // SQLite's column names ignore case, JSON's members do not: a second spelling stays in the JSON.
@@ -269,15 +282,17 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
           .value(0)
           .value(QStringLiteral("n"))
           .toInt();
-  if (voulues.size() == tenues.size() && presents == 3) return tenues;
+  if (existe && voulues.size() == tenues.size() && presents == 3) return tenues;
   QStringList noms;
   for (const QString& c : voulues) noms << QLatin1Char('"') + c + QLatin1Char('"');
   dansTransaction(b, [&] {
     // Without a type: each value stays as json_extract gave it. Made whole at once: an ALTER per
     // column costs the first online read a schema rewrite each.
+    if (refaite) b.execute(QStringLiteral("DROP TABLE main.\"%1\"").arg(nom));
     if (!existe) {
-      b.execute(QStringLiteral("CREATE TABLE main.\"%1\" (rid INTEGER PRIMARY KEY, firme TEXT, %2)")
-                    .arg(nom, noms.join(QStringLiteral(", "))));
+      b.execute(
+          QStringLiteral("CREATE TABLE main.\"%1\" (rid INTEGER PRIMARY KEY, firme TEXT, branche, cle, %2)")
+              .arg(nom, noms.join(QStringLiteral(", "))));
       b.execute(QStringLiteral("CREATE INDEX main.\"%1_firme\" ON \"%1\" (firme)").arg(nom));
     } else {
       for (const QString& c : voulues)
@@ -288,7 +303,8 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
       b.execute(QStringLiteral("DROP TRIGGER IF EXISTS main.\"%1\"").arg(d));
     b.execute(QStringLiteral("DELETE FROM main.\"%1\"").arg(nom));
     b.rawUpdate(
-        QStringLiteral("INSERT INTO main.\"%1\" (rid, firme, %2) SELECT l.rowid, l.idm, %3 FROM "
+        QStringLiteral("INSERT INTO main.\"%1\" (rid, firme, branche, cle, %2) SELECT l.rowid, l.idm, "
+                       "l.id_suc, l.iu, %3 FROM "
                        "main.auto_sync_lignes l WHERE l.tbl = ?")
             .arg(nom, noms.join(QStringLiteral(", ")), membresDe(voulues, QStringLiteral("l.donnees"))),
         {table});
@@ -296,13 +312,14 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
     // would take the place of an OR REPLACE.
     const QString ligne =
         QStringLiteral(
-            "DELETE FROM \"%1\" WHERE rid = NEW.rowid; INSERT INTO \"%1\" (rid, firme, %2) VALUES "
-            "(NEW.rowid, NEW.idm, %3);")
+            "DELETE FROM \"%1\" WHERE rid = NEW.rowid; INSERT INTO \"%1\" (rid, firme, branche, cle, %2) "
+            "VALUES (NEW.rowid, NEW.idm, NEW.id_suc, NEW.iu, %3);")
             .arg(nom, noms.join(QStringLiteral(", ")), membresDe(voulues, QStringLiteral("NEW.donnees")));
     b.execute(QStringLiteral("CREATE TRIGGER main.\"%1\" AFTER INSERT ON auto_sync_lignes WHEN NEW.tbl = "
                              "'%2' BEGIN %3 END")
                   .arg(declencheurs.at(0), table, ligne));
-    b.execute(QStringLiteral("CREATE TRIGGER main.\"%1\" AFTER UPDATE OF idm, donnees ON auto_sync_lignes "
+    b.execute(QStringLiteral("CREATE TRIGGER main.\"%1\" AFTER UPDATE OF idm, id_suc, iu, donnees ON "
+                             "auto_sync_lignes "
                              "WHEN NEW.tbl = '%2' BEGIN %3 END")
                   .arg(declencheurs.at(1), table, ligne));
     b.execute(QStringLiteral("CREATE TRIGGER main.\"%1\" AFTER DELETE ON auto_sync_lignes WHEN OLD.tbl = "
@@ -535,6 +552,69 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
                         : QString()),
                lignes));
   return vue;
+}
+
+namespace {
+// A pushed value as the view answers it: the view's first part, the table's own columns, gives each
+// column the affinity of its type (a whole number in a real column comes as 2.0). A text stays one: a
+// cast would make "2,5" the number 2.
+QString avecAffinite(const QString& v, const QString& type) {
+  const QString t = type.toUpper();
+  if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("NUM")))
+    return QStringLiteral(
+               "CASE WHEN typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER) THEN CAST(%1 AS INTEGER) ELSE %1 "
+               "END")
+        .arg(v);
+  if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+      t.contains(QLatin1String("DOUB")))
+    return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN CAST(%1 AS REAL) ELSE %1 END").arg(v);
+  return v;
+}
+}  // namespace
+
+QString selectionEnLigne(ConnexionSqlite& b, const QString& propre, const QStringList& colonnes,
+                         const QString& filtre) {
+  const QString vue = enLigne(b, propre);
+  QStringList noms;
+  for (const QString& c : colonnes) noms << QLatin1Char('"') + c + QLatin1Char('"');
+  const QString lue = QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ORDER BY id DESC")
+                          .arg(noms.join(QStringLiteral(", ")), vue, filtre);
+  const QString table = QLatin1String(tableEnLigne(propre).table);
+  const QString valeurs = tableDesValeurs(table);
+  QStringList x;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {valeurs}))
+    x << c.value(QStringLiteral("name")).toString();
+  if (!x.contains(QLatin1String("cle"))) return lue;
+  const Rows colonnesPropres = b.rawQuery(
+      QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"),
+      {propre});
+  const bool sansId = std::none_of(colonnesPropres.cbegin(), colonnesPropres.cend(), [](const Row& c) {
+    return c.value(QStringLiteral("name")).toString() == QLatin1String("id");
+  });
+  // The table's own rows of the firm, or one that took a pushed row's id, are merged by the view and
+  // sorted; without them the pushed rows come in id order from the firm's index.
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM main.\"%1\" WHERE idm = %2 OR %3 < 0 LIMIT 1")
+                      .arg(propre, kExpediteur, sansId ? QStringLiteral("rowid") : QStringLiteral("id")))
+           .isEmpty())
+    return lue;
+  QStringList lues{QStringLiteral("x.rid AS \"rang en ligne\"")};
+  if (sansId) lues << valeurPoussee(table, QStringLiteral("id"), {}, {}, {}, true) + QStringLiteral(" AS id");
+  for (const Row& c : colonnesPropres) {
+    const QString nom = c.value(QStringLiteral("name")).toString();
+    if (!identifiantPousse(nom)) continue;
+    const bool cle = nom == QLatin1String("id") || nom == QLatin1String("idm") ||
+                     nom == QLatin1String("id_suc") || nom == QLatin1String("iu");
+    // A link or a member the store lacks is read from the row itself, which the view does.
+    if (!cle && (lienDe(table, nom) || propreAuxValeurs(nom) || !x.contains(nom))) return lue;
+    const QString type = c.value(QStringLiteral("type")).toString();
+    const QString v = valeurPoussee(table, nom, type, c.value(QStringLiteral("dflt_value")), x, true);
+    lues << (cle ? v : avecAffinite(v, type)) + QStringLiteral(" AS \"") + nom + QLatin1Char('"');
+  }
+  // One table read in its index's order: SQLite figures only the columns named and sorts nothing.
+  return QStringLiteral(
+             "SELECT %1 FROM (SELECT %2 FROM main.\"%3\" x WHERE x.firme = %4) WHERE %5 ORDER BY \"rang en "
+             "ligne\" DESC")
+      .arg(noms.join(QStringLiteral(", ")), lues.join(QStringLiteral(", ")), valeurs, kExpediteur, filtre);
 }
 
 DevantLesTables::DevantLesTables(ConnexionSqlite& b, const QStringList& propres) : _b(b) {

@@ -54,6 +54,12 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie, cons
 // device table, made on first use and again once `propre` has gained a column; `propre` unknown:
 // throws.
 QString enLigne(ConnexionSqlite& b, const QString& propre);
+// A statement for the rows of enLigne(propre) that meet `filtre` (a condition on its columns, its
+// parameters the caller's), their `colonnes` only, highest id first. Where the firm holds none of the
+// table's own rows, the pushed rows are read from their kept values alone, in the order they came:
+// neither the columns left out are figured nor the rows sorted.
+QString selectionEnLigne(ConnexionSqlite& b, const QString& propre, const QStringList& colonnes,
+                         const QString& filtre);
 
 // The rows of enLigne(propre) that meet `filtre` (a condition on that relation, `args` its parameters)
 // take `valeurs`: the table's own rows where they are, the pushed ones as a push would change them, so

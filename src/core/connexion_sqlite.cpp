@@ -1,5 +1,7 @@
 #include "core/connexion_sqlite.h"
 
+#include <charconv>
+
 #ifdef MERUVA_VERIFIER_PROPRIETAIRES
 // The check of once-only rows reads each written row's values before SQLite stores them.
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
@@ -1094,9 +1096,13 @@ namespace {
 // One column's value of the row the statement stands on, as JSON.
 void valeurJson(QByteArray& sortie, sqlite3_stmt* st, int c) {
   switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER:
-      sortie += QByteArray::number(qint64(sqlite3_column_int64(st, c)));
+    case SQLITE_INTEGER: {
+      // Written in place: a month's answer is a quarter of a million values.
+      char chiffres[24];
+      const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, sqlite3_column_int64(st, c)).ptr;
+      sortie.append(chiffres, fin - chiffres);
       break;
+    }
     case SQLITE_FLOAT:
       json::ajouterReel(sortie, sqlite3_column_double(st, c));
       break;

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -72,6 +73,18 @@ void ajouterNombre(QByteArray& sortie, double d) {
 }
 
 void ajouterReel(QByteArray& sortie, double d) {
+  // Most amounts are whole: their shortest form is their integer's below 10^5 or without a trailing
+  // zero (100000 is "1e+05"), and an integer is written without the search for the shortest.
+  if (std::fabs(d) < 1e15 && d == std::floor(d)) {
+    const auto entier = qint64(d);
+    if ((entier > -100000 && entier < 100000) || entier % 10 != 0) {
+      char chiffres[24];
+      const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, entier).ptr;
+      sortie.append(chiffres, fin - chiffres);
+      sortie.append(".0", 2);
+      return;
+    }
+  }
   const qsizetype debut = sortie.size();
   ajouterNombre(sortie, d);
   const QByteArrayView ecrit = QByteArrayView(sortie).sliced(debut);
@@ -80,7 +93,9 @@ void ajouterReel(QByteArray& sortie, double d) {
 }
 
 void ajouterChaineUtf8(QByteArray& sortie, QByteArrayView utf8) {
-  if (!std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; })) {
+  // Valid UTF-8 is escaped from its bytes, which its QString would give back; only a text that is not
+  // is mended through one.
+  if (!utf8.isValidUtf8()) {
     ajouterChaine(sortie, QString::fromUtf8(utf8));
     return;
   }

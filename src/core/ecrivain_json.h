@@ -46,6 +46,6 @@ void ajouterChaine(QByteArray& sortie, QStringView texte);
 void ajouterNombre(QByteArray& sortie, double d);
 // A real as EcrivainJson::reel writes it: integral values keep a fraction ("1.0").
 void ajouterReel(QByteArray& sortie, double d);
-// ajouterChaine of a text given in UTF-8: plain ASCII is escaped from its bytes, without a QString.
+// ajouterChaine of a text given in UTF-8: valid UTF-8 is escaped from its bytes, without a QString.
 void ajouterChaineUtf8(QByteArray& sortie, QByteArrayView utf8);
 }  // namespace json

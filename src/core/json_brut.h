@@ -5,6 +5,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
+
+#include "core/executor.h"
 
 // Reading a JSON text in place, for the few answers whose parts must be kept byte for byte (a
 // cursor sent back as received, rows stored as sent).
@@ -25,5 +28,10 @@ qsizetype finValeur(QByteArrayView t, qsizetype i);
 // The members of the object text in the order written, each value as its raw JSON text; reading
 // stops at the first fault, keeping the members before it. Not an object: none.
 QList<QPair<QString, QByteArray>> membres(QByteArrayView objet);
+// A successful answer of named columns and rows of values ({"status":"success","colonnes":[names],
+// "lignes":[[values],...]}, members in any order) read without a JSON document, each value as
+// QJsonValue::toVariant() gives it. Any other text, or a value that is no text, number, true, false or
+// null: none, for the caller's whole reading.
+std::optional<LignesBrutes> lignesReussies(QByteArrayView corps);
 
 }  // namespace jsonBrut

@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/json_brut.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/proprietaires.h"
@@ -196,15 +197,22 @@ const QStringList& numeriquesEnLigne() {
   return n;
 }
 
-QCoro::Task<QJsonObject> lireEnLigne(ChampsFormulaire champs) {
-  const ReponseServeur r = co_await ApiHttp::post(cheminHistorique("api_historique.php"), champs,
-                                                  horloge::delaiMs(kDelaiLectureMs));
+QCoro::Task<ReponseServeur> demanderEnLigne(ChampsFormulaire champs) {
+  co_return co_await ApiHttp::post(cheminHistorique("api_historique.php"), champs,
+                                   horloge::delaiMs(kDelaiLectureMs));
+}
+
+QJsonObject reussieEnLigne(const ReponseServeur& r) {
   QJsonObject o = objetHistorique(r, true);
   if (!serveur::status(o)) {
     const QString m = serveur::message(o);
     throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API historique") : m);
   }
-  co_return o;
+  return o;
+}
+
+QCoro::Task<QJsonObject> lireEnLigne(ChampsFormulaire champs) {
+  co_return reussieEnLigne(co_await demanderEnLigne(std::move(champs)));
 }
 
 // The amounts and quantities as numbers whatever the server wrote them as.
@@ -222,7 +230,18 @@ QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate 
                           {QStringLiteral("start_date"), jourHistorique(debut)},
                           {QStringLiteral("end_date"), jourHistorique(fin)},
                           {QStringLiteral("colonnes"), clesListe().join(QLatin1Char(','))}};
-  const QJsonObject o = co_await lireEnLigne(std::move(champs));
+  const ReponseServeur r = co_await demanderEnLigne(std::move(champs));
+  // The answer of columns is read straight into its rows: a document of it cost more than the rows.
+  if (std::optional<LignesBrutes> brut =
+          r.statutHttp == 200 ? jsonBrut::lignesReussies(r.corps) : std::nullopt) {
+    for (qsizetype i = 0; i < brut->colonnes.size(); ++i)
+      if (numeriquesEnLigne().contains(brut->colonnes.at(i)))
+        for (QVariantList& valeurs : brut->lignes)
+          if (valeurs.at(i).typeId() != QMetaType::Double)
+            valeurs[i] = lecteurNombre::valeur(valeurs.at(i)).value_or(0);
+    co_return enLignesHistorique(*brut);
+  }
+  const QJsonObject o = reussieEnLigne(r);
   if (!o.contains(QStringLiteral("lignes"))) {
     // A server that gives every key of each line, as objects.
     Rows lignes;

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/ecrivain_json.h"
 
@@ -71,6 +72,49 @@ TEST(EcrivainJson, NombresCommeLeServeurLesLit) {
     if (c.valeur.typeId() == QMetaType::Double && std::isfinite(c.valeur.toDouble())) {
       EXPECT_EQ(relu.toDouble(), c.valeur.toDouble()) << c.attendu;
     }
+  }
+}
+
+// A whole real is written from its integer without the search for the shortest form: the same bytes
+// as that search, at the sizes where it turns to an exponent (100000 is "1e+05", 120000 "1.2e+05").
+TEST(EcrivainJson, ReelsEntiersCommeLaFormeLaPlusCourte) {
+  const auto parRecherche = [](double d) {
+    QByteArray s = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    if (!s.contains('.') && !s.contains('e') && !s.contains('n')) s += ".0";
+    return s;
+  };
+  std::vector<double> cas{-0.0, 1e15 - 1, 1e15, 1e15 + 2, 9007199254740993.0, 1e300};
+  for (double d = -1500; d <= 1500; ++d) cas.push_back(d);
+  for (double p = 1; p < 1e16; p *= 10)
+    for (const double m : {1.0, 2.0, 12.0, 99.0, 101.0, 120.0, 123456.0, 999999.0, 1000001.0})
+      for (const double delta : {-1.0, 0.0, 1.0})
+        for (const double signe : {1.0, -1.0}) cas.push_back(signe * (m * p + delta));
+  for (const double d : cas) {
+    QByteArray ecrit;
+    json::ajouterReel(ecrit, d);
+    ASSERT_EQ(ecrit, parRecherche(d)) << QByteArray::number(d, 'f', 0).toStdString();
+  }
+}
+
+// A UTF-8 text is escaped from its bytes when it is valid, and mended as its QString when it is not:
+// both as the text written through a QString.
+TEST(EcrivainJson, ChainesUtf8CommeLeursQString) {
+  const QByteArray textes[] = {
+      "Savon de m\xc3\xa9nage 400 g",
+      "\xf0\x9d\x84\x9e \"\\\n\x01",
+      "plain",
+      "",
+      "coup\xc3",
+      "\xff\xfe",
+      "a\xe9"
+      "b",
+      "\xed\xa0\x80 surrogate",
+  };
+  for (const QByteArray& t : textes) {
+    QByteArray direct, parQString;
+    json::ajouterChaineUtf8(direct, t);
+    json::ajouterChaine(parQString, QString::fromUtf8(t));
+    EXPECT_EQ(direct, parQString) << t.toHex().toStdString();
   }
 }
 

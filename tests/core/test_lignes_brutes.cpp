@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/insertion_groupee.h"
+#include "core/json_brut.h"
 #include "support/semis_essai.h"
 
 namespace {
@@ -191,6 +195,71 @@ TEST(LignesBrutesTest, TableauJsonCommeLEcrivainSurLesListes) {
     QByteArray sortie;
     EXPECT_THROW(ecrire(sortie), ErreurMeruva);
   }
+}
+
+// An answer of named columns and rows read without a document gives each value as Qt's reader gives
+// it (types included: an integer, a real, text, true, null), a repeated text as well as a new one;
+// any other text is left to the whole reading.
+TEST(LignesBrutesTest, ReponseEnListesLueCommeParQt) {
+  const QByteArray valeurs[] = {
+      R"("Savon de ménage")",
+      R"("a\"b\\c\/d\n\t\b\f\r")",
+      R"("\u00e9\uD834\uDD1E x")",
+      R"("")",
+      "0",
+      "-0",
+      "2",
+      "-17",
+      "2.0",
+      "-1.5e3",
+      "1E2",
+      "0.1",
+      "9223372036854775807",
+      "9223372036854775808",
+      "-9223372036854775809",
+      "true",
+      "false",
+      "null",
+  };
+  QByteArray corps = R"({"status":"success", "colonnes":["v","w"], "lignes":[)";
+  for (std::size_t i = 0; i < std::size(valeurs); ++i) {
+    // Each value twice down its column, once beside the one before.
+    for (int fois = 0; fois < 2; ++fois)
+      corps += QByteArray(i || fois ? "," : "") + "[" + valeurs[i] + " , " +
+               valeurs[(i + std::size(valeurs) - 1) % std::size(valeurs)] + "]";
+  }
+  corps += "]}\n";
+  const std::optional<LignesBrutes> lu = jsonBrut::lignesReussies(corps);
+  ASSERT_TRUE(lu.has_value()) << corps.toStdString();
+  EXPECT_EQ(lu->colonnes, QStringList({"v", "w"}));
+  const QJsonArray parQt = QJsonDocument::fromJson(corps).object().value("lignes").toArray();
+  ASSERT_EQ(lu->lignes.size(), parQt.size());
+  for (qsizetype i = 0; i < parQt.size(); ++i)
+    for (qsizetype k = 0; k < 2; ++k) {
+      const QVariant attendu = parQt.at(i).toArray().at(k).toVariant();
+      const QVariant& v = lu->lignes.at(i).at(k);
+      EXPECT_EQ(v.typeId(), attendu.typeId()) << valeurs[i / 2].toStdString() << " " << k;
+      EXPECT_EQ(v, attendu) << valeurs[i / 2].toStdString() << " " << k;
+    }
+
+  for (const char* autre : {
+           R"({"status":"error","colonnes":["v"],"lignes":[]})",
+           R"({"status":"success","colonnes":["v"]})",
+           R"({"status":"success","colonnes":["v"],"lignes":[[1,2]]})",
+           R"({"status":"success","colonnes":["v"],"lignes":[[[1]]]})",
+           R"({"status":"success","colonnes":["v"],"lignes":[[{"a":1}]]})",
+           R"({"status":"success","colonnes":["v"],"lignes":[[01]]})",
+           R"({"status":"success","colonnes":["v"],"lignes":[["coupé]]})",
+           R"({"status":"success","colonnes":["v"],"lignes":[[1]],"message":"x"})",
+           R"({"status":"success","colonnes":["v"],"lignes":[[1]]} reste)",
+           R"({"status":"success","colonnes":["v"],"lignes":[["\x"]]})",
+           "<html>",
+       })
+    EXPECT_FALSE(jsonBrut::lignesReussies(QByteArray(autre)).has_value()) << autre;
+  // Bytes that are no UTF-8 are left to Qt's mending.
+  EXPECT_FALSE(jsonBrut::lignesReussies(QByteArray(R"({"status":"success","colonnes":["v"],"lignes":[["a)") +
+                                        "\xff" + R"("]]})")
+                   .has_value());
 }
 
 }  // namespace

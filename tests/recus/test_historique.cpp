@@ -24,6 +24,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/json_brut.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -34,6 +35,7 @@
 #include "recus/historique_factures_service.h"
 #include "recus/historique_ventes.h"
 #include "recus/historique_ventes_service.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
@@ -749,6 +751,110 @@ TEST_F(HistoriqueTest, ListeEnLigneMemesChiffresQueLesLignesEntieres) {
   ASSERT_EQ(h->lignes().size(), 1);
   EXPECT_DOUBLE_EQ(hv::total(h->lignes().first()), 11);
   EXPECT_EQ(h->lignes().first().value("iu"), "X7");
+}
+
+// Lines the devices pushed are read from their kept values alone: the list of a card's columns gives,
+// value for value and type for type, what the whole lines give (a whole amount as a real, an amount
+// pushed as text with a comma as that text, a member left out as its default), the firm's paid lines
+// of the period and branch only, newest first; and so again once the table holds a line of its own.
+TEST_F(HistoriqueTest, ListeEnLigneDesLignesPousseesCommeLesLignesEntieres) {
+  struct Poussee {
+    const char* iu;
+    const char* idm;
+    const char* idSuc;
+    QJsonValue qte;
+    QJsonValue remise;
+    const char* status;
+    const char* date;
+  };
+  const Poussee poussees[] = {
+      {"P1", "M1", "S1", 2, 0.5, "0", "2026-12-03 10:00:00"},
+      {"P2", "M1", "S2", "2,5", QJsonValue(), "0", "2026-12-04"},
+      {"P3", "M1", "S1", 1.25, 1, "1", "2026-12-05"},
+      {"P4", "M1", "S1", 3, 0, "0", "2026-11-30"},
+      {"P5", "M2", "S1", 4, 0, "0", "2026-12-06"},
+      {"P6", "M1", "S1", 100000, 0, "0", "2026-12-07"},
+  };
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    for (const Poussee& p : poussees) {
+      QJsonObject ligne{{"iu", p.iu},
+                        {"produit", "Savon de ménage"},
+                        {"qte", p.qte},
+                        {"pv", 500},
+                        {"devise", "FC"},
+                        {"client", "Kabila"},
+                        {"facture", "F1"},
+                        {"status", p.status},
+                        {"date_operation", p.date},
+                        {"heure", "09:30"}};
+      if (!p.remise.isNull()) ligne.insert("remise", p.remise);
+      auto_sync_essai::garderOuRefuser(b, "ventes", p.iu, p.idm, p.idSuc, {}, ligne);
+    }
+  });
+  // Each line's values as the answer writes them: 2 and 2.0 differ there.
+  const auto elements = [](QByteArrayView t) {
+    QList<QByteArray> e;
+    for (qsizetype i = jsonBrut::sauterBlancs(t, 1); i < t.size() && t[i] != ']';) {
+      const qsizetype fin = jsonBrut::finValeur(t, i);
+      e << t.sliced(i, fin - i).toByteArray();
+      i = jsonBrut::sauterBlancs(t, fin);
+      if (i < t.size() && t[i] == ',') i = jsonBrut::sauterBlancs(t, i + 1);
+    }
+    return e;
+  };
+  const auto lire = [&](const QString& idSuc, bool colonnes) {
+    ChampsFormulaire champs{{"action", "get_ventes"},
+                            {"idm", "M1"},
+                            {"id_suc", idSuc},
+                            {"start_date", "2026-12-01"},
+                            {"end_date", "2026-12-31"}};
+    if (colonnes) champs.append({"colonnes", hv::clesListe().join(',')});
+    QMap<QString, QByteArray> membres;
+    for (const auto& [nom, valeur] :
+         jsonBrut::membres(attendre(ApiHttp::post("/meruva/mob/api_historique.php", champs)).corps))
+      membres.insert(nom, valeur);
+    QList<QMap<QString, QString>> lignes;
+    if (!colonnes) {
+      for (const QByteArray& objet : elements(membres.value("ventes"))) {
+        QMap<QString, QString> l;
+        for (const auto& [nom, valeur] : jsonBrut::membres(objet))
+          if (hv::clesListe().contains(nom)) l.insert(nom, QString::fromUtf8(valeur));
+        lignes << l;
+      }
+      return lignes;
+    }
+    const QList<QByteArray> noms = elements(membres.value("colonnes"));
+    for (const QByteArray& ligne : elements(membres.value("lignes"))) {
+      const QList<QByteArray> valeurs = elements(ligne);
+      QMap<QString, QString> l;
+      for (qsizetype k = 0; k < noms.size(); ++k)
+        l.insert(QJsonDocument::fromJson("[" + noms[k] + "]").array().at(0).toString(),
+                 QString::fromUtf8(valeurs.value(k)));
+      lignes << l;
+    }
+    return lignes;
+  };
+  const auto memes = [&](const QStringList& quantites) {
+    for (const QString& idSuc : {QString(), QStringLiteral("S1")}) {
+      SCOPED_TRACE(idSuc.toStdString());
+      const QList<QMap<QString, QString>> liste = lire(idSuc, true), entieres = lire(idSuc, false);
+      EXPECT_EQ(liste, entieres);
+      QStringList lues;
+      for (const auto& l : liste) lues << l.value("qte");
+      if (idSuc.isEmpty()) {
+        EXPECT_EQ(lues, quantites);
+      }
+    }
+  };
+  // Newest first: P6, P2, P1 (P3 deleted, P4 of November, P5 another firm's).
+  memes({"1e+05", "\"2,5\"", "2.0"});
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.rawUpdate(
+        "INSERT INTO ventes_essai (idm, id_suc, facture, client, produit, qte, pv, devise, status, "
+        "date_operation, iu) VALUES ('M1', 'S1', 'F9', 'Mwamba', 'Riz', 7, 9, 'USD', '0', '2026-12-10', "
+        "'E1')");
+  });
+  memes({"7.0", "1e+05", "\"2,5\"", "2.0"});
 }
 
 TEST_F(HistoriqueTest, GroupementDesFactures) {
