@@ -40,8 +40,7 @@ const QString kClient = QStringLiteral("Kabila");
 class PostesMixtesVentes : public DeuxPostesCles {
  protected:
   void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
+    DeuxPostesCles::poste(a, enLigne);
     PreferencesStore::instance().setString(QStringLiteral("devise"), QStringLiteral("FC"));
   }
   static bool enLigne() { return ReglagesVentes::depuisPreferences().enLigne; }

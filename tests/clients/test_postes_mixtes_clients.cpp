@@ -11,10 +11,6 @@ namespace postesMixtesClientsTest {
 
 class PostesMixtesClients : public DeuxPostesCles {
  protected:
-  void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
-  }
   // The device's live rows, as it holds them.
   static QStringList lignes(const char* sql) {
     QStringList l;

@@ -22,10 +22,6 @@ const QString kFin = QStringLiteral("2100-01-01");
 
 class PostesMixtesFidelite : public DeuxPostesCles {
  protected:
-  void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
-  }
   static void gagner(const QString& facture, double points) {
     const proprietaires::PorteeEssai essai;
     DatabaseService::instance().insert(

@@ -16,10 +16,6 @@ namespace ds = depensesService;
 // The parameter: the expense is written on the all-online device (true) or on the normal one.
 class PostesMixtesDepenses : public DeuxPostesCles, public ::testing::WithParamInterface<bool> {
  protected:
-  void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
-  }
   static QString jour() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
   static Row depense(const QString& iu, double montant) {
     return {{QStringLiteral("motif"), QStringLiteral("Carburant groupe")},

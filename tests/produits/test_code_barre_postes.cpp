@@ -22,8 +22,7 @@ const QString kNouveau = QStringLiteral("69999999");
 class CodeBarrePostes : public DeuxPostesCles {
  protected:
   void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
+    DeuxPostesCles::poste(a, enLigne);
     PreferencesStore::instance().setString(QStringLiteral("devise"), QStringLiteral("FC"));
   }
   static bool enLigne() { return ContexteCreation::courant().enLigne; }

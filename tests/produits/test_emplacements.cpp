@@ -17,6 +17,7 @@
 #include "core/taches.h"
 #include "produits/emplacement_page.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -37,14 +38,7 @@ class Emplacements : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
 
-  std::unique_ptr<EmplacementPage> ouvrir() {
-    auto e = std::make_unique<EmplacementPage>();
-    e->resize(700, 640);
-    e->show();
-    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
-    epuiserEvenements();
-    return e;
-  }
+  std::unique_ptr<EmplacementPage> ouvrir() { return ecranPret<EmplacementPage>(700, 640); }
 
   static QStringList codes(const EmplacementPage& e) {
     QStringList c;

@@ -15,10 +15,6 @@ namespace postesMixtesCategoriesTest {
 
 class PostesMixtesCategories : public DeuxPostesCles {
  protected:
-  void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
-  }
   static QStringList sorted(QStringList l) {
     l.sort();
     return l;

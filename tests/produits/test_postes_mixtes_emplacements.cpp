@@ -11,24 +11,14 @@
 
 #include "core/database_service.h"
 #include "produits/emplacement_page.h"
+#include "support/ecran_essai.h"
 #include "sync/deux_postes_cles.h"
 
 namespace postesMixtesEmplacementsTest {
 
 class PostesMixtesEmplacements : public DeuxPostesCles {
  protected:
-  void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
-  }
-  static std::unique_ptr<EmplacementPage> ouvrir() {
-    auto e = std::make_unique<EmplacementPage>();
-    e->resize(700, 640);
-    e->show();
-    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
-    epuiserEvenements();
-    return e;
-  }
+  static std::unique_ptr<EmplacementPage> ouvrir() { return ecranPret<EmplacementPage>(700, 640); }
   // The page's live codes, sorted.
   static QStringList codes(const EmplacementPage& e) {
     QStringList c;

@@ -21,10 +21,6 @@ namespace postesMixtesProduitsTest {
 
 class PostesMixtesProduits : public DeuxPostesCles {
  protected:
-  void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
-  }
   static Row ligne(const QString& nom, const QString& barcode, double qte) {
     SaisieProduit s;
     s.produit = nom;

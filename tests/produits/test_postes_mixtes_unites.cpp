@@ -13,29 +13,17 @@
 
 #include "core/database_service.h"
 #include "produits/gestion_unite_mesure_screen.h"
+#include "support/ecran_essai.h"
 #include "sync/deux_postes_cles.h"
 
 namespace postesMixtesUnitesTest {
 
-QDialog* dialogueUnite() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->objectName() == QLatin1String("dialogueUnite")) return qobject_cast<QDialog*>(w);
-  return nullptr;
-}
+QDialog* dialogueUnite() { return fenetreOuverte(QStringLiteral("dialogueUnite")); }
 
 class PostesMixtesUnites : public DeuxPostesCles {
  protected:
-  void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
-  }
   static std::unique_ptr<GestionUniteMesureScreen> ouvrir() {
-    auto e = std::make_unique<GestionUniteMesureScreen>();
-    e->resize(600, 640);
-    e->show();
-    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
-    epuiserEvenements();
-    return e;
+    return ecranPret<GestionUniteMesureScreen>(600, 640);
   }
   // What the screen lists in the device's mode.
   static QStringList noms() {

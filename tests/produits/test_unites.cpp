@@ -15,16 +15,13 @@
 #include "core/taches.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 
 namespace {
 
-QDialog* dialogueUnite() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->objectName() == QLatin1String("dialogueUnite")) return qobject_cast<QDialog*>(w);
-  return nullptr;
-}
+QDialog* dialogueUnite() { return fenetreOuverte(QStringLiteral("dialogueUnite")); }
 
 class Unites : public TestServeurEssai {
  protected:
@@ -38,14 +35,7 @@ class Unites : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
 
-  std::unique_ptr<GestionUniteMesureScreen> ouvrir() {
-    auto e = std::make_unique<GestionUniteMesureScreen>();
-    e->resize(600, 640);
-    e->show();
-    EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
-    epuiserEvenements();
-    return e;
-  }
+  std::unique_ptr<GestionUniteMesureScreen> ouvrir() { return ecranPret<GestionUniteMesureScreen>(600, 640); }
 
   static QStringList noms(const GestionUniteMesureScreen& e) {
     QStringList n;

@@ -17,10 +17,6 @@ namespace postesMixtesProformaTest {
 
 class PostesMixtesProforma : public DeuxPostesCles {
  protected:
-  void poste(bool a, bool enLigne) {
-    a ? posteA() : posteB();
-    synchroPostes::toutEnLigne(enLigne);
-  }
   // The device's products, as the normal one makes them; tva in percent.
   static qint64 produit(const char* nom, double pv, double tva) {
     return base().insert(QStringLiteral("produits"), {{"produit", nom},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 //! les préférences de la firme d'un essai (`reglerPreferences({"idm=M1", ...})`), le navigateur ouvert
 //! (`ouvrirNavigateur`) et refermé en fin d'essai (`fermerEcran`), les pages sans intérêt pour l'essai
 //! (`enregistrerPagesVides`), les gestes sur un écran (`OutilsEcran` : `enfant`, `saisir`, `cliquer`,
@@ -37,6 +39,17 @@ template <class T = QDialog>
 T* attendreFenetre(const QString& nom) {
   attendreQue([&] { return fenetreOuverte<T>(nom) != nullptr; });
   return fenetreOuverte<T>(nom);
+}
+
+// A screen shown at that size, once its first read is done.
+template <class E>
+std::unique_ptr<E> ecranPret(int largeur, int hauteur) {
+  auto e = std::make_unique<E>();
+  e->resize(largeur, hauteur);
+  e->show();
+  EXPECT_TRUE(attendreQue([&] { return e->pret(); }));
+  epuiserEvenements();
+  return e;
 }
 
 // What a screen test does on an open screen: finds its dialogs and children, types, clicks. A

@@ -40,6 +40,11 @@ class DeuxPostesCles : public SyncTest {
   }
   void posteA() { ouvrirPoste(dossier(), QStringLiteral("1")); }
   void posteB() { ouvrirPoste(_dossierB.path(), QStringLiteral("2")); }
+  // Device A or B, all-online or normal.
+  void poste(bool a, bool enLigne) {
+    a ? posteA() : posteB();
+    synchroPostes::toutEnLigne(enLigne);
+  }
 
   void preparerPoste(const QString& utilisateur) {
     auto& p = PreferencesStore::instance();
