@@ -76,6 +76,15 @@ class PlafondsCaisses : public DeuxPostesCles {
                 _controle ? QStringLiteral("oui") : QStringLiteral("non"));
   }
 
+  // The link back: A pushes, then B.
+  void revenirEnLigne() {
+    horsLigne(false);
+    sur(true);
+    synchroniser();
+    sur(false);
+    synchroniser();
+  }
+
   // Money out of the drawer, as its form records it on the device in use: the refusal, empty when
   // recorded.
   QString sortir(const Caisse& c, double montant, const char* devise = "USD") {
@@ -287,11 +296,7 @@ TEST_F(PlafondsCaisses, HorsLigneLaSecondeSortieEstUnConflitListe) {
     horloge::avancer(2000);
     ASSERT_EQ(sortir(c, 80), QString()) << "offline each device acts alone";
   }
-  horsLigne(false);
-  sur(true);
-  synchroniser();
-  sur(false);
-  synchroniser();
+  revenirEnLigne();
   for (const Caisse& c : caisses()) {
     SCOPED_TRACE(c.nom);
     EXPECT_EQ(sortiServeur(c), 8000) << "the server keeps one exit";
@@ -313,11 +318,7 @@ TEST_F(PlafondsCaisses, HorsLigneLaSortieRefuseeEmporteSonEvenement) {
     horloge::avancer(2000);
     ASSERT_EQ(prendre(v, v.solde * 0.8), QString()) << "offline each device acts alone";
   }
-  horsLigne(false);
-  sur(true);
-  synchroniser();
-  sur(false);
-  synchroniser();
+  revenirEnLigne();
   sur(true);
   recevoir();
   for (const bool a : {true, false}) {
@@ -347,11 +348,7 @@ TEST_F(PlafondsCaisses, HorsLigneUnBonDonneDeuxFoisEmporteSaSortie) {
     horloge::avancer(2000);
     ASSERT_EQ(prendre(v, 30, numero), QString()) << "offline each device acts alone";
   }
-  horsLigne(false);
-  sur(true);
-  synchroniser();
-  sur(false);
-  synchroniser();
+  revenirEnLigne();
   sur(true);
   recevoir();
   for (const bool a : {true, false}) {
@@ -378,11 +375,7 @@ TEST_F(PlafondsCaisses, SansControleDesFondsLesDeuxSortiesRestent) {
     sur(false);
     ASSERT_EQ(sortir(c, 80), QString());
   }
-  horsLigne(false);
-  sur(true);
-  synchroniser();
-  sur(false);
-  synchroniser();
+  revenirEnLigne();
   for (const Caisse& c : caisses()) {
     SCOPED_TRACE(c.nom);
     EXPECT_EQ(sortiServeur(c), 16000);
