@@ -125,12 +125,7 @@ class BonsDeuxPostes : public DeuxPostesCles, public ::testing::WithParamInterfa
   }
   // After a pass each, both devices count A's voucher alone under the number.
   void seulementCeluiDeA(const QString& attendu) {
-    posteA();
-    synchroniser();
-    posteB();
-    synchroniser();
-    posteA();
-    synchroniser();
+    unePasseChacun();
     EXPECT_EQ(vivantes(), QStringList{attendu}) << "A";
     posteB();
     recevoir();

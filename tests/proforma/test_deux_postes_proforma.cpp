@@ -102,12 +102,7 @@ class NumeroProformaDeuxPostes : public DeuxPostesProforma {
   }
   // After a pass each, both devices hold A's pro forma alone under the number, live.
   void seulementCeluiDeA(const QStringList& attendu) {
-    posteA();
-    synchroniser();
-    posteB();
-    synchroniser();
-    posteA();
-    synchroniser();
+    unePasseChacun();
     EXPECT_EQ(sous(QStringLiteral("P-1")), attendu) << "A";
     posteB();
     recevoir();

@@ -59,6 +59,15 @@ class DeuxPostesCles : public SyncTest {
 
   // The device in use pushes what it wrote, then takes in what the server holds.
   static void synchroniser() { synchroPostes::synchroniser(); }
+  // A, B, then A again: each device has pushed its rows and received the other's.
+  void unePasseChacun() {
+    posteA();
+    synchroniser();
+    posteB();
+    synchroniser();
+    posteA();
+    synchroniser();
+  }
   static void recevoir() { synchroPostes::recevoir(); }
 
   // A row as a form that gives no key writes it: the firm, the branch, to send, and a value for each
