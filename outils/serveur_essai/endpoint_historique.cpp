@@ -131,8 +131,10 @@ void ventesHistoriqueEssai(ConnexionSqlite& b, const QString& idm, const QString
   if (choisies.isEmpty()) choisies << QStringLiteral("id");
   QStringList noms;
   QByteArray lignes;
-  b.listesJson(lignes_poussees_essai::selectionEnLigne(b, QStringLiteral("ventes_essai"), choisies, filtre),
-               args, lignes, noms);
+  std::vector<ConnexionSqlite::NombreJson> nombres;
+  const QString sql =
+      lignes_poussees_essai::selectionEnLigne(b, QStringLiteral("ventes_essai"), choisies, filtre, nombres);
+  b.listesJson(sql, args, lignes, noms, nombres);
   corps += "\"colonnes\":";
   corps += QJsonDocument(QJsonArray::fromStringList(noms)).toJson(QJsonDocument::Compact);
   corps += ",\"lignes\":";

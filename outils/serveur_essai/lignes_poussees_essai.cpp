@@ -555,25 +555,23 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
 }
 
 namespace {
-// A pushed value as the view answers it: the view's first part, the table's own columns, gives each
-// column the affinity of its type (a whole number in a real column comes as 2.0). A text stays one: a
-// cast would make "2,5" the number 2.
-QString avecAffinite(const QString& v, const QString& type) {
+// How a pushed value is written to match the view's, whose first part, the table's own columns, gives
+// each column the affinity of its type (a whole number in a real column comes as 2.0). A text stays
+// one: a cast would make "2,5" the number 2.
+ConnexionSqlite::NombreJson nombreDuType(const QString& type) {
   const QString t = type.toUpper();
   if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("NUM")))
-    return QStringLiteral(
-               "CASE WHEN typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER) THEN CAST(%1 AS INTEGER) ELSE %1 "
-               "END")
-        .arg(v);
+    return ConnexionSqlite::NombreJson::Entier;
   if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
       t.contains(QLatin1String("DOUB")))
-    return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN CAST(%1 AS REAL) ELSE %1 END").arg(v);
-  return v;
+    return ConnexionSqlite::NombreJson::Reel;
+  return ConnexionSqlite::NombreJson::Tel;
 }
 }  // namespace
 
 QString selectionEnLigne(ConnexionSqlite& b, const QString& propre, const QStringList& colonnes,
-                         const QString& filtre) {
+                         const QString& filtre, std::vector<ConnexionSqlite::NombreJson>& nombres) {
+  nombres.clear();
   const QString vue = enLigne(b, propre);
   QStringList noms;
   for (const QString& c : colonnes) noms << QLatin1Char('"') + c + QLatin1Char('"');
@@ -597,6 +595,7 @@ QString selectionEnLigne(ConnexionSqlite& b, const QString& propre, const QStrin
                       .arg(propre, kExpediteur, sansId ? QStringLiteral("rowid") : QStringLiteral("id")))
            .isEmpty())
     return lue;
+  QHash<QString, ConnexionSqlite::NombreJson> parNom;
   QStringList lues{QStringLiteral("x.rid AS \"rang en ligne\"")};
   if (sansId) lues << valeurPoussee(table, QStringLiteral("id"), {}, {}, {}, true) + QStringLiteral(" AS id");
   for (const Row& c : colonnesPropres) {
@@ -608,8 +607,10 @@ QString selectionEnLigne(ConnexionSqlite& b, const QString& propre, const QStrin
     if (!cle && (lienDe(table, nom) || propreAuxValeurs(nom) || !x.contains(nom))) return lue;
     const QString type = c.value(QStringLiteral("type")).toString();
     const QString v = valeurPoussee(table, nom, type, c.value(QStringLiteral("dflt_value")), x, true);
-    lues << (cle ? v : avecAffinite(v, type)) + QStringLiteral(" AS \"") + nom + QLatin1Char('"');
+    lues << v + QStringLiteral(" AS \"") + nom + QLatin1Char('"');
+    if (!cle) parNom.insert(nom, nombreDuType(type));
   }
+  for (const QString& c : colonnes) nombres.push_back(parNom.value(c, ConnexionSqlite::NombreJson::Tel));
   // One table read in its index's order: SQLite figures only the columns named and sorts nothing.
   return QStringLiteral(
              "SELECT %1 FROM (SELECT %2 FROM main.\"%3\" x WHERE x.firme = %4) WHERE %5 ORDER BY \"rang en "

@@ -5,8 +5,10 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <vector>
 
-class ConnexionSqlite;
+#include "core/connexion_sqlite.h"
+
 class QJsonObject;
 class QJsonValue;
 
@@ -57,9 +59,10 @@ QString enLigne(ConnexionSqlite& b, const QString& propre);
 // A statement for the rows of enLigne(propre) that meet `filtre` (a condition on its columns, its
 // parameters the caller's), their `colonnes` only, highest id first. Where the firm holds none of the
 // table's own rows, the pushed rows are read from their kept values alone, in the order they came:
-// neither the columns left out are figured nor the rows sorted.
+// neither the columns left out are figured nor the rows sorted; `nombres` then tells listesJson how to
+// write each column's numbers as the view would give them (otherwise all Tel).
 QString selectionEnLigne(ConnexionSqlite& b, const QString& propre, const QStringList& colonnes,
-                         const QString& filtre);
+                         const QString& filtre, std::vector<ConnexionSqlite::NombreJson>& nombres);
 
 // The rows of enLigne(propre) that meet `filtre` (a condition on that relation, `args` its parameters)
 // take `valeurs`: the table's own rows where they are, the pushed ones as a push would change them, so

@@ -1,6 +1,7 @@
 #include "core/connexion_sqlite.h"
 
 #include <charconv>
+#include <cmath>
 
 #ifdef MERUVA_VERIFIER_PROPRIETAIRES
 // The check of once-only rows reads each written row's values before SQLite stores them.
@@ -1093,27 +1094,44 @@ void ConnexionSqlite::parcourir(const QString& sql, const QVariantList& args,
 
 namespace connexionSqlite {
 namespace {
-// One column's value of the row the statement stands on, as JSON.
-void valeurJson(QByteArray& sortie, sqlite3_stmt* st, int c) {
-  switch (sqlite3_column_type(st, c)) {
+// One column's value of the row the statement stands on, as JSON, read through the column's value:
+// one look-up of the column instead of two per value (see ColonnesLues::texte).
+void valeurJson(QByteArray& sortie, sqlite3_stmt* st, int c,
+                ConnexionSqlite::NombreJson nombre = ConnexionSqlite::NombreJson::Tel) {
+  sqlite3_value* v = sqlite3_column_value(st, c);
+  switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: {
+      const sqlite3_int64 n = sqlite3_value_int64(v);
+      if (nombre == ConnexionSqlite::NombreJson::Reel) {
+        json::ajouterReel(sortie, double(n));
+        break;
+      }
       // Written in place: a month's answer is a quarter of a million values.
       char chiffres[24];
-      const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, sqlite3_column_int64(st, c)).ptr;
+      const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, n).ptr;
       sortie.append(chiffres, fin - chiffres);
       break;
     }
-    case SQLITE_FLOAT:
-      json::ajouterReel(sortie, sqlite3_column_double(st, c));
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(v);
+      // The bounds are those within which SQLite's cast to an integer keeps a whole real's value.
+      if (nombre == ConnexionSqlite::NombreJson::Entier && d >= -9223372036854775808.0 &&
+          d < 9223372036854775808.0 && d == std::trunc(d)) {
+        char chiffres[24];
+        const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, qint64(d)).ptr;
+        sortie.append(chiffres, fin - chiffres);
+        break;
+      }
+      json::ajouterReel(sortie, d);
       break;
+    }
     case SQLITE_TEXT:
-      json::ajouterChaineUtf8(sortie,
-                              QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                             sqlite3_column_bytes(st, c)));
+      json::ajouterChaineUtf8(sortie, QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                     sqlite3_value_bytes(v)));
       break;
     case SQLITE_BLOB:
-      json::ajouterChaine(sortie, QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st, c)),
-                                                    sqlite3_column_bytes(st, c)));
+      json::ajouterChaine(
+          sortie, QString::fromUtf8(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
       break;
     default:
       sortie += "null";
@@ -1153,11 +1171,13 @@ qsizetype ConnexionSqlite::tableauJson(const QString& sql, const QVariantList& a
 }
 
 qsizetype ConnexionSqlite::listesJson(const QString& sql, const QVariantList& args, QByteArray& sortie,
-                                      QStringList& colonnes) {
+                                      QStringList& colonnes, const std::vector<NombreJson>& nombres) {
   sqlite3_stmt* st = preparer(sql, args);
   colonnes.clear();
   const int n = sqlite3_column_count(st);
   for (int i = 0; i < n; ++i) colonnes << QString::fromUtf8(sqlite3_column_name(st, i));
+  std::vector<NombreJson> parColonne(std::size_t(n), NombreJson::Tel);
+  std::copy_n(nombres.cbegin(), std::min(nombres.size(), parColonne.size()), parColonne.begin());
   qsizetype lignes = 0;
   int rc;
   sortie += '[';
@@ -1165,7 +1185,7 @@ qsizetype ConnexionSqlite::listesJson(const QString& sql, const QVariantList& ar
     sortie += lignes++ ? ",[" : "[";
     for (int i = 0; i < n; ++i) {
       if (i > 0) sortie += ',';
-      connexionSqlite::valeurJson(sortie, st, i);
+      connexionSqlite::valeurJson(sortie, st, i, parColonne[std::size_t(i)]);
     }
     sortie += ']';
   }

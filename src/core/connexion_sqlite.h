@@ -71,10 +71,14 @@ class ConnexionSqlite : public Executor {
   // rawQueryListes (members in the columns' order), straight from SQLite's values: a list of
   // thousands of wide rows goes out without a QVariant per value. Gives the count of rows.
   qsizetype tableauJson(const QString& sql, const QVariantList& args, QByteArray& sortie);
+  // How a column's numbers are written: as SQLite gives them, or as a column of that affinity would
+  // hold them (Entier: a whole real as an integer; Reel: an integer as a real, "2.0").
+  enum class NombreJson : quint8 { Tel, Entier, Reel };
   // The same rows as a JSON array of arrays, the values in the order of `colonnes`, which it fills:
-  // a long answer then carries each name once instead of once per row.
+  // a long answer then carries each name once instead of once per row. `nombres`, per column (missing
+  // ones Tel), spares the query a CASE per value to give an expression its column's affinity.
   qsizetype listesJson(const QString& sql, const QVariantList& args, QByteArray& sortie,
-                       QStringList& colonnes);
+                       QStringList& colonnes, const std::vector<NombreJson>& nombres = {});
   // Its own statement, texts bound from one buffer reused row after row.
   std::unique_ptr<InsertionEnBloc> insertionEnBloc(const QString& table, const QStringList& colonnes,
                                                    Conflit conflit = Conflit::Aucun) override;

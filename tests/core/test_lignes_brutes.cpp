@@ -197,6 +197,43 @@ TEST(LignesBrutesTest, TableauJsonCommeLEcrivainSurLesListes) {
   }
 }
 
+// A column's numbers written as an integer or a real column holds them give the bytes of SQLite's own
+// casts, at the bounds of a 64-bit integer too; texts that read as numbers stay texts.
+TEST(LignesBrutesTest, ListesJsonEcritLesNombresCommeLAffiniteDeLaColonne) {
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  semis(c).execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z)"));
+  const QVariantList valeurs{2.0,
+                             2.5,
+                             -0.0,
+                             1e20,
+                             -9223372036854775808.0,
+                             9223372036854774784.0,
+                             9223372036854775808.0,
+                             qint64(7),
+                             qint64(9007199254740993),
+                             QStringLiteral("2"),
+                             QStringLiteral("2,5"),
+                             QVariant(),
+                             QByteArray("\x01", 1)};
+  for (const QVariant& v : valeurs) c.rawInsert(QStringLiteral("INSERT INTO t (z) VALUES (?)"), {v});
+  using N = ConnexionSqlite::NombreJson;
+  QByteArray parCas, parDrapeau;
+  QStringList n1, n2;
+  c.listesJson(
+      QStringLiteral("SELECT z, CASE WHEN typeof(z) = 'real' AND z = CAST(z AS INTEGER) THEN CAST(z AS "
+                     "INTEGER) ELSE z END, CASE WHEN typeof(z) = 'integer' THEN CAST(z AS REAL) ELSE z "
+                     "END, z FROM t ORDER BY id"),
+      {}, parCas, n1);
+  // The last column has no flag: written as it comes.
+  EXPECT_EQ(c.listesJson(QStringLiteral("SELECT z, z, z, z FROM t ORDER BY id"), {}, parDrapeau, n2,
+                         {N::Tel, N::Entier, N::Reel}),
+            valeurs.size());
+  EXPECT_EQ(parDrapeau, parCas);
+  EXPECT_TRUE(parDrapeau.startsWith("[[2.0,2,2.0,2.0],[2.5,2.5,2.5,2.5],")) << parDrapeau.constData();
+}
+
 // An answer of named columns and rows read without a document gives each value as Qt's reader gives
 // it (types included: an integer, a real, text, true, null), a repeated text as well as a new one;
 // any other text is left to the whole reading.
