@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "serveur_essai/endpoint_tresorerie.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
@@ -26,6 +27,13 @@ QJsonArray tableauAE(const Rows& rows) {
   QJsonArray a;
   for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
   return a;
+}
+
+QJsonArray comptesAE(ConnexionSqlite& b, const QString& idm) {
+  QJsonArray l;
+  for (const QString& c : tresorerie_essai::comptesPaiement(b, idm))
+    l.append(QJsonObject{{QStringLiteral("compte"), c}});
+  return l;
 }
 
 QJsonArray textesAE(const Rows& rows) {
@@ -102,11 +110,7 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("get_payment_modes"))
-    return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          tableauAE(b.rawQuery(
-              QStringLiteral("SELECT compte FROM approvision_comptes_essai WHERE idm = ? ORDER BY rowid"),
-              {idm}))}});
+    return reponseEssai::succes({{QStringLiteral("data"), comptesAE(b, idm)}});
   if (action == QLatin1String("get_approvisionnements"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),
@@ -193,10 +197,7 @@ void ajouterEntree(ServeurEssai& serveur, const Row& ligne) {
 }
 
 void ajouterCompte(ServeurEssai& serveur, const QString& idm, const QString& compte) {
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT INTO approvision_comptes_essai (idm, compte) VALUES (?, ?)"),
-                {idm, compte});
-  });
+  serveur.avecBase([&](ConnexionSqlite& b) { tresorerie_essai::ajouterComptePaiement(b, idm, compte); });
 }
 
 void refuserEnvoi(ServeurEssai& serveur, int n) {
@@ -218,7 +219,6 @@ void enregistrerApprovisionCaisse(ServeurEssai& serveur) {
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS approvision_soldes_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, ") +
         colonnesSqlAE(kColonnesSoldesAE) + QStringLiteral(", champs TEXT)"));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS approvision_comptes_essai (idm TEXT, compte TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS approvision_reglages_essai (cle TEXT PRIMARY KEY, valeur TEXT)"));
   });

@@ -198,6 +198,7 @@ const QHash<QString, std::pair<QString, bool>>& actionsMiroir() {
                                 {"get_charges_produit", "charges_produit"},
                                 {"get_emplacements_produits", "emplacement_produits"},
                                 {"get_unite_mesure", "unite_mesure"},
+                                {"get_compte_tresorerie", "compte_tresorerie"},
                                 {"get_biens", "biens"},
                                 {"get_travailleurs", "travailleurs"},
                                 {"get_presences_travailleur", "presences_travailleur"},

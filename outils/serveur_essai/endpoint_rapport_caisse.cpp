@@ -3,22 +3,18 @@
 #include <QJsonObject>
 
 #include "core/erreur.h"
+#include "serveur_essai/endpoint_tresorerie.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 // Cash reports, payment-account transfer and the category report. The report endpoints answer an
 // empty success: the tests can their answers through ComportementEssai and check the fields sent.
-// The payment accounts are kept in the stand-in's own table so an export can be fetched back.
+// An export of the payment accounts goes to the firm's one store of them, which an import reads back.
 namespace {
 
 QJsonObject succesRapportCaisseEssai() {
   return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}};
-}
-
-void tableComptesEssai(ConnexionSqlite& b) {
-  b.execute(
-      QStringLiteral("CREATE TABLE IF NOT EXISTS comptetreso_essai (compte TEXT, idm TEXT, status TEXT)"));
 }
 
 ReponseHttp syncComptesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -26,15 +22,17 @@ ReponseHttp syncComptesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("comptes")).toUtf8());
   if (idm.isEmpty() || !doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   try {
+    // The export lands in the firm's one store of accounts; the other devices' accounts stay.
     serveur.avecBase([&](ConnexionSqlite& b) {
-      tableComptesEssai(b);
-      b.execute(QStringLiteral("DELETE FROM comptetreso_essai WHERE idm = ?"), {idm});
-      for (const QJsonValue& v : doc.array()) {
-        const QJsonObject o = v.toObject();
-        b.execute(QStringLiteral("INSERT INTO comptetreso_essai (compte, idm, status) VALUES (?, ?, ?)"),
-                  {o.value(QStringLiteral("compte")).toVariant().toString(), idm,
-                   o.value(QStringLiteral("status")).toVariant().toString()});
-      }
+      dansTransaction(b, [&] {
+        for (const QJsonValue& v : doc.array()) {
+          const QJsonObject o = v.toObject();
+          const QString compte = o.value(QStringLiteral("compte")).toVariant().toString();
+          if (compte.isEmpty()) continue;
+          tresorerie_essai::poserComptePaiement(b, idm, compte,
+                                                o.value(QStringLiteral("status")).toVariant().toInt());
+        }
+      });
     });
   } catch (const std::exception& e) {
     return reponseEssai::refus(texteErreur(e));
@@ -46,10 +44,7 @@ ReponseHttp recupererComptesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.champ(QStringLiteral("idm"));
   QJsonArray liste;
   serveur.avecBase([&](ConnexionSqlite& b) {
-    tableComptesEssai(b);
-    for (const Row& l : b.rawQuery(
-             QStringLiteral("SELECT compte, idm, status FROM comptetreso_essai WHERE idm = ? ORDER BY rowid"),
-             {idm}))
+    for (const Row& l : tresorerie_essai::tousComptesPaiement(b, idm))
       liste.append(QJsonObject::fromVariantMap(l));
   });
   QJsonObject o = succesRapportCaisseEssai();

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "core/comptes_paiement.h"
 #include "core/plafonds.h"
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_plafonds.h"
@@ -13,8 +14,8 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Money of an online-only firm, kept in the stand-in's database (accounts and movements as pushed rows,
-// which the devices' receptions carry):
+// Money of an online-only firm, kept in the stand-in's database (payment accounts, treasury accounts and
+// movements as pushed rows, which the devices' receptions carry):
 //   get_payment_modes.php   GET idm -> ["Cash", ...] the live payment accounts in creation order
 //   api_comptes_paiement.php  action=lister|ajouter|supprimer, idm (compte, id)
 //   api_tresorerie.php      action=soldes|comptes_lister|compte_enregistrer|compte_supprimer|
@@ -61,20 +62,34 @@ QJsonArray tableauTresoEssai(const Rows& lignes) {
 
 // ---- payment accounts ----
 
+const QString kComptesPaiementEssai = QStringLiteral("comptes_paiement_essai");
+
+QString vuePaiementEssai(ConnexionSqlite& base) {
+  return QLatin1Char('"') + lignes_poussees_essai::enLigne(base, kComptesPaiementEssai) + QLatin1Char('"');
+}
+
+// A firm's account is a pushed row of the devices' table under the key of its name, the key a device
+// gives the same account: the defaults seeded here and on a device are one row each.
+void enregistrerPaiementEssai(ConnexionSqlite& base, const QString& idm, const QString& compte) {
+  lignes_poussees_essai::enregistrer(base, kComptesPaiementEssai, idm, QString(),
+                                     comptesPaiement::ligne(compte, idm));
+}
+
 void semerPaiementEssai(ConnexionSqlite& base, const QString& idm) {
-  if (!base.rawQuery(QStringLiteral("SELECT 1 FROM comptes_paiement_essai WHERE idm = ? LIMIT 1"), {idm})
+  if (!base.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? LIMIT 1").arg(vuePaiementEssai(base)),
+                     {idm})
            .isEmpty())
     return;
-  for (const char* nom : kDefautsPaiementEssai)
-    base.execute(QStringLiteral("INSERT INTO comptes_paiement_essai (idm, compte, status) VALUES (?, ?, 0)"),
-                 {idm, QString::fromUtf8(nom)});
+  dansTransaction(base, [&] {
+    for (const char* nom : kDefautsPaiementEssai) enregistrerPaiementEssai(base, idm, QString::fromUtf8(nom));
+  });
 }
 
 Rows comptesPaiementEssai(ConnexionSqlite& base, const QString& idm) {
   semerPaiementEssai(base, idm);
   return base.rawQuery(
-      QStringLiteral(
-          "SELECT id, compte FROM comptes_paiement_essai WHERE idm = ? AND status = 0 ORDER BY id"),
+      QStringLiteral("SELECT id, compte FROM %1 WHERE idm = ? AND status = 0 ORDER BY id < 0, id")
+          .arg(vuePaiementEssai(base)),
       {idm});
 }
 
@@ -99,19 +114,20 @@ ReponseHttp comptesPaiementActionEssai(ServeurEssai& serveur, const RequeteHttp&
     if (action == QLatin1String("ajouter")) {
       const QString compte = r.valeur(QStringLiteral("compte")).trimmed();
       if (compte.isEmpty()) return reponseEssai::refus(QStringLiteral("Nom de compte vide."));
-      if (base.rawUpdate(
-              QStringLiteral("UPDATE comptes_paiement_essai SET status = 0 WHERE idm = ? AND compte = ?"),
-              {idm, compte}) == 0)
-        base.execute(
-            QStringLiteral("INSERT INTO comptes_paiement_essai (idm, compte, status) VALUES (?, ?, 0)"),
-            {idm, compte});
+      tresorerie_essai::ajouterComptePaiement(base, idm, compte);
       return reponseEssai::succes();
     }
     if (action == QLatin1String("supprimer")) {
-      if (base.rawUpdate(
-              QStringLiteral("UPDATE comptes_paiement_essai SET status = 1 WHERE idm = ? AND id = ?"),
-              {idm, r.valeur(QStringLiteral("id")).toLongLong()}) == 0)
-        return reponseEssai::refus(QStringLiteral("Compte introuvable."));
+      bool ok = false;
+      const qint64 id = r.valeur(QStringLiteral("id")).trimmed().toLongLong(&ok);
+      int n = 0;
+      if (ok)
+        dansTransaction(base, [&] {
+          n = lignes_poussees_essai::changerEnLigne(base, kComptesPaiementEssai,
+                                                    QStringLiteral("idm = ? AND id = ?"), {idm, id},
+                                                    {{QStringLiteral("status"), 1}});
+        });
+      if (n == 0) return reponseEssai::refus(QStringLiteral("Compte introuvable."));
       return reponseEssai::succes();
     }
     return reponseEssai::refus(QStringLiteral("Action inconnue."));
@@ -416,13 +432,44 @@ ReponseHttp actions(ConnexionSqlite& b, const RequeteHttp& r) {
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante."));
   return tresorerieActionEssai(b, r, idm);
 }
+
+QStringList comptesPaiement(ConnexionSqlite& b, const QString& idm) {
+  QStringList noms;
+  for (const Row& l : comptesPaiementEssai(b, idm)) noms << l.value(QStringLiteral("compte")).toString();
+  return noms;
+}
+
+void ajouterComptePaiement(ConnexionSqlite& b, const QString& idm, const QString& compte) {
+  semerPaiementEssai(b, idm);
+  // A removed account of that exact name comes back under its row.
+  dansTransaction(b, [&] { poserComptePaiement(b, idm, compte, 0); });
+}
+
+void poserComptePaiement(ConnexionSqlite& b, const QString& idm, const QString& compte, int status) {
+  if (lignes_poussees_essai::changerEnLigne(b, kComptesPaiementEssai,
+                                            QStringLiteral("idm = ? AND compte = ?"), {idm, compte},
+                                            {{QStringLiteral("status"), status}}) == 0)
+    lignes_poussees_essai::enregistrer(b, kComptesPaiementEssai, idm, QString(),
+                                       comptesPaiement::ligne(compte, idm, status));
+}
+
+Rows tousComptesPaiement(ConnexionSqlite& b, const QString& idm) {
+  return b.rawQuery(QStringLiteral("SELECT compte, idm, CAST(status AS TEXT) AS status FROM %1 WHERE idm = ? "
+                                   "ORDER BY id < 0, id")
+                        .arg(vuePaiementEssai(b)),
+                    {idm});
+}
 }  // namespace tresorerie_essai
 
 void enregistrerTresorerie(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
     base.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS comptes_paiement_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
-        "compte TEXT, status INTEGER DEFAULT 0)"));
+        "compte TEXT, status INTEGER DEFAULT 0, iu TEXT)"));
+    if (base.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('comptes_paiement_essai') WHERE name = "
+                                     "'iu'"))
+            .isEmpty())
+      base.execute(QStringLiteral("ALTER TABLE comptes_paiement_essai ADD COLUMN iu TEXT"));
     base.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS tresorerie_comptes_essai (idm TEXT NOT NULL, iu TEXT NOT "
                        "NULL, code TEXT, "

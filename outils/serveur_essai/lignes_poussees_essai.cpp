@@ -72,6 +72,7 @@ const TableEnLigne kEnLigne[] = {
     {"depenses_caisse_essai", "caisse_change"},
     {"tresorerie_comptes_essai", "comptes_tresorerie"},
     {"tresorerie_mouvements_essai", "mouvements_tresorerie"},
+    {"comptes_paiement_essai", "compte_tresorerie"},
     {"cooperative_membres", "membres_epargne"},
     {"cooperative_produits_epargne", "produit_epargne"},
     {"cooperative_produits_credit", "produit_credit"},

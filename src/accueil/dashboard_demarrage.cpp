@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "auth/permissions_utilisateur.h"
+#include "core/comptes_paiement.h"
 #include "core/executor.h"
 #include "core/termes_secteur.h"
 #include "core/unites_mesure.h"
@@ -51,8 +52,7 @@ void insertDefaultComptes(Executor& db, const QString& idm) {
                        {c, idm})
                .isEmpty())
         continue;
-      db.insert(QStringLiteral("compte_tresorerie"),
-                {{QStringLiteral("compte"), c}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), 0}});
+      db.insert(QStringLiteral("compte_tresorerie"), comptesPaiement::ligne(c, idm));
     } catch (const std::exception& e) {
       qWarning().noquote() << "_insertDefaultComptes:" << c << e.what();
     }

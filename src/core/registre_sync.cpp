@@ -71,6 +71,7 @@ const EntreeRegistre kRegistre[] = {
       {"proforma", "sync_proformas", "Proformas", nullptr, "", "etat"},
       {"approvisionner_caisse", "sync_approvisionner_caisse", "Entrées trésorerie", nullptr, "", "etat"},
       {"solde_caisse", "sync_solde_caisse", "Soldes caisse", nullptr, "", "etat"},
+      {"compte_tresorerie", "sync_compte_tresorerie", "Comptes de paiement", nullptr, "", "etat"},
       {"biens", "sync_biens", "Biens (location)", nullptr, "", "etat"},
       {"inventaires", "sync_inventaires", "Inventaires", nullptr, "", "etat"},
       {"inventaire_lignes", "sync_inventaire_lignes", "Lignes d'inventaire", nullptr, "", "etat"},

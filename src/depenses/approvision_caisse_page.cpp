@@ -250,6 +250,7 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   lancerTache(initialiserEcran(), QStringLiteral("ApprovisionCaissePage"));
   suiviReception::suivre(this, {QStringLiteral("approvisionner_caisse")},
                          [this] { return _fetchApprovisionnements(); });
+  suiviReception::suivre(this, {QStringLiteral("compte_tresorerie")}, [this] { return chargerModes(); });
 }
 
 ApprovisionCaissePage::~ApprovisionCaissePage() = default;
@@ -277,14 +278,19 @@ QCoro::Task<> ApprovisionCaissePage::initialiserEcran() {
   }
   qInfo().noquote() << QStringLiteral("User: ") + _ctx.nom + QStringLiteral(", idm=") + _ctx.idm +
                            QStringLiteral(", idsuc=") + _ctx.idsuc;
-  const QStringList modes = co_await ac::chargerModesPaiement(_ctx);
+  co_await chargerModes();
   if (!self) co_return;
-  _modes = modes;
   co_await ac::_loadLibelles(_ctx);
   if (!self) co_return;
   _demarre = true;
   occuper(false);
   _fetchApprovisionnements();
+}
+
+QCoro::Task<> ApprovisionCaissePage::chargerModes() {
+  QPointer<ApprovisionCaissePage> self(this);
+  const QStringList modes = co_await ac::chargerModesPaiement(_ctx);
+  if (self) _modes = modes;
 }
 
 void ApprovisionCaissePage::occuper(bool oui) {

@@ -74,6 +74,7 @@ class ApprovisionCaissePage : public QWidget {
 
  private:
   QCoro::Task<> initialiserEcran();
+  QCoro::Task<> chargerModes();
   QCoro::Task<> charger(quint64 numero);
   QCoro::Task<> envoyer();
   void montrer();

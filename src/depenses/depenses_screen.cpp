@@ -116,6 +116,7 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   suiviReception::suivre(this, {QStringLiteral("depenses")}, [this] {
     if (_demarre) fetchDepenses();
   });
+  suiviReception::suivre(this, {QStringLiteral("compte_tresorerie")}, [this] { return _chargerModes(); });
 }
 
 DepensesScreen::~DepensesScreen() = default;
@@ -157,14 +158,19 @@ QCoro::Task<> DepensesScreen::demarrer() {
     });
   }
   majPeriode();
+  co_await _chargerModes();
+  if (!self) co_return;
+  _demarre = true;
+  fetchDepenses();
+}
+
+QCoro::Task<> DepensesScreen::_chargerModes() {
+  QPointer<DepensesScreen> self(this);
   const QStringList modes = co_await PaymentModeService::instance().getPaymentModes(_ctx.online);
   if (!self) co_return;
   _modes = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
   _modeDefaut = QStringLiteral("Cash");
   co_await _chargerSourcesFonds();
-  if (!self) co_return;
-  _demarre = true;
-  fetchDepenses();
 }
 
 QCoro::Task<> DepensesScreen::_chargerSourcesFonds() {

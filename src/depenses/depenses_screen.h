@@ -51,6 +51,7 @@ class DepensesScreen : public QWidget {
   void choisirSuccursale(const QString& id, const QString& nom);
   void setRecherche(const QString& texte);
   AjoutDepenseSheet* showAddDepenseBottomSheet();
+  QCoro::Task<> _chargerModes();
   QCoro::Task<> _chargerSourcesFonds();
   // The period read with the platform's range picker; the dialog for the report.
   QCoro::Task<> _pickDepRange();

@@ -540,6 +540,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
   generique({"Charges de revient", "get_charges_produit", "charges_produit"});
   generique({"Emplacements", "get_emplacements_produits", "emplacement_produits"});
   generique({"Unités de mesure", "get_unite_mesure", "unite_mesure"});
+  generique({"Comptes de paiement", "get_compte_tresorerie", "compte_tresorerie"});
   s.append(
       {QStringLiteral("Points de fidelite"), [self, idm] { return self->_recevoirGestionFidelite(idm); }});
   entreprise("Comptes de fidelite", "fidelite_comptes");

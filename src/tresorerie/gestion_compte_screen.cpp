@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
@@ -35,6 +36,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 namespace {
@@ -72,9 +74,7 @@ void appliquerCompteRecu(const QJsonObject& o) {
   if (db.rawQuery(QStringLiteral("SELECT id FROM compte_tresorerie WHERE compte = ? AND idm = ?"),
                   {compte, idm})
           .isEmpty())
-    db.insert(QStringLiteral("compte_tresorerie"), {{QStringLiteral("compte"), compte},
-                                                    {QStringLiteral("idm"), idm},
-                                                    {QStringLiteral("status"), statut}});
+    db.insert(QStringLiteral("compte_tresorerie"), comptesPaiement::ligne(compte, idm, statut));
   else
     db.rawUpdate(QStringLiteral("UPDATE compte_tresorerie SET status = ? WHERE compte = ? AND idm = ?"),
                  {statut, compte, idm});
@@ -190,6 +190,7 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
   clavier::retour(this);
   setChargement(true);
   lancerTache(_demarrer(), QStringLiteral("comptes de trésorerie"));
+  suiviReception::suivre(this, {QStringLiteral("compte_tresorerie")}, [this] { return _loadComptes(); });
 }
 
 QCoro::Task<> GestionCompteScreen::demarrage() {

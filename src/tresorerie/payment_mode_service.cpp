@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -122,9 +123,7 @@ void semerDefauts(const QString& idm) {
                  {idm, nom})
                .isEmpty())
         continue;
-      db.insert(
-          QStringLiteral("compte_tresorerie"),
-          {{QStringLiteral("compte"), nom}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), 0}});
+      db.insert(QStringLiteral("compte_tresorerie"), comptesPaiement::ligne(nom, idm));
     }
   });
 }
@@ -138,8 +137,7 @@ void ajouterLocal(const QString& nom, const QString& idm) {
     db.update(QStringLiteral("compte_tresorerie"), {{QStringLiteral("status"), 0}}, QStringLiteral("id = ?"),
               {existant.first().value(QStringLiteral("id"))});
   else
-    db.insert(QStringLiteral("compte_tresorerie"),
-              {{QStringLiteral("compte"), nom}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), 0}});
+    db.insert(QStringLiteral("compte_tresorerie"), comptesPaiement::ligne(nom, idm));
 }
 
 void supprimerLocal(qint64 id) {

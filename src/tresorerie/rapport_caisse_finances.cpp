@@ -26,6 +26,7 @@
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 
 namespace {
 
@@ -364,6 +365,9 @@ RapportCaisseScreenFinances::RapportCaisseScreenFinances(QWidget* parent) : Ecra
   clavier::actionPrincipale(this, _pdf);
   clavier::retour(this, versAccueil);
   lancerTache(chargement(), QStringLiteral("rapport de trésorerie"));
+  // The account picker offers what the other devices add or remove.
+  suiviReception::suivre(this, {QStringLiteral("compte_tresorerie")},
+                         [this] { return _etat.chargerModesPaiement(); });
 }
 
 QCoro::Task<> RapportCaisseScreenFinances::chargement() {

@@ -28,6 +28,7 @@
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/suivi_reception.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ RapportCaisseScreen::RapportCaisseScreen(QWidget* parent) : EcranRapportCaisse(p
   clavier::retour(this, versTableauDeBord);
   majSuccursale();
   lancerTache(chargement(), QStringLiteral("rapport de trésorerie"));
+  // The account picker offers what the other devices add or remove.
+  suiviReception::suivre(this, {QStringLiteral("compte_tresorerie")},
+                         [this] { return _etat.chargerModesPaiement(); });
 }
 
 QCoro::Task<> RapportCaisseScreen::chargement() {

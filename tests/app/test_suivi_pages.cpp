@@ -91,8 +91,10 @@ Row ligneRecue(const QString& table, const QString& colonne, const QString& text
 // Tables a page reads without showing them.
 const QStringList& luesNonMontrees() {
   static const QStringList l = {
-      QStringLiteral("MembresEpargneScreen : operations"),  // counted for a console line
-      QStringLiteral("Dashboard : unite_mesure"),           // looked up to seed the default units
+      QStringLiteral("MembresEpargneScreen : operations"),   // counted for a console line
+      QStringLiteral("Dashboard : unite_mesure"),            // looked up to seed the default units
+      QStringLiteral("Dashboard : compte_tresorerie"),       // looked up to seed the default accounts
+      QStringLiteral("HotelDashboard : compte_tresorerie"),  // the same
   };
   return l;
 }

@@ -187,32 +187,32 @@ TEST_F(PreferencesTest, ServiceDePreferences) {
 }
 
 TEST(SyncRegistryTest, EntreesEtSecteurs) {
-  ASSERT_EQ(registreSync::specs().size(), 109);
+  ASSERT_EQ(registreSync::specs().size(), 110);
   const auto tous = registreSync::pourSecteur(QString());
-  ASSERT_EQ(tous.size(), 40);
+  ASSERT_EQ(tous.size(), 41);
   EXPECT_EQ(tous.at(0).table, QStringLiteral("categories"));
   EXPECT_EQ(tous.at(3).table, QStringLiteral("ventes"));
   struct Cas {
     QString secteur;
     int attendu;
   };
-  for (const Cas& c : QList<Cas>{{QStringLiteral("ECOLE"), 50},
-                                 {QStringLiteral("ecole"), 50},
-                                 {QStringLiteral("UNIVERSITE"), 50},
-                                 {QStringLiteral("HOPITAL"), 49},
-                                 {QStringLiteral("TRANSPORT ET LOGISTIQUE"), 49},
-                                 {QStringLiteral("LOCATION BUS AUX ENTREPRISES"), 49},
-                                 {QStringLiteral("CHANGE ET MOBILE MONEY"), 48},
-                                 {QStringLiteral("SALLE DE SPORT"), 46},
-                                 {QStringLiteral("PARKING"), 45},
-                                 {QStringLiteral("parking"), 40},
-                                 {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), 44},
-                                 {QStringLiteral("EPARGNE A LA CARTE"), 43},
-                                 {QStringLiteral("RESTAURANT"), 42},
-                                 {QStringLiteral("SALON DE COIFFURE MIXTE"), 45},
-                                 {QStringLiteral("EPARGNE ET CREDIT"), 46},
-                                 {QStringLiteral("ONG"), 46},
-                                 {QStringLiteral("SERVICE ABONNEMENT"), 44}})
+  for (const Cas& c : QList<Cas>{{QStringLiteral("ECOLE"), 51},
+                                 {QStringLiteral("ecole"), 51},
+                                 {QStringLiteral("UNIVERSITE"), 51},
+                                 {QStringLiteral("HOPITAL"), 50},
+                                 {QStringLiteral("TRANSPORT ET LOGISTIQUE"), 50},
+                                 {QStringLiteral("LOCATION BUS AUX ENTREPRISES"), 50},
+                                 {QStringLiteral("CHANGE ET MOBILE MONEY"), 49},
+                                 {QStringLiteral("SALLE DE SPORT"), 47},
+                                 {QStringLiteral("PARKING"), 46},
+                                 {QStringLiteral("parking"), 41},
+                                 {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), 45},
+                                 {QStringLiteral("EPARGNE A LA CARTE"), 44},
+                                 {QStringLiteral("RESTAURANT"), 43},
+                                 {QStringLiteral("SALON DE COIFFURE MIXTE"), 46},
+                                 {QStringLiteral("EPARGNE ET CREDIT"), 47},
+                                 {QStringLiteral("ONG"), 47},
+                                 {QStringLiteral("SERVICE ABONNEMENT"), 45}})
     EXPECT_EQ(registreSync::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_places")), QStringLiteral("etat"));
@@ -225,7 +225,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
     actions.insert(s.table, s.action);
     labels.insert(s.label);
   }
-  EXPECT_EQ(labels.size(), 109);
+  EXPECT_EQ(labels.size(), 110);
   EXPECT_EQ(actions.value(QStringLiteral("entre_sorties")), QStringLiteral("sync_entrees"));
   EXPECT_EQ(actions.value(QStringLiteral("paiementloyer")), QStringLiteral("sync_loyer"));
   EXPECT_EQ(actions.value(QStringLiteral("tbl")), QStringLiteral("sync_tables"));

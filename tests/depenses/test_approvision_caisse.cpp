@@ -14,6 +14,7 @@
 #include "support/ecran_essai.h"
 #include "support/semis_essai.h"
 #include "support/spool_impression.h"
+#include "tresorerie/payment_mode_service.h"
 
 namespace ac = approvisionCaisse;
 namespace ece = entreeCaisseEnvoi;
@@ -194,7 +195,10 @@ TEST_F(ApprovisionCaisseTest, TheEightOnlineActionsGoThroughTheServerAndItsFailu
   EXPECT_EQ(w1.value(QStringLiteral("montant")).typeId(), QMetaType::Double);
   EXPECT_DOUBLE_EQ(w1.value(QStringLiteral("montant")).toDouble(), 1500.5);
   EXPECT_GT(w1.value(QStringLiteral("id")).toLongLong(), 0);
-  EXPECT_EQ(attendre(ac::chargerModesPaiement(ctx)), QStringList{QStringLiteral("Caisse USD")});
+  // The firm's payment accounts, the ones every cash screen offers online.
+  QStringList offerts = PaymentModeService::defauts();
+  offerts << QStringLiteral("Caisse USD");
+  EXPECT_EQ(attendre(ac::chargerModesPaiement(ctx)), offerts);
   EXPECT_EQ(attendre(ac::_loadLibelles(ctx)).size(), 3);
   EXPECT_EQ(attendre(ac::_searchClients(QStringLiteral("bah"))), QStringList{QStringLiteral("Mme Bahati")});
   EXPECT_EQ(attendre(ac::_searchProvenances(QStringLiteral("W2"))),

@@ -134,15 +134,15 @@ TEST_F(ImportBranche, ListeDesEtapesSelonLeSecteur) {
     const char* present;
     const char* absent;
   } cas[] = {
-      {"VENTE EN GROS ET DETAIL", 29, "Présences travailleurs", "Tables"},
-      {"HOTEL", 40, "Hôtel — loyers", "Tables"},
-      {"hotel", 40, "Hôtel — config", "Serveurs"},
-      {"restaurant", 29, "Consommations RC", "Tables"},
-      {"RESTAURANT", 31, "Serveurs", "Hôtel — config"},
-      {"UNIVERSITE", 37, "Présences école", "Médecins"},
-      {"CLINIQUE", 38, "Litiges", "Classes"},
-      {"SERVICE ABONNEMENT", 32, "Zones abonnés", "Bus"},
-      {"EPARGNE ET CREDIT", 35, "Comptes de crédit", "Tables"},
+      {"VENTE EN GROS ET DETAIL", 30, "Présences travailleurs", "Tables"},
+      {"HOTEL", 41, "Hôtel — loyers", "Tables"},
+      {"hotel", 41, "Hôtel — config", "Serveurs"},
+      {"restaurant", 30, "Consommations RC", "Tables"},
+      {"RESTAURANT", 32, "Serveurs", "Hôtel — config"},
+      {"UNIVERSITE", 38, "Présences école", "Médecins"},
+      {"CLINIQUE", 39, "Litiges", "Classes"},
+      {"SERVICE ABONNEMENT", 33, "Zones abonnés", "Bus"},
+      {"EPARGNE ET CREDIT", 36, "Comptes de crédit", "Tables"},
   };
   for (const auto& c : cas) {
     const QList<ImportStep> s =
@@ -679,9 +679,9 @@ TEST_F(ImportBranche, PointeurDEtapesParSuccursaleEtPeriode) {
   QList<int> appels;
   EXPECT_FALSE(silencieux([&](int i, int n, QString) {
     appels << i;
-    EXPECT_EQ(n, 29);
+    EXPECT_EQ(n, 30);
   }));
-  EXPECT_EQ(appels.size(), 29);
+  EXPECT_EQ(appels.size(), 30);
   EXPECT_EQ(PreferencesStore::instance().getInt(cleEtape()), 4);
 
   serveurEssai().effacerComportements();

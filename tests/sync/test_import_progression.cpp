@@ -263,7 +263,7 @@ TEST_F(ImportProgression, ImportDesSeptJoursDepuisLesReglages) {
   EXPECT_TRUE(d->isModal());
   QPointer<ImportProgressDialog> garde(d);
   ASSERT_TRUE(attendreQue([&] { return garde && garde->termine(); }, 30000));
-  EXPECT_EQ(d->resultats().size(), 29);
+  EXPECT_EQ(d->resultats().size(), 30);
   EXPECT_FALSE(d->aErreur()) << d->resultats()[0].error.toStdString();
   // A second import is refused while the dialog keeps the lock.
   CaptureJournal journal;

@@ -29,13 +29,13 @@ class RefsPull : public PullTest {
 
 TEST(PullRegistre, ReferencesDuSecteur) {
   // The synced tables less the journal, and the branches the server makes.
-  EXPECT_EQ(PullRegistry::_references().size(), 107);
+  EXPECT_EQ(PullRegistry::_references().size(), 108);
   EXPECT_EQ(PullRegistry::_references().last().table, QStringLiteral("succursal"));
   EXPECT_FALSE(PullRegistry::_references().last().brancheDuPoste);
   QStringList tables;
   for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("VENTE EN GROS ET DETAIL")))
     tables << s.table;
-  EXPECT_EQ(tables.size(), 38);
+  EXPECT_EQ(tables.size(), 39);
   EXPECT_FALSE(tables.contains(QStringLiteral("ventes")));
   EXPECT_TRUE(tables.contains(QStringLiteral("inventaire_lignes")));
   for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("PARKING")))

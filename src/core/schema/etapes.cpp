@@ -14,6 +14,7 @@
 #include "core/schema/etape_137.h"
 #include "core/schema/etape_138.h"
 #include "core/schema/etape_139.h"
+#include "core/schema/etape_140.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -142,5 +143,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV137>());
   etapes.append(std::make_shared<MigrationV138>());
   etapes.append(std::make_shared<MigrationV139>());
+  etapes.append(std::make_shared<MigrationV140>());
   return etapes;
 }

@@ -207,6 +207,8 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
       {QStringLiteral("operations"), QStringLiteral("produit_credit"), QStringLiteral("produit_epargne"),
        QStringLiteral("comptes_credit"), QStringLiteral("comptes_epargne")},
       [this] { return _etat->_initApp(); });
+  suiviReception::suivre(this, {QStringLiteral("compte_tresorerie")},
+                         [this] { _etat->chargerModesPaiement(); });
 }
 
 void OperationsScreen::ouvrirRecu(const QVariantMap& transaction, QDialog* feuille) {

@@ -65,12 +65,12 @@ EcranCartesHotel::EcranCartesHotel(const Options& o, QWidget* parent)
   racine->addWidget(_pile, 1);
 
   _bouton = elementsHotel::boutonFlottant(this, o.texteBouton, o.nomBouton);
-  // Rooms, bookings, stays, rates and bills made on another device arrive with the pulls.
-  suiviReception::suivre(
-      this,
-      {tablesHotel::kChambres, tablesHotel::kReservations, tablesHotel::kSejours,
-       QStringLiteral("hotel_tarifs"), QStringLiteral("hotel_config"), tablesHotel::kFactures},
-      [this] { return _load(); });
+  // Rooms, bookings, stays, rates, bills and the payment accounts the forms offer arrive with the pulls.
+  suiviReception::suivre(this,
+                         {tablesHotel::kChambres, tablesHotel::kReservations, tablesHotel::kSejours,
+                          QStringLiteral("hotel_tarifs"), QStringLiteral("hotel_config"),
+                          tablesHotel::kFactures, QStringLiteral("compte_tresorerie")},
+                         [this] { return _load(); });
   clavier::retour(this);
   clavier::actionPrincipale(this, _bouton);
   clavier::premierFocus(this, _recherche);

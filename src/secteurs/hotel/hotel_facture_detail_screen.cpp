@@ -109,7 +109,9 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
   clavier::premierFocus(this, menuBouton);
   _parseLignes();
   lancerTache(_load(), hotelFactureDetailScreen::kTache);
-  suiviReception::suivre(this, {QStringLiteral("hotel_factures"), QStringLiteral("hotel_paiements")},
+  suiviReception::suivre(this,
+                         {QStringLiteral("hotel_factures"), QStringLiteral("hotel_paiements"),
+                          QStringLiteral("compte_tresorerie")},
                          [this] { return _load(); });
 }
 

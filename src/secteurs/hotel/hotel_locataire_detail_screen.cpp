@@ -133,11 +133,11 @@ HotelLocataireDetailScreen::HotelLocataireDetailScreen(Row locataire, QWidget* p
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), hotelLocataireDetailScreen::kTache);
-  suiviReception::suivre(
-      this,
-      {QStringLiteral("hotel_chambres"), QStringLiteral("hotel_garanties"),
-       QStringLiteral("hotel_locataires"), QStringLiteral("hotel_loyers"), QStringLiteral("hotel_tarifs")},
-      [this] { return _load(); });
+  suiviReception::suivre(this,
+                         {QStringLiteral("hotel_chambres"), QStringLiteral("hotel_garanties"),
+                          QStringLiteral("hotel_locataires"), QStringLiteral("hotel_loyers"),
+                          QStringLiteral("hotel_tarifs"), QStringLiteral("compte_tresorerie")},
+                         [this] { return _load(); });
 }
 
 QString HotelLocataireDetailScreen::_iu() const { return enTexte::champ(_locataire, "iu"); }

@@ -183,7 +183,9 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
   clavier::premierFocus(this, entree);
   _afficher();
   lancerTache(_loadAll(), QString::fromUtf8(parkingLiveScreen::kTache));
-  suiviReception::suivre(this, {QStringLiteral("parking_tarifs"), QStringLiteral("parking_tickets")},
+  suiviReception::suivre(this,
+                         {QStringLiteral("parking_tarifs"), QStringLiteral("parking_tickets"),
+                          QStringLiteral("compte_tresorerie")},
                          [this] { return recharger(); });
 }
 

@@ -148,6 +148,7 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   suiviReception::suivre(
       this, {QStringLiteral("devises"), QStringLiteral("libelles_taxes"), QStringLiteral("services_taxes")},
       [this] { return _loadAll(); });
+  suiviReception::suivre(this, {QStringLiteral("compte_tresorerie")}, [this] { return _loadModes(); });
 }
 
 void LibellesTaxesScreen::resizeEvent(QResizeEvent* e) {

@@ -1,0 +1,90 @@
+// One device of the firm 100 % internet, the other normal: a payment account added or removed on either is
+// offered or withdrawn by the other's cash screens after one reception, the defaults both seed stay one
+// account each, and the way back from all-online keeps them.
+#include <gtest/gtest.h>
+
+#include "core/database_service.h"
+#include "sync/deux_postes_cles.h"
+#include "tresorerie/payment_mode_service.h"
+
+namespace postesMixtesComptesPaiementTest {
+
+class PostesMixtesComptesPaiement : public DeuxPostesCles {
+ protected:
+  void poste(bool a, bool enLigne) {
+    a ? posteA() : posteB();
+    synchroPostes::toutEnLigne(enLigne);
+  }
+  static bool enLigne() { return PaymentModeService::enLigne(); }
+  // What the cash screens offer in the device's mode, sorted.
+  static QStringList modes() {
+    QStringList m = attendre(PaymentModeService::instance().getPaymentModes(enLigne()));
+    m.sort();
+    return m;
+  }
+  static qint64 idDe(const QString& nom) {
+    for (const Row& c : attendre(PaymentModeService::instance().comptes(QStringLiteral("M1"), enLigne())))
+      if (c.value(QStringLiteral("compte")).toString() == nom)
+        return c.value(QStringLiteral("id")).toLongLong();
+    ADD_FAILURE() << "pas de compte " << nom.toStdString();
+    return 0;
+  }
+  // The device's own rows of the firm, removed ones too: "name status", sorted.
+  static QStringList locales() {
+    QStringList l;
+    for (const Row& r :
+         base().rawQuery(QStringLiteral("SELECT compte, status FROM compte_tresorerie WHERE idm = 'M1'")))
+      l << r.value(QStringLiteral("compte")).toString() + QLatin1Char(' ') +
+               r.value(QStringLiteral("status")).toString();
+    l.sort();
+    return l;
+  }
+  static QStringList avec(QStringList l, const QStringList& plus, const QStringList& moins = {}) {
+    l << plus;
+    for (const QString& m : moins) l.removeAll(m);
+    l.sort();
+    return l;
+  }
+};
+
+// A and B, normal, each seed the defaults and B adds Wave; A, 100 % internet, offers each once, removes MPESA
+// and adds Equity: B, after one reception, offers the same, one row each, and so does A back to normal.
+TEST_F(PostesMixtesComptesPaiement, UnCompteDUnPosteArriveALAutreDansLesDeuxModes) {
+  const QStringList defauts = PaymentModeService::defauts();
+  // Each seeds the defaults at start-up, as the home screen does.
+  poste(true, false);
+  attendre(PaymentModeService::instance().seedDefaults());
+  synchroniser();
+  poste(false, false);
+  attendre(PaymentModeService::instance().seedDefaults());
+  EXPECT_EQ(attendre(PaymentModeService::instance().ajouterCompte(QStringLiteral("Wave"),
+                                                                  QStringLiteral("M1"), false)),
+            std::nullopt);
+  synchroniser();
+
+  poste(true, true);
+  EXPECT_EQ(modes(), avec(defauts, {"Wave"}));
+  EXPECT_EQ(attendre(PaymentModeService::instance().supprimerCompte(
+                idDe(QStringLiteral("MPESA")), QStringLiteral("M1"), true, QStringLiteral("MPESA"))),
+            std::nullopt);
+  EXPECT_EQ(attendre(PaymentModeService::instance().ajouterCompte(QStringLiteral("Equity"),
+                                                                  QStringLiteral("M1"), true)),
+            std::nullopt);
+  const QStringList offerts = avec(defauts, {"Wave", "Equity"}, {"MPESA"});
+  EXPECT_EQ(modes(), offerts);
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(modes(), offerts);
+  QStringList lignes;
+  for (const QString& c : avec(defauts, {"Wave", "Equity"}))
+    lignes << c + (c == QLatin1String("MPESA") ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+  lignes.sort();
+  EXPECT_EQ(locales(), lignes);
+
+  poste(true, true);
+  synchroPostes::quitterToutEnLigne();
+  EXPECT_EQ(locales(), lignes);
+}
+
+}  // namespace postesMixtesComptesPaiementTest
