@@ -9,6 +9,7 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/plafonds.h"
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_auto_sync.h"
@@ -97,6 +98,18 @@ void publierVenteEssai(ConnexionSqlite& b, QJsonObject ligne) {
                                  serveur::texte(ligne.value(QLatin1String("id_suc"))), ligne);
 }
 
+// A posted amount: absent is 0; a text that is no number refuses the call rather than stand as 0.
+std::optional<double> montantPoste(const RequeteHttp& r, const char* nom) {
+  const QString t = r.valeur(QString::fromLatin1(nom)).trimmed();
+  if (t.isEmpty()) return 0.0;
+  return lecteurNombre::valeur(t);
+}
+
+ReponseHttp montantIllisible(const char* nom) {
+  return ReponseHttp::json(QJsonObject{
+      {"status", "error"}, {"message", QStringLiteral("Montant illisible : %1").arg(QLatin1String(nom))}});
+}
+
 // The sale's customer is the register's row (clients_essai as the online routes read it), so that every
 // device's next reception carries the debt a credit sale leaves: a new customer is a pushed row under the
 // sale's key, a known one takes the sale's figures on top of what he held, as the device's checkout keeps
@@ -121,8 +134,13 @@ ReponseHttp clientDeLaVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   for (const char* c : {"date_depot", "status_commande", "numero_ticket", "date_retrait", "description"})
     commande.insert(QString::fromLatin1(c), v(c));
   if (!v("devise").isEmpty()) commande.insert(QStringLiteral("devise"), v("devise"));
-  const double net = v("montant_facture").toDouble();
-  const double paye = v("montant_paye_facture").toDouble();
+  const std::optional<double> net = montantPoste(r, "montant_facture");
+  const std::optional<double> paye = montantPoste(r, "montant_paye_facture");
+  const std::optional<double> reste = montantPoste(r, "montant_restant");
+  const std::optional<double> taux = montantPoste(r, "taux");
+  for (const auto& [nom, lu] : {std::pair{"montant_facture", net}, std::pair{"montant_paye_facture", paye},
+                                std::pair{"montant_restant", reste}, std::pair{"taux", taux}})
+    if (!lu) return montantIllisible(nom);
   if (!existait) {
     // A sale paid in full leaves a new customer's record at nothing owed and nothing counted.
     const bool solde = v("regle_en_totalite") == QLatin1String("1");
@@ -133,22 +151,22 @@ ReponseHttp clientDeLaVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                   {QStringLiteral("email"), QStringLiteral("inconnu")},
                   {QStringLiteral("adresse"), QStringLiteral("inconnu")},
                   {QStringLiteral("status"), QStringLiteral("0")},
-                  {QStringLiteral("montant"), solde ? 0.0 : net},
-                  {QStringLiteral("montant_paye"), solde ? 0.0 : paye},
-                  {QStringLiteral("montant_restant"), v("montant_restant").toDouble()}});
+                  {QStringLiteral("montant"), solde ? 0.0 : *net},
+                  {QStringLiteral("montant_paye"), solde ? 0.0 : *paye},
+                  {QStringLiteral("montant_restant"), *reste}});
     lignes_poussees_essai::enregistrer(b, registre, v("idm"), v("id_suc"), fiche);
     return ReponseHttp::json(fait);
   }
   // What the record held is taken into the debt's currency before the sale is added to it.
   const QString deviseAvant = tenu.value(QStringLiteral("devise")).toString();
   const auto tenuEn = [&](const char* colonne) {
-    const double x = tenu.value(QLatin1String(colonne)).toDouble();
+    const double x = lecteurNombre::valeur(tenu.value(QLatin1String(colonne))).value_or(0);
     return deviseAvant.isEmpty() || v("devise").isEmpty() || deviseAvant == v("devise")
                ? x
-               : convertirVersDeviseTotal(deviseAvant, v("devise"), x, v("taux").toDouble());
+               : convertirVersDeviseTotal(deviseAvant, v("devise"), x, *taux);
   };
-  const double montant = net + tenuEn("montant");
-  const double verse = paye + tenuEn("montant_paye");
+  const double montant = *net + tenuEn("montant");
+  const double verse = *paye + tenuEn("montant_paye");
   commande.insert({{QStringLiteral("montant"), montant},
                    {QStringLiteral("montant_paye"), verse},
                    {QStringLiteral("montant_restant"), montant - verse}});
@@ -160,8 +178,9 @@ ReponseHttp clientDeLaVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 // as the push judges a repayment, so that both modes read it and count it against what is owed.
 ReponseHttp versementDeLaVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto v = [&](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
-  QVariantMap ligne{{QStringLiteral("status"), QStringLiteral("0")},
-                    {QStringLiteral("montant"), v("montant").toDouble()}};
+  const std::optional<double> montant = montantPoste(r, "montant");
+  if (!montant) return montantIllisible("montant");
+  QVariantMap ligne{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("montant"), *montant}};
   for (const char* c :
        {"iu", "facture", "client", "devise", "mode_paiement", "date_operation", "user", "iduser"})
     if (r.aChamp(QString::fromLatin1(c))) ligne.insert(QString::fromLatin1(c), v(c));

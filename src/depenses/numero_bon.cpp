@@ -7,6 +7,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/evenement_refuse.h"
+#include "core/lecteur_nombre.h"
 
 namespace numeroBon {
 
@@ -44,7 +45,7 @@ QCoro::Task<Prise> prendre(const char* evenement, Row ligne) {
                                uneFois::choses(e, json),
                                enTexte::valeur(p.ligne.value(QLatin1String(evenementRefuse::kColonne))),
                                numero,
-                               p.ligne.value(QStringLiteral("montant")).toDouble(),
+                               lecteurNombre::valeur(p.ligne.value(QStringLiteral("montant"))).value_or(0),
                                enTexte::valeur(p.ligne.value(QStringLiteral("devise"))),
                                QStringLiteral("Bon n° ") + numero};
   try {
