@@ -152,6 +152,7 @@ const LienEnLigne kLiens[] = {
     {"parking_encaissements", "ticket_id", "ticket_id", "parking_tickets"},
     {"parking_encaissements", "abonne_id", "abonne_id", "parking_abonnes"},
     {"proforma", "id_produit", "id_produit", "produits"},
+    {"loc_contrats", "id_item", "id_item", "loc_items"},
 };
 // clang-format on
 

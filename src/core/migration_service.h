@@ -38,7 +38,7 @@ class ProgresMigration : public QObject {
 
 class MigrationService {
  public:
-  static constexpr int kVersionCible = 140;
+  static constexpr int kVersionCible = 141;
   using ListeEtapes = QList<std::shared_ptr<Migration>>;
 
   MigrationService();

@@ -18,6 +18,7 @@
 #include "secteurs/transport/raccordement_transport.h"
 #include "secteurs/transport/transport_api.h"
 #include "serveur_essai/endpoint_transport.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/semis_essai.h"
@@ -72,8 +73,14 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
       r = b.rawQuery("SELECT * FROM tr_" + table + " ORDER BY id");
       for (const Row& l : b.rawQuery(
-               "SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = 'M1' ORDER BY rowid", {table}))
-        r << QJsonDocument::fromJson(l.value("donnees").toString().toUtf8()).object().toVariantMap();
+               "SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = 'M1' ORDER BY rowid", {table})) {
+        Row p = QJsonDocument::fromJson(l.value("donnees").toString().toUtf8()).object().toVariantMap();
+        // Under the id the online lists give it, which the screens name it by.
+        if (const auto id =
+                lignes_poussees_essai::idEnLigneDe(b, "tr_" + table, "M1", p.value("iu").toString()))
+          p.insert("id", *id);
+        r << p;
+      }
     });
     return r;
   }

@@ -304,6 +304,8 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
   epuiserEvenements();
   ContratForm* h = formulaire(e, "I2");
   ASSERT_TRUE(h);
+  // Online, the item the closing frees becomes a pushed row, under an id of its own.
+  const QString idLoue = item("I2").value("id").toString();
   lancerTache(h->_cloturerContrat(true), "test");
   ASSERT_TRUE(attendreQue([] { return dialogue("contratForm") == nullptr; }));
   const Row fin = contrats().first();
@@ -322,7 +324,7 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
       if (r.valeur("action") == "cloturer_contrat") q = r;
     EXPECT_EQ(q.valeur("action"), "cloturer_contrat");
     EXPECT_EQ(q.valeur("contrat_iu"), "C1");
-    EXPECT_EQ(q.valeur("item_id"), item("I2").value("id").toString());
+    EXPECT_EQ(q.valeur("item_id"), idLoue);
     const QJsonObject champs = QJsonDocument::fromJson(q.valeur("champs").toUtf8()).object();
     EXPECT_EQ(champs.keys(),
               (QStringList{"date_retour_reelle", "etat_retour", "penalite", "statut", "total_final"}));

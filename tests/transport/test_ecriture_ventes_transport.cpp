@@ -261,6 +261,7 @@ TEST_F(EcritureVenteTransport, PaiementDuContratColonneParColonne) {
                 {"civilite", "'M.'"},
                 {"type", "'individu'"},
                 {"id_item", i.value("id").toString()},
+                {"iu_item", "'I1'"},
                 {"date_debut", "'2025-03-10 08:00:00'"},
                 {"date_fin_prevue", "'2025-03-13 08:00:00'"},
                 {"date_operation", "'2025-03-14'"},

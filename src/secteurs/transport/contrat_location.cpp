@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <cmath>
 
 #include "core/database_service.h"
@@ -15,6 +16,7 @@
 #include "core/migration_service.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "secteurs/transport/registre_transport.h"
 #include "secteurs/transport/transport_api.h"
 #include "secteurs/transport/vente_billet.h"
 
@@ -142,6 +144,7 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                  {QStringLiteral("civilite"), s.civilite},
                  {QStringLiteral("type"), s.type},
                  {QStringLiteral("id_item"), item.value(QStringLiteral("id"))},
+                 {QStringLiteral("iu_item"), enTexte::champ(item, "iu")},
                  {QStringLiteral("date_debut"), debutValide.toString(formatsDate::kMomentStocke)},
                  {QStringLiteral("date_fin_prevue"), fin.toString(formatsDate::kMomentStocke)},
                  {QStringLiteral("date_operation"), jour},
@@ -277,15 +280,26 @@ QCoro::Task<QHash<qint64, Row>> contratsActifs(bool enLigne, QString idm, QStrin
   } else {
     co_await DatabaseService::instance().database();
     lignes = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT * FROM loc_contrats WHERE statut = 'en_cours' AND status = '0' AND id_item IN "
-                       "(SELECT id FROM loc_items WHERE status = '0' AND idm = ? AND id_suc = ?) "
-                       "ORDER BY sys DESC, id DESC"),
-        {idm, idSuc});
+        QStringLiteral("SELECT * FROM loc_contrats WHERE statut = 'en_cours' AND status = '0' "
+                       "ORDER BY sys DESC, id DESC"));
+  }
+  // The item is named by its key: its id is this device's own, or the server's, and another device's
+  // contract holds the id it had there.
+  const Rows items = co_await registreTransport::charger(enLigne, QStringLiteral("loc_items"));
+  QHash<QString, qint64> parCle;
+  QSet<qint64> ids;
+  for (const Row& i : items) {
+    const qint64 id = qint64(TransportApi::nombre(i.value(QStringLiteral("id"))));
+    ids.insert(id);
+    if (const QString cle = enTexte::champ(i, "iu"); !cle.isEmpty()) parCle.insert(cle, id);
   }
   QHash<qint64, Row> r;
   for (const Row& l : lignes) {
-    const qint64 item = qint64(TransportApi::nombre(l.value(QStringLiteral("id_item"))));
-    if (!r.contains(item)) r.insert(item, l);  // the most recent one
+    const QString cle = enTexte::champ(l, "iu_item");
+    const qint64 item = !cle.isEmpty() && parCle.contains(cle)
+                            ? parCle.value(cle)
+                            : qint64(TransportApi::nombre(l.value(QStringLiteral("id_item"))));
+    if (ids.contains(item) && !r.contains(item)) r.insert(item, l);  // the most recent one
   }
   co_return r;
 }
