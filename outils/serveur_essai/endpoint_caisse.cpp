@@ -260,10 +260,12 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(QJsonObject{{"totals", totaux}});
     }
     if (action == QLatin1String("get_count_factures")) {
+      // Every device's invoices of the branch, as a device counts the ones it holds and received.
       const Rows n = b.rawQuery(
-          QStringLiteral(
-              "SELECT COUNT(DISTINCT facture) AS n FROM caisse_ventes WHERE idm = ? AND id_suc = ? "
-              "AND status != '3'"),
+          QStringLiteral("SELECT COUNT(DISTINCT facture) AS n FROM (SELECT facture FROM caisse_ventes WHERE "
+                         "idm = ?1 AND id_suc = ?2 AND status != '3' UNION SELECT facture FROM \"%1\" WHERE "
+                         "idm = ?1 AND id_suc = ?2 AND CAST(status AS TEXT) != '3')")
+              .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
           {v("idm"), v("idsuc")});
       return ReponseHttp::json(QJsonObject{{"count", n.first().value("n").toInt()}});
     }
@@ -359,6 +361,10 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
           QStringLiteral("UPDATE caisse_ventes SET num_bordereau = ? WHERE idm = ? AND id_suc = ? AND "
                          "facture = ?"),
           {v("num_bordereau"), v("idm"), v("idsuc"), v("facture")});
+      // The closed lines are pushed rows: every device's next reception carries the number.
+      lignes_poussees_essai::changerEnLigne(
+          b, QStringLiteral("ventes_essai"), QStringLiteral("idm = ? AND id_suc = ? AND facture = ?"),
+          {v("idm"), v("idsuc"), v("facture")}, {{QStringLiteral("num_bordereau"), v("num_bordereau")}});
       return ReponseHttp::json(succesCaisse());
     }
     if (auto fid = appercuFideliteEssai(b, action, r)) return *fid;

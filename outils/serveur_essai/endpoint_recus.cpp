@@ -62,6 +62,11 @@ void enregistrerRecus(ServeurEssai& serveur) {
         "facture TEXT, client TEXT, produit TEXT, qte REAL DEFAULT 1, pv REAL DEFAULT 0, devise TEXT, "
         "remise REAL DEFAULT 0, tva REAL DEFAULT 0, tot_pv REAL DEFAULT 0, status TEXT DEFAULT '0', "
         "date_operation TEXT, journee TEXT)"));
+    // The deposit slip the online checkout sets on the lines it closed.
+    if (base.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('ventes_essai') WHERE name = "
+                                     "'num_bordereau'"))
+            .isEmpty())
+      base.execute(QStringLiteral("ALTER TABLE ventes_essai ADD COLUMN num_bordereau TEXT"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_imprimer.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& base) { return imprimerEssai(base, r); });

@@ -185,6 +185,12 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
     etapes.append({QStringLiteral("update_vente_status"), paye});
   }
 
+  // The slip number is one of the sale's writes: it reaches the lines the checkout closed, in the same call.
+  if (const QString numero = Bordereau::propre(s.bordereau);
+      Bordereau::pertinent(s.modePaiement) && !numero.isEmpty())
+    etapes.append({QStringLiteral("poser_bordereau"),
+                   {{"idm", p.idm}, {"idsuc", p.idSuc}, {"facture", facture}, {"num_bordereau", numero}}});
+
   try {
     res.dejaFaite =
         operationUnique::dejaFaite(co_await finalisationEnLigne::envoyer(p, facture, etapes, etat));
@@ -198,17 +204,6 @@ QCoro::Task<ResultatVente> FinalisationEnLigne::enregistrer(PreferencesVente p, 
     co_return res;
   }
 
-  const QString numero = Bordereau::propre(s.bordereau);
-  if (Bordereau::pertinent(s.modePaiement) && !numero.isEmpty()) {
-    try {
-      auto tache8 =
-          _api(QStringLiteral("poser_bordereau"),
-               {{"idm", p.idm}, {"idsuc", p.idSuc}, {"facture", facture}, {"num_bordereau", numero}});
-      co_await std::move(tache8);
-    } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("N° de bordereau non enregistré : ") + texteErreur(e);
-    }
-  }
   res.enregistre = true;
   finalisations::remettreRecu(res.facture, s.client, s.telephone, s.modePaiement, res.iup);
   co_return res;

@@ -20,5 +20,5 @@ class FinalisationEnLigne {
                                      std::shared_ptr<EtatFinalisation> etat);
 
  private:
-  AppelApiAppercu _api;  // the reads before the sale's call and the slip number after it
+  AppelApiAppercu _api;  // the reads before the sale's call
 };

@@ -760,7 +760,8 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemise) {
   EXPECT_TRUE(attendre(e->traiterEnregistrement("Jean", "081")));
   EXPECT_EQ(actions(), QStringList({"add_vente", "upsert_client_vente", "update_vente_status",
                                     "insert_journalier", "poser_bordereau"}));
-  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/api_appercu_ventes.php").size(), 2);
+  // The slip number is a step of the sale's one call.
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/api_appercu_ventes.php").size(), 1);
   const QJsonObject remise = QJsonDocument::fromJson(requete("add_vente").valeur("data").toUtf8()).object();
   EXPECT_EQ(remise.value("produit").toString(), "Remise");
   EXPECT_EQ(remise.value("remise").toDouble(), 10);

@@ -93,6 +93,8 @@ class PostesMixtesVentes : public DeuxPostesCles {
     }
     SaisieVente s;
     s.client = kClient;
+    s.modePaiement = _mode;
+    s.bordereau = _bordereau;
     s.deviseMontant = QStringLiteral("FC");
     s.montant = QString::number(recu.value_or(qte * 2.25));
     auto etat = std::make_shared<EtatFinalisation>();
@@ -180,6 +182,9 @@ class PostesMixtesVentes : public DeuxPostesCles {
   // The customer's points as the loyalty screens read them on the device in use, in its mode.
   static double points() { return attendre(FideliteService::soldeDuClient(kClient, {})).entree; }
   QString _facture;
+  // How the next sales are paid, and the deposit slip typed with them.
+  QString _mode = QStringLiteral("Cash");
+  QString _bordereau;
 };
 
 // B, normal, made the soap with 10; A, 100 % internet, sells 3 through the sale screen and the checkout:
@@ -240,6 +245,35 @@ TEST_F(PostesMixtesVentes, UneVenteDeLaCaisseEnLigneArriveAuPosteNormal) {
   poste(false, false);
   recevoir();
   EXPECT_EQ(ventesLocales(), (QStringList{"1", "stock 9"}));
+}
+
+// B, normal, closed one invoice; A, 100 % internet, counts it for its next number, and pays its own by bank
+// deposit with a slip: after one reception B's line of that invoice holds the slip.
+TEST_F(PostesMixtesVentes, LeBordereauEtLeCompteDesFacturesSontCeuxDeLaFirme) {
+  savonSurB();
+  vendre(1);
+  synchroniser();
+
+  poste(true, true);
+  const auto factures = [] {
+    return attendre(apiAppercu::appeler(true, QStringLiteral("get_count_factures"),
+                                        {{"idm", "M1"}, {"idsuc", "S1"}}))
+        .toObject()
+        .value(QStringLiteral("count"))
+        .toInt();
+  };
+  EXPECT_EQ(factures(), 1);
+  _mode = QStringLiteral("Dépôt bancaire");
+  _bordereau = QStringLiteral("  BX   12 ");
+  vendre(2);
+  EXPECT_EQ(factures(), 2);
+
+  poste(false, false);
+  recevoir();
+  const Rows l =
+      base().rawQuery(QStringLiteral("SELECT num_bordereau FROM ventes WHERE facture = ?"), {_facture});
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l[0].value(QStringLiteral("num_bordereau")).toString(), QStringLiteral("BX 12"));
 }
 
 // A customer B, normal, registered is offered by A's till and checkout, 100 % internet, after B's push.
