@@ -29,13 +29,6 @@ QJsonArray tableauAE(const Rows& rows) {
   return a;
 }
 
-QJsonArray comptesAE(ConnexionSqlite& b, const QString& idm) {
-  QJsonArray l;
-  for (const QString& c : tresorerie_essai::comptesPaiement(b, idm))
-    l.append(QJsonObject{{QStringLiteral("compte"), c}});
-  return l;
-}
-
 QJsonArray textesAE(const Rows& rows) {
   QJsonArray a;
   for (const Row& r : rows) a.append(r.value(QStringLiteral("v")).toString());
@@ -110,7 +103,7 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("get_payment_modes"))
-    return reponseEssai::succes({{QStringLiteral("data"), comptesAE(b, idm)}});
+    return reponseEssai::succes({{QStringLiteral("data"), tresorerie_essai::listeComptesPaiement(b, idm)}});
   if (action == QLatin1String("get_approvisionnements"))
     return reponseEssai::succes(
         {{QStringLiteral("data"),

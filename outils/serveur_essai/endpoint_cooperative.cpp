@@ -7,6 +7,7 @@
 
 #include "secteurs/cooperative/rapport_recouvrement.h"
 #include "serveur_essai/endpoint_banque_coop.h"
+#include "serveur_essai/endpoint_tresorerie.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -77,6 +78,12 @@ ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r
   if (action == QLatin1String("get_devises") || action == QLatin1String("get_produits") ||
       action == QLatin1String("get_rapport_recouvrement"))
     return rapportCooperative(serveur, r);
+  // The cash report's account filter.
+  if (action == QLatin1String("get_comptes_tresorerie"))
+    return reponseEssai::succes({{QStringLiteral("data"), serveur.avecBase([&](ConnexionSqlite& b) {
+                                    return tresorerie_essai::listeComptesPaiement(
+                                        b, r.valeur(QStringLiteral("idm")));
+                                  })}});
   if (action != QLatin1String("get_membres"))
     return reponseEssai::succes({{QStringLiteral("data"), QJsonArray()}});
   const QString idm = r.valeur(QStringLiteral("idm"));

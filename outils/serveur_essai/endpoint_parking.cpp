@@ -1,5 +1,5 @@
 // api_parking_mobile.php: the car park's reads and writes over the stand-in's own tables
-// ("essai_parking_*", one per parking table, plus the firm's payment accounts and expenses) and the
+// ("essai_parking_*", one per parking table, plus the firm's expenses) and the
 // rows the devices pushed, the dashboard figures computed as the device computes them locally. What a
 // route writes of the five parking tables is a pushed row, its id the one the online reads give it.
 #include <QJsonArray>
@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
+#include "serveur_essai/endpoint_tresorerie.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -37,7 +38,6 @@ const TablePK kTablesPK[] = {
                         "agent_entree, agent_sortie"},
     {"parking_encaissements", "ticket_id, code_ticket, abonne_id, type_operation, libelle, plaque, montant REAL "
                               "DEFAULT 0, devise, mode_paiement, date_operation, heure, user"},
-    {"comptes", "compte"},
     {"depenses", "montant REAL DEFAULT 0, devise, motif, beneficiaire, date_operation"},
 };
 // clang-format on
@@ -263,9 +263,7 @@ ReponseHttp parkingPK(ConnexionSqlite& b, const RequeteHttp& r) {
       action.startsWith(QLatin1String("update_")) || action.startsWith(QLatin1String("delete_")))
     return publieePK(b, r);
   if (action == QLatin1String("get_comptes")) {
-    return succesPK(lignesPK(b.rawQuery(
-        QStringLiteral("SELECT compte FROM essai_comptes WHERE idm = ? AND status = '0' ORDER BY id"),
-        {idm})));
+    return succesPK(tresorerie_essai::listeComptesPaiement(b, idm));
   }
   if (action == QLatin1String("stats")) return statsPK(b, r);
   if (action == QLatin1String("recette_7j")) {

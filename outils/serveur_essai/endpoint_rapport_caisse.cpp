@@ -52,15 +52,24 @@ ReponseHttp recupererComptesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   return ReponseHttp::json(o);
 }
 
+QJsonArray comptesRapportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    return tresorerie_essai::listeComptesPaiement(b, r.valeur(QStringLiteral("idm")));
+  });
+}
+
 }  // namespace
 
 void enregistrerRapportCaisse(ServeurEssai& serveur) {
   for (const char* chemin :
        {"/meruva/mob/api_rapport_caisse.php", "/meruva/mob/api_epargne_credit_mobile.php",
         "/meruva/mob/api_rapport_categorie.php"})
-    serveur.endpoint(QString::fromLatin1(chemin), [](const RequeteHttp&) {
+    serveur.endpoint(QString::fromLatin1(chemin), [&serveur](const RequeteHttp& r) {
       QJsonObject o = succesRapportCaisseEssai();
-      o.insert(QStringLiteral("data"), QJsonArray());
+      // The report's account filter offers what every online cash screen offers.
+      o.insert(QStringLiteral("data"), r.valeur(QStringLiteral("action")) == QLatin1String("get_comptes")
+                                           ? comptesRapportEssai(serveur, r)
+                                           : QJsonArray());
       return ReponseHttp::json(o);
     });
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_comptetreso.php"),

@@ -439,6 +439,14 @@ QStringList comptesPaiement(ConnexionSqlite& b, const QString& idm) {
   return noms;
 }
 
+QJsonArray listeComptesPaiement(ConnexionSqlite& b, const QString& idm) {
+  QJsonArray l;
+  // No firm has nothing to seed.
+  if (idm.isEmpty()) return l;
+  for (const QString& c : comptesPaiement(b, idm)) l.append(QJsonObject{{QStringLiteral("compte"), c}});
+  return l;
+}
+
 void ajouterComptePaiement(ConnexionSqlite& b, const QString& idm, const QString& compte) {
   semerPaiementEssai(b, idm);
   // A removed account of that exact name comes back under its row.

@@ -5,6 +5,7 @@
 #include "core/types.h"
 
 class ConnexionSqlite;
+class QJsonArray;
 struct ReponseHttp;
 struct RequeteHttp;
 
@@ -13,6 +14,8 @@ namespace tresorerie_essai {
 ReponseHttp actions(ConnexionSqlite& b, const RequeteHttp& r);
 // The firm's live payment accounts, the defaults seeded on first use: what every online cash screen offers.
 QStringList comptesPaiement(ConnexionSqlite& b, const QString& idm);
+// The same as the online routes' lists give them: one {"compte": name} each.
+QJsonArray listeComptesPaiement(ConnexionSqlite& b, const QString& idm);
 // An account of the firm, as a screen adds it (a removed one of that name comes back).
 void ajouterComptePaiement(ConnexionSqlite& b, const QString& idm, const QString& compte);
 // An account of that name takes that status, or is made with it; the caller holds the transaction.

@@ -1,5 +1,9 @@
 #include "core/comptes_paiement.h"
 
+#include <QSet>
+
+#include "core/database_service.h"
+
 namespace comptesPaiement {
 QString cle(const QString& idm, const QString& compte) { return QStringLiteral("CP_%1_%2").arg(idm, compte); }
 
@@ -10,5 +14,27 @@ Row ligne(const QString& compte, const QString& idm, const QVariant& status) {
           {QStringLiteral("idm"), idm},
           {QStringLiteral("status"), status},
           {QStringLiteral("iu"), cle(idm, compte)}};
+}
+
+Rows vivants(const QString& idm) {
+  Rows lignes;
+  // Two rows of one name share a key until the upkeep merges them: one account.
+  QSet<QString> vus;
+  for (const Row& r : DatabaseService::instance().rawQuery(
+           QStringLiteral(
+               "SELECT id, compte FROM compte_tresorerie WHERE idm = ? AND status = 0 ORDER BY id"),
+           {idm})) {
+    const QString nom = r.value(QStringLiteral("compte")).toString();
+    if (nom.trimmed().isEmpty() || vus.contains(nom)) continue;
+    vus.insert(nom);
+    lignes << Row{{QStringLiteral("id"), r.value(QStringLiteral("id"))}, {QStringLiteral("compte"), nom}};
+  }
+  return lignes;
+}
+
+QStringList noms(const QString& idm) {
+  QStringList n;
+  for (const Row& r : vivants(idm)) n << r.value(QStringLiteral("compte")).toString();
+  return n;
 }
 }  // namespace comptesPaiement

@@ -1,6 +1,13 @@
 #pragma once
 
+//! les comptes de paiement d'une entreprise (table `compte_tresorerie`), ceux que chaque écran d'argent
+//! propose comme modes : `comptesPaiement::vivants` (id et nom, dans l'ordre de création, un nom vide ou
+//! retiré écarté, un même nom une seule fois) et `noms` pour la seule liste des noms ; chaque lecteur de
+//! l'appareil en vient, si bien que deux écrans d'une entreprise proposent les mêmes comptes. Un compte est
+//! connu par l'entreprise et son nom (`cle`, `cleSql`) ; `ligne` l'écrit comme un appareil le fait.
+
 #include <QString>
+#include <QStringList>
 
 #include "core/types.h"
 
@@ -13,4 +20,7 @@ QString cle(const QString& idm, const QString& compte);
 QString cleSql();
 // An account's row as a device makes it, under that key.
 Row ligne(const QString& compte, const QString& idm, const QVariant& status = 0);
+// The firm's live accounts on this device, `id` and `compte`, oldest first.
+Rows vivants(const QString& idm);
+QStringList noms(const QString& idm);
 }  // namespace comptesPaiement

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include "core/comptes_paiement.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
@@ -48,15 +49,6 @@ QStringList suggestionsLocales(const QString& sql, const QString& texte, const C
            sql, {QString(QLatin1Char('%') + texte + QLatin1Char('%')), ctx.idm, ctx.idsuc}))
     l << enTexte::valeur(r.value(QStringLiteral("v")));
   return l;
-}
-
-QStringList modesLocaux(const QString& idm) {
-  QStringList modes;
-  for (const Row& r : DatabaseService::instance().rawQuery(
-           QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
-           {idm, QStringLiteral("0")}))
-    modes << enTexte::valeur(r.value(QStringLiteral("compte")));
-  return modes;
 }
 
 ChampsFormulaire champs(const QString& cle, const QString& valeur) { return {{cle, valeur}}; }
@@ -200,7 +192,7 @@ QCoro::Task<QStringList> chargerModesPaiement(ContexteApprovision ctx) {
         modes << serveur::texte(v.toObject().value(QStringLiteral("compte")));
     } else {
       co_await DatabaseService::instance().database();
-      modes = modesLocaux(ctx.idm);
+      modes = comptesPaiement::noms(ctx.idm);
     }
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 
 #include "core/comptes_paiement.h"
 #include "core/database_service.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-const QString kSqlNomsVivants =
-    QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?");
 const QString kMessageSansEntreprise = QStringLiteral("Entreprise inconnue sur cet appareil.");
 const QString kRefusServeur = QStringLiteral("Refus du serveur");
 constexpr int kDelaiComptesMs = 30000;
@@ -24,15 +23,6 @@ constexpr int kDelaiComptesMs = 30000;
 constexpr int kDelaiModesMs = 20000;
 
 QString idmPreference() { return PreferencesStore::instance().texte(QStringLiteral("idm")); }
-
-QStringList nomsVivants(const QString& idm) {
-  QStringList noms;
-  for (const Row& r : DatabaseService::instance().rawQuery(kSqlNomsVivants, {idm, QStringLiteral("0")})) {
-    const QString nom = r.value(QStringLiteral("compte")).toString();
-    if (!nom.isEmpty()) noms << nom;
-  }
-  return noms;
-}
 
 // The answer as a JSON object, whatever its HTTP status; a request that got no answer or a body
 // that is no JSON object throws.
@@ -93,22 +83,18 @@ Rows lignesDeReponseComptes(const QJsonObject& reponse) {
   return lignes;
 }
 
-Rows comptesVivantsTries(const QString& idm) {
-  return DatabaseService::instance().rawQuery(
-      QStringLiteral(
-          "SELECT id, compte FROM compte_tresorerie WHERE idm = ? AND status = ? ORDER BY compte ASC"),
-      {idm, 0});
-}
-
-// The first of several names that differ only by case wins.
-Rows sansDoublonsDeCasse(const Rows& brutes) {
+// In name order, the first of several names that differ only by case standing for them all.
+Rows comptesParNom(Rows brutes) {
+  std::stable_sort(brutes.begin(), brutes.end(), [](const Row& a, const Row& b) {
+    return a.value(QStringLiteral("compte")).toString() < b.value(QStringLiteral("compte")).toString();
+  });
   Rows lignes;
   QSet<QString> vus;
   for (const Row& r : brutes) {
-    const QString nom = r.value(QStringLiteral("compte")).toString();
-    if (nom.isEmpty() || vus.contains(nom.toLower())) continue;
-    vus.insert(nom.toLower());
-    lignes << Row{{QStringLiteral("id"), r.value(QStringLiteral("id"))}, {QStringLiteral("compte"), nom}};
+    const QString nom = r.value(QStringLiteral("compte")).toString().toLower();
+    if (vus.contains(nom)) continue;
+    vus.insert(nom);
+    lignes << r;
   }
   return lignes;
 }
@@ -174,10 +160,10 @@ QCoro::Task<QStringList> PaymentModeService::getPaymentModes(bool online) {
       noms = nomsDeReponseModes(r);
     } else {
       co_await DatabaseService::instance().database();
-      noms = nomsVivants(idm);
+      noms = comptesPaiement::noms(idm);
       if (noms.isEmpty()) {
         co_await seedDefaults(idm);
-        noms = nomsVivants(idm);
+        noms = comptesPaiement::noms(idm);
       }
     }
   } catch (const std::exception& e) {
@@ -208,12 +194,12 @@ QCoro::Task<Rows> PaymentModeService::comptes(QString idm, bool online) {
     co_return lignesDeReponseComptes(objetReponseComptes(r));
   }
   co_await DatabaseService::instance().database();
-  Rows brutes = comptesVivantsTries(idm);
+  Rows brutes = comptesPaiement::vivants(idm);
   if (brutes.isEmpty()) {
     co_await seedDefaults(idm);
-    brutes = comptesVivantsTries(idm);
+    brutes = comptesPaiement::vivants(idm);
   }
-  co_return sansDoublonsDeCasse(brutes);
+  co_return comptesParNom(brutes);
 }
 
 QCoro::Task<std::optional<QString>> PaymentModeService::ajouterCompte(QString nom, QString idm, bool online) {

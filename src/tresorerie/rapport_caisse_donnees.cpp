@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -113,9 +114,7 @@ QCoro::Task<> RapportCaisseScreenState::chargerModesPaiement() {
       for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray())
         noms << serveur::texte(v.toObject().value(QStringLiteral("compte")));
     } else {
-      const Rows rows = DatabaseService::instance().rawQuery(
-          QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = '0'"), {idm});
-      for (const Row& r : rows) noms << enTexte::valeur(r.value(QStringLiteral("compte")));
+      noms << comptesPaiement::noms(idm);
     }
     comptes = noms;
   } catch (const std::exception& e) {

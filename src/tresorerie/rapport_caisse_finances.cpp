@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -123,10 +124,7 @@ QCoro::Task<> RapportCaisseScreenFinancesState::chargerModesPaiement() {
       for (const Row& c : _apiListe(r.value(QStringLiteral("data"))))
         noms << enTexte::valeur(c.value(QStringLiteral("compte")));
     } else {
-      for (const Row& c : DatabaseService::instance().rawQuery(
-               QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
-               {idm, QStringLiteral("0")}))
-        noms << enTexte::valeur(c.value(QStringLiteral("compte")));
+      noms << comptesPaiement::noms(idm);
     }
     comptes = noms;
   } catch (const std::exception& e) {

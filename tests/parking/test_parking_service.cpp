@@ -1,10 +1,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "core/comptes_paiement.h"
 #include "core/executor.h"
 #include "core/proprietaires.h"
 #include "parking_fixture.h"
 #include "support/delai_depasse.h"
+#include "tresorerie/payment_mode_service.h"
 
 namespace {
 QStringList colonne(const Rows& r, const char* cle) {
@@ -208,16 +210,31 @@ TEST_F(ParkingTest, TicketsEntreeSortieEtRecherche) {
 }
 
 TEST_F(ParkingTest, ComptesEncaissementsEtTableauDeBordSurUneSemaineMixte) {
+  // The firm's accounts as this device makes them, a nameless one an older version left among them, then
+  // pushed: online, the car park offers what the device pushed.
+  {
+    ParkingService s;
+    EXPECT_EQ(attendre(s.getComptes()), QStringList{"Cash"});
+    auto& modes = PaymentModeService::instance();
+    base().insert("compte_tresorerie", comptesPaiement::ligne("", "M1"));
+    EXPECT_EQ(attendre(s.getComptes()), QStringList{"Cash"});
+    EXPECT_EQ(attendre(modes.ajouterCompte("Ancien", "M1", false)), std::nullopt);
+    EXPECT_EQ(attendre(modes.ajouterCompte("Caisse USD", "M1", false)), std::nullopt);
+    const Rows ancien = base().rawQuery("SELECT id FROM compte_tresorerie WHERE compte = 'Ancien'");
+    ASSERT_EQ(ancien.size(), 1);
+    EXPECT_EQ(attendre(modes.supprimerCompte(ancien[0].value("id").toLongLong(), "M1", false, "Ancien")),
+              std::nullopt);
+    // The device's own push, the fixture's pause of it lifted for this pass only.
+    AutoSyncService::instance().reinitialiser();
+    attendre(AutoSyncService::instance().syncNow({.force = true, .ignoreMode = true}));
+    AutoSyncService::instance().reinitialiser();
+    attendre(AutoSyncService::pauserEnvoi());
+    ASSERT_EQ(base().rawQuery("SELECT id FROM compte_tresorerie WHERE etat = 'no'").size(), 0);
+  }
   for (bool serveur : {false, true}) {
     SCOPED_TRACE(chemin(serveur));
     enLigne(serveur);
     ParkingService s;
-    EXPECT_EQ(attendre(s.getComptes()), QStringList{"Cash"});
-    const QString comptes = serveur ? "comptes" : "compte_tresorerie";
-    deposer(comptes, {{"compte", ""}, {"status", "0"}}, serveur);
-    EXPECT_EQ(attendre(s.getComptes()), QStringList{"Cash"});
-    deposer(comptes, {{"compte", "Caisse USD"}, {"status", "0"}, {"id_suc", "S9"}}, serveur);
-    deposer(comptes, {{"compte", "Ancien"}, {"status", "1"}}, serveur);
     EXPECT_EQ(attendre(s.getComptes()), QStringList{"Caisse USD"});
 
     attendre(s.enregistrerEncaissement("Stationnement AB1", "Cash", "AB1", "ticket", 5000, "PK1", "", "3"));

@@ -1,4 +1,7 @@
+#include "core/comptes_paiement.h"
 #include "tresorerie/payment_mode_service.h"
+#include "tresorerie/rapport_caisse_donnees.h"
+#include "tresorerie/rapport_caisse_finances.h"
 #include "tresorerie_fixture.h"
 
 namespace {
@@ -73,6 +76,33 @@ TEST_F(ModesPaiement, CasseDesNoms) {
   EXPECT_EQ(noms(c), (QStringList{"Cash", "MPESA"})) << "the first in name order wins";
   EXPECT_EQ(c.first().value(QStringLiteral("id")).toLongLong(), 2);
   EXPECT_EQ(lignes(), 5) << "a firm with live rows is not seeded";
+}
+
+// Every local list of accounts comes from one reader: the firm's live, named accounts, each name once, oldest
+// first; the cash reports' filters offer the same after their « Tous ».
+TEST_F(ModesPaiement, UnSeulLecteurDesComptesVivants) {
+  inserer(QStringLiteral("MPESA"));
+  inserer(QStringLiteral("Retiré"), 1);
+  inserer(QStringLiteral("Autre firme"), 0, QStringLiteral("M2"));
+  inserer(QStringLiteral("  "));
+  const qint64 wave = inserer(QStringLiteral("Wave"));
+  inserer(QStringLiteral("MPESA"));
+  inserer(QStringLiteral("Cash"));
+  const QStringList attendus{"MPESA", "Wave", "Cash"};
+  const Rows vivants = comptesPaiement::vivants(QStringLiteral("M1"));
+  EXPECT_EQ(noms(vivants), attendus);
+  EXPECT_EQ(vivants.value(1).value(QStringLiteral("id")).toLongLong(), wave);
+  EXPECT_EQ(comptesPaiement::noms(QStringLiteral("M2")), QStringList{"Autre firme"});
+  EXPECT_TRUE(comptesPaiement::noms(QStringLiteral("M3")).isEmpty());
+
+  EXPECT_EQ(modes(false), attendus);
+  RapportCaisseScreenState caisse;
+  caisse.idm = QStringLiteral("M1");
+  attendre(caisse.chargerModesPaiement());
+  EXPECT_EQ(caisse.comptes, QStringList{"Tous"} + attendus);
+  RapportCaisseScreenFinancesState finances;
+  attendre(finances.chargerModesPaiement());
+  EXPECT_EQ(finances.comptes, QStringList{"Tous"} + attendus);
 }
 
 TEST_F(ModesPaiement, AjoutEtRetraitLocaux) {

@@ -1,11 +1,13 @@
 // One device of the firm 100 % internet, the other normal: a payment account added or removed on either is
-// offered or withdrawn by the other's cash screens after one reception, the defaults both seed stay one
-// account each, and the way back from all-online keeps them.
+// offered or withdrawn by the other's cash screens and report filters after one reception, the defaults
+// both seed stay one account each, and the way back from all-online keeps them.
 #include <gtest/gtest.h>
 
 #include "core/database_service.h"
 #include "sync/deux_postes_cles.h"
 #include "tresorerie/payment_mode_service.h"
+#include "tresorerie/rapport_caisse_donnees.h"
+#include "tresorerie/rapport_caisse_finances.h"
 
 namespace postesMixtesComptesPaiementTest {
 
@@ -85,6 +87,37 @@ TEST_F(PostesMixtesComptesPaiement, UnCompteDUnPosteArriveALAutreDansLesDeuxMode
   poste(true, true);
   synchroPostes::quitterToutEnLigne();
   EXPECT_EQ(locales(), lignes);
+}
+
+// The cash reports' account filters, online, offer the accounts a normal device made and not one it removed.
+TEST_F(PostesMixtesComptesPaiement, LesFiltresDesRapportsEnLigneOffrentLesComptesDUnPosteNormal) {
+  poste(true, false);
+  attendre(PaymentModeService::instance().seedDefaults());
+  EXPECT_EQ(attendre(PaymentModeService::instance().ajouterCompte(QStringLiteral("Wave"),
+                                                                  QStringLiteral("M1"), false)),
+            std::nullopt);
+  EXPECT_EQ(attendre(PaymentModeService::instance().supprimerCompte(
+                idDe(QStringLiteral("MPESA")), QStringLiteral("M1"), false, QStringLiteral("MPESA"))),
+            std::nullopt);
+  synchroniser();
+
+  poste(false, true);
+  const QStringList attendus = avec(PaymentModeService::defauts(), {"Wave"}, {"MPESA"});
+  const auto sansTous = [](QStringList l) {
+    EXPECT_EQ(l.value(0), QStringLiteral("Tous"));
+    l.removeFirst();
+    l.sort();
+    return l;
+  };
+  RapportCaisseScreenState caisse;
+  caisse.idm = QStringLiteral("M1");
+  caisse.internetOnly = QStringLiteral("oui");
+  attendre(caisse.chargerModesPaiement());
+  EXPECT_EQ(sansTous(caisse.comptes), attendus);
+  RapportCaisseScreenFinancesState finances;
+  finances.enLigne = true;
+  attendre(finances.chargerModesPaiement());
+  EXPECT_EQ(sansTous(finances.comptes), attendus);
 }
 
 }  // namespace postesMixtesComptesPaiementTest

@@ -13,6 +13,7 @@
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/semis_essai.h"
+#include "tresorerie/payment_mode_service.h"
 #include "tresorerie/rapport_caisse_finances.h"
 #include "tresorerie_fixture.h"
 #include "ui/avis.h"
@@ -231,8 +232,8 @@ TEST_F(RapportFinancesTest, OnlineSendsNamedFieldsAndReadsTheAnswer) {
   ASSERT_TRUE(attendreQue([&] { return e->charge(); }));
   ASSERT_EQ(e->etat().utilisateurs.size(), 2);
   EXPECT_EQ(e->etat().utilisateurs[0].value("username").toString(), "tous");
-  // The accounts answer is the stand-in's empty list.
-  EXPECT_EQ(e->etat().comptes, QStringList({"Tous"}));
+  // A firm the server knows no account of is given the defaults, as on every online cash screen.
+  EXPECT_EQ(e->etat().comptes, QStringList{"Tous"} + PaymentModeService::defauts());
   auto recues = serveurEssai().requetesRecues(kCheminEpargne);
   ASSERT_EQ(recues.size(), 2);
   EXPECT_EQ(recues[0].champs, (ChampsHttp{{"action", "get_users"}, {"idm", "M1"}}));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <tuple>
 
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -458,11 +459,7 @@ void OperationsScreenState::chargerModesPaiement() {
   try {
     _idmFirme = preference::texte(QStringLiteral("idm"));
     _role = preference::texte(QStringLiteral("role"));
-    QStringList modes;
-    for (const Row& r : DatabaseService::instance().rawQuery(
-             QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
-             {_idmFirme, QStringLiteral("0")}))
-      modes << enTexte::champ(r, "compte");
+    const QStringList modes = comptesPaiement::noms(_idmFirme);
     _modesPaiement = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
     Q_EMIT change();
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "core/annee_scolaire.h"
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/evenement_refuse.h"
@@ -47,13 +48,7 @@ bool PaiementScolaire::estModeMobileMoney(const QString& mode) {
 
 QStringList PaiementScolaire::modesPaiement(const QStringList& precedents) {
   try {
-    QStringList modes;
-    for (const Row& r : DatabaseService::instance().rawQuery(
-             QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
-             {preference::texte(QStringLiteral("idm")), QStringLiteral("0")})) {
-      const QString m = r.value(QStringLiteral("compte")).toString();
-      if (!m.trimmed().isEmpty() && !modes.contains(m)) modes << m;
-    }
+    const QStringList modes = comptesPaiement::noms(preference::texte(QStringLiteral("idm")));
     return modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);

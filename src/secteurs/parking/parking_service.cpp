@@ -7,6 +7,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -346,21 +347,17 @@ bool ParkingService::abonneValide(const Row& abonne) {
 
 QCoro::Task<QStringList> ParkingService::getComptes() {
   _ensure();
-  Rows lignes;
+  QStringList noms;
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("get_comptes"));
-    lignes = co_await _list(std::move(c));
+    const Rows lignes = co_await _list(std::move(c));
+    for (const Row& l : lignes) {
+      const QString n = enTexte::lisible(l.value(QStringLiteral("compte")));
+      if (!n.isEmpty()) noms << n;
+    }
   } else {
     co_await DatabaseService::instance().database();
-    const QVariantList args{_idm};
-    lignes = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = '0' ORDER BY id"),
-        args);
-  }
-  QStringList noms;
-  for (const Row& l : lignes) {
-    const QString n = enTexte::lisible(l.value(QStringLiteral("compte")));
-    if (!n.isEmpty()) noms << n;
+    noms = comptesPaiement::noms(_idm);
   }
   if (noms.isEmpty()) noms << QStringLiteral("Cash");
   co_return noms;
