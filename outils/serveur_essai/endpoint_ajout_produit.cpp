@@ -14,8 +14,9 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The add-product form's endpoints, on the stand-in's own tables (a product added is a pushed row too):
-//   api_ajout_produit.php  check_product_exists, restore_product, add_product (data, mouvement: the
+// The add-product form's endpoints, on the firm's pushed products and the stand-in's own lists:
+//   api_ajout_produit.php  check_product_exists, restore_product (data: the form's name and prices,
+//                          mouvement: its entry, recorded with it), add_product (data, mouvement: the
 //                          server records the short movement itself and answers mouvement "1"),
 //                          add_mouvement, get_categories, get_emplacements, get_fournisseurs,
 //                          get_unites, add_categorie
@@ -41,14 +42,9 @@ QJsonArray colonneAP(const Rows& rows, const QString& colonne) {
   return a;
 }
 
-// The branch's product of that barcode, the stand-in's own first, then the pushed ones: id (negative
-// for a pushed one) and produit; `status` 0 live, 1 deleted.
+// The branch's pushed product of that barcode: id (negative) and produit; `status` 0 live, 1 deleted.
 Row produitAP(ConnexionSqlite& b, const QString& idm, const QString& suc, const QString& barcode,
               int status) {
-  const Rows propre = b.rawQuery(QStringLiteral("SELECT id, produit FROM produits_essai WHERE idm = ? AND "
-                                                "id_suc = ? AND barcode = ? AND status = ? LIMIT 1"),
-                                 {idm, suc, barcode, status});
-  if (!propre.isEmpty()) return propre.first();
   return b
       .rawQuery(QStringLiteral("SELECT id, produit FROM ") + lignes_poussees_essai::sqlProduits() +
                     QStringLiteral(" AS p WHERE idm = ? AND id_suc = ? AND barcode = ? AND status = ? "
@@ -125,6 +121,40 @@ ReponseHttp ajoutProduitEssai::ajouterPousse(ConnexionSqlite& b, QJsonObject pro
 
 namespace {
 
+// A deleted product live again with the form's name and prices and its entry, as the local restoration
+// writes them, together; sent again, the entry is there already.
+ReponseHttp restaurerAP(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm) {
+  const qint64 id = r.valeur(QStringLiteral("id")).toLongLong();
+  const Rows p = b.rawQuery(QStringLiteral("SELECT id_suc, donnees FROM auto_sync_lignes WHERE rowid = ? AND "
+                                           "tbl = 'produits' AND idm = ?"),
+                            {-id, idm});
+  if (id >= 0 || p.isEmpty()) return refusAP(QStringLiteral("Produit introuvable"));
+  QVariantMap valeurs{{QStringLiteral("status"), 0}};
+  const QJsonObject data = objetAP(r.valeur(QStringLiteral("data")));
+  for (const char* c : {"produit", "pa", "pv"})
+    if (data.contains(QLatin1String(c)))
+      valeurs.insert(QLatin1String(c), data.value(QLatin1String(c)).toVariant());
+  const QString mouvement = r.valeur(QStringLiteral("mouvement"));
+  std::optional<QJsonObject> entree;
+  if (!mouvement.isEmpty()) {
+    QJsonObject cible = objetAP(p.first().value(QStringLiteral("donnees")).toString());
+    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it)
+      cible.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    cible.insert(QStringLiteral("idm"), idm);
+    cible.insert(QStringLiteral("id_suc"), p.first().value(QStringLiteral("id_suc")).toString());
+    entree = entreeAP(cible, objetAP(mouvement));
+    if (const QString motif = refusEntreeAP(*entree); !motif.isEmpty()) return refusAP(motif);
+  }
+  dansTransaction(b, [&] {
+    lignes_poussees_essai::changerPoussee(b, -id, valeurs);
+    if (entree && !lignes_poussees_essai::poussee(b, QStringLiteral("entre_sorties"), idm,
+                                                  serveur::texte(entree->value(QLatin1String("iu")))))
+      deposerEntreeAP(b, idm, *entree);
+  });
+  if (entree) return reponseEssai::succes({{QStringLiteral("mouvement"), QStringLiteral("1")}});
+  return reponseEssai::succes();
+}
+
 ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
@@ -172,21 +202,8 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     if (!s.isEmpty()) rep.insert(QStringLiteral("supprime"), QJsonObject::fromVariantMap(s));
     return reponseEssai::succes(rep);
   }
-  if (action == QLatin1String("restore_product")) {
-    const qint64 id = r.valeur(QStringLiteral("id")).toLongLong();
-    const bool n = serveur.avecBase([&](ConnexionSqlite& b) {
-      if (id >= 0)
-        return b.rawUpdate(QStringLiteral("UPDATE produits_essai SET status = 0 WHERE id = ? AND idm = ?"),
-                           {id, idm}) > 0;
-      // A pushed product is restored as a push would restore it, for its own firm only.
-      return !b.rawQuery(QStringLiteral("SELECT 1 FROM auto_sync_lignes WHERE rowid = ? AND tbl = 'produits' "
-                                        "AND idm = ?"),
-                         {-id, idm})
-                  .isEmpty() &&
-             lignes_poussees_essai::changerPoussee(b, -id, {{QStringLiteral("status"), 0}});
-    });
-    return n ? reponseEssai::succes() : refusAP(QStringLiteral("Produit introuvable"));
-  }
+  if (action == QLatin1String("restore_product"))
+    return serveur.avecBase([&](ConnexionSqlite& b) { return restaurerAP(b, r, idm); });
   if (action == QLatin1String("get_categories")) {
     QJsonArray a;
     for (const Row& l : serveur.avecBase([&](ConnexionSqlite& b) { return categoriesProduitsEssai(b, idm); }))
@@ -239,9 +256,6 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
 
 void enregistrerAjoutProduit(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS produits_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
-        "TEXT, id_suc TEXT, barcode TEXT, produit TEXT, status INTEGER DEFAULT 0, data TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS categories_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
         "TEXT, categorie TEXT, iu TEXT, id_enligne TEXT, status TEXT DEFAULT '0')"));

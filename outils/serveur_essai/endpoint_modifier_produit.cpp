@@ -14,13 +14,15 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The edit form's and the workbook import's endpoints, on the add-product group's tables
-// (produits_essai: one row per product and branch, its fields in `data`) and on the products the devices
-// pushed, which change as a push would change them, so that every device's next reception carries it:
-//   api_produit_update.php   stock_produit (the data's qte), get_categories, get_fournisseurs,
+// The edit form's and the workbook import's endpoints, on the products the devices pushed, which change
+// as a push would change them, so that every device's next reception carries it:
+//   api_produit_update.php   stock_produit (the figured stock), get_categories, get_fournisseurs,
 //                            get_emplacements (lists of names), update_produit_v2 (row, barcode across
-//                            the branches, champs_toutes into the other branches), changer_barcode
-//                            (refused when another product holds the new code), propager_champs
+//                            the branches, champs_toutes into the other branches' live copies, as
+//                            propager_champs),
+//                            changer_barcode (refused when another product holds the new code; sent
+//                            again once done, a success: the product of its iu, or of update's id,
+//                            holds it), propager_champs
 //   api_import_produits.php  one batch of product maps, each a pushed product with its opening entry
 //                            as the local import writes them (under the map's iu, else a key drawn
 //                            here); a live name of the branch is ignored
@@ -45,42 +47,31 @@ QList<qint64> poussesMP(ConnexionSqlite& b, const QString& where, const QVariant
   return rangs;
 }
 
-// Writes the fields into the rows selected, their name column included.
+// The other branches' copies of a product (idm, barcode, the editing branch) that a field for every
+// branch reaches: the live ones, as the local edit's; a deleted copy keeps what it had.
+const QString kAutresCopiesMP = QStringLiteral("idm = ? AND barcode = ? AND id_suc != ? AND status = '0'");
+
+// Writes the fields into the pushed products selected.
 void fusionnerMP(ConnexionSqlite& b, const QString& where, const QVariantList& args,
                  const QJsonObject& champs) {
   // The keys and the stock are the push's and the journal's, never an edit's.
   QVariantMap pousses = champs.toVariantMap();
   for (const char* c : {"id", "idm", "id_suc", "iu", "etat", "qte", "_lid", "_base"})
     pousses.remove(QLatin1String(c));
-  if (!pousses.isEmpty())
-    for (const qint64 rang : poussesMP(b, where, args))
-      lignes_poussees_essai::changerPoussee(b, rang, pousses);
-  for (const Row& l :
-       b.rawQuery(QStringLiteral("SELECT id, data FROM produits_essai WHERE ") + where, args)) {
-    QJsonObject data = objetMP(l.value(QStringLiteral("data")).toString());
-    for (auto it = champs.begin(); it != champs.end(); ++it) data.insert(it.key(), it.value());
-    b.execute(
-        QStringLiteral("UPDATE produits_essai SET data = ?, produit = coalesce(?, produit) WHERE id = ?"),
-        {QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)),
-         champs.contains(QStringLiteral("produit"))
-             ? QVariant(champs.value(QStringLiteral("produit")).toString())
-             : QVariant(),
-         l.value(QStringLiteral("id"))});
-  }
+  if (pousses.isEmpty()) return;
+  for (const qint64 rang : poussesMP(b, where, args)) lignes_poussees_essai::changerPoussee(b, rang, pousses);
+}
+
+bool tenuMP(ConnexionSqlite& b, const QString& idm, const QString& barcode) {
+  return !poussesMP(b, QStringLiteral("idm = ? AND barcode = ?"), {idm, barcode}).isEmpty();
 }
 
 // False when another product of the firm holds the new code.
 bool changerBarcodeMP(ConnexionSqlite& b, const QString& idm, const QString& ancien, const QString& nouveau) {
   if (ancien == nouveau) return true;
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND barcode = ? LIMIT 1"),
-                  {idm, nouveau})
-           .isEmpty() ||
-      !poussesMP(b, QStringLiteral("idm = ? AND barcode = ?"), {idm, nouveau}).isEmpty())
-    return false;
+  if (tenuMP(b, idm, nouveau)) return false;
+  // The firm's pushed rows follow, as the device's cascade renames its products, journal and sales.
   dansTransaction(b, [&] {
-    b.execute(QStringLiteral("UPDATE produits_essai SET barcode = ? WHERE idm = ? AND barcode = ?"),
-              {nouveau, idm, ancien});
-    // The firm's pushed rows follow, as the device's cascade renames its products, journal and sales.
     for (const Row& l :
          b.rawQuery(QStringLiteral("SELECT rowid AS r FROM auto_sync_lignes WHERE tbl IN ('produits', "
                                    "'entre_sorties', 'ventes') AND idm = ? AND CAST(json_extract(donnees, "
@@ -103,23 +94,12 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   if (idm.isEmpty()) return refusMP(QStringLiteral("Identifiant de l'entreprise manquant"));
-  const auto lister = [&](const QString& sql, const QVariantList& args) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql, args); });
-  };
   if (action == QLatin1String("stock_produit")) {
-    const Rows l =
-        lister(QStringLiteral(
-                   "SELECT data FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ? LIMIT 1"),
-               {idm, suc, r.valeur(QStringLiteral("barcode"))});
-    if (l.isEmpty()) {
-      const std::optional<double> pousse = serveur.avecBase([&](ConnexionSqlite& b) {
-        return lignes_poussees_essai::stock(b, idm, suc, r.valeur(QStringLiteral("barcode")));
-      });
-      if (!pousse) return refusMP(QStringLiteral("Produit introuvable"));
-      return reponseEssai::succes({{QStringLiteral("qte"), *pousse}});
-    }
-    return reponseEssai::succes(
-        {{QStringLiteral("qte"), objetMP(l.first().value(QStringLiteral("data")).toString()).value("qte")}});
+    const std::optional<double> pousse = serveur.avecBase([&](ConnexionSqlite& b) {
+      return lignes_poussees_essai::stock(b, idm, suc, r.valeur(QStringLiteral("barcode")));
+    });
+    if (!pousse) return refusMP(QStringLiteral("Produit introuvable"));
+    return reponseEssai::succes({{QStringLiteral("qte"), *pousse}});
   }
   if (action == QLatin1String("get_categories"))
     return reponseEssai::succes({{QStringLiteral("data"), colonneMP(serveur.avecBase([&](ConnexionSqlite& b) {
@@ -137,9 +117,14 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
                                   }),
                                                                     QStringLiteral("code"))}});
   if (action == QLatin1String("changer_barcode")) {
+    const QString nouveau = r.valeur(QStringLiteral("nouveau"));
+    const QString iu = r.valeur(QStringLiteral("iu"));
     const bool ok = serveur.avecBase([&](ConnexionSqlite& b) {
-      return changerBarcodeMP(b, idm, r.valeur(QStringLiteral("ancien")),
-                              r.valeur(QStringLiteral("nouveau")));
+      // Sent again after a cut: the product of that key holds the new code already.
+      return (!iu.isEmpty() &&
+              !poussesMP(b, QStringLiteral("idm = ? AND iu = ? AND barcode = ?"), {idm, iu, nouveau})
+                   .isEmpty()) ||
+             changerBarcodeMP(b, idm, r.valeur(QStringLiteral("ancien")), nouveau);
     });
     return ok ? reponseEssai::succes() : refusMP(QStringLiteral("Code-barres déjà utilisé"));
   }
@@ -148,7 +133,7 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
     if (champs.isEmpty()) return refusMP(QStringLiteral("Champs manquants"));
     serveur.avecBase([&](ConnexionSqlite& b) {
       dansTransaction(b, [&] {
-        fusionnerMP(b, QStringLiteral("idm = ? AND barcode = ? AND id_suc != ?"),
+        fusionnerMP(b, kAutresCopiesMP,
                     {idm, r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("suc_origine"))},
                     champs);
       });
@@ -161,24 +146,23 @@ ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
     const QJsonObject data = objetMP(r.valeur(QStringLiteral("data")));
     const QJsonObject toutes = objetMP(r.valeur(QStringLiteral("champs_toutes")));
     const QString refus = serveur.avecBase([&](ConnexionSqlite& b) -> QString {
-      if (b.rawQuery(
-               QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
-               {idm, suc, ancien})
-              .isEmpty() &&
-          poussesMP(b, QStringLiteral("idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, ancien})
-              .isEmpty())
+      const QString branche = QStringLiteral("idm = ? AND id_suc = ? AND barcode = ?");
+      // Sent again after a cut: the product of that id holds the new code already.
+      const qint64 id = r.valeur(QStringLiteral("id")).toLongLong();
+      const bool fait =
+          ancien != nouveau && id < 0 &&
+          !poussesMP(b, branche + QStringLiteral(" AND id = ?"), {idm, suc, nouveau, id}).isEmpty();
+      if (!fait && poussesMP(b, branche, {idm, suc, ancien}).isEmpty())
         return QStringLiteral("Produit introuvable");
       QString refus;
       // The new code, the row and the other branches' copies: one change, whole or not at all.
       dansTransaction(b, [&] {
-        if (!changerBarcodeMP(b, idm, ancien, nouveau)) {
+        if (!fait && !changerBarcodeMP(b, idm, ancien, nouveau)) {
           refus = QStringLiteral("Code-barres déjà utilisé");
           return;
         }
-        fusionnerMP(b, QStringLiteral("idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, nouveau}, data);
-        if (!toutes.isEmpty())
-          fusionnerMP(b, QStringLiteral("idm = ? AND id_suc != ? AND barcode = ?"), {idm, suc, nouveau},
-                      toutes);
+        fusionnerMP(b, branche, {idm, suc, nouveau}, data);
+        if (!toutes.isEmpty()) fusionnerMP(b, kAutresCopiesMP, {idm, nouveau, suc}, toutes);
       });
       return refus;
     });
@@ -203,10 +187,6 @@ QString categorieMP(ConnexionSqlite& b, const QString& idm, const QString& nom) 
                                       {QStringLiteral("iu"), iu},
                                       {QStringLiteral("status"), QStringLiteral("0")}});
   return iu;
-}
-
-bool codePrisMP(ConnexionSqlite& b, const QString& idm, const QString& barcode) {
-  return !poussesMP(b, QStringLiteral("idm = ? AND barcode = ?"), {idm, barcode}).isEmpty();
 }
 
 // One product map of the workbook as the local import writes it, with its opening entry: a pushed
@@ -236,7 +216,7 @@ bool importerMP(ConnexionSqlite& b, const QString& idm, const QString& suc, QJso
   QString nature = texte("nature");
   if (nature.isEmpty()) nature = QStringLiteral("Produit");
   QString barcode = texte("barcode");
-  for (qint64 k = 0; barcode.isEmpty() || codePrisMP(b, idm, barcode); ++k)
+  for (qint64 k = 0; barcode.isEmpty() || tenuMP(b, idm, barcode); ++k)
     barcode = QString::number(tampon + 7919 * k).right(13).rightJustified(13, QLatin1Char('0'));
   const QJsonObject produit{{QStringLiteral("produit"), nom},
                             {QStringLiteral("pa"), pa},

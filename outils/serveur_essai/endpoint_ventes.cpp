@@ -9,33 +9,27 @@
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The sale endpoint of an online-only device. Its products are the stand-in's own
-//   produits_vente_essai (id, idm, id_suc, produit, barcode, pa, pv, prix_gros, qte, remise, tva,
-//                         qte_par_gros, nature, devise, status, emplacement, id_categorie)
-// then those the devices pushed (negative ids); its basket is the checkout's (caisse_ventes, status '3',
-// the line's id its rowid), so that the checkout closes what this screen put in, and the closed lines
-// are pushed sale rows; lots_vente_essai (idm, id_suc, barcode, numero_lot, date_expiration, restant).
+// The sale endpoint of an online-only device. Its products are those the devices pushed (negative ids);
+// its basket is the checkout's (caisse_ventes, status '3', the line's id its rowid), so that the checkout
+// closes what this screen put in, and the closed lines are pushed sale rows; lots_vente_essai (idm,
+// id_suc, barcode, numero_lot, date_expiration, restant).
 // api_ventes.php: get_produits, search_produits, add_vente (an iu already received changes nothing),
 // get_totals_by_devise, get_ventes_count, get_ventes_stats_batch, get_ventes_list, update_vente,
-// delete_vente. api_produits.php: get_lots. Stock follows the lines: a line takes its qte off the
-// product, a pushed one's by standing in the basket. Refusals, failures and hangs are scripted with
-// setComportement.
+// delete_vente. api_produits.php: get_lots. A product's stock is what the firm's rows figure less what
+// the open baskets hold of it. Refusals, failures and hangs are scripted with setComportement.
 namespace {
 // A pushed product's stock as the firm's rows figure it, less what the open baskets hold of it.
 QString produitsVentesEssai() {
   static const QString sql =
       QStringLiteral(
-          "(SELECT id, idm, id_suc, produit, barcode, pa, pv, prix_gros, qte, remise, tva, qte_par_gros, "
-          "nature, devise, status, emplacement, id_categorie FROM produits_vente_essai UNION ALL SELECT "
-          "p.id, "
-          "p.idm, p.id_suc, p.produit, p.barcode, p.pa, p.pv, COALESCE(json_extract(l.donnees, "
-          "'$.prix_gros'), 0), p.qte - COALESCE((SELECT SUM(v.qte) FROM caisse_ventes v WHERE "
-          "CAST(v.id_produit AS INTEGER) = p.id AND v.status = '3'), 0), COALESCE(json_extract(l.donnees, "
-          "'$.remise'), 0), COALESCE(json_extract(l.donnees, '$.tva'), 0), COALESCE(p.qte_par_gros, 0), "
-          "p.nature, COALESCE(p.devise, ''), p.status, json_extract(l.donnees, '$.emplacement'), "
-          "CAST(json_extract(l.donnees, '$.id_categorie') AS TEXT) FROM %1 p JOIN auto_sync_lignes l ON "
-          "l.rowid = -p.id WHERE NOT EXISTS (SELECT 1 FROM produits_vente_essai e WHERE e.idm = p.idm AND "
-          "e.id_suc = p.id_suc AND e.barcode = p.barcode))")
+          "(SELECT p.id, p.idm, p.id_suc, p.produit, p.barcode, p.pa, p.pv, COALESCE(json_extract(l.donnees, "
+          "'$.prix_gros'), 0) AS prix_gros, p.qte - COALESCE((SELECT SUM(v.qte) FROM caisse_ventes v WHERE "
+          "CAST(v.id_produit AS INTEGER) = p.id AND v.status = '3'), 0) AS qte, "
+          "COALESCE(json_extract(l.donnees, '$.remise'), 0) AS remise, COALESCE(json_extract(l.donnees, "
+          "'$.tva'), 0) AS tva, COALESCE(p.qte_par_gros, 0) AS qte_par_gros, p.nature, COALESCE(p.devise, "
+          "'') AS devise, p.status, json_extract(l.donnees, '$.emplacement') AS emplacement, "
+          "CAST(json_extract(l.donnees, '$.id_categorie') AS TEXT) AS id_categorie FROM %1 p JOIN "
+          "auto_sync_lignes l ON l.rowid = -p.id)")
           .arg(lignes_poussees_essai::sqlProduits());
   return sql;
 }
@@ -53,18 +47,11 @@ double stockVentesEssai(ConnexionSqlite& b, const QVariant& idProduit) {
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("qte")).toDouble();
 }
 
-void bougerStockVentesEssai(ConnexionSqlite& b, const QVariant& idProduit, double retrait) {
-  b.execute(
-      QStringLiteral("UPDATE produits_vente_essai SET qte = qte - ? WHERE id = ? AND nature = 'Produit'"),
-      {retrait, idProduit});
-}
-
 ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QJsonObject l = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
   const QString iu = l.value(QStringLiteral("iu")).toString();
   if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne sans iu"));
   const QVariant id = l.value(QStringLiteral("id_produit")).toVariant();
-  const double qte = l.value(QStringLiteral("qte")).toDouble();
   if (b.rawQuery(QStringLiteral("SELECT 1 FROM caisse_ventes WHERE iu = ?"), {iu}).isEmpty()) {
     const bool controle = l.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
                           !ouiVentesEssai(l.value(QStringLiteral("vendre_sans_stock")).toString()) &&
@@ -81,7 +68,6 @@ ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                   QStringLiteral(", status) VALUES (") +
                   QStringList(kColonnes.size(), QStringLiteral("?")).join(',') + QStringLiteral(", '3')"),
               valeurs);
-    bougerStockVentesEssai(b, id, qte);
   }
   return reponseEssai::succes({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
 }
@@ -124,7 +110,6 @@ ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
               {QStringLiteral("MAJ") + id + QString::number(q), r.valeur(QStringLiteral("facture")), retail,
                q, pv, tva, remise * q, retail, pv * q,
                gros ? QStringLiteral("gros") : QStringLiteral("detail"), id.toLongLong()});
-  bougerStockVentesEssai(b, id, retail - avant);
   return reponseEssai::succes(
       {{QStringLiteral("devise"), p.first().value(QStringLiteral("devise")).toString()},
        {QStringLiteral("new_total_montant"), q * pv + tva},
@@ -207,7 +192,6 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne introuvable"));
     const QVariant id = l.first().value(QStringLiteral("id_produit"));
     b.execute(QStringLiteral("DELETE") + ligne, {r.valeur(QStringLiteral("vente_id")).toLongLong()});
-    bougerStockVentesEssai(b, id, -l.first().value(QStringLiteral("qte")).toDouble());
     return reponseEssai::succes({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
@@ -232,14 +216,6 @@ ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 
 void enregistrerVentes(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS produits_vente_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
-        "id_suc "
-        "TEXT, produit TEXT, barcode TEXT, pa REAL DEFAULT 0, pv REAL DEFAULT 0, prix_gros REAL DEFAULT 0, "
-        "qte REAL "
-        "DEFAULT 0, remise REAL DEFAULT 0, tva REAL DEFAULT 0, qte_par_gros REAL DEFAULT 0, nature TEXT "
-        "DEFAULT "
-        "'Produit', devise TEXT DEFAULT '', status TEXT DEFAULT '0', emplacement TEXT, id_categorie TEXT)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS lots_vente_essai (idm TEXT, id_suc TEXT, barcode TEXT, "
                        "numero_lot TEXT, date_expiration TEXT, restant REAL)"));

@@ -37,9 +37,19 @@ ChampsFormulaire champsVerification(const Row& ligne, const ContexteCreation& c)
          creationProduit::champ("idm", c.idm) + creationProduit::champ("id_suc", c.idsuc);
 }
 
-ChampsFormulaire champsRestauration(qint64 id, const ContexteCreation& c) {
-  return creationProduit::champ("id", QString::number(id)) + creationProduit::champ("idm", c.idm) +
-         creationProduit::champ("id_suc", c.idsuc);
+// The restoration's whole event, as the local one writes it: the form's name and prices, and its entry.
+ChampsFormulaire champsRestauration(qint64 id, const Row& ligne, const ContexteCreation& c,
+                                    const IdentifiantsEntree& ids) {
+  ChampsFormulaire f = creationProduit::champ("id", QString::number(id)) +
+                       creationProduit::champ("idm", c.idm) + creationProduit::champ("id_suc", c.idsuc) +
+                       creationProduit::champ("data", CreationProduit::json(ligne, {"produit", "pa", "pv"}));
+  if (ligne.value(QStringLiteral("qte")).toDouble() > 0) {
+    Row m = CreationProduit::entreeStock(ligne, id, c, ids);
+    m.insert(QStringLiteral("motif"), CreationProduit::kMotifRestauration);
+    f += creationProduit::champ(
+        "mouvement", CreationProduit::json(m, CreationProduit::colonnesMouvement() + QStringList{"motif"}));
+  }
+  return f;
 }
 
 QString mouvementJson(const Row& ligne, const QString& idProduit, const ContexteCreation& c,
@@ -330,7 +340,7 @@ void CreationProduit::restaurerLocal(qint64 id, const Row& ligne, const Contexte
     if (ligne.value(QStringLiteral("qte")).toDouble() > 0) {
       StockService::ensureReportInitial(t, barcode, c.idsuc, c.idm);
       Row entree = entreeStock(ligne, id, c, ids);
-      entree.insert(QStringLiteral("motif"), QStringLiteral("Restauration du produit"));
+      entree.insert(QStringLiteral("motif"), CreationProduit::kMotifRestauration);
       StockService::insererMouvement(t, entree, Conflit::Replace);
     }
     StockService::recomputeProduit(t, barcode, c.idsuc, c.idm);
@@ -371,8 +381,11 @@ QCoro::Task<std::optional<ProduitSupprime>> CreationProduit::supprimeEnLigne(Row
 
 QCoro::Task<> CreationProduit::restaurerEnLigne(qint64 id, Row ligne, ContexteCreation c,
                                                 IdentifiantsEntree ids, QList<ChargeRevient> charges) {
-  co_await appelerLeServeur(QStringLiteral("restore_product"), champsRestauration(id, c));
-  if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
+  const QJsonObject rep =
+      co_await appelerLeServeur(QStringLiteral("restore_product"), champsRestauration(id, ligne, c, ids));
+  // A server that records no entry with the restoration takes it on its own.
+  if (ligne.value(QStringLiteral("qte")).toDouble() > 0 &&
+      serveur::texte(rep.value(QStringLiteral("mouvement"))) != QLatin1String("1"))
     co_await appelerLeServeur(QStringLiteral("add_mouvement"),
                               champsMouvement(ligne, QString::number(id), c, ids));
   if (!charges.isEmpty())

@@ -53,6 +53,7 @@ class CreationProduit {
  public:
   static constexpr int kDelaiApiMs = 15000;
   static inline const QString kTableProduits = QStringLiteral("produits");
+  static inline const QString kMotifRestauration = QStringLiteral("Restauration du produit");
 
   static int _calculateEAN13Checksum(const QString& texte);
   // "5" and yyMMddHHmmss cut to 12 digits, then its check digit; advanced past any code a product of

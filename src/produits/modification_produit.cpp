@@ -79,11 +79,13 @@ QCoro::Task<QJsonObject> ModificationProduit::appelerLeServeur(QString action, C
   co_return reponseApi::exiger(rep);
 }
 
-QCoro::Task<> ModificationProduit::_changerBarcodeServeur(QString idm, QString ancien, QString nouveau) {
+QCoro::Task<> ModificationProduit::_changerBarcodeServeur(QString idm, QString ancien, QString nouveau,
+                                                          QString iu) {
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("changer_barcode")},
                                 {QStringLiteral("idm"), idm},
                                 {QStringLiteral("ancien"), ancien},
-                                {QStringLiteral("nouveau"), nouveau}};
+                                {QStringLiteral("nouveau"), nouveau},
+                                {QStringLiteral("iu"), iu}};
   const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       modificationProduit::kChemin, champs, horloge::delaiMs(kDelaiBarcodeMs));
   if (rep.statutHttp == 0)
@@ -129,10 +131,15 @@ QCoro::Task<> ModificationProduit::enregistrerLocal(DemandeModification d) {
   auto& db = DatabaseService::instance();
   const bool changement = d.barcodeChange();
   // Refused before the server moves anything: the cascade would merge two products' journals.
+  QString iu;
   if (changement) {
     Executor* ex = co_await db.database();
     if (codeBarresPris(*ex, d.idm, d.nouveauBarcode, d.ancienBarcode))
       throw ErreurMeruva(QStringLiteral("Code-barres déjà utilisé"));
+    iu = ex->rawQuery(QStringLiteral("SELECT iu FROM produits WHERE id = ?"), {d.id})
+             .value(0)
+             .value(QStringLiteral("iu"))
+             .toString();
   }
   Row valeurs;
   for (const auto& [cle, valeur] : d.data) valeurs.insert(cle, valeur);
@@ -144,7 +151,7 @@ QCoro::Task<> ModificationProduit::enregistrerLocal(DemandeModification d) {
     // No push pass may send rows while their barcode is being changed; the pause is lifted on every path.
     co_await AutoSyncService::pauserEnvoi();
     try {
-      co_await _changerBarcodeServeur(d.idm, d.ancienBarcode, d.nouveauBarcode);
+      co_await _changerBarcodeServeur(d.idm, d.ancienBarcode, d.nouveauBarcode, iu);
       ecrireLocal(d, valeurs, toutes);
     } catch (...) {
       AutoSyncService::reprendreEnvoi();
@@ -164,6 +171,7 @@ QCoro::Task<> ModificationProduit::enregistrerLocal(DemandeModification d) {
 
 QCoro::Task<QString> ModificationProduit::enregistrerEnLigne(DemandeModification d) {
   const ChampsFormulaire champs{
+      {QStringLiteral("id"), QString::number(d.id)},
       {QStringLiteral("barcode"), d.ancienBarcode.isEmpty() ? d.nouveauBarcode : d.ancienBarcode},
       {QStringLiteral("nouveau_barcode"), d.nouveauBarcode},
       {QStringLiteral("idm"), d.idm},

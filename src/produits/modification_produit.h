@@ -46,8 +46,9 @@ class ModificationProduit {
   static QCoro::Task<QJsonObject> appelerLeServeur(QString action, ChampsFormulaire champs,
                                                    int delaiMs = kDelaiApiMs);
 
-  // Throws with the reason the server gave, or why it could not be asked.
-  static QCoro::Task<> _changerBarcodeServeur(QString idm, QString ancien, QString nouveau);
+  // Throws with the reason the server gave, or why it could not be asked. `iu`, the product's key, lets the
+  // server tell a change sent again from another product's code.
+  static QCoro::Task<> _changerBarcodeServeur(QString idm, QString ancien, QString nouveau, QString iu);
   // Whether another product of the firm on this device (live or deleted) holds the code.
   static bool codeBarresPris(Executor& ex, const QString& idm, const QString& code, const QString& ancien);
 

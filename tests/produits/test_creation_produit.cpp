@@ -328,7 +328,7 @@ TEST_F(CreationProduitTest, CreationEnLigneSeulement) {
       CreationProduit::creerEnLigne(ligne(QStringLiteral("Thé"), QStringLiteral("333"), 0), c, ids(), {}));
   EXPECT_FALSE(serveurEssai().requetesRecues(chemin).last().aChamp(QStringLiteral("mouvement")));
 
-  // Reinstatement: found, restored, its entry sent.
+  // Reinstatement: found, restored with its entry in one call.
   // Made under its key, the product is a pushed row: deleted as the devices' push deletes it.
   serveurEssai().avecBase([&](ConnexionSqlite& b) {
     lignes_poussees_essai::changerPoussee(b, -id.toLongLong(), {{"status", 1}});
@@ -340,7 +340,7 @@ TEST_F(CreationProduitTest, CreationEnLigneSeulement) {
   serveurEssai().oublierRequetes();
   attendre(CreationProduit::restaurerEnLigne(
       supprime->id, ligne(QStringLiteral("Savon"), QStringLiteral("111"), 2), c, ids(), {}));
-  EXPECT_EQ(actions(), (QStringList{QStringLiteral("restore_product"), QStringLiteral("add_mouvement")}));
+  EXPECT_EQ(actions(), QStringList{QStringLiteral("restore_product")});
   // Live again, its opening 24 and the entry of 2 in the firm's journal.
   EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
     return lignes_poussees_essai::stock(b, QStringLiteral("F1"), QStringLiteral("S1"), QStringLiteral("111"));

@@ -9,18 +9,20 @@
 #include "core/preferences_store.h"
 #include "produits/modification_produit.h"
 #include "produits/produit_propagation_service.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/delai_depasse.h"
 #include "support/fixtures.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
 
-// Product 111 "Savon" in branches S1 (edited) and S2, and a deleted one in S3; product 999 elsewhere;
-// the journal and sales of 111 in two branches.
+// Product 111 "Savon" in branches S1 (edited) and S2, and a deleted one in S3, here and as pushed;
+// product 999 elsewhere; the journal and sales of 111 in two branches.
 class ModificationProduitTest : public TestServeurEssai {
  protected:
   void SetUp() override {
@@ -47,13 +49,15 @@ class ModificationProduitTest : public TestServeurEssai {
           {{"barcode", "111"}, {"idm", "F1"}, {"id_suc", suc}, {"qte", 1}, {"status", "0"}, {"etat", "ok"}});
     }
     db.execute(QStringLiteral("UPDATE produits SET etat = 'ok'"));
-    serveurEssai().avecBase([](ConnexionSqlite& b) {
-      for (const char* suc : {"S1", "S2"})
-        b.execute(
-            QStringLiteral("INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
-                           "('F1', ?, '111', 'Savon', 0, '{}')"),
-            {QString::fromLatin1(suc)});
-    });
+    serveurEssai().avecBase([](ConnexionSqlite& b) { pousserCopies(b); });
+  }
+  // The copies of 111 as the branches' devices pushed them, S3's deleted.
+  static void pousserCopies(ConnexionSqlite& b) {
+    for (const char* suc : {"S1", "S2", "S3"})
+      lignesPousseesSemees::produit(
+          b, QStringLiteral("F1"), QString::fromLatin1(suc), QStringLiteral("Savon"), QStringLiteral("111"),
+          0,
+          {{QStringLiteral("status"), qstrcmp(suc, "S3") == 0 ? QStringLiteral("1") : QStringLiteral("0")}});
   }
   void TearDown() override {
     AutoSyncService::instance().reinitialiser();
@@ -113,10 +117,21 @@ class ModificationProduitTest : public TestServeurEssai {
     EXPECT_EQ(compte(QStringLiteral("produits WHERE produit = 'Savon Or'")), 0);
   }
 
+  // The pushed copies' names, by branch.
+  QStringList nomsServeur() {
+    QStringList n;
+    for (const Row& r : serveurEssai().avecBase([](ConnexionSqlite& b) {
+           return b.rawQuery(QStringLiteral("SELECT produit FROM ") + lignes_poussees_essai::sqlProduits() +
+                             QStringLiteral(" AS p ORDER BY id_suc"));
+         }))
+      n << r.value(QStringLiteral("produit")).toString();
+    return n;
+  }
   QStringList codesServeur() {
     QStringList c;
     for (const Row& r : serveurEssai().avecBase([](ConnexionSqlite& b) {
-           return b.rawQuery(QStringLiteral("SELECT barcode FROM produits_essai ORDER BY id"));
+           return b.rawQuery(QStringLiteral("SELECT barcode FROM ") + lignes_poussees_essai::sqlProduits() +
+                             QStringLiteral(" AS p ORDER BY id_suc"));
          }))
       c << r.value(QStringLiteral("barcode")).toString();
     return c;
@@ -128,7 +143,7 @@ class ModificationProduitTest : public TestServeurEssai {
 TEST_F(ModificationProduitTest, ChangementDeCodeBarresEnCascade) {
   CaptureJournal journal;
   attendre(ModificationProduit::enregistrerLocal(demande(QStringLiteral("222"))));
-  EXPECT_EQ(codesServeur(), (QStringList{"222", "222"}));
+  EXPECT_EQ(codesServeur(), (QStringList{"222", "222", "222"}));
   EXPECT_EQ(
       compte(QStringLiteral("entre_sorties WHERE barcode = '222' AND iu LIKE 'REPINIT_222_%' AND num LIKE "
                             "'REPINIT_222_%' AND etat = 'ok'")),
@@ -243,8 +258,7 @@ TEST_F(ModificationProduitTest, UnePanneLocaleDefaitToutLeChangement) {
     EXPECT_TRUE(AutoSyncService::instance().estDemarre()) << "sending resumed";
     // The server's change stays: the next try names a fresh code.
     EXPECT_TRUE(codesServeur().contains(code));
-    serveurEssai().avecBase(
-        [](ConnexionSqlite& b) { b.execute(QStringLiteral("UPDATE produits_essai SET barcode = '111'")); });
+    serveurEssai().avecBase([](ConnexionSqlite& b) { pousserCopies(b); });
   }
 }
 
@@ -280,7 +294,8 @@ TEST_F(ModificationProduitTest, EnregistrementEnLigne) {
   EXPECT_EQ(r[0].valeur(QStringLiteral("data")),
             QStringLiteral("{\"produit\":\"Savon Or\",\"pv\":150.0,\"barcode\":\"333\"}"));
   EXPECT_EQ(r[0].valeur(QStringLiteral("champs_toutes")), QStringLiteral("{\"produit\":\"Savon Or\"}"));
-  EXPECT_EQ(codesServeur(), (QStringList{"333", "333"}));
+  EXPECT_EQ(codesServeur(), (QStringList{"333", "333", "333"}));
+  EXPECT_EQ(nomsServeur(), (QStringList{"Savon Or", "Savon Or", "Savon"})) << "deleted copy";
   EXPECT_TRUE(journal.contient(QStringLiteral("✅ Modification en ligne réussie (update+barcode)")));
   EXPECT_EQ(compte(QStringLiteral("produits WHERE barcode = '333'")), 0) << "nothing local";
 

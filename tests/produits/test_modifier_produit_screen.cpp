@@ -16,9 +16,11 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "produits/modifier_produit_screen.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -262,9 +264,8 @@ TEST_F(ModifierProduitEcran, CodeBarresRefuseGardeLeFormulaire) {
 
   serveurEssai().effacerComportements();
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        QStringLiteral("INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
-                       "('12', 'S1', '123', 'Savon', 0, '{}')"));
+    lignesPousseesSemees::produit(b, QStringLiteral("12"), QStringLiteral("S1"), QStringLiteral("Savon"),
+                                  QStringLiteral("123"), 0);
   });
   ASSERT_TRUE(modifier(e));
   EXPECT_EQ(copie("S1").value(QStringLiteral("barcode")).toString(), QStringLiteral("456"));
@@ -278,9 +279,10 @@ TEST_F(ModifierProduitEcran, EnLigneSeulement) {
     b.execute(QStringLiteral("INSERT INTO categories_essai (idm, categorie) VALUES ('12', 'Hygiène')"));
     b.execute(QStringLiteral(
         "INSERT INTO succursales (idm, nomsuccursale) VALUES (12, 'A'), (12, 'B'), (12, 'C')"));
-    b.execute(QStringLiteral(
-        "INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
-        "('12', 'S1', '123', 'Savon', 0, '{\"qte\":42}'), ('12', 'S2', '123', 'Savon', 0, '{}')"));
+    lignesPousseesSemees::produit(b, QStringLiteral("12"), QStringLiteral("S1"), QStringLiteral("Savon"),
+                                  QStringLiteral("123"), 42);
+    lignesPousseesSemees::produit(b, QStringLiteral("12"), QStringLiteral("S2"), QStringLiteral("Savon"),
+                                  QStringLiteral("123"), 0);
   });
   auto* e = ouvrir();
   EXPECT_EQ(e->categories(), QStringList{"Hygiène"});
@@ -300,7 +302,8 @@ TEST_F(ModifierProduitEcran, EnLigneSeulement) {
   EXPECT_EQ(copie("S1").value(QStringLiteral("produit")).toString(), QStringLiteral("Savon"))
       << "nothing local";
   const Rows serveur = serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT produit FROM produits_essai ORDER BY id"));
+    return b.rawQuery(QStringLiteral("SELECT produit FROM ") + lignes_poussees_essai::sqlProduits() +
+                      QStringLiteral(" AS p ORDER BY id_suc"));
   });
   EXPECT_EQ(serveur.value(1).value(QStringLiteral("produit")).toString(), QStringLiteral("Savon Or"));
 }

@@ -1,6 +1,6 @@
-// One device of the firm 100 % internet, the other normal: a product either creates, imports or deletes,
-// and the stock entries either makes, are on the other after one reception, what either tells of a product
-// is the same, and the way back from all-online keeps them.
+// One device of the firm 100 % internet, the other normal: a product either creates, imports, edits,
+// deletes or restores, and the stock entries either makes, are on the other after one reception, what
+// either tells of a product is the same, and the way back from all-online keeps them.
 #include <gtest/gtest.h>
 
 #include "core/database_service.h"
@@ -21,12 +21,12 @@ namespace postesMixtesProduitsTest {
 
 class PostesMixtesProduits : public DeuxPostesCles {
  protected:
-  static Row ligne(const QString& nom, const QString& barcode, double qte) {
+  static Row ligne(const QString& nom, const QString& barcode, double qte, double pv = 2.25) {
     SaisieProduit s;
     s.produit = nom;
     s.barcode = barcode;
     s.pa = 1.5;
-    s.pv = 2.25;
+    s.pv = pv;
     s.qte = qte;
     return CreationProduit::ligneCreation(s, barcode, {}, ContexteCreation::courant());
   }
@@ -144,6 +144,20 @@ class PostesMixtesProduits : public DeuxPostesCles {
     s.sort();
     return s;
   }
+  // The edit form's save in the device's mode, on the product of that barcode as its list gives it.
+  static void modifier(const QString& ancien, const QString& nouveau, const ValeursOrdonnees& data) {
+    DemandeModification d;
+    d.idm = QStringLiteral("M1");
+    d.idsuc = QStringLiteral("S1");
+    d.id = fiche(ancien).value(QStringLiteral("id")).toLongLong();
+    d.ancienBarcode = ancien;
+    d.nouveauBarcode = nouveau;
+    d.data = data;
+    if (ContexteCreation::courant().enLigne)
+      attendre(ModificationProduit::enregistrerEnLigne(d));
+    else
+      attendre(ModificationProduit::enregistrerLocal(d));
+  }
   static int sortiesDeSuppression(const QString& barcode) {
     return base()
         .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = ? AND motif = ?"),
@@ -247,6 +261,95 @@ TEST_F(PostesMixtesProduits, UneModificationDeProduitArriveALAutrePosteDansLesDe
   EXPECT_EQ(attendre(ModificationProduit::stockReel(true, QStringLiteral("M1"), QStringLiteral("S1"),
                                                     QStringLiteral("999"))),
             std::optional<double>(24));
+}
+
+// A, 100 % internet, renames B's product, changes its price and gives it a new barcode, and the save is
+// sent again after a lost answer: B has it so after one reception, its stock and journal on the new
+// code. B's own change of code, whose first answer was lost after the server made it, goes through when
+// tried again, and A lists it; a product B has not pushed yet cannot take a code A's product holds.
+TEST_F(PostesMixtesProduits, UnChangementDeCodeBarresRenvoyeArriveEntierALAutrePoste) {
+  poste(false, false);
+  creer(QStringLiteral("Savon"), QStringLiteral("111"), 24);
+  entrer(QStringLiteral("111"), 6);
+  synchroniser();
+
+  poste(true, true);
+  DemandeModification d;
+  d.idm = QStringLiteral("M1");
+  d.idsuc = QStringLiteral("S1");
+  d.id = fiche(QStringLiteral("111")).value(QStringLiteral("id")).toLongLong();
+  d.ancienBarcode = QStringLiteral("111");
+  d.nouveauBarcode = QStringLiteral("999");
+  d.data = {{QStringLiteral("produit"), QStringLiteral("Savon noir")}, {QStringLiteral("pv"), 3.5}};
+  for (int envoi = 0; envoi < 2; ++envoi)
+    EXPECT_EQ(attendre(ModificationProduit::enregistrerEnLigne(d)), QStringLiteral("update+barcode"))
+        << envoi;
+  EXPECT_EQ(fiches(), QStringList{"999|Savon noir|3.5|30"});
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(fiches(), QStringList{"999|Savon noir|3.5|30"});
+  EXPECT_EQ(attendre(ModificationProduit::stockReel(false, QStringLiteral("M1"), QStringLiteral("S1"),
+                                                    QStringLiteral("999"))),
+            std::optional<double>(30));
+  const QString iu = base()
+                         .rawQuery(QStringLiteral("SELECT iu FROM produits WHERE barcode = '999'"))
+                         .value(0)
+                         .value(QStringLiteral("iu"))
+                         .toString();
+  attendre(ModificationProduit::_changerBarcodeServeur(QStringLiteral("M1"), QStringLiteral("999"),
+                                                       QStringLiteral("777"), iu));
+  modifier(QStringLiteral("999"), QStringLiteral("777"), {});
+  EXPECT_EQ(fiches(), QStringList{"777|Savon noir|3.5|30"});
+  synchroniser();
+  creer(QStringLiteral("Sel"), QStringLiteral("222"), 5);
+  poste(true, true);
+  EXPECT_EQ(fiches(), QStringList{"777|Savon noir|3.5|30"});
+  EXPECT_EQ(enVente(), QStringList{"777=30"});
+  modifier(QStringLiteral("777"), QStringLiteral("555"), {});
+
+  poste(false, false);
+  try {
+    modifier(QStringLiteral("222"), QStringLiteral("555"), {});
+    ADD_FAILURE() << "555 taken twice";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Code-barres déjà utilisé"));
+  }
+  EXPECT_EQ(fiches(), (QStringList{"222|Sel|2.25|5", "777|Savon noir|3.5|30"}));
+}
+
+// B made a product, A, 100 % internet, deleted it; A adds it again under its barcode and restores it with
+// the form's name, price and 5 in stock, twice as after a cut: B has it so after one reception, one
+// restoring entry in its journal.
+TEST_F(PostesMixtesProduits, UneRestaurationEnLigneArriveALAutrePosteAvecLeFormulaire) {
+  poste(false, false);
+  creer(QStringLiteral("Savon"), QStringLiteral("111"), 24);
+  synchroniser();
+
+  poste(true, true);
+  supprimer(QStringLiteral("111"));
+  EXPECT_TRUE(stocks().isEmpty());
+  const ContexteCreation c = ContexteCreation::courant();
+  const Row l = ligne(QStringLiteral("Savon d'Alep"), QStringLiteral("111"), 5, 4.75);
+  const std::optional<ProduitSupprime> supprime = attendre(CreationProduit::supprimeEnLigne(l, c));
+  ASSERT_TRUE(supprime.has_value());
+  EXPECT_EQ(supprime->produit, QStringLiteral("Savon"));
+  const IdentifiantsEntree ids = IdentifiantsEntree::nouveaux(c, horloge::maintenant());
+  attendre(CreationProduit::restaurerEnLigne(supprime->id, l, c, ids, {}));
+  attendre(CreationProduit::restaurerEnLigne(supprime->id, l, c, ids, {}));
+  EXPECT_EQ(fiches(), QStringList{"111|Savon d'Alep|4.75|5"});
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(fiches(), QStringList{"111|Savon d'Alep|4.75|5"});
+  EXPECT_EQ(base()
+                .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = '111' AND "
+                                         "motif = ? AND qte = 5"),
+                          {CreationProduit::kMotifRestauration})
+                .value(0)
+                .value(QStringLiteral("n"))
+                .toInt(),
+            1);
 }
 
 // A, 100 % internet, deletes a product B made (sent twice, as after a cut): B no longer lists or sells

@@ -7,9 +7,11 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "produits/produit_propagation_service.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/fixtures.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -18,13 +20,15 @@ class PropagationTest : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    // The stand-in's copies of product 111 in three branches.
+    // Product 111 as the devices of four branches pushed it, S4's deleted.
     serveurEssai().avecBase([](ConnexionSqlite& b) {
+      lignesPousseesSemees::produit(b, QStringLiteral("F1"), QStringLiteral("S4"), QStringLiteral("Savon"),
+                                    QStringLiteral("111"), 0,
+                                    {{QStringLiteral("status"), QStringLiteral("1")}});
       for (const char* suc : {"S1", "S2", "S3"})
-        b.execute(
-            QStringLiteral("INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
-                           "('F1', ?, '111', 'Savon', 0, '{\"pv\":100}')"),
-            {QString::fromLatin1(suc)});
+        lignesPousseesSemees::produit(b, QStringLiteral("F1"), QString::fromLatin1(suc),
+                                      QStringLiteral("Savon"), QStringLiteral("111"), 0,
+                                      {{QStringLiteral("pv"), 100}});
     });
   }
   void TearDown() override {
@@ -46,7 +50,8 @@ class PropagationTest : public TestServeurEssai {
   QStringList nomsServeur() {
     QStringList n;
     for (const Row& r : serveurEssai().avecBase([](ConnexionSqlite& b) {
-           return b.rawQuery(QStringLiteral("SELECT produit FROM produits_essai ORDER BY id_suc"));
+           return b.rawQuery(QStringLiteral("SELECT produit FROM ") + lignes_poussees_essai::sqlProduits() +
+                             QStringLiteral(" AS p ORDER BY id_suc"));
          }))
       n << r.value(QStringLiteral("produit")).toString();
     return n;
@@ -68,8 +73,8 @@ class PropagationTest : public TestServeurEssai {
 TEST_F(PropagationTest, EnvoieLesChampsAuxAutresSuccursales) {
   QJsonObject champs{{QStringLiteral("produit"), QStringLiteral("Savon Or")}, {QStringLiteral("pv"), 150.5}};
   EXPECT_TRUE(propager(champs));
-  EXPECT_EQ(nomsServeur(), (QStringList{"Savon", "Savon Or", "Savon Or"}))
-      << "the origin branch is left alone";
+  EXPECT_EQ(nomsServeur(), (QStringList{"Savon", "Savon Or", "Savon Or", "Savon"}))
+      << "the origin branch and the deleted copy are left alone";
   const QList<RequeteHttp> recues = serveurEssai().requetesRecues(cheminsEssai::kMajProduit);
   ASSERT_EQ(recues.size(), 1);
   EXPECT_EQ(recues[0].valeur(QStringLiteral("champs")),

@@ -5,9 +5,12 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/serveur_essai_fixture.h"
 #include "vente/panier_ventes.h"
 
@@ -25,18 +28,25 @@ class PanierEnLigne : public TestServeurEssai {
     horloge::setFacteurDelais(1);
     TestServeurEssai::TearDown();
   }
+  // A product of the branch as its devices pushed it; its id as the online lists give it.
   qint64 produitServeur(const QString& nom, double qte, double pv = 100, const QString& nature = "Produit") {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b.rawInsert(
-          "INSERT INTO produits_vente_essai (idm, id_suc, produit, barcode, pa, pv, prix_gros, qte, remise, "
-          "tva, "
-          "qte_par_gros, nature, devise) VALUES ('M1', 'S1', ?, ?, 60, ?, ?, ?, 2, 16, 12, ?, 'USD')",
-          {nom, "B" + nom, pv, pv * 12, qte, nature});
+      lignesPousseesSemees::produit(b, QStringLiteral("M1"), QStringLiteral("S1"), nom, "B" + nom, qte,
+                                    {{"pa", 60},
+                                     {"pv", pv},
+                                     {"prix_gros", pv * 12},
+                                     {"remise", 2},
+                                     {"tva", 16},
+                                     {"qte_par_gros", 12},
+                                     {"nature", nature},
+                                     {"devise", "USD"}});
+      return *lignes_poussees_essai::idProduit(b, QStringLiteral("M1"), QStringLiteral("PRS1_B") + nom);
     });
   }
   Row produitLocal(qint64 id) {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b.rawQuery("SELECT * FROM produits_vente_essai WHERE id = ?", {id}).first();
+      return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(produitsEnVenteEssai()), {id})
+          .first();
     });
   }
   std::shared_ptr<PanierVentes> panier() {

@@ -22,6 +22,7 @@
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -396,11 +397,8 @@ class EcranVentesEnLigne : public TestServeurEssai {
     reglerPreferences({"idm=M1", "idsuc=S1", "id=42", "internet_only=oui"});
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       for (const char* n : {"Riz", "Savon", "Sucre"})
-        b.execute(
-            "INSERT INTO produits_vente_essai (idm, id_suc, produit, barcode, pv, qte) VALUES ('M1', 'S1', "
-            "?, ?, "
-            "10, 5)",
-            {n, QString::fromLatin1(n).toUpper()});
+        lignesPousseesSemees::produit(b, QStringLiteral("M1"), QStringLiteral("S1"), QString::fromLatin1(n),
+                                      QString::fromLatin1(n).toUpper(), 5, {{"pv", 10}});
     });
   }
 };
