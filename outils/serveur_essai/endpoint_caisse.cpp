@@ -270,8 +270,7 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(QJsonObject{{"count", n.first().value("n").toInt()}});
     }
     if (action == QLatin1String("get_clients_by_name")) {
-      return ReponseHttp::json(
-          lignesJsonCaisse(clientsTrouvesEssai(b, QStringLiteral("caisse_clients"), v("idm"), v("query"))));
+      return ReponseHttp::json(lignesJsonCaisse(clientsTrouvesEssai(b, QString(), v("idm"), v("query"))));
     }
     if (action == QLatin1String("add_vente")) {
       const QJsonObject donnees = QJsonDocument::fromJson(v("data").toUtf8()).object();
@@ -417,10 +416,8 @@ void enregistrerCaisse(ServeurEssai& serveur) {
     for (const QString& n : colonnesVenteEssai())
       if (!presentes.contains(n))
         b.execute(QStringLiteral("ALTER TABLE caisse_ventes ADD COLUMN %1 DEFAULT ''").arg(n));
-    // Names a test offers the till's search beside the register; no sale writes here.
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_clients (iu TEXT, client TEXT, tel TEXT, idm TEXT, "
-                       "montant REAL DEFAULT 0, montant_paye REAL DEFAULT 0)"));
+    // An older file's names for the customer search, which reads the register alone now.
+    b.execute(QStringLiteral("DROP TABLE IF EXISTS caisse_clients"));
   });
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/meruva/mob/api_appercu_ventes.php"),

@@ -4,13 +4,15 @@
 
 #include "core/erreur.h"
 #include "fidelite/fidelite_locale.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// Loyalty of an online-only firm, on the stand-in's accounts and the firm's pushed ledger (gestion_fidelite
-// with the devices' rows in it for the request), with the device's own statements (fideliteLocale):
+// Loyalty of an online-only firm, on the firm's pushed accounts and ledger (fidelite_comptes and
+// gestion_fidelite with the devices' rows in them for the request), with the device's own statements
+// (fideliteLocale):
 //   api_fidelite_comptes.php   action = lister | lire | enregistrer | modifier | reinitialiser |
 //                              points_renommer | points_solde | points_enregistrer | points_payer |
 //                              points_annuler_gains | historique_compte | points_totaux_nature |
@@ -58,6 +60,13 @@ QString compteAcheteurEssai(Executor& base, const QString& idm, const QString& c
 
 double nombreFidEssai(const QString& t) { return t.trimmed().toDouble(); }
 
+bool lectureFidEssai(const QString& action) {
+  for (const char* a : {"lister", "lire", "points_solde", "historique_compte", "points_totaux_nature",
+                        "points_rapport", "points_monnaie_total", "recompense_achats"})
+    if (action == QLatin1String(a)) return true;
+  return false;
+}
+
 ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Entreprise manquante."));
@@ -77,6 +86,13 @@ ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
     const Row l = donneesFidEssai(r, fideliteLocale::colonnesCompte(), idm);
     if (l.value(QStringLiteral("client")).toString().trimmed().isEmpty())
       return reponseEssai::refus(QStringLiteral("Nom du client manquant."));
+    if (l.value(QStringLiteral("iu")).toString().isEmpty())
+      return reponseEssai::refus(QStringLiteral("Compte sans iu."));
+    // Sent again (its answer lost): the account it made is the answer, not a second one.
+    if (!base.rawQuery(QStringLiteral("SELECT 1 FROM fidelite_comptes WHERE idm = ? AND iu = ? LIMIT 1"),
+                       {idm, l.value(QStringLiteral("iu"))})
+             .isEmpty())
+      return reponseEssai::succes();
     if (!fideliteLocale::parTelephoneExact(base, idm, l.value(QStringLiteral("telephone")).toString())
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Ce numéro de téléphone a déjà un compte de fidélité."));
@@ -125,10 +141,23 @@ ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
       return reponseEssai::refus(QStringLiteral("Paiement incomplet."));
     // Refused as api_plafonds.php refuses a draw, so that the device tells it from a failure; the
     // request's transaction takes back whatever the refusal left.
-    if (const QString non = fideliteLocale::payer(base, idm, p); !non.isEmpty())
+    const auto depasse = [](const QString& non) {
       return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
                                            {QStringLiteral("message"), non},
                                            {QStringLiteral("depasse"), true}});
+    };
+    if (const QString non = fideliteLocale::payer(base, idm, p); !non.isEmpty()) return depasse(non);
+    // The payment row is held as the firm's draw, as the push holds one: a normal device spending the
+    // same points before its next reception is refused, and one granted them already refuses this.
+    const Row sortie =
+        base.rawQuery(QStringLiteral("SELECT * FROM gestion_fidelite WHERE idm = ? AND iu = ?"),
+                      {idm, p.iuSortie})
+            .value(0);
+    if (const QString non = plafonds_essai::controlerPoussee(
+            base, QStringLiteral("gestion_fidelite"), idm,
+            QJsonDocument(QJsonObject::fromVariantMap(sortie)).toJson(QJsonDocument::Compact));
+        !non.isEmpty())
+      return depasse(non);
     return reponseEssai::succes();
   }
   if (action == QLatin1String("points_annuler_gains"))
@@ -186,6 +215,8 @@ QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm) {
 
 void enregistrerFidelite(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
+    // The accounts and the ledger hold the pushed rows only while a request runs (publieeSiSucces):
+    // between two, every row is a pushed one.
     base.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS fidelite_comptes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "iu TEXT NOT NULL DEFAULT '', numero TEXT NOT NULL DEFAULT '', client TEXT NOT NULL DEFAULT '', "
@@ -218,10 +249,15 @@ void enregistrerFidelite(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_fidelite_comptes.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& base) {
       try {
-        // The ledger is the firm's pushed one: the device's statements read and write it as on a
-        // device, and what they write reaches every device's next reception.
-        return lignes_poussees_essai::publieeSiSucces(base, {QStringLiteral("gestion_fidelite")},
-                                                      r.valeur(QStringLiteral("idm")).trimmed(),
+        // The accounts and the ledger are the firm's pushed ones: the device's statements read and
+        // write them as on a device, and what they write reaches every device's next reception.
+        const QStringList tables{QStringLiteral("fidelite_comptes"), QStringLiteral("gestion_fidelite")};
+        // A read copies nothing: the firm's rows are read where they are kept.
+        if (lectureFidEssai(r.valeur(QStringLiteral("action")))) {
+          const lignes_poussees_essai::DevantLesTables devant(base, tables);
+          return comptesFidEssai(base, r);
+        }
+        return lignes_poussees_essai::publieeSiSucces(base, tables, r.valeur(QStringLiteral("idm")).trimmed(),
                                                       [&] { return comptesFidEssai(base, r); });
       } catch (const std::exception& e) {
         return reponseEssai::refus(texteErreur(e));

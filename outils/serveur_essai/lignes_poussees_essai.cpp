@@ -120,7 +120,9 @@ const TableEnLigne kEnLigne[] = {
     {"inventaires_essai", "inventaires"},
     {"inventaire_lignes_essai", "inventaire_lignes"},
     {"fidelite_essai", "gestion_fidelite"},
-    {"gestion_fidelite", "gestion_fidelite", "enligne_fidelite_comptes"},
+    // Named apart from fidelite_essai's view, and from enligne_fidelite_comptes, the accounts' own.
+    {"gestion_fidelite", "gestion_fidelite", "enligne_grand_livre_fidelite"},
+    {"fidelite_comptes", "fidelite_comptes"},
     {"emplacements_essai", "emplacement_produits"},
     {"unites_essai", "unite_mesure"},
 };

@@ -36,6 +36,7 @@
 #include "support/droit_remise_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -401,10 +402,19 @@ TEST_F(EcranCaisse, ModesEtValeursGardeesApresFermeture) {
 // Only the answer to the latest text fills the list; a choice fills the fields.
 TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
   pref("internet_only", "oui");
+  // The register's customers as devices of the firm pushed them; one removed, one another firm's.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.rawUpdate(
-        "INSERT INTO caisse_clients (client, tel, idm) VALUES ('Jean Kabila', '0811', 'M1'), "
-        "('Jeanne', '0822', 'M1'), ('Paul', '', 'M1')");
+    const auto client = [&](const char* iu, const char* nom, const char* tel, const char* idm,
+                            const char* status) {
+      lignesPousseesSemees::pousser(
+          b, QStringLiteral("clients"), QLatin1String(idm), QStringLiteral("S1"),
+          QJsonObject{{"iu", iu}, {"client", nom}, {"tel", tel}, {"status", status}});
+    };
+    client("CL1", "Jean Kabila", "0811", "M1", "0");
+    client("CL2", "Jeanne", "0822", "M1", "0");
+    client("CL3", "Paul", "", "M1", "0");
+    client("CL4", "Jeanne partie", "0833", "M1", "1");
+    client("CL5", "Jeanne", "0844", "M2", "0");
   });
   auto* e = ouvrir();
   auto* d = dialogue(e);
