@@ -3,10 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_tresorerie.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -35,25 +38,43 @@ QJsonArray textesAE(const Rows& rows) {
   return a;
 }
 
-// Replaces the row of the same firm and number, as a merge by key would, under the sender's firm (a row
-// naming another is refused by the stand-in's firm guard).
-void garderAE(ConnexionSqlite& b, const QString& table, const QStringList& colonnes, QJsonObject o,
-              const QString& idmExpediteur) {
-  if (o.value(QLatin1String("idm")).toVariant().toString().isEmpty())
-    o.insert(QStringLiteral("idm"), idmExpediteur);
-  QVariantList valeurs;
-  for (const QString& c : colonnes) valeurs << o.value(c).toVariant();
-  const QString idm = o.value(QStringLiteral("idm")).toVariant().toString();
-  const QString iu = o.value(QStringLiteral("iu")).toVariant().toString();
-  b.rawUpdate(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE idm = ? AND iu = ?"),
-              {idm, iu});
-  QStringList marques;
-  for (qsizetype i = 0; i < colonnes.size(); ++i) marques << QStringLiteral("?");
-  valeurs << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-  b.rawUpdate(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                  colonnes.join(QStringLiteral(", ")) + QStringLiteral(", champs) VALUES (") +
-                  marques.join(QStringLiteral(", ")) + QStringLiteral(", ?)"),
-              valeurs);
+const QString kEntreesAE = QStringLiteral("approvision_essai");
+const QString kSoldesAE = QStringLiteral("approvision_soldes_essai");
+
+QString vueAE(ConnexionSqlite& b) {
+  return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, kEntreesAE) + QLatin1Char('"');
+}
+
+// The row is a pushed row of the firm under its key, so that every device's next reception carries it
+// and a second post of the key changes that row; a row naming another firm is refused by the stand-in's
+// firm guard.
+void garderAE(ConnexionSqlite& b, const QString& propre, const QJsonObject& o, const QString& idmExpediteur) {
+  QVariantMap v = o.toVariantMap();
+  if (v.value(QStringLiteral("idm")).toString().isEmpty()) v.insert(QStringLiteral("idm"), idmExpediteur);
+  // A row no device could name again would be a copy of the route's own: it gets a key.
+  if (!auto_sync_essai::refusCle(v.value(QStringLiteral("iu")).toString()).isEmpty())
+    v.insert(QStringLiteral("iu"), QStringLiteral("AE") + QUuid::createUuid().toString(QUuid::Id128));
+  if (v.value(QStringLiteral("status")).toString().isEmpty())
+    v.insert(QStringLiteral("status"), QStringLiteral("0"));
+  lignes_poussees_essai::enregistrer(b, propre, v.value(QStringLiteral("idm")).toString(),
+                                     v.value(QStringLiteral("id_suc")).toString(), v);
+}
+
+// The rows of a device table as the devices pushed them, their fields and firm.
+Rows pousseesAE(ConnexionSqlite& b, const QString& table) {
+  Rows r;
+  for (const Row& p : b.rawQuery(QStringLiteral("SELECT idm, COALESCE(id_suc, '') AS id_suc, donnees FROM "
+                                                "auto_sync_lignes WHERE tbl = ? ORDER BY rowid"),
+                                 {table})) {
+    Row l = QJsonDocument::fromJson(p.value(QStringLiteral("donnees")).toString().toUtf8())
+                .object()
+                .toVariantMap();
+    l.insert(QStringLiteral("idm"), p.value(QStringLiteral("idm")));
+    if (!l.contains(QStringLiteral("id_suc")))
+      l.insert(QStringLiteral("id_suc"), p.value(QStringLiteral("id_suc")));
+    r << l;
+  }
+  return r;
 }
 
 QString reglageAE(ConnexionSqlite& b, const QString& cle) {
@@ -77,28 +98,37 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
                                                                      QStringLiteral("Paiement Facture"),
                                                                      QStringLiteral("Remboursement")}}});
   if (action == QLatin1String("delete_approvision")) {
-    const int n =
-        b.rawUpdate(QStringLiteral("UPDATE approvision_essai SET status = '1' WHERE id = ? AND idm = ?"),
-                    {r.valeur(QStringLiteral("id")).toLongLong(), idm});
+    // By the id the online list gave, whichever device wrote the entry.
+    const int n = lignes_poussees_essai::changerParId(b, kEntreesAE, r.valeur(QStringLiteral("id")),
+                                                      {{QStringLiteral("status"), QStringLiteral("1")}});
     return n > 0 ? reponseEssai::succes() : reponseEssai::refus(QStringLiteral("Entrée introuvable"));
   }
   if (action == QLatin1String("add_approvision")) {
     const QJsonObject o = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
     // The firm is the sender's; the row's own, when it names one, must be the same (the firm guard).
     if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
-    const QString& idmLigne = idm;
-    if (const QString non = une_fois_essai::tenirEnLigne(b, QStringLiteral("approvisionner_caisse"), idmLigne,
-                                                         o, r.valeur(QStringLiteral("poste")),
-                                                         r.valeur(QStringLiteral("utilisateur")));
-        !non.isEmpty())
-      return reponseEssai::refus(non);
-    // Entries recorded before their voucher had a key hold their number too.
-    if (!b.rawQuery(
-              QStringLiteral("SELECT 1 FROM approvision_essai WHERE idm = ? AND iu = ? AND status = '0'"),
-              {idmLigne, o.value(QStringLiteral("iu")).toVariant().toString()})
-             .isEmpty())
-      return reponseEssai::refus(QStringLiteral("Numéro de bon déjà utilisé"));
-    garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, o, idmLigne);
+    struct Refus {
+      QString motif;
+    };
+    try {
+      // The voucher's hold and the entry stand or fall together.
+      dansTransaction(b, [&] {
+        if (const QString non = une_fois_essai::tenirEnLigne(b, QStringLiteral("approvisionner_caisse"), idm,
+                                                             o, r.valeur(QStringLiteral("poste")),
+                                                             r.valeur(QStringLiteral("utilisateur")));
+            !non.isEmpty())
+          throw Refus{non};
+        // Entries recorded before their voucher had a hold carry their number too.
+        if (!b.rawQuery(
+                  QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND iu = ? AND status = '0'").arg(vueAE(b)),
+                  {idm, o.value(QStringLiteral("iu")).toVariant().toString()})
+                 .isEmpty())
+          throw Refus{QStringLiteral("Numéro de bon déjà utilisé")};
+        garderAE(b, kEntreesAE, o, idm);
+      });
+    } catch (const Refus& x) {
+      return reponseEssai::refus(x.motif);
+    }
     return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Entrée enregistrée")}});
   }
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("Compte introuvable"));
@@ -111,8 +141,9 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
               QStringLiteral(
                   "SELECT CAST(id AS TEXT) AS id, date_operation, CAST(montant AS TEXT) AS montant, "
                   "devise, caisse, nom_caissier, provenance, nom_provenance, libelle, idm, id_suc, "
-                  "client, iu, status, mode_paiement FROM approvision_essai WHERE idm = ? AND "
-                  "id_suc = ? AND status = '0' ORDER BY date_operation DESC, id DESC"),
+                  "client, iu, status, mode_paiement FROM %1 WHERE idm = ? AND "
+                  "id_suc = ? AND status = '0' ORDER BY date_operation DESC, id DESC")
+                  .arg(vueAE(b)),
               {idm, suc}))}});
   if (action == QLatin1String("search_clients") || action == QLatin1String("search_provenances")) {
     const QString col = action == QLatin1String("search_clients") ? QStringLiteral("client")
@@ -120,11 +151,9 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           textesAE(b.rawQuery(
-              QStringLiteral("SELECT DISTINCT ") + col +
-                  QStringLiteral(" AS v FROM "
-                                 "approvision_essai "
-                                 "WHERE ") +
-                  col + QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
+              QStringLiteral(
+                  "SELECT DISTINCT %1 AS v FROM %2 WHERE %1 LIKE ? AND idm = ? AND id_suc = ? LIMIT 5")
+                  .arg(col, vueAE(b)),
               {QStringLiteral("%") + r.valeur(QStringLiteral("query")) + QStringLiteral("%"), idm, suc}))}});
   }
   if (action == QLatin1String("get_rapport"))
@@ -133,14 +162,14 @@ ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
         {{QStringLiteral("data"),
           tableauAE(b.rawQuery(
               QStringLiteral("SELECT date_operation, CAST(montant AS TEXT) AS montant, devise, nom_caissier, "
-                             "libelle, client FROM approvision_essai WHERE idm = ? AND id_suc = ? AND "
-                             "status = '0' AND date_operation BETWEEN ? AND ? ORDER BY id"),
+                             "libelle, client FROM %1 WHERE idm = ? AND id_suc = ? AND "
+                             "status = '0' AND date_operation BETWEEN ? AND ? ORDER BY id")
+                  .arg(vueAE(b)),
               {idm, suc, r.valeur(QStringLiteral("startDate")), r.valeur(QStringLiteral("endDate"))}))}});
   return reponseEssai::refus(QStringLiteral("Action inconnue."));
 }
 
-ReponseHttp syncAE(ConnexionSqlite& b, const RequeteHttp& r, const QString& champ, const QString& table,
-                   const QStringList& colonnes) {
+ReponseHttp syncAE(ConnexionSqlite& b, const RequeteHttp& r, const QString& champ, const QString& propre) {
   const int rang = reglageAE(b, QStringLiteral("lots")).toInt() + 1;
   poserReglageAE(b, QStringLiteral("lots"), QString::number(rang));
   const int refus = reglageAE(b, QStringLiteral("refus")).toInt();
@@ -150,8 +179,7 @@ ReponseHttp syncAE(ConnexionSqlite& b, const RequeteHttp& r, const QString& cham
   const QJsonArray lignes = QJsonDocument::fromJson(r.valeur(champ).toUtf8()).array();
   b.commencer();
   try {
-    for (const QJsonValue& v : lignes)
-      garderAE(b, table, colonnes, v.toObject(), r.valeur(QStringLiteral("idm")));
+    for (const QJsonValue& v : lignes) garderAE(b, propre, v.toObject(), r.valeur(QStringLiteral("idm")));
     b.valider();
   } catch (...) {
     b.annuler();
@@ -171,20 +199,17 @@ QString colonnesSqlAE(const QStringList& colonnes) {
 
 namespace approvision_essai {
 Rows entrees(ServeurEssai& serveur) {
-  return serveur.avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT * FROM approvision_essai ORDER BY id"));
-  });
+  return serveur.avecBase(
+      [](ConnexionSqlite& b) { return pousseesAE(b, QStringLiteral("approvisionner_caisse")); });
 }
 
 Rows soldes(ServeurEssai& serveur) {
-  return serveur.avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT * FROM approvision_soldes_essai ORDER BY id"));
-  });
+  return serveur.avecBase([](ConnexionSqlite& b) { return pousseesAE(b, QStringLiteral("solde_caisse")); });
 }
 
 void ajouterEntree(ServeurEssai& serveur, const Row& ligne) {
   serveur.avecBase([&](ConnexionSqlite& b) {
-    garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, QJsonObject::fromVariantMap(ligne),
+    garderAE(b, kEntreesAE, QJsonObject::fromVariantMap(ligne),
              ligne.value(QStringLiteral("idm")).toString());
   });
 }
@@ -205,13 +230,13 @@ void enregistrerApprovisionCaisse(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     b.execute(QStringLiteral(
                   "CREATE TABLE IF NOT EXISTS approvision_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, ") +
-              colonnesSqlAE(kColonnesAE) + QStringLiteral(", champs TEXT)"));
+              colonnesSqlAE(kColonnesAE) + QStringLiteral(")"));
     b.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS approvision_essai_iu ON approvision_essai (idm, iu)"));
     b.execute(
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS approvision_soldes_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, ") +
-        colonnesSqlAE(kColonnesSoldesAE) + QStringLiteral(", champs TEXT)"));
+        colonnesSqlAE(kColonnesSoldesAE) + QStringLiteral(")"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS approvision_reglages_essai (cle TEXT PRIMARY KEY, valeur TEXT)"));
   });
@@ -222,14 +247,11 @@ void enregistrerApprovisionCaisse(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_approvisionner_caisse.php"),
                    [&serveur](const RequeteHttp& r) {
                      return serveur.avecBase([&](ConnexionSqlite& b) {
-                       return syncAE(b, r, QStringLiteral("approvisionnements"),
-                                     QStringLiteral("approvision_essai"), kColonnesAE);
+                       return syncAE(b, r, QStringLiteral("approvisionnements"), kEntreesAE);
                      });
                    });
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_solde_caisse.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) {
-      return syncAE(b, r, QStringLiteral("soldes"), QStringLiteral("approvision_soldes_essai"),
-                    kColonnesSoldesAE);
-    });
+    return serveur.avecBase(
+        [&](ConnexionSqlite& b) { return syncAE(b, r, QStringLiteral("soldes"), kSoldesAE); });
   });
 }

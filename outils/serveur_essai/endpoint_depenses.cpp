@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 #include <cmath>
 
 #include "core/plafonds.h"
@@ -48,25 +49,11 @@ void garderDE(ConnexionSqlite& b, QJsonObject o, const QString& idm) {
   QVariantMap v = o.toVariantMap();
   for (const auto& [c, defaut] : {std::pair{"status", "0"}, {"delete_user", "no"}, {"delete_time", "no"}})
     if (v.value(QLatin1String(c)).toString().isEmpty()) v.insert(QLatin1String(c), QLatin1String(defaut));
-  const QString firme = v.value(QStringLiteral("idm")).toString();
-  const QString idSuc = v.value(QStringLiteral("id_suc")).toString();
-  if (!v.value(QStringLiteral("iu")).toString().isEmpty()) {
-    lignes_poussees_essai::enregistrer(b, kDepensesDE, firme, idSuc, v);
-    return;
-  }
-  // Without a key no device could name it again: it stays the route's own.
-  QStringList colonnes, marques;
-  QVariantList args;
-  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {kDepensesDE}))
-    if (const QString nom = c.value(QStringLiteral("name")).toString();
-        nom != QLatin1String("id") && v.contains(nom)) {
-      colonnes << nom;
-      marques << QStringLiteral("?");
-      args << v.value(nom);
-    }
-  b.rawUpdate(QStringLiteral("INSERT INTO depenses_essai (%1) VALUES (%2)")
-                  .arg(colonnes.join(QLatin1Char(',')), marques.join(QLatin1Char(','))),
-              args);
+  // A row no device could name again would stay the route's own copy, which no reception carries.
+  if (!auto_sync_essai::refusCle(v.value(QStringLiteral("iu")).toString()).isEmpty())
+    v.insert(QStringLiteral("iu"), QStringLiteral("DE") + QUuid::createUuid().toString(QUuid::Id128));
+  lignes_poussees_essai::enregistrer(b, kDepensesDE, v.value(QStringLiteral("idm")).toString(),
+                                     v.value(QStringLiteral("id_suc")).toString(), v);
 }
 
 ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -99,11 +86,14 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Dépense enregistrée")}});
   }
   if (action == QLatin1String("get_travailleurs"))
+    // The firm's workers, whichever device or route wrote them, as a device lists its own.
     return reponseEssai::succes(
         {{QStringLiteral("data"),
-          tableauDE(b.rawQuery(QStringLiteral("SELECT nom, iu FROM depenses_travailleurs_essai WHERE "
-                                              "idm = ? ORDER BY nom"),
-                               {idm}))}});
+          tableauDE(
+              b.rawQuery(QStringLiteral("SELECT nom, iu FROM \"%1\" WHERE idm = ? AND status = '0' "
+                                        "ORDER BY nom COLLATE NOCASE")
+                             .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("essai_travailleurs"))),
+                         {idm}))}});
   if (action == QLatin1String("get_depenses")) {
     const QString suc = r.valeur(QStringLiteral("id_suc"));
     const Rows lignes = b.rawQuery(
@@ -193,7 +183,7 @@ ReponseHttp categoriesDE(ConnexionSqlite& b, const RequeteHttp& r) {
               {idm}))}});
   if (action == QLatin1String("add")) {
     const QString libelle = r.valeur(QStringLiteral("libelle")).trimmed();
-    const QString iu = r.valeur(QStringLiteral("iu"));
+    QString iu = r.valeur(QStringLiteral("iu"));
     const bool cle = auto_sync_essai::refusCle(iu).isEmpty();
     if (cle && lignes_poussees_essai::existe(b, propre, iu)) return reponseEssai::succes();
     if (!b.rawQuery(
@@ -202,18 +192,14 @@ ReponseHttp categoriesDE(ConnexionSqlite& b, const RequeteHttp& r) {
               {idm, libelle})
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Cette catégorie existe déjà."));
-    if (cle)
-      lignes_poussees_essai::enregistrer(
-          b, propre, idm, {},
-          {{QStringLiteral("iu"), iu},
-           {QStringLiteral("libelle"), libelle},
-           {QStringLiteral("type_defaut"), r.valeur(QStringLiteral("type_defaut"))},
-           {QStringLiteral("status"), QStringLiteral("0")}});
-    else
-      b.rawUpdate(
-          QStringLiteral("INSERT INTO depenses_categories_essai (idm, iu, libelle, type_defaut) VALUES "
-                         "(?, ?, ?, ?)"),
-          {idm, iu, libelle, r.valeur(QStringLiteral("type_defaut"))});
+    // Without a key of its own the category gets one, so that it is a pushed row like any device's.
+    if (!cle) iu = QStringLiteral("CD") + QUuid::createUuid().toString(QUuid::Id128);
+    lignes_poussees_essai::enregistrer(
+        b, propre, idm, {},
+        {{QStringLiteral("iu"), iu},
+         {QStringLiteral("libelle"), libelle},
+         {QStringLiteral("type_defaut"), r.valeur(QStringLiteral("type_defaut"))},
+         {QStringLiteral("status"), QStringLiteral("0")}});
     return reponseEssai::succes();
   }
   if (action == QLatin1String("delete")) {
@@ -300,28 +286,6 @@ Rows depenses(ServeurEssai& serveur) {
   });
 }
 
-void ajouterTravailleur(ServeurEssai& serveur, const QString& idm, const QString& nom, const QString& iu) {
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT INTO depenses_travailleurs_essai (idm, nom, iu) VALUES (?, ?, ?)"),
-                {idm, nom, iu});
-  });
-}
-
-void ajouterCategorie(ServeurEssai& serveur, const QString& idm, const QString& libelle, const QString& iu) {
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT INTO depenses_categories_essai (idm, iu, libelle, type_defaut) VALUES "
-                               "(?, ?, ?, 'Charge')"),
-                {idm, iu, libelle});
-  });
-}
-
-Rows categories(ServeurEssai& serveur, const QString& idm) {
-  return serveur.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT * FROM depenses_categories_essai WHERE idm = ? ORDER BY id"),
-                      {idm});
-  });
-}
-
 Rows mouvementsCaisse(ServeurEssai& serveur) {
   return serveur.avecBase([](ConnexionSqlite& b) {
     Rows r = b.rawQuery(QStringLiteral("SELECT * FROM depenses_caisse_essai ORDER BY id"));
@@ -368,8 +332,6 @@ void enregistrerDepenses(ServeurEssai& serveur) {
                        "type_depense TEXT, mode_paiement TEXT, status TEXT, delete_user TEXT, delete_time "
                        "TEXT)"));
     b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS depenses_essai_iu ON depenses_essai (idm, iu)"));
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS depenses_travailleurs_essai (idm TEXT, nom TEXT, iu TEXT)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS depenses_categories_essai (id INTEGER PRIMARY KEY "
                        "AUTOINCREMENT, idm TEXT, "

@@ -130,8 +130,12 @@ ReponseHttp statsTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
         {QStringLiteral("compteurs"), compteurs},
         {QStringLiteral("ventes"),
          totauxTAE(b, QStringLiteral("SUM(tot_pv - remise + tva) AS total FROM ") + ventesTAE(), args)},
+        // The firm's expenses whichever device or route wrote them, the trip log's copies among them.
         {QStringLiteral("depenses"),
-         totauxTAE(b, QStringLiteral("SUM(montant) AS total FROM tr_depenses"), args)}});
+         totauxTAE(b,
+                   QStringLiteral("SUM(montant) AS total FROM \"%1\"")
+                       .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_depenses"))),
+                   args)}});
   });
 }
 

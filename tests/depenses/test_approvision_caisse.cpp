@@ -194,7 +194,7 @@ TEST_F(ApprovisionCaisseTest, TheEightOnlineActionsGoThroughTheServerAndItsFailu
   const Row w1 = ac::ligneDe(lignes[0].iu == QStringLiteral("W1") ? lignes[0] : lignes[1]);
   EXPECT_EQ(w1.value(QStringLiteral("montant")).typeId(), QMetaType::Double);
   EXPECT_DOUBLE_EQ(w1.value(QStringLiteral("montant")).toDouble(), 1500.5);
-  EXPECT_GT(w1.value(QStringLiteral("id")).toLongLong(), 0);
+  EXPECT_NE(w1.value(QStringLiteral("id")).toLongLong(), 0);
   // The firm's payment accounts, the ones every cash screen offers online.
   QStringList offerts = PaymentModeService::defauts();
   offerts << QStringLiteral("Caisse USD");

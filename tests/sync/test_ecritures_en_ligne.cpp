@@ -42,7 +42,7 @@ TEST_F(EcrituresEnLigne, UneEcritureDeChaqueRouteFaiteUneFoisParCle) {
        {{"action", "add_approvision"},
         {"idm", "M1"},
         {"data", R"({"iu":"B1","montant":20,"devise":"USD","idm":"M1","id_suc":"S1","status":"0"})"}},
-       "SELECT COUNT(*) FROM approvision_essai WHERE iu = 'B1'"},
+       "SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'approvisionner_caisse' AND iu = 'B1'"},
       {"/meruva/mob/api_appercu_ventes.php",
        {{"action", "insert_journalier"}, {"idm", "M1"}, {"idsuc", "S1"}, {"iu", "J1"}, {"montant", "5"}},
        "SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'journaliers' AND iu = 'J1'"},

@@ -464,8 +464,11 @@ TEST_F(EssaiExpediteur, LesRoutesDArgentNeTouchentPasLaLigneDUneAutreEntreprise)
                                               QStringLiteral("D-1"))
         .value_or(0);
   }));
-  const QString entree =
-      champEssai(s, QStringLiteral("SELECT id AS v FROM approvision_essai WHERE iu = 'E-1'"), {});
+  const QString entree = QString::number(s.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::idEnLigneDe(b, QStringLiteral("approvision_essai"), a.idm,
+                                              QStringLiteral("E-1"))
+        .value_or(0);
+  }));
 
   struct Cas {
     const char* chemin;
@@ -505,11 +508,13 @@ TEST_F(EssaiExpediteur, LesRoutesDArgentNeTouchentPasLaLigneDUneAutreEntreprise)
                                 "auto_sync_lignes WHERE tbl = 'depenses' AND idm = ?"),
                  {a.idm}),
       QStringLiteral("Loyer 500 0"));
-  EXPECT_EQ(champEssai(s,
-                       QStringLiteral("SELECT libelle || ' ' || montant || ' ' || status AS v FROM "
-                                      "approvision_essai WHERE idm = ?"),
-                       {a.idm}),
-            QStringLiteral("Apport 1000.0 0"));
+  EXPECT_EQ(
+      champEssai(s,
+                 QStringLiteral("SELECT json_extract(donnees, '$.libelle') || ' ' || json_extract(donnees, "
+                                "'$.montant') || ' ' || json_extract(donnees, '$.status') AS v FROM "
+                                "auto_sync_lignes WHERE tbl = 'approvisionner_caisse' AND idm = ?"),
+                 {a.idm}),
+      QStringLiteral("Apport 1000 0"));
   EXPECT_EQ(
       champEssai(s, QStringLiteral("SELECT COUNT(*) AS v FROM auto_sync_lignes WHERE tbl = 'depenses'"), {}),
       QStringLiteral("1"));
