@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/erreur.h"
 #include "secteurs/cooperative/rapport_recouvrement.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/endpoint_tresorerie.h"
 #include "serveur_essai/endpoints.h"
@@ -14,8 +16,8 @@
 #include "serveur_essai/serveur_essai.h"
 #include "tableur/archive_zip.h"
 
-// The co-operative's members as the firm's server holds them: table cooperative_membres (the
-// device's columns without the local id).
+// The co-operative's members as the firm's server holds them: those the devices pushed (and older rows
+// of cooperative_membres, the device's columns without the local id).
 namespace {
 
 // "get_membres": the live members of the firm and branch, newest first, `limit` from `offset`,
@@ -31,10 +33,10 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
     };
     QJsonArray data;
     if (action == QLatin1String("get_devises")) {
-      for (const Row& l :
-           b.rawQuery(QStringLiteral("SELECT DISTINCT devise FROM cooperative_operations WHERE idm=? "
-                                     "AND id_suc=? AND status != '1'"),
-                      {idm, suc}))
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT DISTINCT devise FROM %1 WHERE idm=? AND id_suc=? AND status != '1'")
+                   .arg(lus("cooperative_operations_membres")),
+               {idm, suc}))
         data.append(QJsonObject::fromVariantMap(l));
       return reponseEssai::succes({{QStringLiteral("data"), data}});
     }
@@ -60,9 +62,13 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
         montant = p.first().value(QStringLiteral("montant_cotisation")).toDouble();
       }
     }
-    const rapportRecouvrement::Tables t{QStringLiteral("cooperative_membres"),
-                                        QStringLiteral("cooperative_operations"),
-                                        QStringLiteral("cooperative_produits_credit")};
+    // The report takes a member's and a product's first row by rowid, which a view has not: its id
+    // stands in.
+    const auto parRang = [&lus](const char* table) {
+      return QStringLiteral("(SELECT id AS rowid, * FROM \"%1\")").arg(lus(table));
+    };
+    const rapportRecouvrement::Tables t{parRang("cooperative_membres"), lus("cooperative_operations_membres"),
+                                        parRang("cooperative_produits_credit")};
     for (const Row& l : rapportRecouvrement::lignesLocales(
              b, epargne ? rapportRecouvrement::kEpargne : rapportRecouvrement::kCredit,
              r.valeur(QStringLiteral("devise")), iu, idm, suc, montant, t))
@@ -117,35 +123,49 @@ const char* const kColonnesCooperative[] = {
     "date_entree", "sys",     "iu",     "status",      "image_name",     "idm",
     "id_suc"};
 
-// Members by iu within the firm: counted new, changed or unchanged, then kept.
+// The member columns the routes answer and keep, in the device's order.
+QString colonnesMembresCooperative() {
+  QStringList l;
+  for (const char* c : kColonnesCooperative) l << QString::fromLatin1(c);
+  return l.join(QStringLiteral(", "));
+}
+
+// Members by iu within the firm: counted new, changed or unchanged, then kept as the pushed row of
+// that key, which every device's next reception carries.
 ReponseHttp syncMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("membres_epargne")).toUtf8());
   if (!d.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
   const QString idm = r.champ(QStringLiteral("idm"));
   int nouveaux = 0, modifies = 0, inchanges = 0;
   serveur.avecBase([&](ConnexionSqlite& b) {
-    for (const QJsonValue& v : d.array()) {
-      const QVariantMap m = v.toObject().toVariantMap();
-      const QString iu = m.value(QStringLiteral("iu")).toString();
-      if (iu.isEmpty()) continue;
-      Row ligne;
-      for (const char* c : kColonnesCooperative)
-        ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
-      // A member that names no firm is the sender's; one of another firm is refused by the store.
-      if (ligne.value(QStringLiteral("idm")).toString().trimmed().isEmpty())
-        ligne.insert(QStringLiteral("idm"), idm);
-      const Rows avant =
-          b.rawQuery(QStringLiteral("SELECT * FROM cooperative_membres WHERE iu=? AND idm=?"), {iu, idm});
-      if (avant.isEmpty()) {
-        b.insert(QStringLiteral("cooperative_membres"), ligne);
-        ++nouveaux;
-      } else if (avant.first() == ligne) {
-        ++inchanges;
-      } else {
-        b.update(QStringLiteral("cooperative_membres"), ligne, QStringLiteral("iu=? AND idm=?"), {iu, idm});
-        ++modifies;
+    const QString membres = lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_membres"));
+    // One batch, kept whole or not at all: sent again after a cut it finds its rows unchanged.
+    dansTransaction(b, [&] {
+      for (const QJsonValue& v : d.array()) {
+        const QVariantMap m = v.toObject().toVariantMap();
+        const QString iu = m.value(QStringLiteral("iu")).toString();
+        if (iu.isEmpty()) continue;
+        Row ligne;
+        for (const char* c : kColonnesCooperative)
+          ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
+        // A member that names no firm is the sender's; one of another firm is refused.
+        const QString firme = ligne.value(QStringLiteral("idm")).toString().trimmed();
+        if (firme.isEmpty())
+          ligne.insert(QStringLiteral("idm"), idm);
+        else if (firme != idm)
+          throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
+        const Rows avant = b.rawQuery(QStringLiteral("SELECT %1 FROM \"%2\" WHERE iu=? AND idm=?")
+                                          .arg(colonnesMembresCooperative(), membres),
+                                      {iu, idm});
+        if (!avant.isEmpty() && avant.first() == ligne) {
+          ++inchanges;
+          continue;
+        }
+        ++(avant.isEmpty() ? nouveaux : modifies);
+        lignes_poussees_essai::enregistrer(b, QStringLiteral("cooperative_membres"), idm,
+                                           ligne.value(QStringLiteral("id_suc")).toString(), ligne);
       }
-    }
+    });
   });
   return reponseEssai::succes(
       {{QStringLiteral("details"), QJsonObject{{QStringLiteral("nouveaux_inseres"), nouveaux},
@@ -153,14 +173,17 @@ ReponseHttp syncMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) 
                                                {QStringLiteral("existants_inchanges"), inchanges}}}});
 }
 
+// The branch's members, those the routes kept first, then those the devices pushed as they came.
 ReponseHttp recupererMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.champ(QStringLiteral("idm"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant"));
   QJsonArray data;
   serveur.avecBase([&](ConnexionSqlite& b) {
-    for (const Row& l : b.rawQuery(
-             QStringLiteral("SELECT * FROM cooperative_membres WHERE idm=? AND id_suc=? ORDER BY rowid"),
-             {idm, r.champ(QStringLiteral("id_suc"))}))
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT %1 FROM \"%2\" WHERE idm=? AND id_suc=? ORDER BY id < 0, id")
+                        .arg(colonnesMembresCooperative(),
+                             lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_membres"))),
+                    {idm, r.champ(QStringLiteral("id_suc"))}))
       data.append(QJsonObject::fromVariantMap(l));
   });
   return reponseEssai::succes({{QStringLiteral("data"), data}});
@@ -251,7 +274,7 @@ ReponseHttp telechargerPhotosCooperative(ServeurEssai& serveur, const RequeteHtt
   return rep;
 }
 
-// Savings and credit products, kept by iu within the firm and branch each row names.
+// Savings and credit products, kept by iu within the firm, in the branch each row names.
 const char* const kColonnesEpargneCoop[] = {"produit",
                                             "iu",
                                             "categorie",
@@ -270,6 +293,15 @@ const char* const kColonnesCreditCoop[] = {
     "sys",     "idm", "id_suc",    "status"};
 
 template <size_t N>
+QString colonnesProduitsCooperative(const char* const (&colonnes)[N]) {
+  QStringList l;
+  for (const char* c : colonnes) l << QString::fromLatin1(c);
+  return l.join(QStringLiteral(", "));
+}
+
+// Each product the pushed row of its key, which every device's next reception carries, in the branch
+// it names; a batch kept whole or not at all.
+template <size_t N>
 ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table,
                                     const char* champ, const char* const (&colonnes)[N]) {
   const QJsonDocument d = QJsonDocument::fromJson(r.champ(QString::fromLatin1(champ)).toUtf8());
@@ -277,30 +309,36 @@ ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r,
   const QString t = QString::fromLatin1(table);
   const QString idm = r.champ(QStringLiteral("idm"));
   serveur.avecBase([&](ConnexionSqlite& b) {
-    for (const QJsonValue& v : d.array()) {
-      const QVariantMap m = v.toObject().toVariantMap();
-      Row ligne;
-      for (const char* c : colonnes) ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
-      // A product that names no firm is the sender's; one of another firm is refused by the store.
-      if (ligne.value(QStringLiteral("idm")).toString().trimmed().isEmpty())
-        ligne.insert(QStringLiteral("idm"), idm);
-      const QVariantList cle{m.value(QStringLiteral("iu")), idm, m.value(QStringLiteral("id_suc"))};
-      if (b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE iu=? AND idm=? AND id_suc=?").arg(t), cle)
-              .isEmpty())
-        b.insert(t, ligne);
-      else
-        b.update(t, ligne, QStringLiteral("iu=? AND idm=? AND id_suc=?"), cle);
-    }
+    dansTransaction(b, [&] {
+      for (const QJsonValue& v : d.array()) {
+        const QVariantMap m = v.toObject().toVariantMap();
+        Row ligne;
+        for (const char* c : colonnes) ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
+        // A product that names no firm is the sender's; one of another firm is refused.
+        const QString firme = ligne.value(QStringLiteral("idm")).toString().trimmed();
+        if (firme.isEmpty())
+          ligne.insert(QStringLiteral("idm"), idm);
+        else if (firme != idm)
+          throw ErreurMeruva(auto_sync_essai::kAutreEntreprise);
+        lignes_poussees_essai::enregistrer(b, t, idm, ligne.value(QStringLiteral("id_suc")).toString(),
+                                           ligne);
+      }
+    });
   });
   return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Produits synchronisés")}});
 }
 
-ReponseHttp recupererProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table) {
+// The branch's products, those the routes kept first, then those the devices pushed as they came.
+template <size_t N>
+ReponseHttp recupererProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table,
+                                         const char* const (&colonnes)[N]) {
   QJsonArray data;
   serveur.avecBase([&](ConnexionSqlite& b) {
-    for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? ORDER BY rowid")
-                                       .arg(QLatin1String(table)),
-                                   {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT %1 FROM \"%2\" WHERE idm=? AND id_suc=? ORDER BY id < 0, id")
+                        .arg(colonnesProduitsCooperative(colonnes),
+                             lignes_poussees_essai::enLigne(b, QString::fromLatin1(table))),
+                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
       data.append(QJsonObject::fromVariantMap(l));
   });
   return reponseEssai::succes({{QStringLiteral("data"), data}});
@@ -317,12 +355,12 @@ ReponseHttp syncCreditCoop(ServeurEssai& s, const RequeteHttp& r) {
   return syncProduitsCooperative(s, r, "cooperative_produits_credit", "produits_credit", kColonnesCreditCoop);
 }
 ReponseHttp recupererEpargneCoop(ServeurEssai& s, const RequeteHttp& r) {
-  return recupererProduitsCooperative(s, r, "cooperative_produits_epargne");
+  return recupererProduitsCooperative(s, r, "cooperative_produits_epargne", kColonnesEpargneCoop);
 }
 ReponseHttp recupererCreditCoop(ServeurEssai& s, const RequeteHttp& r) {
   if (auto banque = banque_coop_essai::recupererProduits(s, r, QStringLiteral("produits_credit")))
     return *banque;
-  return recupererProduitsCooperative(s, r, "cooperative_produits_credit");
+  return recupererProduitsCooperative(s, r, "cooperative_produits_credit", kColonnesCreditCoop);
 }
 }  // namespace
 
@@ -345,9 +383,6 @@ void enregistrerCooperative(ServeurEssai& serveur) {
         "CREATE TABLE IF NOT EXISTS cooperative_produits_epargne (produit TEXT, iu TEXT, categorie TEXT, "
         "pourcentage_dat REAL, pourcentage_retrait REAL, montant_cotisation REAL, devise TEXT, "
         "frequence_interet TEXT, date_debut TEXT, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS cooperative_operations (iu_membre TEXT, iu_produit TEXT, devise TEXT, "
-        "operation TEXT, montant REAL, idm TEXT, id_suc TEXT, status TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cooperative_produits_credit (produit TEXT, iu TEXT, categorie TEXT, taux "
         "REAL, pourcentage_penalite REAL, mode_remboursement TEXT, sys TEXT, idm TEXT, id_suc TEXT, status "

@@ -2,14 +2,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/iu_util.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The firm's currencies, table `devises_essai` (made by the exchange group) and those the devices pushed;
-// what the routes write is a pushed row:
+// The firm's currencies: those the devices pushed (and older rows of `devises_essai`, made by the
+// exchange group); what the routes write is a pushed row:
 //   api_devises.php  action=list|insert|update|update_status|sync_export|sync_import, idm, ...
 // "update" and "update_status" change only the row of that id within the asking firm. sync_export
 // merges by code regardless of case and answers `inserted` and `updated`; sync_import gives every
@@ -22,23 +24,38 @@ QJsonArray tableauDevisesEssai(const Rows& lignes) {
   return a;
 }
 
+// A new currency is a pushed row, which every device's next reception carries; one sent without a key
+// gets one.
+void ajouterDeviseEssai(ConnexionSqlite& base, const QString& idm, const QString& devise,
+                        const QString& statut, const QString& iu) {
+  lignes_poussees_essai::enregistrer(
+      base, QStringLiteral("devises_essai"), idm, QString(),
+      {{QStringLiteral("devise"), devise},
+       {QStringLiteral("status"), statut},
+       {QStringLiteral("iu"), auto_sync_essai::refusCle(iu).isEmpty() ? iu : newIu()}});
+}
+
 ReponseHttp exportDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
   int ajouts = 0, majs = 0;
-  for (const QJsonValue& v : QJsonDocument::fromJson(r.valeur(QStringLiteral("devises")).toUtf8()).array()) {
-    const QString devise = serveur::texte(v.toObject().value(QStringLiteral("devise"))).trimmed();
-    QString statut = serveur::texte(v.toObject().value(QStringLiteral("status")));
-    if (statut.isEmpty()) statut = QStringLiteral("0");
-    if (devise.isEmpty()) continue;
-    if (lignes_poussees_essai::changerEnLigne(base, QStringLiteral("devises_essai"),
-                                              QStringLiteral("idm = ? AND UPPER(devise) = UPPER(?)"),
-                                              {idm, devise}, {{QStringLiteral("status"), statut}}) > 0) {
-      ++majs;
-    } else {
-      base.execute(QStringLiteral("INSERT INTO devises_essai (idm, devise, status) VALUES (?, ?, ?)"),
-                   {idm, devise, statut});
-      ++ajouts;
+  const QJsonArray devises = QJsonDocument::fromJson(r.valeur(QStringLiteral("devises")).toUtf8()).array();
+  dansTransaction(base, [&] {
+    for (const QJsonValue& v : devises) {
+      const QString devise = serveur::texte(v.toObject().value(QStringLiteral("devise"))).trimmed();
+      QString statut = serveur::texte(v.toObject().value(QStringLiteral("status")));
+      if (statut.isEmpty()) statut = QStringLiteral("0");
+      if (devise.isEmpty()) continue;
+      if (lignes_poussees_essai::changerEnLigne(base, QStringLiteral("devises_essai"),
+                                                QStringLiteral("idm = ? AND UPPER(devise) = UPPER(?)"),
+                                                {idm, devise}, {{QStringLiteral("status"), statut}}) > 0) {
+        ++majs;
+      } else {
+        // Under the sender's own key where it sends one, so that its later push finds the row again.
+        ajouterDeviseEssai(base, idm, devise, statut,
+                           serveur::texte(v.toObject().value(QStringLiteral("iu"))));
+        ++ajouts;
+      }
     }
-  }
+  });
   return reponseEssai::succes({{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), majs}});
 }
 
@@ -56,17 +73,8 @@ ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, cons
               {idm}))}});
   if (action == QLatin1String("insert")) {
     if (champ(QStringLiteral("devise")).isEmpty()) return reponseEssai::refus(QStringLiteral("Devise vide."));
-    // A currency with its key is a pushed row, which every device's next reception carries.
-    if (const QString iu = champ(QStringLiteral("iu")); !iu.isEmpty())
-      lignes_poussees_essai::enregistrer(base, QStringLiteral("devises_essai"), idm, QString(),
-                                         {{QStringLiteral("devise"), champ(QStringLiteral("devise"))},
-                                          {QStringLiteral("status"), champ(QStringLiteral("status"))},
-                                          {QStringLiteral("iu"), iu}});
-    else
-      base.execute(
-          QStringLiteral("INSERT INTO devises_essai (idm, devise, status, etat, iu) VALUES (?, ?, ?, ?, ?)"),
-          {idm, champ(QStringLiteral("devise")), champ(QStringLiteral("status")),
-           champ(QStringLiteral("etat")), champ(QStringLiteral("iu"))});
+    ajouterDeviseEssai(base, idm, champ(QStringLiteral("devise")), champ(QStringLiteral("status")),
+                       champ(QStringLiteral("iu")));
     return reponseEssai::succes();
   }
   if (action == QLatin1String("update") || action == QLatin1String("update_status")) {

@@ -4,11 +4,14 @@
 #include <QSet>
 #include <functional>
 
+#include "core/iu_util.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
-// The pupil register's two bulk endpoints: one pupil's rows sent after a local save, and the workbook
-// import in lots.
+// The pupil register's bulk endpoints: one pupil's rows sent after a local save, the workbook import
+// in lots, and a branch's pupils for a device's import. They read and write the firm's pushed pupils.
 namespace {
 ReponseHttp reponseEEA(const QString& status, QJsonObject o = {}) {
   o.insert(QStringLiteral("status"), status);
@@ -39,19 +42,31 @@ Row ligneEEA(const QSet<QString>& colonnes, const QJsonObject& o) {
   return v;
 }
 
-void insererEEA(ConnexionSqlite& b, const Row& v) {
-  QStringList cols, marques;
-  QVariantList args;
-  for (auto it = v.cbegin(); it != v.cend(); ++it) {
-    cols << it.key();
-    marques << QStringLiteral("?");
-    args << it.value();
-  }
-  b.rawInsert(QStringLiteral("INSERT INTO ecole_apprenants (") + cols.join(QLatin1Char(',')) +
-                  QStringLiteral(") VALUES (") + marques.join(QLatin1Char(',')) + QLatin1Char(')'),
-              args);
+const QString kApprenantsEEA = QStringLiteral("ecole_apprenants");
+
+// A pupil written here is the pushed row of its key, which every device's next reception carries; an
+// older copy of the same code the stand-in kept goes, as the row it replaces.
+void enregistrerEEA(ConnexionSqlite& b, const QString& idm, const Row& ligne) {
+  b.rawUpdate(QStringLiteral("DELETE FROM ecole_apprenants WHERE idm=? AND code=?"),
+              {idm, ligne.value(QStringLiteral("code"))});
+  lignes_poussees_essai::enregistrer(b, kApprenantsEEA, idm, ligne.value(QStringLiteral("id_suc")).toString(),
+                                     ligne);
 }
 
+// The key a pupil sent without one of its own goes under: that of the firm's row of its code, else a
+// new one.
+QString cleDuCodeEEA(ConnexionSqlite& b, const QString& vue, const QString& idm, const QVariant& code) {
+  const QString iu =
+      b.rawQuery(
+           QStringLiteral("SELECT iu FROM \"%1\" WHERE idm=? AND code=? ORDER BY id DESC LIMIT 1").arg(vue),
+           {idm, code})
+          .value(0)
+          .value(QStringLiteral("iu"))
+          .toString();
+  return auto_sync_essai::refusCle(iu).isEmpty() ? iu : newIu();
+}
+
+// The rows a device sent are its own, every column kept as a push would bring it.
 ReponseHttp syncEEA(ServeurEssai& s, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("apprenants")).toUtf8());
   if (!doc.isArray())
@@ -59,14 +74,19 @@ ReponseHttp syncEEA(ServeurEssai& s, const RequeteHttp& r) {
                       {{QStringLiteral("message"), QStringLiteral("Données invalides")}});
   const QString idm = r.valeur(QStringLiteral("idm"));
   return s.avecBase([&](ConnexionSqlite& b) {
-    const QSet<QString> colonnes = colonnesEEA(b);
-    for (const QJsonValue& v : doc.array()) {
-      Row ligne = ligneEEA(colonnes, v.toObject());
-      ligne.insert(QStringLiteral("idm"), idm);
-      b.rawUpdate(QStringLiteral("DELETE FROM ecole_apprenants WHERE idm=? AND code=?"),
-                  {idm, ligne.value(QStringLiteral("code"))});
-      insererEEA(b, ligne);
-    }
+    const QString vue = lignes_poussees_essai::enLigne(b, kApprenantsEEA);
+    dansTransaction(b, [&] {
+      for (const QJsonValue& v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        Row ligne;
+        for (auto it = o.begin(); it != o.end(); ++it)
+          if (it.key() != QLatin1String("id")) ligne.insert(it.key(), valeurEEA(it.value()));
+        ligne.insert(QStringLiteral("idm"), idm);
+        if (!auto_sync_essai::refusCle(ligne.value(QStringLiteral("iu")).toString()).isEmpty())
+          ligne.insert(QStringLiteral("iu"), cleDuCodeEEA(b, vue, idm, ligne.value(QStringLiteral("code"))));
+        enregistrerEEA(b, idm, ligne);
+      }
+    });
     return reponseEEA(QStringLiteral("success"));
   });
 }
@@ -83,35 +103,47 @@ ReponseHttp importEEA(ServeurEssai& s, const RequeteHttp& r) {
                       {{QStringLiteral("message"), QStringLiteral("Données invalides")}});
   const QString idm = r.valeur(QStringLiteral("idm"));
   return s.avecBase([&](ConnexionSqlite& b) {
-    QSet<QString> connues;
-    for (const Row& l :
-         b.rawQuery(QStringLiteral("SELECT nom, postnom, prenom FROM ecole_apprenants WHERE idm=?"), {idm}))
+    const QString vue = lignes_poussees_essai::enLigne(b, kApprenantsEEA);
+    QSet<QString> connues, codes;
+    for (const Row& l : b.rawQuery(
+             QStringLiteral("SELECT nom, postnom, prenom, code FROM \"%1\" WHERE idm=?").arg(vue), {idm})) {
       connues.insert(cleEEA(l.value(QStringLiteral("nom")), l.value(QStringLiteral("postnom")),
                             l.value(QStringLiteral("prenom"))));
-    const QSet<QString> colonnes = colonnesEEA(b);
-    const qint64 suivant = b.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM ecole_apprenants"))
-                               .value(0)
-                               .value(QStringLiteral("n"))
-                               .toLongLong();
-    int importes = 0, ignores = 0;
-    for (const QJsonValue& v : doc.array()) {
-      Row ligne = ligneEEA(colonnes, v.toObject());
-      const QString cle = cleEEA(ligne.value(QStringLiteral("nom")), ligne.value(QStringLiteral("postnom")),
-                                 ligne.value(QStringLiteral("prenom")));
-      if (connues.contains(cle)) {
-        ++ignores;
-        continue;
-      }
-      connues.insert(cle);
-      ligne.insert(QStringLiteral("idm"), idm);
-      ligne.insert(QStringLiteral("id_suc"), r.valeur(QStringLiteral("id_suc")));
-      for (const char* c : {"classe", "section", "optiona"})
-        ligne.insert(QString::fromLatin1(c), r.valeur(QString::fromLatin1(c)));
-      ligne.insert(QStringLiteral("code"),
-                   QStringLiteral("IMP%1").arg(suivant + importes + 1, 6, 10, QLatin1Char('0')));
-      insererEEA(b, ligne);
-      ++importes;
+      codes.insert(l.value(QStringLiteral("code")).toString());
     }
+    const QSet<QString> colonnes = colonnesEEA(b);
+    qint64 numero = b.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM \"%1\"").arg(vue))
+                        .value(0)
+                        .value(QStringLiteral("n"))
+                        .toLongLong();
+    int importes = 0, ignores = 0;
+    // A lot sent again after a cut finds its names known and writes nothing twice.
+    dansTransaction(b, [&] {
+      for (const QJsonValue& v : doc.array()) {
+        Row ligne = ligneEEA(colonnes, v.toObject());
+        const QString cle = cleEEA(ligne.value(QStringLiteral("nom")), ligne.value(QStringLiteral("postnom")),
+                                   ligne.value(QStringLiteral("prenom")));
+        if (connues.contains(cle)) {
+          ++ignores;
+          continue;
+        }
+        connues.insert(cle);
+        ligne.insert(QStringLiteral("idm"), idm);
+        ligne.insert(QStringLiteral("id_suc"), r.valeur(QStringLiteral("id_suc")));
+        for (const char* c : {"classe", "section", "optiona"})
+          ligne.insert(QString::fromLatin1(c), r.valeur(QString::fromLatin1(c)));
+        // The next number no pupil of the firm holds.
+        QString code;
+        do code = QStringLiteral("IMP%1").arg(++numero, 6, 10, QLatin1Char('0'));
+        while (codes.contains(code));
+        codes.insert(code);
+        ligne.insert(QStringLiteral("code"), code);
+        // A workbook line has no key: it gets one.
+        ligne.insert(QStringLiteral("iu"), newIu());
+        lignes_poussees_essai::enregistrer(b, kApprenantsEEA, idm, r.valeur(QStringLiteral("id_suc")), ligne);
+        ++importes;
+      }
+    });
     // Counts as text, as the server writes them.
     return reponseEEA(QStringLiteral("success"), {{QStringLiteral("imported"), QString::number(importes)},
                                                   {QStringLiteral("ignored"), QString::number(ignores)}});
@@ -120,9 +152,9 @@ ReponseHttp importEEA(ServeurEssai& s, const RequeteHttp& r) {
 // The branch's pupils for a post's import: every row of the firm and branch, deleted ones too.
 ReponseHttp recupererEEA(ServeurEssai& s, const RequeteHttp& r) {
   const Rows l = s.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(
-        QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm = ? AND id_suc = ? ORDER BY id"),
-        {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc"))});
+    return b.rawQuery(QStringLiteral("SELECT * FROM \"%1\" WHERE idm = ? AND id_suc = ? ORDER BY id")
+                          .arg(lignes_poussees_essai::enLigne(b, kApprenantsEEA)),
+                      {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc"))});
   });
   if (l.isEmpty())
     return reponseEEA(QStringLiteral("error"),

@@ -173,10 +173,12 @@ void retirerDevise(qint64 id) {
       QStringLiteral("UPDATE devises SET status = '1', etat = 'no' WHERE id = ?"), {id});
 }
 
+// Each row's key goes along: a code new to the server is kept under it, so that this device's own push
+// later meets that row rather than making a second one.
 QString jsonExportDevises(const QString& idm) {
   QJsonArray json;
   for (const Row& r : DatabaseService::instance().rawQuery(
-           QStringLiteral("SELECT devise, idm, status FROM devises WHERE idm = ?"), {idm}))
+           QStringLiteral("SELECT devise, idm, status, iu FROM devises WHERE idm = ?"), {idm}))
     json.append(QJsonObject::fromVariantMap(r));
   return json.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }

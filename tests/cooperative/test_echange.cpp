@@ -11,6 +11,8 @@
 #include "core/serveur_client.h"
 #include "secteurs/cooperative/echange_membres.h"
 #include "secteurs/cooperative/photos_membres.h"
+#include "serveur_essai/garde_entreprise_essai.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "support/delai_depasse.h"
 #include "support/fixtures.h"
 
@@ -33,9 +35,13 @@ class EchangeMembres : public TestCooperative {
  protected:
   static constexpr auto kSync = "/meruva/mob/sync_membres.php";
   static constexpr auto kRecup = "/meruva/mob/recuperer_comptes_membres.php";
+  // M1's members as the server's routes read them, in the order they came.
   Rows serveurMembres() {
-    return serveurEssai().avecBase(
-        [](ConnexionSqlite& b) { return b.rawQuery("SELECT * FROM cooperative_membres ORDER BY rowid"); });
+    const garde_entreprise_essai::Expediteur m1(QStringLiteral("M1"));
+    return serveurEssai().avecBase([](ConnexionSqlite& b) {
+      return b.rawQuery(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id < 0, id")
+                            .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("cooperative_membres"))));
+    });
   }
 };
 
@@ -94,15 +100,21 @@ TEST_F(EchangeMembres, LaLigneSansFirmeEstACelleQuiLEnvoie) {
         QString::fromLatin1(chemin), {{QStringLiteral("idm"), QStringLiteral("M1")},
                                       {QString::fromLatin1(champ), QString::fromUtf8(lignes)}}));
   };
-  const auto lignes = [this](const char* table) {
+  // Every firm's rows the server keeps for that device table, its own and the pushed ones.
+  const auto lignes = [this](const char* table, const char* poussee) {
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b.rawQuery(QStringLiteral("SELECT iu, idm FROM %1 ORDER BY iu").arg(QLatin1String(table)));
+      return b.rawQuery(
+          QStringLiteral("SELECT iu, idm FROM %1 UNION ALL SELECT iu, idm FROM auto_sync_lignes "
+                         "WHERE tbl = ? ORDER BY iu")
+              .arg(QLatin1String(table)),
+          {QLatin1String(poussee)});
     });
   };
-  for (const auto& [chemin, champ, table, nom] :
-       {std::tuple{"/meruva/mob/sync_membres.php", "membres_epargne", "cooperative_membres", "nom"},
+  for (const auto& [chemin, champ, table, poussee, nom] :
+       {std::tuple{"/meruva/mob/sync_membres.php", "membres_epargne", "cooperative_membres",
+                   "membres_epargne", "nom"},
         {"/meruva/mob/sync_produits_epargne.php", "produits_epargne", "cooperative_produits_epargne",
-         "produit"}}) {
+         "produit_epargne", "produit"}}) {
     SCOPED_TRACE(chemin);
     const auto ligne = [nom = nom](const char* iu, const char* idm) {
       QJsonObject o{{QStringLiteral("iu"), QString::fromLatin1(iu)},
@@ -118,7 +130,7 @@ TEST_F(EchangeMembres, LaLigneSansFirmeEstACelleQuiLEnvoie) {
     r = envoyer(chemin, champ, ligne("X2", "M2"));
     ASSERT_TRUE(r.lireJson());
     EXPECT_FALSE(serveur::status(r.json)) << r.texte().toStdString();
-    const Rows l = lignes(table);
+    const Rows l = lignes(table, poussee);
     ASSERT_EQ(l.size(), 1);
     EXPECT_EQ(l.first().value("iu").toString(), QStringLiteral("X1"));
     EXPECT_EQ(l.first().value("idm").toString(), QStringLiteral("M1"));

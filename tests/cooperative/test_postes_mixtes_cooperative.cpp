@@ -4,11 +4,15 @@
 
 #include <memory>
 
+#include "core/database_service.h"
 #include "core/montants.h"
 #include "ecran_operations_essai.h"
+#include "secteurs/cooperative/echange_membres.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/produits_cooperative.h"
+#include "secteurs/cooperative/rapport_recouvrement.h"
+#include "support/semis_essai.h"
 #include "sync/deux_postes_cles.h"
 #include "sync/synchro_postes.h"
 
@@ -107,6 +111,126 @@ TEST_F(PostesMixtesCooperative, UnPretAccordeSurLePosteNormalSeRembourseEnLigne)
   ASSERT_EQ(compte.size(), 1);
   EXPECT_EQ(montants::centimes(compte.first().value(QStringLiteral("octroi")).toDouble()), 5000);
   EXPECT_EQ(montants::centimes(compte.first().value(QStringLiteral("rembours")).toDouble()), 5125);
+}
+
+// A loan granted and partly repaid on B, normal: A's recovery report, 100 % internet, offers its currency
+// and counts both, with the interest the grant booked.
+TEST_F(PostesMixtesCooperative, LeRecouvrementEnLigneCompteLesOperationsDuPosteNormal) {
+  posteB();
+  membreEtProduit();
+  {
+    auto e = ecran();
+    ASSERT_TRUE(saisir(*e, QStringLiteral("octroi"), QStringLiteral("50")));
+    ASSERT_TRUE(saisir(*e, QStringLiteral("rembours"), QStringLiteral("20,5")));
+  }
+  synchroniser();
+
+  posteA();
+  secteur(QStringLiteral("EPARGNE ET CREDIT"));
+  synchroPostes::toutEnLigne();
+  const QVariantMap devises = attendre(
+      rapportRecouvrement::_apiEpargnePost({{QStringLiteral("action"), QStringLiteral("get_devises")},
+                                            {QStringLiteral("idm"), QStringLiteral("M1")},
+                                            {QStringLiteral("id_suc"), QStringLiteral("S1")}}));
+  QStringList codes;
+  for (const Row& d : rapportRecouvrement::_apiListe(devises.value(QStringLiteral("data"))))
+    codes << d.value(QStringLiteral("devise")).toString();
+  EXPECT_EQ(codes, QStringList{QStringLiteral("USD")});
+  for (const QString& produit : {_credit, QString()}) {
+    const rapportRecouvrement::Donnees d =
+        attendre(rapportRecouvrement::donneesEnLigne(rapportRecouvrement::kCredit, QStringLiteral("USD"),
+                                                     produit, QStringLiteral("M1"), QStringLiteral("S1")));
+    ASSERT_EQ(d.membres.size(), 1) << produit.toStdString();
+    EXPECT_EQ(montants::centimes(d.membres.first().value(QStringLiteral("total_octroi")).toDouble()), 5000);
+    EXPECT_EQ(montants::centimes(d.membres.first().value(QStringLiteral("total_rembours")).toDouble()), 2050);
+    EXPECT_EQ(montants::centimes(d.membres.first().value(QStringLiteral("interet")).toDouble()), 125);
+  }
+}
+
+// Members on the device in use, as the register lists them "name status".
+QStringList membres() {
+  QStringList l;
+  for (const Row& m : DatabaseService::instance().rawQuery(
+           QStringLiteral("SELECT nom, status FROM membres_epargne ORDER BY nom")))
+    l << m.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
+             m.value(QStringLiteral("status")).toString();
+  return l;
+}
+
+// A, normal, sends from the register members its push no longer carries, twice as after a lost answer:
+// B holds each once after one reception. Then B pushes one of its own and A's register fetches it.
+TEST_F(PostesMixtesCooperative, LesMembresEchangesParLeRegistreSontCeuxQueLesPostesSynchronisent) {
+  posteA();
+  secteur(QStringLiteral("EPARGNE ET CREDIT"));
+  for (const auto& [nom, status] : {std::pair{"Amani", "0"}, std::pair{"Bora", "1"}})
+    semis(ex()).insert(QStringLiteral("membres_epargne"), {{"nom", nom},
+                                                           {"prenom", "Grace"},
+                                                           {"civilite", "Madame"},
+                                                           {"type_membre", "Physique"},
+                                                           {"date_entree", "2025-01-02"},
+                                                           {"iu", QStringLiteral("IU-") + QLatin1String(nom)},
+                                                           {"idm", "M1"},
+                                                           {"id_suc", "S1"},
+                                                           {"status", status},
+                                                           {"etat", "ok"}});
+  for (int envoi = 0; envoi < 2; ++envoi) attendre(echange_membres::envoiMembresEpargne());
+
+  posteB();
+  secteur(QStringLiteral("EPARGNE ET CREDIT"));
+  recevoir();
+  EXPECT_EQ(membres(), (QStringList{"Amani 0", "Bora 1"}));
+  MembresService::ajouterMembre({{"nom", "Chiku"},
+                                 {"prenom", "Ruth"},
+                                 {"civilite", "Madame"},
+                                 {"type_membre", "Physique"},
+                                 {"date_entree", "2025-01-03"}});
+  synchroniser();
+
+  posteA();
+  attendre(echange_membres::recevoirMembresEpargne());
+  EXPECT_EQ(membres(), (QStringList{"Amani 0", "Bora 1", "Chiku 0"}));
+}
+
+// The same for the credit products: sent from A's product screen, received by B; pushed by B, fetched by
+// A's product screen.
+TEST_F(PostesMixtesCooperative, LesProduitsEchangesParLEcranSontCeuxQueLesPostesSynchronisent) {
+  const auto produits = [] {
+    QStringList l;
+    for (const Row& p : DatabaseService::instance().rawQuery(
+             QStringLiteral("SELECT produit, taux FROM produit_credit ORDER BY produit")))
+      l << p.value(QStringLiteral("produit")).toString() + QLatin1Char(' ') +
+               p.value(QStringLiteral("taux")).toString();
+    return l;
+  };
+  posteA();
+  secteur(QStringLiteral("EPARGNE ET CREDIT"));
+  semis(ex()).insert(QStringLiteral("produit_credit"), {{"produit", "Scolaire"},
+                                                        {"iu", "PC-A"},
+                                                        {"categorie", "CREDIT COURT TERME"},
+                                                        {"taux", 2.5},
+                                                        {"mode_remboursement", "CONSTANT"},
+                                                        {"idm", "M1"},
+                                                        {"id_suc", "S1"},
+                                                        {"status", "0"},
+                                                        {"etat", "ok"}});
+  for (int envoi = 0; envoi < 2; ++envoi)
+    attendre(produitsCooperative::envoiProduits(produitsCooperative::credit()));
+
+  posteB();
+  secteur(QStringLiteral("EPARGNE ET CREDIT"));
+  recevoir();
+  EXPECT_EQ(produits(), QStringList{"Scolaire 2.5"});
+  produitsCooperative::addProduit(produitsCooperative::credit(),
+                                  {{"produit", "Agricole"},
+                                   {"categorie", "CREDIT COURT TERME"},
+                                   {"taux", 4},
+                                   {"mode_remboursement", "CONSTANT"}},
+                                  {});
+  synchroniser();
+
+  posteA();
+  EXPECT_TRUE(attendre(produitsCooperative::recevoirProduits(produitsCooperative::credit())).succes);
+  EXPECT_EQ(produits(), (QStringList{"Agricole 4", "Scolaire 2.5"}));
 }
 
 }  // namespace postesMixtesCooperativeTest

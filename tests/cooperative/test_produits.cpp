@@ -23,6 +23,8 @@
 #include "secteurs/cooperative/produits_screen.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/cooperative/rapport_recouvrement.h"
+#include "serveur_essai/garde_entreprise_essai.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
@@ -56,9 +58,12 @@ class ProduitsCoop : public TestCooperative {
  protected:
   void SetUp() override { TestCooperative::SetUp(); }
   static Row valide(const DescripteurProduits& d, const Row& s) { return std::get<Row>(pc::valider(d, s)); }
+  // M1's rows as the server's routes read them, in the order they came.
   Rows serveur(const char* table) {
+    const garde_entreprise_essai::Expediteur m1(QStringLiteral("M1"));
     return serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      return b.rawQuery(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+      return b.rawQuery(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id < 0, id")
+                            .arg(lignes_poussees_essai::enLigne(b, QLatin1String(table))));
     });
   }
 };
@@ -619,7 +624,7 @@ TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
     const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant},
                 {"devise", "FC"},   {"idm", "M1"},        {"id_suc", "S1"},  {"status", status}};
     semis(DatabaseService::instance()).insert("operations", o);
-    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations", o); });
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations_membres", o); });
   }
   for (const QString& iu : {QString("PC"), QString()}) {
     const rr::Donnees l = local(rr::kCredit, iu);

@@ -183,7 +183,7 @@ class EcranRecouvrement : public TestCooperative {
       const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant},
                   {"devise", "FC"},   {"idm", "M1"},        {"id_suc", "S1"},  {"status", "0"}};
       semis(DatabaseService::instance()).insert("operations", o);
-      serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations", o); });
+      serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations_membres", o); });
     }
   }
   RecouvrementMembresScreen* ouvrir() {

@@ -15,6 +15,7 @@
 #include "sync/auto_sync_service.h"
 #include "sync/deux_postes_cles.h"
 #include "sync/synchro_postes.h"
+#include "tresorerie/devises_page.h"
 #include "tresorerie/tresorerie_service.h"
 
 namespace postesMixtesTresorerieTest {
@@ -148,7 +149,12 @@ TEST_F(PostesMixtesTresorerie, LesDevisesEnLigneArriventAuPosteNormalEtRestentAu
                             {QStringLiteral("etat"), QStringLiteral("no")},
                             {QStringLiteral("iu"), QStringLiteral("DVCDF")}}),
             QStringLiteral("success"));
-  const QStringList attendu{"CDF 0", "EURO 0", "USD 1"};
+  // A form that sends no key: the currency gets one, and is the firm's as any other.
+  EXPECT_EQ(devisesEnLigne({{QStringLiteral("action"), QStringLiteral("insert")},
+                            {QStringLiteral("devise"), QStringLiteral("XOF")},
+                            {QStringLiteral("status"), QStringLiteral("0")}}),
+            QStringLiteral("success"));
+  const QStringList attendu{"CDF 0", "EURO 0", "USD 1", "XOF 0"};
 
   poste(false);
   recevoir();
@@ -157,6 +163,33 @@ TEST_F(PostesMixtesTresorerie, LesDevisesEnLigneArriventAuPosteNormalEtRestentAu
   poste(true);
   synchroPostes::quitterToutEnLigne();
   EXPECT_EQ(devises(), attendu);
+}
+
+// A, normal, exports from its currencies page a code it keeps under its key and one it has no key for:
+// B receives both after one reception; A's later change of the first reaches B on that same row.
+TEST_F(PostesMixtesTresorerie, LesDevisesExporteesArriventAuxAutresPostesSousLeurCle) {
+  poste(true);
+  for (const auto& [code, iu] : {std::pair{"CDF", "DVCDF"}, std::pair{"XAF", ""}})
+    base().insert(QStringLiteral("devises"), {{QStringLiteral("devise"), QLatin1String(code)},
+                                              {QStringLiteral("idm"), QStringLiteral("M1")},
+                                              {QStringLiteral("status"), QStringLiteral("0")},
+                                              {QStringLiteral("etat"), QStringLiteral("ok")},
+                                              {QStringLiteral("iu"), QLatin1String(iu)}});
+  {
+    DevisesPage page;
+    attendre(page._exporterDevises());
+  }
+
+  poste(false);
+  recevoir();
+  EXPECT_EQ(devises(), (QStringList{"CDF 0", "XAF 0"}));
+
+  poste(true);
+  base().rawUpdate(QStringLiteral("UPDATE devises SET status = '1', etat = 'no' WHERE iu = 'DVCDF'"));
+  synchroniser();
+  poste(false);
+  recevoir();
+  EXPECT_EQ(devises(), (QStringList{"CDF 1", "XAF 0"}));
 }
 
 // A is 100 % internet, B normal, an account holding 100 USD written on B and known to the server.
