@@ -1020,10 +1020,24 @@ void enregistrer(ConnexionSqlite& b, const QString& propre, const QString& idm, 
                  const QVariantMap& valeurs) {
   const QString iu = valeurs.value(QStringLiteral("iu")).toString();
   if (iu.isEmpty()) throw ErreurMeruva(QStringLiteral("Ligne sans clé : ") + propre);
-  QVariantMap ligne = b.rawQuery(QStringLiteral("SELECT * FROM \"%1\" WHERE iu = ? ORDER BY id DESC LIMIT 1")
-                                     .arg(enLigne(b, propre)),
-                                 {iu})
-                          .value(0);
+  // The whole row a device pushed under that key, then what the route reads of it: the route knows only
+  // some of the device's columns, and the stored row is replaced whole.
+  QVariantMap ligne = QJsonDocument::fromJson(
+                          b.rawQuery(QStringLiteral("SELECT donnees FROM main.auto_sync_lignes WHERE tbl = ? "
+                                                    "AND iu = ? AND idm = ?"),
+                                     {QLatin1String(tableEnLigne(propre).table), iu, idm})
+                              .value(0)
+                              .value(QStringLiteral("donnees"))
+                              .toString()
+                              .toUtf8())
+                          .object()
+                          .toVariantMap();
+  const QVariantMap lue =
+      b.rawQuery(QStringLiteral("SELECT * FROM \"%1\" WHERE iu = ? ORDER BY id DESC LIMIT 1")
+                     .arg(enLigne(b, propre)),
+                 {iu})
+          .value(0);
+  for (auto it = lue.cbegin(); it != lue.cend(); ++it) ligne.insert(it.key(), it.value());
   ligne.remove(QStringLiteral("id"));
   for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) ligne.insert(it.key(), it.value());
   // The sync mark is each device's own, set on arrival.

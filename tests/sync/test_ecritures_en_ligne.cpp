@@ -5,7 +5,10 @@
 #include "core/erreur.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "serveur_essai/garde_entreprise_essai.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -93,6 +96,33 @@ TEST_F(EcrituresEnLigne, UnClientAjouteSansReponsePuisRetapeUneFois) {
   // Done and shown: the same name typed again is a new client, which the route refuses.
   EXPECT_THROW(attendre(service.ajouter(s)), ErreurMeruva);
   EXPECT_EQ(compter(kMbuyi), 1);
+}
+
+// A route's save of a row a device pushed keeps the device's columns the route knows nothing of: what
+// every device receives next is the whole row with the route's change.
+TEST_F(EcrituresEnLigne, UneSauvegardeEnLigneGardeLesColonnesDuPoste) {
+  const garde_entreprise_essai::Expediteur expediteur("M1");
+  const QJsonObject poussee = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    lignesPousseesSemees::pousser(b, "clients", "M1", "S1",
+                                  {{"iu", "C7"},
+                                   {"client", "Kanku"},
+                                   {"tel", "0990"},
+                                   {"date_debut", "2025-01-15"},
+                                   {"date_fin", "2025-04-01"},
+                                   {"status", "0"}});
+    lignes_poussees_essai::enregistrer(b, "clients_essai", "M1", "S1", {{"iu", "C7"}, {"tel", "0811"}});
+    return QJsonDocument::fromJson(
+               b.rawQuery("SELECT donnees FROM auto_sync_lignes WHERE tbl = 'clients' AND iu = 'C7'")
+                   .value(0)
+                   .value("donnees")
+                   .toString()
+                   .toUtf8())
+        .object();
+  });
+  EXPECT_EQ(poussee.value("tel").toString(), "0811");
+  EXPECT_EQ(poussee.value("client").toString(), "Kanku");
+  EXPECT_EQ(poussee.value("date_debut").toString(), "2025-01-15");
+  EXPECT_EQ(poussee.value("date_fin").toString(), "2025-04-01");
 }
 
 }  // namespace
