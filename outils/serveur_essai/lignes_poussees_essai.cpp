@@ -868,6 +868,18 @@ void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm,
                   const QVariantMap& valeurs) {
   const QString table = QLatin1String(tableEnLigne(propre).table);
   QJsonObject o;
+  // A moment the row does not give is the one of its writing, as a device's insert sets it: left out, the
+  // online reads would give each time the moment of the read.
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?, 'main') "
+                                                "WHERE dflt_value LIKE '%CURRENT%'"),
+                                 {propre}))
+    if (const QString nom = c.value(QStringLiteral("name")).toString();
+        identifiantPousse(nom) && valeurs.value(nom).isNull())
+      o.insert(nom, b.rawQuery(QStringLiteral("SELECT ") + c.value(QStringLiteral("dflt_value")).toString() +
+                               QStringLiteral(" AS v"))
+                        .value(0)
+                        .value(QStringLiteral("v"))
+                        .toString());
   for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
     if (!identifiantPousse(it.key()) || it.key() == QLatin1String("id")) continue;
     bool nombre = false;
