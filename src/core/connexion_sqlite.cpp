@@ -1094,47 +1094,97 @@ void ConnexionSqlite::parcourir(const QString& sql, const QVariantList& args,
 
 namespace connexionSqlite {
 namespace {
+// An answer of tens of thousands of rows written through a pointer into room made ahead, the array
+// sized to its text once at the end: an append per value cost nearly as much as reading the value.
+class TamponJson {
+ public:
+  explicit TamponJson(QByteArray& sortie) : _sortie(sortie), _fin(sortie.size()) {}
+  ~TamponJson() { _sortie.truncate(_fin); }
+  TamponJson(const TamponJson&) = delete;
+  TamponJson& operator=(const TamponJson&) = delete;
+
+  // Where the next `n` bytes go; ecrit() then says where they end.
+  char* place(qsizetype n) {
+    if (_sortie.size() - _fin < n) _sortie.resize(std::max(_fin + n, 2 * _sortie.size() + 4096));
+    return _sortie.data() + _fin;
+  }
+  void ecrit(const char* fin) { _fin = fin - _sortie.constData(); }
+  void octet(char c) {
+    *place(1) = c;
+    ++_fin;
+  }
+  void octets(QByteArrayView t) {
+    char* o = place(t.size());
+    std::memcpy(o, t.data(), std::size_t(t.size()));
+    _fin += t.size();
+  }
+  // For the rare value only an appending writer knows: the array at its text's size meanwhile.
+  template <typename Ecrire>
+  void parAjout(Ecrire ecrire) {
+    _sortie.truncate(_fin);
+    ecrire(_sortie);
+    _fin = _sortie.size();
+  }
+
+ private:
+  QByteArray& _sortie;
+  qsizetype _fin;
+};
+
+void reelJson(TamponJson& sortie, double d) {
+  if (const char* fin = json::ecrireReelEntier(sortie.place(24), d))
+    sortie.ecrit(fin);
+  else
+    sortie.parAjout([d](QByteArray& o) { json::ajouterReel(o, d); });
+}
+
+void entierJson(TamponJson& sortie, qint64 n) {
+  char* o = sortie.place(24);
+  sortie.ecrit(std::to_chars(o, o + 24, n).ptr);
+}
+
 // One column's value of the row the statement stands on, as JSON, read through the column's value:
 // one look-up of the column instead of two per value (see ColonnesLues::texte).
-void valeurJson(QByteArray& sortie, sqlite3_stmt* st, int c,
+void valeurJson(TamponJson& sortie, sqlite3_stmt* st, int c,
                 ConnexionSqlite::NombreJson nombre = ConnexionSqlite::NombreJson::Tel) {
   sqlite3_value* v = sqlite3_column_value(st, c);
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: {
       const sqlite3_int64 n = sqlite3_value_int64(v);
-      if (nombre == ConnexionSqlite::NombreJson::Reel) {
-        json::ajouterReel(sortie, double(n));
-        break;
-      }
-      // Written in place: a month's answer is a quarter of a million values.
-      char chiffres[24];
-      const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, n).ptr;
-      sortie.append(chiffres, fin - chiffres);
+      if (nombre == ConnexionSqlite::NombreJson::Reel)
+        reelJson(sortie, double(n));
+      else
+        entierJson(sortie, n);
       break;
     }
     case SQLITE_FLOAT: {
       const double d = sqlite3_value_double(v);
       // The bounds are those within which SQLite's cast to an integer keeps a whole real's value.
       if (nombre == ConnexionSqlite::NombreJson::Entier && d >= -9223372036854775808.0 &&
-          d < 9223372036854775808.0 && d == std::trunc(d)) {
-        char chiffres[24];
-        const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, qint64(d)).ptr;
-        sortie.append(chiffres, fin - chiffres);
-        break;
-      }
-      json::ajouterReel(sortie, d);
+          d < 9223372036854775808.0 && d == std::trunc(d))
+        entierJson(sortie, qint64(d));
+      else
+        reelJson(sortie, d);
       break;
     }
-    case SQLITE_TEXT:
-      json::ajouterChaineUtf8(sortie, QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                                     sqlite3_value_bytes(v)));
+    case SQLITE_TEXT: {
+      // The text before its size: asking its size first may convert it twice.
+      const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      const QByteArrayView utf8(texte, sqlite3_value_bytes(v));
+      if (const char* fin = json::ecrireChaineUtf8(sortie.place(2 + 6 * utf8.size()), utf8))
+        sortie.ecrit(fin);
+      else
+        sortie.parAjout([utf8](QByteArray& o) { json::ajouterChaineUtf8(o, utf8); });
       break;
-    case SQLITE_BLOB:
-      json::ajouterChaine(
-          sortie, QString::fromUtf8(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    }
+    case SQLITE_BLOB: {
+      const QString t =
+          QString::fromUtf8(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+      sortie.parAjout([&t](QByteArray& o) { json::ajouterChaine(o, t); });
       break;
+    }
     default:
-      sortie += "null";
+      sortie.octets("null");
   }
 }
 }  // namespace
@@ -1145,28 +1195,31 @@ qsizetype ConnexionSqlite::tableauJson(const QString& sql, const QVariantList& a
   std::vector<QByteArray> cles;  // each column's "name": once
   qsizetype lignes = 0;
   int rc;
-  sortie += '[';
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    if (lignes == 0) {  // after the first step, as in rawQuery
-      const int n = sqlite3_column_count(st);
-      for (int i = 0; i < n; ++i) {
-        QByteArray cle;
-        json::ajouterChaine(cle, QString::fromUtf8(sqlite3_column_name(st, i)));
-        cle += ':';
-        cles.push_back(std::move(cle));
+  {
+    connexionSqlite::TamponJson t(sortie);
+    t.octet('[');
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      if (lignes == 0) {  // after the first step, as in rawQuery
+        const int n = sqlite3_column_count(st);
+        for (int i = 0; i < n; ++i) {
+          QByteArray cle;
+          json::ajouterChaine(cle, QString::fromUtf8(sqlite3_column_name(st, i)));
+          cle += ':';
+          cles.push_back(std::move(cle));
+        }
       }
+      t.octets(lignes++ ? ",{" : "{");
+      for (std::size_t i = 0; i < cles.size(); ++i) {
+        if (i > 0) t.octet(',');
+        t.octets(cles[i]);
+        connexionSqlite::valeurJson(t, st, int(i));
+      }
+      t.octet('}');
     }
-    sortie += lignes++ ? ",{" : "{";
-    for (std::size_t i = 0; i < cles.size(); ++i) {
-      if (i > 0) sortie += ',';
-      sortie += cles[i];
-      connexionSqlite::valeurJson(sortie, st, int(i));
-    }
-    sortie += '}';
+    if (rc == SQLITE_DONE) t.octet(']');
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) echec(sql);
-  sortie += ']';
   return lignes;
 }
 
@@ -1180,18 +1233,21 @@ qsizetype ConnexionSqlite::listesJson(const QString& sql, const QVariantList& ar
   std::copy_n(nombres.cbegin(), std::min(nombres.size(), parColonne.size()), parColonne.begin());
   qsizetype lignes = 0;
   int rc;
-  sortie += '[';
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    sortie += lignes++ ? ",[" : "[";
-    for (int i = 0; i < n; ++i) {
-      if (i > 0) sortie += ',';
-      connexionSqlite::valeurJson(sortie, st, i, parColonne[std::size_t(i)]);
+  {
+    connexionSqlite::TamponJson t(sortie);
+    t.octet('[');
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      t.octets(lignes++ ? ",[" : "[");
+      for (int i = 0; i < n; ++i) {
+        if (i > 0) t.octet(',');
+        connexionSqlite::valeurJson(t, st, i, parColonne[std::size_t(i)]);
+      }
+      t.octet(']');
     }
-    sortie += ']';
+    if (rc == SQLITE_DONE) t.octet(']');
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) echec(sql);
-  sortie += ']';
   return lignes;
 }
 

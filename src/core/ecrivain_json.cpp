@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 char* ecrireOctetEcrivainJson(char* o, uchar u) {
@@ -72,18 +73,23 @@ void ajouterNombre(QByteArray& sortie, double d) {
     sortie += "null";
 }
 
-void ajouterReel(QByteArray& sortie, double d) {
+char* ecrireReelEntier(char* o, double d) {
   // Most amounts are whole: their shortest form is their integer's below 10^5 or without a trailing
   // zero (100000 is "1e+05"), and an integer is written without the search for the shortest.
-  if (std::fabs(d) < 1e15 && d == std::floor(d)) {
-    const auto entier = qint64(d);
-    if ((entier > -100000 && entier < 100000) || entier % 10 != 0) {
-      char chiffres[24];
-      const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, entier).ptr;
-      sortie.append(chiffres, fin - chiffres);
-      sortie.append(".0", 2);
-      return;
-    }
+  if (!(std::fabs(d) < 1e15 && d == std::floor(d))) return nullptr;
+  const auto entier = qint64(d);
+  if ((entier <= -100000 || entier >= 100000) && entier % 10 == 0) return nullptr;
+  o = std::to_chars(o, o + 21, entier).ptr;
+  *o++ = '.';
+  *o++ = '0';
+  return o;
+}
+
+void ajouterReel(QByteArray& sortie, double d) {
+  char chiffres[24];
+  if (const char* fin = ecrireReelEntier(chiffres, d)) {
+    sortie.append(chiffres, fin - chiffres);
+    return;
   }
   const qsizetype debut = sortie.size();
   ajouterNombre(sortie, d);
@@ -92,20 +98,40 @@ void ajouterReel(QByteArray& sortie, double d) {
   if (!ecrit.contains('.') && !ecrit.contains('e') && !ecrit.contains('n')) sortie += ".0";
 }
 
+char* ecrireChaineUtf8(char* o, QByteArrayView utf8) {
+  const char* p = utf8.data();
+  const char* const fin = p + utf8.size();
+  bool horsAscii = false;
+  *o++ = '"';
+  // Runs that need no escape, nearly every text, are copied whole; only a text beyond ASCII is
+  // checked for its UTF-8.
+  while (p < fin) {
+    const char* const debut = p;
+    for (; p < fin; ++p) {
+      const auto u = uchar(*p);
+      if (u < 0x20 || u == '"' || u == '\\') break;
+      horsAscii |= u >= 0x80;
+    }
+    std::memcpy(o, debut, std::size_t(p - debut));
+    o += p - debut;
+    if (p < fin) o = ecrireOctetEcrivainJson(o, uchar(*p++));
+  }
+  if (horsAscii && !utf8.isValidUtf8()) return nullptr;
+  *o++ = '"';
+  return o;
+}
+
 void ajouterChaineUtf8(QByteArray& sortie, QByteArrayView utf8) {
   // Valid UTF-8 is escaped from its bytes, which its QString would give back; only a text that is not
   // is mended through one.
-  if (!utf8.isValidUtf8()) {
-    ajouterChaine(sortie, QString::fromUtf8(utf8));
-    return;
-  }
   const qsizetype debut = sortie.size();
   sortie.resize(debut + 2 + utf8.size() * 6);
-  char* o = sortie.data() + debut;
-  *o++ = '"';
-  for (const char c : utf8) o = ecrireOctetEcrivainJson(o, uchar(c));
-  *o++ = '"';
-  sortie.truncate(o - sortie.data());
+  if (char* o = ecrireChaineUtf8(sortie.data() + debut, utf8)) {
+    sortie.truncate(o - sortie.data());
+    return;
+  }
+  sortie.truncate(debut);
+  ajouterChaine(sortie, QString::fromUtf8(utf8));
 }
 
 }  // namespace json

@@ -48,4 +48,13 @@ void ajouterNombre(QByteArray& sortie, double d);
 void ajouterReel(QByteArray& sortie, double d);
 // ajouterChaine of a text given in UTF-8: valid UTF-8 is escaped from its bytes, without a QString.
 void ajouterChaineUtf8(QByteArray& sortie, QByteArrayView utf8);
+
+// The same bytes written at `o`, for a writer that keeps its own pointer into room it made; each gives
+// the end of what it wrote, or nullptr where the appending one must do it (the bytes at `o` then
+// count for nothing).
+// Room for the worst case of ajouterChaineUtf8: two quotes and six bytes a byte. Nullptr when the text
+// is no valid UTF-8.
+char* ecrireChaineUtf8(char* o, QByteArrayView utf8);
+// Room: 24 bytes. Only a whole real whose text needs no search for the shortest; others nullptr.
+char* ecrireReelEntier(char* o, double d);
 }  // namespace json

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace jsonBrut {
@@ -138,7 +139,7 @@ struct LecteurLignes {
     return t;
   }
 
-  std::optional<QVariant> valeur() {
+  std::optional<QVariant> valeur(bool reel = false) {
     i = sauterBlancs(QByteArrayView(d, n), i);
     if (i >= n) return std::nullopt;
     if (d[i] == '"') {
@@ -146,18 +147,22 @@ struct LecteurLignes {
       if (!t) return std::nullopt;
       return QVariant(std::move(*t));
     }
-    const QByteArrayView reste(d + i, n - i);
-    if (reste.startsWith("null")) {
-      i += 4;
-      return QVariant::fromValue(nullptr);
-    }
-    if (reste.startsWith("true")) {
-      i += 4;
-      return QVariant(true);
-    }
-    if (reste.startsWith("false")) {
-      i += 5;
-      return QVariant(false);
+    // Most values are numbers: the words are looked for only behind their letter.
+    if (d[i] == 'n' || d[i] == 't' || d[i] == 'f') {
+      const QByteArrayView reste(d + i, n - i);
+      if (reste.startsWith("null")) {
+        i += 4;
+        return QVariant::fromValue(nullptr);
+      }
+      if (reste.startsWith("true")) {
+        i += 4;
+        return QVariant(true);
+      }
+      if (reste.startsWith("false")) {
+        i += 5;
+        return QVariant(false);
+      }
+      return std::nullopt;
     }
     // A number as JSON writes it; whole and within 64 bits it is an integer, as Qt reads it.
     const qsizetype debut = i;
@@ -181,20 +186,22 @@ struct LecteurLignes {
     if (entier) {
       qint64 v = 0;
       if (const auto r = std::from_chars(d + debut, d + i, v); r.ptr == d + i && r.ec == std::errc())
-        return QVariant(qlonglong(v));
+        return reel ? QVariant(double(v)) : QVariant(qlonglong(v));
     }
     double v = 0;
     if (const auto r = std::from_chars(d + debut, d + i, v); r.ptr != d + i || r.ec != std::errc())
       return std::nullopt;
-    // Qt keeps a whole real within 64 bits as an integer too ("2.0", "1e2").
-    if (v == std::trunc(v) && v >= -0x1p63 && v < 0x1p63) return QVariant(qlonglong(v));
+    // Qt keeps a whole real within 64 bits as an integer too ("2.0", "1e2"); "-0.0" so reads as 0.
+    if (v == std::trunc(v) && v >= -0x1p63 && v < 0x1p63)
+      return reel ? QVariant(double(qint64(v))) : QVariant(qlonglong(v));
     return QVariant(v);
   }
 };
 }  // namespace
 
-std::optional<LignesBrutes> lignesReussies(QByteArrayView corps) {
+std::optional<LignesBrutes> lignesReussies(QByteArrayView corps, const QStringList& reels) {
   LecteurLignes l{corps.data(), corps.size()};
+  std::vector<bool> enReel;  // per column, filled once the names are read
   LignesBrutes brut;
   bool reussi = false, colonnes = false, lignes = false;
   if (!l.voir('{')) return std::nullopt;
@@ -217,10 +224,18 @@ std::optional<LignesBrutes> lignesReussies(QByteArrayView corps) {
       }
       colonnes = true;
     } else if (*nom == QLatin1String("lignes") && !lignes) {
+      for (const QString& c : std::as_const(brut.colonnes)) enReel.push_back(reels.contains(c));
       if (!l.voir('[')) return std::nullopt;
-      // A column's text is mostly its previous row's (the currency, the customer, the day): the same
-      // bytes share that row's string rather than make one more.
+      // A column's value is mostly its previous row's (the currency, the customer, the day, the
+      // price): the same bytes give that row's value rather than a new reading. A number or a word
+      // is the same only where its bytes end with it ("2" is not "25").
       std::vector<std::pair<QByteArrayView, QVariant>> precedents;
+      const auto finDeMot = [&l](qsizetype j) {
+        if (j >= l.n) return true;
+        const char c = l.d[j];
+        return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                 c == '+' || c == '-');
+      };
       if (!l.voir(']')) {
         do {
           if (!l.voir('[')) return std::nullopt;
@@ -232,14 +247,16 @@ std::optional<LignesBrutes> lignesReussies(QByteArrayView corps) {
               const auto k = std::size_t(valeurs.size());
               if (k >= precedents.size()) precedents.resize(k + 1);
               if (const QByteArrayView avant = precedents[k].first;
-                  !avant.isEmpty() && corps.sliced(debut).startsWith(avant)) {
+                  !avant.isEmpty() && l.n - debut >= avant.size() &&
+                  std::memcmp(l.d + debut, avant.data(), std::size_t(avant.size())) == 0 &&
+                  (avant.front() == '"' || finDeMot(debut + avant.size()))) {
                 valeurs << precedents[k].second;
                 l.i = debut + avant.size();
                 continue;
               }
-              std::optional<QVariant> v = l.valeur();
+              std::optional<QVariant> v = l.valeur(k < enReel.size() && enReel[k]);
               if (!v) return std::nullopt;
-              if (corps.at(debut) == '"') precedents[k] = {corps.sliced(debut, l.i - debut), *v};
+              precedents[k] = {corps.sliced(debut, l.i - debut), *v};
               valeurs << std::move(*v);
             } while (l.voir(','));
             if (!l.voir(']')) return std::nullopt;
@@ -258,6 +275,11 @@ std::optional<LignesBrutes> lignesReussies(QByteArrayView corps) {
   // A row of another width than the names is not this answer.
   for (const QVariantList& v : std::as_const(brut.lignes))
     if (v.size() != brut.colonnes.size()) return std::nullopt;
+  // Rows read before their names: their reals now.
+  for (qsizetype k = qsizetype(enReel.size()); k < brut.colonnes.size(); ++k)
+    if (reels.contains(brut.colonnes.at(k)))
+      for (QVariantList& v : brut.lignes)
+        if (v.at(k).typeId() == QMetaType::LongLong) v[k] = double(v.at(k).toLongLong());
   return brut;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "core/executor.h"
@@ -31,7 +32,8 @@ QList<QPair<QString, QByteArray>> membres(QByteArrayView objet);
 // A successful answer of named columns and rows of values ({"status":"success","colonnes":[names],
 // "lignes":[[values],...]}, members in any order) read without a JSON document, each value as
 // QJsonValue::toVariant() gives it. Any other text, or a value that is no text, number, true, false or
-// null: none, for the caller's whole reading.
-std::optional<LignesBrutes> lignesReussies(QByteArrayView corps);
+// null: none, for the caller's whole reading. The numbers of the columns named in `reels` come as
+// reals, the value toDouble() gives of Qt's.
+std::optional<LignesBrutes> lignesReussies(QByteArrayView corps, const QStringList& reels = {});
 
 }  // namespace jsonBrut

@@ -156,9 +156,8 @@ QByteArray enUtf8(QByteArray corps, const QByteArray& typeContenu) {
                                           QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = charset.match(QString::fromLatin1(typeContenu));
   if (!m.hasMatch()) return corps;
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString commeUtf8 = utf8.decode(corps);
-  if (!utf8.hasError()) return corps;
+  // Checked in place: a long answer is not decoded into a copy only to learn that it reads.
+  if (QByteArrayView(corps).isValidUtf8()) return corps;
   QStringDecoder declare(m.captured(1).toLatin1().constData());
   if (!declare.isValid()) return corps;
   const QString texte = declare.decode(corps);

@@ -46,18 +46,18 @@ QJsonObject objetHistorique(const ReponseServeur& r, bool journaliser) {
 }
 
 // A month is thousands of lines: each map is a copy of one holding every key, filled in key order
-// without a lookup per value.
-Rows enLignesHistorique(const LignesBrutes& brut) {
+// without a lookup per value, the values moved rather than copied.
+Rows enLignesHistorique(LignesBrutes brut) {
   Row modele;
   for (const QString& c : brut.colonnes) modele.insert(c, QVariant());
   QList<int> ordre;  // position in the row of each key, in the map's order
   for (auto it = modele.cbegin(); it != modele.cend(); ++it) ordre << int(brut.colonnes.indexOf(it.key()));
   Rows lignes;
   lignes.reserve(brut.lignes.size());
-  for (const QVariantList& valeurs : brut.lignes) {
+  for (QVariantList& valeurs : brut.lignes) {
     Row r = modele;
     int i = 0;
-    for (auto it = r.begin(); it != r.end(); ++it) *it = valeurs.at(ordre.at(i++));
+    for (auto it = r.begin(); it != r.end(); ++it) *it = std::move(valeurs[ordre.at(i++)]);
     lignes.append(std::move(r));
   }
   return lignes;
@@ -233,13 +233,13 @@ QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate 
   const ReponseServeur r = co_await demanderEnLigne(std::move(champs));
   // The answer of columns is read straight into its rows: a document of it cost more than the rows.
   if (std::optional<LignesBrutes> brut =
-          r.statutHttp == 200 ? jsonBrut::lignesReussies(r.corps) : std::nullopt) {
+          r.statutHttp == 200 ? jsonBrut::lignesReussies(r.corps, numeriquesEnLigne()) : std::nullopt) {
     for (qsizetype i = 0; i < brut->colonnes.size(); ++i)
       if (numeriquesEnLigne().contains(brut->colonnes.at(i)))
         for (QVariantList& valeurs : brut->lignes)
           if (valeurs.at(i).typeId() != QMetaType::Double)
             valeurs[i] = lecteurNombre::valeur(valeurs.at(i)).value_or(0);
-    co_return enLignesHistorique(*brut);
+    co_return enLignesHistorique(std::move(*brut));
   }
   const QJsonObject o = reussieEnLigne(r);
   if (!o.contains(QStringLiteral("lignes"))) {
@@ -268,7 +268,7 @@ QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate 
     }
     brut.lignes << std::move(valeurs);
   }
-  co_return enLignesHistorique(brut);
+  co_return enLignesHistorique(std::move(brut));
 }
 
 QCoro::Task<std::optional<Row>> ligneEnLigne(QString idm, QVariant id) {

@@ -109,6 +109,8 @@ TEST(EcrivainJson, ChainesUtf8CommeLeursQString) {
       "a\xe9"
       "b",
       "\xed\xa0\x80 surrogate",
+      "\"\n\xff after escapes",
+      "\xc3\xa9\"\\ escapes after UTF-8",
   };
   for (const QByteArray& t : textes) {
     QByteArray direct, parQString;

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -138,7 +139,8 @@ TEST(LignesBrutesTest, InsertionEnBlocParPosition) {
 }
 
 // The JSON array written straight from SQLite gives the bytes EcrivainJson writes from the list form,
-// for every kind of value: whole and fractional reals, escapes, texts beyond ASCII, blobs, nulls.
+// for every kind of value: whole and fractional reals, escapes, texts beyond ASCII, blobs, nulls, a
+// stored text that is no UTF-8, and texts long enough that the answer outgrows its room mid-value.
 TEST(LignesBrutesTest, TableauJsonCommeLEcrivainSurLesListes) {
   QTemporaryDir d;
   ConnexionSqlite c;
@@ -155,8 +157,13 @@ TEST(LignesBrutesTest, TableauJsonCommeLEcrivainSurLesListes) {
                              0.1,
                              QVariant(),
                              QByteArray("\x00\x01\"", 3),
-                             QByteArray("é")};
+                             QByteArray("é"),
+                             QString(3000, QLatin1Char('"')) + QStringLiteral("é") + QString(3000, QChar(1)),
+                             100000.0,
+                             QString(9000, QLatin1Char('x'))};
   for (const QVariant& v : valeurs) c.rawInsert(QStringLiteral("INSERT INTO t (z) VALUES (?)"), {v});
+  c.rawInsert(QStringLiteral("INSERT INTO t (z) VALUES (CAST(x'22c3ff61' AS TEXT))"));
+  c.rawInsert(QStringLiteral("INSERT INTO t (z) VALUES ('apres')"));
   const QString sql = QStringLiteral("SELECT id, z, z AS \"é\" FROM t WHERE id > ? ORDER BY id");
   for (const int depuis : {0, 99}) {
     const LignesBrutes l = c.rawQueryListes(sql, {depuis});
@@ -235,8 +242,10 @@ TEST(LignesBrutesTest, ListesJsonEcritLesNombresCommeLAffiniteDeLaColonne) {
 }
 
 // An answer of named columns and rows read without a document gives each value as Qt's reader gives
-// it (types included: an integer, a real, text, true, null), a repeated text as well as a new one;
-// any other text is left to the whole reading.
+// it (types included: an integer, a real, text, true, null), a repeated value as well as a new one
+// (one that begins with the one above it too), whether the names come before the rows or after;
+// the numbers of a column asked as reals are Qt's toDouble(). Any other text is left to the whole
+// reading.
 TEST(LignesBrutesTest, ReponseEnListesLueCommeParQt) {
   const QByteArray valeurs[] = {
       R"("Savon de ménage")",
@@ -246,8 +255,11 @@ TEST(LignesBrutesTest, ReponseEnListesLueCommeParQt) {
       "0",
       "-0",
       "2",
+      "25",
+      "2.5",
       "-17",
       "2.0",
+      "-0.0",
       "-1.5e3",
       "1E2",
       "0.1",
@@ -258,27 +270,42 @@ TEST(LignesBrutesTest, ReponseEnListesLueCommeParQt) {
       "false",
       "null",
   };
-  QByteArray corps = R"({"status":"success", "colonnes":["v","w"], "lignes":[)";
+  QByteArray lignes = "[";
   for (std::size_t i = 0; i < std::size(valeurs); ++i) {
     // Each value twice down its column, once beside the one before.
     for (int fois = 0; fois < 2; ++fois)
-      corps += QByteArray(i || fois ? "," : "") + "[" + valeurs[i] + " , " +
-               valeurs[(i + std::size(valeurs) - 1) % std::size(valeurs)] + "]";
+      lignes += QByteArray(i || fois ? "," : "") + "[" + valeurs[i] + " , " +
+                valeurs[(i + std::size(valeurs) - 1) % std::size(valeurs)] + "]";
   }
-  corps += "]}\n";
-  const std::optional<LignesBrutes> lu = jsonBrut::lignesReussies(corps);
-  ASSERT_TRUE(lu.has_value()) << corps.toStdString();
-  EXPECT_EQ(lu->colonnes, QStringList({"v", "w"}));
-  const QJsonArray parQt = QJsonDocument::fromJson(corps).object().value("lignes").toArray();
-  ASSERT_EQ(lu->lignes.size(), parQt.size());
-  for (qsizetype i = 0; i < parQt.size(); ++i)
-    for (qsizetype k = 0; k < 2; ++k) {
-      const QVariant attendu = parQt.at(i).toArray().at(k).toVariant();
-      const QVariant& v = lu->lignes.at(i).at(k);
-      EXPECT_EQ(v.typeId(), attendu.typeId()) << valeurs[i / 2].toStdString() << " " << k;
-      EXPECT_EQ(v, attendu) << valeurs[i / 2].toStdString() << " " << k;
+  lignes += "]";
+  const QByteArray noms = R"("colonnes":["v","w"])";
+  // The names before or after the rows; the numbers of v as Qt's, or as reals when v is named so.
+  for (const bool nomsAvant : {true, false})
+    for (const QStringList& reels : {QStringList(), QStringList{"v"}}) {
+      const QByteArray corps =
+          R"({"status":"success", )" +
+          (nomsAvant ? noms + R"(, "lignes":)" + lignes : R"("lignes":)" + lignes + ", " + noms) + "}\n";
+      const std::optional<LignesBrutes> lu = jsonBrut::lignesReussies(corps, reels);
+      ASSERT_TRUE(lu.has_value()) << corps.toStdString();
+      EXPECT_EQ(lu->colonnes, QStringList({"v", "w"}));
+      const QJsonArray parQt = QJsonDocument::fromJson(corps).object().value("lignes").toArray();
+      ASSERT_EQ(lu->lignes.size(), parQt.size());
+      for (qsizetype i = 0; i < parQt.size(); ++i)
+        for (qsizetype k = 0; k < 2; ++k) {
+          QVariant attendu = parQt.at(i).toArray().at(k).toVariant();
+          if (k == 0 && !reels.isEmpty() && parQt.at(i).toArray().at(k).isDouble())
+            attendu = attendu.toDouble();
+          const QVariant& v = lu->lignes.at(i).at(k);
+          const std::string cas =
+              QJsonDocument(parQt.at(i).toArray()).toJson(QJsonDocument::Compact).toStdString() + " " +
+              std::to_string(k) + (reels.isEmpty() ? "" : " en reel");
+          EXPECT_EQ(v.typeId(), attendu.typeId()) << cas;
+          EXPECT_EQ(v, attendu) << cas;
+          if (attendu.typeId() == QMetaType::Double) {
+            EXPECT_EQ(std::signbit(v.toDouble()), std::signbit(attendu.toDouble())) << cas;
+          }
+        }
     }
-
   for (const char* autre : {
            R"({"status":"error","colonnes":["v"],"lignes":[]})",
            R"({"status":"success","colonnes":["v"]})",
