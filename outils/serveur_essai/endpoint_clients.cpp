@@ -156,12 +156,17 @@ Rows nomsFournisseursEssai(ConnexionSqlite& b, const QString& idm) {
 Rows clientsTrouvesEssai(ConnexionSqlite& b, const QString& propre, const QString& idm,
                          const QString& texte) {
   const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+  const QString propres =
+      propre.isEmpty() ? QString()
+                       : QStringLiteral(
+                             "SELECT client, tel, 0 AS source, rowid AS rang FROM \"%1\" WHERE idm = ?1 "
+                             "UNION ALL ")
+                             .arg(verifierIdentifiant(propre));
   return b.rawQuery(
-      QStringLiteral("SELECT client, tel FROM (SELECT client, tel, 0 AS source, rowid AS rang FROM "
-                     "\"%1\" WHERE idm = ?1 UNION ALL SELECT client, tel, 1, id FROM %2 WHERE idm = ?1 "
-                     "AND status = '0') WHERE client LIKE ?2 OR tel LIKE ?2 GROUP BY client, tel "
+      QStringLiteral("SELECT client, tel FROM (%1SELECT client, tel, 1 AS source, id AS rang FROM %2 WHERE "
+                     "idm = ?1 AND status = '0') WHERE client LIKE ?2 OR tel LIKE ?2 GROUP BY client, tel "
                      "ORDER BY MIN(source), MIN(rang)")
-          .arg(verifierIdentifiant(propre), vueCLE(b, kClientsCLE)),
+          .arg(propres, vueCLE(b, kClientsCLE)),
       {idm, motif});
 }
 

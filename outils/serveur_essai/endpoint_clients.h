@@ -16,5 +16,6 @@ Rows nomsFournisseursEssai(ConnexionSqlite& b, const QString& idm);
 // The firm's live product categories (categorie, iu), its own and those the devices pushed.
 Rows categoriesProduitsEssai(ConnexionSqlite& b, const QString& idm);
 // The firm's customers (client, tel) whose name or telephone holds `texte`: those a till's own table
-// `propre` keeps, then the live ones of the register, theirs and those the devices pushed, each pair once.
+// `propre` keeps (none when empty), then the live ones of the register, theirs and those the devices
+// pushed, each pair once.
 Rows clientsTrouvesEssai(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& texte);
