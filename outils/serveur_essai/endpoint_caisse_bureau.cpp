@@ -1,5 +1,3 @@
-#include "serveur_essai/endpoint_caisse_bureau.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +12,7 @@
 
 // The desktop till of an online-only device. Its basket is the checkout's (caisse_ventes, status '3'),
 // and a sale it closes is pushed sale rows, which every device's next reception carries; its products
-// are the stand-in's own (caisse_bureau_produits), then those the sale routes offer.
+// and customers are the firm's pushed ones.
 namespace {
 
 const QString kCheminCB = QStringLiteral("/meruva/mob/api_caisse.php");
@@ -50,18 +48,15 @@ ReponseHttp enregistrerVenteCB(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   const double q = d.value("qte").toDouble();
   const QString idProduit = d.value("id_produit").toString();
-  Rows p =
-      b.rawQuery(QStringLiteral("SELECT qte, nature FROM caisse_bureau_produits WHERE id = ?"), {idProduit});
-  // A product the devices pushed: its stock already less what the open baskets hold, this one's included.
-  bool horsPaniers = false;
-  if (p.isEmpty()) {
-    bool nombre = false;
-    const qint64 id = idProduit.toLongLong(&nombre);
-    if (nombre)
-      p = b.rawQuery(QStringLiteral("SELECT qte, nature FROM %1 WHERE id = ?").arg(produitsEnVenteEssai()),
-                     {id});
-    horsPaniers = nombre && id < 0;
-  }
+  // Its stock already less what the open baskets hold, this one's included.
+  bool nombre = false;
+  const qint64 id = idProduit.toLongLong(&nombre);
+  const Rows p =
+      nombre
+          ? b.rawQuery(QStringLiteral("SELECT qte, nature FROM %1 WHERE id = ?").arg(produitsEnVenteEssai()),
+                       {id})
+          : Rows{};
+  const bool horsPaniers = nombre && id < 0;
   const Rows ligne = b.rawQuery(
       QStringLiteral(
           "SELECT iu, qte FROM caisse_ventes WHERE CAST(id_produit AS TEXT) = ? AND facture = ? AND "
@@ -178,17 +173,12 @@ ReponseHttp caisseBureau(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(reponseCB("success"));
     }
     if (action == QLatin1String("rechercher_produit")) {
-      Rows p = b.rawQuery(
-          QStringLiteral(
-              "SELECT * FROM caisse_bureau_produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+      const Rows p = b.rawQuery(
+          QStringLiteral("SELECT id, barcode, produit, pa, pv, prix_gros AS pv_gros, qte, "
+                         "qte_par_gros, tva, nature, devise, id_categorie, idm, id_suc FROM %1 WHERE "
+                         "barcode = ? AND idm = ? AND id_suc = ? AND status = '0' LIMIT 1")
+              .arg(produitsEnVenteEssai()),
           {v("barcode"), v("idm"), v("id_suc")});
-      if (p.isEmpty())
-        p = b.rawQuery(
-            QStringLiteral("SELECT id, barcode, produit, pa, pv, prix_gros AS pv_gros, qte, "
-                           "qte_par_gros, tva, nature, devise, id_categorie, idm, id_suc FROM %1 WHERE "
-                           "barcode = ? AND idm = ? AND id_suc = ? AND status = '0' LIMIT 1")
-                .arg(produitsEnVenteEssai()),
-            {v("barcode"), v("idm"), v("id_suc")});
       if (p.isEmpty()) return ReponseHttp::json(reponseCB("not_found"));
       QJsonObject o = reponseCB("success");
       o.insert("produit", QJsonObject::fromVariantMap(p.first()));
@@ -196,8 +186,7 @@ ReponseHttp caisseBureau(ServeurEssai& s, const RequeteHttp& r) {
     }
     if (action == QLatin1String("search_clients")) {
       QJsonObject o = reponseCB("success");
-      o.insert("clients",
-               jsonCB(clientsTrouvesEssai(b, QStringLiteral("caisse_bureau_clients"), v("idm"), v("query"))));
+      o.insert("clients", jsonCB(clientsTrouvesEssai(b, {}, v("idm"), v("query"))));
       return ReponseHttp::json(o);
     }
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Action inconnue"}});
@@ -206,30 +195,12 @@ ReponseHttp caisseBureau(ServeurEssai& s, const RequeteHttp& r) {
 
 }  // namespace
 
-void ajouterProduitCaisseBureauEssai(ServeurEssai& serveur, const QVariantMap& produit) {
-  serveur.avecBase(
-      [&](ConnexionSqlite& b) { insererCB(b, QStringLiteral("caisse_bureau_produits"), produit); });
-}
-
-void ajouterClientCaisseBureauEssai(ServeurEssai& serveur, const QVariantMap& client) {
-  serveur.avecBase(
-      [&](ConnexionSqlite& b) { insererCB(b, QStringLiteral("caisse_bureau_clients"), client); });
-}
-
 void enregistrerCaisseBureau(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_bureau_produits (id TEXT, barcode TEXT, produit "
-                       "TEXT, pa REAL, pv REAL, "
-                       "pv_gros REAL, qte REAL, qte_par_gros REAL, tva REAL, nature TEXT, devise TEXT, "
-                       "id_categorie TEXT, idm TEXT, "
-                       "id_suc TEXT)"));
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_bureau_iu (iu TEXT PRIMARY KEY)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS caisse_bureau_factures (iu TEXT PRIMARY KEY, facture TEXT, client TEXT, "
         "montant_recu REAL, remise REAL, credit INTEGER)"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_bureau_clients (client TEXT, tel TEXT, idm TEXT)"));
   });
   serveur.endpoint(kCheminCB, [&serveur](const RequeteHttp& r) { return caisseBureau(serveur, r); });
 }

@@ -65,34 +65,6 @@ double signeEE(const QString& op) {
              : -1.0;
 }
 
-// Adds delta to the product of that branch; gives its new stock (none when unknown).
-std::optional<double> bougerEE(ConnexionSqlite& b, const QString& idm, const QString& suc, const QString& bc,
-                               double delta) {
-  const Rows p = b.rawQuery(
-      QStringLiteral(
-          "SELECT id, qte FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
-      {idm, suc, bc});
-  if (p.isEmpty()) return std::nullopt;
-  const double q = p.first().value(QStringLiteral("qte")).toDouble() + delta;
-  b.rawUpdate(QStringLiteral("UPDATE entrees_produits_essai SET qte = ? WHERE id = ?"),
-              {q, p.first().value(QStringLiteral("id"))});
-  return q;
-}
-
-void insererEE(ConnexionSqlite& b, const QJsonObject& o) {
-  QStringList cols;
-  QVariantList vals;
-  for (const QString& c : colonnesJournalEE())
-    if (o.contains(c)) {
-      cols << c;
-      vals << o.value(c).toVariant();
-    }
-  b.rawUpdate(QStringLiteral("INSERT INTO entrees_journal_essai (") + cols.join(QLatin1Char(',')) +
-                  QStringLiteral(") VALUES (") +
-                  QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
-              vals);
-}
-
 QJsonObject donneesEE(const RequeteHttp& r) {
   return QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
 }
@@ -103,22 +75,19 @@ QJsonObject donneesEE(const RequeteHttp& r) {
 namespace endpointEntrees {
 namespace {
 
-// The stand-in's own products, then those the devices pushed (their stock figured from their rows).
+// The products the devices pushed, their stock figured from their rows.
 QString produitsListes() {
-  static const QString colonnes =
-      QStringLiteral("id, produit, barcode, pa, pv, qte, qte_par_gros, devise, nature, status, idm, id_suc");
   return QStringLiteral(
-             "SELECT %1 FROM entrees_produits_essai UNION ALL SELECT %1 FROM %2 AS p WHERE NOT "
-             "EXISTS (SELECT 1 FROM entrees_produits_essai e WHERE e.idm = p.idm AND e.id_suc = "
-             "p.id_suc AND e.barcode = p.barcode)")
-      .arg(colonnes, lignes_poussees_essai::sqlProduits());
+             "SELECT id, produit, barcode, pa, pv, qte, qte_par_gros, devise, nature, status, idm, id_suc "
+             "FROM %1")
+      .arg(lignes_poussees_essai::sqlProduits());
 }
 
-// The stand-in's own journal, then the movements the devices pushed or the online screens wrote.
+// The movements the devices pushed or the online screens wrote.
 QString journalListes() {
-  const QString colonnes = QStringLiteral("id, ") + colonnesJournalEE().join(QStringLiteral(", "));
-  return QStringLiteral("SELECT %1 FROM entrees_journal_essai UNION ALL SELECT %1 FROM %2")
-      .arg(colonnes, lignes_poussees_essai::sqlJournal(colonnesJournalEE()));
+  return QStringLiteral("SELECT id, %1 FROM %2")
+      .arg(colonnesJournalEE().join(QStringLiteral(", ")),
+           lignes_poussees_essai::sqlJournal(colonnesJournalEE()));
 }
 
 // A number of the transfer: finite, within the ceiling, above zero where `positif`, never below.
@@ -206,13 +175,8 @@ ReponseHttp transferer(ConnexionSqlite& b, const QJsonObject& o) {
             {iu, iu + QLatin1Char('D')})
            .isEmpty())
     return reponseEssai::refus(QStringLiteral("Transfert déjà enregistré"));
-  const Rows essai = b.rawQuery(
-      QStringLiteral("SELECT * FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
-      {idm, prov, bc});
   const std::optional<double> stock =
-      bc.isEmpty()      ? std::nullopt
-      : essai.isEmpty() ? lignes_poussees_essai::stock(b, idm, prov, bc)
-                        : std::optional(essai.first().value(QStringLiteral("qte")).toDouble());
+      bc.isEmpty() ? std::nullopt : lignes_poussees_essai::stock(b, idm, prov, bc);
   if (!stock)
     return reponseEssai::refus(QStringLiteral("Produit introuvable dans la succursale de provenance"));
   if (StockService::_r4(*stock) < StockService::_r4(*qte))
@@ -235,24 +199,8 @@ ReponseHttp transferer(ConnexionSqlite& b, const QJsonObject& o) {
   entree.insert(QStringLiteral("num"), serveur::texte(o.value(QLatin1String("num"))) + QLatin1Char('D'));
   entree.insert(QStringLiteral("iu"), iu + QLatin1Char('D'));
 
-  if (essai.isEmpty()) {
-    if (const QString refus = transfererPousse(b, sortie, entree, idm); !refus.isEmpty())
-      return reponseEssai::refus(refus);
-    return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
-  }
-  dansTransaction(b, [&] {
-    bougerEE(b, idm, prov, bc, -*qte);
-    if (!bougerEE(b, idm, dest, bc, *qte)) {
-      const Row src = essai.first();
-      b.rawUpdate(
-          QStringLiteral("INSERT INTO entrees_produits_essai (produit, barcode, pa, pv, qte, qte_par_gros, "
-                         "devise, idm, id_suc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {src.value("produit"), bc, src.value("pa"), src.value("pv"), *qte, src.value("qte_par_gros"),
-           src.value("devise"), idm, dest});
-    }
-    insererEE(b, sortie);
-    insererEE(b, entree);
-  });
+  if (const QString refus = transfererPousse(b, sortie, entree, idm); !refus.isEmpty())
+    return reponseEssai::refus(refus);
   return reponseEssai::succes({{QStringLiteral("new_qte_prov"), reste}});
 }
 
@@ -280,24 +228,12 @@ ReponseHttp operer(ConnexionSqlite& b, const QJsonObject& o) {
            .isEmpty())
     return reponseEssai::refus(QStringLiteral("Opération déjà enregistrée"));
   const QString bc = serveur::texte(o.value(QLatin1String("barcode")));
-  const Rows essai = b.rawQuery(
-      QStringLiteral("SELECT qte FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
-      {idm, suc, bc});
   const std::optional<double> stock =
-      bc.isEmpty()      ? std::nullopt
-      : essai.isEmpty() ? lignes_poussees_essai::stock(b, idm, suc, bc)
-                        : std::optional(essai.first().value(QStringLiteral("qte")).toDouble());
+      bc.isEmpty() ? std::nullopt : lignes_poussees_essai::stock(b, idm, suc, bc);
   if (!stock) return reponseEssai::refus(QStringLiteral("Produit introuvable dans cette succursale"));
   const double delta = signeEE(op) * *qte;
   const double reste = StockService::_r4(*stock + delta);
   if (reste < 0) return reponseEssai::refus(QStringLiteral("Quantité insuffisante dans cette succursale"));
-  if (!essai.isEmpty()) {
-    dansTransaction(b, [&] {
-      bougerEE(b, idm, suc, bc, delta);
-      insererEE(b, o);
-    });
-    return reponseEssai::succes({{QStringLiteral("new_qte"), reste}});
-  }
   if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Opération sans identifiant"));
   QJsonObject ligne = ligneJournal(o);
   ligne.insert(QStringLiteral("qte"), *qte);
@@ -421,9 +357,7 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
-              QStringLiteral(
-                  "SELECT nom FROM entrees_fournisseurs_essai WHERE idm = ?1 UNION SELECT nom FROM "
-                  "\"%1\" WHERE idm = ?1 AND status = '0' ORDER BY nom")
+              QStringLiteral("SELECT DISTINCT nom FROM \"%1\" WHERE idm = ? AND status = '0' ORDER BY nom")
                   .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("fournisseurs_essai"))),
               {idm}))}});
   if (action == QLatin1String("rapport_operations")) {
@@ -464,66 +398,18 @@ ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("get_details")) {
     // A pushed movement is shown to its own firm only.
-    const qint64 id = r.valeur(QStringLiteral("id")).toLongLong();
-    const Rows l = id < 0
-                       ? b.rawQuery(QStringLiteral("SELECT * FROM (%1) WHERE id = ? AND idm = ?")
-                                        .arg(endpointEntrees::journalListes()),
-                                    {id, r.valeur(QStringLiteral("idm"))})
-                       : b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ?"), {id});
+    const Rows l = b.rawQuery(
+        QStringLiteral("SELECT * FROM (%1) WHERE id = ? AND idm = ?").arg(endpointEntrees::journalListes()),
+        {r.valeur(QStringLiteral("id")).toLongLong(), r.valeur(QStringLiteral("idm"))});
     if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Introuvable"));
     return reponseEssai::succes({{QStringLiteral("data"), QJsonObject::fromVariantMap(l.first())}});
   }
-  if (action == QLatin1String("delete") && r.valeur(QStringLiteral("id")).toLongLong() < 0)
-    return endpointEntrees::supprimerPousse(b, r);
-  if (action == QLatin1String("delete")) {
-    const QString idm = r.valeur(QStringLiteral("idm"));
-    const Rows l =
-        b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ? AND idm = ? AND "
-                                  "status = '0'"),
-                   {r.valeur(QStringLiteral("id")), idm});
-    if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Mouvement introuvable"));
-    QList<Row> touches{l.first()};
-    const QString num = l.first().value(QStringLiteral("num")).toString();
-    const QString op = l.first().value(QStringLiteral("operation")).toString();
-    QString partenaire;
-    if (op == QLatin1String("Transfert") && !num.isEmpty()) partenaire = num + QLatin1Char('D');
-    if (op == QLatin1String("Entree") && num.endsWith(QLatin1Char('D'))) partenaire = num.chopped(1);
-    if (!partenaire.isEmpty())
-      touches +=
-          b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE idm = ? AND num = ? AND "
-                                    "barcode = ? AND status = '0' LIMIT 1"),
-                     {idm, partenaire, l.first().value(QStringLiteral("barcode"))});
-    for (const Row& t : touches) {
-      bougerEE(b, idm, t.value(QStringLiteral("id_suc")).toString(),
-               t.value(QStringLiteral("barcode")).toString(),
-               -signeEE(t.value(QStringLiteral("operation")).toString()) *
-                   t.value(QStringLiteral("qte")).toDouble());
-      b.rawUpdate(
-          QStringLiteral("UPDATE entrees_journal_essai SET status = '1', delete_user = ?, delete_time = ? "
-                         "WHERE id = ?"),
-          {r.valeur(QStringLiteral("nomuser")), r.valeur(QStringLiteral("delete_time")),
-           t.value(QStringLiteral("id"))});
-    }
-    return reponseEssai::succes();
-  }
+  if (action == QLatin1String("delete")) return endpointEntrees::supprimerPousse(b, r);
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 }  // namespace
 
 void enregistrerEntrees(ServeurEssai& serveur) {
-  serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS entrees_produits_essai (id INTEGER PRIMARY KEY "
-                       "AUTOINCREMENT, produit TEXT, barcode TEXT, pa REAL, pv REAL, qte REAL DEFAULT 0, "
-                       "qte_par_gros REAL, devise TEXT, nature TEXT DEFAULT 'Produit', status TEXT DEFAULT "
-                       "'0', idm TEXT, id_suc TEXT)"));
-    QStringList cols;
-    for (const QString& c : colonnesJournalEE()) cols << c;  // no type: values kept as sent, codes stay text
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS entrees_journal_essai (id INTEGER PRIMARY KEY "
-                             "AUTOINCREMENT, ") +
-              cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS entrees_fournisseurs_essai (idm TEXT, nom TEXT)"));
-  });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_entrees.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return entreesEssai(b, r); });
   });
@@ -533,43 +419,18 @@ void enregistrerEntrees(ServeurEssai& serveur) {
 }
 
 namespace entrees_essai {
-qint64 ajouterProduit(ServeurEssai& serveur, const Row& produit) {
-  return serveur.avecBase([&](ConnexionSqlite& b) {
-    QStringList cols;
-    QVariantList vals;
-    for (auto it = produit.cbegin(); it != produit.cend(); ++it) {
-      cols << it.key();
-      vals << it.value();
-    }
-    b.rawUpdate(QStringLiteral("INSERT INTO entrees_produits_essai (") + cols.join(QLatin1Char(',')) +
-                    QStringLiteral(") VALUES (") +
-                    QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
-                vals);
-    return b.rawQuery(QStringLiteral("SELECT MAX(id) AS id FROM entrees_produits_essai"))
-        .value(0)
-        .value(QStringLiteral("id"))
-        .toLongLong();
-  });
-}
-
-void ajouterFournisseur(ServeurEssai& serveur, const QString& idm, const QString& nom) {
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT INTO entrees_fournisseurs_essai (idm, nom) VALUES (?, ?)"),
-                {idm, nom});
-  });
-}
-
 Rows journal(ServeurEssai& serveur) {
   return serveur.avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai ORDER BY id"));
+    return b.rawQuery(
+        QStringLiteral("SELECT * FROM (%1) ORDER BY id DESC").arg(endpointEntrees::journalListes()));
   });
 }
 
 Row produit(ServeurEssai& serveur, const QString& idm, const QString& idSuc, const QString& barcode) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
     return b
-        .rawQuery(QStringLiteral(
-                      "SELECT * FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+        .rawQuery(QStringLiteral("SELECT * FROM (%1) WHERE idm = ? AND id_suc = ? AND barcode = ?")
+                      .arg(endpointEntrees::produitsListes()),
                   {idm, idSuc, barcode})
         .value(0);
   });

@@ -11,25 +11,19 @@ namespace {
 
 void tablesFCE(ConnexionSqlite& b) {
   b.execute(QStringLiteral(
-      "CREATE TABLE IF NOT EXISTS caisse_produits_points (barcode TEXT, idm TEXT, id_suc TEXT, point REAL, "
-      "point_acheteur REAL, point_parrain1 REAL, point_parrain2 REAL)"));
-  b.execute(QStringLiteral(
       "CREATE TABLE IF NOT EXISTS caisse_reglages_points (cle TEXT PRIMARY KEY, valeur TEXT)"));
 }
 
-// The points of each product of the firm and branch: those a test gives here, then those the devices
-// pushed with their products, so that what one device sets is what the online till counts.
+// The points of each product of the firm and branch as the devices pushed them with the product, so
+// that what one device sets is what the online till counts.
 QString pointsProduitsFCE() {
   static const QString sql = [] {
     const auto membre = [](const char* c) {
       return QStringLiteral("COALESCE(json_extract(l.donnees, '$.%1'), 0)").arg(QLatin1String(c));
     };
     return QStringLiteral(
-               "(SELECT barcode, idm, id_suc, point, point_acheteur, point_parrain1, point_parrain2 FROM "
-               "main.caisse_produits_points UNION ALL SELECT p.barcode, p.idm, p.id_suc, %1, %2, %3, %4 FROM "
-               "%5 p JOIN main.auto_sync_lignes l ON l.rowid = -p.id WHERE NOT EXISTS (SELECT 1 FROM "
-               "main.caisse_produits_points e WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = "
-               "p.barcode))")
+               "(SELECT p.barcode, p.idm, p.id_suc, %1 AS point, %2 AS point_acheteur, %3 AS point_parrain1, "
+               "%4 AS point_parrain2 FROM %5 p JOIN main.auto_sync_lignes l ON l.rowid = -p.id)")
         .arg(membre("point"), membre("point_acheteur"), membre("point_parrain1"), membre("point_parrain2"),
              lignes_poussees_essai::sqlProduits());
   }();
@@ -119,15 +113,6 @@ std::optional<ReponseHttp> appercuFideliteEssai(ConnexionSqlite& b, const QStrin
     });
   }
   return std::nullopt;
-}
-
-void produitPointsEssai(ServeurEssai& serveur, const QVariantMap& p) {
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    tablesFCE(b);
-    b.rawUpdate(QStringLiteral("INSERT INTO caisse_produits_points VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {p.value("barcode"), p.value("idm"), p.value("id_suc"), p.value("point"),
-                 p.value("point_acheteur"), p.value("point_parrain1"), p.value("point_parrain2")});
-  });
 }
 
 void pointsAvecRolesEssai(ServeurEssai& serveur, bool oui) {

@@ -12,7 +12,5 @@ class ServeurEssai;
 std::optional<ReponseHttp> appercuFideliteEssai(ConnexionSqlite& b, const QString& action,
                                                 const RequeteHttp& r);
 
-// Points of a product on the stand-in (barcode of firm and branch).
-void produitPointsEssai(ServeurEssai& serveur, const QVariantMap& produit);
 // Whether get_points_panier answers the roles beside the total (it does by default).
 void pointsAvecRolesEssai(ServeurEssai& serveur, bool oui);

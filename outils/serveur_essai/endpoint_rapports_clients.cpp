@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "clients/rapports_clients.h"
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 #include "serveur_essai/endpoints.h"
@@ -13,8 +14,9 @@
 //                            is refused), get_rapport_fidelite: the rows of fidelite_essai that the tests
 //                            fill, then the loyalty ledger the devices pushed (gestion_fidelite); a
 //                            line taken off online is taken off on every device at its next reception
-//   api_ca_clients.php       get_ca_report: one element per row of ca_clients_essai, with `montant`,
-//                            `ca` and `devise` only where the row holds them
+//   api_ca_clients.php       get_ca_report: the turnover of each customer and currency (`montant`,
+//                            `devise` where the rows name one) in the firm's pushed sales and daily
+//                            lines of the period, as the device figures it from its own
 namespace {
 
 ReponseHttp succesRCE(const QJsonArray& data = {}) {
@@ -73,15 +75,45 @@ ReponseHttp fideliteRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   return reponseEssai::refus(QStringLiteral("Action inconnue"));
 }
 
+// The firm's pushed sales and daily lines under the devices' tables, with every column the device's
+// turnover statement names even where no pushed row carries one.
+void copierVentesRCE(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie) {
+  copie.ouvrir(QStringLiteral(":memory:"));
+  lignes_poussees_essai::copier(b, idm, copie, {QStringLiteral("ventes"), QStringLiteral("journaliers")});
+  const QStringList communes{"idm", "id_suc", "client", "devise", "status", "date_operation"};
+  for (const auto& [table, sommes] : {std::pair{QStringLiteral("ventes"), QStringList{"tot_pv", "remise"}},
+                                      std::pair{QStringLiteral("journaliers"), QStringList{"montant"}}}) {
+    QStringList presentes;
+    for (const Row& c : copie.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+      presentes << c.value(QStringLiteral("name")).toString();
+    const QStringList voulues = communes + sommes;
+    if (presentes.isEmpty()) {
+      copie.execute(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table, voulues.join(QLatin1Char(','))));
+      continue;
+    }
+    for (const QString& c : voulues)
+      if (!presentes.contains(c))
+        copie.execute(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(table, c));
+  }
+}
+
+// The turnover by customer is the device's own figure over the firm's pushed rows, so that an
+// all-online device reads what the normal ones sold. No currency: the device's working one.
 ReponseHttp caClientsRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const auto v = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
   if (v("action") != QLatin1String("get_ca_report"))
     return reponseEssai::refus(QStringLiteral("Action inconnue"));
   if (v("idm").isEmpty()) return reponseEssai::refus(QStringLiteral("Identifiant de l'entreprise manquant"));
-  return succesRCE(lignesRCE(b.rawQuery(
-      QStringLiteral("SELECT client, devise, montant, ca FROM ca_clients_essai WHERE idm = ? AND (? = '' OR "
-                     "id_suc = ?) AND date_operation BETWEEN ? AND ? ORDER BY id"),
-      {v("idm"), v("id_suc"), v("id_suc"), v("date_debut"), v("date_fin")})));
+  ConnexionSqlite copie;
+  copierVentesRCE(b, v("idm"), copie);
+  QJsonArray data;
+  for (const rapportsClients::LigneSource& s : rapportsClients::sourcesLocales(
+           copie, v("idm"), v("id_suc"), v("date_debut"), v("date_fin"), QString())) {
+    QJsonObject o{{QStringLiteral("client"), s.client}, {QStringLiteral("montant"), s.t}};
+    if (!s.dv.isEmpty()) o.insert(QStringLiteral("devise"), s.dv);
+    data.append(o);
+  }
+  return succesRCE(data);
 }
 }  // namespace
 
@@ -94,10 +126,6 @@ void enregistrerRapportsClients(ServeurEssai& serveur) {
     if (b.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('fidelite_essai') WHERE name = 'iu'"))
             .isEmpty())
       b.execute(QStringLiteral("ALTER TABLE fidelite_essai ADD COLUMN iu TEXT"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS ca_clients_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "idm TEXT, id_suc TEXT, client TEXT, devise TEXT, montant REAL, ca REAL, "
-                       "date_operation TEXT)"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_fidelite_mobile.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return fideliteRCE(b, r); });

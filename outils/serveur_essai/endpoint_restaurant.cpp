@@ -4,8 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QUuid>
 
 #include "core/erreur.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/garde_entreprise_essai.h"
@@ -14,9 +16,9 @@
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-const QStringList kTablesRestaurantEssai{
-    QStringLiteral("restaurant_produits"), QStringLiteral("restaurant_ventes"),
-    QStringLiteral("restaurant_tables"), QStringLiteral("restaurant_serveurs")};
+const QStringList kTablesRestaurantEssai{QStringLiteral("restaurant_ventes"),
+                                         QStringLiteral("restaurant_tables"),
+                                         QStringLiteral("restaurant_serveurs")};
 
 ReponseHttp succesRE(const QString& cle, const QJsonValue& valeur) {
   return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {cle, valeur}});
@@ -153,12 +155,6 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
 void enregistrerRestaurant(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS restaurant_produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, "
-        "barcode TEXT, pa REAL DEFAULT 0, pv REAL DEFAULT 0, qte REAL DEFAULT 0, nature TEXT DEFAULT "
-        "'Produit', "
-        "devise TEXT, id_categorie TEXT, tva REAL DEFAULT 0, idm TEXT, id_suc TEXT, status TEXT DEFAULT "
-        "'0')"));
-    b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS restaurant_ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, "
         "id_produit TEXT, barcode TEXT, qte REAL DEFAULT 0, pv REAL DEFAULT 0, tot_pv REAL DEFAULT 0, "
         "tva REAL DEFAULT 0, remise REAL DEFAULT 0, devise TEXT, tableid TEXT, serveur TEXT, facture TEXT, "
@@ -196,15 +192,34 @@ qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne) {
   return serveur.avecBase([&](ConnexionSqlite& b) { return b.insert(table, ligne); });
 }
 
+qint64 ajouterProduit(ServeurEssai& serveur, const Row& ligne) {
+  // Its own id is the row's local one on the device that made it.
+  QJsonObject produit = QJsonObject::fromVariantMap(ligne);
+  const QString idm = produit.take(QStringLiteral("idm")).toString();
+  const QString idSuc = produit.take(QStringLiteral("id_suc")).toString();
+  const QVariant lid = produit.take(QStringLiteral("id")).toVariant();
+  for (const auto& [cle, defaut] : {std::pair{"nature", "Produit"}, std::pair{"status", "0"}})
+    if (!produit.contains(QLatin1String(cle))) produit.insert(QLatin1String(cle), QLatin1String(defaut));
+  QString iu = produit.value(QStringLiteral("iu")).toString();
+  if (iu.isEmpty()) {
+    iu = QStringLiteral("RP") + QUuid::createUuid().toString(QUuid::Id128);
+    produit.insert(QStringLiteral("iu"), iu);
+  }
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    auto_sync_essai::garderOuRefuser(b, QStringLiteral("produits"), iu, idm, idSuc,
+                                     lid.isValid() ? QVariant(lid.toLongLong()) : QVariant(), produit);
+    return *lignes_poussees_essai::idProduit(b, idm, iu);
+  });
+}
+
 Rows lignes(ServeurEssai& serveur, const QString& table, const QString& idm) {
   if (!kTablesRestaurantEssai.contains(table)) throw ErreurMeruva(QStringLiteral("Table inconnue"));
   // As the routes read them: those the devices and the routes pushed too.
   const garde_entreprise_essai::Expediteur firme(idm);
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    const QString lues =
-        table == QLatin1String("restaurant_produits") ? restaurant_commandes_essai::produits()
-        : table == QLatin1String("restaurant_ventes") ? restaurant_commandes_essai::ventes(b)
-                                                      : lignes_poussees_essai::enLigne(b, table);
+    const QString lues = table == QLatin1String("restaurant_ventes")
+                             ? restaurant_commandes_essai::ventes(b)
+                             : lignes_poussees_essai::enLigne(b, table);
     return b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id < 0, id").arg(lues), {idm});
   });
 }

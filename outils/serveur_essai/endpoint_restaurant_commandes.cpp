@@ -84,11 +84,7 @@ ReponseHttp enregistrerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("nature")) == QLatin1String("Produit")) {
     const QVariantList cle{r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("idm")),
                            r.valeur(QStringLiteral("id_suc"))};
-    // A pushed product's stock follows the lines themselves.
-    b.rawUpdate(
-        QStringLiteral("UPDATE restaurant_produits SET qte = qte - 1 WHERE barcode = ? AND idm = ? AND "
-                       "id_suc = ?"),
-        cle);
+    // The product's stock follows the lines themselves.
     const Rows p =
         b.rawQuery(QStringLiteral("SELECT qte FROM %1 WHERE barcode = ? AND idm = ? AND id_suc = ?")
                        .arg(restaurant_commandes_essai::produits()),
@@ -248,10 +244,6 @@ void preparer(ConnexionSqlite& b) {
                                                                     {"id_user", "TEXT"}})
     colonneRCE(b, QStringLiteral("restaurant_ventes"), colonne, type);
   b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_ajouts_iu (iu TEXT PRIMARY KEY)"));
-  for (const char* c :
-       {"point", "point_acheteur", "point_parrain1", "point_parrain2", "qte_par_gros", "prix_gros", "remise"})
-    colonneRCE(b, QStringLiteral("restaurant_produits"), QString::fromLatin1(c),
-               QStringLiteral("REAL DEFAULT 0"));
 }
 
 std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -385,14 +377,31 @@ QString produits() {
                                nombre("point_acheteur"),     nombre("point_parrain1"),
                                nombre("point_parrain2"),     QStringLiteral("COALESCE(p.qte_par_gros, 0)"),
                                nombre("prix_gros"),          nombre("remise")};
-    return QStringLiteral(
-               "(SELECT id, produit, barcode, pa, pv, qte, nature, devise, id_categorie, tva, idm, id_suc, "
-               "status, point, point_acheteur, point_parrain1, point_parrain2, qte_par_gros, prix_gros, "
-               "remise FROM main.restaurant_produits UNION ALL SELECT %1 FROM %2 p JOIN "
-               "main.auto_sync_lignes l ON l.rowid = -p.id WHERE NOT EXISTS (SELECT 1 FROM "
-               "main.restaurant_produits e WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = "
-               "p.barcode))")
-        .arg(poussees.join(QStringLiteral(", ")), lignes_poussees_essai::sqlProduits());
+    static const QStringList noms{"id",
+                                  "produit",
+                                  "barcode",
+                                  "pa",
+                                  "pv",
+                                  "qte",
+                                  "nature",
+                                  "devise",
+                                  "id_categorie",
+                                  "tva",
+                                  "idm",
+                                  "id_suc",
+                                  "status",
+                                  "point",
+                                  "point_acheteur",
+                                  "point_parrain1",
+                                  "point_parrain2",
+                                  "qte_par_gros",
+                                  "prix_gros",
+                                  "remise"};
+    QStringList colonnes;
+    for (qsizetype i = 0; i < poussees.size(); ++i)
+      colonnes << poussees.at(i) + QStringLiteral(" AS ") + noms.at(i);
+    return QStringLiteral("(SELECT %1 FROM %2 p JOIN main.auto_sync_lignes l ON l.rowid = -p.id)")
+        .arg(colonnes.join(QStringLiteral(", ")), lignes_poussees_essai::sqlProduits());
   }();
   return sql;
 }
@@ -404,11 +413,10 @@ QString ventes(ConnexionSqlite& b) {
     if (const QString nom = c.value(QStringLiteral("name")).toString(); nom != QLatin1String("id_produit"))
       colonnes << QStringLiteral("v.\"%1\"").arg(nom);
   // A line keeps the product's id on the device that made it; the desk here knows the product by the id
-  // the product list gives it, or by its own where it reads its copy of the products.
+  // the product list gives it.
   return QStringLiteral(
-             "(SELECT %1, CAST(COALESCE(CASE WHEN COALESCE(v.barcode, '') <> '' AND NOT EXISTS (SELECT 1 "
-             "FROM main.restaurant_produits e WHERE e.idm = v.idm AND e.id_suc = v.id_suc AND e.barcode = "
-             "v.barcode) THEN (SELECT -p.rowid FROM main.auto_sync_lignes p WHERE p.tbl = 'produits' AND "
+             "(SELECT %1, CAST(COALESCE(CASE WHEN COALESCE(v.barcode, '') <> '' "
+             "THEN (SELECT -p.rowid FROM main.auto_sync_lignes p WHERE p.tbl = 'produits' AND "
              "p.idm = v.idm AND COALESCE(p.id_suc, '') = v.id_suc AND %2 = CAST(v.barcode AS TEXT) ORDER BY "
              "p.rowid DESC LIMIT 1) END, v.id_produit) AS TEXT) AS id_produit, CAST(v.id_produit AS TEXT) AS "
              "id_produit_poste FROM \"%3\" v)")

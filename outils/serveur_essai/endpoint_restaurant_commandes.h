@@ -18,9 +18,8 @@ namespace restaurant_commandes_essai {
 void preparer(ConnexionSqlite& b);
 // The answer to an order action; nothing for an action that is not one of them.
 std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r);
-// The desk's products as the routes read them: a test's rows of restaurant_produits, then the products the
-// devices pushed (negative ids, as the other online lists give them), with the stock their rows figure less
-// what the open tables hold.
+// The desk's products as the routes read them: the products the devices pushed (negative ids, as the other
+// online lists give them), with the stock their rows figure less what the open tables hold.
 QString produits();
 // The order lines as the routes read them: the sale lines the firm's devices and routes pushed, open
 // ones at status 3 under their table's key; a line of a pushed product names it by its id in produits(),

@@ -33,13 +33,6 @@ bool stockeVRT(ConnexionSqlite& b, const QVariant& idProduit) {
   return produitVRT(b, idProduit).value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
 }
 
-// A pushed product's stock follows the lines themselves.
-void bougerStockVRT(ConnexionSqlite& b, const QVariant& idProduit, double delta) {
-  if (stockeVRT(b, idProduit))
-    b.rawUpdate(QStringLiteral("UPDATE restaurant_produits SET qte = qte + ? WHERE id = ?"),
-                {delta, idProduit.toString().toLongLong()});
-}
-
 ReponseHttp ajouterVRT(ConnexionSqlite& b, const RequeteHttp& r, const QJsonObject& l) {
   const QString iu = l.value(QStringLiteral("iu")).toString();
   const QString idProduit = l.value(QStringLiteral("id_produit")).toVariant().toString();
@@ -91,7 +84,6 @@ ReponseHttp ajouterVRT(ConnexionSqlite& b, const RequeteHttp& r, const QJsonObje
                                                  {QStringLiteral("tva"), n("tva") + tva}});
     }
     restaurant_commandes_essai::noterUnite(b, iu);
-    bougerStockVRT(b, idProduit, -1);
   }
   QJsonObject o;
   if (stockeVRT(b, idProduit)) o.insert(QStringLiteral("new_stock"), stockVRT(b, idProduit));
@@ -137,7 +129,6 @@ ReponseHttp modifierVRT(ConnexionSqlite& b, const RequeteHttp& r) {
                                               {"print_rired", QStringLiteral("no")},
                                               {"nature", produit.value(QStringLiteral("nature"))},
                                               {"categorie_rired", categorie}});
-  bougerStockVRT(b, idProduit, dejaQ - unites);
   QJsonObject o{{QStringLiteral("devise"), produit.value(QStringLiteral("devise")).toString()},
                 {QStringLiteral("new_total_montant"), q > 0 ? q * prix + tva : 0.0},
                 {QStringLiteral("new_total_remise"), q > 0 ? q * remise : 0.0}};
@@ -235,8 +226,6 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     if (l.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne introuvable"));
     restaurant_commandes_essai::retirerLignes(b, QStringLiteral("id = CAST(? AS INTEGER)"),
                                               {champ("vente_id")});
-    bougerStockVRT(b, l.first().value(QStringLiteral("id_produit")),
-                   l.first().value(QStringLiteral("qte")).toDouble());
     return reponseEssai::succes();
   }
   if (action == QLatin1String("get_ventes_list"))

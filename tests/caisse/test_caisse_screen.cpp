@@ -31,10 +31,10 @@
 #include "core/transmission_recu.h"
 #include "ecran_caisse_fixture.h"
 #include "serveur_essai/endpoint_auto_sync.h"
-#include "serveur_essai/endpoint_caisse_bureau.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -555,16 +555,10 @@ class EcranTillServeur : public EcranTill {
   void SetUp() override {
     EcranTill::SetUp();
     pref("internet_only", "oui");
-    ajouterProduitCaisseBureauEssai(serveurEssai(), {{"id", "P7"},
-                                                     {"barcode", "61234567"},
-                                                     {"produit", "Paracétamol"},
-                                                     {"pv", 1500},
-                                                     {"pa", 900},
-                                                     {"qte", 5},
-                                                     {"nature", "Produit"},
-                                                     {"devise", "FC"},
-                                                     {"idm", "M1"},
-                                                     {"id_suc", "S1"}});
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      lignesPousseesSemees::produit(b, "M1", "S1", "Paracétamol", "61234567", 5,
+                                    {{"pv", 1500}, {"pa", 900}, {"devise", "FC"}});
+    });
   }
 };
 
@@ -735,8 +729,14 @@ TEST_F(EcranTillServeur, ValiderVente) {
 }
 
 TEST_F(EcranTillServeur, SeuleLaDerniereRechercheDeClientsCompte) {
-  for (const char* nom : {"Ali", "Alain", "Béa"})
-    ajouterClientCaisseBureauEssai(serveurEssai(), {{"client", nom}, {"tel", "099"}, {"idm", "M1"}});
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    for (const char* nom : {"Ali", "Alain", "Béa"})
+      lignesPousseesSemees::pousser(b, "clients", "M1", "S1",
+                                    {{"client", nom},
+                                     {"tel", "099"},
+                                     {"status", "0"},
+                                     {"iu", QStringLiteral("CL") + QString::fromUtf8(nom)}});
+  });
   // The answer to "A" is held until the one to "Al" has been shown.
   struct Porte {
     ServeurEssai* serveur;

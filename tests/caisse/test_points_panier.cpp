@@ -16,6 +16,7 @@
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -201,13 +202,11 @@ class PointsEnLigne : public PointsPanier {
           serveurEssai(),
           essaiCaisse::enAttente(
               {{"iu", "L" + bc}, {"barcode", bc}, {"qte", qte}, {"tot_pv", 20}, {"tva", 0}, {"remise", 0}}));
-    produitPointsEssai(serveurEssai(), {{"barcode", "A"},
-                                        {"idm", "M1"},
-                                        {"id_suc", "S1"},
-                                        {"point", 2},
-                                        {"point_acheteur", 1},
-                                        {"point_parrain1", 0.5},
-                                        {"point_parrain2", 0.25}});
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      lignesPousseesSemees::produit(
+          b, "M1", "S1", "Eau", "A", 10,
+          {{"point", 2}, {"point_acheteur", 1}, {"point_parrain1", 0.5}, {"point_parrain2", 0.25}});
+    });
   }
   EntreePoints enLigne(CopiePoints c) {
     EntreePoints e = entree(c);

@@ -18,11 +18,13 @@
 #include "caisse/points_panier.h"
 #include "clients/clients_service.h"
 #include "clients/credit_service.h"
+#include "clients/rapports_clients.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/operation_unique.h"
+#include "core/serveur_client.h"
 #include "fidelite/fidelite_service.h"
 #include "produits/creation_produit.h"
 #include "stock/stock_service.h"
@@ -178,6 +180,33 @@ class PostesMixtesVentes : public DeuxPostesCles {
     v.nomUtilisateur = QStringLiteral("Caissier");
     v.enLigne = enLigne();
     attendre(fideliteVente::apresVente(CopiePoints::Appercu, e, v, apiAppercu::appel(enLigne())));
+  }
+  // The turnover by customer as the customers screen figures it on the device in use, in its mode:
+  // "client currency=cents".
+  static QStringList chiffreAffaires() {
+    const QString debut = QStringLiteral("2000-01-01"), fin = QStringLiteral("2100-01-01");
+    const QString fc = QStringLiteral("FC");
+    QList<rapportsClients::LigneSource> sources;
+    if (enLigne()) {
+      ReponseServeur rep =
+          attendre(ServeurClient::instance().postFormulaire(QStringLiteral("/meruva/mob/api_ca_clients.php"),
+                                                            {{"action", "get_ca_report"},
+                                                             {"idm", "M1"},
+                                                             {"id_suc", ""},
+                                                             {"date_debut", debut},
+                                                             {"date_fin", fin}},
+                                                            20000));
+      EXPECT_TRUE(rep.lireJson() && serveur::status(rep.json));
+      sources = rapportsClients::sourcesEnLigne(serveur::data(rep.json).toArray(), fc);
+    } else {
+      sources = rapportsClients::sourcesLocales(ex(), QStringLiteral("M1"), {}, debut, fin, fc);
+    }
+    QStringList l;
+    for (const rapportsClients::LigneCA& c : rapportsClients::grouper(sources, fc).lignes)
+      for (const auto& [devise, montant] : c.amounts)
+        l << c.client + QLatin1Char(' ') + devise + QLatin1Char('=') +
+                 QString::number(montants::centimes(montant));
+    return l;
   }
   // The customer's points as the loyalty screens read them on the device in use, in its mode.
   static double points() { return attendre(FideliteService::soldeDuClient(kClient, {})).entree; }
@@ -411,6 +440,24 @@ TEST_F(PostesMixtesVentes, LaFicheDuClientEnLigneGardeUneSeuleDevise) {
                 .arg(montants::centimes(fiche.value("montant_restant").toDouble()))
                 .arg(fiche.value("devise").toString()),
             "3000000/1000000/2000000 FC");
+}
+
+// A sells 3 soaps to the customer 100 % internet, B 2 on credit with 2 FC paid: the turnover by customer
+// is the same on both devices, in either mode, and counts both sales.
+TEST_F(PostesMixtesVentes, LeChiffreDAffairesDuClientCompteLesVentesDesDeuxModes) {
+  savonSurB();
+  poste(true, true);
+  vendre(3);
+
+  poste(false, false);
+  recevoir();
+  vendre(2, 2);
+  const QStringList normal = chiffreAffaires();
+  synchroniser();
+  EXPECT_EQ(normal, QStringList{kClient + " FC=875"});
+
+  poste(true, true);
+  EXPECT_EQ(chiffreAffaires(), normal);
 }
 
 }  // namespace postesMixtesVentesTest

@@ -23,6 +23,7 @@
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -152,10 +153,20 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
   p.setString("internet_only", "oui");
   p.setString("taux", "abc");
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        "INSERT INTO ca_clients_essai (idm, id_suc, client, devise, montant, ca, date_operation) VALUES "
-        "('M1', 'S1', 'Kasongo', 'USD', NULL, 100, '2025-03-05'), "
-        "('M1', 'S1', 'Kasongo', NULL, 46000, NULL, '2025-03-06')");
+    lignesPousseesSemees::pousser(b, "ventes", "M1", "S1",
+                                  {{"client", "Kasongo"},
+                                   {"devise", "USD"},
+                                   {"tot_pv", 100},
+                                   {"remise", 0},
+                                   {"status", "0"},
+                                   {"date_operation", "2025-03-05"},
+                                   {"iu", "V1"}});
+    lignesPousseesSemees::pousser(b, "journaliers", "M1", "S1",
+                                  {{"client", "Kasongo"},
+                                   {"montant", 46000},
+                                   {"status", "0"},
+                                   {"date_operation", "2025-03-06"},
+                                   {"iu", "J1"}});
   });
   GestionClients* e = ouvrir();
   RapportsGestionClients* r = e->rapports();

@@ -352,15 +352,14 @@ TEST_F(CommandesTable, EditeurGardeLIuEtLesUnitesDejaEnvoyees) {
 
 TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
   pref("internet_only", "oui");
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_produits",
-                            Row{{"produit", "Poulet"},
-                                {"barcode", "111"},
-                                {"pv", 5000},
-                                {"qte", 10},
-                                {"idm", "M1"},
-                                {"id_suc", "S1"},
-                                {"nature", "Produit"},
-                                {"id_categorie", "7"}});
+  restaurant_essai::ajouterProduit(serveurEssai(), Row{{"produit", "Poulet"},
+                                                       {"barcode", "111"},
+                                                       {"pv", 5000},
+                                                       {"qte", 10},
+                                                       {"idm", "M1"},
+                                                       {"id_suc", "S1"},
+                                                       {"nature", "Produit"},
+                                                       {"id_categorie", "7"}});
   categorieEnLigne(serveurEssai(), 7, "CUISINE");
   const Row plat{{"id", "5"}, {"produit", "Poulet"}, {"barcode", "111"}, {"pv", 5000},          {"pa", 2000},
                  {"tva", 0},  {"nature", "Produit"}, {"devise", "FC"},   {"id_categorie", "7"}, {"qte", 10}};
@@ -368,12 +367,13 @@ TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
   const auto lignesServeur = [&] {
     Rows r;
     for (const Row& l : restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1"))
-      if (l.value("id_produit").toString() == "5") r << l;
+      if (l.value("id_produit_poste").toString() == "5") r << l;
     return r;
   };
   // A first product fills the category cache: the lookup is asked once per category.
   Row eau = plat;
   eau.insert("id", "6");
+  eau.insert("barcode", "112");
   eau.insert("nature", "Service");
   ASSERT_TRUE(attendre(commandes.ajouter(eau, contexte())).ecrit);
 
@@ -417,18 +417,15 @@ TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
   EXPECT_EQ(*r.nouveauStock, 8);
 
   // The editor sends its real numbers with a decimal point.
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_produits",
-                            Row{{"produit", "Bière"},
-                                {"barcode", "999"},
-                                {"pv", 1500},
-                                {"pa", 1000},
-                                {"idm", "M1"},
-                                {"id_suc", "S1"},
-                                {"nature", "Produit"},
-                                {"qte_par_gros", 12}});
-  const QString idBiere =
-      restaurant_essai::lignes(serveurEssai(), "restaurant_produits", "M1").last().value("id").toString();
-  const EditionLigneTable enGros{idBiere, true, 2, 0, 18000};
+  const qint64 biere = restaurant_essai::ajouterProduit(serveurEssai(), Row{{"produit", "Bière"},
+                                                                            {"barcode", "999"},
+                                                                            {"pv", 1500},
+                                                                            {"pa", 1000},
+                                                                            {"idm", "M1"},
+                                                                            {"id_suc", "S1"},
+                                                                            {"nature", "Produit"},
+                                                                            {"qte_par_gros", 12}});
+  const EditionLigneTable enGros{QString::number(biere), true, 2, 0, 18000};
   EXPECT_TRUE(attendre(commandes.modifier(enGros, contexte())).ecrit);
   const auto m = serveurEssai().requetesRecues(cheminsEssai::kCaisseRired).last();
   EXPECT_EQ(m.valeur("action"), "modifier_vente");
@@ -845,13 +842,12 @@ TEST_F(ClotureTable, RegistreParNomPuisTelephoneEtTableVide) {
 TEST_F(ClotureTable, EnLigneLesPointsDuPlanSimplePassentParLaCaisse) {
   pref("internet_only", "oui");
   pref("fidelite_client", "oui");
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_produits",
-                            Row{{"produit", "Poulet"},
-                                {"barcode", "111"},
-                                {"pv", 100},
-                                {"point", 2},
-                                {"idm", "M1"},
-                                {"id_suc", "S1"}});
+  restaurant_essai::ajouterProduit(serveurEssai(), Row{{"produit", "Poulet"},
+                                                       {"barcode", "111"},
+                                                       {"pv", 100},
+                                                       {"point", 2},
+                                                       {"idm", "M1"},
+                                                       {"id_suc", "S1"}});
   const auto ligneServeur = [&] {
     restaurant_essai::ajouter(serveurEssai(), "restaurant_ventes",
                               Row{{"produit", "Poulet"},

@@ -323,14 +323,13 @@ TEST_F(EcranCommandes, EnLigneTapsEtClotureParLeServeur) {
   const QString chemin = QStringLiteral("/meruva/mob/api_caisse_rired.php");
   restaurant_essai::ajouter(serveurEssai(), "restaurant_tables",
                             Row{{"nom_tbl", "Terrasse"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A1"}});
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_produits",
-                            Row{{"produit", "Poulet braisé"},
-                                {"barcode", "900"},
-                                {"idm", "M1"},
-                                {"id_suc", "S1"},
-                                {"pv", 12000},
-                                {"qte", 5},
-                                {"nature", "Produit"}});
+  restaurant_essai::ajouterProduit(serveurEssai(), Row{{"produit", "Poulet braisé"},
+                                                       {"barcode", "900"},
+                                                       {"idm", "M1"},
+                                                       {"id_suc", "S1"},
+                                                       {"pv", 12000},
+                                                       {"qte", 5},
+                                                       {"nature", "Produit"}});
   auto* e = ouvrir();
   // The server's list comes after the local one.
   ASSERT_TRUE(attendreQue([e] { return e->produits()->courants().size() == 1; }));

@@ -448,8 +448,8 @@ TEST_F(EcranRestaurant, EnLigneLesEchangesDisentQueToutEstEnLigne) {
   pref("internet_only", "oui");
   restaurant_essai::ajouter(serveurEssai(), "restaurant_tables",
                             Row{{"nom_tbl", "VIP"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "B1"}});
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_produits",
-                            Row{{"produit", "Poulet"}, {"idm", "M1"}, {"id_suc", "S1"}, {"pv", 9}});
+  restaurant_essai::ajouterProduit(serveurEssai(),
+                                   Row{{"produit", "Poulet"}, {"idm", "M1"}, {"id_suc", "S1"}, {"pv", 9}});
   auto* e = ouvrir();
   EXPECT_EQ(e->tables().size(), 1);
   EXPECT_EQ(e->produits()->courants().size(), 1);

@@ -25,16 +25,24 @@ namespace postesMixtesRestaurantTest {
 class PostesMixtesRestaurant : public DeuxPostesCles {
  protected:
   // Dishes without stock, the same on both devices as the desk hands them over, and in the online
-  // catalogue under the same ids, where the online editor finds them.
+  // catalogue as a device of the firm pushed them, where the online editor finds them by their online ids.
   void SetUp() override {
     DeuxPostesCles::SetUp();
     if (HasFatalFailure()) return;
     for (Row p : {plat("1", "Poulet", 5000), plat("2", "Jus", 1500)}) {
       p.insert(QStringLiteral("idm"), QStringLiteral("M1"));
       p.insert(QStringLiteral("id_suc"), QStringLiteral("S1"));
-      restaurant_essai::ajouter(serveurEssai(), QStringLiteral("restaurant_produits"), p);
+      _enLigne.insert(p.value(QStringLiteral("id")).toString(),
+                      restaurant_essai::ajouterProduit(serveurEssai(), p));
     }
   }
+  // The dish of that device id as the online desk lists it.
+  Row platEnLigne(const char* id, const char* nom, double pv) const {
+    Row p = plat(id, nom, pv);
+    p.insert(QStringLiteral("id"), QString::number(_enLigne.value(QLatin1String(id))));
+    return p;
+  }
+  QHash<QString, qint64> _enLigne;
   static Row plat(const char* id, const char* nom, double pv) {
     return Row{{"id", QLatin1String(id)},
                {"produit", QLatin1String(nom)},
@@ -220,10 +228,14 @@ TEST_F(PostesMixtesRestaurant, LaCommandeDuPosteNormalSeLitEtSeClotEnLigne) {
   synchroPostes::toutEnLigne();
   EXPECT_EQ(commande(table), (QStringList{QStringLiteral("Jus 1"), QStringLiteral("Poulet 2")}));
   CommandesRestaurant enLigne;
-  ASSERT_TRUE(ajouter(enLigne, plat("1", "Poulet", 5000), table).ecrit);
+  ASSERT_TRUE(ajouter(enLigne, platEnLigne("1", "Poulet", 5000), table).ecrit);
   const ContexteCommande c = ContexteCommande::depuisPreferences(table, QStringLiteral("Papy"));
   // The editor at 0 then the desk's purge, as the online desk takes a dish off.
-  ASSERT_TRUE(attendre(enLigne.modifier(EditionLigneTable{QStringLiteral("2"), false, 0, 0, 1500}, c)).ecrit);
+  ASSERT_TRUE(
+      attendre(
+          enLigne.modifier(
+              EditionLigneTable{platEnLigne("2", "Jus", 1500).value("id").toString(), false, 0, 0, 1500}, c))
+          .ecrit);
   attendre(apiRired::poster(
       {{QStringLiteral("action"), QStringLiteral("purge_lignes_zero")}, {QStringLiteral("tableid"), table}}));
   ASSERT_EQ(commande(table), QStringList{QStringLiteral("Poulet 3")});

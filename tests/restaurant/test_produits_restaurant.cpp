@@ -107,8 +107,8 @@ TEST_F(ProduitsBureau, EnLigneMiroirVideEtServeur) {
   QStringList erreurs;
   QObject::connect(&produits, &ProduitsRestaurant::erreur, [&](const QString& t) { erreurs << t; });
 
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_produits",
-                            Row{{"produit", "Poulet"}, {"idm", "M1"}, {"id_suc", "S1"}, {"pv", 9}});
+  restaurant_essai::ajouterProduit(serveurEssai(),
+                                   Row{{"produit", "Poulet"}, {"idm", "M1"}, {"id_suc", "S1"}, {"pv", 9}});
   attendre(produits.fetchProduits());
   ASSERT_EQ(produits.courants().size(), 1);
   EXPECT_EQ(produits.courants()[0].value("produit").toString(), "Poulet");

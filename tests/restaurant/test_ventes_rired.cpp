@@ -35,6 +35,7 @@
 #include "secteurs/restaurant/table_rired.h"
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/ventes_rired_screen.h"
+#include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
@@ -127,6 +128,20 @@ class TableRired : public TestServeurEssai {
                                                  {"id_suc", "S1"},
                                                  {"status", 0}});
     return tableRired::normaliser(db->rawQuery("SELECT * FROM produits WHERE id = ?", {id})).first();
+  }
+  // A kitchen dish with 10 in stock, as the firm's devices pushed it; its id in the online list.
+  qint64 platEnLigne(const QString& nom, const QString& barcode, double pa, double pv) {
+    return restaurant_essai::ajouterProduit(serveurEssai(), Row{{"produit", nom},
+                                                                {"barcode", barcode},
+                                                                {"pa", pa},
+                                                                {"pv", pv},
+                                                                {"qte", 10},
+                                                                {"devise", "FC"},
+                                                                {"id_categorie", "CUISINE"},
+                                                                {"tva", 0},
+                                                                {"qte_par_gros", 12},
+                                                                {"idm", "M1"},
+                                                                {"id_suc", "S1"}});
   }
   ContexteCommande ctx() const {
     ContexteCommande c;
@@ -777,15 +792,9 @@ TEST_F(TableRired, CommandeAuClavier) {
   produit("Câble USB", "111", 5000);
   produit("CÂBLE secteur", "112", 3000);
   produit("Crème glacée", "113", 2000);
-  serveurEssai().avecBase([](ConnexionSqlite& b) {
-    int id = 40;
-    for (const char* nom : {"Câble USB", "CÂBLE secteur", "Crème glacée"})
-      b.rawInsert(
-          QStringLiteral("INSERT INTO restaurant_produits (id, produit, barcode, pa, pv, qte, nature, "
-                         "devise, id_categorie, tva, idm, id_suc, status, qte_par_gros) VALUES (?, ?, ?, "
-                         "1000, 2000, 10, 'Produit', 'FC', 'CUISINE', 0, 'M1', 'S1', '0', 12)"),
-          {++id, QString::fromUtf8(nom), QString::number(id + 100)});
-  });
+  int code = 140;
+  for (const char* nom : {"Câble USB", "CÂBLE secteur", "Crème glacée"})
+    platEnLigne(QString::fromUtf8(nom), QString::number(++code), 1000, 2000);
   for (const char* enLigne : {"non", "oui"}) {
     SCOPED_TRACE(enLigne);
     pref("internet_only", enLigne);
@@ -857,16 +866,8 @@ TEST_F(TableRired, RafraichissementPatcheEtSignalDeStock) {
 TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   pref("internet_only", "oui");
   auto& s = serveurEssai();
-  s.avecBase([](ConnexionSqlite& b) {
-    b.rawInsert(
-        "INSERT INTO restaurant_produits (id, produit, barcode, pa, pv, qte, nature, devise, id_categorie, "
-        "tva, idm, id_suc, status, qte_par_gros) VALUES (41, 'Poulet+', '111', 2500, 5000, 10, 'Produit', "
-        "'FC', 'CUISINE', 0, 'M1', 'S1', '0', 12)");
-    b.rawInsert(
-        "INSERT INTO restaurant_produits (id, produit, barcode, pa, pv, qte, nature, devise, id_categorie, "
-        "tva, idm, id_suc, status, qte_par_gros) VALUES (42, 'Pondu', '112', 1000, 2000, 10, 'Produit', "
-        "'FC', 'CUISINE', 0, 'M1', 'S1', '0', 12)");
-  });
+  const qint64 p1 = platEnLigne("Poulet+", "111", 2500, 5000);
+  const qint64 p2 = platEnLigne("Pondu", "112", 1000, 2000);
   // A first page that fails says so, not that the branch has no product.
   ComportementEssai coupe;
   coupe.statut = 500;
@@ -884,7 +885,7 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
       if (e->produits()[i].value("id").toLongLong() == id) return i;
     return -1;
   };
-  const Row poulet = e->produits()[rang(41)];
+  const Row poulet = e->produits()[rang(p1)];
 
   // A refused add: the message, the same iu on the next tap, which lands once.
   ComportementEssai panne;
@@ -894,7 +895,7 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   s.setComportement(cheminsEssai::kVentesRired, panne);
   attendre(e->_enregistrerVente(poulet));
   EXPECT_EQ(dernierToast(), "Erreur : Exception: HTTP 500");
-  const QString iu = e->iuEnAttente(41);
+  const QString iu = e->iuEnAttente(p1);
   ASSERT_FALSE(iu.isEmpty());
   attendre(e->_enregistrerVente(poulet));
   const QJsonObject envoye =
@@ -904,20 +905,20 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   EXPECT_EQ(envoye.value("produit").toString(), "Poulet+");
   EXPECT_EQ(envoye.value("table_iu").toString(), "");
   EXPECT_EQ(envoye.value("tableid").toString(), "T1");
-  EXPECT_EQ(e->produits()[rang(41)].value("qte").toDouble(), 9);  // new_stock
+  EXPECT_EQ(e->produits()[rang(p1)].value("qte").toDouble(), 9);  // new_stock
   EXPECT_EQ(e->salesCount(), 1);
-  attendre(e->_enregistrerVente(e->produits()[rang(42)]));
-  attendre(e->_enregistrerVente(e->produits()[rang(42)]));
+  attendre(e->_enregistrerVente(e->produits()[rang(p2)]));
+  attendre(e->_enregistrerVente(e->produits()[rang(p2)]));
   attendre(e->lireNombreVentes());
   EXPECT_EQ(e->salesCount(), 2);
-  attendre(e->chargerStatsVentesPourIds({41, 42}));
-  EXPECT_EQ(e->chiffresPour(42).totalCount, 2);
+  attendre(e->chargerStatsVentesPourIds({p1, p2}));
+  EXPECT_EQ(e->chiffresPour(p2).totalCount, 2);
 
   // The edit answers the totals and the stock.
-  attendre(e->enregistrerProduitModifie(EditionTable{41, "Produit", false, 3, 0, 5000, 9, 1}));
-  EXPECT_EQ(e->chiffresPour(41).totalCount, 3);
-  EXPECT_EQ(e->chiffresPour(41).totalMontant, 15000);
-  EXPECT_EQ(e->produits()[rang(41)].value("qte").toDouble(), 7);
+  attendre(e->enregistrerProduitModifie(EditionTable{p1, "Produit", false, 3, 0, 5000, 9, 1}));
+  EXPECT_EQ(e->chiffresPour(p1).totalCount, 3);
+  EXPECT_EQ(e->chiffresPour(p1).totalMontant, 15000);
+  EXPECT_EQ(e->produits()[rang(p1)].value("qte").toDouble(), 7);
   EXPECT_EQ(s.requetesRecues(cheminsEssai::kVentesRired).last().valeur("apply_gros"), "0");
 
   // Kitchen ticket: printed, the server marks it; then nothing is left to send.

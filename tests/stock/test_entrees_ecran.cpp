@@ -30,6 +30,7 @@
 #include "stock/mouvement_stock.h"
 #include "stock/mouvement_stock_sheet.h"
 #include "support/delai_depasse.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/modele_lignes.h"
@@ -245,13 +246,10 @@ TEST_F(EntreesEcran, SecondeOuvertureSilencieuseEtFiche) {
 
 TEST_F(EntreesEcran, CodeAZerosDevantDuServeur) {
   PreferencesStore::instance().setString("internet_only", "oui");
-  entrees_essai::ajouterProduit(local->serveur(), {{"produit", "Eau 50 cl"},
-                                                   {"barcode", "0012345"},
-                                                   {"pa", 1},
-                                                   {"pv", 2},
-                                                   {"qte", 10},
-                                                   {"idm", "M1"},
-                                                   {"id_suc", "S1"}});
+  local->serveur().avecBase([](ConnexionSqlite& b) {
+    lignesPousseesSemees::produit(b, "M1", "S1", "Eau 50 cl", "0012345", 10,
+                                  {{"pa", 1}, {"pv", 2}, {"_base", 10}});
+  });
   auto* e = ouvrir();
   ASSERT_EQ(e->produits().size(), 1);
   EXPECT_EQ(enfant<QTableView>(e, "tableEntrees")->model()->index(0, 2).data().toString(), "0012345");

@@ -28,6 +28,7 @@
 #include "stock/historique_entrees_service.h"
 #include "stock/stock_service.h"
 #include "support/delai_depasse.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/modele_lignes.h"
@@ -295,11 +296,29 @@ TEST_F(HistoriqueEcran, SuppressionDUnTransfertEtLesPoussees) {
 TEST_F(HistoriqueEcran, EnLigneListeDetailsEtSuppression) {
   PreferencesStore::instance().setString("internet_only", "oui");
   local->serveur().avecBase([](ConnexionSqlite& b) {
-    b.rawUpdate(
-        "INSERT INTO entrees_journal_essai (produit, barcode, operation, date_operation, qte, pa, pv, "
-        "status, "
-        "idm, id_suc, user, num) VALUES ('Eau', '0012345', 'Entree', '2024-06-02', 3, 2, 4, '0', 'M1', 'S1', "
-        "'Agent', 'EL9'), ('Sel', 'S', 'Sortie', '2024-06-03', 1, 1, 2, '0', 'M1', 'S1', 'Agent', 'EL10')");
+    for (const QJsonObject& l : {QJsonObject{{"produit", "Eau"},
+                                             {"barcode", "0012345"},
+                                             {"operation", "Entree"},
+                                             {"date_operation", "2024-06-02"},
+                                             {"qte", 3},
+                                             {"pa", 2},
+                                             {"pv", 4},
+                                             {"num", "EL9"},
+                                             {"iu", "IU9"}},
+                                 QJsonObject{{"produit", "Sel"},
+                                             {"barcode", "S"},
+                                             {"operation", "Sortie"},
+                                             {"date_operation", "2024-06-03"},
+                                             {"qte", 1},
+                                             {"pa", 1},
+                                             {"pv", 2},
+                                             {"num", "EL10"},
+                                             {"iu", "IU10"}}}) {
+      QJsonObject ligne = l;
+      ligne.insert("status", "0");
+      ligne.insert("user", "Agent");
+      lignesPousseesSemees::pousser(b, "entre_sorties", "M1", "S1", ligne);
+    }
   });
   auto* h = ouvrir();
   ASSERT_EQ(h->affichees().size(), 2);

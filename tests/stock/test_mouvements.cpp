@@ -19,12 +19,14 @@
 #include "core/proprietaires.h"
 #include "ecrans_stock_fixture.h"
 #include "serveur_essai/endpoint_entrees.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/mouvement_stock.h"
 #include "stock/mouvement_stock_sheet.h"
 #include "stock/refus_mouvement.h"
 #include "support/delai_depasse.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/envoi_en_pause.h"
@@ -444,13 +446,11 @@ TEST_F(MouvementsStock, NormaliseurGardeLesCodes) {
 
 TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
   PreferencesStore::instance().setString("internet_only", "oui");
-  const qint64 id = entrees_essai::ajouterProduit(serveur(), {{"produit", "Eau 50 cl"},
-                                                              {"barcode", "0012345"},
-                                                              {"pa", 1},
-                                                              {"pv", 2},
-                                                              {"qte", 10},
-                                                              {"idm", "M1"},
-                                                              {"id_suc", "S1"}});
+  const qint64 id = serveur().avecBase([](ConnexionSqlite& b) {
+    lignesPousseesSemees::produit(b, "M1", "S1", "Eau 50 cl", "0012345", 10,
+                                  {{"pa", 1}, {"pv", 2}, {"_base", 10}});
+    return *lignes_poussees_essai::idProduit(b, "M1", "PRS1_0012345");
+  });
   const auto page = attendre(mouvementStock::apiCall(
       "get_produits", {{"idm", "M1"}, {"id_suc", "S1"}, {"limit", "30"}, {"offset", "0"}, {"search", ""}}));
   ASSERT_TRUE(page);
@@ -612,13 +612,9 @@ TEST_F(MouvementsStock, EnvoiParTranchesToutOuRien) {
 
 TEST_F(MouvementsStock, FeuilleFermeePendantLEnregistrement) {
   PreferencesStore::instance().setString("internet_only", "oui");
-  entrees_essai::ajouterProduit(serveur(), {{"produit", "Savon"},
-                                            {"barcode", "S-1"},
-                                            {"pa", 1},
-                                            {"pv", 2},
-                                            {"qte", 10},
-                                            {"idm", "M1"},
-                                            {"id_suc", "S1"}});
+  serveur().avecBase([](ConnexionSqlite& b) {
+    lignesPousseesSemees::produit(b, "M1", "S1", "Savon", "S-1", 10, {{"pa", 1}, {"pv", 2}, {"_base", 10}});
+  });
   const auto page = attendre(mouvementStock::apiCall("get_produits", {{"idm", "M1"}, {"id_suc", "S1"}}));
   const Row liste = page->value("data").toList().value(0).toMap();
   ContexteMouvement ctx;

@@ -21,6 +21,7 @@
 #include "stock/entrees_screen.h"
 #include "stock/rapport_operations.h"
 #include "stock/rapport_operations_dialog.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 
@@ -235,10 +236,16 @@ TEST_F(RapportOperations, CinqMilleUnLignesDonnentCinqMilleEtLaNote) {
 TEST_F(RapportOperations, EnLigneChaqueReponseDuServeur) {
   ServeurEssaiLocal local;
   local.serveur().avecBase([](ConnexionSqlite& b) {
-    b.rawUpdate(
-        "INSERT INTO entrees_journal_essai (produit, barcode, operation, date_operation, qte, pa, status, "
-        "idm, "
-        "id_suc, user) VALUES ('Eau', '0012345', 'Entree', '2024-06-02', 3, 2, '0', 'M1', 'S1', 'Agent')");
+    lignesPousseesSemees::pousser(b, "entre_sorties", "M1", "S1",
+                                  {{"produit", "Eau"},
+                                   {"barcode", "0012345"},
+                                   {"operation", "Entree"},
+                                   {"date_operation", "2024-06-02"},
+                                   {"qte", 3},
+                                   {"pa", 2},
+                                   {"status", "0"},
+                                   {"user", "Agent"},
+                                   {"iu", "E1"}});
   });
   const Donnees d = donnees(reglages("User", true), {"S1", ""}, "2024-06-01", "2024-06-30", "Toutes");
   ASSERT_EQ(d.lignes.size(), 1);
