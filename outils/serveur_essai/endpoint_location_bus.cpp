@@ -4,13 +4,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
+#include <optional>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/iu_util.h"
 #include "core/schema/schema_base.h"
+#include "core/serveur_client.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -44,12 +50,58 @@ ReponseHttp totauxReponseELB(const TotauxDevises& t) {
   return brutELB(j.texte());
 }
 
+// The writes, as the device makes them, on the firm's pushed rows; none when `action` is no write.
+std::optional<ReponseHttp> ecritureELB(ConnexionSqlite& b, const RequeteHttp& r, const QString& action) {
+  const TablesLocationBus& t = location_bus_essai::tables();
+  const auto v = [&](const char* c) { return r.valeur(QString::fromLatin1(c)); };
+  const PorteeLocationBus p{v("idm"), v("id_suc")};
+  namespace s = locationBusSql;
+  const auto publiee = [&](const std::function<void()>& ecrire) {
+    return lignes_poussees_essai::publieeSiSucces(b, {t.ventes}, p.idm, [&] {
+      ecrire();
+      return reponseEssai::succes({});
+    });
+  };
+  static const QStringList ecritures{QStringLiteral("delete_facture"),
+                                     QStringLiteral("update_status_by_client"),
+                                     QStringLiteral("delete_paid_facture"), QStringLiteral("add_operation")};
+  if (!ecritures.contains(action)) return std::nullopt;
+  // Published under the sender's firm: without one, the write would reach no device.
+  if (p.idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant"));
+  if (action == QLatin1String("delete_facture"))
+    return publiee([&] { s::supprimerFacture(b, t, p, v("id").toLongLong()); });
+  if (action == QLatin1String("update_status_by_client"))
+    return publiee(
+        [&] { s::encaisserClient(b, t, p, v("id_produit"), v("facture"), v("date_paie"), v("client")); });
+  if (action == QLatin1String("delete_paid_facture"))
+    return publiee([&] { s::supprimerFacturePayee(b, t, p, v("facture")); });
+  qInfo().noquote() << QStringLiteral("add_operation data : ") + v("data");
+  const QJsonDocument d = QJsonDocument::fromJson(v("data").toUtf8());
+  if (!d.isObject()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
+  Row ligne = DatabaseService::filtrerColonnes(b, t.ventes, d.object().toVariantMap());
+  ligne.remove(QStringLiteral("id"));
+  const QString iu = ligne.value(QStringLiteral("iu")).toString();
+  if (!auto_sync_essai::refusCle(iu).isEmpty())
+    ligne.insert(QStringLiteral("iu"), newIu(QStringLiteral("LB")));
+  // Sent again after a cut: the line kept the first time stands, whatever was done to it since.
+  else if (lignes_poussees_essai::existe(b, t.ventes, iu))
+    return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Opération enregistrée")}});
+  ReponseHttp rep = publiee([&] { b.insert(t.ventes, ligne); });
+  if (serveur::status(QJsonDocument::fromJson(rep.corps).object()))
+    return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Opération enregistrée")}});
+  return rep;
+}
+
 ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
   const TablesLocationBus& t = location_bus_essai::tables();
   const auto v = [&](const char* c) { return r.valeur(QString::fromLatin1(c)); };
   const PorteeLocationBus p{v("idm"), v("id_suc")};
   const QString action = v("action");
+  if (std::optional<ReponseHttp> e = ecritureELB(b, r, action)) return *e;
   namespace s = locationBusSql;
+  // The device's statements read what the devices pushed, and what the online screens wrote.
+  const lignes_poussees_essai::DevantLesTables poussees(b,
+                                                        {t.ventes, t.produits, t.clients, t.bus, t.depenses});
   if (action == QLatin1String("count_services"))
     return reponseEssai::succes({{QStringLiteral("total"), s::compterServices(b, t, p)}});
   if (action == QLatin1String("count_bus"))
@@ -70,10 +122,6 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
     j.finObjet();
     return brutELB(j.texte());
   }
-  if (action == QLatin1String("delete_facture")) {
-    s::supprimerFacture(b, t, p, v("id").toLongLong());
-    return reponseEssai::succes({});
-  }
   if (action == QLatin1String("get_ventes_by_client"))
     return reponseEssai::succes(
         {{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit"), v("client")))}});
@@ -82,10 +130,6 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"), c ? QJsonValue(QJsonObject::fromVariantMap(*c)) : QJsonValue()}});
   }
-  if (action == QLatin1String("update_status_by_client")) {
-    s::encaisserClient(b, t, p, v("id_produit"), v("facture"), v("date_paie"), v("client"));
-    return reponseEssai::succes({});
-  }
   if (action == QLatin1String("get_ventes_by_facture"))
     return reponseEssai::succes(
         {{QStringLiteral("data"), tableauELB(s::ventesFacture(b, t, p, v("facture")))}});
@@ -93,20 +137,6 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
     return reponseEssai::succes(
         {{QStringLiteral("data"),
           tableauELB(s::facturesPayees(b, t, p, v("startDate"), v("endDate"), v("search")))}});
-  if (action == QLatin1String("delete_paid_facture")) {
-    s::supprimerFacturePayee(b, t, p, v("facture"));
-    return reponseEssai::succes({});
-  }
-  if (action == QLatin1String("add_operation")) {
-    qInfo().noquote() << QStringLiteral("add_operation data : ") + v("data");
-    const QJsonDocument d = QJsonDocument::fromJson(v("data").toUtf8());
-    if (!d.isObject()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
-    Row ligne = DatabaseService::filtrerColonnes(b, t.ventes, d.object().toVariantMap());
-    ligne.remove(QStringLiteral("id"));
-    // Kept as the device sent it.
-    b.insert(t.ventes, ligne);
-    return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Opération enregistrée")}});
-  }
   if (action == QLatin1String("search_clients")) {
     QJsonArray data;
     for (const QString& n : s::chercherClients(b, t, p, v("query")))
@@ -129,21 +159,35 @@ ReponseHttp syncBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
   const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("bus")).toUtf8());
   if (!d.isArray()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(
-        QStringLiteral("INSERT INTO tr_envois (tab, idm, idsuc, lignes) VALUES ('bus', ?, ?, ?) ON CONFLICT "
-                       "(tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
-        {idm, r.valeur(QStringLiteral("idsuc")), r.valeur(QStringLiteral("bus"))});
-    // The firm's copy of each bus sent, by its merge key.
-    for (const QJsonValue& v : d.array()) {
-      Row l = DatabaseService::filtrerColonnes(b, QStringLiteral("tr_bus"), v.toObject().toVariantMap());
-      l.remove(QStringLiteral("id"));
-      l.insert(QStringLiteral("idm"), idm);
-      b.rawUpdate(QStringLiteral("DELETE FROM tr_bus WHERE idm = ? AND iu = ?"),
-                  {idm, l.value(QStringLiteral("iu"))});
-      b.insert(QStringLiteral("tr_bus"), l);
+  if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant"));
+  const QString idSuc = r.valeur(QStringLiteral("idsuc"));
+  QList<Row> bus;
+  for (const QJsonValue& v : d.array()) {
+    Row l = v.toObject().toVariantMap();
+    if (!auto_sync_essai::refusCle(l.value(QStringLiteral("iu")).toString()).isEmpty())
+      return reponseEssai::refus(QStringLiteral("Bus sans clé"));
+    l.remove(QStringLiteral("id"));
+    l.insert(QStringLiteral("idm"), idm);
+    bus << l;
+  }
+  const QString refus = serveur.avecBase([&](ConnexionSqlite& b) {
+    try {
+      dansTransaction(b, [&] {
+        b.rawUpdate(QStringLiteral("INSERT INTO tr_envois (tab, idm, idsuc, lignes) VALUES ('bus', ?, ?, ?) "
+                                   "ON CONFLICT (tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
+                    {idm, idSuc, r.valeur(QStringLiteral("bus"))});
+        // Each bus sent is the firm's pushed row of its key, which every device receives.
+        for (const Row& l : std::as_const(bus))
+          lignes_poussees_essai::enregistrer(
+              b, QStringLiteral("tr_bus"), idm, idSuc,
+              DatabaseService::filtrerColonnes(b, QStringLiteral("tr_bus"), l));
+      });
+    } catch (const ErreurMeruva& e) {
+      return e.message();
     }
+    return QString();
   });
+  if (!refus.isEmpty()) return reponseEssai::refus(refus);
   return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Bus synchronisés")}});
 }
 
@@ -152,8 +196,9 @@ ReponseHttp recupererBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant"));
   const Rows bus = serveur.avecBase([&](ConnexionSqlite& b) {
     return b.rawQuery(
-        QStringLiteral("SELECT immatriculation, marque, modele, nb_places, idm, id_suc, status, iu FROM "
-                       "tr_bus WHERE idm = ? AND id_suc = ? ORDER BY id"),
+        QStringLiteral("SELECT immatriculation, marque, modele, nb_places, idm, id_suc, status, "
+                       "iu FROM \"%1\" WHERE idm = ? AND id_suc = ? ORDER BY id")
+            .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_bus"))),
         {idm, r.valeur(QStringLiteral("idsuc"))});
   });
   return reponseEssai::succes({{QStringLiteral("bus"), tableauELB(bus)}});

@@ -7,8 +7,8 @@
 class ServeurEssai;
 
 // The bus-hire firm: api_dashboard_bus.php (eighteen actions, by the device's own statements over
-// the stand-in's copies of the tables), sync_bus.php and recuperer_bus.php over the stand-in's buses,
-// the same rows the transport table client lists.
+// the firm's pushed rows, its writes published as pushed rows), sync_bus.php and recuperer_bus.php over
+// the firm's pushed buses, the same rows the transport table client lists.
 namespace location_bus_essai {
 // The stand-in's tables: lb_ventes, lb_produits, lb_clients, lb_depenses and tr_bus.
 const TablesLocationBus& tables();

@@ -24,6 +24,7 @@
 #include "secteurs/transport/bus_screen.h"
 #include "secteurs/transport/transport_api.h"
 #include "serveur_essai/endpoint_transport.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/semis_essai.h"
@@ -285,6 +286,11 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   EXPECT_EQ(QJsonDocument::fromJson(envoi->toUtf8()).array().size(), 4);  // the deleted one too
   const RequeteHttp r = serveurEssai().requetesRecues("/meruva/mob/sync_bus.php").constLast();
   EXPECT_EQ(r.valeur("idsuc"), "S1");
+  // Each bus sent is the firm's pushed row, which the other devices receive.
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    for (const char* iu : {"L0", "L1", "L2", "L4"})
+      EXPECT_TRUE(lignes_poussees_essai::poussee(b, "bus", "M1", iu)) << iu;
+  });
   ComportementEssai e500;
   e500.statut = 500;
   e500.corps = R"({"status":"success"})";
@@ -295,6 +301,7 @@ TEST_P(BusTransfertTest, ExportEtImport) {
 
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute("DELETE FROM tr_bus");
+    b.execute("DELETE FROM auto_sync_lignes WHERE tbl = 'bus'");
     for (const auto& [plaque, iu, marque] :
          QList<std::tuple<QString, QString, QString>>{{"P1", "S1", "Toyota"},
                                                       {"P2", "S2", "Isuzu"},

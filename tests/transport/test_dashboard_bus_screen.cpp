@@ -28,6 +28,8 @@
 #include "secteurs/transport/factures_location_onglets.h"
 #include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
+#include "serveur_essai/garde_entreprise_essai.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
@@ -127,10 +129,15 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
     else
       semis(DatabaseService::instance()).insert(t, r);
   }
+  // Online, the firm's lines as the server holds them, pushed ones too, in the order they came.
   Rows lignes(const QString& where) {
-    const QString sql = "SELECT * FROM " + table("ventes") + " WHERE " + where + " ORDER BY id";
-    if (!enLigne()) return DatabaseService::instance().rawQuery(sql);
-    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql); });
+    if (!enLigne())
+      return DatabaseService::instance().rawQuery("SELECT * FROM ventes WHERE " + where + " ORDER BY id");
+    const garde_entreprise_essai::Expediteur m1("M1");
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b.rawQuery("SELECT * FROM " + lignes_poussees_essai::enLigne(b, table("ventes")) + " WHERE " +
+                        where + " ORDER BY id < 0, id");
+    });
   }
   void vente(const QString& client, const QString& iu, const QString& devise, double montant,
              const QString& date, const QString& heure, const QString& status = "6",

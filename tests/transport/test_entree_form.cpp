@@ -22,6 +22,8 @@
 #include "secteurs/transport/entree_form.h"
 #include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
+#include "serveur_essai/garde_entreprise_essai.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/semis_essai.h"
@@ -81,8 +83,12 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
   }
   Rows lignes() {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM ventes ORDER BY id");
-    return serveurEssai().avecBase(
-        [](ConnexionSqlite& b) { return b.rawQuery("SELECT * FROM lb_ventes ORDER BY id"); });
+    // The firm's lines as the server holds them, pushed ones too, in the order they came.
+    const garde_entreprise_essai::Expediteur m1("M1");
+    return serveurEssai().avecBase([](ConnexionSqlite& b) {
+      return b.rawQuery("SELECT * FROM " + lignes_poussees_essai::enLigne(b, "lb_ventes") +
+                        " ORDER BY id < 0, id");
+    });
   }
   QLineEdit* champ(const char* nom) { return _form->findChild<QLineEdit*>(nom); }
   // Opens a selector, checks its cards and picks one.

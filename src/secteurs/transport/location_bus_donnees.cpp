@@ -247,9 +247,9 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     co_await std::move(tache);
   }
   QCoro::Task<> ajouterOperation(ligneVenteTransport::Ligne ligne) override {
-    const locationBus::ChampsApi c{
-        {cle("data"), QString::fromUtf8(locationBus::ligneJson(ligne.colonnes()))}};
-    auto tache = appel("add_operation", c);
+    // The server files the line under the firm the request names.
+    auto tache =
+        appel("add_operation", avant("data", QString::fromUtf8(locationBus::ligneJson(ligne.colonnes()))));
     co_await std::move(tache);
   }
   QCoro::Task<QStringList> chercherClients(QString texte) override {
