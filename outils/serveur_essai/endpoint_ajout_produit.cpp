@@ -234,18 +234,23 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     if (nom.isEmpty()) return refusAP();
     serveur.avecBase([&](ConnexionSqlite& b) {
       const QString iu = r.valeur(QStringLiteral("iu"));
-      // Under the device's key, a pushed row as a device's would be; sent again, it is there already.
-      if (auto_sync_essai::refusCle(iu).isEmpty()) {
-        if (!lignes_poussees_essai::existe(b, QStringLiteral("categories_essai"), iu))
-          lignes_poussees_essai::enregistrer(b, QStringLiteral("categories_essai"), idm, {},
-                                             {{QStringLiteral("categorie"), nom},
-                                              {QStringLiteral("id_enligne"), iu},
-                                              {QStringLiteral("iu"), iu},
-                                              {QStringLiteral("status"), QStringLiteral("0")}});
+      // Sent again under its key, it is there already; a live category of that name is the one a device
+      // would select, as its own form does.
+      if (auto_sync_essai::refusCle(iu).isEmpty() &&
+          lignes_poussees_essai::existe(b, QStringLiteral("categories_essai"), iu))
         return;
-      }
-      b.execute(QStringLiteral("INSERT INTO categories_essai (idm, categorie, iu) VALUES (?, ?, ?)"),
-                {idm, nom, iu});
+      if (!b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND upper(categorie) = ? AND "
+                                     "COALESCE(status, '0') = '0' LIMIT 1")
+                          .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("categories_essai"))),
+                      {idm, nom.toUpper()})
+               .isEmpty())
+        return;
+      const QString cle = lignes_poussees_essai::cleOuTiree(iu, QStringLiteral("CAT"));
+      lignes_poussees_essai::enregistrer(b, QStringLiteral("categories_essai"), idm, {},
+                                         {{QStringLiteral("categorie"), nom},
+                                          {QStringLiteral("id_enligne"), cle},
+                                          {QStringLiteral("iu"), cle},
+                                          {QStringLiteral("status"), QStringLiteral("0")}});
     });
     return reponseEssai::succes();
   }

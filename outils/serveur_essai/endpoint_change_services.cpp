@@ -45,16 +45,18 @@ void insererECS(ConnexionSqlite& b, const QString& table, const QStringList& col
               args);
 }
 
-// A row with its key and firm is a pushed row, which every device's next reception carries; one without
-// stays the stand-in's own.
+// A row of a firm is a pushed row, which every device's next reception carries, under its key or one
+// drawn for an older device; one of no firm no device could hold.
 void ecrireECS(ConnexionSqlite& b, const QString& table, const QStringList& colonnes,
                const QVariantMap& valeurs) {
-  if (valeurs.value(QStringLiteral("iu")).toString().isEmpty() ||
-      valeurs.value(QStringLiteral("idm")).toString().isEmpty())
+  if (valeurs.value(QStringLiteral("idm")).toString().isEmpty())
     return insererECS(b, table, colonnes, valeurs);
   QVariantMap ligne;
   for (const QString& c : colonnes)
     if (valeurs.contains(c)) ligne.insert(c, valeurs.value(c));
+  ligne.insert(QStringLiteral("iu"),
+               lignes_poussees_essai::cleOuTiree(valeurs.value(QStringLiteral("iu")).toString(),
+                                                 QStringLiteral("CHG")));
   lignes_poussees_essai::enregistrer(b, table, valeurs.value(QStringLiteral("idm")).toString(),
                                      valeurs.value(QStringLiteral("id_suc")).toString(), ligne);
 }

@@ -45,27 +45,15 @@ Row ligneCLE(ConnexionSqlite& b, const QString& propre, const QString& id) {
 
 bool avecCleCLE(const QString& iu) { return auto_sync_essai::refusCle(iu).isEmpty(); }
 
-// A new row under the device's key goes in as a pushed row; one sent again under that key is already
-// there. Without a key it stays the stand-in's own: no device could hold it.
+// A new row goes in as a pushed row, under the device's key or one drawn for an older device; one sent
+// again under its key is already there.
 void ajouterCLE(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
                 QVariantMap valeurs) {
-  const QString iu = valeurs.value(QStringLiteral("iu")).toString();
+  valeurs.insert(QStringLiteral("iu"),
+                 lignes_poussees_essai::cleOuTiree(valeurs.value(QStringLiteral("iu")).toString(),
+                                                   QStringLiteral("CL")));
   valeurs.insert(QStringLiteral("status"), QStringLiteral("0"));
-  if (avecCleCLE(iu)) {
-    lignes_poussees_essai::enregistrer(b, propre, idm, idSuc, valeurs);
-    return;
-  }
-  valeurs.insert(QStringLiteral("idm"), idm);
-  valeurs.insert(QStringLiteral("id_suc"), idSuc);
-  QStringList colonnes;
-  QVariantList args;
-  for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
-    colonnes << it.key();
-    args << it.value();
-  }
-  b.rawUpdate(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(propre, colonnes.join(u','), QStringList(args.size(), QStringLiteral("?")).join(u',')),
-              args);
+  lignes_poussees_essai::enregistrer(b, propre, idm, idSuc, valeurs);
 }
 
 ReponseHttp clientsCLE(ServeurEssai& serveur, const RequeteHttp& r) {

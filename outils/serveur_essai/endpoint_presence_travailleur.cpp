@@ -333,12 +333,15 @@ ReponseHttp actionEPT(ConnexionSqlite& b, const RequeteHttp& r) {
       QStringLiteral("add_presence_manuelle"), QStringLiteral("delete_presence"),
       QStringLiteral("sync_export"),           QStringLiteral("add_sortie_manuelle"),
       QStringLiteral("cloturer_sortie"),       QStringLiteral("delete_sortie")};
-  if (ecritures.contains(action) && !idm.isEmpty())
+  if (ecritures.contains(action)) {
+    // A row of no firm would reach no device.
+    if (idm.isEmpty()) return repondreEPT({}, false, QStringLiteral("Identifiant de l'entreprise manquant"));
     return lignes_poussees_essai::publieeSiSucces(
         b,
         {QStringLiteral("essai_horaires_service"), QStringLiteral("essai_presences_travailleur"),
          QStringLiteral("essai_sorties_travailleur")},
         idm, [&] { return servirEPT(b, r, action, idm, suc); });
+  }
   return servirEPT(b, r, action, idm, suc);
 }
 

@@ -52,22 +52,24 @@ QString vueEmplacementsRefEssai(ConnexionSqlite& b) {
   return QLatin1Char('"') + lignes_poussees_essai::enLigne(b, kEmplacementsRefEssai) + QLatin1Char('"');
 }
 
-// A location saved under the device's key is a pushed row of the devices' table, which every device of
-// the firm receives; one without a key stays the stand-in's own, as no device could hold it.
+// A location is a pushed row of the devices' table, which every device of the firm receives. An older
+// device sends none of its keys: its row is the branch's live location of that code, else a new one.
 void enregistrerEmplacementRefEssai(ConnexionSqlite& b, const QString& idm, const QString& suc,
                                     const QString& code, const QString& iu, const QString& status) {
-  if (auto_sync_essai::refusCle(iu).isEmpty()) {
-    lignes_poussees_essai::enregistrer(
-        b, kEmplacementsRefEssai, idm, suc,
-        {{QStringLiteral("code"), code}, {QStringLiteral("iu"), iu}, {QStringLiteral("status"), status}});
-    return;
-  }
-  if (b.rawUpdate(QStringLiteral("UPDATE emplacements_essai SET code = ?, status = ? WHERE idm = ? AND "
-                                 "id_suc = ? AND iu = ?"),
-                  {code, status, idm, suc, iu}) == 0)
-    b.execute(QStringLiteral("INSERT INTO emplacements_essai (idm, id_suc, code, iu, status) VALUES (?, ?, "
-                             "?, ?, ?)"),
-              {idm, suc, code, iu, status});
+  QString cle = iu;
+  if (!auto_sync_essai::refusCle(iu).isEmpty())
+    cle = lignes_poussees_essai::cleOuTiree(
+        b.rawQuery(QStringLiteral("SELECT iu FROM %1 WHERE idm = ? AND id_suc = ? AND code = ? AND "
+                                  "status = '0' ORDER BY id DESC LIMIT 1")
+                       .arg(vueEmplacementsRefEssai(b)),
+                   {idm, suc, code})
+            .value(0)
+            .value(QStringLiteral("iu"))
+            .toString(),
+        QStringLiteral("EM"));
+  lignes_poussees_essai::enregistrer(
+      b, kEmplacementsRefEssai, idm, suc,
+      {{QStringLiteral("code"), code}, {QStringLiteral("iu"), cle}, {QStringLiteral("status"), status}});
 }
 
 void enregistrerEmplacementsEssai(ServeurEssai& serveur) {

@@ -327,19 +327,12 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
 namespace restaurant_commandes_essai {
 void ajouterTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& nom,
                   const QString& iu) {
-  // A table with its key is a pushed row, which every device's next reception carries.
-  if (!iu.isEmpty()) {
-    lignes_poussees_essai::deposerLigne(b, QStringLiteral("restaurant_tables"), idm, idSuc,
-                                        {{QStringLiteral("nom_tbl"), nom},
-                                         {QStringLiteral("status"), QStringLiteral("0")},
-                                         {QStringLiteral("serveur"), QStringLiteral("no")},
-                                         {QStringLiteral("iu"), iu}});
-    return;
-  }
-  b.rawInsert(
-      QStringLiteral("INSERT INTO restaurant_tables (nom_tbl, idm, id_suc, status, etat, serveur, iu) "
-                     "VALUES (?, ?, ?, '0', 'ok', 'no', ?)"),
-      {nom, idm, idSuc, iu});
+  lignes_poussees_essai::deposerLigne(
+      b, QStringLiteral("restaurant_tables"), idm, idSuc,
+      {{QStringLiteral("nom_tbl"), nom},
+       {QStringLiteral("status"), QStringLiteral("0")},
+       {QStringLiteral("serveur"), QStringLiteral("no")},
+       {QStringLiteral("iu"), lignes_poussees_essai::cleOuTiree(iu, QStringLiteral("TB"))}});
 }
 }  // namespace restaurant_commandes_essai
 

@@ -62,27 +62,21 @@ QStringList colonnesTX(const TableTX& t) {
   return c;
 }
 
-// A row of `propre` under its iu, a pushed row which every device's next reception carries; a row
-// without a key stays the stand-in's own.
+// A row of `propre` under its iu, a pushed row which every device's next reception carries; an older
+// device that sends none gets a new row under a drawn key.
 void ecrireTX(ConnexionSqlite& b, const QString& propre, const QStringList& cols,
               const QVariantList& valeurs) {
   QVariantMap ligne;
   for (qsizetype i = 0; i < cols.size(); ++i) ligne.insert(cols[i], valeurs.value(i));
   const QString iu = ligne.value(QStringLiteral("iu")).toString();
-  if (!iu.isEmpty()) {
-    // A new row is live; a known iu keeps its status unless the row names one.
-    if (!ligne.contains(QStringLiteral("status")) && !lignes_poussees_essai::existe(b, propre, iu))
-      ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
-    lignes_poussees_essai::enregistrer(b, propre, ligne.value(QStringLiteral("idm")).toString(),
-                                       ligne.value(QStringLiteral("id_suc")).toString(), ligne);
-    return;
-  }
-  QStringList sets;
-  for (const QString& c : cols) sets << c + QStringLiteral("=excluded.") + c;
-  b.rawInsert(QStringLiteral("INSERT INTO ") + propre + QStringLiteral(" (") + cols.join(u',') +
-                  QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
-                  QStringLiteral(") ON CONFLICT(iu, idm) DO UPDATE SET ") + sets.join(u','),
-              valeurs);
+  const QString cle = lignes_poussees_essai::cleOuTiree(iu, QStringLiteral("TX"));
+  ligne.insert(QStringLiteral("iu"), cle);
+  // A new row is live; a known iu keeps its status unless the row names one.
+  if (!ligne.contains(QStringLiteral("status")) &&
+      (cle != iu || !lignes_poussees_essai::existe(b, propre, cle)))
+    ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  lignes_poussees_essai::enregistrer(b, propre, ligne.value(QStringLiteral("idm")).toString(),
+                                     ligne.value(QStringLiteral("id_suc")).toString(), ligne);
 }
 
 void enregistrerTX(ConnexionSqlite& b, const TableTX& t, const QStringList& cols,

@@ -160,16 +160,11 @@ ReponseHttp chauffeursTransportEssai(ServeurEssai& serveur, const RequeteHttp& r
           QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
     }
     if (action == QLatin1String("add_chauffeur")) {
-      // A driver with its key is a pushed row, which every device's next reception carries.
-      if (!v("iu").isEmpty())
-        lignes_poussees_essai::deposerLigne(b, QStringLiteral("tr_chauffeurs"), v("idm"), v("id_suc"),
-                                            {{QStringLiteral("nom"), v("nom")},
-                                             {QStringLiteral("status"), v("status")},
-                                             {QStringLiteral("iu"), v("iu")}});
-      else
-        b.rawInsert(
-            QStringLiteral("INSERT INTO tr_chauffeurs (nom, idm, id_suc, status, iu) VALUES (?, ?, ?, ?, ?)"),
-            {v("nom"), v("idm"), v("id_suc"), v("status"), v("iu")});
+      lignes_poussees_essai::deposerLigne(
+          b, QStringLiteral("tr_chauffeurs"), v("idm"), v("id_suc"),
+          {{QStringLiteral("nom"), v("nom")},
+           {QStringLiteral("status"), v("status")},
+           {QStringLiteral("iu"), lignes_poussees_essai::cleOuTiree(v("iu"), QStringLiteral("CH"))}});
       return reponseTransportEssai(true, QStringLiteral("Chauffeur ajouté"));
     }
     if (action == QLatin1String("update_chauffeur")) {

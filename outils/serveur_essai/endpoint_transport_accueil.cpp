@@ -70,19 +70,11 @@ ReponseHttp passagersTAE(ServeurEssai& serveur, const RequeteHttp& r) {
           QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
     }
     if (action == QLatin1String("add_passager")) {
-      // A passenger with its key is a pushed row, which every device's next reception carries.
-      if (!v("iu").isEmpty()) {
-        QVariantMap ligne;
-        for (std::size_t i = 0; i < std::size(colonnes); ++i)
-          ligne.insert(QLatin1String(colonnes[i]), valeurs.at(qsizetype(i)));
-        lignes_poussees_essai::deposerLigne(b, QStringLiteral("tr_passagers"), v("idm"), v("id_suc"), ligne);
-      } else {
-        b.rawInsert(QStringLiteral(
-                        "INSERT INTO tr_passagers (nom, telephone, adresse, destination, idm, id_suc, iu, "
-                        "status, siege, montant, heure, mode_paiement, date_operation) VALUES (?, ?, ?, ?, "
-                        "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    valeurs);
-      }
+      QVariantMap ligne;
+      for (std::size_t i = 0; i < std::size(colonnes); ++i)
+        ligne.insert(QLatin1String(colonnes[i]), valeurs.at(qsizetype(i)));
+      ligne.insert(QStringLiteral("iu"), lignes_poussees_essai::cleOuTiree(v("iu"), QStringLiteral("PA")));
+      lignes_poussees_essai::deposerLigne(b, QStringLiteral("tr_passagers"), v("idm"), v("id_suc"), ligne);
       return reponseTAE(true, QStringLiteral("Passager ajouté"));
     }
     if (action == QLatin1String("update_passager")) {

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cle_ligne.h"
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
+#include "core/iu_util.h"
 #include "core/registre_sync.h"
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
@@ -906,6 +908,10 @@ void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm,
     o.insert(it.key(), valeurPousseeDe(table, it.key(), it.value()));
   }
   deposer(b, table, idm, idSuc, o);
+}
+
+QString cleOuTiree(const QString& iu, const QString& prefixe) {
+  return cleLigne::reelle(iu) ? iu : newIu(prefixe);
 }
 
 std::optional<qint64> idEnLigneDe(ConnexionSqlite& b, const QString& propre, const QString& idm,

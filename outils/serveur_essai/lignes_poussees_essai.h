@@ -128,6 +128,9 @@ qint64 deposer(ConnexionSqlite& b, const QString& table, const QString& idm, con
 // `propre` unknown: throws.
 void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
                   const QVariantMap& valeurs);
+// The key a route writes a new row under: the sender's, or one drawn here for an older device that sends
+// none, so that its row too is a pushed row every device receives.
+QString cleOuTiree(const QString& iu, const QString& prefixe);
 // A posted value as a pushed row of `table` holds it: a form posts text, the pulls check a number
 // column's value as a number.
 QJsonValue valeurPousseeDe(const QString& table, const QString& colonne, const QVariant& v);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "core/erreur.h"
+#include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/services_change.h"
 #include "secteurs/change/solde_caisse_change.h"
@@ -229,5 +231,35 @@ INSTANTIATE_TEST_SUITE_P(Ordres, PostesMixtesCaisse, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return i.param ? std::string("EnLigneDAbord") : std::string("NormalDAbord");
                          });
+
+// An older device, 100 % internet, adds a pair and an exchange without keys of their own: B holds both
+// after one reception.
+TEST_F(PostesMixtesChange, LeBureauSansCleEnLigneArriveAuPosteNormal) {
+  posteA();
+  secteur(QStringLiteral("CHANGE ET MOBILE MONEY"));
+  synchroPostes::toutEnLigne();
+  const auto poster = [](const char* chemin, const ChampsFormulaire& champs) {
+    const ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(
+        QLatin1String(chemin), ChampsFormulaire{{QStringLiteral("action"), QStringLiteral("insert")},
+                                                {QStringLiteral("idm"), QStringLiteral("M1")},
+                                                {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                                {QStringLiteral("provenance"), QStringLiteral("USD")},
+                                                {QStringLiteral("restituer"), QStringLiteral("FC")}} +
+                                   champs));
+    EXPECT_TRUE(r.statutHttp == 200 && r.corps.contains("success")) << r.corps.toStdString();
+  };
+  poster("/meruva/mob/api_produits_change.php", {{QStringLiteral("taux_achat"), QStringLiteral("2800")},
+                                                 {QStringLiteral("taux_vente"), QStringLiteral("2950")}});
+  poster("/meruva/mob/api_operations_change.php",
+         {{QStringLiteral("date_operation"), horloge::maintenant().toString(formatsDate::kMomentStocke)},
+          {QStringLiteral("montant_recu"), QStringLiteral("10")},
+          {QStringLiteral("montant_remis"), QStringLiteral("28000")},
+          {QStringLiteral("status"), QStringLiteral("0")}});
+
+  posteB();
+  secteur(QStringLiteral("CHANGE ET MOBILE MONEY"));
+  recevoir();
+  EXPECT_EQ(bureau(), (QStringList{"USD 280000 0", "USD 1000 0"}));
+}
 
 }  // namespace postesMixtesChangeTest

@@ -5,6 +5,7 @@
 #include "clients/clients_service.h"
 #include "clients/fournisseurs_service.h"
 #include "core/en_texte.h"
+#include "core/serveur_client.h"
 #include "sync/deux_postes_cles.h"
 
 namespace postesMixtesClientsTest {
@@ -119,6 +120,36 @@ TEST_F(PostesMixtesClients, LesFournisseursDUnPosteArriventALAutreDansLesDeuxMod
 
   synchroPostes::quitterToutEnLigne();
   EXPECT_EQ(fournisseurs(), (QStringList{"Huile Beni|0973", "Tissus du Lac|0970"}));
+}
+
+// An older device, 100 % internet, adds a customer and a supplier without a key of its own: each is a
+// row B holds after one reception, and its name stays taken online.
+TEST_F(PostesMixtesClients, CeQuUnPosteAncienAjouteSansCleArriveAuPosteNormal) {
+  poste(true, true);
+  const auto poster = [](const QString& chemin, const ChampsFormulaire& champs) {
+    const ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(chemin, champs));
+    return r.statutHttp == 200 && r.corps.contains("success");
+  };
+  const ChampsFormulaire firme{{QStringLiteral("idm"), QStringLiteral("M1")},
+                               {QStringLiteral("id_suc"), QStringLiteral("S1")}};
+  const ChampsFormulaire client =
+      firme + ChampsFormulaire{{QStringLiteral("action"), QStringLiteral("add_client")},
+                               {QStringLiteral("client"), QStringLiteral("Amani")},
+                               {QStringLiteral("tel"), QStringLiteral("0811")}};
+  const ChampsFormulaire fournisseur =
+      firme + ChampsFormulaire{{QStringLiteral("action"), QStringLiteral("add")},
+                               {QStringLiteral("nom"), QStringLiteral("Sucre Kivu")},
+                               {QStringLiteral("tel"), QStringLiteral("0970")}};
+  EXPECT_TRUE(poster(ClientsService::kCheminClients, client));
+  EXPECT_TRUE(poster(FournisseursService::kChemin, fournisseur));
+  EXPECT_FALSE(poster(ClientsService::kCheminClients, client));
+  EXPECT_FALSE(poster(FournisseursService::kChemin, fournisseur));
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(clients(), QStringList{"Amani|0811|0"});
+  EXPECT_EQ(fournisseurs(), QStringList{"Sucre Kivu|0970"});
+  EXPECT_TRUE(base().rawQuery("SELECT 1 FROM clients WHERE iu IS NULL OR iu = ''").isEmpty());
 }
 
 }  // namespace postesMixtesClientsTest

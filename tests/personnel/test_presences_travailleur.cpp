@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include "core/serveur_client.h"
 #include "core/serveur_http.h"
 #include "core/taches.h"
 #include "presence_support.h"
@@ -436,6 +437,25 @@ TEST_F(PresencesTravailleurTest, EchangeAbandonneApresQuatreVingtDixSecondes) {
   ASSERT_TRUE(attendreQue([] { return !dialogueVisible("attenteSynchro"); }));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur sync : Délai")) << Avis::dernier().toStdString();
   horloge::simulerDelais(false);
+}
+
+// A pointing or an exit that names no firm would be a row no device receives: refused, nothing kept.
+TEST_F(PresencesTravailleurTest, UneEcritureSansEntrepriseEstRefusee) {
+  const ChampsFormulaire travailleur{
+      {"id_suc", "S1"}, {"iu_travailleur", "T1"}, {"nom_travailleur", "Kalala"}};
+  for (const ChampsFormulaire& champs :
+       {ChampsFormulaire{
+            {"action", "add_presence_manuelle"}, {"date_presence", "2025-03-10"}, {"heure", "08:00"}},
+        ChampsFormulaire{
+            {"action", "add_sortie_manuelle"}, {"motif", "Banque"}, {"date_sortie", "2025-03-10"}}}) {
+    const ReponseServeur r =
+        attendre(ServeurClient::instance().postFormulaire(kChemin, champs + travailleur));
+    EXPECT_TRUE(r.corps.contains("Identifiant de l'entreprise manquant")) << r.corps.toStdString();
+  }
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    for (const char* t : {"essai_presences_travailleur", "essai_sorties_travailleur"})
+      EXPECT_TRUE(b.rawQuery(QStringLiteral("SELECT 1 FROM ") + QLatin1String(t)).isEmpty()) << t;
+  });
 }
 
 }  // namespace presencesTravailleurTest

@@ -63,4 +63,19 @@ TEST_F(PostesMixtesCategories, UneCategorieAjouteeSurUnPosteArriveALAutreDansLes
   EXPECT_EQ(sorted(categoriesProduits::noms(QStringLiteral("M1"))), (QStringList{"Boissons", "Savons"}));
 }
 
+// An older device online sends a category without a key, then a device sends the same name again under a
+// key of its own: one category, which B receives.
+TEST_F(PostesMixtesCategories, UneCategorieSansCleOuDejaNommeeArriveUneSeuleFois) {
+  poste(true, true);
+  attendre(CreationProduit::appelerLeServeur(QStringLiteral("add_categorie"),
+                                             {{QStringLiteral("idm"), QStringLiteral("M1")},
+                                              {QStringLiteral("categorie"), QStringLiteral("Boissons")}}));
+  ajouter(QStringLiteral("BOISSONS"), true);
+  EXPECT_EQ(enLigne(), QStringList{"Boissons"});
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(categoriesProduits::noms(QStringLiteral("M1")), QStringList{"Boissons"});
+}
+
 }  // namespace postesMixtesCategoriesTest

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "core/database_service.h"
+#include "core/serveur_client.h"
 #include "produits/emplacement_page.h"
 #include "support/ecran_essai.h"
 #include "sync/deux_postes_cles.h"
@@ -74,6 +75,30 @@ TEST_F(PostesMixtesEmplacements, UnEmplacementDUnPosteArriveALAutreDansLesDeuxMo
   poste(true, true);
   synchroPostes::quitterToutEnLigne();
   EXPECT_EQ(codesDeLaPage(), (QStringList{"DEPOT", "R2"}));
+}
+
+// An older device online sends its locations without keys, by the page's add and by its send: each code
+// is one location, the send changes the one of its code, and B has them after one reception.
+TEST_F(PostesMixtesEmplacements, LesEmplacementsSansCleArriventAuPosteNormal) {
+  poste(true, true);
+  const auto poster = [](const char* chemin, const ChampsFormulaire& champs) {
+    ChampsFormulaire c{{QStringLiteral("idm"), QStringLiteral("M1")},
+                       {QStringLiteral("id_suc"), QStringLiteral("S1")}};
+    const ReponseServeur r =
+        attendre(ServeurClient::instance().postFormulaire(QLatin1String(chemin), c + champs));
+    EXPECT_TRUE(r.statutHttp == 200 && r.corps.contains("success")) << r.corps.toStdString();
+  };
+  for (const char* code : {"R1", "R2"})
+    poster("/meruva/mob/api_emplacement.php", {{QStringLiteral("action"), QStringLiteral("add")},
+                                               {QStringLiteral("code"), QLatin1String(code)}});
+  poster("/meruva/mob/sync_emplacements.php",
+         {{QStringLiteral("emplacements"),
+           QStringLiteral(R"([{"code":"R2","status":"1"},{"code":"R3","status":"0"}])")}});
+  EXPECT_EQ(codesDeLaPage(), (QStringList{"R1", "R3"}));
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(codesDeLaPage(), (QStringList{"R1", "R3"}));
 }
 
 }  // namespace postesMixtesEmplacementsTest

@@ -7,6 +7,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client.h"
 #include "produits/categories_screen.h"
 #include "produits/creation_produit.h"
 #include "secteurs/restaurant/api_rired.h"
@@ -390,6 +391,35 @@ TEST_F(PostesMixtesRestaurant, UnPlatCommandeDepuisLaCopieDuCatalogueResteUneLig
   posteB();
   recevoir();
   EXPECT_EQ(commande(table), QStringList{QStringLiteral("Bière 2")});
+}
+
+// Tables an older device adds online without a key of their own: each gets one, so A's online list and
+// B, after one reception, both hold the two.
+TEST_F(PostesMixtesRestaurant, LesTablesAjouteesEnLigneSansCleArriventAuPosteNormal) {
+  posteA();
+  restaurant();
+  synchroPostes::toutEnLigne();
+  for (const char* nom : {"Jardin", "Salon"}) {
+    const std::optional<QJsonObject> r =
+        attendre(apiRired::poster({{QStringLiteral("action"), QStringLiteral("add_table")},
+                                   {QStringLiteral("nom_tbl"), QLatin1String(nom)}}));
+    ASSERT_TRUE(r && serveur::status(*r)) << nom;
+  }
+  const auto tables = [] {
+    const std::optional<Rows> t = attendre(tablesRestaurant::chargerTables());
+    QStringList l;
+    for (const Row& r : t.value_or(Rows{}))
+      if (!r.value(QStringLiteral("iu")).toString().isEmpty())
+        l << r.value(QStringLiteral("nom_tbl")).toString();
+    l.sort();
+    return l;
+  };
+  EXPECT_EQ(tables(), (QStringList{"Jardin", "Salon"}));
+
+  posteB();
+  restaurant();
+  recevoir();
+  EXPECT_EQ(tables(), (QStringList{"Jardin", "Salon"}));
 }
 
 }  // namespace postesMixtesRestaurantTest

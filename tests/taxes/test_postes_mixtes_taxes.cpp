@@ -6,6 +6,7 @@
 #include "core/iu_util.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "secteurs/taxes/paiement_taxes.h"
 #include "secteurs/taxes/taxes_donnees.h"
@@ -88,6 +89,30 @@ TEST_F(PostesMixtesTaxes, LesRegistresEtPaiementsEnLigneArriventAuPosteNormalEtR
   attendre(AutoSyncService::instance().importerManuel(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
                                                       horloge::maintenant()));
   EXPECT_EQ(taxes(), attendu);
+}
+
+// An older device, 100 % internet, saves a service and two taxpayers without keys of their own: each is a
+// row of its own, which B holds after one reception.
+TEST_F(PostesMixtesTaxes, LesRegistresSansCleEnregistresEnLigneArriventAuPosteNormal) {
+  poste(true, true);
+  const auto poster = [](const ChampsFormulaire& champs) {
+    const ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(
+        QString::fromLatin1(taxesDonnees::kChemin),
+        ChampsFormulaire{{QStringLiteral("idm"), QStringLiteral("M1")},
+                         {QStringLiteral("id_suc"), QStringLiteral("S1")}} +
+            champs));
+    EXPECT_TRUE(r.statutHttp == 200 && r.corps.contains("success")) << r.corps.toStdString();
+  };
+  poster({{QStringLiteral("action"), QStringLiteral("save_service")},
+          {QStringLiteral("nom_service"), QStringLiteral("Parking")}});
+  for (const char* nom : {"Mama Sifa", "Papa Jean"})
+    poster({{QStringLiteral("action"), QStringLiteral("save_contribuable")},
+            {QStringLiteral("nom_contribuable"), QLatin1String(nom)},
+            {QStringLiteral("code_contribuable"), QLatin1String(nom).left(4)}});
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(taxes(), (QStringList{"Parking", "Mama Sifa", "Papa Jean"}));
 }
 
 }  // namespace postesMixtesTaxesTest
