@@ -8,6 +8,7 @@ namespace {
 QMutex horlogeMutex;
 QDateTime horlogeFixe;
 std::atomic<double> horlogeFacteur{1.0};
+std::atomic<int> horlogeReponseAttendue{0};
 std::atomic<bool> horlogeDelaisSimules{false};
 std::atomic<qint64> horlogeEcouleSimule{0};
 std::atomic<horloge::SuiviAvance> horlogeSuiviAvance{nullptr};
@@ -40,11 +41,14 @@ void avancer(qint64 ms) {
 void reinitialiser() {
   fixer(QDateTime());
   horlogeFacteur = 1.0;
+  horlogeReponseAttendue = 0;
   horlogeDelaisSimules = false;
 }
 double facteurDelais() { return horlogeFacteur; }
 void setFacteurDelais(double f) { horlogeFacteur = f; }
 int delaiMs(int msReels) { return std::max(0, int(msReels * horlogeFacteur.load())); }
+int reponseAttendueMs() { return horlogeReponseAttendue; }
+void setReponseAttendueMs(int ms) { horlogeReponseAttendue = std::max(0, ms); }
 void simulerDelais(bool oui) { horlogeDelaisSimules = oui; }
 bool delaisSimules() { return horlogeDelaisSimules; }
 qint64 ecouleSimuleMs() { return horlogeEcouleSimule; }

@@ -19,12 +19,14 @@
 #include <QStringDecoder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
 
+#include "core/horloge.h"
 #include "core/minuterie.h"
 
 #ifndef MERUVA_SERVEUR_DEFAUT
@@ -597,6 +599,8 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   std::unique_ptr<QNetworkReply, serveur_client_detail::SuppressionDifferee> reponse(brute);
   const serveur_client_detail::EnCoursServeur enCours(brute);
   serveur_client_detail::SuiviTransfertServeur suivi;
+  if (delaiMs > 0) delaiMs = std::max(delaiMs, horloge::reponseAttendueMs());
+  if (delaiTotalMs > 0) delaiTotalMs = std::max(delaiTotalMs, horloge::reponseAttendueMs());
   Minuterie minuterie;
   if (delaiMs > 0) {
     QObject::connect(&minuterie, &Minuterie::ecoulee, brute, [brute, &suivi] {

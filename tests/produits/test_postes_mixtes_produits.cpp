@@ -15,6 +15,7 @@
 #include "stock/mouvement_stock.h"
 #include "stock/stock_service.h"
 #include "sync/deux_postes_cles.h"
+#include "sync/envoi_en_pause.h"
 #include "vente/panier_ventes.h"
 
 namespace postesMixtesProduitsTest {
@@ -302,7 +303,11 @@ TEST_F(PostesMixtesProduits, UnChangementDeCodeBarresRenvoyeArriveEntierALAutreP
   modifier(QStringLiteral("999"), QStringLiteral("777"), {});
   EXPECT_EQ(fiches(), QStringList{"777|Savon noir|3.5|30"});
   synchroniser();
-  creer(QStringLiteral("Sel"), QStringLiteral("222"), 5);
+  {
+    // Not pushed: the engine's own push would otherwise send it before A looks.
+    const EnvoiEnPause pause;
+    creer(QStringLiteral("Sel"), QStringLiteral("222"), 5);
+  }
   poste(true, true);
   EXPECT_EQ(fiches(), QStringList{"777|Savon noir|3.5|30"});
   EXPECT_EQ(enVente(), QStringList{"777=30"});

@@ -31,5 +31,6 @@ class DelaiDepasse {
   ServeurEssai& _serveur;
   std::shared_ptr<std::atomic<bool>> _retenue = std::make_shared<std::atomic<bool>>(true);
   double _facteurAvant;
+  int _attendueAvant;
   Lachee _lachee;
 };

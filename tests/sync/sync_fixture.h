@@ -35,6 +35,8 @@ class SyncTest : public TestServeurEssai {
     if (HasFatalFailure()) return;
     moteur().reinitialiser();
     horloge::setFacteurDelais(0.05);
+    // Timers shrink, not the wait for an answer: a slow one on a loaded machine is not a dead server.
+    horloge::setReponseAttendueMs(8000);
     auto& p = PreferencesStore::instance();
     p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
     p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
