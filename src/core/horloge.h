@@ -14,9 +14,9 @@ void reinitialiser();
 double facteurDelais();
 void setFacteurDelais(double f);
 int delaiMs(int msReels);
-// Tests: the least a call to the server waits for its answer (0: what the caller asks), so that a slow
-// answer on a loaded machine is not taken for a server that does not answer; tests of time-outs hold
-// the request instead and set it back to 0.
+// Tests: the least a call to the server waits in real time for its answer (0: what the caller asks), so
+// that a slow answer on a loaded machine is not taken for a server that does not answer; tests of
+// time-outs hold the request instead and set it back to 0, or simulate the delays.
 int reponseAttendueMs();
 void setReponseAttendueMs(int ms);
 // Tests: while delays are simulated, every Minuterie (server time-outs, pauses after typing) waits

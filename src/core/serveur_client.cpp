@@ -599,8 +599,10 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   std::unique_ptr<QNetworkReply, serveur_client_detail::SuppressionDifferee> reponse(brute);
   const serveur_client_detail::EnCoursServeur enCours(brute);
   serveur_client_detail::SuiviTransfertServeur suivi;
-  if (delaiMs > 0) delaiMs = std::max(delaiMs, horloge::reponseAttendueMs());
-  if (delaiTotalMs > 0) delaiTotalMs = std::max(delaiTotalMs, horloge::reponseAttendueMs());
+  // Only a wait in real time needs it: a simulated one ends when the test moves the clock.
+  const int plancher = horloge::delaisSimules() ? 0 : horloge::reponseAttendueMs();
+  if (delaiMs > 0) delaiMs = std::max(delaiMs, plancher);
+  if (delaiTotalMs > 0) delaiTotalMs = std::max(delaiTotalMs, plancher);
   Minuterie minuterie;
   if (delaiMs > 0) {
     QObject::connect(&minuterie, &Minuterie::ecoulee, brute, [brute, &suivi] {

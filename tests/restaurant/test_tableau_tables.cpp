@@ -213,7 +213,7 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
   EXPECT_EQ(db->rawQuery("SELECT id FROM tbl WHERE nom_tbl = 'T1'").size(), 1);
   serveurEssai().oublierRequetes();
 
-  // The dialog's text as typed; the new table takes the next free second.
+  // The dialog's text as typed; the new table's key is its second and a tail, never another's.
   table("Occupée", "20250314120000");
   e->_ouvrirAjout();
   QDialog* d = attendreFenetre("ajouterTableDialogue");
@@ -222,7 +222,8 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
   d->findChild<QPushButton*>("confirmerAjouterTable")->click();
   ASSERT_TRUE(attendreQue([e, this] { return !rangee(e, " Salon ").isEmpty(); }));
   const Row salon = rangee(e, " Salon ");
-  EXPECT_EQ(salon.value("iu").toString(), "20250314120001");
+  const QString cle = salon.value("iu").toString();
+  EXPECT_TRUE(cle.startsWith("20250314120000") && cle.size() == 18) << cle.toStdString();
   EXPECT_EQ(salon.value("serveur").toString(), "no");
   EXPECT_EQ(salon.value("etat").toString(), "no");
   EXPECT_TRUE(attendreQue(
@@ -274,7 +275,7 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
   e->_glisser(salon, false);
   attendreFenetre("supprimerTable")->findChild<QPushButton*>("confirmerSupprimerTable")->click();
   EXPECT_TRUE(attendreQue([e] { return e->tables().size() == 2; }));
-  const Row supprimee = db->rawQuery("SELECT status, etat FROM tbl WHERE iu = '20250314120001'").value(0);
+  const Row supprimee = db->rawQuery("SELECT status, etat FROM tbl WHERE iu = ?", {cle}).value(0);
   EXPECT_EQ(supprimee.value("status").toString(), "1");
   EXPECT_EQ(supprimee.value("etat").toString(), "no");
 }

@@ -66,7 +66,9 @@ TEST_F(TablesRestaurant, AjoutLocalRefuseUnNomVivantEtGardeDesIdentifiantsDistin
   EXPECT_TRUE(r.vide());
   Rows t = tables();
   ASSERT_EQ(t.size(), 1);
-  EXPECT_EQ(t[0].value("iu").toString(), "20250314093005");
+  const QString premiere = t[0].value("iu").toString();
+  EXPECT_TRUE(premiere.startsWith("20250314093005")) << premiere.toStdString();
+  EXPECT_EQ(premiere.size(), 18);
   EXPECT_EQ(t[0].value("serveur").toString(), "no");
   EXPECT_EQ(t[0].value("etat").toString(), "no");
 
@@ -75,10 +77,12 @@ TEST_F(TablesRestaurant, AjoutLocalRefuseUnNomVivantEtGardeDesIdentifiantsDistin
   EXPECT_EQ(r.texte, "Table \"Terrasse\" existe déjà.");
   EXPECT_EQ(tables().size(), 1);
 
-  // Same second: the next free one, so the two tables never share their order lines.
+  // Same second: another key, so the two tables never share their order lines, here or on another device.
   r = attendre(tablesRestaurant::ajouterTable("Salon"));
   EXPECT_TRUE(r.reussi);
-  EXPECT_EQ(tables().last().value("iu").toString(), "20250314093006");
+  const QString seconde = tables().last().value("iu").toString();
+  EXPECT_TRUE(seconde.startsWith("20250314093005")) << seconde.toStdString();
+  EXPECT_NE(seconde, premiere);
 
   // A deleted table's name, or one of another branch, is free.
   db->execute("UPDATE tbl SET status = '1' WHERE nom_tbl = 'Terrasse'");
@@ -127,11 +131,7 @@ TEST_F(TablesRestaurant, EnLigneLesActionsPassentParLeServeur) {
   ASSERT_EQ(t->size(), 1);
   const QString id = t->first().value("id").toString();
 
-  // The firm already has this second's identifier: the server refuses it, with its message.
-  auto r = attendre(tablesRestaurant::ajouterTable("Bar"));
-  EXPECT_FALSE(r.reussi);
-  EXPECT_EQ(r.texte, "Une table porte déjà cet identifiant.");
-  horloge::avancer(1000);
+  // Another device's table of this very second keeps its order lines: the new one has a key of its own.
   EXPECT_TRUE(attendre(tablesRestaurant::ajouterTable("Bar")).reussi);
   attendre(tablesRestaurant::renommerTable(id, "VIP 2"));
   attendre(tablesRestaurant::affecterServeur(id, "Awa"));

@@ -121,15 +121,13 @@ QCoro::Task<Rows> chargerServeurs(std::shared_ptr<CacheServeurs> cache) {
 }
 
 QString nouvelIu(Executor& db, const QString& idm, const QDateTime& quand) {
-  // Two tables added within one second shared their order lines: the identifier keeps its form and
-  // moves on to the next second the firm's tables on this device leave free.
-  QDateTime t = quand;
+  // Order lines name their table by it: two devices adding a table within one second must not share
+  // them, so the second carries the random tail every merge key has; one this device holds is drawn again.
   for (;;) {
-    const QString iu = t.toString(formatsDate::kHorodatage);
+    const QString iu = quand.toString(formatsDate::kHorodatage) + queueIu();
     if (db.rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu})
             .isEmpty())
       return iu;
-    t = t.addSecs(1);
   }
 }
 

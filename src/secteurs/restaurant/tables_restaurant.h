@@ -39,8 +39,8 @@ QCoro::Task<std::optional<Rows>> chargerTables();
 // The branch's live waiters; online, a list fetched less than 120 s ago is served again.
 QCoro::Task<Rows> chargerServeurs(std::shared_ptr<CacheServeurs> cache);
 
-// A table identifier: the local second "yyyyMMddHHmmss", moved on to the next second a table of the
-// firm on this device does not hold.
+// A table identifier: the local second "yyyyMMddHHmmss" and a random tail, one no table of the firm on
+// this device holds.
 QString nouvelIu(Executor& db, const QString& idm, const QDateTime& quand);
 // Adds a table. Locally a name a live table of the branch has is refused; the caller reloads the
 // tables and, locally, pushes them whatever the outcome.
