@@ -74,10 +74,20 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
     provenance.envoi = n;
 
   // The checks of a row's text alone need no base: made before its lock, by every serving thread at once.
+  // So is telling which rows a rule may judge: most rows of a push are judged by none.
   QStringList motifsTexte;
   motifsTexte.reserve(lignes->size());
-  for (const controleEnvoisEssai::LigneRecue& ligne : *lignes)
+  QList<bool> uneFoisAFaire, plafondSelonTexte;
+  uneFoisAFaire.reserve(lignes->size());
+  plafondSelonTexte.reserve(lignes->size());
+  const bool plafondSurLaTable = plafonds_essai::controleAFaire(table, {});
+  const QSet<QString> aucunTirage;
+  for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) {
     motifsTexte << controleEnvoisEssai::refusTexte(table, ligne.texte, QStringLiteral("_lid"));
+    uneFoisAFaire << une_fois_essai::controleAFaire(table, ligne.texte);
+    plafondSelonTexte << (plafondSurLaTable &&
+                          plafonds_essai::controleAFaire(table, ligne.texte, &aucunTirage));
+  }
 
   // Per row, in the batch's order: its local id when acknowledged, or its refusal.
   QList<QJsonValue> issues(lignes->size());
@@ -161,15 +171,15 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
         }
         QString motif = motifsTexte.at(i);
         if (motif.isEmpty()) motif = refusFirmeDeLaLigne(b, idm, ligne, branchesJugees);
-        if (motif.isEmpty() && (une_fois_essai::controleAFaire(table, ligne.texte) ||
-                                plafonds_essai::controleAFaire(table, ligne.texte, &tenus)))
-          ecrireEnAttente();
+        // While rows of the batch hold draws, every row of a drawn table is judged, whatever its text.
+        const bool plafondAFaire = plafondSelonTexte.at(i) || (plafondSurLaTable && !tenus.isEmpty());
+        if (motif.isEmpty() && (uneFoisAFaire.at(i) || plafondAFaire)) ecrireEnAttente();
         QString evenement;
-        if (motif.isEmpty()) {
+        if (motif.isEmpty() && uneFoisAFaire.at(i)) {
           motif = une_fois_essai::controlerPoussee(b, table, idm, ligne.texte);
           if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
         }
-        if (motif.isEmpty()) {
+        if (motif.isEmpty() && plafondAFaire) {
           motif = plafonds_essai::controlerPoussee(b, table, idm, ligne.texte, &tenus);
           if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
         }

@@ -836,6 +836,28 @@ QJsonValue jsonDeValeur(sqlite3_value* v) {
       return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
   }
 }
+
+// Same type and same bytes: what the rule check reads of the two values cannot differ.
+bool memeValeurBrute(sqlite3_value* a, sqlite3_value* b) {
+  const int type = sqlite3_value_type(a);
+  if (type != sqlite3_value_type(b)) return false;
+  switch (type) {
+    case SQLITE_NULL:
+      return true;
+    case SQLITE_INTEGER:
+      return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT: {
+      const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default: {
+      const void* octetsA = sqlite3_value_blob(a);
+      const void* octetsB = sqlite3_value_blob(b);
+      const int n = sqlite3_value_bytes(a);
+      return n == sqlite3_value_bytes(b) && (n == 0 || std::memcmp(octetsA, octetsB, size_t(n)) == 0);
+    }
+  }
+}
 }  // namespace
 
 void ConnexionSqlite::avantEcriture(void* soi, sqlite3* db, int operation, const char* base,
@@ -849,6 +871,17 @@ void ConnexionSqlite::avantEcriture(void* soi, sqlite3* db, int operation, const
                                    [table](const auto& s) { return s.first == table; });
   if (suivie == c->_colonnesSuivies.cend() || suivie->second.isEmpty()) return;
   const int n = sqlite3_preupdate_count(db);
+  // An update that leaves every followed column as it was records no occurrence: the push's marks,
+  // hundreds of rows per statement, stop here without building the rows.
+  if (operation == SQLITE_UPDATE &&
+      std::all_of(suivie->second.cbegin(), suivie->second.cend(), [&](const auto& p) {
+        sqlite3_value* avant = nullptr;
+        sqlite3_value* apres = nullptr;
+        return p.first < n && sqlite3_preupdate_old(db, p.first, &avant) == SQLITE_OK && avant &&
+               sqlite3_preupdate_new(db, p.first, &apres) == SQLITE_OK && apres &&
+               memeValeurBrute(avant, apres);
+      }))
+    return;
   QJsonObject ancien, nouveau;
   for (const auto& [i, nom] : suivie->second) {
     if (i >= n) return;

@@ -419,6 +419,12 @@ TEST_F(ProprietairesFaits, UneLigneNePasseALEtatFaitQuePourUneOccurrenceDemandee
          e.rawUpdate(QStringLiteral("UPDATE operations_epargne_carte SET etat = 'ok' WHERE iu = 'R6'"));
        },
        false},
+      {"une ligne faite dont l'occurrence change, même longueur et même statut",
+       [](Executor& e) {
+         e.rawUpdate(
+             QStringLiteral("UPDATE operations_epargne_carte SET iu = 'R8', etat = 'ok' WHERE iu = 'R6'"));
+       },
+       true},
       {"reçue du serveur",
        [&](Executor& e) {
          const Portee reception(Proprietaire::reception);

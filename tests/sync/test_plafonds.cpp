@@ -871,12 +871,14 @@ TEST_F(Plafonds, LaCaisseEnLigneSeuleTientLeStockDeLaFirme) {
 }
 
 // A pushed line taken back gives its units back, whether the push that took it back came after the one
-// that sold it or carried both copies of the line: all five units then sell again.
+// that sold it or carried both copies of the line: all five units then sell again. So does a line sent
+// again without its kind, which its text alone would not have judged.
 TEST_F(Plafonds, UneLigneRepriseRendSonStockAuLotSuivantCommeDansLeSien) {
   mettreEnStock();
   if (HasFatalFailure()) return;
   QHash<QString, int> lids;  // one local id per line, as the device sends it again
-  const auto ligne = [&](const QString& iu, double quantite, const char* status) {
+  const auto ligne = [&](const QString& iu, double quantite, const char* status,
+                         const char* nature = "Produit") {
     if (!lids.contains(iu)) lids.insert(iu, int(lids.size()) + 1);
     return QJsonObject{{"_lid", lids.value(iu)},
                        {"iu", iu},
@@ -884,7 +886,7 @@ TEST_F(Plafonds, UneLigneRepriseRendSonStockAuLotSuivantCommeDansLeSien) {
                        {"id_suc", _idSuc},
                        {"produit", "Article 222"},
                        {"barcode", "222"},
-                       {"nature", "Produit"},
+                       {"nature", nature},
                        {"qte", quantite},
                        {"pv", 1000},
                        {"tot_pv", quantite * 1000},
@@ -913,6 +915,8 @@ TEST_F(Plafonds, UneLigneRepriseRendSonStockAuLotSuivantCommeDansLeSien) {
   ASSERT_EQ(pousser({ligne(QStringLiteral("V2"), 5, "1")}), 1);
   ASSERT_EQ(pousser({ligne(QStringLiteral("L2"), 5, "0"), ligne(QStringLiteral("L2"), 5, "1")}), 2);
   EXPECT_EQ(pousser({ligne(QStringLiteral("V3"), 5, "0")}), 1) << "taken back in the push that sold it";
+  ASSERT_EQ(pousser({ligne(QStringLiteral("V3"), 5, "0", "")}), 1);
+  EXPECT_EQ(pousser({ligne(QStringLiteral("V4"), 5, "0")}), 1) << "the line without its kind draws nothing";
 }
 
 // The push tells most sale lines apart from the text they came in: a line of a good is judged however
