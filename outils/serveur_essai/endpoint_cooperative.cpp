@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "secteurs/cooperative/rapport_recouvrement.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -366,6 +367,8 @@ void enregistrerCooperative(ServeurEssai& serveur) {
                        // Any value the store refuses is a refusal, never a server error.
                        try {
                          return f(serveur, r);
+                       } catch (const auto_sync_essai::RefusJuge&) {
+                         throw;
                        } catch (const std::exception& e) {
                          return reponseEssai::refus(QString::fromUtf8(e.what()));
                        }

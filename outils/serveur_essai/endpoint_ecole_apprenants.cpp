@@ -4,6 +4,7 @@
 #include <QSet>
 #include <functional>
 
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -135,6 +136,8 @@ ReponseHttp recupererEEA(ServeurEssai& s, const RequeteHttp& r) {
 ReponseHttp sansPanneEEA(const std::function<ReponseHttp()>& traiter) {
   try {
     return traiter();
+  } catch (const auto_sync_essai::RefusJuge&) {
+    throw;
   } catch (const std::exception& e) {
     return reponseEEA(QStringLiteral("error"), {{QStringLiteral("message"), QString::fromUtf8(e.what())}});
   }

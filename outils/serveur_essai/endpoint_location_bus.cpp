@@ -10,6 +10,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/schema/schema_base.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -183,6 +184,8 @@ void enregistrerLocationBus(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_dashboard_bus.php"), [&serveur](const RequeteHttp& r) {
     try {
       return serveur.avecBase([&](ConnexionSqlite& b) { return actionELB(b, r); });
+    } catch (const auto_sync_essai::RefusJuge&) {
+      throw;
     } catch (const std::exception& e) {
       return reponseEssai::refus(texteErreur(e));
     }
