@@ -350,8 +350,22 @@ QSet<QString> garderEnLot(ConnexionSqlite& b, const QString& table, const QStrin
   return autreFirme;
 }
 
+void juger(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
+           const QJsonObject& ligne) {
+  // The checks name the row by its own key, which a route's changed columns may leave out.
+  QJsonObject jugee = ligne;
+  if (!jugee.contains(QLatin1String("iu"))) jugee.insert(QStringLiteral("iu"), iu);
+  const QByteArray texte = QJsonDocument(jugee).toJson(QJsonDocument::Compact);
+  if (const QString non = une_fois_essai::controlerPoussee(b, table, idm, texte); !non.isEmpty())
+    throw RefusJuge(non, false);
+  if (const QString non = plafonds_essai::controlerPoussee(b, table, idm, texte); !non.isEmpty())
+    throw RefusJuge(non, true);
+}
+
 void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
                      const QString& idSuc, const QVariant& lid, const QJsonObject& ligne) {
+  // Judged again as it stands, a row already judged holds nothing twice.
+  juger(b, table, iu, idm, ligne);
   if (!garder(b, table, iu, idm, idSuc, lid,
               QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))))
     throw ErreurMeruva(kAutreEntreprise);

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/erreur.h"
+
 class ConnexionSqlite;
 class QJsonObject;
 class QVariant;
@@ -49,9 +51,28 @@ QSet<QString> garderEnLot(ConnexionSqlite& b, const QString& table, const QStrin
                           QByteArrayView textes, const QList<LigneEnLot>& lignes,
                           const Provenance& provenance);
 // The same for a row the stand-in writes itself (an online action), taken as a JSON object: the
-// other firm's line is refused by a throw, so that the caller's transaction leaves nothing.
+// other firm's line is refused by a throw, so that the caller's transaction leaves nothing. The row is
+// judged first by the firm's ceilings and once-only record as a pushed one is, so that what it takes is
+// held before any device's next reception; a row held already as it stands holds nothing twice. A
+// refusal throws RefusJuge.
 void garderOuRefuser(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
                      const QString& idSuc, const QVariant& lid, const QJsonObject& ligne);
+// The judgement alone: a route's write of several rows judges them all before the first lands, so
+// that each is judged against the firm's state before the event, as a device's grant is asked before it
+// writes. Throws RefusJuge.
+void juger(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
+           const QJsonObject& ligne);
+// A route's row that a ceiling or the once-only record refuses: the route's whole write falls with it
+// (its transaction rolled back), and its answer is the refusal a draw gets (plafonds_essai::depasse()),
+// or a once-only take's.
+class RefusJuge : public ErreurMeruva {
+ public:
+  RefusJuge(const QString& message, bool plafond) : ErreurMeruva(message), _plafond(plafond) {}
+  bool plafond() const { return _plafond; }
+
+ private:
+  bool _plafond;
+};
 inline const QString kSansIdentifiant = QStringLiteral("Ligne sans identifiant");
 // Why a row of that key is not kept; empty when the key is a real one.
 QString refusCle(const QString& iu);

@@ -390,25 +390,13 @@ std::optional<ReponseHttp> ecrire(ConnexionSqlite& b, const QString& idm, const 
                                       [&b, &idm](const Row& l) { poserCCE(b, idm, l); });
 }
 
+// A cancelled exit gives back what it drew as it is written, as a cancellation the push brings does.
 void annuler(ConnexionSqlite& b, const QString& idm, const QString& filtre, const QVariantList& args) {
-  const QString vue = lignes_poussees_essai::enLigne(b, kPropreCCE);
-  b.commencer();
-  try {
+  dansTransaction(b, [&] {
     lignes_poussees_essai::changerEnLigne(b, kPropreCCE, QStringLiteral("idm = ? AND (%1)").arg(filtre),
                                           QVariantList{idm} + args,
                                           {{QStringLiteral("status"), QStringLiteral("1")}});
-    // A cancelled exit gives back what it drew, as a cancellation the push brings does.
-    QStringList cles;
-    for (const Row& l : b.rawQuery(
-             QStringLiteral("SELECT iu FROM \"%1\" WHERE id < 0 AND idm = ? AND (%2)").arg(vue, filtre),
-             QVariantList{idm} + args))
-      cles << l.value(QStringLiteral("iu")).toString();
-    plafonds_essai::rejuger(b, kTableCCE, idm, cles);
-    b.valider();
-  } catch (...) {
-    b.annuler();
-    throw;
-  }
+  });
 }
 
 QString lignes(ConnexionSqlite& b) { return lignes_poussees_essai::enLigne(b, kPropreCCE); }

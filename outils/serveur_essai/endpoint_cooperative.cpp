@@ -408,6 +408,8 @@ void enregistrerCooperative(ServeurEssai& serveur) {
                        // Any value the store refuses is a refusal, never a server error.
                        try {
                          return f(serveur, r);
+                       } catch (const auto_sync_essai::RefusJuge&) {
+                         throw;
                        } catch (const std::exception& e) {
                          return reponseEssai::refus(QString::fromUtf8(e.what()));
                        }

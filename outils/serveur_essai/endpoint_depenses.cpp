@@ -77,12 +77,15 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
         o.insert(c.first, c.second);
     // The voucher's number is the firm's, by the declaration the push applies: refused where and by
     // whom when another device gave it first.
-    if (const QString non = une_fois_essai::tenirEnLigne(b, QStringLiteral("depenses"), idm, o,
-                                                         r.valeur(QStringLiteral("poste")),
-                                                         r.valeur(QStringLiteral("utilisateur")));
-        !non.isEmpty())
-      return reponseEssai::refus(non);
-    garderDE(b, o, idm);
+    // The number's take and the row stand or fall together: a row its ceiling refuses keeps no number.
+    QString non;
+    dansTransaction(b, [&] {
+      non = une_fois_essai::tenirEnLigne(b, QStringLiteral("depenses"), idm, o,
+                                         r.valeur(QStringLiteral("poste")),
+                                         r.valeur(QStringLiteral("utilisateur")));
+      if (non.isEmpty()) garderDE(b, o, idm);
+    });
+    if (!non.isEmpty()) return reponseEssai::refus(non);
     return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Dépense enregistrée")}});
   }
   if (action == QLatin1String("get_travailleurs"))

@@ -167,6 +167,8 @@ ReponseHttp recupererEEA(ServeurEssai& s, const RequeteHttp& r) {
 ReponseHttp sansPanneEEA(const std::function<ReponseHttp()>& traiter) {
   try {
     return traiter();
+  } catch (const auto_sync_essai::RefusJuge&) {
+    throw;
   } catch (const std::exception& e) {
     return reponseEEA(QStringLiteral("error"), {{QStringLiteral("message"), QString::fromUtf8(e.what())}});
   }

@@ -12,6 +12,7 @@
 #include "core/schema/etapes_2_a_10.h"
 #include "core/serveur_http.h"
 #include "secteurs/epargne_cartes/epargne_carte_sql.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoint_une_fois.h"
 #include "serveur_essai/endpoints.h"
@@ -219,6 +220,8 @@ ReponseHttp epargneCartesEEC(ServeurEssai& serveur, const RequeteHttp& r) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
     try {
       return lectureEEC(b, r, action, c);
+    } catch (const auto_sync_essai::RefusJuge&) {
+      throw;
     } catch (const std::exception& e) {
       return reponseEssai::refus(texteErreur(e));
     }

@@ -4,6 +4,7 @@
 
 #include "core/erreur.h"
 #include "fidelite/fidelite_locale.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -140,24 +141,10 @@ ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
     if (p.iuSortie.isEmpty() || p.solde <= 0)
       return reponseEssai::refus(QStringLiteral("Paiement incomplet."));
     // Refused as api_plafonds.php refuses a draw, so that the device tells it from a failure; the
-    // request's transaction takes back whatever the refusal left.
-    const auto depasse = [](const QString& non) {
-      return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
-                                           {QStringLiteral("message"), non},
-                                           {QStringLiteral("depasse"), true}});
-    };
-    if (const QString non = fideliteLocale::payer(base, idm, p); !non.isEmpty()) return depasse(non);
-    // The payment row is held as the firm's draw, as the push holds one: a normal device spending the
-    // same points before its next reception is refused, and one granted them already refuses this.
-    const Row sortie =
-        base.rawQuery(QStringLiteral("SELECT * FROM gestion_fidelite WHERE idm = ? AND iu = ?"),
-                      {idm, p.iuSortie})
-            .value(0);
-    if (const QString non = plafonds_essai::controlerPoussee(
-            base, QStringLiteral("gestion_fidelite"), idm,
-            QJsonDocument(QJsonObject::fromVariantMap(sortie)).toJson(QJsonDocument::Compact));
-        !non.isEmpty())
-      return depasse(non);
+    // request's transaction takes back whatever the refusal left. The payment row is held as the
+    // firm's draw when it is published, as the push holds one.
+    if (const QString non = fideliteLocale::payer(base, idm, p); !non.isEmpty())
+      return plafonds_essai::depasse(non);
     return reponseEssai::succes();
   }
   if (action == QLatin1String("points_annuler_gains"))
@@ -259,6 +246,8 @@ void enregistrerFidelite(ServeurEssai& serveur) {
         }
         return lignes_poussees_essai::publieeSiSucces(base, tables, r.valeur(QStringLiteral("idm")).trimmed(),
                                                       [&] { return comptesFidEssai(base, r); });
+      } catch (const auto_sync_essai::RefusJuge&) {
+        throw;
       } catch (const std::exception& e) {
         return reponseEssai::refus(texteErreur(e));
       }

@@ -228,6 +228,8 @@ void enregistrerLocationBus(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_dashboard_bus.php"), [&serveur](const RequeteHttp& r) {
     try {
       return serveur.avecBase([&](ConnexionSqlite& b) { return actionELB(b, r); });
+    } catch (const auto_sync_essai::RefusJuge&) {
+      throw;
     } catch (const std::exception& e) {
       return reponseEssai::refus(texteErreur(e));
     }

@@ -397,6 +397,10 @@ QString tirerToutes(ConnexionSqlite& b, const QString& idm, const QList<plafonds
 }
 }  // namespace
 
+ReponseHttp depasse(const QString& message) {
+  return endpointPlafonds::reponseDepasse(message, std::nullopt);
+}
+
 QString tirerEnLigne(ConnexionSqlite& b, const QString& idm, const QList<plafonds::Demande>& demandes,
                      const QString& poste, const QString& utilisateur) {
   std::optional<double> reste;
@@ -566,17 +570,6 @@ std::optional<ReponseHttp> ecrireJugees(ConnexionSqlite& b, const QString& table
   }
   if (non.isEmpty()) return std::nullopt;
   return endpointPlafonds::reponseDepasse(non, std::nullopt);
-}
-
-void rejuger(ConnexionSqlite& b, const QString& table, const QString& idm, const QStringList& cles) {
-  if (cles.isEmpty()) return;
-  for (const Row& l : b.rawQuery(
-           QStringLiteral("SELECT donnees FROM main.auto_sync_lignes WHERE tbl = ? AND idm = ? AND iu IN "
-                          "(SELECT value FROM json_each(?))"),
-           {table, idm,
-            QString::fromUtf8(
-                QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact))}))
-    controlerPoussee(b, table, idm, l.value(QStringLiteral("donnees")).toString().toUtf8());
 }
 }  // namespace plafonds_essai
 

@@ -52,6 +52,8 @@ bool controleAFaire(const QString& table, QByteArrayView ligne, const QSet<QStri
 // none, so the batch asks once rather than each row giving back what it does not hold.
 QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
                            const QStringList& cles);
+// A route's refusal of a draw, as api_plafonds.php answers one: "depasse" and the message.
+ReponseHttp depasse(const QString& message);
 // An online route's row of the device table `table`, inside the caller's transaction, judged as the
 // push judges it, so that an exit that fits is held as the firm's draw and a normal device asking for the
 // same money is refused before it has received the row; `poser` then writes it. The refusal when it no
@@ -64,10 +66,6 @@ QString ecrireJugee(ConnexionSqlite& b, const QString& table, const QString& idm
 std::optional<ReponseHttp> ecrireJugees(ConnexionSqlite& b, const QString& table, const QString& idm,
                                         const QList<QVariantMap>& lignes,
                                         const std::function<void(const QVariantMap&)>& poser);
-// After an online route changed the firm's pushed rows of `table` under the keys `cles`, inside its
-// transaction: each judged again as the push would judge it, so that a cancelled exit gives back what
-// it drew.
-void rejuger(ConnexionSqlite& b, const QString& table, const QString& idm, const QStringList& cles);
 }  // namespace plafonds_essai
 
 namespace plafonds_essai {

@@ -404,21 +404,11 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
     const QString filtre = reference.isEmpty() ? QStringLiteral("idm = ? AND iu = ?")
                                                : QStringLiteral("idm = ? AND reference = ?");
     const QVariantList args{idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference};
-    base.commencer();
-    try {
-      QStringList cles;
-      for (const Row& l : base.rawQuery(
-               QStringLiteral("SELECT iu FROM enligne_mouvements_tresorerie WHERE ") + filtre, args))
-        cles << l.value(QStringLiteral("iu")).toString();
+    // A cancelled exit gives back what it drew as it is written, as a cancellation the push brings does.
+    dansTransaction(base, [&] {
       lignes_poussees_essai::changerEnLigne(base, kMouvementsEssai, filtre, args,
                                             {{QStringLiteral("status"), QStringLiteral("1")}});
-      // A cancelled exit gives back what it drew, as a cancellation the push brings does.
-      plafonds_essai::rejuger(base, kTableMouvementsEssai, idm, cles);
-      base.valider();
-    } catch (...) {
-      base.annuler();
-      throw;
-    }
+    });
     return reponseEssai::succes();
   }
   return reponseEssai::refus(QStringLiteral("Action inconnue."));

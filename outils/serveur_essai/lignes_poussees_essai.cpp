@@ -771,8 +771,18 @@ void EcrituresDuPoste::oublier() {
           QStringLiteral("DROP TRIGGER IF EXISTS temp.\"ecrite_%1_%2\"").arg(propre, QLatin1String(quand)));
 }
 
+namespace {
+QJsonObject ligneDeposee(ConnexionSqlite& b, const QString& propre, const QString& idm,
+                         const QVariantMap& valeurs);
+}  // namespace
+
 void EcrituresDuPoste::publier(const QString& idm) {
   oublier();
+  struct Publiee {
+    QString propre;
+    Row ligne;
+  };
+  QList<Publiee> publiees;
   for (const QString& propre : std::as_const(_propres)) {
     const Rows ecrites = _b.rawQuery(
         QStringLiteral("SELECT rowid AS _rang_poste, * FROM main.\"%1\" WHERE rowid IN (SELECT r FROM "
@@ -792,8 +802,23 @@ void EcrituresDuPoste::publier(const QString& idm) {
       if (const QString etat = ligne.value(QStringLiteral("etat")).toString();
           etat == QLatin1String("no") || etat == QLatin1String("oui"))
         ligne.remove(QStringLiteral("etat"));
-      deposerLigne(_b, propre, idm, ligne.value(QStringLiteral("id_suc")).toString(), ligne);
+      publiees.append({propre, ligne});
     }
+  }
+  // Every row judged before the first lands: the write's draws against what the firm held before it
+  // (a payment's own cancelled gains do not shrink what it may spend), as a device's grant is asked.
+  for (const Publiee& p : std::as_const(publiees)) {
+    const QString table = QLatin1String(tableEnLigne(p.propre).table);
+    if (!registreSync::contient(table)) continue;
+    QJsonObject o = ligneDeposee(_b, p.propre, idm, p.ligne);
+    o.insert(QStringLiteral("idm"), idm);
+    if (!o.contains(QLatin1String("id_suc")))
+      o.insert(QStringLiteral("id_suc"), p.ligne.value(QStringLiteral("id_suc")).toString());
+    auto_sync_essai::juger(_b, table, p.ligne.value(QStringLiteral("iu")).toString(), idm, o);
+  }
+  for (const Publiee& p : std::as_const(publiees))
+    deposerLigne(_b, p.propre, idm, p.ligne.value(QStringLiteral("id_suc")).toString(), p.ligne);
+  for (const QString& propre : std::as_const(_propres)) {
     _b.rawUpdate(QStringLiteral("DELETE FROM main.\"%1\" WHERE idm = ?1 AND rowid IN (SELECT r FROM "
                                 "temp.ecrites_poste_essai WHERE tbl = ?2 UNION SELECT r FROM "
                                 "temp.copiees_poste_essai WHERE tbl = ?2)")
@@ -870,8 +895,10 @@ qint64 deposer(ConnexionSqlite& b, const QString& table, const QString& idm, con
              .toLongLong();
 }
 
-void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
-                  const QVariantMap& valeurs) {
+namespace {
+// The row of `propre` as deposerLigne() puts it in, a pushed row of the device table.
+QJsonObject ligneDeposee(ConnexionSqlite& b, const QString& propre, const QString& idm,
+                         const QVariantMap& valeurs) {
   const QString table = QLatin1String(tableEnLigne(propre).table);
   QJsonObject o;
   // A moment the row does not give is the one of its writing, as a device's insert sets it: left out, the
@@ -907,7 +934,13 @@ void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm,
     }
     o.insert(it.key(), valeurPousseeDe(table, it.key(), it.value()));
   }
-  deposer(b, table, idm, idSuc, o);
+  return o;
+}
+}  // namespace
+
+void deposerLigne(ConnexionSqlite& b, const QString& propre, const QString& idm, const QString& idSuc,
+                  const QVariantMap& valeurs) {
+  deposer(b, QLatin1String(tableEnLigne(propre).table), idm, idSuc, ligneDeposee(b, propre, idm, valeurs));
 }
 
 QString cleOuTiree(const QString& iu, const QString& prefixe) {

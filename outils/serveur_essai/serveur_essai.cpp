@@ -9,6 +9,7 @@
 #include "serveur_essai/colonnes_schema_essai.h"
 #include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_plafonds.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/operation_unique_essai.h"
 #include "serveur_essai/reponse_essai.h"
@@ -180,6 +181,8 @@ ReponseHttp ServeurEssai::passer(const QString& chemin, const GestionnaireHttp& 
   if (const QString refus = passerLaPorte(chemin, r); !refus.isEmpty()) return reponseEssai::refus(refus);
   try {
     return gestionnaire(r);
+  } catch (const auto_sync_essai::RefusJuge& e) {
+    return e.plafond() ? plafonds_essai::depasse(e.message()) : reponseEssai::refus(e.message());
   } catch (const ErreurMeruva& e) {
     if (!e.message().startsWith(auto_sync_essai::kAutreEntreprise)) throw;
     return reponseEssai::refus(auto_sync_essai::kAutreEntreprise);

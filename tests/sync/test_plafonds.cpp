@@ -30,6 +30,7 @@
 #include "core/une_fois.h"
 #include "fidelite/fidelite_service.h"
 #include "recus/envois_ouverture.h"
+#include "recus/historique_ventes_service.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/paiement_frais_dialog.h"
@@ -848,6 +849,81 @@ TEST_F(Plafonds, HorsLigneLaSortieDeTropEstRefuseeEtListee) {
   EXPECT_EQ(sortiesStockServeur(), 4) << "the server keeps one exit";
   EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 1);
 }
+
+// What an all-online device's screens write on the firm's stock through the routes is judged as a push
+// is, whatever the route: an exit taking the units the other device was granted is refused whole, and a
+// sale deleted online gives its units back at once. The other device, normal, acts inside one pull
+// period; once both have synchronised the server holds what each case allows.
+class StockEnLigne;
+struct CasStockEnLigne {
+  const char* nom;
+  // The two devices' writes; the refusal of the last one, empty when it was recorded.
+  QString (*jouer)(StockEnLigne& f);
+  const char* refus;  // how that refusal starts; empty: recorded
+  double venduServeur;
+  double sortiesServeur;
+};
+void PrintTo(const CasStockEnLigne& c, std::ostream* os) { *os << c.nom; }
+
+class StockEnLigne : public Plafonds, public ::testing::WithParamInterface<CasStockEnLigne> {
+ public:
+  // B's sale of 4 is granted by the server, its rows not pushed yet; A, all-online, takes out 3.
+  static QString sortieApresUneVenteAccordee(StockEnLigne& f) {
+    f.serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_auto_sync.php"),
+                                     ComportementEssai{.statut = 503});
+    f.posteB();
+    EXPECT_EQ(f.vendreDuStock(4), QString());
+    f.posteA();
+    synchroPostes::toutEnLigne();
+    horloge::avancer(2600);
+    const QString refus = sortirDuStock(3);
+    f.serveurEssai().effacerComportements();
+    return refus;
+  }
+  // A sells 4 and pushes them, then, all-online, deletes the line from the history; B, which never
+  // received the sale, sells 3.
+  static QString venteSupprimeeEnLigne(StockEnLigne& f) {
+    f.posteA();
+    EXPECT_EQ(f.vendreDuStock(4), QString());
+    synchroPostes::synchroniser();
+    synchroPostes::toutEnLigne();
+    const QDate jour = horloge::maintenant().date();
+    Rows vendues;
+    for (const Row& l : attendre(historiqueVentes::chargerEnLigne(f._idm, f._idSuc, jour, jour)))
+      if (l.value(QStringLiteral("produit")).toString() == QLatin1String("Article 222")) vendues << l;
+    EXPECT_EQ(vendues.size(), 1);
+    if (vendues.isEmpty()) return QStringLiteral("pas de vente en ligne");
+    attendre(historiqueVentes::supprimerEnLigne(vendues.first(), QStringLiteral("Caissier 1"),
+                                                horloge::maintenant()));
+    f.posteB();
+    horloge::avancer(2600);
+    return f.vendreDuStock(3);
+  }
+};
+
+TEST_P(StockEnLigne, LaRouteTientLeStockCommeUnEnvoi) {
+  mettreEnStock();
+  if (HasFatalFailure()) return;
+  const QString refus = GetParam().jouer(*this);
+  const QString attendu = QString::fromUtf8(GetParam().refus);
+  if (attendu.isEmpty())
+    EXPECT_EQ(refus, QString());
+  else
+    EXPECT_TRUE(refus.startsWith(attendu)) << refus.toStdString();
+  posteB();
+  synchroPostes::synchroniser();
+  EXPECT_EQ(venduServeur(), GetParam().venduServeur);
+  EXPECT_EQ(sortiesStockServeur(), GetParam().sortiesServeur);
+  EXPECT_EQ(une_fois_essai::conflitsOuverts(serveurEssai(), _idm), 0) << "a refused route lists nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plafonds, StockEnLigne,
+    ::testing::Values(
+        CasStockEnLigne{"SortieApresUneVenteAccordee", &StockEnLigne::sortieApresUneVenteAccordee,
+                        "Vente refusée : le stock ne suffit plus pour « Article 222 » (reste : 1)", 4, 0},
+        CasStockEnLigne{"VenteSupprimeeEnLigne", &StockEnLigne::venteSupprimeeEnLigne, "", 3, 0}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 // A device that works online only closes its sale in one call: the server's route draws the basket's
 // goods as a checkout's grant does, before it writes anything.
