@@ -60,23 +60,6 @@ void garderAE(ConnexionSqlite& b, const QString& propre, const QJsonObject& o, c
                                      v.value(QStringLiteral("id_suc")).toString(), v);
 }
 
-// The rows of a device table as the devices pushed them, their fields and firm.
-Rows pousseesAE(ConnexionSqlite& b, const QString& table) {
-  Rows r;
-  for (const Row& p : b.rawQuery(QStringLiteral("SELECT idm, COALESCE(id_suc, '') AS id_suc, donnees FROM "
-                                                "auto_sync_lignes WHERE tbl = ? ORDER BY rowid"),
-                                 {table})) {
-    Row l = QJsonDocument::fromJson(p.value(QStringLiteral("donnees")).toString().toUtf8())
-                .object()
-                .toVariantMap();
-    l.insert(QStringLiteral("idm"), p.value(QStringLiteral("idm")));
-    if (!l.contains(QStringLiteral("id_suc")))
-      l.insert(QStringLiteral("id_suc"), p.value(QStringLiteral("id_suc")));
-    r << l;
-  }
-  return r;
-}
-
 QString reglageAE(ConnexionSqlite& b, const QString& cle) {
   return b.rawQuery(QStringLiteral("SELECT valeur FROM approvision_reglages_essai WHERE cle = ?"), {cle})
       .value(0)
@@ -199,12 +182,15 @@ QString colonnesSqlAE(const QStringList& colonnes) {
 
 namespace approvision_essai {
 Rows entrees(ServeurEssai& serveur) {
-  return serveur.avecBase(
-      [](ConnexionSqlite& b) { return pousseesAE(b, QStringLiteral("approvisionner_caisse")); });
+  return serveur.avecBase([](ConnexionSqlite& b) {
+    return lignes_poussees_essai::lignesPoussees(b, QStringLiteral("approvisionner_caisse"));
+  });
 }
 
 Rows soldes(ServeurEssai& serveur) {
-  return serveur.avecBase([](ConnexionSqlite& b) { return pousseesAE(b, QStringLiteral("solde_caisse")); });
+  return serveur.avecBase([](ConnexionSqlite& b) {
+    return lignes_poussees_essai::lignesPoussees(b, QStringLiteral("solde_caisse"));
+  });
 }
 
 void ajouterEntree(ServeurEssai& serveur, const Row& ligne) {

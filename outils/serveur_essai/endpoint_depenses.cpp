@@ -291,19 +291,8 @@ Rows depenses(ServeurEssai& serveur) {
 
 Rows mouvementsCaisse(ServeurEssai& serveur) {
   return serveur.avecBase([](ConnexionSqlite& b) {
-    Rows r = b.rawQuery(QStringLiteral("SELECT * FROM depenses_caisse_essai ORDER BY id"));
-    for (const Row& p : b.rawQuery(
-             QStringLiteral("SELECT idm, COALESCE(id_suc, '') AS id_suc, donnees FROM auto_sync_lignes "
-                            "WHERE tbl = 'caisse_change' ORDER BY rowid"))) {
-      Row l = QJsonDocument::fromJson(p.value(QStringLiteral("donnees")).toString().toUtf8())
-                  .object()
-                  .toVariantMap();
-      l.insert(QStringLiteral("idm"), p.value(QStringLiteral("idm")));
-      if (!l.contains(QStringLiteral("id_suc")))
-        l.insert(QStringLiteral("id_suc"), p.value(QStringLiteral("id_suc")));
-      r << l;
-    }
-    return r;
+    return b.rawQuery(QStringLiteral("SELECT * FROM depenses_caisse_essai ORDER BY id")) +
+           lignes_poussees_essai::lignesPoussees(b, QStringLiteral("caisse_change"));
   });
 }
 

@@ -415,6 +415,22 @@ QString sqlJournal(const QStringList& colonnes) {
       .arg(lues.join(QStringLiteral(", ")), sqlProduits());
 }
 
+Rows lignesPoussees(ConnexionSqlite& b, const QString& table) {
+  Rows r;
+  for (const Row& p : b.rawQuery(QStringLiteral("SELECT idm, COALESCE(id_suc, '') AS id_suc, donnees FROM "
+                                                "main.auto_sync_lignes WHERE tbl = ? ORDER BY rowid"),
+                                 {table})) {
+    Row l = QJsonDocument::fromJson(p.value(QStringLiteral("donnees")).toString().toUtf8())
+                .object()
+                .toVariantMap();
+    l.insert(QStringLiteral("idm"), p.value(QStringLiteral("idm")));
+    if (!l.contains(QStringLiteral("id_suc")))
+      l.insert(QStringLiteral("id_suc"), p.value(QStringLiteral("id_suc")));
+    r << l;
+  }
+  return r;
+}
+
 std::optional<qint64> idProduit(ConnexionSqlite& b, const QString& idm, const QString& iu) {
   const Rows r =
       b.rawQuery(QStringLiteral("SELECT rowid AS r FROM main.auto_sync_lignes WHERE tbl = 'produits' "

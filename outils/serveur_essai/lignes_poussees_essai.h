@@ -37,6 +37,9 @@ QString sqlJournal(const QStringList& colonnes);
 
 // The id sqlProduits() gives the firm's pushed product of that key; none when no device pushed it.
 std::optional<qint64> idProduit(ConnexionSqlite& b, const QString& idm, const QString& iu);
+// Every firm's pushed rows of that device table as the devices sent them, each with its firm and
+// branch, in the order they came.
+Rows lignesPoussees(ConnexionSqlite& b, const QString& table);
 // Whether the firm holds a pushed row of that device table and key.
 bool poussee(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu);
 

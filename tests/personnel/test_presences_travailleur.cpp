@@ -325,8 +325,8 @@ TEST_F(PresencesTravailleurTest, ExportParTranchesEtTotaux) {
     for (int i = 0; i < 301; ++i)
       semis(x).rawInsert(
           "INSERT INTO presences_travailleur (iu, iu_travailleur, date_presence, idm, id_suc, status) "
-          "VALUES (?, 'T', '2025-03-05', 'M1', 'S1', ?)",
-          {QString("E%1").arg(i), i == 7 ? "1" : "0"});
+          "VALUES (?, ?, '2025-03-05', 'M1', 'S1', ?)",
+          {QString("E%1").arg(i), QString("T%1").arg(i), i == 7 ? "1" : "0"});
     return 0;
   });
   attendre(vide->_sync("export"));
@@ -351,6 +351,13 @@ TEST_F(PresencesTravailleurTest, ExportParTranchesEtTotaux) {
   EXPECT_EQ(Avis::dernier(), "Export terminé : 24 enregistrement(s)");
   serveurEssai().setIntercepteur({});
   serveurEssai().setComportement(kChemin, {0, 200, "pas du json", "text/plain", 1});
+  attendre(vide->_sync("export"));
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur sync : ")) << Avis::dernier().toStdString();
+  // A second presence of a worker on one day: the server refuses its slice, which is no export.
+  semis(DatabaseService::instance())
+      .execute(
+          "INSERT INTO presences_travailleur (iu, iu_travailleur, date_presence, idm, id_suc, status) "
+          "VALUES ('E-bis', 'T0', '2025-03-05', 'M1', 'S1', '0')");
   attendre(vide->_sync("export"));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur sync : ")) << Avis::dernier().toStdString();
 }

@@ -269,6 +269,11 @@ QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin) {
       << qMakePair(QStringLiteral("rows"),
                    QString::fromUtf8(QJsonDocument(tranche).toJson(QJsonDocument::Compact)));
     const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_export"), f, kDelaiEchange);
+    // A slice the server refused is no export of nothing: the screen says so.
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("error"))
+      throw ErreurMeruva(o.value(QStringLiteral("message")).toString().isEmpty()
+                             ? QStringLiteral("Export refusé par le serveur")
+                             : o.value(QStringLiteral("message")).toString());
     total += int(lecteurNombre::entier(o.value(QStringLiteral("total"))).value_or(0));
   }
   co_return total;
