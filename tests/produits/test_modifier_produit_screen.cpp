@@ -80,6 +80,8 @@ class ModifierProduitEcran : public TestServeurEssai {
     for (const char* d : {"dialoguePorteePrix", "dialogueInformation", "progressionModification"})
       while (QDialog* v = dialogue(d)) v->done(QDialog::Rejected), epuiserEvenements();
     _nav.reset();
+    // A pass the save set off ends here, not in the next test, against its server.
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
     AutoSyncService::instance().reinitialiser();
     horloge::setFacteurDelais(1.0);
     TestServeurEssai::TearDown();

@@ -17,6 +17,7 @@
 #include "produits/modifier_produit_screen.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
@@ -69,6 +70,9 @@ class MontantsSaisisProduit : public TestServeurEssai {
       while (QDialog* v = dialogue(d)) v->done(QDialog::Rejected), epuiserEvenements();
     _nav.reset();
     Pages::retirer(QStringLiteral("ProduitsScreen"));
+    // A pass a save set off ends here, not in the next test, against its server.
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    AutoSyncService::instance().reinitialiser();
     TestServeurEssai::TearDown();
   }
 
