@@ -63,7 +63,7 @@ const TableEnLigne kEnLigne[] = {
     {"essai_parking_tickets", "parking_tickets"},
     {"essai_parking_encaissements", "parking_encaissements"},
     {"depenses_essai", "depenses"},
-    {"essai_depenses", "depenses"},
+    {"essai_depenses", "depenses", "enligne_depenses_parking"},
     {"essai_services_taxes", "services_taxes"},
     {"essai_libelles_taxes", "libelles_taxes"},
     {"essai_contribuables", "contribuables"},
@@ -167,7 +167,23 @@ const LienEnLigne kLiens[] = {
 };
 // clang-format on
 
+QString nomVue(const TableEnLigne& t) {
+  return t.vue ? QString::fromLatin1(t.vue) : QStringLiteral("enligne_") + QLatin1String(t.table);
+}
+
 const TableEnLigne& tableEnLigne(const QString& propre) {
+  // A view is known again by its name and its count of columns: two stand-in tables under one name
+  // would read each other's rows.
+  static const QString doublon = [] {
+    QSet<QString> vues;
+    for (const TableEnLigne& e : kEnLigne)
+      if (const QString v = nomVue(e); !vues.contains(v))
+        vues.insert(v);
+      else
+        return v;
+    return QString();
+  }();
+  if (!doublon.isEmpty()) throw ErreurMeruva(QStringLiteral("Deux tables sous la vue ") + doublon);
   for (const TableEnLigne& e : kEnLigne)
     if (propre == QLatin1String(e.propre)) return e;
   throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + propre);
@@ -518,8 +534,7 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie, cons
 
 QString enLigne(ConnexionSqlite& b, const QString& propre) {
   const TableEnLigne* t = &tableEnLigne(propre);
-  const QString vue =
-      t->vue ? QString::fromLatin1(t->vue) : QStringLiteral("enligne_") + QLatin1String(t->table);
+  const QString vue = nomVue(*t);
   const Rows colonnes = b.rawQuery(
       QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"),
       {propre});
