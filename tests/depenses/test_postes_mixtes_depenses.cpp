@@ -7,6 +7,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "depenses/depenses_service.h"
+#include "support/depense_saisie.h"
 #include "sync/deux_postes_cles.h"
 
 namespace postesMixtesDepensesTest {
@@ -16,22 +17,9 @@ namespace ds = depensesService;
 // The parameter: the expense is written on the all-online device (true) or on the normal one.
 class PostesMixtesDepenses : public DeuxPostesCles, public ::testing::WithParamInterface<bool> {
  protected:
-  static QString jour() { return horloge::maintenant().date().toString(formatsDate::kJourStocke); }
   static Row depense(const QString& iu, double montant) {
-    return {{QStringLiteral("motif"), QStringLiteral("Carburant groupe")},
-            {QStringLiteral("categorie"), QStringLiteral("Energie - Courant")},
-            {QStringLiteral("montant"), montant},
-            {QStringLiteral("date_operation"), jour()},
-            {QStringLiteral("beneficiaire"), QStringLiteral("Station Kivu")},
-            {QStringLiteral("user"), QStringLiteral("Awa")},
-            {QStringLiteral("idm"), QStringLiteral("M1")},
-            {QStringLiteral("id_suc"), QStringLiteral("S1")},
-            {QStringLiteral("iu"), iu},
-            {QStringLiteral("status"), QStringLiteral("0")},
-            {QStringLiteral("devise"), QStringLiteral("USD")},
-            {QStringLiteral("type_depense"), QStringLiteral("Charge")},
-            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-            {QStringLiteral("etat"), QStringLiteral("no")}};
+    return depenseSaisie(iu, montant, QStringLiteral("Carburant groupe"),
+                         QStringLiteral("Energie - Courant"));
   }
   // What the expenses screen lists on the device in use, in either mode: "iu cents".
   static QStringList listees() {

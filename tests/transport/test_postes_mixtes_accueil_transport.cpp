@@ -7,6 +7,7 @@
 #include "core/montants.h"
 #include "depenses/depenses_service.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
+#include "support/depense_saisie.h"
 #include "sync/deux_postes_cles.h"
 
 namespace postesMixtesAccueilTransportTest {
@@ -23,21 +24,7 @@ class PostesMixtesAccueilTransport : public DeuxPostesCles, public ::testing::Wi
     DeuxPostesCles::TearDown();
   }
   static Row depense(const QString& iu, double montant) {
-    return {
-        {QStringLiteral("motif"), QStringLiteral("Carburant bus")},
-        {QStringLiteral("categorie"), QStringLiteral("Carburant")},
-        {QStringLiteral("montant"), montant},
-        {QStringLiteral("date_operation"), horloge::maintenant().date().toString(formatsDate::kJourStocke)},
-        {QStringLiteral("beneficiaire"), QStringLiteral("Station Kivu")},
-        {QStringLiteral("user"), QStringLiteral("Awa")},
-        {QStringLiteral("idm"), QStringLiteral("M1")},
-        {QStringLiteral("id_suc"), QStringLiteral("S1")},
-        {QStringLiteral("iu"), iu},
-        {QStringLiteral("status"), QStringLiteral("0")},
-        {QStringLiteral("devise"), QStringLiteral("USD")},
-        {QStringLiteral("type_depense"), QStringLiteral("Charge")},
-        {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-        {QStringLiteral("etat"), QStringLiteral("no")}};
+    return depenseSaisie(iu, montant, QStringLiteral("Carburant bus"), QStringLiteral("Carburant"));
   }
   // The home's expenses and balance in USD on the device in use, in cents.
   static std::pair<qint64, qint64> accueil(bool enLigne) {
