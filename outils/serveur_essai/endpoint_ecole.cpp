@@ -313,17 +313,9 @@ ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r, ConnexionSqlite* tenu
                          "AND status='0' ORDER BY date_operation DESC, id DESC"),
           {idm, idSuc, barcode}));
     if (action == QLatin1String("add_paiement_scolaire")) {
-      Row v = champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {});
-      if (v.value(QStringLiteral("iu")).toString().isEmpty())
-        v.insert(QStringLiteral("iu"), QStringLiteral("ESS") + aleatoireEE(12));
-      // The fee's ceiling, by the rule the devices and the push hold.
-      QJsonObject ligne = QJsonObject::fromVariantMap(v);
-      ligne.insert(QStringLiteral("id_suc"), idSuc);
-      const plafonds::Plafond& frais = *plafonds::parNom(QString::fromLatin1(plafonds::kFraisScolaire));
-      if (const std::optional<ReponseHttp> non = plafonds_essai::refusEnLigne(
-              b, idm, plafonds::demandes(frais, {ligne}), QString(), r.valeur(QStringLiteral("user"))))
+      if (const std::optional<ReponseHttp> non = paiementScolaireEssai(
+              b, idm, idSuc, champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {})))
         return *non;
-      lignes_poussees_essai::deposerLigne(b, QStringLiteral("ecole_ventes"), idm, idSuc, v);
       return reponseEssai::succes();
     }
     if (action == QLatin1String("get_inscriptions")) {
@@ -398,6 +390,47 @@ ReponseHttp photoEE(ServeurEssai& s, const RequeteHttp& r) {
   return rep;
 }
 }  // namespace
+
+std::optional<ReponseHttp> paiementScolaireEssai(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
+                                                 QVariantMap ligne) {
+  if (ligne.value(QStringLiteral("iu")).toString().isEmpty())
+    ligne.insert(QStringLiteral("iu"), QStringLiteral("ESS") + aleatoireEE(12));
+  // The fee's ceiling, by the rule the devices and the push hold.
+  QJsonObject l = QJsonObject::fromVariantMap(ligne);
+  l.insert(QStringLiteral("id_suc"), idSuc);
+  const plafonds::Plafond& frais = *plafonds::parNom(QString::fromLatin1(plafonds::kFraisScolaire));
+  if (std::optional<ReponseHttp> non = plafonds_essai::refusEnLigne(
+          b, idm, plafonds::demandes(frais, {l}), QString(), ligne.value(QStringLiteral("user")).toString()))
+    return non;
+  lignes_poussees_essai::deposerLigne(b, QStringLiteral("ecole_ventes"), idm, idSuc, ligne);
+  return std::nullopt;
+}
+
+void majPayeInscriptionEssai(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
+                             const QString& matricule, const QString& annee, const QString& devisePaiement) {
+  const QString inscriptions = lignes_poussees_essai::enLigne(b, QStringLiteral("ecole_inscriptions"));
+  const QString ou = QStringLiteral(
+      "idm = ? AND id_suc = ? AND matricule = ? AND annee_scolaire = ? AND CAST(status AS TEXT) = '0'");
+  const QVariantList args{idm, idSuc, matricule, annee};
+  const Rows ins =
+      b.rawQuery(QStringLiteral("SELECT devise FROM \"%1\" WHERE %2 LIMIT 1").arg(inscriptions, ou), args);
+  if (ins.isEmpty()) return;
+  // The enrolment counts in its own currency; one that names none takes the payment's.
+  QString devise = ins.first().value(QStringLiteral("devise")).toString().trimmed().toUpper();
+  if (devise.isEmpty()) devise = devisePaiement.trimmed().toUpper();
+  const qint64 centimes =
+      b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(centimes(pv)), 0) AS c FROM \"%1\" WHERE idm = ? AND "
+                                "id_suc = ? AND barcode = ? AND operation = ? AND CAST(status AS TEXT) = '0' "
+                                "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')")
+                     .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ecole_ventes"))),
+                 {idm, idSuc, matricule, annee, devise})
+          .value(0)
+          .value(QStringLiteral("c"))
+          .toLongLong();
+  lignes_poussees_essai::changerEnLigne(
+      b, QStringLiteral("ecole_inscriptions"), ou, args,
+      {{QStringLiteral("montant_paye"), double(centimes) / 100.0}, {QStringLiteral("devise"), devise}});
+}
 
 QString dossierPhotosEcoleEssai(ServeurEssai& serveur) {
   const QString d = QDir(serveur.dossier()).filePath(QStringLiteral("images_apprenants"));

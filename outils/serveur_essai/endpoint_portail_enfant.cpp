@@ -1,13 +1,19 @@
 // The child actions of api_parent_mobile.php, over data the tests give per pupil (a JSON text per
 // key): "situation:<annee>" (fee rows), "presences" (attendance rows), "recus" (the get_recus answer
-// without `status`), "parcours" (the get_parcours_enfant answer without `status`). Payments recorded
-// through enregistrer_paiement_frais are kept once per `facture` and count in the balances.
+// without `status`), "parcours" (the get_parcours_enfant answer without `status`). A fee paid through
+// enregistrer_paiement_frais is the school's payment row, as the desk writes it, once per `facture`; the
+// balances and receipts count the firm's payment rows, whichever device or route wrote them.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "serveur_essai/endpoint_ecole.h"
 #include "serveur_essai/endpoint_portail_parent.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -15,10 +21,13 @@ void tablesEnfantPortail(ConnexionSqlite& b) {
   b.execute(QStringLiteral(
       "CREATE TABLE IF NOT EXISTS portail_donnees_enfant (idm TEXT, matricule TEXT, cle TEXT, data TEXT, "
       "PRIMARY KEY (idm, matricule, cle))"));
-  b.execute(QStringLiteral(
-      "CREATE TABLE IF NOT EXISTS portail_paiements_frais (facture TEXT PRIMARY KEY, idm TEXT, id_suc TEXT, "
-      "matricule TEXT, frais_code TEXT, frais_label TEXT, montant REAL, devise TEXT, mode TEXT, annee TEXT, "
-      "date TEXT)"));
+}
+
+// Who paid through the portal, as the payment row names its cashier.
+const QString kCaissierPortail = QStringLiteral("Parent");
+
+QString paiementsEnfantPortail(ConnexionSqlite& b) {
+  return lignes_poussees_essai::enLigne(b, QStringLiteral("ecole_ventes"));
 }
 
 QJsonValue donneeEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& cle) {
@@ -43,26 +52,30 @@ double nombreEnfantPortail(const QJsonValue& v) {
   return v.isDouble() ? v.toDouble() : v.toString().toDouble();
 }
 
-// What the portal recorded for a fee, over what the school's rows say.
-double payeEnLigneEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& code,
-                                const QString& annee) {
+// What the school's payment rows hold for a fee of the year, in its currency, in cents.
+qint64 payeEnLigneEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& code,
+                                const QString& annee, const QString& devise) {
   return b
-      .rawQuery(
-          QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS s FROM portail_paiements_frais WHERE idm = ? "
-                         "AND matricule = ? AND frais_code = ? AND annee = ?"),
-          {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("matricule")), code, annee})
-      .first()
-      .value("s")
-      .toDouble();
+      .rawQuery(QStringLiteral("SELECT COALESCE(SUM(centimes(pv)), 0) AS c FROM \"%1\" WHERE idm = ? AND "
+                               "barcode = ? AND id_categorie = ? AND operation = ? AND nature = 'PAIEMENT "
+                               "FRAIS' AND CAST(status AS TEXT) = '0' AND UPPER(TRIM(COALESCE(devise, ''))) "
+                               "IN (?, '')")
+                    .arg(paiementsEnfantPortail(b)),
+                {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("matricule")), code, annee,
+                 devise.trimmed().toUpper()})
+      .value(0)
+      .value(QStringLiteral("c"))
+      .toLongLong();
 }
 
 QJsonArray situationEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& annee) {
   QJsonArray lignes;
   for (const QJsonValue& v : donneeEnfantPortail(b, r, QStringLiteral("situation:") + annee).toArray()) {
     QJsonObject o = v.toObject();
-    const double enLigne = payeEnLigneEnfantPortail(b, r, o.value("code").toString(), annee);
+    const qint64 enLigne = payeEnLigneEnfantPortail(b, r, o.value("code").toVariant().toString(), annee,
+                                                    o.value("devise").toString());
     if (enLigne > 0) {
-      const double paye = nombreEnfantPortail(o.value("paye")) + enLigne;
+      const double paye = nombreEnfantPortail(o.value("paye")) + double(enLigne) / 100.0;
       o.insert(QStringLiteral("paye"), paye);
       o.insert(QStringLiteral("solde"), nombreEnfantPortail(o.value("du")) - paye);
     }
@@ -145,33 +158,102 @@ ReponseHttp soldeFraisEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
                                        {QStringLiteral("message"), QStringLiteral("Frais introuvable.")}});
 }
 
-ReponseHttp enregistrerFraisEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
-  // One record per invoice: sending it again changes nothing.
-  b.rawUpdate(
-      QStringLiteral("INSERT OR IGNORE INTO portail_paiements_frais (facture, idm, id_suc, matricule, "
-                     "frais_code, frais_label, montant, devise, mode, annee, date) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {r.valeur("facture"), r.valeur("idm"), r.valeur("id_suc"), r.valeur("matricule"),
-       r.valeur("frais_code"), r.valeur("frais_label"), r.valeur("montant").toDouble(), r.valeur("devise"),
-       r.valeur("mode"), r.valeur("annee"),
-       horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+QJsonObject refusEnfantPortail(const QString& message) {
+  return QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                     {QStringLiteral("message"), message}};
+}
+
+// The desk's payment row for the fee, the child's class and section as its record holds them.
+QVariantMap ligneFraisEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& cleParent,
+                                    double montant) {
+  const Row e =
+      b.rawQuery(QStringLiteral("SELECT * FROM portail_enfants WHERE cle_tel = ? AND idm = ? AND "
+                                "matricule = ? ORDER BY rowid LIMIT 1"),
+                 {cleParent, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("matricule"))})
+          .value(0);
+  const Rows parent =
+      b.rawQuery(QStringLiteral("SELECT nom FROM portail_parents WHERE cle_tel = ?"), {cleParent});
+  const QString payePar = parent.isEmpty() ? QString() : parent.first().value("nom").toString();
+  const QDateTime maintenant = horloge::maintenant();
+  const QString iu = lignes_poussees_essai::cleOuTiree(QString(), QStringLiteral("PF"));
+  return {{QStringLiteral("produit"), r.valeur(QStringLiteral("frais_label"))},
+          {QStringLiteral("id_produit"), r.valeur(QStringLiteral("frais_code"))},
+          {QStringLiteral("mois"), maintenant.toString(formatsDate::kMois)},
+          {QStringLiteral("annee"), maintenant.toString(formatsDate::kAnnee)},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("facture"), r.valeur(QStringLiteral("facture"))},
+          {QStringLiteral("id_categorie"), r.valeur(QStringLiteral("frais_code"))},
+          {QStringLiteral("qte"), 1},
+          {QStringLiteral("pa"), 0},
+          {QStringLiteral("pv"), montant},
+          {QStringLiteral("date_operation"), maintenant.toString(formatsDate::kJourStocke)},
+          {QStringLiteral("idm"), r.valeur(QStringLiteral("idm"))},
+          {QStringLiteral("id_suc"), r.valeur(QStringLiteral("id_suc"))},
+          {QStringLiteral("status"), 0},
+          {QStringLiteral("tot_pa"), 0},
+          {QStringLiteral("tot_pv"), montant},
+          {QStringLiteral("devise"), r.valeur(QStringLiteral("devise"))},
+          {QStringLiteral("operation"), r.valeur(QStringLiteral("annee"))},
+          {QStringLiteral("barcode"), r.valeur(QStringLiteral("matricule"))},
+          {QStringLiteral("tableid"), e.value(QStringLiteral("section")).toString()},
+          {QStringLiteral("print_rired"), e.value(QStringLiteral("classe")).toString()},
+          {QStringLiteral("serveur"), payePar.isEmpty() ? kCaissierPortail : payePar},
+          {QStringLiteral("nature"), QStringLiteral("PAIEMENT FRAIS")},
+          {QStringLiteral("client"), e.value(QStringLiteral("nom_complet")).toString()},
+          {QStringLiteral("tel_client"), e.value(QStringLiteral("telephone")).toString()},
+          {QStringLiteral("mode_paiement"), r.valeur(QStringLiteral("mode"))},
+          {QStringLiteral("user"), kCaissierPortail},
+          {QStringLiteral("cle_evenement"), iu}};
+}
+
+ReponseHttp enregistrerFraisEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r,
+                                          const QString& cleParent) {
+  const QString facture = r.valeur(QStringLiteral("facture")).trimmed();
+  if (facture.isEmpty()) return ReponseHttp::json(refusEnfantPortail(QStringLiteral("Facture manquante.")));
+  const std::optional<double> montant = lecteurNombre::lire(r.valeur(QStringLiteral("montant")));
+  if (!montant || montants::centimes(*montant) <= 0)
+    return ReponseHttp::json(refusEnfantPortail(QStringLiteral("Montant invalide.")));
+  const QString idm = r.valeur(QStringLiteral("idm")), idSuc = r.valeur(QStringLiteral("id_suc"));
+  // Sent again after a lost answer: the payment of that invoice stands, once.
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM \"%1\" WHERE idm = ? AND facture = ? LIMIT 1")
+                      .arg(paiementsEnfantPortail(b)),
+                  {idm, facture})
+           .isEmpty())
+    return ReponseHttp::json(succesEnfantPortail());
+  // The payment and the pupil's paid total: both or neither.
+  struct Refuse {};
+  std::optional<ReponseHttp> non;
+  try {
+    dansTransaction(b, [&] {
+      non = paiementScolaireEssai(b, idm, idSuc, ligneFraisEnfantPortail(b, r, cleParent, *montant));
+      if (non) throw Refuse{};
+      majPayeInscriptionEssai(b, idm, idSuc, r.valeur(QStringLiteral("matricule")),
+                              r.valeur(QStringLiteral("annee")), r.valeur(QStringLiteral("devise")));
+    });
+  } catch (const Refuse&) {
+    return *non;
+  }
   return ReponseHttp::json(succesEnfantPortail());
 }
 
 ReponseHttp recusEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   QJsonObject o = donneeEnfantPortail(b, r, QStringLiteral("recus")).toObject();
   QJsonArray data = o.value(QStringLiteral("data")).toArray();
-  for (const Row& p : b.rawQuery(QStringLiteral("SELECT * FROM portail_paiements_frais WHERE idm = ? AND "
-                                                "matricule = ? ORDER BY date, facture"),
-                                 {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("matricule"))}))
+  for (const Row& p :
+       b.rawQuery(QStringLiteral("SELECT facture, date_operation, mode_paiement, operation, produit, pv, "
+                                 "devise, user FROM \"%1\" WHERE idm = ? AND barcode = ? AND nature = "
+                                 "'PAIEMENT FRAIS' AND CAST(status AS TEXT) = '0' ORDER BY date_operation, "
+                                 "facture")
+                      .arg(paiementsEnfantPortail(b)),
+                  {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("matricule"))}))
     data.append(QJsonObject{{"facture", p.value("facture").toString()},
-                            {"date_operation", p.value("date").toString().left(10)},
-                            {"sys", p.value("date").toString()},
-                            {"mode_paiement", p.value("mode").toString()},
-                            {"operation", p.value("annee").toString()},
-                            {"paye_par_parent", 1},
-                            {"produit", p.value("frais_label").toString()},
-                            {"pv", p.value("montant").toDouble()},
+                            {"date_operation", p.value("date_operation").toString().left(10)},
+                            {"sys", p.value("date_operation").toString()},
+                            {"mode_paiement", p.value("mode_paiement").toString()},
+                            {"operation", p.value("operation").toString()},
+                            {"paye_par_parent", p.value("user").toString() == kCaissierPortail ? 1 : 0},
+                            {"produit", p.value("produit").toString()},
+                            {"pv", p.value("pv").toDouble()},
                             {"devise", p.value("devise").toString()}});
   o.insert(QStringLiteral("status"), QStringLiteral("success"));
   o.insert(QStringLiteral("data"), data);
@@ -206,7 +288,8 @@ std::optional<ReponseHttp> actionEnfantPortail(ConnexionSqlite& b, const Requete
   if (action == QLatin1String("get_presences_enfant")) return presencesEnfantPortail(b, r);
   if (action == QLatin1String("list_frais_payables")) return payablesEnfantPortail(b, r);
   if (action == QLatin1String("get_solde_frais")) return soldeFraisEnfantPortail(b, r);
-  if (action == QLatin1String("enregistrer_paiement_frais")) return enregistrerFraisEnfantPortail(b, r);
+  if (action == QLatin1String("enregistrer_paiement_frais"))
+    return enregistrerFraisEnfantPortail(b, r, cleParent);
   if (action == QLatin1String("get_recus")) return recusEnfantPortail(b, r);
   if (action == QLatin1String("get_parcours_enfant")) return parcoursEnfantPortail(b, r);
   return std::nullopt;
@@ -224,9 +307,9 @@ void donneesEnfantPortail(ServeurEssai& serveur, const QString& idm, const QStri
 
 int paiementsFraisPortail(ServeurEssai& serveur, const QString& facture) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    tablesEnfantPortail(b);
     return b
-        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM portail_paiements_frais WHERE facture = ?"),
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = 'ventes' AND "
+                                 "json_extract(donnees, '$.facture') = ?"),
                   {facture})
         .first()
         .value("n")

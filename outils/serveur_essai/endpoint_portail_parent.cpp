@@ -604,6 +604,8 @@ void enregistrerPortailParents(ServeurEssai& serveur) {
     // One code a line and misses counted by line were an older file's.
     b.execute(QStringLiteral("DROP TABLE IF EXISTS portail_otp"));
     b.execute(QStringLiteral("DROP TABLE IF EXISTS portail_otp_essais"));
+    // So were the portal's own fee payments, which no desk ever saw: they are the school's payment rows.
+    b.execute(QStringLiteral("DROP TABLE IF EXISTS portail_paiements_frais"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS portail_codes (cle_tel TEXT, code TEXT, canal TEXT, "
                        "envoye INTEGER, expire INTEGER, reference TEXT)"));

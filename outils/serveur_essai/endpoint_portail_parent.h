@@ -45,8 +45,10 @@ void creditEcolePortail(ServeurEssai& serveur, const QString& idm, int solde);
 // for another action.
 std::optional<ReponseHttp> actionEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r,
                                                const QString& cleParent);
-// A pupil's data under a key: "situation:<annee>", "presences", "recus" or "parcours" (a JSON text).
+// A pupil's data under a key: "situation:<annee>", "presences", "recus" or "parcours" (a JSON text). A
+// fee row's `paye` is what was paid apart from the firm's payment rows, which the answers add to it, as
+// they add those rows to the receipts.
 void donneesEnfantPortail(ServeurEssai& serveur, const QString& idm, const QString& matricule,
                           const QString& cle, const QByteArray& json);
-// How many payments the portal recorded under an invoice number.
+// How many of the firms' school payment rows bear an invoice number.
 int paiementsFraisPortail(ServeurEssai& serveur, const QString& facture);
