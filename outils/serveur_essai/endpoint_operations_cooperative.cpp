@@ -312,7 +312,9 @@ std::optional<ReponseHttp> operationsCooperativeEssai(ServeurEssai& serveur, con
   });
 }
 
-// sync_operationsFinances.php: the rows the device sends, kept one per reference and firm.
+// sync_operationsFinances.php: the rows the device sends that the server lacks, as pushed rows. The
+// device sends every row of the member, as it holds them: a row the server holds stays as it is, since
+// its changes come by the push, and an older copy would undo a deletion made on another device.
 ReponseHttp syncOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("operations")).toUtf8());
   if (!d.isArray()) return jsonOCE({{"message", "Données invalides"}}, false);
@@ -321,7 +323,9 @@ ReponseHttp syncOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& 
     dansTransaction(b, [&] {
       for (const QJsonValue& v : d.array()) {
         const QJsonObject m = v.toObject();
-        if (m.value(QStringLiteral("iu")).toString().isEmpty()) continue;
+        const QString iu = m.value(QStringLiteral("iu")).toString();
+        if (iu.isEmpty() || lignes_poussees_essai::poussee(b, QStringLiteral("operations"), idm, iu))
+          continue;
         QJsonObject ligne;
         for (const char* c : kColonnesOCE) ligne.insert(QLatin1String(c), m.value(QLatin1String(c)));
         for (const char* c : {"iu", "montant", "status"})

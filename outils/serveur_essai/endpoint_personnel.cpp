@@ -1,5 +1,5 @@
 // api_personnel.php (besides upload_photo), sync_travailleurs.php and recuperer_travailleurs.php over
-// the stand-in's own workers and personnel expenses.
+// the firm's pushed workers and personnel expenses.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -153,14 +153,25 @@ ReponseHttp ecritureEP(ConnexionSqlite& b, const RequeteHttp& r) {
     });
   const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
   if (!d.isObject()) return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
-  const QJsonObject o = d.object();
+  QJsonObject o = d.object();
   // The worker is the sender's firm's; only a request that names none is filed under the row's.
   const QString firme = idm.isEmpty() ? o.value(QStringLiteral("idm")).toString() : idm;
   return publieEP(b, firme, [&] {
     if (action == QLatin1String("add")) {
-      if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE iu=?"),
-                      {o.value(QStringLiteral("iu")).toString()})
-               .isEmpty())
+      // An older device sends no matricule: without one the worker could never be a pushed row.
+      const QString iu =
+          lignes_poussees_essai::cleOuTiree(o.value(QStringLiteral("iu")).toString(), QStringLiteral("TR"));
+      o.insert(QStringLiteral("iu"), iu);
+      // The firm's rows are all here (EcrituresDuPoste); another firm's are only in the pushed store.
+      const Rows tenu = b.rawQuery(
+          QStringLiteral("SELECT nom FROM essai_travailleurs WHERE iu=? AND idm=? UNION ALL SELECT NULL "
+                         "FROM main.auto_sync_lignes WHERE tbl='travailleurs' AND iu=? AND idm IS NOT ?"),
+          {iu, firme, iu, firme});
+      // The same worker sent again after a lost answer is the one already kept.
+      if (tenu.size() == 1 && !tenu.first().value(QStringLiteral("nom")).isNull() &&
+          tenu.first().value(QStringLiteral("nom")).toString() == o.value(QStringLiteral("nom")).toString())
+        return repondreEP(true);
+      if (!tenu.isEmpty())
         return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Matricule déjà utilisé"));
       ecrireEP(b, o, firme, std::nullopt);
     } else if (!ecrireEP(b, o, firme, r.valeur(QStringLiteral("id")).toLongLong())) {
@@ -170,7 +181,9 @@ ReponseHttp ecritureEP(ConnexionSqlite& b, const RequeteHttp& r) {
   });
 }
 
-// The pushed list replaces the firm's copy row by row, keyed on (iu, id_suc).
+// The device's whole list: the workers the firm lacks are added, as pushed rows. One the firm holds
+// stays as it is: its changes come by the push, and the device's older copy would undo a change made
+// on another device.
 ReponseHttp envoiEP(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("travailleurs")).toUtf8());
@@ -182,13 +195,10 @@ ReponseHttp envoiEP(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp envoyesEP(ConnexionSqlite& b, const QString& idm, const QJsonArray& travailleurs) {
   for (const QJsonValue& v : travailleurs) {
     const QJsonObject o = v.toObject();
-    const Rows la = b.rawQuery(
-        QStringLiteral("SELECT id FROM essai_travailleurs WHERE idm=? AND iu=? AND id_suc IS ?"),
-        {idm, o.value(QStringLiteral("iu")).toString(), o.value(QStringLiteral("id_suc")).toVariant()});
-    if (la.isEmpty())
+    if (b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE idm=? AND iu=?"),
+                   {idm, o.value(QStringLiteral("iu")).toString()})
+            .isEmpty())
       ecrireEP(b, o, idm, std::nullopt);
-    else
-      ecrireEP(b, o, idm, la.first().value(QStringLiteral("id")).toLongLong());
   }
   QJsonObject rep{{QStringLiteral("status"), QStringLiteral("success")},
                   {QStringLiteral("message"), QStringLiteral("Travailleurs synchronisés")}};
