@@ -129,16 +129,16 @@ void ventesHistoriqueEssai(ConnexionSqlite& b, const QString& idm, const QString
   for (const QString& c : colonnes)
     if (connues.contains(c) && !choisies.contains(c)) choisies << c;
   if (choisies.isEmpty()) choisies << QStringLiteral("id");
-  QStringList noms;
-  QByteArray lignes;
   std::vector<ConnexionSqlite::NombreJson> nombres;
   const QString sql =
       lignes_poussees_essai::selectionEnLigne(b, QStringLiteral("ventes_essai"), choisies, filtre, nombres);
-  b.listesJson(sql, args, lignes, noms, nombres);
+  // The statement's columns are those chosen: the lines go straight after their names, without a
+  // second copy of megabytes.
   corps += "\"colonnes\":";
-  corps += QJsonDocument(QJsonArray::fromStringList(noms)).toJson(QJsonDocument::Compact);
+  corps += QJsonDocument(QJsonArray::fromStringList(choisies)).toJson(QJsonDocument::Compact);
   corps += ",\"lignes\":";
-  corps += lignes;
+  QStringList noms;
+  b.listesJson(sql, args, corps, noms, nombres);
 }
 
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r) {

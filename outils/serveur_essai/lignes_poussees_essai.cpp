@@ -283,15 +283,17 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
     return {};
   const QString nom = tableDesValeurs(table);
   QStringList tenues;
-  bool existe = false, cles = false;
-  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {nom})) {
+  bool existe = false, cles = false, parFirme = false;
+  for (const Row& c :
+       b.rawQuery(QStringLiteral("SELECT name, pk FROM pragma_table_info(?, 'main')"), {nom})) {
     existe = true;
     const QString n = c.value(QStringLiteral("name")).toString();
     cles = cles || n == QLatin1String("cle");
+    parFirme = parFirme || (n == QLatin1String("firme") && c.value(QStringLiteral("pk")).toInt() == 1);
     if (!propreAuxValeurs(n)) tenues << n;
   }
-  // A store made before it kept the rows' keys is made again.
-  const bool refaite = existe && !cles;
+  // A store made before it kept the rows' keys, or before it was kept in firm order, is made again.
+  const bool refaite = existe && !(cles && parFirme);
   if (refaite) {
     existe = false;
     tenues.clear();
@@ -319,10 +321,13 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
     // column costs the first online read a schema rewrite each.
     if (refaite) b.execute(QStringLiteral("DROP TABLE main.\"%1\"").arg(nom));
     if (!existe) {
+      // Kept in firm order: a firm's month is one run of the table, read without a look-up per row.
+      // A row without a firm is kept under '', which no sender is (the guard gives none NULL).
       b.execute(
-          QStringLiteral("CREATE TABLE main.\"%1\" (rid INTEGER PRIMARY KEY, firme TEXT, branche, cle, %2)")
+          QStringLiteral("CREATE TABLE main.\"%1\" (rid INTEGER NOT NULL, firme TEXT NOT NULL, branche, "
+                         "cle, %2, PRIMARY KEY (firme, rid)) WITHOUT ROWID")
               .arg(nom, noms.join(QStringLiteral(", "))));
-      b.execute(QStringLiteral("CREATE INDEX main.\"%1_firme\" ON \"%1\" (firme)").arg(nom));
+      b.execute(QStringLiteral("CREATE UNIQUE INDEX main.\"%1_rang\" ON \"%1\" (rid)").arg(nom));
     } else {
       for (const QString& c : voulues)
         if (!tenues.contains(c))
@@ -332,8 +337,8 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
       b.execute(QStringLiteral("DROP TRIGGER IF EXISTS main.\"%1\"").arg(d));
     b.execute(QStringLiteral("DELETE FROM main.\"%1\"").arg(nom));
     b.rawUpdate(
-        QStringLiteral("INSERT INTO main.\"%1\" (rid, firme, branche, cle, %2) SELECT l.rowid, l.idm, "
-                       "l.id_suc, l.iu, %3 FROM "
+        QStringLiteral("INSERT INTO main.\"%1\" (rid, firme, branche, cle, %2) SELECT l.rowid, "
+                       "COALESCE(l.idm, ''), l.id_suc, l.iu, %3 FROM "
                        "main.auto_sync_lignes l WHERE l.tbl = ?")
             .arg(nom, noms.join(QStringLiteral(", ")), membresDe(voulues, QStringLiteral("l.donnees"))),
         {table});
@@ -342,7 +347,7 @@ QStringList extraites(ConnexionSqlite& b, const QString& table, const QStringLis
     const QString ligne =
         QStringLiteral(
             "DELETE FROM \"%1\" WHERE rid = NEW.rowid; INSERT INTO \"%1\" (rid, firme, branche, cle, %2) "
-            "VALUES (NEW.rowid, NEW.idm, NEW.id_suc, NEW.iu, %3);")
+            "VALUES (NEW.rowid, COALESCE(NEW.idm, ''), NEW.id_suc, NEW.iu, %3);")
             .arg(nom, noms.join(QStringLiteral(", ")), membresDe(voulues, QStringLiteral("NEW.donnees")));
     b.execute(QStringLiteral("CREATE TRIGGER main.\"%1\" AFTER INSERT ON auto_sync_lignes WHEN NEW.tbl = "
                              "'%2' BEGIN %3 END")

@@ -855,6 +855,25 @@ TEST_F(HistoriqueTest, ListeEnLigneDesLignesPousseesCommeLesLignesEntieres) {
         "'E1')");
   });
   memes({"7.0", "1e+05", "\"2,5\"", "2.0"});
+
+  // A stand-in started on a base whose kept values are in another layout, one of them stale, takes
+  // them again from the pushed lines; a line pushed without a firm is kept and listed to none.
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute("DELETE FROM ventes_essai WHERE iu = 'E1'");
+    b.execute("CREATE TABLE main.ancien_magasin AS SELECT * FROM main.valeurs_ventes_essai");
+    b.execute("DROP TABLE main.valeurs_ventes_essai");
+    b.execute("CREATE TABLE main.valeurs_ventes_essai AS SELECT * FROM main.ancien_magasin");
+    b.execute("DROP TABLE main.ancien_magasin");
+    b.execute("UPDATE main.valeurs_ventes_essai SET qte = 99");
+    b.execute("DROP VIEW temp.enligne_ventes_caisse");
+  });
+  memes({"1e+05", "\"2,5\"", "2.0"});
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.rawUpdate(
+        "INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, donnees) VALUES ('ventes', 'P7', NULL, 'S1', "
+        "'{\"iu\":\"P7\",\"qte\":5,\"status\":\"0\",\"date_operation\":\"2026-12-08\"}')");
+  });
+  memes({"1e+05", "\"2,5\"", "2.0"});
 }
 
 TEST_F(HistoriqueTest, GroupementDesFactures) {
