@@ -21,6 +21,7 @@
 #include "accueil/dashboard_demarrage.h"
 #include "accueil/dashboard_stats_service.h"
 #include "core/chemins.h"
+#include "core/comptes_paiement.h"
 #include "core/connexion_sqlite.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     chiffresBranche.push_back(msDepuisBench(t));
     // The first opening added the columns and rows; the passes time the return home.
     t = std::chrono::steady_clock::now();
-    dashboardDemarrage::insertDefaultComptes(base, QStringLiteral("M1"));
+    comptesPaiement::semerDefauts(base, QStringLiteral("M1"));
     dashboardDemarrage::insertDefaultUnites(base, QStringLiteral("M1"));
     dashboardDemarrage::categoriesVides(base);
     if (i > 0) demarrage.push_back(msDepuisBench(t));

@@ -1,7 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 #include "core/connexion_sqlite.h"
 #include "core/lecteur_nombre.h"
@@ -181,8 +180,9 @@ ReponseHttp ajoutProduitAP(ServeurEssai& serveur, const RequeteHttp& r) {
     QString mouvement = r.valeur(QStringLiteral("mouvement"));
     // An older caller sends its product without a key of its own: the server draws one, and one for its
     // opening entry, so that both are pushed rows like any device's.
-    if (!auto_sync_essai::refusCle(serveur::texte(data.value(QLatin1String("iu")))).isEmpty()) {
-      const QString cle = QStringLiteral("PR") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString envoyee = serveur::texte(data.value(QLatin1String("iu")));
+    if (const QString cle = lignes_poussees_essai::cleOuTiree(envoyee, QStringLiteral("PR"));
+        cle != envoyee) {
       produit.insert(QStringLiteral("iu"), cle);
       QJsonObject entree = objetAP(mouvement);
       if (!mouvement.isEmpty() &&

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_tresorerie.h"
@@ -52,8 +51,8 @@ void garderAE(ConnexionSqlite& b, const QString& propre, const QJsonObject& o, c
   QVariantMap v = o.toVariantMap();
   if (v.value(QStringLiteral("idm")).toString().isEmpty()) v.insert(QStringLiteral("idm"), idmExpediteur);
   // A row no device could name again would be a copy of the route's own: it gets a key.
-  if (!auto_sync_essai::refusCle(v.value(QStringLiteral("iu")).toString()).isEmpty())
-    v.insert(QStringLiteral("iu"), QStringLiteral("AE") + QUuid::createUuid().toString(QUuid::Id128));
+  v.insert(QStringLiteral("iu"),
+           lignes_poussees_essai::cleOuTiree(v.value(QStringLiteral("iu")).toString(), QStringLiteral("AE")));
   if (v.value(QStringLiteral("status")).toString().isEmpty())
     v.insert(QStringLiteral("status"), QStringLiteral("0"));
   lignes_poussees_essai::enregistrer(b, propre, v.value(QStringLiteral("idm")).toString(),

@@ -2,7 +2,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 #include <algorithm>
 #include <functional>
 #include <variant>
@@ -153,7 +152,7 @@ std::variant<QJsonObject, ReponseHttp> payerCE(ConnexionSqlite& b, const Requete
   QList<plafonds::Demande> tirages;
   QList<std::function<void()>> ecritures;
   auto ecrire = [&](const QString& facture, double applique) {
-    const QString iu = QStringLiteral("JCE") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    const QString iu = lignes_poussees_essai::cleOuTiree({}, QStringLiteral("JCE"));
     const double verse = enRecu ? applique * montantRecu / montant : applique;
     const QString deviseVerse = enRecu ? recue : devise;
     if (!facture.isEmpty())

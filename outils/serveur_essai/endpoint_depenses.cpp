@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 #include <cmath>
 
 #include "core/plafonds.h"
@@ -50,8 +49,8 @@ void garderDE(ConnexionSqlite& b, QJsonObject o, const QString& idm) {
   for (const auto& [c, defaut] : {std::pair{"status", "0"}, {"delete_user", "no"}, {"delete_time", "no"}})
     if (v.value(QLatin1String(c)).toString().isEmpty()) v.insert(QLatin1String(c), QLatin1String(defaut));
   // A row no device could name again would stay the route's own copy, which no reception carries.
-  if (!auto_sync_essai::refusCle(v.value(QStringLiteral("iu")).toString()).isEmpty())
-    v.insert(QStringLiteral("iu"), QStringLiteral("DE") + QUuid::createUuid().toString(QUuid::Id128));
+  v.insert(QStringLiteral("iu"),
+           lignes_poussees_essai::cleOuTiree(v.value(QStringLiteral("iu")).toString(), QStringLiteral("DE")));
   lignes_poussees_essai::enregistrer(b, kDepensesDE, v.value(QStringLiteral("idm")).toString(),
                                      v.value(QStringLiteral("id_suc")).toString(), v);
 }
@@ -196,7 +195,7 @@ ReponseHttp categoriesDE(ConnexionSqlite& b, const RequeteHttp& r) {
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Cette catégorie existe déjà."));
     // Without a key of its own the category gets one, so that it is a pushed row like any device's.
-    if (!cle) iu = QStringLiteral("CD") + QUuid::createUuid().toString(QUuid::Id128);
+    iu = lignes_poussees_essai::cleOuTiree(iu, QStringLiteral("CD"));
     lignes_poussees_essai::enregistrer(
         b, propre, idm, {},
         {{QStringLiteral("iu"), iu},

@@ -1,7 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
@@ -13,6 +12,7 @@
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/stock_service.h"
 
 // The edit form's and the workbook import's endpoints, on the products the devices pushed, which change
 // as a push would change them, so that every device's next reception carries it:
@@ -70,12 +70,15 @@ bool tenuMP(ConnexionSqlite& b, const QString& idm, const QString& barcode) {
 bool changerBarcodeMP(ConnexionSqlite& b, const QString& idm, const QString& ancien, const QString& nouveau) {
   if (ancien == nouveau) return true;
   if (tenuMP(b, idm, nouveau)) return false;
-  // The firm's pushed rows follow, as the device's cascade renames its products, journal and sales.
+  // The firm's pushed rows follow, as the device's cascade renames its own.
+  const QString tables = QStringLiteral("'") +
+                         StockService::tablesDuCodeBarres().join(QStringLiteral("', '")) +
+                         QStringLiteral("'");
   dansTransaction(b, [&] {
     for (const Row& l :
-         b.rawQuery(QStringLiteral("SELECT rowid AS r FROM auto_sync_lignes WHERE tbl IN ('produits', "
-                                   "'entre_sorties', 'ventes') AND idm = ? AND CAST(json_extract(donnees, "
-                                   "'$.barcode') AS TEXT) = ?"),
+         b.rawQuery(QStringLiteral("SELECT rowid AS r FROM auto_sync_lignes WHERE tbl IN (%1) AND "
+                                   "idm = ? AND CAST(json_extract(donnees, '$.barcode') AS TEXT) = ?")
+                        .arg(tables),
                     {idm, ancien}))
       lignes_poussees_essai::changerPoussee(b, l.value(QStringLiteral("r")).toLongLong(),
                                             {{QStringLiteral("barcode"), nouveau}});
@@ -180,7 +183,7 @@ QString categorieMP(ConnexionSqlite& b, const QString& idm, const QString& nom) 
   for (const Row& c : categoriesProduitsEssai(b, idm))
     if (c.value(QStringLiteral("categorie")).toString().trimmed().compare(nom, Qt::CaseInsensitive) == 0)
       return c.value(QStringLiteral("iu")).toString();
-  const QString iu = QStringLiteral("A") + QUuid::createUuid().toString(QUuid::Id128);
+  const QString iu = lignes_poussees_essai::cleOuTiree({}, QStringLiteral("A"));
   lignes_poussees_essai::enregistrer(b, QStringLiteral("categories_essai"), idm, {},
                                      {{QStringLiteral("categorie"), nom},
                                       {QStringLiteral("id_enligne"), iu},
@@ -198,8 +201,7 @@ bool importerMP(ConnexionSqlite& b, const QString& idm, const QString& suc, QJso
   };
   const auto texte = [&](const char* c) { return serveur::texte(p.value(QLatin1String(c))).trimmed(); };
   QString iu = texte("iu");
-  if (!auto_sync_essai::refusCle(iu).isEmpty())
-    iu = QStringLiteral("PR") + QUuid::createUuid().toString(QUuid::Id128);
+  iu = lignes_poussees_essai::cleOuTiree(iu, QStringLiteral("PR"));
   // The batch sent again after a cut: the product is there already.
   if (lignes_poussees_essai::idProduit(b, idm, iu)) return true;
   const QString nom = texte("produit");

@@ -1,7 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 #include <optional>
 
 #include "core/connexion_sqlite.h"
@@ -141,9 +140,7 @@ void tenirCompteOCE(ConnexionSqlite& b, const QString& idm, const QVariantMap& o
     return;
   }
   QJsonObject compte = QJsonObject::fromVariantMap(totaux);
-  compte.insert(
-      QStringLiteral("iu"),
-      !iuCompte.isEmpty() ? iuCompte : QStringLiteral("CPT") + QUuid::createUuid().toString(QUuid::Id128));
+  compte.insert(QStringLiteral("iu"), lignes_poussees_essai::cleOuTiree(iuCompte, QStringLiteral("CPT")));
   compte.insert(QStringLiteral("iu_membre"), membre);
   compte.insert(QStringLiteral("numero_compte"), numero);
   compte.insert(QStringLiteral("iu_produit"), cle.at(2).toString());
@@ -190,7 +187,7 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
     lignes << second;
   }
   std::optional<ReponseHttp> refus;
-  const QString iuCompte = QStringLiteral("CPT") + QUuid::createUuid().toString(QUuid::Id128);
+  const QString iuCompte = lignes_poussees_essai::cleOuTiree({}, QStringLiteral("CPT"));
   dansTransaction(b, [&] {
     if ((refus = refusPlafondOCE(b, r, lignes))) return;
     if ((refus = refusOuvertureOCE(b, r, iuCompte))) return;

@@ -1,7 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 #include "core/connexion_sqlite.h"
 #include "core/horloge.h"
@@ -64,8 +63,8 @@ ReponseHttp copier(ConnexionSqlite& b, const QString& idm, const QString& source
       for (auto it = l.cbegin(); it != l.cend(); ++it)
         if (!it.value().isNull() && it.key() != QLatin1String("etat"))
           p.insert(it.key(), QJsonValue::fromVariant(it.value()));
-      if (!auto_sync_essai::refusCle(serveur::texte(p.value(QLatin1String("iu")))).isEmpty())
-        p.insert(QStringLiteral("iu"), QStringLiteral("CP") + QUuid::createUuid().toString(QUuid::Id128));
+      p.insert(QStringLiteral("iu"), lignes_poussees_essai::cleOuTiree(
+                                         serveur::texte(p.value(QLatin1String("iu"))), QStringLiteral("CP")));
       const ReponseHttp rep = ajoutProduitEssai::ajouterPousse(b, p, {});
       if (serveur::status(QJsonDocument::fromJson(rep.corps).object())) ++copies;
     }

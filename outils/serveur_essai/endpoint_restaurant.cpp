@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QUuid>
 
 #include "core/erreur.h"
 #include "serveur_essai/endpoint_auto_sync.h"
@@ -129,7 +128,10 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
                     {idm, iu})
              .isEmpty())
       return reponseEssai::refus(QStringLiteral("Une table porte déjà cet identifiant."));
-    restaurant_commandes_essai::ajouterTable(b, idm, idSuc, r.valeur(QStringLiteral("nom_tbl")), iu);
+    const QString nom = r.valeur(QStringLiteral("nom_tbl"));
+    if (const QString refus = restaurant_commandes_essai::refusNomTable(b, idm, idSuc, nom); !refus.isEmpty())
+      return reponseEssai::refus(refus);
+    restaurant_commandes_essai::ajouterTable(b, idm, idSuc, nom, iu);
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                          {QStringLiteral("message"), QStringLiteral("Table ajoutée")}});
   }
@@ -200,11 +202,9 @@ qint64 ajouterProduit(ServeurEssai& serveur, const Row& ligne) {
   const QVariant lid = produit.take(QStringLiteral("id")).toVariant();
   for (const auto& [cle, defaut] : {std::pair{"nature", "Produit"}, std::pair{"status", "0"}})
     if (!produit.contains(QLatin1String(cle))) produit.insert(QLatin1String(cle), QLatin1String(defaut));
-  QString iu = produit.value(QStringLiteral("iu")).toString();
-  if (iu.isEmpty()) {
-    iu = QStringLiteral("RP") + QUuid::createUuid().toString(QUuid::Id128);
-    produit.insert(QStringLiteral("iu"), iu);
-  }
+  const QString iu =
+      lignes_poussees_essai::cleOuTiree(produit.value(QStringLiteral("iu")).toString(), QStringLiteral("RP"));
+  produit.insert(QStringLiteral("iu"), iu);
   return serveur.avecBase([&](ConnexionSqlite& b) {
     auto_sync_essai::garderOuRefuser(b, QStringLiteral("produits"), iu, idm, idSuc,
                                      lid.isValid() ? QVariant(lid.toLongLong()) : QVariant(), produit);

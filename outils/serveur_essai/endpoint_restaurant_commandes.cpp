@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUuid>
 #include <cmath>
 
 #include "core/connexion_sqlite.h"
@@ -325,6 +324,17 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
 }  // namespace restaurant_commandes_essai
 
 namespace restaurant_commandes_essai {
+QString refusNomTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& nom) {
+  if (b.rawQuery(
+           QStringLiteral("SELECT 1 FROM %1 WHERE nom_tbl = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                          "LIMIT 1")
+               .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("restaurant_tables"))),
+           {nom, idm, idSuc})
+          .isEmpty())
+    return {};
+  return QStringLiteral("Table \"") + nom + QStringLiteral("\" existe déjà.");
+}
+
 void ajouterTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& nom,
                   const QString& iu) {
   lignes_poussees_essai::deposerLigne(
@@ -424,8 +434,8 @@ void ajouterLigne(ConnexionSqlite& b, const RequeteHttp& r, QVariantMap ligne) {
   ligne.insert(QStringLiteral("operation"), QStringLiteral("Sortie"));
   ligne.remove(QStringLiteral("idm"));
   ligne.remove(QStringLiteral("id_suc"));
-  if (ligne.value(QStringLiteral("iu")).toString().isEmpty())
-    ligne.insert(QStringLiteral("iu"), QStringLiteral("RV") + QUuid::createUuid().toString(QUuid::Id128));
+  ligne.insert(QStringLiteral("iu"), lignes_poussees_essai::cleOuTiree(
+                                         ligne.value(QStringLiteral("iu")).toString(), QStringLiteral("RV")));
   // The device that made the product closes the order on its own product.
   bool ok = false;
   if (const qint64 id = ligne.value(QStringLiteral("id_produit")).toString().toLongLong(&ok); ok && id < 0) {

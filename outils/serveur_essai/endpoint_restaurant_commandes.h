@@ -39,6 +39,9 @@ int retirerLignes(ConnexionSqlite& b, const QString& filtre, const QVariantList&
 // Whether a unit's key was counted already, and noting that it is.
 bool uniteDejaComptee(ConnexionSqlite& b, const QString& iu);
 void noterUnite(ConnexionSqlite& b, const QString& iu);
+// Why a table of that name cannot be added online: one is live in the branch, pushed or written online,
+// in the words the device refuses it with; empty when it can.
+QString refusNomTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& nom);
 // A restaurant table added online, as the devices hold it.
 void ajouterTable(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& nom,
                   const QString& iu);

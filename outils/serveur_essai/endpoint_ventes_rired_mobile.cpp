@@ -94,6 +94,9 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
              .isEmpty())
       return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
                         QStringLiteral("Une table porte déjà cet identifiant."));
+    if (const QString refus = restaurant_commandes_essai::refusNomTable(b, idm, idSuc, champ("nom_tbl"));
+        !refus.isEmpty())
+      return reponseVRM(QStringLiteral("error"), QStringLiteral("message"), refus);
     restaurant_commandes_essai::ajouterTable(b, idm, idSuc, champ("nom_tbl"), iu);
     monterVersionVRM(b, idm, idSuc);
     return reponseVRM(QStringLiteral("success"), QStringLiteral("message"), QStringLiteral("Table ajoutée"));

@@ -25,7 +25,9 @@
 #include "auth/deconnexion_ecran.h"
 #include "auth/email_verification_service.h"
 #include "core/autorisations.h"
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
+#include "core/erreur.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/reglages_entreprise.h"
@@ -425,7 +427,11 @@ QCoro::Task<> Dashboard::inittt() {
   QPointer<Dashboard> self(this);
   const QString idm = preference::texte("idm");
   Executor* db = co_await DatabaseService::instance().database();
-  dashboardDemarrage::insertDefaultComptes(*db, idm);
+  try {
+    comptesPaiement::semerDefauts(idm);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Comptes de paiement par défaut non ajoutés : ") + texteErreur(e);
+  }
   dashboardDemarrage::insertDefaultUnites(*db, idm);
   // Once on the device: a firm that chose "Annuler" is not asked again at every return home.
   if (self &&

@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "auth/permissions_utilisateur.h"
-#include "core/comptes_paiement.h"
 #include "core/executor.h"
 #include "core/termes_secteur.h"
 #include "core/unites_mesure.h"
@@ -40,23 +39,6 @@ QString cibleSecteur(const QString& role, const QString& secteur, const QString&
 bool inviteCategoriesPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig) {
   return !estSecteurEcole(secteur) && !secteurMedical(secteur) &&
          cibleSecteur(role, secteur, hotelAncienneConfig).isEmpty();
-}
-
-void insertDefaultComptes(Executor& db, const QString& idm) {
-  static const QStringList comptes = {QStringLiteral("Cash"),         QStringLiteral("Carte bancaire"),
-                                      QStringLiteral("MPESA"),        QStringLiteral("Orange Money"),
-                                      QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")};
-  for (const QString& c : comptes) {
-    try {
-      if (!db.rawQuery(QStringLiteral("SELECT 1 FROM compte_tresorerie WHERE compte = ? AND idm = ? LIMIT 1"),
-                       {c, idm})
-               .isEmpty())
-        continue;
-      db.insert(QStringLiteral("compte_tresorerie"), comptesPaiement::ligne(c, idm));
-    } catch (const std::exception& e) {
-      qWarning().noquote() << "_insertDefaultComptes:" << c << e.what();
-    }
-  }
 }
 
 void insertDefaultUnites(Executor& db, const QString& idm) {

@@ -11,8 +11,7 @@ namespace dashboardDemarrage {
 // The home that replaces the trading one for this role and sector; empty when it stays.
 QString cibleSecteur(const QString& role, const QString& secteur, const QString& hotelAncienneConfig);
 
-// The six payment accounts of the firm and the two units, each added when missing.
-void insertDefaultComptes(Executor& db, const QString& idm);
+// The two units, each added when missing (the payment accounts: comptesPaiement::semerDefauts).
 void insertDefaultUnites(Executor& db, const QString& idm);
 // True when `categories` holds no row at all, whatever its firm or status.
 bool categoriesVides(Executor& db);

@@ -37,4 +37,26 @@ QStringList noms(const QString& idm) {
   for (const Row& r : vivants(idm)) n << r.value(QStringLiteral("compte")).toString();
   return n;
 }
+
+const QStringList& defauts() {
+  static const QStringList n{QStringLiteral("Cash"),         QStringLiteral("Carte bancaire"),
+                             QStringLiteral("MPESA"),        QStringLiteral("Orange Money"),
+                             QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")};
+  return n;
+}
+
+void semerDefauts(Executor& db, const QString& idm) {
+  for (const QString& nom : defauts()) {
+    if (!db.rawQuery(QStringLiteral("SELECT id FROM compte_tresorerie WHERE idm = ? AND compte = ? LIMIT 1"),
+                     {idm, nom})
+             .isEmpty())
+      continue;
+    db.insert(QStringLiteral("compte_tresorerie"), ligne(nom, idm));
+  }
+}
+
+void semerDefauts(const QString& idm) {
+  // No wait between the check and the insert: two callers never both find a default missing.
+  DatabaseService::instance().transaction([&](Executor& t) { semerDefauts(t, idm); });
+}
 }  // namespace comptesPaiement

@@ -161,8 +161,9 @@ const QList<Declaration>& declarations() {
       {"comptes_epargne", {P::cooperative}},
       {"comptes_credit", {P::cooperative}},
       // A pro forma's lines, whose validation gives the branch's number once. A network terminal's sale
-      // screen drops the empty pro forma lines with its own.
-      {"proforma", {P::proforma, P::vente, P::profil}},
+      // screen drops the empty pro forma lines with its own; the stock engine renames a product's barcode
+      // on them.
+      {"proforma", {P::proforma, P::vente, P::profil, P::stock}},
       // A savings card, whose boxes its deposits fill; a tenant's guarantee; a consultation's cost.
       {"cartes_membres", {P::epargne_cartes, P::profil}},
       {"hotel_garanties", {P::hotel, P::profil}},

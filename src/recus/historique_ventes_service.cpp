@@ -215,10 +215,11 @@ QCoro::Task<QJsonObject> lireEnLigne(ChampsFormulaire champs) {
   co_return reussieEnLigne(co_await demanderEnLigne(std::move(champs)));
 }
 
-// The amounts and quantities as numbers whatever the server wrote them as.
+// The amounts and quantities as numbers whatever the server wrote them as; a text that is no number
+// refuses the answer rather than show a sale at 0.
 void nombresEnLigne(Row& l) {
   for (const QString& c : numeriquesEnLigne())
-    if (l.contains(c)) l[c] = lecteurNombre::valeur(l.value(c)).value_or(0);
+    if (l.contains(c)) l[c] = lecteurNombre::exiger(l.value(c), c);
 }
 }  // namespace
 
@@ -238,7 +239,7 @@ QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate 
       if (numeriquesEnLigne().contains(brut->colonnes.at(i)))
         for (QVariantList& valeurs : brut->lignes)
           if (valeurs.at(i).typeId() != QMetaType::Double)
-            valeurs[i] = lecteurNombre::valeur(valeurs.at(i)).value_or(0);
+            valeurs[i] = lecteurNombre::exiger(valeurs.at(i), brut->colonnes.at(i));
     co_return enLignesHistorique(std::move(*brut));
   }
   const QJsonObject o = reussieEnLigne(r);
@@ -264,7 +265,8 @@ QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate 
     valeurs.reserve(brut.colonnes.size());
     for (qsizetype i = 0; i < brut.colonnes.size(); ++i) {
       const QJsonValue x = a.at(i);
-      valeurs << (nombre.at(i) ? QVariant(lecteurNombre::valeur(x.toVariant()).value_or(0)) : x.toVariant());
+      valeurs << (nombre.at(i) ? QVariant(lecteurNombre::exiger(x.toVariant(), brut.colonnes.at(i)))
+                               : x.toVariant());
     }
     brut.lignes << std::move(valeurs);
   }

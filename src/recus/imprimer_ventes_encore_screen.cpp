@@ -55,8 +55,6 @@ ConstructeurPdf octetsFixes(QByteArray pdf) {
   return [pdf](FormatPdf) { return octetsDonnes(pdf); };
 }
 
-// The screen's number reading of a server field: texts with a decimal comma included.
-QVariant nombreEncore(const QJsonValue& v) { return lecteurNombre::valeur(v).value_or(0.0); }
 }  // namespace
 
 QCoro::Task<QByteArray> ImprimerVentesEncoreScreen::duplicataUneFois(
@@ -224,7 +222,8 @@ QCoro::Task<std::optional<Rows>> ImprimerVentesEncoreScreen::chargerProduitsEnLi
       Row l = item.toVariantMap();
       for (const char* cle : {"qte", "pv", "remise", "tva", "total"})
         if (item.contains(QLatin1String(cle)))
-          l.insert(QString::fromLatin1(cle), nombreEncore(item.value(QLatin1String(cle))));
+          l.insert(QString::fromLatin1(cle), lecteurNombre::exiger(item.value(QLatin1String(cle)).toVariant(),
+                                                                   QString::fromLatin1(cle)));
       lignes << l;
     }
     co_return lignes;

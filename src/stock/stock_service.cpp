@@ -210,10 +210,18 @@ void StockService::renommerCodeBarres(Executor& executor, const QString& idm, co
   executor.rawUpdate(QStringLiteral("UPDATE entre_sorties SET barcode = ?, num = replace(num, ?, ?), "
                                     "iu = replace(iu, ?, ?) WHERE idm = ? AND barcode = ?"),
                      {nouveau, avant, apres, avant, apres, idm, ancien});
-  executor.rawUpdate(QStringLiteral("UPDATE ventes SET barcode = ? WHERE idm = ? AND barcode = ?"),
-                     {nouveau, idm, ancien});
-  executor.rawUpdate(QStringLiteral("UPDATE produits SET barcode = ? WHERE idm = ? AND barcode = ?"),
-                     {nouveau, idm, ancien});
+  for (const QString& table : tablesDuCodeBarres())
+    if (table != kJournal)
+      executor.rawUpdate(QStringLiteral("UPDATE %1 SET barcode = ? WHERE idm = ? AND barcode = ?").arg(table),
+                         {nouveau, idm, ancien});
+}
+
+const QStringList& StockService::tablesDuCodeBarres() {
+  static const QStringList tables{QStringLiteral("produits"),        QStringLiteral("entre_sorties"),
+                                  QStringLiteral("ventes"),          QStringLiteral("proforma"),
+                                  QStringLiteral("bons_commandes"),  QStringLiteral("inventaire_lignes"),
+                                  QStringLiteral("charges_produit"), QStringLiteral("stock_ecarts")};
+  return tables;
 }
 
 int StockService::abaisserReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,

@@ -76,9 +76,12 @@ class StockService {
   // Marks the movements `where` names deleted and to send again, with `trace`'s columns (who, when).
   static int supprimerMouvements(Executor& executor, const QString& where, const QVariantList& args,
                                  const Row& trace = {});
-  // A product's new barcode on the firm's rows that name it (movements, their opening balances'
-  // numbers, sale lines, every branch's copy of it), send states untouched: the server made the same
-  // change. The editing device and every device receiving the change run it alike.
+  // The tables whose rows name a product by its barcode: every branch's copy of it, movements, sale,
+  // pro forma, order and inventory lines, cost charges, stock gaps.
+  static const QStringList& tablesDuCodeBarres();
+  // A product's new barcode on the firm's rows of those tables (and in the numbers of its opening
+  // balances), send states untouched: the server made the same change to the pushed rows. The editing
+  // device and every device receiving the change run it alike.
   static void renommerCodeBarres(Executor& executor, const QString& idm, const QString& ancien,
                                  const QString& nouveau);
   // Lowers the live opening balance of a product by `qte`; gives the rows changed (0: none yet).

@@ -99,21 +99,6 @@ Rows comptesParNom(Rows brutes) {
   return lignes;
 }
 
-void semerDefauts(const QString& idm) {
-  // One transaction, with no wait between the check and the insert: two callers never both find
-  // a default missing.
-  DatabaseService::instance().transaction([&](Executor& db) {
-    for (const QString& nom : PaymentModeService::defauts()) {
-      if (!db.rawQuery(
-                 QStringLiteral("SELECT id FROM compte_tresorerie WHERE idm = ? AND compte = ? LIMIT 1"),
-                 {idm, nom})
-               .isEmpty())
-        continue;
-      db.insert(QStringLiteral("compte_tresorerie"), comptesPaiement::ligne(nom, idm));
-    }
-  });
-}
-
 // A removed account of the same exact name comes back with its old row id.
 void ajouterLocal(const QString& nom, const QString& idm) {
   auto& db = DatabaseService::instance();
@@ -138,12 +123,7 @@ PaymentModeService& PaymentModeService::instance() {
   return service;
 }
 
-const QStringList& PaymentModeService::defauts() {
-  static const QStringList noms{QStringLiteral("Cash"),         QStringLiteral("Carte bancaire"),
-                                QStringLiteral("MPESA"),        QStringLiteral("Orange Money"),
-                                QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")};
-  return noms;
-}
+const QStringList& PaymentModeService::defauts() { return comptesPaiement::defauts(); }
 
 bool PaymentModeService::enLigne() {
   return PreferencesStore::instance().texte(QStringLiteral("internet_only")) == QLatin1String("oui");
@@ -179,7 +159,7 @@ QCoro::Task<> PaymentModeService::seedDefaults(std::optional<QString> idm) {
   if (firme.isEmpty()) co_return;
   try {
     co_await DatabaseService::instance().database();
-    semerDefauts(firme);
+    comptesPaiement::semerDefauts(firme);
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Seed modes de paiement ignoré: ") + texteErreur(e);
   }

@@ -5,6 +5,7 @@
 
 #include "accueil/dashboard_demarrage.h"
 #include "accueil/dashboard_entry_hook.h"
+#include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -67,7 +68,7 @@ TEST_F(DemarrageAccueil, DeuxOuverturesLaissentSixComptesEtDeuxUnites) {
   db.insert(QStringLiteral("unite_mesure"), {{QStringLiteral("unite"), QStringLiteral("KG")},
                                              {QStringLiteral("idm"), QStringLiteral("AUTRE")}});
   for (int i = 0; i < 2; ++i) {
-    dashboardDemarrage::insertDefaultComptes(db, QStringLiteral("M1"));
+    comptesPaiement::semerDefauts(QStringLiteral("M1"));
     dashboardDemarrage::insertDefaultUnites(db, QStringLiteral("M1"));
   }
   EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM compte_tresorerie WHERE idm = 'M1'")), 6);

@@ -9,6 +9,7 @@
 #include "produits/catalogue_service.h"
 #include "produits/creation_produit.h"
 #include "produits/modification_produit.h"
+#include "stock/inventaire_service.h"
 #include "stock/mouvement_stock.h"
 #include "stock/stock_service.h"
 #include "sync/deux_postes_cles.h"
@@ -223,5 +224,94 @@ TEST_F(CodeBarrePostes, LeRetourDuToutEnLigneSuitLeNouveauCode) {
                          "ventes 69999999 : 3", "stock 12"}));
   EXPECT_EQ(stocks(), QStringList{kNouveau + "=12"});
 }
+
+// The product's rows that no stock figure reads but name it by its code: a count through the inventory
+// form, a pro forma line, an order line and a cost charge, made on B and pushed.
+class CodeBarreDesLignes : public CodeBarrePostes, public ::testing::WithParamInterface<bool> {
+ protected:
+  static const QStringList& tables() {
+    static const QStringList t{"bons_commandes", "charges_produit", "inventaire_lignes", "proforma"};
+    return t;
+  }
+  static void lignesDuSavon() {
+    InventaireService inventaire;
+    const QString code = attendre(inventaire.creer(QStringLiteral("2026-12-10"), QStringLiteral("S1"), {}));
+    attendre(
+        inventaire.sauverLigne(code, kAncien, QStringLiteral("S1"), QStringLiteral("Savon"), 9, 1.5, 10));
+    const Row firme{{"idm", "M1"}, {"id_suc", "S1"}};
+    const auto avec = [&firme](Row r) {
+      r.insert(firme);
+      return r;
+    };
+    semis(DatabaseService::instance())
+        .insert("proforma", avec({{"produit", "Savon"},
+                                  {"barcode", kAncien},
+                                  {"qte", 1},
+                                  {"pv", 2.25},
+                                  {"facture", "P1"},
+                                  {"status", "0"},
+                                  {"devise", "FC"}}));
+    semis(DatabaseService::instance())
+        .insert(
+            "bons_commandes",
+            avec({{"produit", "Savon"}, {"barcode", kAncien}, {"qte", 4}, {"num", "BC1"}, {"status", "0"}}));
+    semis(DatabaseService::instance())
+        .insert("charges_produit",
+                avec({{"barcode", kAncien}, {"libelle", "Transport"}, {"montant", 1}, {"devise", "FC"}}));
+  }
+  // "table code" for each code those rows hold on the device in use.
+  static QStringList codesLocaux() {
+    QStringList l;
+    for (const QString& t : tables())
+      for (const Row& r : base().rawQuery(QStringLiteral("SELECT DISTINCT barcode FROM %1").arg(t)))
+        l << t + QLatin1Char(' ') + r.value(QStringLiteral("barcode")).toString();
+    return l;
+  }
+  // The same of the rows the server holds as pushed, which every device's reception carries.
+  QStringList codesPousses() {
+    return serveurEssai().avecBase([](ConnexionSqlite& b) {
+      QStringList l;
+      for (const Row& r :
+           b.rawQuery(QStringLiteral("SELECT DISTINCT tbl, CAST(json_extract(donnees, '$.barcode') "
+                                     "AS TEXT) AS c FROM auto_sync_lignes WHERE tbl IN ('") +
+                      tables().join(QStringLiteral("', '")) + QStringLiteral("') ORDER BY tbl, c")))
+        l << r.value(QStringLiteral("tbl")).toString() + QLatin1Char(' ') +
+                 r.value(QStringLiteral("c")).toString();
+      return l;
+    });
+  }
+};
+
+// A changes the code, normal or 100 % internet: A's own rows (normal), the server's pushed ones and B's
+// after one reception all hold the new code.
+TEST_P(CodeBarreDesLignes, LesLignesQuiNommentLeProduitSuiventLeNouveauCode) {
+  const bool aEnLigne = GetParam();
+  poste(false, false);
+  creerSavon();
+  lignesDuSavon();
+  synchroniser();
+  QStringList attendu;
+  for (const QString& t : tables()) attendu << t + QLatin1Char(' ') + kAncien;
+  ASSERT_EQ(codesPousses(), attendu);
+
+  poste(true, aEnLigne);
+  if (!aEnLigne) recevoir();
+  renommer();
+  attendu.replaceInStrings(kAncien, kNouveau);
+  if (!aEnLigne) {
+    EXPECT_EQ(codesLocaux(), attendu);
+    synchroniser();
+  }
+  EXPECT_EQ(codesPousses(), attendu);
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(codesLocaux(), attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeuxModes, CodeBarreDesLignes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? std::string("ToutEnLigne") : std::string("Normal");
+                         });
 
 }  // namespace codeBarrePostesTest

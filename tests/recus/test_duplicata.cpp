@@ -156,10 +156,13 @@ TEST_F(DuplicataTest, ChargementEnLigne) {
       {"refus avec message", 200, R"({"status":"error","message":"Facture inconnue"})", 0,
        "Erreur de chargement: Facture inconnue"},
       {"serveur pendu", 0, {}, 60000, "Erreur de chargement: Délai"},
+      {"montant illisible", 200,
+       R"({"status":"success","produits":[{"produit":"B","qte":1,"pv":"abc","devise":"USD"}]})", 0,
+       "Erreur de chargement: « pv » n'est pas un nombre : « abc »"},
       {"succès",
        200,
        R"({"status":"success","produits":[{"produit":"A","qte":"2","pv":" 12,5 ","devise":"USD"},)"
-       R"({"produit":"B","qte":1,"pv":"abc","devise":"USD","tva":"1,5"}]})",
+       R"({"produit":"B","qte":1,"pv":null,"devise":"USD","tva":"1,5"}]})",
        0,
        {}},
   };

@@ -630,7 +630,15 @@ TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
            {"refus", 200, R"({"status":"error"})", 0, "Erreur de chargement: Erreur API historique"},
            {"HTTP 500", 500, "panne", 0, "Erreur de chargement: HTTP 500"},
            {"pas du JSON", 200, "<html>", 0, "Erreur de chargement: Reponse serveur invalide"},
-           {"serveur pendu", 0, {}, 60000, "Erreur de chargement: Délai"}}) {
+           {"serveur pendu", 0, {}, 60000, "Erreur de chargement: Délai"},
+           // An amount that is no number refuses the list in each shape the server may answer, never a 0.
+           {"colonnes", 200, R"({"status":"success","colonnes":["id","pv"],"lignes":[[1,"abc"]]})", 0,
+            "Erreur de chargement: « pv » n'est pas un nombre : « abc »"},
+           {"colonnes hors du lecteur rapide", 200,
+            R"({"status":"success","colonnes":["id","qte","x"],"lignes":[[1,"deux",{}]]})", 0,
+            "Erreur de chargement: « qte » n'est pas un nombre : « deux »"},
+           {"objets", 200, R"({"status":"success","ventes":[{"id":7,"pv":"4","remise":"1,2,3"}]})", 0,
+            "Erreur de chargement: « remise » n'est pas un nombre : « 1,2,3 »"}}) {
     SCOPED_TRACE(c.titre);
     comportement("/meruva/mob/api_historique.php", c.statut, c.corps, c.delaiMs);
     auto chargement = h->chargerVentesAvecAttente(QDate(2026, 12, 1), QDate(2026, 12, 31));

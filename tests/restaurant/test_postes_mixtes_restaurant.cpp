@@ -11,6 +11,7 @@
 #include "produits/categories_screen.h"
 #include "produits/creation_produit.h"
 #include "secteurs/restaurant/api_rired.h"
+#include "secteurs/restaurant/api_ventes_rired_mobile.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
@@ -420,6 +421,48 @@ TEST_F(PostesMixtesRestaurant, LesTablesAjouteesEnLigneSansCleArriventAuPosteNor
   restaurant();
   recevoir();
   EXPECT_EQ(tables(), (QStringList{"Jardin", "Salon"}));
+}
+
+// A table name live on B, pushed, is refused online on A by both routes that add a table, with the words
+// B's own form refuses it with; a new name goes through once, then is refused in its turn.
+TEST_F(PostesMixtesRestaurant, UnNomDeTableVivantSurLePosteNormalEstRefuseEnLigne) {
+  posteB();
+  restaurant();
+  ASSERT_TRUE(attendre(tablesRestaurant::ajouterTable(QStringLiteral("Terrasse"))).reussi);
+  const MessageRestaurant local = attendre(tablesRestaurant::ajouterTable(QStringLiteral("Terrasse")));
+  ASSERT_EQ(local.texte, "Table \"Terrasse\" existe déjà.");
+  synchroniser();
+
+  posteA();
+  restaurant();
+  synchroPostes::toutEnLigne();
+  const auto parLeBureau = [](const QString& nom) {
+    const MessageRestaurant m = attendre(tablesRestaurant::ajouterTable(nom));
+    return m.reussi ? QString() : m.texte;
+  };
+  const auto parLeTableau = [](const QString& nom) {
+    const auto r = attendre(apiVentesRiredMobile::poster(QStringLiteral("add_table"),
+                                                         {{QStringLiteral("nom_tbl"), nom},
+                                                          {QStringLiteral("idm"), QStringLiteral("M1")},
+                                                          {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                                          {QStringLiteral("iu"), QString()}},
+                                                         15000));
+    return r.succes() ? QString() : serveur::message(r.objet.value_or(QJsonObject{}));
+  };
+  EXPECT_EQ(parLeBureau(QStringLiteral("Terrasse")), local.texte);
+  EXPECT_EQ(parLeTableau(QStringLiteral("Terrasse")), local.texte);
+  EXPECT_EQ(parLeBureau(QStringLiteral("Jardin")), QString());
+  EXPECT_EQ(parLeTableau(QStringLiteral("Jardin")), "Table \"Jardin\" existe déjà.");
+  EXPECT_EQ(parLeTableau(QStringLiteral("Salon")), QString());
+  EXPECT_EQ(parLeBureau(QStringLiteral("Salon")), "Table \"Salon\" existe déjà.");
+
+  posteB();
+  recevoir();
+  QStringList noms;
+  for (const Row& t : attendre(tablesRestaurant::chargerTables()).value_or(Rows{}))
+    noms << t.value(QStringLiteral("nom_tbl")).toString();
+  noms.sort();
+  EXPECT_EQ(noms, (QStringList{"Jardin", "Salon", "Terrasse"}));
 }
 
 }  // namespace postesMixtesRestaurantTest

@@ -22,6 +22,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "serveur_essai/serveur_essai.h"
+#include "sync/auto_sync_service.h"
 
 void laisserPasserTempsReel(int ms) {
   QElapsedTimer t;
@@ -179,6 +180,12 @@ void TestDonnees::SetUp() {
 }
 
 void TestDonnees::TearDown() {
+  // A sync pass the test set off ends against its own database, not the next test's; the engine then
+  // forgets it, and its write notices are dropped below.
+  AutoSyncService& moteur = AutoSyncService::instance();
+  if (!attendreQue([&moteur] { return !moteur.passeEnCours(); }, 3000))
+    std::fprintf(stderr, "Passe de synchronisation encore en cours à la fin du test : abandonnée\n");
+  moteur.reinitialiser();
   DatabaseService::instance().close();
   // The write notices of the next tests reach only the engines that tests start again.
   DatabaseService::instance().setNotifieurEcriture(nullptr);
