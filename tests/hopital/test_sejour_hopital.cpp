@@ -41,14 +41,14 @@ class SejourHopitalTest : public SejourMarieTest {
                            {"idm", "M1"},
                            {"id_suc", "S1"}});
   }
-  static void ligneFacture(double prix, const QString& etat = "0") {
+  static void ligneFacture(double prix, bool archivee = false) {
     semis(DatabaseService::instance())
         .insert("facturepatient", {{"idpatient", "P1"},
                                    {"designation", "Perfusion"},
                                    {"date_operation", "2025-03-08"},
                                    {"prix", prix},
                                    {"status", "0"},
-                                   {"etat", etat},
+                                   {"archive", archivee ? 1 : 0},
                                    {"idm", "M1"},
                                    {"id_suc", "S1"}});
   }
@@ -74,7 +74,7 @@ class SejourHopitalTest : public SejourMarieTest {
 TEST_F(SejourHopitalTest, LeDossierNeLitQueLesLignesCourantesDuLit) {
   soin("Courante");
   soin("Envoyée", {{"etat", "ok"}});
-  soin("Archivée", {{"etat", "archive"}});
+  soin("Archivée", {{"archive", 1}});
   soin("Supprimée", {{"status", "1"}});
   soin("Autre lit", {{"codelit", "L2"}});
   soin("Autre chambre", {{"codechambre", "C2"}});
@@ -126,7 +126,7 @@ TEST_F(SejourHopitalTest, ChiffresDuSejour) {
   EXPECT_EQ(c.telephonePatient, "0990");
 
   ligneFacture(15.5);
-  ligneFacture(40, "archive");
+  ligneFacture(40, true);
   paiement(20);
   paiement(99, "UH0");
   c = sejourHopital::infoPatient(lit(), horloge::maintenant());
@@ -261,7 +261,7 @@ TEST_F(SejourHopitalTest, AdministrationDuJour) {
   EXPECT_EQ(f[0].value("date_operation").toString(), "2025-03-10");
   EXPECT_EQ(f[0].value("designation").toString(), "Perfusion");
   EXPECT_EQ(f[0].value("medecin").toString(), "Mbala Jean");
-  EXPECT_EQ(f[0].value("etat").toString(), "0");
+  EXPECT_EQ(f[0].value("etat").toString(), "no");  // waits for the push, like its care line
   const Row p = essaiHopital::ligne("patients", "iu = 'P1'", {});
   EXPECT_DOUBLE_EQ(p.value("total_hospit").toDouble(), 30.0);  // no lodging in it
   const Row l = essaiHopital::ligne("soins", "id = ?", {id});
@@ -431,7 +431,7 @@ TEST_F(SejourHopitalTest, UnPaiementCoupeAuxTotauxNeLaisseRien) {
 // with conversion every amount is in francs at the rate.
 TEST_F(SejourHopitalTest, CellulesDeLaFacture) {
   ligneFacture(15);
-  ligneFacture(99, "archive");
+  ligneFacture(99, true);
   paiement(150);
   std::optional<FactureSejour> f = documentsSejour::lireFacture(lit(), horloge::maintenant());
   ASSERT_TRUE(f);
@@ -487,7 +487,7 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
                         {"frequence", "2 fois par jour"},
                         {"medecin", "Mbala Jean"},
                         {"heures", "08:00\n20:00"}});
-  soin("Archivée", {{"etat", "archive"}});
+  soin("Archivée", {{"archive", 1}});
   semis(DatabaseService::instance())
       .insert("medecins", {{"iu", "D1"},
                            {"nom", "Lukusa"},

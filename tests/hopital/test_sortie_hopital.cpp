@@ -102,8 +102,10 @@ TEST_F(SortieHopitalTest, LaSortieEcritLeSoldeDetacheArchiveEtLibereLeLit) {
   EXPECT_DOUBLE_EQ(p.value("total_hospit").toDouble(), 170);
   EXPECT_DOUBLE_EQ(p.value("total_paye_hospit").toDouble(), 30);
   for (const char* table : {"soins", "facturepatient"})
-    for (const Row& r : essaiHopital::lignes(table))
-      EXPECT_EQ(r.value("etat").toString(), "archive") << table;
+    for (const Row& r : essaiHopital::lignes(table)) {
+      EXPECT_EQ(r.value("archive").toInt(), 1) << table;
+      EXPECT_EQ(r.value("etat").toString(), "no") << table;  // the other devices take them out too
+    }
 
   const Row libre = essaiHopital::ligne("admissionHopital", "code = 'L1'");
   EXPECT_EQ(libre.value("codepatient").toString(), "no");
@@ -133,8 +135,7 @@ TEST_F(SortieHopitalTest, UneSortieQuiEchoueNeChangeRien) {
   EXPECT_TRUE(essaiHopital::lignes("litigeHopital").isEmpty());
   EXPECT_EQ(essaiHopital::ligne("patients", "iu = 'P1'").value("code_chambre").toString(), "C1");
   for (const char* table : {"soins", "facturepatient"})
-    for (const Row& r : essaiHopital::lignes(table))
-      EXPECT_NE(r.value("etat").toString(), "archive") << table;
+    for (const Row& r : essaiHopital::lignes(table)) EXPECT_EQ(r.value("archive").toInt(), 0) << table;
 }
 
 // The discharge's voucher has the stay's length, the reprint has not; a patient or row gone prints
@@ -339,19 +340,22 @@ TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
     EXPECT_NEAR(page.height(), 841.89, 1);
   }
   const struct {
-    const char *description, *chambre, *fin, *status, *etat, *suc;
-  } lignes[] = {{"Aujourdhui", "9", "2025-03-10", "no", "no", "S1"},
-                {"Hier", "9", "2025-03-09", "no", "no", "S1"},
-                {"Sans fin", "10", "no", "no", "ok", "S1"},
-                {"Annulee", "9", "2025-03-20", "1", "no", "S1"},
-                {"Archivee", "9", "2025-03-20", "no", "archive", "S1"},
-                {"Ailleurs", "9", "2025-03-20", "no", "no", "S2"}};
+    const char *description, *chambre, *fin, *status, *etat;
+    int archive;
+    const char* suc;
+  } lignes[] = {{"Aujourdhui", "9", "2025-03-10", "no", "no", 0, "S1"},
+                {"Hier", "9", "2025-03-09", "no", "no", 0, "S1"},
+                {"Sans fin", "10", "no", "no", "ok", 0, "S1"},
+                {"Annulee", "9", "2025-03-20", "1", "no", 0, "S1"},
+                {"Archivee", "9", "2025-03-20", "no", "no", 1, "S1"},
+                {"Ailleurs", "9", "2025-03-20", "no", "no", 0, "S2"}};
   for (const auto& l : lignes)
     semis(db).insert("soins", {{"description", l.description},
                                {"codechambre", l.chambre},
                                {"date_fin", l.fin},
                                {"status", l.status},
                                {"etat", l.etat},
+                               {"archive", l.archive},
                                {"idm", "M1"},
                                {"id_suc", l.suc},
                                {"patient", "Kabila Marie"},

@@ -124,9 +124,8 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
   const Devise d = documentsSejour::devise();
   const QString idm = sejourHopital::idm(), idSuc = sejourHopital::idSuc();
   const Rows lignes = db.rawQuery(
-      QStringLiteral(
-          "SELECT designation, date_operation, prix FROM facturepatient WHERE status = '0' AND "
-          "IFNULL(etat, '') <> 'archive' AND idpatient = ? AND idm = ? AND id_suc = ? ORDER BY id"),
+      QStringLiteral("SELECT designation, date_operation, prix FROM facturepatient WHERE status = '0' AND "
+                     "archive = 0 AND idpatient = ? AND idm = ? AND id_suc = ? ORDER BY id"),
       {lit.idPatient, idm, idSuc});
   const Rows paiements = db.rawQuery(
       QStringLiteral(

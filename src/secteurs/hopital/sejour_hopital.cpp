@@ -26,9 +26,9 @@ double somme(Executor& t, const QString& sql, const QVariantList& args) {
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("s")).toDouble();
 }
 
-// Sent lines turn "ok": only a discharge takes a line out of the stay.
+// Only a discharge takes a line out of the stay.
 const QString& horsArchive() {
-  static const QString c = QStringLiteral("IFNULL(etat, '') <> 'archive'");
+  static const QString c = QStringLiteral("archive = 0");
   return c;
 }
 
@@ -294,7 +294,9 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
       {QStringLiteral("idm"), idm()},
       {QStringLiteral("id_suc"), idSuc()},
       {QStringLiteral("iu"), identifiantHopital()},
-      {QStringLiteral("status"), QStringLiteral("0")}};
+      {QStringLiteral("status"), QStringLiteral("0")},
+      // The column's default is no state the engine sends: the other devices would bill the stay short.
+      {QStringLiteral("etat"), QStringLiteral("no")}};
   const proprietaires::Portee portee(proprietaires::Proprietaire::hopital);
   DatabaseService::instance().transaction([&](Executor& t) {
     t.insert(QStringLiteral("facturepatient"), ligne);

@@ -69,7 +69,8 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
              QStringLiteral("iu = ?"), {lit.idPatient});
     // Every line of the patient, of all stays and branches.
     for (const char* table : {"facturepatient", "soins"})
-      t.update(QString::fromLatin1(table), {{QStringLiteral("etat"), QStringLiteral("archive")}},
+      t.update(QString::fromLatin1(table),
+               {{QStringLiteral("archive"), 1}, {QStringLiteral("etat"), QStringLiteral("no")}},
                QStringLiteral("idpatient = ?"), {lit.idPatient});
     t.update(QStringLiteral("admissionHopital"),
              {{QStringLiteral("codepatient"), QStringLiteral("no")},
@@ -281,7 +282,7 @@ Rows soinsAAdministrer(const QDate& jour) {
   return DatabaseService::instance().rawQuery(
       QStringLiteral(
           "SELECT * FROM soins WHERE idm=? AND id_suc=? AND date_fin>=? AND IFNULL(status, '') <> '1' "
-          "AND IFNULL(etat, '') <> 'archive' ORDER BY codechambre ASC"),
+          "AND archive = 0 ORDER BY codechambre ASC"),
       {preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), jourIso(jour)});
 }
 
