@@ -38,7 +38,7 @@ class ProgresMigration : public QObject {
 
 class MigrationService {
  public:
-  static constexpr int kVersionCible = 141;
+  static constexpr int kVersionCible = 142;
   using ListeEtapes = QList<std::shared_ptr<Migration>>;
 
   MigrationService();

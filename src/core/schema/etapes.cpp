@@ -16,6 +16,7 @@
 #include "core/schema/etape_139.h"
 #include "core/schema/etape_140.h"
 #include "core/schema/etape_141.h"
+#include "core/schema/etape_142.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
@@ -146,5 +147,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV139>());
   etapes.append(std::make_shared<MigrationV140>());
   etapes.append(std::make_shared<MigrationV141>());
+  etapes.append(std::make_shared<MigrationV142>());
   return etapes;
 }
