@@ -4,9 +4,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include "core/montants.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -86,17 +88,47 @@ ReponseHttp recevoirBCE(ServeurEssai& serveur, const EnvoiBanqueCoopEssai& e, co
   return reponseBCE(true, QStringLiteral("%1 lignes recues").arg(lignes.size()));
 }
 
-// The firm's rows as they were stored, raw: numbers sent as text stay text.
+// The firm's members ("membres") or accounts ("soldes") the devices pushed, by the number the server
+// gave each.
+QHash<QString, Row> pousseesBCE(ConnexionSqlite& b, const QString& tab, const QString& idm) {
+  const bool membres = tab == QLatin1String("membres");
+  QHash<QString, Row> h;
+  for (const Row& l : lignes_poussees_essai::lignesPoussees(
+           b, membres ? QStringLiteral("membres") : QStringLiteral("solde_epargne")))
+    if (l.value(QStringLiteral("idm")).toString() == idm)
+      h.insert(l.value(membres ? QStringLiteral("tmp") : QStringLiteral("iu")).toString(), l);
+  return h;
+}
+
+// A row a device changed and pushed is served as pushed: a later fetch would otherwise take the older
+// copy back over what the devices received.
+QString avecPousseeBCE(const QString& brut, const QHash<QString, Row>& poussees) {
+  if (poussees.isEmpty()) return brut;
+  QJsonObject o = QJsonDocument::fromJson(brut.toUtf8()).object();
+  const auto it = poussees.constFind(o.value(QStringLiteral("id")).toVariant().toString());
+  if (it == poussees.cend()) return brut;
+  // The device's own row id, key, mark and number are no columns of the server's row.
+  static const QSet<QString> propresAuPoste{QStringLiteral("id"), QStringLiteral("iu"),
+                                            QStringLiteral("etat"), QStringLiteral("tmp"),
+                                            QStringLiteral("id_suc")};
+  for (auto c = it->cbegin(); c != it->cend(); ++c)
+    if (!propresAuPoste.contains(c.key())) o.insert(c.key(), QJsonValue::fromVariant(c.value()));
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// The firm's rows as they were stored, raw (numbers sent as text stay text), but where a device pushed
+// the same member or account.
 ReponseHttp servirBCE(ServeurEssai& serveur, const QString& tab, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty() || r.valeur(QStringLiteral("id_suc")).isEmpty())
     return reponseBCE(false, QStringLiteral("Identifiants manquants"));
   const QStringList lignes = serveur.avecBase([&](ConnexionSqlite& b) {
+    const QHash<QString, Row> poussees = pousseesBCE(b, tab, idm);
     QStringList l;
     for (const Row& row : b.rawQuery(
              QStringLiteral("SELECT ligne FROM banque_coop_servies WHERE tab = ? AND idm = ? ORDER BY rowid"),
              {tab, idm}))
-      l << row.value(QStringLiteral("ligne")).toString();
+      l << avecPousseeBCE(row.value(QStringLiteral("ligne")).toString(), poussees);
     return l;
   });
   ReponseHttp rep = ReponseHttp::texte(QStringLiteral("{\"status\":\"success\",\"message\":\"\",\"data\":[") +

@@ -23,6 +23,10 @@ bool secteur_abonnements(const QString& s) { return s == QLatin1String("SERVICE 
 bool secteur_cooperative(const QString& s) {
   return s == QLatin1String("EPARGNE ET CREDIT") || s == QLatin1String("ONG");
 }
+// The sign-in may bring the firm's sector in capitals.
+bool secteur_banqueCoop(const QString& s) {
+  return s.compare(QLatin1String("DorvelBank"), Qt::CaseInsensitive) == 0;
+}
 bool secteur_salon(const QString& s) { return s == QLatin1String("SALON DE COIFFURE MIXTE"); }
 bool secteur_rired(const QString& s) {
   return s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE");
@@ -147,6 +151,12 @@ const EntreeRegistre kRegistre[] = {
       {"comptes_epargne", "sync_comptes_epargne", "Comptes d'épargne", secteur_cooperative, "", "etat"},
       {"comptes_credit", "sync_comptes_credit", "Comptes de crédit", secteur_cooperative, "", "etat"},
       {"operations", "sync_operations_cooperative", "Opérations coopérative", secteur_cooperative, "", "etat"},
+      {"membres", "sync_membres_coopec", "Membres banque", secteur_banqueCoop, "", "etat"},
+      {"solde_epargne", "sync_solde_epargne", "Comptes d'épargne banque", secteur_banqueCoop, "", "etat"},
+      {"epargne_produit", "sync_epargne_produit", "Produits d'épargne banque", secteur_banqueCoop, "", "etat"},
+      {"credit_produit", "sync_credit_produit", "Produits de crédit banque", secteur_banqueCoop, "", "etat"},
+      {"operationsCoopec", "sync_operations_coopec", "Opérations banque", secteur_banqueCoop, "", "etat"},
+      {"livre_compta", "sync_livre_compta", "Livre comptable banque", secteur_banqueCoop, "", "etat"},
       {"services_salon", "sync_services_salon", "Services salon", secteur_salon, "", "etat"},
       {"coiffeurs", "sync_coiffeurs", "Coiffeurs", secteur_salon, "", "etat"},
       {"paiementcoiffeurs", "sync_paiements_coiffeurs", "Paiements coiffeurs", secteur_salon, "", "etat"},};

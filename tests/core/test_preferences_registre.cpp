@@ -187,7 +187,7 @@ TEST_F(PreferencesTest, ServiceDePreferences) {
 }
 
 TEST(SyncRegistryTest, EntreesEtSecteurs) {
-  ASSERT_EQ(registreSync::specs().size(), 110);
+  ASSERT_EQ(registreSync::specs().size(), 116);
   const auto tous = registreSync::pourSecteur(QString());
   ASSERT_EQ(tous.size(), 41);
   EXPECT_EQ(tous.at(0).table, QStringLiteral("categories"));
@@ -212,6 +212,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
                                  {QStringLiteral("SALON DE COIFFURE MIXTE"), 46},
                                  {QStringLiteral("EPARGNE ET CREDIT"), 47},
                                  {QStringLiteral("ONG"), 47},
+                                 {QStringLiteral("DorvelBank"), 47},
                                  {QStringLiteral("SERVICE ABONNEMENT"), 45}})
     EXPECT_EQ(registreSync::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));
@@ -225,7 +226,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
     actions.insert(s.table, s.action);
     labels.insert(s.label);
   }
-  EXPECT_EQ(labels.size(), 110);
+  EXPECT_EQ(labels.size(), registreSync::specs().size());  // no two entries share a label
   EXPECT_EQ(actions.value(QStringLiteral("entre_sorties")), QStringLiteral("sync_entrees"));
   EXPECT_EQ(actions.value(QStringLiteral("paiementloyer")), QStringLiteral("sync_loyer"));
   EXPECT_EQ(actions.value(QStringLiteral("tbl")), QStringLiteral("sync_tables"));

@@ -35,7 +35,8 @@ QString secteurDe(const FicheSync& s) {
                                     QStringLiteral("TRANSPORT ET LOGISTIQUE"),
                                     QStringLiteral("SERVICE ABONNEMENT"),
                                     QStringLiteral("EPARGNE ET CREDIT"),
-                                    QStringLiteral("SALON DE COIFFURE MIXTE")};
+                                    QStringLiteral("SALON DE COIFFURE MIXTE"),
+                                    QStringLiteral("DorvelBank")};
   for (const QString& secteur : secteurs)
     if (s.applicable(secteur)) return secteur;
   return {};
@@ -361,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("CHANGE ET MOBILE MONEY"), QStringLiteral("EPARGNE A LA CARTE"),
                       QStringLiteral("TRANSPORT ET LOGISTIQUE"), QStringLiteral("SERVICE ABONNEMENT"),
                       QStringLiteral("EPARGNE ET CREDIT"), QStringLiteral("SALON DE COIFFURE MIXTE"),
-                      QStringLiteral("HOTEL")),
+                      QStringLiteral("HOTEL"), QStringLiteral("DorvelBank")),
     [](const ::testing::TestParamInfo<QString>& i) {
       QString n = i.param;
       n.replace(QRegularExpression(QStringLiteral("[^A-Za-z]")), QString());

@@ -32,7 +32,8 @@ const QStringList& secteursEssai() {
                              QStringLiteral("TRANSPORT ET LOGISTIQUE"),
                              QStringLiteral("LOCATION BUS AUX ENTREPRISES"),
                              QStringLiteral("SERVICE ABONNEMENT"),
-                             QStringLiteral("EPARGNE ET CREDIT")};
+                             QStringLiteral("EPARGNE ET CREDIT"),
+                             QStringLiteral("DorvelBank")};
   return s;
 }
 

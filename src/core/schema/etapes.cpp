@@ -16,6 +16,7 @@
 #include "core/schema/etape_139.h"
 #include "core/schema/etape_140.h"
 #include "core/schema/etape_141.h"
+#include "core/schema/etape_142.h"
 #include "core/schema/etape_143.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
@@ -147,6 +148,7 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV139>());
   etapes.append(std::make_shared<MigrationV140>());
   etapes.append(std::make_shared<MigrationV141>());
+  etapes.append(std::make_shared<MigrationV142>());
   etapes.append(std::make_shared<MigrationV143>());
   return etapes;
 }

@@ -39,6 +39,7 @@
 #include "ui/navigateur.h"
 #include "ui/page_attente.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -219,6 +220,8 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   // Sends that failed earlier go again now.
   lancerTache(banqueCoop::alOuvertureAccueil(), dashboardCoopecScreen::kContexte);
+  suiviReception::suivre(this, {QStringLiteral("membres"), QStringLiteral("operationsCoopec")},
+                         [this] { refresh(); });
   refresh();
 }
 

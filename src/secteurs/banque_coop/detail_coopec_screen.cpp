@@ -22,6 +22,7 @@
 #include "ui/defilement.h"
 #include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/suivi_reception.h"
 
 DetailCoopecScreen::DetailCoopecScreen(Row membre, QWidget* parent)
     : QWidget(parent), _membre(std::move(membre)) {
@@ -57,6 +58,8 @@ DetailCoopecScreen::DetailCoopecScreen(Row membre, QWidget* parent)
 
   _idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
   lancerTache(chargerComptes(), QStringLiteral("comptes membre coopec"));
+  suiviReception::suivre(this, {QStringLiteral("solde_epargne"), QStringLiteral("operationsCoopec")},
+                         [this]() -> QCoro::Task<> { return chargerComptes(); });
 }
 
 QCoro::Task<> DetailCoopecScreen::chargerComptes() {

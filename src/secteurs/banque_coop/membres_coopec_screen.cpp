@@ -39,6 +39,7 @@
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
 #include "ui/saisie.h"
+#include "ui/suivi_reception.h"
 #include "ui/surface.h"
 
 MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
@@ -118,6 +119,7 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   // The desktop's pull-to-refresh.
   connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
           &MembresCoopecScreen::loadMembres);
+  suiviReception::suivre(this, {QStringLiteral("membres")}, [this] { loadMembres(); });
   loadSession();
 }
 

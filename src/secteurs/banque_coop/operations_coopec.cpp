@@ -38,10 +38,12 @@ Rows operationsPeriode(Executor& db, QDate debut, QDate fin, const QString& idm,
 
 int supprimer(Executor& db, const QString& idtrans, const QString& idm) {
   return db.rawUpdate(
-             QStringLiteral("UPDATE operationsCoopec SET delete_status = 1 WHERE idtrans = ? AND idm = ?"),
+             QStringLiteral(
+                 "UPDATE operationsCoopec SET delete_status = 1, etat = 'no' WHERE idtrans = ? AND idm = ?"),
              {idtrans, idm}) +
          db.rawUpdate(
-             QStringLiteral("UPDATE livre_compta SET delete_status = 1 WHERE id_compta = ? AND idm = ?"),
+             QStringLiteral(
+                 "UPDATE livre_compta SET delete_status = 1, etat = 'no' WHERE id_compta = ? AND idm = ?"),
              {idtrans, idm});
 }
 

@@ -33,6 +33,7 @@
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/suivi_reception.h"
 #include "ui/theme.h"
 
 namespace produitCoopecScreen {
@@ -73,6 +74,7 @@ ProduitCoopecScreen::ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWid
   clavier::premierFocus(this, _recherche);
 
   _idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  suiviReception::suivre(this, {QString::fromLatin1(_d.table)}, [this] { refreshProduits(); });
   refreshProduits();
 }
 

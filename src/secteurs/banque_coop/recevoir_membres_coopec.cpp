@@ -11,6 +11,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/membres_banque_coop.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "ui/anneau.h"
@@ -267,6 +268,7 @@ Bilan preparerMembres(const QJsonArray& data, const Rows& locaux, Lot& lot, cons
     const auto local = index.constFind(id);
     if (local == index.cend()) {
       valeurs.insert(QStringLiteral("tmp"), id);
+      valeurs.insert(QStringLiteral("iu"), membresBanqueCoop::cle(idm, id));
       valeurs.insert(QStringLiteral("compte"),
                      recevoirMembresCoopec::brut(o.value(QStringLiteral("compte"))));
       lot.insert(QStringLiteral("membres"), valeurs);
