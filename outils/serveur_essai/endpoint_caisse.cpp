@@ -220,11 +220,15 @@ QString fermerLignesCaisseEssai(ConnexionSqlite& b, const QString& idm, const QS
   if (!refus.isEmpty()) return refus;
   dansTransaction(b, [&] {
     ecrire();
-    for (const QJsonObject& l : std::as_const(vendues))
+    for (const QJsonObject& l : std::as_const(vendues)) {
+      const QVariantList cle{l.value(QStringLiteral("iu")).toVariant(), idm};
       for (const Row& fermee :
-           b.rawQuery(QStringLiteral("SELECT * FROM caisse_ventes WHERE iu = ? AND idm = ?"),
-                      {l.value(QStringLiteral("iu")).toVariant(), idm}))
+           b.rawQuery(QStringLiteral("SELECT * FROM caisse_ventes WHERE iu = ? AND idm = ?"), cle))
         publierVenteEssai(b, QJsonObject::fromVariantMap(fermee));
+      // A closed line is the pushed row alone: a copy left here would be a second store of it.
+      b.rawUpdate(QStringLiteral("DELETE FROM caisse_ventes WHERE iu = ? AND idm = ? AND status <> '3'"),
+                  cle);
+    }
   });
   return {};
 }
@@ -262,9 +266,8 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
     if (action == QLatin1String("get_count_factures")) {
       // Every device's invoices of the branch, as a device counts the ones it holds and received.
       const Rows n = b.rawQuery(
-          QStringLiteral("SELECT COUNT(DISTINCT facture) AS n FROM (SELECT facture FROM caisse_ventes WHERE "
-                         "idm = ?1 AND id_suc = ?2 AND status != '3' UNION SELECT facture FROM \"%1\" WHERE "
-                         "idm = ?1 AND id_suc = ?2 AND CAST(status AS TEXT) != '3')")
+          QStringLiteral("SELECT COUNT(DISTINCT facture) AS n FROM \"%1\" WHERE idm = ?1 AND id_suc = ?2 AND "
+                         "CAST(status AS TEXT) != '3'")
               .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("ventes_essai"))),
           {v("idm"), v("idsuc")});
       return ReponseHttp::json(QJsonObject{{"count", n.first().value("n").toInt()}});
@@ -280,7 +283,11 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
         refus = une_fois_essai::tenirEnLigne(b, QStringLiteral("ventes"), donnees.value("idm").toString(),
                                              donnees, v("poste"), {});
         if (!refus.isEmpty()) return;
-        inscrireVenteEssai(b, donnees);
+        // Only a basket line stays here; a line written paid is the pushed row alone.
+        if (serveur::texte(donnees.value(QLatin1String("status"))) == QLatin1String("3") &&
+            !lignes_poussees_essai::poussee(b, QStringLiteral("ventes"), donnees.value("idm").toString(),
+                                            donnees.value("iu").toString()))
+          inscrireVenteEssai(b, donnees);
         publierVenteEssai(b, donnees);
       });
       if (!refus.isEmpty())
@@ -356,10 +363,6 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(succesCaisse());
     }
     if (action == QLatin1String("poser_bordereau")) {
-      b.rawUpdate(
-          QStringLiteral("UPDATE caisse_ventes SET num_bordereau = ? WHERE idm = ? AND id_suc = ? AND "
-                         "facture = ?"),
-          {v("num_bordereau"), v("idm"), v("idsuc"), v("facture")});
       // The closed lines are pushed rows: every device's next reception carries the number.
       lignes_poussees_essai::changerEnLigne(
           b, QStringLiteral("ventes_essai"), QStringLiteral("idm = ? AND id_suc = ? AND facture = ?"),

@@ -16,6 +16,7 @@
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/listes_stock_service.h"
 
 // Physical inventories and the stock lists of an online-only device:
 //   api_inventaire.php  create (once per iu; the firm's code under another key is refused), list
@@ -25,8 +26,8 @@
 //                       product of that branch), detail, close (the gaps of the lines; nb_ecarts in
 //                       the answer; a pushed product's gap joins the firm's pushed journal)
 //   api_produits.php    get_produits (page, pageSize, total), search_produits, get_ruptures,
-//                       get_lots_expirants (lots of lots_vente_essai), get_succursales (rows keyed
-//                       `id`, as the older server sends them)
+//                       get_lots_expirants (the device's reckoning over the pushed rows),
+//                       get_succursales (rows keyed `id`, as the older server sends them)
 // Products are those the devices' sync pushed. An inventory and its
 // counted lines are pushed rows of the devices' inventaires and inventaire_lignes, so that a count made
 // online is on every device at its next reception, and one a device pushed is read and closed online.
@@ -303,18 +304,11 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
                                QStringLiteral(" AND nature <> 'Service' AND ((stoc_risque > 0 AND qte <= "
                                               "stoc_risque) OR (stoc_risque = 0 AND qte <= 3)) ORDER BY id"),
                            {idm, suc}))}});
-    const int jours = r.valeur(QStringLiteral("jours")).toInt();
+    // The device's own reckoning, over the firm's pushed journal, sale lines and products.
+    const lignes_poussees_essai::TablesDuPoste tables(b, lotsVentesEssai());
     return reponseEssai::succes(
-        {{QStringLiteral("data"),
-          tableauInv(b.rawQuery(
-              QStringLiteral("SELECT l.barcode, COALESCE(p.produit, l.barcode) AS produit, l.numero_lot, "
-                             "l.date_expiration, l.restant FROM lots_vente_essai l LEFT JOIN ") +
-                  produitsEnLigne() +
-                  QStringLiteral(
-                      " p ON p.idm = l.idm AND p.id_suc = l.id_suc AND p.barcode = l.barcode WHERE l.idm = ? "
-                      "AND l.id_suc = ? AND l.restant > 0.0001 AND DATE(l.date_expiration) <= DATE('now', ?) "
-                      "ORDER BY l.date_expiration"),
-              {idm, suc, QStringLiteral("+%1 day").arg(jours)}))}});
+        {{QStringLiteral("data"), tableauInv(ListesStockService::expirantsLocaux(
+                                      b, {idm, suc, false}, r.valeur(QStringLiteral("jours")).toInt()))}});
   });
 }
 

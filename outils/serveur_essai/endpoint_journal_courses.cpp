@@ -6,6 +6,7 @@
 #include "core/serveur_http.h"
 #include "secteurs/transport/journal_courses_service.h"
 #include "serveur_essai/endpoint_transport.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -16,7 +17,8 @@ QJsonObject montantsEJC(const QMap<QString, double>& m) {
 }
 }  // namespace
 
-// The trip log of the period by the device's own rules, over the stand-in's copies.
+// The trip log of the period by the device's own rules, over the firm's pushed trips, sale lines and
+// expenses.
 ReponseHttp journalCoursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QDate debut = QDate::fromString(r.valeur(QStringLiteral("date_debut")), QStringLiteral("yyyy-MM-dd"));
   const QDate fin = QDate::fromString(r.valeur(QStringLiteral("date_fin")), QStringLiteral("yyyy-MM-dd"));
@@ -25,6 +27,8 @@ ReponseHttp journalCoursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
                                          {QStringLiteral("message"), QStringLiteral("Période invalide")}});
   return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     QJsonArray courses;
+    const lignes_poussees_essai::DevantLesTables devant(b, {QStringLiteral("tr_courses_transport")});
+    transport_essai::vuesVentesDepenses(b);
     for (const CourseJournal& c :
          JournalCoursesService::lireLocal(b, QStringLiteral("tr_"), r.valeur(QStringLiteral("idm")),
                                           r.valeur(QStringLiteral("id_suc")), debut, fin))

@@ -10,10 +10,11 @@ class ServeurEssai;
 struct ReponseHttp;
 struct RequeteHttp;
 
-// The transport home's "stats_dashboard": the day's counts and per-currency totals over the
-// stand-in's copies (tr_ventes, tr_depenses and the registers).
+// The transport home's "stats_dashboard": the day's counts and per-currency totals over the firm's
+// pushed sale lines and expenses and the registers.
 ReponseHttp statsTransportEssai(ServeurEssai& serveur, const RequeteHttp& r);
-// "journal_courses": the period's trips with their receipts and expenses per currency.
+// "journal_courses": the period's trips with their receipts and expenses per currency, by the device's
+// own statements over the firm's pushed rows.
 ReponseHttp journalCoursesEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // "save_contrat" and "cloturer_contrat" of the rental contracts, and the columns they need.
 class ConnexionSqlite;
@@ -38,6 +39,9 @@ void deposer(ServeurEssai& serveur, const QString& table, const QJsonArray& lign
 // The firm's rows of a table as the table actions keep them: the stand-in's own copy, then the pushed rows
 // (what the actions and the devices wrote) of keys it does not hold.
 QJsonArray lignes(ServeurEssai& serveur, const QString& table, const QString& idm);
+// The firm's pushed sale lines and expenses under the names the home's and the trip log's statements
+// read them by, tr_ventes and tr_depenses: temp views, the stand-in keeping no rows of its own.
+void vuesVentesDepenses(ConnexionSqlite& b);
 // A row put straight into the stand-in's copy tr_<table> (its known columns only).
 void ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne);
 // "stats_dashboard" gives its counters as texts ("12") instead of numbers.

@@ -34,21 +34,6 @@ QJsonArray totauxTAE(ConnexionSqlite& b, const QString& sommeEtTable, const QVar
   return a;
 }
 
-// The day's sales: the stand-in's own and the devices' pushed lines, the online sales among them.
-QString ventesTAE() {
-  QString poussees;
-  for (const char* c : {"tot_pv", "remise", "tva"})
-    poussees += QStringLiteral(", COALESCE(json_extract(l.donnees, '$.%1'), 0) AS %1").arg(QLatin1String(c));
-  return QStringLiteral(
-             "(SELECT id, idm, id_suc, status, date_operation, devise, tot_pv, remise, tva FROM "
-             "main.tr_ventes "
-             "UNION ALL SELECT l.rowid + 1000000000000 AS id, l.idm, COALESCE(l.id_suc, ''), "
-             "CAST(COALESCE(json_extract(l.donnees, '$.status'), '0') AS TEXT), json_extract(l.donnees, "
-             "'$.date_operation'), json_extract(l.donnees, '$.devise')%1 FROM main.auto_sync_lignes l WHERE "
-             "l.tbl = 'ventes')")
-      .arg(poussees);
-}
-
 ReponseHttp passagersTAE(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto v = [&](const char* c) { return r.valeur(QString::fromLatin1(c)); };
@@ -105,6 +90,7 @@ ReponseHttp statsTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString jour = r.valeur(QStringLiteral("date"));
   return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     const bool texte = compteursTexteTAE(b);
+    transport_essai::vuesVentesDepenses(b);
     QJsonObject compteurs;
     for (const char* t : {"passagers", "sieges_engins", "destination_libelle", "loc_items"}) {
       const Rows n =
@@ -121,28 +107,20 @@ ReponseHttp statsTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
         {QStringLiteral("status"), QStringLiteral("success")},
         {QStringLiteral("compteurs"), compteurs},
         {QStringLiteral("ventes"),
-         totauxTAE(b, QStringLiteral("SUM(tot_pv - remise + tva) AS total FROM ") + ventesTAE(), args)},
-        // The firm's expenses whichever device or route wrote them, the trip log's copies among them.
-        {QStringLiteral("depenses"),
          totauxTAE(b,
-                   QStringLiteral("SUM(montant) AS total FROM \"%1\"")
-                       .arg(lignes_poussees_essai::enLigne(b, QStringLiteral("tr_depenses"))),
-                   args)}});
+                   QStringLiteral("SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) AS "
+                                  "total FROM tr_ventes"),
+                   args)},
+        {QStringLiteral("depenses"),
+         totauxTAE(b, QStringLiteral("SUM(montant) AS total FROM tr_depenses"), args)}});
   });
 }
 
 void enregistrerTransportAccueil(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
-    base.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS tr_ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, id_suc TEXT, "
-        "status TEXT DEFAULT '0', date_operation TEXT, devise TEXT, tot_pv REAL DEFAULT 0, remise REAL "
-        "DEFAULT 0, "
-        "tva REAL DEFAULT 0, tableid TEXT)"));
-    base.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tr_depenses (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
-                       "TEXT, id_suc TEXT, "
-                       "status TEXT DEFAULT '0', date_operation TEXT, devise TEXT, montant REAL DEFAULT 0, "
-                       "numero_course TEXT)"));
+    // A file of an earlier build still holds the stand-in's own copies, which nothing fills any more.
+    for (const char* t : {"tr_ventes", "tr_depenses"})
+      base.execute(QStringLiteral("DROP TABLE IF EXISTS main.") + QLatin1String(t));
     base.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS tr_reglages_accueil (cle TEXT PRIMARY KEY, valeur TEXT)"));
   });
@@ -151,6 +129,19 @@ void enregistrerTransportAccueil(ServeurEssai& serveur) {
 }
 
 namespace transport_essai {
+void vuesVentesDepenses(ConnexionSqlite& b) {
+  lignes_poussees_essai::vuePoussees(
+      b, QStringLiteral("ventes"),
+      {QStringLiteral("status"), QStringLiteral("date_operation"), QStringLiteral("devise"),
+       QStringLiteral("tot_pv"), QStringLiteral("remise"), QStringLiteral("tva"), QStringLiteral("tableid")},
+      QStringLiteral("tr_ventes"));
+  lignes_poussees_essai::vuePoussees(
+      b, QStringLiteral("depenses"),
+      {QStringLiteral("status"), QStringLiteral("date_operation"), QStringLiteral("devise"),
+       QStringLiteral("montant"), QStringLiteral("numero_course")},
+      QStringLiteral("tr_depenses"));
+}
+
 void ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne) {
   serveur.avecBase([&](ConnexionSqlite& b) {
     QStringList colonnes;

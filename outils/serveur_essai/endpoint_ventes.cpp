@@ -3,16 +3,18 @@
 #include <QJsonObject>
 
 #include "core/connexion_sqlite.h"
+#include "core/lecteur_nombre.h"
 #include "core/recherche_trigrammes.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/reponse_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/lot_service.h"
 
 // The sale endpoint of an online-only device. Its products are those the devices pushed (negative ids);
 // its basket is the checkout's (caisse_ventes, status '3', the line's id its rowid), so that the checkout
-// closes what this screen put in, and the closed lines are pushed sale rows; lots_vente_essai (idm,
-// id_suc, barcode, numero_lot, date_expiration, restant).
+// closes what this screen put in, and the closed lines are pushed sale rows; the lots are the device's
+// reckoning over the firm's pushed journal and sale lines.
 // api_ventes.php: get_produits, search_produits, add_vente (an iu already received changes nothing),
 // get_totals_by_devise, get_ventes_count, get_ventes_stats_batch, get_ventes_list, update_vente,
 // delete_vente. api_produits.php: get_lots. A product's stock is what the firm's rows figure less what
@@ -52,7 +54,10 @@ ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString iu = l.value(QStringLiteral("iu")).toString();
   if (iu.isEmpty()) return reponseEssai::refus(QStringLiteral("Ligne sans iu"));
   const QVariant id = l.value(QStringLiteral("id_produit")).toVariant();
-  if (b.rawQuery(QStringLiteral("SELECT 1 FROM caisse_ventes WHERE iu = ?"), {iu}).isEmpty()) {
+  // A line already in the basket, or already sold (its pushed row), is not put in again.
+  if (b.rawQuery(QStringLiteral("SELECT 1 FROM caisse_ventes WHERE iu = ?"), {iu}).isEmpty() &&
+      !lignes_poussees_essai::poussee(b, QStringLiteral("ventes"), l.value(QStringLiteral("idm")).toString(),
+                                      iu)) {
     const bool controle = l.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
                           !ouiVentesEssai(l.value(QStringLiteral("vendre_sans_stock")).toString()) &&
                           !ouiVentesEssai(l.value(QStringLiteral("vente_stock_insuffisant")).toString());
@@ -204,22 +209,32 @@ QString produitsEnVenteEssai() { return produitsVentesEssai(); }
 ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get_lots"))
     return reponseEssai::refus(QStringLiteral("Action inconnue"));
-  return reponseEssai::succes(
-      {{QStringLiteral("data"),
-        tableauVentesEssai(b.rawQuery(
-            QStringLiteral(
-                "SELECT numero_lot, date_expiration, restant FROM lots_vente_essai WHERE idm = ? AND "
-                "id_suc = ? AND barcode = ? AND restant > 0 ORDER BY date_expiration"),
-            {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
-             r.valeur(QStringLiteral("barcode"))}))}});
+  // The device's own reckoning of the product's lots, over the firm's pushed journal and sale lines.
+  const lignes_poussees_essai::TablesDuPoste tables(b, lotsVentesEssai());
+  QJsonArray lots;
+  for (const LotRestant& l :
+       LotService::lotsRestants(b, r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("id_suc")),
+                                r.valeur(QStringLiteral("idm")),
+                                lecteurNombre::lire(r.valeur(QStringLiteral("stock_total"))).value_or(0)))
+    lots << QJsonObject{{QStringLiteral("numero_lot"), l.numeroLot},
+                        {QStringLiteral("date_expiration"), l.dateExpiration},
+                        {QStringLiteral("restant"), l.quantite}};
+  return reponseEssai::succes({{QStringLiteral("data"), lots}});
+}
+
+const QList<std::pair<QString, QStringList>>& lotsVentesEssai() {
+  static const QList<std::pair<QString, QStringList>> t{
+      {QStringLiteral("entre_sorties"),
+       {"barcode", "status", "numero_lot", "date_expiration", "operation", "qte"}},
+      {QStringLiteral("ventes"), {"barcode", "status", "numero_lot", "qte", "nature", "vendre_sans_stock"}},
+      {QStringLiteral("produits"), {"barcode", "produit", "status", "nature", "qte", "dateexp"}}};
+  return t;
 }
 
 void enregistrerVentes(ServeurEssai& serveur) {
-  serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS lots_vente_essai (idm TEXT, id_suc TEXT, barcode TEXT, "
-                       "numero_lot TEXT, date_expiration TEXT, restant REAL)"));
-  });
+  // A file of an earlier build still holds the stand-in's own lots, which nothing fills.
+  serveur.avecBase(
+      [](ConnexionSqlite& b) { b.execute(QStringLiteral("DROP TABLE IF EXISTS main.lots_vente_essai")); });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_ventes.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return ventesEssai(b, r); });
   });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
+#include <QStringList>
 #include <optional>
 
 #include "core/types.h"
@@ -55,6 +57,9 @@ class ConnexionSqlite;
 struct RequeteHttp;
 struct ReponseHttp;
 ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r);
+// The device tables, with the columns they read, behind the lots' reckoning: get_lots and
+// get_lots_expirants read them as lignes_poussees_essai::TablesDuPoste gives them.
+const QList<std::pair<QString, QStringList>>& lotsVentesEssai();
 // The products the sale routes offer, as a relation: the stand-in's own, then those the devices pushed
 // (negative ids, their stock less what the open baskets hold).
 QString produitsEnVenteEssai();

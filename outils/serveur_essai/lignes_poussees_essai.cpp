@@ -100,7 +100,6 @@ const TableEnLigne kEnLigne[] = {
     {"lb_clients", "clients", "enligne_clients_bus"},
     {"lb_depenses", "depenses", "enligne_depenses_bus"},
     {"tr_passagers", "passagers"},
-    {"tr_depenses", "depenses", "enligne_depenses_transport"},
     {"ecole_sections", "sections"},
     {"ecole_optionsEcole", "optionsEcole"},
     {"ecole_classes", "classes"},
@@ -603,6 +602,44 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   return vue;
 }
 
+QString vuePoussees(ConnexionSqlite& b, const QString& table, const QStringList& colonnes,
+                    const QString& vue) {
+  if (!identifiantPousse(table) || !identifiantPousse(vue))
+    throw ErreurMeruva(QStringLiteral("Vue invalide : ") + vue);
+  static const QStringList cles{QStringLiteral("id"), QStringLiteral("idm"), QStringLiteral("id_suc"),
+                                QStringLiteral("iu")};
+  QStringList noms = cles, membres;
+  for (const QString& c : colonnes) {
+    if (!identifiantPousse(c)) throw ErreurMeruva(QStringLiteral("Colonne invalide : ") + c);
+    if (!noms.contains(c)) {
+      noms << c;
+      membres << c;
+    }
+  }
+  const QStringList x = extraites(b, table, membres);
+  QStringList tenues;
+  for (const Row& c : b.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?, 'temp')"), {vue}))
+    tenues << c.value(QStringLiteral("name")).toString();
+  if (tenues == noms) return vue;
+  if (!tenues.isEmpty()) b.execute(QStringLiteral("DROP VIEW temp.\"%1\"").arg(vue));
+  QStringList lues;
+  for (const QString& c : noms) {
+    // A status sent as a number still meets the routes' status = '0'.
+    const bool nombre = c != QLatin1String("status") && colonnes_schema_essai::colonneNombre(table, c);
+    lues << valeurPoussee(table, c, nombre ? QStringLiteral("REAL") : QStringLiteral("TEXT"), {}, x) +
+                QStringLiteral(" AS \"") + c + QLatin1Char('"');
+  }
+  const QString lignes =
+      x.isEmpty() ? QStringLiteral("main.auto_sync_lignes l WHERE")
+                  : QStringLiteral(
+                        "main.\"%1\" x CROSS JOIN main.auto_sync_lignes l ON l.rowid = x.rid WHERE "
+                        "x.firme = %2 AND")
+                        .arg(tableDesValeurs(table), kExpediteur);
+  b.execute(QStringLiteral("CREATE TEMP VIEW \"%1\" AS SELECT %2 FROM %3 l.tbl = '%4' AND l.idm = %5")
+                .arg(vue, lues.join(QStringLiteral(", ")), lignes, table, kExpediteur));
+  return vue;
+}
+
 namespace {
 // How a pushed value is written to match the view's, whose first part, the table's own columns, gives
 // each column the affinity of its type (a whole number in a real column comes as 2.0). A text stays
@@ -682,6 +719,53 @@ DevantLesTables::~DevantLesTables() {
     } catch (...) {
     }
   }
+}
+
+TablesDuPoste::TablesDuPoste(ConnexionSqlite& b, const QList<std::pair<QString, QStringList>>& tables)
+    : _b(b) {
+  try {
+    for (const auto& [table, colonnes] : tables) {
+      if (table != QLatin1String("produits")) {
+        vuePoussees(b, table, colonnes, table);
+        _noms << table;
+        continue;
+      }
+      static const QStringList figurees{"id",          "idm",    "id_suc",       "produit", "barcode",
+                                        "qte",         "pa",     "pv",           "nature",  "status",
+                                        "stoc_risque", "devise", "qte_par_gros", "iu"};
+      QStringList lues,
+          noms{QStringLiteral("id"), QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("iu")};
+      for (const QString& c : colonnes)
+        if (!noms.contains(c)) noms << c;
+      for (const QString& c : std::as_const(noms)) {
+        if (!identifiantPousse(c)) throw ErreurMeruva(QStringLiteral("Colonne invalide : ") + c);
+        lues << (figurees.contains(c)
+                     ? QStringLiteral("p.\"%1\"").arg(c)
+                     : QStringLiteral("json_extract(l.donnees, '$.\"%1\"') AS \"%1\"").arg(c));
+      }
+      b.execute(QStringLiteral("DROP VIEW IF EXISTS temp.produits"));
+      b.execute(
+          QStringLiteral("CREATE TEMP VIEW produits AS SELECT %1 FROM %2 p JOIN main.auto_sync_lignes l ON "
+                         "l.rowid = -p.id WHERE p.idm = %3")
+              .arg(lues.join(QStringLiteral(", ")), sqlProduits(), kExpediteur));
+      _noms << table;
+    }
+  } catch (...) {
+    retirer();
+    throw;
+  }
+}
+
+TablesDuPoste::~TablesDuPoste() { retirer(); }
+
+void TablesDuPoste::retirer() {
+  for (const QString& nom : std::as_const(_noms)) {
+    try {
+      _b.execute(QStringLiteral("DROP VIEW IF EXISTS temp.\"%1\"").arg(nom));
+    } catch (...) {
+    }
+  }
+  _noms.clear();
 }
 
 namespace {

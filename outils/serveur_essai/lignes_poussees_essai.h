@@ -59,6 +59,11 @@ void copier(ConnexionSqlite& b, const QString& idm, ConnexionSqlite& copie, cons
 // device table, made on first use and again once `propre` has gained a column; `propre` unknown:
 // throws.
 QString enLigne(ConnexionSqlite& b, const QString& propre);
+// The sender firm's pushed rows of the device table `table`, for a route that keeps none of its own, as
+// the temp view `vue`: id (as enLigne() gives a pushed row's), idm, id_suc, iu, then `colonnes` as the
+// devices sent them, status as text ('0' where absent). Made again when asked with other columns.
+QString vuePoussees(ConnexionSqlite& b, const QString& table, const QStringList& colonnes,
+                    const QString& vue);
 // A statement for the rows of enLigne(propre) that meet `filtre` (a condition on its columns, its
 // parameters the caller's), their `colonnes` only, highest id first. Where the firm holds none of the
 // table's own rows, the pushed rows are read from their kept values alone, in the order they came:
@@ -91,6 +96,22 @@ class DevantLesTables {
   DevantLesTables& operator=(const DevantLesTables&) = delete;
 
  private:
+  ConnexionSqlite& _b;
+  QStringList _noms;
+};
+
+// For its lifetime, the device's own statements that name the device tables `tables` (each with the
+// columns they read) read the sender firm's pushed rows under those names: temp views (vuePoussees), the
+// products with their stock figured (sqlProduits).
+class TablesDuPoste {
+ public:
+  TablesDuPoste(ConnexionSqlite& b, const QList<std::pair<QString, QStringList>>& tables);
+  ~TablesDuPoste();
+  TablesDuPoste(const TablesDuPoste&) = delete;
+  TablesDuPoste& operator=(const TablesDuPoste&) = delete;
+
+ private:
+  void retirer();
   ConnexionSqlite& _b;
   QStringList _noms;
 };

@@ -40,7 +40,15 @@ QString reelAvecDecimale(double d) {
   return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
-Rows expirantsLocaux(Executor& db, const ListesStockService::Contexte& c, int jours) {
+}  // namespace
+
+ListesStockService::Contexte ListesStockService::contexte() {
+  const auto& p = PreferencesStore::instance();
+  return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
+          p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")};
+}
+
+Rows ListesStockService::expirantsLocaux(Executor& db, const Contexte& c, int jours) {
   const QString fenetre = QStringLiteral("+%1 day").arg(jours);
   // Tens of thousands of groups on a large branch: read as bare lists, not a map per row.
   const LignesBrutes groupes =
@@ -125,14 +133,6 @@ Rows expirantsLocaux(Executor& db, const ListesStockService::Contexte& c, int jo
            b.value(QStringLiteral("date_expiration")).toString();
   });
   return lots;
-}
-
-}  // namespace
-
-ListesStockService::Contexte ListesStockService::contexte() {
-  const auto& p = PreferencesStore::instance();
-  return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
-          p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")};
 }
 
 QCoro::Task<QJsonObject> ListesStockService::poster(ChampsFormulaire champs, int delaiMs) {

@@ -9,6 +9,8 @@
 #include "core/serveur_client.h"
 #include "core/types.h"
 
+class Executor;
+
 // The reads behind the stock report screens (out of stock, expiring lots, stock by lot): the local
 // database, or api_produits.php on an online-only device. Failures are thrown; the screens decide
 // what to show.
@@ -26,6 +28,8 @@ class ListesStockService {
   // Lots (and products without lots) expiring within `jours` days, expired ones included; local rows
   // sorted by date. barcode, produit, numero_lot, date_expiration, restant.
   static QCoro::Task<Rows> expirants(int jours);
+  // The same read from `db`'s tables, named as the device's.
+  static Rows expirantsLocaux(Executor& db, const Contexte& c, int jours);
 
   struct PageProduits {
     Rows rows;

@@ -623,7 +623,10 @@ TEST_F(EcranCaisse, PanierEnDeuxDevisesDemandeLaDeviseRecue) {
       const proprietaires::PorteeEssai essai;
       semis(db).rawUpdate("DELETE FROM ventes");
     }
-    serveurEssai().avecBase([](ConnexionSqlite& b) { b.rawUpdate("DELETE FROM caisse_ventes"); });
+    serveurEssai().avecBase([](ConnexionSqlite& b) {
+      b.rawUpdate("DELETE FROM caisse_ventes");
+      b.rawUpdate("DELETE FROM auto_sync_lignes WHERE tbl = 'ventes'");
+    });
     const QList<Row> panier{essaiCaisse::enAttente({{"iu", "L1"},
                                                     {"produit", "Marteau"},
                                                     {"qte", 1},
@@ -675,11 +678,11 @@ TEST_F(EcranCaisse, PanierEnDeuxDevisesDemandeLaDeviseRecue) {
     ASSERT_NE(question, nullptr);
     question->findChild<QPushButton*>(QStringLiteral("reglement_") + c.reponse)->click();
     ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
-    // What the drawer reads: the sale's lines per currency, here or on the account server.
+    // What the drawer reads: the sale's lines per currency, here or pushed on the account server.
     const QString sql = QStringLiteral(
                             "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM %1 WHERE "
                             "status = '0' GROUP BY devise")
-                            .arg(c.enLigne ? "caisse_ventes" : "ventes");
+                            .arg(c.enLigne ? essaiCaisse::ventesPoussees() : QStringLiteral("ventes"));
     const Rows parDevise = c.enLigne
                                ? serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql); })
                                : db->rawQuery(sql);
@@ -753,9 +756,11 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemise) {
                                                                   {"tot_pv", 100},
                                                                   {"tva", 0},
                                                                   {"remise", 0}}));
-  ajouterLigneCaisseEssai(
-      serveurEssai(),
-      {{"iu", "V1"}, {"facture", "FAC000011"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  // An invoice the firm already closed: a pushed sale row.
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    lignesPousseesSemees::pousser(b, "ventes", "M1", "S1",
+                                  {{"iu", "V1"}, {"facture", "FAC000011"}, {"status", "0"}});
+  });
   auto* e = ouvrir();
   EXPECT_EQ(e->ventes().size(), 1);
   EXPECT_EQ(e->numeroFacture(), "FAC000002");
@@ -788,7 +793,8 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemise) {
   EXPECT_EQ(requete("poser_bordereau").valeur("num_bordereau"), "BRD 9");
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), "FAC000002");
   const Rows lignes = serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery("SELECT status, facture, num_bordereau FROM caisse_ventes WHERE iu = 'L1'");
+    return b.rawQuery("SELECT status, facture, num_bordereau FROM " + essaiCaisse::ventesPoussees() +
+                      " WHERE iu = 'L1'");
   });
   EXPECT_EQ(lignes.first().value("status").toString(), "5");
   EXPECT_EQ(lignes.first().value("num_bordereau").toString(), "BRD 9");
@@ -799,14 +805,15 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemise) {
 // it does not know) leaves nothing of the others, the discount line included.
 TEST_F(EcranCaisse, EnLigneVenteCoupeeFaiteUneFois) {
   pref("internet_only", "oui");
-  const auto compte = [this](const char* sql) {
+  const auto compte = [this](const QString& sql) {
     return serveurEssai().avecBase(
         [&](ConnexionSqlite& b) { return b.rawQuery(sql).first().first().toInt(); });
   };
   const auto etat = [&] {
     return QStringLiteral("payées %1, remises %2, journal %3, clients %4")
-        .arg(compte("SELECT COUNT(*) FROM caisse_ventes WHERE status = '5' AND produit = 'Riz'"))
-        .arg(compte("SELECT COUNT(*) FROM caisse_ventes WHERE produit = 'Remise'"))
+        .arg(compte("SELECT COUNT(*) FROM " + essaiCaisse::ventesPoussees() +
+                    " WHERE status = '5' AND produit = 'Riz'"))
+        .arg(compte("SELECT COUNT(*) FROM " + essaiCaisse::ventesPoussees() + " WHERE produit = 'Remise'"))
         .arg(compte("SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'journaliers'"))
         .arg(compte("SELECT COUNT(*) FROM auto_sync_lignes WHERE tbl = 'clients'"));
   };

@@ -717,14 +717,17 @@ TEST_F(EcranTillServeur, ValiderVente) {
   EXPECT_EQ(TransmissionRecu::lire().facture, v.last().valeur("facture"));
   EXPECT_EQ(TransmissionRecu::lire().client, "Ali");
   EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
+  // The closed line is a sale row the normal devices receive, and only that: the basket keeps no copy.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM caisse_ventes WHERE status = '0' AND client = 'Ali'")
-                  .first()
-                  .value("n")
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        b.rawQuery("SELECT COUNT(*) AS n FROM auto_sync_lignes WHERE tbl = 'ventes' AND "
+                   "json_extract(donnees, '$.status') = '0' AND json_extract(donnees, '$.client') = 'Ali'")
+            .first()
+            .value("n")
+            .toInt(),
+        1);
+    EXPECT_TRUE(b.rawQuery("SELECT 1 FROM caisse_ventes").isEmpty());
   });
-  // The closed line is a sale row the normal devices receive.
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), "ventes"), 1);
 }
 

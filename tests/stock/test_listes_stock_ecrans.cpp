@@ -175,10 +175,9 @@ TEST_F(ListesStock, UnChargementPlusAncienArrivantApresEstIgnore) {
   ServeurClient::instance().reinitialiser();
   PreferencesStore::instance().setString("internet_only", "oui");
   serveur.serveur().avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        "INSERT INTO lots_vente_essai VALUES ('M1', 'S1', 'B', 'PROCHE', date('now', '+10 day'), 2), ('M1', "
-        "'S1', 'B', "
-        "'LOIN', date('now', '+150 day'), 5)");
+    const QDate jour = QDate::currentDate();
+    lignesPousseesSemees::lot(b, "M1", "S1", "B", "PROCHE", jour.addDays(10).toString(Qt::ISODate), 2);
+    lignesPousseesSemees::lot(b, "M1", "S1", "B", "LOIN", jour.addDays(150).toString(Qt::ISODate), 5);
   });
   auto* e = ouvrir<ExpiredProductsScreen>();
   ASSERT_EQ(e->lignes().size(), 1);

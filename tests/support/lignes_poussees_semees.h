@@ -28,4 +28,18 @@ inline void produit(ConnexionSqlite& b, const QString& idm, const QString& idSuc
   autres.insert(QStringLiteral("iu"), QStringLiteral("PR") + idSuc + QLatin1Char('_') + barcode);
   pousser(b, QStringLiteral("produits"), idm, idSuc, autres);
 }
+
+// A lot entered into a branch's stock as the stock entry form pushes it: a live journal entry of that
+// barcode naming its lot and expiry.
+inline void lot(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& barcode,
+                const QString& numero, const QString& expiration, double qte) {
+  pousser(b, QStringLiteral("entre_sorties"), idm, idSuc,
+          {{QStringLiteral("iu"), QStringLiteral("LOT") + idSuc + barcode + numero},
+           {QStringLiteral("barcode"), barcode},
+           {QStringLiteral("numero_lot"), numero},
+           {QStringLiteral("date_expiration"), expiration},
+           {QStringLiteral("operation"), QStringLiteral("Entree")},
+           {QStringLiteral("qte"), qte},
+           {QStringLiteral("status"), QStringLiteral("0")}});
+}
 }  // namespace lignesPousseesSemees

@@ -323,8 +323,11 @@ class Plafonds : public TestServeurEssai {
   double venduEnLigne() {
     return serveurEssai().avecBase([](ConnexionSqlite& b) {
       return b
-          .rawQuery(QStringLiteral(
-              "SELECT COALESCE(SUM(qte), 0) AS q FROM caisse_ventes WHERE barcode = '222' AND status = '0'"))
+          .rawQuery(
+              QStringLiteral("SELECT COALESCE(SUM(json_extract(donnees, '$.qte')), 0) AS q FROM "
+                             "auto_sync_lignes WHERE tbl = "
+                             "'ventes' AND poste IS NULL AND json_extract(donnees, '$.barcode') = '222' AND "
+                             "CAST(json_extract(donnees, '$.status') AS TEXT) = '0'"))
           .value(0)
           .value(QStringLiteral("q"))
           .toDouble();

@@ -1779,7 +1779,10 @@ TEST_F(UneFois, UneRecompenseVendueEnLigneResteAccordeeJusquASaSuppression) {
             }(champs)),
             QStringLiteral("Exception: Récompense déjà accordée sur un autre poste à 12:44 (Caissier 2)."));
   EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT iu FROM caisse_ventes WHERE iu = 'REM_CPERDUE'")).size();
+    return b
+        .rawQuery(QStringLiteral("SELECT iu FROM caisse_ventes WHERE iu = 'REM_CPERDUE' UNION ALL SELECT iu "
+                                 "FROM auto_sync_lignes WHERE iu = 'REM_CPERDUE'"))
+        .size();
   }),
             0);
 }

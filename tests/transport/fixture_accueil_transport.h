@@ -21,6 +21,7 @@
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/lignes_poussees_semees.h"
 #include "support/semis_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -55,16 +56,28 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
   virtual bool enLigne() const { return GetParam(); }
   QString mode() const { return enLigne() ? "enligne" : "local"; }
 
-  // A row of the firm on the side the screens read: the local table or the stand-in's copy.
+  // A row of the firm on the side the screens read: the local table, the stand-in's copy, or where the
+  // stand-in keeps none (sale lines, expenses), a row a device of the firm pushed.
   void semer(const QString& table, Row r) {
     const proprietaires::PorteeEssai essai;
     if (!r.contains("idm")) r.insert("idm", "M1");
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
     if (!r.contains("status")) r.insert("status", "0");
-    if (enLigne())
-      transport_essai::ajouter(serveurEssai(), table, r);
-    else
+    if (!enLigne()) {
       semis(DatabaseService::instance()).insert(table, r);
+      return;
+    }
+    const bool copie = serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return !b.rawQuery("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {"tr_" + table})
+                  .isEmpty();
+    });
+    if (copie) return transport_essai::ajouter(serveurEssai(), table, r);
+    static int semees = 0;
+    if (r.value("iu").toString().isEmpty()) r.insert("iu", QStringLiteral("SEME%1").arg(++semees));
+    serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      lignesPousseesSemees::pousser(b, table, r.value("idm").toString(), r.value("id_suc").toString(),
+                                    QJsonObject::fromVariantMap(r));
+    });
   }
   Rows stockees(const QString& table) {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM " + table + " ORDER BY id");

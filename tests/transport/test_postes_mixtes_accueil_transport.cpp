@@ -1,5 +1,6 @@
 // One device of the firm 100 % internet, the other normal: an expense of the day written on either counts in
-// the transport home's figures of the other after one reception.
+// the transport home's figures of the other after one reception; a trip, its ticket and its expense in
+// the trip log and the home of both.
 #include <gtest/gtest.h>
 
 #include "core/formats_date.h"
@@ -7,6 +8,12 @@
 #include "core/montants.h"
 #include "depenses/depenses_service.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
+#include "secteurs/transport/chauffeurs_donnees.h"
+#include "secteurs/transport/course_en_cours.h"
+#include "secteurs/transport/destinations_donnees.h"
+#include "secteurs/transport/journal_courses_service.h"
+#include "secteurs/transport/sieges_donnees.h"
+#include "secteurs/transport/vente_billet.h"
 #include "support/depense_saisie.h"
 #include "sync/deux_postes_cles.h"
 
@@ -44,6 +51,62 @@ TEST_P(PostesMixtesAccueilTransport, UneDepenseDuJourCompteSurLAccueilDeLAutrePo
   poste(!ecritEnLigne, !ecritEnLigne);
   recevoir();
   EXPECT_EQ(accueil(!ecritEnLigne), std::make_pair(qint64(1250), qint64(-1250)));
+}
+
+// A trip opened, a 30 USD ticket sold on it and a 12.50 USD expense charged to it, on the device in use
+// and in its mode, as the trip sheet, the ticket sheet and the expense form write them; the trip's number.
+QString vendreSurUneCourse(bool enLigne) {
+  attendre(destinationsDonnees::enregistrer(enLigne, QStringLiteral("Goma"), 30, QStringLiteral("USD"),
+                                            std::nullopt));
+  attendre(chauffeursDonnees::enregistrer(enLigne, QStringLiteral("Kasereka"), std::nullopt));
+  attendre(
+      siegesDonnees::enregistrer(enLigne, QStringLiteral("A1"), QStringLiteral("Disponible"), std::nullopt));
+  const Row course = attendre(CourseEnCours::ouvrir(
+      enLigne, attendre(destinationsDonnees::charger(enLigne)).value(0),
+      attendre(chauffeursDonnees::charger(enLigne)).value(0), std::nullopt, 30, QStringLiteral("1000")));
+  const Row siege = attendre(venteBillet::chargerSieges(enLigne)).value(0);
+  venteBillet::Vente v = venteBillet::construire({QStringLiteral("Paul"), "0990", "", 30, siege, {}},
+                                                 horloge::maintenant(), horloge::maintenant());
+  attendre(enLigne ? venteBillet::enregistrerEnLigne(v, siege) : venteBillet::enregistrerLocal(v, siege));
+  const QString numero = course.value(QStringLiteral("numero_course")).toString();
+  Row d = depenseSaisie(QStringLiteral("DT-C1"), 12.5, QStringLiteral("Péage"), QStringLiteral("Route"));
+  d.insert(QStringLiteral("numero_course"), numero);
+  EXPECT_TRUE(attendre(depensesService::_saveDepense(d, {})).ok());
+  return numero;
+}
+
+// "trip receipts expenses" for each trip of the day's log, then the home's sales and expenses, USD in
+// cents, on the device in use.
+QString journalEtAccueil(bool enLigne) {
+  const QDate jour = horloge::maintenant().date();
+  QStringList l;
+  for (const CourseJournal& c : attendre(
+           JournalCoursesService::charger(enLigne, QStringLiteral("M1"), QStringLiteral("S1"), jour, jour)))
+    l << QStringLiteral("%1 %2 %3")
+             .arg(c.numero)
+             .arg(montants::centimes(c.recettes.value(QStringLiteral("USD"))))
+             .arg(montants::centimes(c.depenses.value(QStringLiteral("USD"))));
+  const accueilTransport::Chiffres a =
+      attendre(accueilTransport::charger(enLigne, QStringLiteral("M1"), QStringLiteral("S1"), jour));
+  l << QStringLiteral("accueil %1 %2")
+           .arg(montants::centimes(accueilTransport::montant(a.ventes, QStringLiteral("USD"))))
+           .arg(montants::centimes(accueilTransport::montant(a.depenses, QStringLiteral("USD"))));
+  return l.join(QStringLiteral(" | "));
+}
+
+TEST_P(PostesMixtesAccueilTransport, LaCourseSonBilletEtSaDepenseComptentSurLesDeuxPostes) {
+  const bool ecritEnLigne = GetParam();
+  poste(ecritEnLigne, ecritEnLigne);
+  secteur(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+  const QString numero = vendreSurUneCourse(ecritEnLigne);
+  const QString attendu = numero + QStringLiteral(" 3000 1250 | accueil 3000 1250");
+  EXPECT_EQ(journalEtAccueil(ecritEnLigne), attendu);
+  synchroniser();
+
+  poste(!ecritEnLigne, !ecritEnLigne);
+  secteur(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+  recevoir();
+  EXPECT_EQ(journalEtAccueil(!ecritEnLigne), attendu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ordres, PostesMixtesAccueilTransport, ::testing::Bool(),

@@ -5,6 +5,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
@@ -118,6 +119,35 @@ TEST_F(PanierEnLigne, LaRechercheIgnoreLesAccents) {
   EXPECT_EQ(attendre(p->rechercher("usb")).size(), 1);
 }
 
+// The basket's line posted again once the checkout closed its sale (the first answer lost meanwhile) is
+// not put back in the basket: the sold line is its pushed row, the basket keeping no copy of it.
+TEST_F(PanierEnLigne, UneLigneRenvoyeeApresSaVenteNeRevientPasAuPanier) {
+  const qint64 a = produitServeur("Riz", 10);
+  auto p = panier();
+  attendre(p->ajouter(produitLocal(a)));
+  const RequeteHttp ajout = serveurEssai().requetesRecues(kVentes).last();
+  const QString facture =
+      QJsonDocument::fromJson(ajout.valeur("data").toUtf8()).object().value("facture").toString();
+  RequeteHttp fermer;
+  fermer.champs = {{"action", "update_vente_status"},
+                   {"idm", "M1"},
+                   {"idsuc", "S1"},
+                   {"facture_owner", facture},
+                   {"old_status", "3"},
+                   {"status", "0"},
+                   {"facture", "F1"},
+                   {"mode_paiement", "Cash"}};
+  EXPECT_TRUE(serveurEssai().appeler("/meruva/mob/api_appercu_ventes.php", fermer).corps.contains("success"));
+  const auto enPanier = [this] {
+    return serveurEssai().avecBase(
+        [](ConnexionSqlite& b) { return b.rawQuery("SELECT 1 FROM caisse_ventes").size(); });
+  };
+  EXPECT_EQ(enPanier(), 0);
+  serveurEssai().appeler(kVentes, ajout);
+  EXPECT_EQ(enPanier(), 0);
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), "ventes"), 1);
+}
+
 TEST_F(PanierEnLigne, AjoutQuiPendEstRenvoyeUneFoisAvecLeMemeIu) {
   const qint64 a = produitServeur("Riz", 10);
   auto p = panier();
@@ -191,9 +221,8 @@ TEST_F(PanierEnLigne, LotsDuServeurPourL_AjoutEtL_Editeur) {
   PreferencesStore::instance().setString("gerer_les_produits_avec_date_expiration", "oui");
   const qint64 a = produitServeur("Lait", 8);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        "INSERT INTO lots_vente_essai VALUES ('M1', 'S1', 'BLait', 'A', '2025-01-01', 3), "
-        "('M1', 'S1', 'BLait', 'B', '2025-06-01', 5)");
+    lignesPousseesSemees::lot(b, "M1", "S1", "BLait", "A", "2025-01-01", 3);
+    lignesPousseesSemees::lot(b, "M1", "S1", "BLait", "B", "2025-06-01", 5);
   });
   auto p = panier();
   EXPECT_TRUE(attendre(p->lotsPourEditeur("BLait", "Produit", 8)).isEmpty());  // no lot field to send
