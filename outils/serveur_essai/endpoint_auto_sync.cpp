@@ -88,13 +88,42 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
     plafondSelonTexte << (plafondSurLaTable &&
                           plafonds_essai::controleAFaire(table, ligne.texte, &aucunTirage));
   }
+  // Each row's key, its refusal when the key is no key or another row's, and its place in the batch's
+  // write: the lock that paces every device's push is not held for what the text alone decides.
+  QStringList cles, lids, motifsCle;
+  cles.reserve(lignes->size());
+  lids.reserve(lignes->size());
+  motifsCle.reserve(lignes->size());
+  QList<auto_sync_essai::LigneEnLot> enLot;
+  enLot.reserve(lignes->size());
+  QByteArray clesJson = "[";
+  {
+    QHash<QString, QString> clesDuLot;  // iu -> local id
+    for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) {
+      const QString iu = cleAutoSyncEssai(ligne.iu);
+      const QString lid = cleAutoSyncEssai(ligne.lid);
+      if (clesJson.size() > 1) clesJson += ',';
+      json::ajouterChaine(clesJson, iu);
+      // Two rows of one batch under one key: the second would take the first one's place.
+      QString motifCle = auto_sync_essai::refusCle(iu);
+      if (motifCle.isEmpty() && clesDuLot.contains(iu) && clesDuLot.value(iu) != lid)
+        motifCle = QStringLiteral("Identifiant déjà pris par une autre ligne");
+      if (motifCle.isEmpty()) clesDuLot.insert(iu, lid);
+      auto_sync_essai::LigneEnLot l{iu, ligne.lid, ligne.texte, {}};
+      if (auto_sync_essai::gardableEnLot(l, data)) l.rang = auto_sync_essai::rangEnLot(l, data);
+      cles << iu;
+      lids << lid;
+      motifsCle << motifCle;
+      enLot << std::move(l);
+    }
+  }
+  clesJson += ']';
+  const QString listeCles = QString::fromUtf8(clesJson);
 
   // Per row, in the batch's order: its local id when acknowledged, or its refusal.
   QList<QJsonValue> issues(lignes->size());
   QList<bool> acquittee(lignes->size(), false);
   serveur.avecBase([&](ConnexionSqlite& b) {
-    QStringList cles;
-    for (const controleEnvoisEssai::LigneRecue& ligne : *lignes) cles << cleAutoSyncEssai(ligne.iu);
     QSet<QString> plusRecentes;
     if (!provenance.envoi.isNull()) {
       // The batch's keys first, each looked up by the primary key: left to itself, SQLite walks every
@@ -104,9 +133,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
                 QStringLiteral(
                     "SELECT l.iu FROM json_each(?) j CROSS JOIN auto_sync_lignes l ON l.tbl = ? AND "
                     "l.iu = j.value WHERE l.idm IS ? AND l.poste = ? AND l.envoi > ?"),
-                {QString::fromUtf8(
-                     QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact)),
-                 table, idm, provenance.poste, provenance.envoi})
+                {listeCles, table, idm, provenance.poste, provenance.envoi})
                .lignes)
         plusRecentes.insert(l.value(0).toString());
     }
@@ -114,7 +141,6 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
     for (const Row& rf :
          b.rawQuery(QStringLiteral("SELECT lid, raison FROM auto_sync_refus WHERE tbl = ?"), {table}))
       refus.insert(rf.value(QStringLiteral("lid")).toString(), rf.value(QStringLiteral("raison")).toString());
-    QHash<QString, QString> clesDuLot;  // iu -> local id
     QHash<QString, QString> branchesJugees;
     // Rows that passed, written together: before a check that reads the base, so that it sees every
     // row before its own, and at the end.
@@ -139,22 +165,17 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
     b.commencer();
     try {
       const bool copies = lignes_poussees_essai::copiesDe(b, table, idm);
-      QSet<QString> tenus = plafonds_essai::tiragesTenus(b, table, idm, cles);
+      QSet<QString> tenus = plafonds_essai::tiragesTenus(b, table, idm, listeCles);
       for (qsizetype i = 0; i < lignes->size(); ++i) {
         const controleEnvoisEssai::LigneRecue& ligne = lignes->at(i);
-        const QString iu = cleAutoSyncEssai(ligne.iu);
-        const QString lid = cleAutoSyncEssai(ligne.lid);
-        // Two rows of one batch under one key: the second would take the first one's place.
-        QString motifCle = auto_sync_essai::refusCle(iu);
-        if (motifCle.isEmpty() && clesDuLot.contains(iu) && clesDuLot.value(iu) != lid)
-          motifCle = QStringLiteral("Identifiant déjà pris par une autre ligne");
-        if (!motifCle.isEmpty()) {
+        const QString& iu = cles.at(i);
+        const QString& lid = lids.at(i);
+        if (const QString& motifCle = motifsCle.at(i); !motifCle.isEmpty()) {
           issues[i] =
               QJsonObject{{QStringLiteral("_lid"), ligne.lid.isUndefined() ? QJsonValue() : ligne.lid},
                           {QStringLiteral("reason"), motifCle}};
           continue;
         }
-        clesDuLot.insert(iu, lid);
         // Received already in its newer state: this copy is acknowledged, and nothing is taken back.
         if (plusRecentes.contains(iu)) {
           issues[i] = ligne.lid;
@@ -184,8 +205,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
           if (!motif.isEmpty()) evenement = une_fois_essai::cleRefusee(b, idm, ligne.texte);
         }
         if (motif.isEmpty()) {
-          if (const auto_sync_essai::LigneEnLot l{iu, ligne.lid, ligne.texte};
-              !copies && auto_sync_essai::gardableEnLot(l, data)) {
+          if (const auto_sync_essai::LigneEnLot& l = enLot.at(i); !copies && !l.rang.isEmpty()) {
             enAttente.append(l);
             rangsEnAttente.append(i);
             continue;
@@ -293,6 +313,22 @@ bool garder(ConnexionSqlite& b, const QString& table, const QString& iu, const Q
   return true;
 }
 
+QByteArray rangEnLot(const LigneEnLot& l, QByteArrayView textes) {
+  // The texts go once, as received, rather than each copied into a JSON string.
+  QByteArray rang = "[";
+  json::ajouterChaine(rang, l.iu);
+  rang += ',';
+  if (l.lid.isDouble())
+    json::ajouterNombre(rang, l.lid.toDouble());
+  else if (l.lid.isString())
+    json::ajouterChaine(rang, l.lid.toString());
+  else
+    rang += "null";
+  rang += ',' + QByteArray::number(l.texte.data() - textes.data() + 1) + ',' +
+          QByteArray::number(l.texte.size()) + ']';
+  return rang;
+}
+
 bool gardableEnLot(const LigneEnLot& l, QByteArrayView textes) {
   return (l.lid.isDouble() || l.lid.isString() || l.lid.isNull() || l.lid.isUndefined()) &&
          l.texte.data() >= textes.data() && l.texte.data() + l.texte.size() <= textes.data() + textes.size();
@@ -317,23 +353,11 @@ QSet<QString> garderEnLot(ConnexionSqlite& b, const QString& table, const QStrin
             {QString::fromUtf8(cles), table, idm})
            .lignes)
     autreFirme.insert(l.value(0).toString());
-  // Each row as [iu, local id, where its text starts in `textes`, its length]: the texts go once, as
-  // received, rather than each copied into a JSON string.
   QByteArray rangs = "[";
   for (const LigneEnLot& l : lignes) {
     if (autreFirme.contains(l.iu)) continue;
     if (rangs.size() > 1) rangs += ',';
-    rangs += '[';
-    json::ajouterChaine(rangs, l.iu);
-    rangs += ',';
-    if (l.lid.isDouble())
-      json::ajouterNombre(rangs, l.lid.toDouble());
-    else if (l.lid.isString())
-      json::ajouterChaine(rangs, l.lid.toString());
-    else
-      rangs += "null";
-    rangs += ',' + QByteArray::number(l.texte.data() - textes.data() + 1) + ',' +
-             QByteArray::number(l.texte.size()) + ']';
+    rangs += l.rang.isEmpty() ? rangEnLot(l, textes) : l.rang;
   }
   rangs += ']';
   if (rangs.size() > 2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonValue>
 #include <QList>
@@ -45,8 +46,11 @@ struct LigneEnLot {
   QString iu;
   QJsonValue lid;
   QByteArrayView texte;
+  QByteArray rang;  // rangEnLot(), when made ahead of the base's lock; made by garderEnLot() when empty
 };
 bool gardableEnLot(const LigneEnLot& ligne, QByteArrayView textes);
+// The row's place in the batch's statement: [iu, local id, where its text starts in `textes`, its length].
+QByteArray rangEnLot(const LigneEnLot& ligne, QByteArrayView textes);
 QSet<QString> garderEnLot(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
                           QByteArrayView textes, const QList<LigneEnLot>& lignes,
                           const Provenance& provenance);

@@ -439,10 +439,16 @@ qint64 soldeEnLigne(ConnexionSqlite& b, const plafonds::Plafond& p, const QStrin
 
 QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
                            const QStringList& cles) {
+  if (cles.isEmpty()) return {};
+  return tiragesTenus(
+      b, table, idm,
+      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact)));
+}
+
+QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
+                           const QString& liste) {
   QSet<QString> tenus;
-  if (cles.isEmpty()) return tenus;
-  const QString liste =
-      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(cles)).toJson(QJsonDocument::Compact));
+  if (liste.size() <= 2) return tenus;
   for (const plafonds::Plafond& p : plafonds::plafonds()) {
     if (table != QLatin1String(p.tirages.table)) continue;
     // Each key through the primary key, as the rows' own look-up goes.

@@ -52,6 +52,9 @@ bool controleAFaire(const QString& table, QByteArrayView ligne, const QSet<QStri
 // none, so the batch asks once rather than each row giving back what it does not hold.
 QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
                            const QStringList& cles);
+// The same with the keys already written as a JSON array of texts.
+QSet<QString> tiragesTenus(ConnexionSqlite& b, const QString& table, const QString& idm,
+                           const QString& clesJson);
 // A route's refusal of a draw, as api_plafonds.php answers one: "depasse" and the message.
 ReponseHttp depasse(const QString& message);
 // An online route's row of the device table `table`, inside the caller's transaction, judged as the

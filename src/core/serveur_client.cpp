@@ -309,24 +309,29 @@ QString texteOu(const QJsonValue& valeur, const QString& defaut) {
 }
 
 void encoderOctets(QByteArrayView octets, QByteArray& sortie) {
-  // Push batches are hundreds of kilobytes: one pass over a table, written into room reserved once.
-  static constexpr auto garde = [] {
-    std::array<bool, 256> t{};
+  // Push batches are hundreds of kilobytes: one pass over a table, written into room reserved once,
+  // through plain pointers and arrays (in a build without optimisation, every view access and call counts).
+  static constexpr struct Garde {
+    bool v[256];
+  } kGarde = [] {
+    Garde t{};
     for (int c = 0; c < 256; ++c)
-      t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-             c == '.' || c == '_' || c == '~';
+      t.v[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '.' || c == '_' || c == '~';
     return t;
   }();
   static constexpr char hex[] = "0123456789ABCDEF";
+  const char* const debutOctets = octets.data();
+  const char* const finOctets = debutOctets + octets.size();
   qsizetype n = 0;
-  for (char c : octets) n += garde[uchar(c)] ? 1 : 3;
+  for (const char* p = debutOctets; p < finOctets; ++p) n += kGarde.v[uchar(*p)] ? 1 : 3;
   const qsizetype debut = sortie.size();
   sortie.resize(debut + n);
   char* o = sortie.data() + debut;
-  for (char c : octets) {
-    const uchar u = uchar(c);
-    if (garde[u]) {
-      *o++ = c;
+  for (const char* p = debutOctets; p < finOctets; ++p) {
+    const uchar u = uchar(*p);
+    if (kGarde.v[u]) {
+      *o++ = char(u);
     } else {
       *o++ = '%';
       *o++ = hex[u >> 4];

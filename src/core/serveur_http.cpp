@@ -46,7 +46,7 @@ struct RouteHttp {
 }  // namespace serveur_http_detail
 
 namespace {
-int valeurHexHttp(char c) {
+constexpr int valeurHexHttp(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -56,21 +56,32 @@ int valeurHexHttp(char c) {
 // Percent-decoding done here rather than by cpp-httplib, which decodes "%2F" before we can cut
 // the path into segments.
 QString decoderHttp(QByteArrayView texte, bool plusEnEspace) {
-  // A sync lot is half a megabyte of form text: written straight into room reserved once.
+  // A sync lot is half a megabyte of form text: written straight into room reserved once, read through
+  // plain pointers and a table (in a build without optimisation, every view access and call counts).
+  static constexpr struct Chiffres {
+    signed char v[256];
+  } kChiffres = [] {
+    Chiffres t{};
+    for (int c = 0; c < 256; ++c) t.v[c] = static_cast<signed char>(valeurHexHttp(char(c)));
+    return t;
+  }();
   QByteArray sortie(texte.size(), Qt::Uninitialized);
   char* o = sortie.data();
-  const qsizetype n = texte.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char c = texte[i];
-    int fort = 0;
-    int faible = 0;
-    if (c == '%' && i + 2 < n && (fort = valeurHexHttp(texte[i + 1])) >= 0 &&
-        (faible = valeurHexHttp(texte[i + 2])) >= 0) {
-      *o++ = char(fort * 16 + faible);
-      i += 2;
-    } else {
-      *o++ = (c == '+' && plusEnEspace) ? ' ' : c;
+  const char* p = texte.data();
+  const char* const fin = p + texte.size();
+  while (p < fin) {
+    const char c = *p;
+    if (c == '%' && fin - p > 2) {
+      const int fort = kChiffres.v[uchar(p[1])];
+      const int faible = kChiffres.v[uchar(p[2])];
+      if (fort >= 0 && faible >= 0) {
+        *o++ = char(fort * 16 + faible);
+        p += 3;
+        continue;
+      }
     }
+    *o++ = (c == '+' && plusEnEspace) ? ' ' : c;
+    ++p;
   }
   sortie.truncate(o - sortie.data());
   return QString::fromUtf8(sortie);

@@ -1,8 +1,10 @@
 // Sending one synchronised table: batches of at most 400 rows, acknowledgements, refusals.
+#include <qcoro/qcorofuture.h>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 #include <deque>
 
 #include "core/api_http.h"
@@ -25,11 +27,11 @@
 // Held in coroutine frames: a named namespace, since GCC warns about frames holding types of an
 // anonymous one.
 namespace auto_sync_detail {
-// A batch read and written out on the reading worker: the rows as read, where each id sits, the form body.
+// A batch read on the reading worker: the rows as read, where each id sits, each product's stock baseline.
 struct LotPrepare {
   LignesBrutes lot;
   QHash<qint64, qsizetype> envoyees;
-  QByteArray corps;
+  QList<std::optional<double>> bases;  // one per row for the products, else none
   qint64 dernierId = 0;
 };
 
@@ -37,17 +39,28 @@ struct LotPrepare {
 struct LectureLot {
   QString selection;
   QString idm;
-  QByteArray entete;
   bool avecBase = false;
   qint64 curseur = 0;
   LotPrepare operator()(ConnexionSqlite& c) const;
 };
 
+// The form body of a read batch: written on a thread of the pool, so that the worker reads the next
+// batch meanwhile and several batches are written at once.
+QByteArray corpsDuLot(const LignesBrutes& lot, const QList<std::optional<double>>& bases,
+                      const QByteArray& entete);
+
+struct ReponseLot {
+  ReponseServeur reponse;
+  qint64 ms = 0;  // from the post to the answer
+};
+
 struct LotEnVol {
   LotPrepare lot;
-  QCoro::Task<ReponseServeur> reponse;
-  QElapsedTimer envoi;
+  QCoro::Task<ReponseLot> reponse;
 };
+
+// Posts the batch once its body is written, with this device's and this send's fields.
+QCoro::Task<ReponseLot> envoyerLot(QFuture<QByteArray> corps, QByteArray suffixe);
 
 // Acknowledged rows being turned "ok" on the writing worker while the next batches go.
 struct Marquage {
@@ -158,10 +171,10 @@ int marquerInchangees(Executor& e, const QString& t, const QString& col, const Q
   return n;
 }
 
-// The next batch after the cursor: read, and written out as the form body. A read that fails gives
-// an empty batch, which ends the call with the totals reached.
+// The next batch after the cursor. A read that fails gives an empty batch, which ends the call with the
+// totals reached.
 auto_sync_detail::LotPrepare preparerLot(Executor& db, const QString& selection, const QString& idm,
-                                         qint64 curseur, const QByteArray& entete, bool avecBase) {
+                                         qint64 curseur, bool avecBase) {
   auto_sync_detail::LotPrepare p;
   try {
     p.lot = db.rawQueryListes(selection, {idm, curseur});
@@ -173,22 +186,17 @@ auto_sync_detail::LotPrepare preparerLot(Executor& db, const QString& selection,
   p.dernierId = p.lot.lignes.constLast().value(placeId).toLongLong();
   // Every row as it is sent: it turns "ok" only if it is still the same when the answer comes.
   p.envoyees.reserve(p.lot.lignes.size());
-  LotJson donnees(p.lot.colonnes, int(p.lot.lignes.size()));
+  if (avecBase) p.bases.reserve(p.lot.lignes.size());
   for (qsizetype i = 0; i < p.lot.lignes.size(); ++i) {
     const QVariantList& ligne = p.lot.lignes.at(i);
-    const qint64 id = ligne.value(placeId).toLongLong();
-    std::optional<double> base;
     if (avecBase) {
       Row produit;
       for (const QString& c : {QStringLiteral("barcode"), QStringLiteral("id_suc"), QStringLiteral("idm")})
         produit.insert(c, ligne.value(p.lot.colonnes.indexOf(c)));
-      base = baseProduit(db, produit);
+      p.bases << baseProduit(db, produit);
     }
-    donnees.ajouterLigne(ligne, id, base);
-    p.envoyees.insert(id, i);
+    p.envoyees.insert(ligne.value(placeId).toLongLong(), i);
   }
-  p.corps = entete;
-  serveur::encoderOctets(donnees.texte(), p.corps);
   return p;
 }
 
@@ -226,7 +234,34 @@ QJsonArray rejetsDuLot(const QJsonObject& reponse, const QHash<qint64, qsizetype
 }  // namespace
 
 auto_sync_detail::LotPrepare auto_sync_detail::LectureLot::operator()(ConnexionSqlite& c) const {
-  return preparerLot(c, selection, idm, curseur, entete, avecBase);
+  return preparerLot(c, selection, idm, curseur, avecBase);
+}
+
+QByteArray auto_sync_detail::corpsDuLot(const LignesBrutes& lot, const QList<std::optional<double>>& bases,
+                                        const QByteArray& entete) {
+  const qsizetype placeId = lot.colonnes.indexOf(QStringLiteral("id"));
+  LotJson donnees(lot.colonnes, int(lot.lignes.size()));
+  for (qsizetype i = 0; i < lot.lignes.size(); ++i) {
+    const QVariantList& ligne = lot.lignes.at(i);
+    donnees.ajouterLigne(ligne, ligne.value(placeId).toLongLong(),
+                         bases.isEmpty() ? std::nullopt : bases.at(i));
+  }
+  QByteArray corps = entete;
+  serveur::encoderOctets(donnees.texte(), corps);
+  return corps;
+}
+
+QCoro::Task<auto_sync_detail::ReponseLot> auto_sync_detail::envoyerLot(QFuture<QByteArray> ecriture,
+                                                                       QByteArray suffixe) {
+  QByteArray corps = co_await ecriture;
+  corps += '&' + suffixe;
+  QElapsedTimer envoi;
+  envoi.start();
+  ReponseLot r;
+  r.reponse = co_await ServeurClient::instance().postFormulaireEncode(
+      QStringLiteral("/meruva/mob/api_auto_sync.php"), std::move(corps), horloge::delaiMs(kDelaiPushMs));
+  r.ms = envoi.elapsed();
+  co_return r;
 }
 
 // The tables the file held when it was opened were prepared then: this finds them ready, or
@@ -266,11 +301,11 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
                                                         {QStringLiteral("id_suc"), idsuc}}) +
                             QByteArrayLiteral("&data=");
   const bool avecBase = entree.table == QLatin1String("produits");
-  auto_sync_detail::LectureLot lecture{selection, idm, entete, avecBase, 0};
+  auto_sync_detail::LectureLot lecture{selection, idm, avecBase, 0};
 
-  // Batches are read and written out on one worker and acknowledged on another, so that the UI
-  // thread only carries the transfers, and the next batch is read while the server stores the one
-  // before and the answer to the one before that is written. On
+  // Batches are read on one worker, written out on the pool's threads and acknowledged on another
+  // worker, so that the UI thread only carries the transfers, and the next batch is read while the one
+  // before is written out, the server stores the one before that and an earlier answer is written. On
   // a fast link several batches share it; on a slow one a batch goes when the one before is
   // answered, as each must get through within its time-out. Answers are applied in the order the
   // batches went.
@@ -294,12 +329,11 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
         suffixeEnvoi =
             serveur::encoderFormulaire({{QStringLiteral("poste"), uneFois::poste()},
                                         {QStringLiteral("envoi"), QString::number(numeroEnvoi())}});
-      lot.corps += '&' + suffixeEnvoi;
-      QCoro::Task<ReponseServeur> reponse = ServeurClient::instance().postFormulaireEncode(
-          QStringLiteral("/meruva/mob/api_auto_sync.php"), std::exchange(lot.corps, {}),
-          horloge::delaiMs(kDelaiPushMs));
-      auto_sync_detail::LotEnVol envoi{std::move(lot), std::move(reponse), {}};
-      envoi.envoi.start();
+      QFuture<QByteArray> corps =
+          QtConcurrent::run(&auto_sync_detail::corpsDuLot, lot.lot, lot.bases, entete);
+      QCoro::Task<auto_sync_detail::ReponseLot> reponse =
+          auto_sync_detail::envoyerLot(std::move(corps), suffixeEnvoi);
+      auto_sync_detail::LotEnVol envoi{std::move(lot), std::move(reponse)};
       enVol.push_back(std::move(envoi));
       continue;
     }
@@ -307,9 +341,9 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(FicheSync entree, QS
 
     auto_sync_detail::LotEnVol courant = std::move(enVol.front());
     enVol.pop_front();
-    const ReponseServeur reponse = co_await courant.reponse;
-    _lotsEnVolPermis =
-        reponse.ok() && courant.envoi.elapsed() < horloge::delaiMs(kReponseRapideMs) ? kLotsEnVolMax : 1;
+    const auto_sync_detail::ReponseLot repondu = co_await courant.reponse;
+    const ReponseServeur& reponse = repondu.reponse;
+    _lotsEnVolPermis = reponse.ok() && repondu.ms < horloge::delaiMs(kReponseRapideMs) ? kLotsEnVolMax : 1;
     // After a failure the batches still on the wire are waited for and applied, then the call fails.
     try {
       const QJsonObject reponseJson = lireReponsePush(reponse);

@@ -125,6 +125,22 @@ TEST_F(ServeurHttpTest, SegmentsBrutsGardentLesBarresEncodees) {
             QStringLiteral("a+b c|/requete?q=a%2Bb+c"));
 }
 
+// A form body's escapes that are not two hex digits stay as sent, wherever the field ends.
+TEST_F(ServeurHttpTest, ChampsDuFormulaireGardentLesEchappementsIncomplets) {
+  _serveur->post(QStringLiteral("/champs"), [](const RequeteHttp& r) {
+    return texteServeurHttp(r.champ(QStringLiteral("q")) + QLatin1Char('|') + r.champ(QStringLiteral("r")) +
+                            QLatin1Char('|') + r.champ(QStringLiteral("s")));
+  });
+  _serveur->demarrer();
+  const QByteArray corps = "q=%41%zz%4%+%2B%C3%A9&r=%&s=a%4";
+  const QByteArray reponse =
+      envoyerBrutHttp(_serveur->port(),
+                      "POST /champs HTTP/1.1\r\nHost: a\r\nConnection: close\r\nContent-Type: "
+                      "application/x-www-form-urlencoded\r\nContent-Length: " +
+                          QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+  EXPECT_TRUE(reponse.endsWith(QStringLiteral("A%zz%4% +é|%|a%4").toUtf8())) << reponse.constData();
+}
+
 TEST_F(ServeurHttpTest, RouteSurLeFilInterface) {
   std::atomic<bool> surInterface{false};
   std::atomic<bool> surServeur{true};
