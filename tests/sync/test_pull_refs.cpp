@@ -29,7 +29,7 @@ class RefsPull : public PullTest {
 
 TEST(PullRegistre, ReferencesDuSecteur) {
   // The synced tables less the journal, and the branches the server makes.
-  EXPECT_EQ(PullRegistry::_references().size(), 108);
+  EXPECT_EQ(PullRegistry::_references().size(), 114);
   EXPECT_EQ(PullRegistry::_references().last().table, QStringLiteral("succursal"));
   EXPECT_FALSE(PullRegistry::_references().last().brancheDuPoste);
   QStringList tables;
@@ -38,6 +38,13 @@ TEST(PullRegistre, ReferencesDuSecteur) {
   EXPECT_EQ(tables.size(), 39);
   EXPECT_FALSE(tables.contains(QStringLiteral("ventes")));
   EXPECT_TRUE(tables.contains(QStringLiteral("inventaire_lignes")));
+  EXPECT_FALSE(tables.contains(QStringLiteral("operationsCoopec")));
+  // The sign-in may give the sector in capitals.
+  QStringList banque;
+  for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("DORVELBANK"))) banque << s.table;
+  EXPECT_TRUE(banque.contains(QStringLiteral("operationsCoopec")) &&
+              banque.contains(QStringLiteral("livre_compta")))
+      << banque.join(u' ').toStdString();
   for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("PARKING")))
     if (s.table == QLatin1String("parking_tickets")) {
       EXPECT_EQ(s.etatCol, QStringLiteral("etat_sync"));
