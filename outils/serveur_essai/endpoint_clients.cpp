@@ -1,6 +1,7 @@
 #include "serveur_essai/endpoint_clients.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "core/connexion_sqlite.h"
@@ -15,7 +16,7 @@
 //   api_clients.php       add_client (a live name of the firm is refused), update_client (a telephone
 //                         another customer holds is kept out and named in `warnings`), delete_client,
 //                         adjust_client
-//   sync_clients.php      keeps every row it gets in clients_recus_essai
+//   sync_clients.php      takes its rows in as a whole-table send of the devices' clients
 //   connexion_envoisms.php  the messaging page
 // and the supplier actions of api_fournisseurs.php, which its one handler passes on. What the routes
 // write under a key is a pushed row of the device table, so every device's next reception carries it;
@@ -231,9 +232,6 @@ void enregistrerClients(ServeurEssai& serveur) {
         "client TEXT, tel TEXT, email TEXT, adresse TEXT, iu TEXT, status TEXT DEFAULT '0', montant REAL "
         "DEFAULT "
         "0, montant_paye REAL DEFAULT 0, montant_restant REAL DEFAULT 0, status_commande TEXT DEFAULT '0')"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS clients_recus_essai (id INTEGER PRIMARY KEY "
-                       "AUTOINCREMENT, idm TEXT, id_suc TEXT, donnees TEXT)"));
     // The credit group and the add-product form made these tables with fewer columns.
     const auto completer = [&b](const QString& table, const QStringList& ajouts) {
       QStringList colonnes;
@@ -268,12 +266,17 @@ void enregistrerClients(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_clients.php"),
                    [&serveur](const RequeteHttp& r) { return clientsCLE(serveur, r); });
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_clients.php"), [&serveur](const RequeteHttp& r) {
-    serveur.avecBase([&](ConnexionSqlite& b) {
-      b.rawUpdate(QStringLiteral("INSERT INTO clients_recus_essai (idm, id_suc, donnees) VALUES (?, ?, ?)"),
-                  {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
-                   r.valeur(QStringLiteral("clients"))});
+    const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("clients")).toUtf8());
+    if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Liste de clients illisible"));
+    const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& b) {
+      return lignes_poussees_essai::recevoirTableEntiere(b, QStringLiteral("clients"),
+                                                         r.valeur(QStringLiteral("idm")),
+                                                         r.valeur(QStringLiteral("id_suc")), doc.array());
     });
-    return reponseEssai::succes();
+    if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, doc.array().size());
+        !refus.isEmpty())
+      return reponseEssai::refus(refus);
+    return reponseEssai::succes({{QStringLiteral("rejected"), rejetees}});
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/connexion_envoisms.php"), [](const RequeteHttp& r) {
     ReponseHttp rep;

@@ -443,26 +443,31 @@ namespace {
 struct EnvoiEE {
   const char* chemin;
   const char* champ;
+  const char* table;
 };
 constexpr EnvoiEE kEnvoisEE[] = {
-    {"sync_annees_scolaires.php", "annees_scolaires"}, {"sync_sections.php", "sections"},
-    {"sync_options_ecole.php", "options_ecole"},       {"sync_classes.php", "classes"},
-    {"sync_frais_autres.php", "frais_autres"},
+    {"sync_annees_scolaires.php", "annees_scolaires", "anneescolaire"},
+    {"sync_sections.php", "sections", "sections"},
+    {"sync_options_ecole.php", "options_ecole", "optionsEcole"},
+    {"sync_classes.php", "classes", "classes"},
+    {"sync_frais_autres.php", "frais_autres", "fraisAutres"},
 };
 
-// The last body of each push is kept as received, per firm and branch.
+// A whole-table send of the structure screens: its rows are the firm's pushed rows of the table.
 ReponseHttp envoiEE(ServeurEssai& s, const EnvoiEE& e, const RequeteHttp& r) {
-  const QString champ = QString::fromLatin1(e.champ);
-  const QString lignes = r.valeur(champ);
-  const QJsonDocument doc = QJsonDocument::fromJson(lignes.toUtf8());
+  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QString::fromLatin1(e.champ)).toUtf8());
   if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
-  s.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT INTO ecole_envois (liste, idm, idsuc, lignes) VALUES (?, ?, ?, ?) "
-                               "ON CONFLICT (liste, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
-                {champ, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("idsuc")), lignes});
+  const QJsonArray rejetees = s.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::recevoirTableEntiere(b, QString::fromLatin1(e.table),
+                                                       r.valeur(QStringLiteral("idm")),
+                                                       r.valeur(QStringLiteral("idsuc")), doc.array());
   });
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, doc.array().size());
+      !refus.isEmpty())
+    return reponseEssai::refus(refus);
   return reponseEssai::succes(
-      {{QStringLiteral("message"), QStringLiteral("%1 lignes reçues").arg(doc.array().size())}});
+      {{QStringLiteral("message"), QStringLiteral("%1 lignes reçues").arg(doc.array().size())},
+       {QStringLiteral("rejected"), rejetees}});
 }
 
 // The current school year: plain text, "success" once kept.
@@ -549,9 +554,6 @@ void enregistrerEcole(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_cartes (idm TEXT, kind TEXT, bundle TEXT, PRIMARY "
                        "KEY (idm, kind))"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_envois (liste TEXT NOT NULL, idm TEXT NOT NULL, "
-                       "idsuc TEXT NOT NULL, lignes TEXT, PRIMARY KEY (liste, idm, idsuc))"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_annee_courante (idm TEXT NOT NULL, idsuc TEXT NOT "
                        "NULL, nom TEXT, PRIMARY KEY (idm, idsuc))"));

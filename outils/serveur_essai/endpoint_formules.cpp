@@ -1,5 +1,5 @@
-// The client formulas of a branch:
-//   sync_formules.php       formules (JSON list), idm, idsuc: the rows kept by firm, branch and iu
+// The client formulas of a branch, the firm's pushed rows of the devices' formules:
+//   sync_formules.php       formules (JSON list), idm, idsuc: taken in as a whole-table send
 //   recuperer_formules.php  idm, idsuc: {"status":"success","formules":[...]}
 // and the formula clients' articles, kept whole by firm, branch and iu:
 //   sync_prestations.php       prestations (JSON list), idm, id_suc
@@ -10,42 +10,32 @@
 
 #include "core/connexion_sqlite.h"
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-void tableFO(ConnexionSqlite& b) {
-  b.execute(
-      QStringLiteral("CREATE TABLE IF NOT EXISTS formules_essai (idm TEXT, id_suc TEXT, iu TEXT, "
-                     "description TEXT, prix REAL, frequence TEXT, devise TEXT, status TEXT, "
-                     "PRIMARY KEY (idm, id_suc, iu))"));
-}
-
 ReponseHttp pousserFO(ConnexionSqlite& b, const RequeteHttp& r) {
-  tableFO(b);
   const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("formules")).toUtf8());
   if (!doc.isArray())
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Liste de formules illisible"}});
-  const QString idm = r.champ(QStringLiteral("idm"));
-  const QString idSuc = r.champ(QStringLiteral("idsuc"));
-  for (const QJsonValue& v : doc.array()) {
-    const QJsonObject f = v.toObject();
-    b.execute(QStringLiteral("INSERT OR REPLACE INTO formules_essai VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-              {idm, idSuc, f.value("iu").toVariant().toString(), f.value("description").toString(),
-               f.value("prix").toDouble(), f.value("frequence").toString(), f.value("devise").toString(),
-               f.value("status").toVariant().toString()});
-  }
+  const QJsonArray rejetees = lignes_poussees_essai::recevoirTableEntiere(
+      b, QStringLiteral("formules"), r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("idsuc")),
+      doc.array());
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, doc.array().size());
+      !refus.isEmpty())
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refus}});
   return ReponseHttp::json(
       QJsonObject{{"status", "success"},
-                  {"message", QStringLiteral("%1 formule(s) synchronisée(s)").arg(doc.array().size())}});
+                  {"message", QStringLiteral("%1 formule(s) synchronisée(s)").arg(doc.array().size())},
+                  {"rejected", rejetees}});
 }
 
 ReponseHttp lireFO(ConnexionSqlite& b, const RequeteHttp& r) {
-  tableFO(b);
-  QJsonArray a;
-  for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM formules_essai WHERE idm = ? AND id_suc = ?"),
-                                 {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("idsuc"))}))
-    a.append(QJsonObject::fromVariantMap(l));
-  return ReponseHttp::json(QJsonObject{{"status", "success"}, {"formules", a}});
+  return ReponseHttp::json(QJsonObject{
+      {"status", "success"},
+      {"formules", lignes_poussees_essai::lignesDeLaSuccursale(b, QStringLiteral("formules"),
+                                                               r.champ(QStringLiteral("idm")),
+                                                               r.champ(QStringLiteral("idsuc")))}});
 }
 ReponseHttp pousserPrestationsFO(ConnexionSqlite& b, const RequeteHttp& r) {
   b.execute(

@@ -21,7 +21,7 @@
 //                       invoice, branch and currency (facture, id_suc, client, date_operation, devise, total,
 //                       maxid)
 //                       action=update_date_facture (idm, facture, date) -> paid and credit lines moved
-//   sync_produits.php   produits (JSON array), idm -> kept in historique_produits_essai by barcode
+//   sync_produits.php   produits (JSON array), idm, idsuc -> a whole-table send of the devices' produits
 //   api_imprimer_encore.php action=get_facture_info (idm, facture) -> client, date_operation, totaux
 namespace {
 
@@ -96,15 +96,12 @@ ReponseHttp produitsHistoriqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("produits")).toUtf8());
   if (idm.isEmpty() || !doc.isArray()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
-  for (const QJsonValue& v : doc.array()) {
-    const QJsonObject p = v.toObject();
-    b.rawUpdate(
-        QStringLiteral("INSERT INTO historique_produits_essai (idm, barcode, donnees) VALUES (?, ?, ?) "
-                       "ON CONFLICT (idm, barcode) DO UPDATE SET donnees = excluded.donnees"),
-        {idm, p.value(QStringLiteral("barcode")).toVariant().toString(),
-         QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact))});
-  }
-  return reponseEssai::succes({});
+  const QJsonArray rejetees = lignes_poussees_essai::recevoirTableEntiere(
+      b, QStringLiteral("produits"), idm, r.valeur(QStringLiteral("idsuc")), doc.array());
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, doc.array().size());
+      !refus.isEmpty())
+    return reponseEssai::refus(refus);
+  return reponseEssai::succes({{QStringLiteral("rejected"), rejetees}});
 }
 }  // namespace
 
@@ -162,9 +159,6 @@ ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 
 void enregistrerHistorique(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
-    base.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS historique_produits_essai (idm TEXT NOT NULL, barcode "
-                       "TEXT NOT NULL, donnees TEXT, PRIMARY KEY (idm, barcode))"));
     QStringList colonnes;
     for (const Row& c : base.rawQuery(QStringLiteral("PRAGMA table_info(ventes_essai)")))
       colonnes << c.value(QStringLiteral("name")).toString();

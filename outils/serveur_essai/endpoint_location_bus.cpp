@@ -160,35 +160,15 @@ ReponseHttp syncBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
   if (!d.isArray()) return reponseEssai::refus(QStringLiteral("Donnees invalides"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return reponseEssai::refus(QStringLiteral("idm manquant"));
-  const QString idSuc = r.valeur(QStringLiteral("idsuc"));
-  QList<Row> bus;
-  for (const QJsonValue& v : d.array()) {
-    Row l = v.toObject().toVariantMap();
-    if (!auto_sync_essai::refusCle(l.value(QStringLiteral("iu")).toString()).isEmpty())
-      return reponseEssai::refus(QStringLiteral("Bus sans clé"));
-    l.remove(QStringLiteral("id"));
-    l.insert(QStringLiteral("idm"), idm);
-    bus << l;
-  }
-  const QString refus = serveur.avecBase([&](ConnexionSqlite& b) {
-    try {
-      dansTransaction(b, [&] {
-        b.rawUpdate(QStringLiteral("INSERT INTO tr_envois (tab, idm, idsuc, lignes) VALUES ('bus', ?, ?, ?) "
-                                   "ON CONFLICT (tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
-                    {idm, idSuc, r.valeur(QStringLiteral("bus"))});
-        // Each bus sent is the firm's pushed row of its key, which every device receives.
-        for (const Row& l : std::as_const(bus))
-          lignes_poussees_essai::enregistrer(
-              b, QStringLiteral("tr_bus"), idm, idSuc,
-              DatabaseService::filtrerColonnes(b, QStringLiteral("tr_bus"), l));
-      });
-    } catch (const ErreurMeruva& e) {
-      return e.message();
-    }
-    return QString();
+  const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::recevoirTableEntiere(b, QStringLiteral("bus"), idm,
+                                                       r.valeur(QStringLiteral("idsuc")), d.array());
   });
-  if (!refus.isEmpty()) return reponseEssai::refus(refus);
-  return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Bus synchronisés")}});
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, d.array().size());
+      !refus.isEmpty())
+    return reponseEssai::refus(refus);
+  return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("Bus synchronisés")},
+                               {QStringLiteral("rejected"), rejetees}});
 }
 
 ReponseHttp recupererBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -221,9 +201,6 @@ void enregistrerLocationBus(ServeurEssai& serveur) {
                 QLatin1Char(' ') + definitionTableBase(QString::fromLatin1(table)));
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_bus ") +
               definitionTableBase(QStringLiteral("bus")));
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS tr_envois (tab TEXT NOT NULL, idm TEXT NOT NULL, idsuc TEXT "
-        "NOT NULL, lignes TEXT, PRIMARY KEY (tab, idm, idsuc))"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_dashboard_bus.php"), [&serveur](const RequeteHttp& r) {
     try {

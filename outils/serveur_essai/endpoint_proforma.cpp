@@ -329,13 +329,14 @@ ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp syncPE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("proformas")).toUtf8());
   if (!doc.isArray()) return reponseEssai::refus(QStringLiteral("Données invalides"));
-  for (const QJsonValue& v : doc.array())
-    b.rawInsert(
-        QStringLiteral("INSERT INTO proforma_recues_essai (idm, idsuc, iu, data) VALUES (?, ?, ?, ?)"),
-        {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("idsuc")),
-         serveur::texte(v.toObject().value(QStringLiteral("iu"))),
-         QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact))});
-  return reponseEssai::succes({{QStringLiteral("message"), QStringLiteral("ok")}});
+  const QJsonArray rejetees = lignes_poussees_essai::recevoirTableEntiere(
+      b, QStringLiteral("proforma"), r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("idsuc")),
+      doc.array());
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, doc.array().size());
+      !refus.isEmpty())
+    return reponseEssai::refus(refus);
+  return reponseEssai::succes(
+      {{QStringLiteral("message"), QStringLiteral("ok")}, {QStringLiteral("rejected"), rejetees}});
 }
 }  // namespace
 
@@ -366,9 +367,6 @@ void enregistrerProforma(ServeurEssai& serveur) {
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS proforma_clients_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
         "id_suc TEXT, client TEXT, tel TEXT, adresse TEXT)"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS proforma_recues_essai (id INTEGER PRIMARY KEY "
-                       "AUTOINCREMENT, idm TEXT, idsuc TEXT, iu TEXT, data TEXT)"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_proforma.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return proformaPE(b, r); });

@@ -12,8 +12,9 @@
 #include "serveur_essai/serveur_essai.h"
 
 // Reference lists of the product screens, kept in the stand-in's database:
-//   sync_categories.php   categories (JSON array of rows), idm -> merged by (idm, id_enligne)
-//   api_unites.php        action=get|count|add|delete|sync, idm (unite, contenant, id); add refuses a
+//   sync_categories.php   categories (JSON array of rows), idm -> a whole-table send of the devices'
+//   categories api_unites.php        action=get|count|add|delete|sync, idm (unite, contenant, id); add
+//   refuses a
 //                         live unit of the firm with exactly the same name
 //   api_emplacement.php   action=get_list|add|delete, idm, id_suc (code, iu, id); add refuses a live
 //                         location of the branch with exactly the same code
@@ -172,10 +173,6 @@ Rows unitesEssai(ConnexionSqlite& b, const QString& idm, const QString& colonnes
 void enregistrerReferences(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
     base.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS categories_sync_essai (idm TEXT NOT NULL, id_enligne TEXT "
-                       "NOT NULL, categorie "
-                       "TEXT, status TEXT DEFAULT '0', PRIMARY KEY (idm, id_enligne))"));
-    base.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS emplacements_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "idm TEXT, id_suc TEXT, code TEXT, iu TEXT, status TEXT DEFAULT '0')"));
     base.execute(
@@ -258,18 +255,15 @@ void enregistrerReferences(ServeurEssai& serveur) {
     if (idm.isEmpty()) return refusRefEssai(QStringLiteral("Identifiant de l'entreprise manquant"));
     const auto lignes = tableauRefEssai(r.valeur(QStringLiteral("categories")));
     if (!lignes) return refusRefEssai();
-    serveur.avecBase([&](ConnexionSqlite& base) {
-      for (const QJsonValue& v : *lignes) {
-        const QJsonObject o = v.toObject();
-        base.execute(QStringLiteral(
-                         "INSERT OR REPLACE INTO categories_sync_essai (idm, id_enligne, categorie, status) "
-                         "VALUES (?, ?, ?, ?)"),
-                     {idm, o.value(QStringLiteral("id_enligne")).toVariant().toString(),
-                      o.value(QStringLiteral("categorie")).toVariant().toString(),
-                      o.value(QStringLiteral("status")).toVariant().toString()});
-      }
+    const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& base) {
+      return lignes_poussees_essai::recevoirTableEntiere(base, QStringLiteral("categories"), idm,
+                                                         r.valeur(QStringLiteral("id_suc")), *lignes);
     });
-    return reponseEssai::succes({{QStringLiteral("count"), lignes->size()}});
+    if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, lignes->size());
+        !refus.isEmpty())
+      return refusRefEssai(refus);
+    return reponseEssai::succes(
+        {{QStringLiteral("count"), lignes->size()}, {QStringLiteral("rejected"), rejetees}});
   });
 
   enregistrerEmplacementsEssai(serveur);

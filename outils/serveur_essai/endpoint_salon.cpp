@@ -4,78 +4,62 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/lignes_poussees_essai.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
 struct ListeSalonEssai {
   const char* liste;  // rows field, both ways
+  const char* table;
   const char* envoi;
   const char* recuperation;
   const char* champSuc;  // branch field of the recuperer
 };
 constexpr ListeSalonEssai kListesSalonEssai[] = {
-    {"coiffeurs", "sync_coiffeurs.php", "recuperer_coiffeurs.php", "idsuc"},
-    {"services", "sync_services_salon.php", "recuperer_services_salon.php", "id_suc"},
+    {"coiffeurs", "coiffeurs", "sync_coiffeurs.php", "recuperer_coiffeurs.php", "idsuc"},
+    {"services", "services_salon", "sync_services_salon.php", "recuperer_services_salon.php", "id_suc"},
 };
 
-ReponseHttp reponseSalonEssai(bool succes, const QString& message) {
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), succes ? QStringLiteral("success") : QStringLiteral("error")},
-                  {QStringLiteral("message"), message}});
-}
-
-void ecrireSalonEssai(ConnexionSqlite& b, const QString& table, const QString& liste, const QString& idm,
-                      const QString& idSuc, const QString& lignes) {
-  b.rawUpdate(
-      QStringLiteral("INSERT INTO ") + table +
-          QStringLiteral(" (liste, idm, idsuc, lignes) VALUES (?, ?, ?, ?) ON CONFLICT (liste, idm, idsuc) "
-                         "DO UPDATE SET lignes = excluded.lignes"),
-      {liste, idm, idSuc, lignes});
-}
-
-std::optional<QString> lireSalonEssai(ConnexionSqlite& b, const QString& table, const QString& liste,
-                                      const QString& idm, const QString& idSuc) {
-  const Rows r = b.rawQuery(QStringLiteral("SELECT lignes FROM ") + table +
-                                QStringLiteral(" WHERE liste = ? AND idm = ? AND idsuc = ?"),
-                            {liste, idm, idSuc});
-  if (r.isEmpty()) return std::nullopt;
-  return r.first().value(QStringLiteral("lignes")).toString();
+QJsonObject reponseSalonEssai(bool succes, const QString& message) {
+  return QJsonObject{{QStringLiteral("status"), succes ? QStringLiteral("success") : QStringLiteral("error")},
+                     {QStringLiteral("message"), message}};
 }
 
 ReponseHttp recevoirSalonEssai(ServeurEssai& serveur, const ListeSalonEssai& l, const RequeteHttp& r) {
-  const QString liste = QString::fromLatin1(l.liste);
-  const QString lignes = r.valeur(liste);
-  const QJsonDocument doc = QJsonDocument::fromJson(lignes.toUtf8());
-  if (!doc.isArray()) return reponseSalonEssai(false, QStringLiteral("Donnees invalides"));
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    ecrireSalonEssai(b, QStringLiteral("salon_envois"), liste, r.valeur(QStringLiteral("idm")),
-                     r.valeur(QStringLiteral("id_suc")), lignes);
+  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QString::fromLatin1(l.liste)).toUtf8());
+  if (!doc.isArray()) return ReponseHttp::json(reponseSalonEssai(false, QStringLiteral("Donnees invalides")));
+  const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::recevoirTableEntiere(b, QString::fromLatin1(l.table),
+                                                       r.valeur(QStringLiteral("idm")),
+                                                       r.valeur(QStringLiteral("id_suc")), doc.array());
   });
-  return reponseSalonEssai(true, QStringLiteral("%1 lignes recues").arg(doc.array().size()));
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, doc.array().size());
+      !refus.isEmpty())
+    return ReponseHttp::json(reponseSalonEssai(false, refus));
+  QJsonObject reponse = reponseSalonEssai(true, QStringLiteral("%1 lignes recues").arg(doc.array().size()));
+  reponse.insert(QStringLiteral("rejected"), rejetees);
+  return ReponseHttp::json(reponse);
 }
 
 ReponseHttp rendreSalonEssai(ServeurEssai& serveur, const ListeSalonEssai& l, const RequeteHttp& r) {
-  const QString liste = QString::fromLatin1(l.liste);
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return reponseSalonEssai(false, QStringLiteral("idm manquant"));
-  const std::optional<QString> lignes = serveur.avecBase([&](ConnexionSqlite& b) {
-    return lireSalonEssai(b, QStringLiteral("salon_depots"), liste, idm,
-                          r.valeur(QString::fromLatin1(l.champSuc)));
-  });
+  if (idm.isEmpty()) return ReponseHttp::json(reponseSalonEssai(false, QStringLiteral("idm manquant")));
   return ReponseHttp::json(
       QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                  {liste, QJsonDocument::fromJson(lignes.value_or(QStringLiteral("[]")).toUtf8()).array()}});
+                  {QString::fromLatin1(l.liste), serveur.avecBase([&](ConnexionSqlite& b) {
+                     return lignes_poussees_essai::lignesDeLaSuccursale(
+                         b, QString::fromLatin1(l.table), idm, r.valeur(QString::fromLatin1(l.champSuc)));
+                   })}});
+}
+
+const ListeSalonEssai* listeSalonEssai(const QString& liste) {
+  for (const ListeSalonEssai& l : kListesSalonEssai)
+    if (liste == QLatin1String(l.liste)) return &l;
+  return nullptr;
 }
 }  // namespace
 
 void enregistrerSalon(ServeurEssai& serveur) {
-  serveur.avecBase([](ConnexionSqlite& base) {
-    for (const char* t : {"salon_envois", "salon_depots"})
-      base.execute(
-          QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QString::fromLatin1(t) +
-          QStringLiteral(" (liste TEXT NOT NULL, idm TEXT NOT NULL, idsuc TEXT NOT NULL, lignes TEXT, "
-                         "PRIMARY KEY (liste, idm, idsuc))"));
-  });
   for (const ListeSalonEssai& l : kListesSalonEssai) {
     serveur.endpoint(QStringLiteral("/meruva/mob/") + QString::fromLatin1(l.envoi),
                      [&serveur, l](const RequeteHttp& r) { return recevoirSalonEssai(serveur, l, r); });
@@ -87,16 +71,24 @@ void enregistrerSalon(ServeurEssai& serveur) {
 namespace salon_essai {
 std::optional<QString> dernierEnvoi(ServeurEssai& serveur, const QString& liste, const QString& idm,
                                     const QString& idSuc) {
-  return serveur.avecBase([&](ConnexionSqlite& b) {
-    return lireSalonEssai(b, QStringLiteral("salon_envois"), liste, idm, idSuc);
-  });
+  const ListeSalonEssai* l = listeSalonEssai(liste);
+  if (!l) return std::nullopt;
+  const QList<RequeteHttp> recues =
+      serveur.requetesRecues(QStringLiteral("/meruva/mob/") + QString::fromLatin1(l->envoi));
+  for (auto it = recues.crbegin(); it != recues.crend(); ++it)
+    if (it->valeur(QStringLiteral("idm")) == idm && it->valeur(QStringLiteral("id_suc")) == idSuc)
+      return it->valeur(liste);
+  return std::nullopt;
 }
 
-void deposer(ServeurEssai& serveur, const QString& liste, const QJsonArray& lignes, const QString& idm,
-             const QString& idSuc) {
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    ecrireSalonEssai(b, QStringLiteral("salon_depots"), liste, idm, idSuc,
-                     QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact)));
-  });
+void repondre(ServeurEssai& serveur, const QString& liste, const QJsonArray& lignes) {
+  const ListeSalonEssai* l = listeSalonEssai(liste);
+  if (!l) return;
+  ComportementEssai c;
+  c.statut = 200;
+  c.typeContenu = QByteArrayLiteral("application/json");
+  c.corps = QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {liste, lignes}})
+                .toJson(QJsonDocument::Compact);
+  serveur.setComportement(QStringLiteral("/meruva/mob/") + QString::fromLatin1(l->recuperation), c);
 }
 }  // namespace salon_essai

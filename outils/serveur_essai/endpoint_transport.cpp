@@ -184,28 +184,26 @@ ReponseHttp chauffeursTransportEssai(ServeurEssai& serveur, const RequeteHttp& r
 
 ReponseHttp syncTransportEssai(ServeurEssai& serveur, const QString& table, const QString& champ,
                                const RequeteHttp& r) {
-  const QString lignes = r.valeur(champ);
-  if (!QJsonDocument::fromJson(lignes.toUtf8()).isArray())
-    return reponseTransportEssai(false, QStringLiteral("Donnees invalides"));
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(
-        QStringLiteral("INSERT INTO tr_envois (tab, idm, idsuc, lignes) VALUES (?, ?, ?, ?) ON CONFLICT "
-                       "(tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
-        {table, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("idsuc")), lignes});
+  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(champ).toUtf8());
+  if (!doc.isArray()) return reponseTransportEssai(false, QStringLiteral("Donnees invalides"));
+  const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::recevoirTableEntiere(b, table, r.valeur(QStringLiteral("idm")),
+                                                       r.valeur(QStringLiteral("idsuc")), doc.array());
   });
-  return reponseTransportEssai(true, QStringLiteral("Synchronisé"));
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, doc.array().size());
+      !refus.isEmpty())
+    return reponseTransportEssai(false, refus);
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                       {QStringLiteral("message"), QStringLiteral("Synchronisé")},
+                                       {QStringLiteral("rejected"), rejetees}});
 }
 
 ReponseHttp recupererTransportEssai(ServeurEssai& serveur, const QString& table, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return reponseTransportEssai(false, QStringLiteral("idm manquant"));
-  const Rows depot = serveur.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT lignes FROM tr_depots WHERE tab = ? AND idm = ? AND idsuc = ?"),
-                      {table, idm, r.valeur(QStringLiteral("id_suc"))});
+  const QJsonArray tout = serveur.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::lignesDeLaSuccursale(b, table, idm, r.valeur(QStringLiteral("id_suc")));
   });
-  const QJsonArray tout =
-      depot.isEmpty() ? QJsonArray{}
-                      : QJsonDocument::fromJson(depot.first().value("lignes").toString().toUtf8()).array();
   const QString debut = r.valeur(QStringLiteral("date_debut"));
   const QString fin = r.valeur(QStringLiteral("date_fin"));
   QJsonArray data;
@@ -231,10 +229,6 @@ void enregistrerTransport(ServeurEssai& serveur) {
       base.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_") + t + QLatin1Char(' ') +
                    colonnesTransportEssai(t));
     preparerContratsLocationEssai(base);
-    for (const char* t : {"tr_envois", "tr_depots"})
-      base.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QString::fromLatin1(t) +
-                   QStringLiteral(" (tab TEXT NOT NULL, idm TEXT NOT NULL, idsuc TEXT NOT NULL, lignes TEXT, "
-                                  "PRIMARY KEY (tab, idm, idsuc))"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_transport_mobile.php"),
                    [&serveur](const RequeteHttp& r) { return tableTransportEssai(serveur, r); });
@@ -257,21 +251,20 @@ ReponseHttp tables(ServeurEssai& serveur, ConnexionSqlite& b, const RequeteHttp&
 
 std::optional<QString> dernierEnvoi(ServeurEssai& serveur, const QString& table, const QString& idm,
                                     const QString& idSuc) {
-  const Rows r = serveur.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT lignes FROM tr_envois WHERE tab = ? AND idm = ? AND idsuc = ?"),
-                      {table, idm, idSuc});
-  });
-  if (r.isEmpty()) return std::nullopt;
-  return r.first().value(QStringLiteral("lignes")).toString();
+  const QList<RequeteHttp> recues =
+      serveur.requetesRecues(QStringLiteral("/meruva/mob/sync_") + table + QStringLiteral(".php"));
+  for (auto it = recues.crbegin(); it != recues.crend(); ++it)
+    if (it->valeur(QStringLiteral("idm")) == idm && it->valeur(QStringLiteral("idsuc")) == idSuc)
+      return it->valeur(champEnvoiTE(table));
+  return std::nullopt;
 }
 
 void deposer(ServeurEssai& serveur, const QString& table, const QJsonArray& lignes, const QString& idm,
              const QString& idSuc) {
   serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(
-        QStringLiteral("INSERT INTO tr_depots (tab, idm, idsuc, lignes) VALUES (?, ?, ?, ?) ON CONFLICT "
-                       "(tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
-        {table, idm, idSuc, QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact))});
+    dansTransaction(b, [&] {
+      for (const QJsonValue& v : lignes) lignes_poussees_essai::deposer(b, table, idm, idSuc, v.toObject());
+    });
   });
 }
 

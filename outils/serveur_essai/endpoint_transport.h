@@ -23,17 +23,19 @@ ReponseHttp contratsLocationEssai(ServeurEssai& serveur, const RequeteHttp& r);
 
 // The transport firm's tables: api_transport_mobile.php ("lister", "upsert" by iu in the firm,
 // "update_champs") over the stand-in's copies of its eight tables, api_chauffeurs.php over the same
-// drivers, and the manual transfer's sync_<table>.php and recuperer_<table>.php. Refusals, HTTP
-// errors, broken bodies and hangs are scripted with setComportement.
+// drivers, and the manual transfer's sync_<table>.php (a whole-table send of the device table,
+// lignes_poussees_essai::recevoirTableEntiere) and recuperer_<table>.php (the firm's pushed rows of the
+// branch). Refusals, HTTP errors, broken bodies and hangs are scripted with setComportement.
 namespace transport_essai {
 // api_transport_mobile.php's table actions on a base already held (a step of another endpoint's
 // operation).
 ReponseHttp tables(ServeurEssai& serveur, ConnexionSqlite& b, const RequeteHttp& r);
-// The JSON text of the rows a sync_<table>.php last received for the firm and branch.
+// The JSON text of the rows field last posted to sync_<table>.php for the firm and branch.
 std::optional<QString> dernierEnvoi(ServeurEssai& serveur, const QString& table, const QString& idm,
                                     const QString& idSuc);
-// What recuperer_<table>.php answers for the firm and branch, objects as given; the period members
-// keep those whose date_operation lies in the period asked.
+// The rows, each with its key, as pushed rows of the device table for the firm and branch, which
+// recuperer_<table>.php answers (those whose date_operation lies in the period asked) and every
+// device's next reception carries.
 void deposer(ServeurEssai& serveur, const QString& table, const QJsonArray& lignes, const QString& idm,
              const QString& idSuc);
 // The firm's rows of a table as the table actions keep them: the stand-in's own copy, then the pushed rows

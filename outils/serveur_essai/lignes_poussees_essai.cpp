@@ -18,7 +18,9 @@
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/colonnes_schema_essai.h"
+#include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/garde_entreprise_essai.h"
 #include "stock/stock_service.h"
 
 namespace lignes_poussees_essai {
@@ -1248,5 +1250,78 @@ ReponseHttp publieeSiSucces(ConnexionSqlite& b, const QStringList& propres, cons
   } catch (const Refus&) {
   }
   return *reponse;
+}
+}  // namespace lignes_poussees_essai
+
+namespace lignes_poussees_essai {
+// A whole-table send by hand makes each row a pushed row of the device table where the firm holds
+// none under its key. A row held already stays as it is: the push carries each change, and a table
+// sent whole may carry an older copy of a row another device has changed since. A row of another firm
+// or branch, or without a key of its own (a key drawn here would be drawn again at each send), is
+// turned down; sent again, the same table changes nothing.
+QJsonArray recevoirTableEntiere(ConnexionSqlite& b, const QString& table, const QString& idm,
+                                const QString& idSuc, const QJsonArray& lignes) {
+  if (!registreSync::contient(table))
+    throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + table);
+  QJsonArray rejetees;
+  dansTransaction(b, [&] {
+    for (const QJsonValue& v : lignes) {
+      QJsonObject ligne = v.toObject();
+      const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
+      const QJsonValue lid = ligne.value(QLatin1String("id"));
+      const auto rejeter = [&](const QString& raison) {
+        rejetees.append(QJsonObject{{QStringLiteral("_lid"), lid.isUndefined() ? QJsonValue() : lid},
+                                    {QStringLiteral("iu"), iu},
+                                    {QStringLiteral("reason"), raison}});
+      };
+      const QString firme = serveur::texte(ligne.value(QLatin1String("idm")));
+      QString branche = serveur::texte(ligne.value(QLatin1String("id_suc")));
+      if (branche.isEmpty()) branche = idSuc;
+      QString refus = idm.isEmpty() ? QStringLiteral("Compte introuvable") : auto_sync_essai::refusCle(iu);
+      if (refus.isEmpty() && !firme.isEmpty() && firme != idm) refus = auto_sync_essai::kAutreEntreprise;
+      if (refus.isEmpty() && garde_entreprise_essai::brancheDUneAutreFirme(b, idm, branche))
+        refus = QStringLiteral("Ligne d'une autre succursale");
+      if (refus.isEmpty()) refus = controleEnvoisEssai::refus(table, ligne, QStringLiteral("_lid"));
+      if (!refus.isEmpty()) {
+        rejeter(refus);
+        continue;
+      }
+      const Rows tenue = b.rawQuery(
+          QStringLiteral("SELECT idm FROM main.auto_sync_lignes WHERE tbl = ? AND iu = ?"), {table, iu});
+      if (!tenue.isEmpty()) {
+        if (tenue.first().value(QStringLiteral("idm")).toString() != idm)
+          rejeter(auto_sync_essai::kAutreEntreprise);
+        continue;
+      }
+      ligne.insert(QStringLiteral("idm"), idm);
+      ligne.insert(QStringLiteral("id_suc"), branche);
+      if (lid.isDouble()) ligne.insert(QStringLiteral("_lid"), lid);
+      try {
+        auto_sync_essai::garderOuRefuser(b, table, iu, idm, branche,
+                                         lid.isDouble() ? lid.toVariant() : QVariant(), ligne);
+      } catch (const auto_sync_essai::RefusJuge& e) {
+        rejeter(e.message());
+      }
+    }
+  });
+  return rejetees;
+}
+
+QString refusDeLEnvoi(const QJsonArray& rejetees, qsizetype envoyees) {
+  if (envoyees == 0 || rejetees.size() < envoyees) return {};
+  return rejetees.first().toObject().value(QLatin1String("reason")).toString();
+}
+
+QJsonArray lignesDeLaSuccursale(ConnexionSqlite& b, const QString& table, const QString& idm,
+                                const QString& idSuc) {
+  QJsonArray a;
+  for (const Row& l :
+       b.rawQuery(QStringLiteral(
+                      "SELECT json_remove(json_set(donnees, '$.idm', idm, '$.id_suc', COALESCE(id_suc, '')), "
+                      "'$._lid', '$._base') AS donnees FROM main.auto_sync_lignes WHERE tbl = ? AND "
+                      "idm = ? AND COALESCE(id_suc, '') = ? ORDER BY rowid"),
+                  {table, idm, idSuc}))
+    a.append(QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object());
+  return a;
 }
 }  // namespace lignes_poussees_essai

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -191,4 +192,21 @@ namespace lignes_poussees_essai {
 // is a success, and nothing of it stays otherwise.
 ReponseHttp publieeSiSucces(ConnexionSqlite& b, const QStringList& propres, const QString& idm,
                             const std::function<ReponseHttp()>& ecrire);
+}  // namespace lignes_poussees_essai
+
+namespace lignes_poussees_essai {
+// Takes in a device's send of a whole table by hand (a sync_*.php upload) of the device table `table`
+// for the firm `idm` and the branch `idSuc` (a row's own where it names one), in one transaction. Gives
+// the rows turned down, as the push lists them ({"_lid", "iu", "reason"}). Throws for a table no device
+// syncs.
+QJsonArray recevoirTableEntiere(ConnexionSqlite& b, const QString& table, const QString& idm,
+                                const QString& idSuc, const QJsonArray& lignes);
+// Why a send of `envoyees` rows of which `rejetees` were turned down is no success: none of them could
+// be kept (the first one's reason); empty otherwise.
+QString refusDeLEnvoi(const QJsonArray& rejetees, qsizetype envoyees);
+// The firm's pushed rows of that device table in that branch, as the devices sent them (their firm and
+// branch set, the push's bookkeeping left out), in the order they came: what a fetch of a whole table
+// answers, as the pulls serve them.
+QJsonArray lignesDeLaSuccursale(ConnexionSqlite& b, const QString& table, const QString& idm,
+                                const QString& idSuc);
 }  // namespace lignes_poussees_essai

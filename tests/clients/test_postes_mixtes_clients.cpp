@@ -6,6 +6,7 @@
 #include "clients/fournisseurs_service.h"
 #include "core/en_texte.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "sync/deux_postes_cles.h"
 
 namespace postesMixtesClientsTest {
@@ -150,6 +151,25 @@ TEST_F(PostesMixtesClients, CeQuUnPosteAncienAjouteSansCleArriveAuPosteNormal) {
   EXPECT_EQ(clients(), QStringList{"Amani|0811|0"});
   EXPECT_EQ(fournisseurs(), QStringList{"Sucre Kivu|0970"});
   EXPECT_TRUE(base().rawQuery("SELECT 1 FROM clients WHERE iu IS NULL OR iu = ''").isEmpty());
+}
+
+// A, normal but its engine off, adds a customer: the row its register posts at once is on B after one
+// reception, and posted again it stays one row on the server.
+TEST_F(PostesMixtesClients, LeClientEnvoyeAussitotArriveAuPosteNormal) {
+  poste(true, false);
+  PreferencesStore::instance().setString(QStringLiteral("auto_sync_active"), QStringLiteral("non"));
+  ClientsService service;
+  ASSERT_EQ(attendre(service.ajouter({"Dala", "0815", "", ""})), ClientsService::Ajout::Ajoute);
+  ASSERT_TRUE(attendreQue(
+      [this] { return serveurEssai().requetesRecues(ClientsService::kCheminEnvoi).size() == 1; }));
+  const QString iu =
+      base().rawQuery("SELECT iu FROM clients WHERE client = 'Dala'").value(0).value("iu").toString();
+  attendre(ClientsService::envoyerLigne(QVariant(), iu));
+  EXPECT_EQ(auto_sync_essai::receptions(serveurEssai(), QStringLiteral("clients")), 1);
+
+  poste(false, false);
+  recevoir();
+  EXPECT_EQ(clients(), QStringList{"Dala|0815|0"});
 }
 
 }  // namespace postesMixtesClientsTest

@@ -13,6 +13,7 @@
 #include "secteurs/ecole/options_screen.h"
 #include "secteurs/ecole/sections_screen.h"
 #include "secteurs/ecole/structure_ecole.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "structure_support.h"
 #include "ui/carte_glissante.h"
 
@@ -227,13 +228,10 @@ TEST_F(StructureEcole, EcrituresLocalesEtPousseeDeLaTable) {
     const RequeteHttp derniere = serveurEssai().requetesRecues(c.chemin).last();
     EXPECT_EQ(derniere.valeur("idm"), "M1");
     EXPECT_EQ(derniere.valeur("idsuc"), "S1");
-    // The stand-in keeps the body as it came.
-    EXPECT_EQ(
-        lignesServeur("SELECT lignes FROM ecole_envois WHERE liste=? AND idm='M1' AND idsuc='S1'", {c.champ})
-            .value(0)
-            .value("lignes")
-            .toString(),
-        derniere.valeur(c.champ));
+    // Each row sent is a row the firm's server holds under its key.
+    for (const QJsonValue& v : envoyees)
+      EXPECT_TRUE(auto_sync_essai::ligne(serveurEssai(), c.table, v["iu"].toString()))
+          << v["code"].toString().toStdString();
     _nav->back();
   }
 }

@@ -127,7 +127,10 @@ TEST_F(EnvoiHopitalTest, SansPreferencesSeulesLesLignesAFirmeVideSontEnvoyees) {
   EXPECT_EQ(envoyer(envoisHopital::kMedecins).issue, ResultatEnvoiManuel::Issue::Rien);
   EXPECT_TRUE(journal.contient("Aucune donnée à synchroniser !"));
   semer("medecins", "", "", "no");
-  EXPECT_TRUE(envoyer(envoisHopital::kMedecins).envoye());
+  // The row goes; the firm's server keeps nothing that names no firm.
+  const ResultatEnvoiManuel sansFirme = envoyer(envoisHopital::kMedecins);
+  EXPECT_EQ(sansFirme.issue, ResultatEnvoiManuel::Issue::Refuse);
+  EXPECT_EQ(sansFirme.message, "Compte introuvable");
   const RequeteHttp r = serveurEssai().requetesRecues("/meruva/mob/sync_medecins.php").value(0);
   EXPECT_EQ(r.champ("idm", "absent"), "");
   EXPECT_EQ(recu(r, "medecins").size(), 1);

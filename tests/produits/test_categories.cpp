@@ -148,7 +148,9 @@ TEST_F(Categories, UnNomDejaPrisParUneCategorieVivanteDeLaFirmeEstRefuse) {
   EXPECT_EQ(refs.size(), 4);
   EXPECT_EQ(serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/sync_categories.php")).size(), 4);
   EXPECT_EQ(serveurEssai().avecBase([](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT 1 FROM categories_sync_essai WHERE idm = 'F1'")).size();
+    return b
+        .rawQuery(QStringLiteral("SELECT 1 FROM auto_sync_lignes WHERE tbl = 'categories' AND idm = 'F1'"))
+        .size();
   }),
             4);
 }

@@ -113,6 +113,17 @@ class NumeroProformaDeuxPostes : public DeuxPostesProforma {
   }
 };
 
+// A, its engine off, validates and sends its pro forma by hand: B holds it after one reception.
+TEST_F(NumeroProformaDeuxPostes, LEnvoiAMainArriveAuSecondPoste) {
+  posteA();
+  PreferencesStore::instance().setString(QStringLiteral("auto_sync_active"), QStringLiteral("non"));
+  ASSERT_FALSE(validerPanier({"Ciment", "Fer"}, QStringLiteral("P-1")).has_value());
+  EXPECT_TRUE(attendre(envoiProformas::envoiProformas()).envoye());
+  posteB();
+  recevoir();
+  EXPECT_EQ(sous(QStringLiteral("P-1")), (QStringList{"Ciment|0", "Fer|0"}));
+}
+
 // A validates; B, 2 s later and before its pull, is refused by the server saying where and when, and its
 // basket stays open.
 TEST_F(NumeroProformaDeuxPostes, EnLigneLeSecondPosteEstRefuseEtNEcritRien) {

@@ -166,7 +166,7 @@ TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
   ajouter("Jean", "01", "M1", "S1");
   ajouter("Jean", "02", "M1", "S1");
   const QJsonObject sansNom{{"telephone", "x"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}};
-  salon_essai::deposer(
+  salon_essai::repondre(
       serveurEssai(), "coiffeurs",
       {QJsonObject{{"nom", "Mado"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "I1"}},
        QJsonObject{{"nom", "Jean"},
@@ -176,8 +176,7 @@ TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
                    {"telephone", "07"},
                    {"pourcentage_defaut", 12.5}},
        QJsonObject{{"nom", "Neuve"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}, sansNom,
-       QJsonObject{{"nom", "Apres"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}},
-      "M1", "S1");
+       QJsonObject{{"nom", "Apres"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}});
   auto* e = ouvrir<CoiffeursScreen>();
   attendre(e->_importerCoiffeurs());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur lors de la synchronisation : "))
@@ -192,9 +191,8 @@ TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
   EXPECT_EQ(nombre("coiffeurs", "nom = 'Mado' AND iu = 'I1' AND telephone = ''"), 1);
   EXPECT_EQ(nombre("coiffeurs", "nom = 'Apres'"), 0);
 
-  salon_essai::deposer(serveurEssai(), "coiffeurs",
-                       {QJsonObject{{"nom", "Apres"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}},
-                       "M1", "S1");
+  salon_essai::repondre(serveurEssai(), "coiffeurs",
+                        {QJsonObject{{"nom", "Apres"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}});
   attendre(e->_importerCoiffeurs());
   EXPECT_EQ(Avis::dernier(), "Coiffeurs importés avec succès!");
   EXPECT_EQ(e->coiffeurs().size(), 3);

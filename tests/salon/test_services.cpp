@@ -225,23 +225,22 @@ TEST_F(Services, ExportEtImportAuPremierHomonyme) {
   PreferencesStore::instance().setString("idsuc", "S1");
 
   CaptureJournal journal;
-  salon_essai::deposer(serveurEssai(), "services",
-                       {QJsonObject{{"nom_service", "Coupe"},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"},
-                                    {"prix", 15},
-                                    {"devise", "FC"},
-                                    {"categorie", "Lissage"},
-                                    {"status", "0"},
-                                    {"iu", "AUTRE"}},
-                        QJsonObject{{"id", 999},
-                                    {"nom_service", "Nouveau"},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"},
-                                    {"prix", 8},
-                                    {"status", "0"},
-                                    {"inconnue", "x"}}},
-                       "M1", "S1");
+  salon_essai::repondre(serveurEssai(), "services",
+                        {QJsonObject{{"nom_service", "Coupe"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"},
+                                     {"prix", 15},
+                                     {"devise", "FC"},
+                                     {"categorie", "Lissage"},
+                                     {"status", "0"},
+                                     {"iu", "AUTRE"}},
+                         QJsonObject{{"id", 999},
+                                     {"nom_service", "Nouveau"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"},
+                                     {"prix", 8},
+                                     {"status", "0"},
+                                     {"inconnue", "x"}}});
   attendre(e->_importerServices());
   EXPECT_EQ(Avis::dernier(), "Services importés avec succès");
   EXPECT_EQ(
