@@ -259,6 +259,15 @@ const char* const kExtraites[] = {"ventes"};
 
 QString tableDesValeurs(const QString& table) { return QStringLiteral("valeurs_%1_essai").arg(table); }
 
+// Where a view reads the sender's pushed rows of `table`: through the firm's run of the values kept
+// apart when there are some (`x`), else the whole store.
+QString lignesDeLExpediteur(const QString& table, const QStringList& x) {
+  if (x.isEmpty()) return QStringLiteral("main.auto_sync_lignes l WHERE");
+  return QStringLiteral(
+             "main.\"%1\" x CROSS JOIN main.auto_sync_lignes l ON l.rowid = x.rid WHERE x.firme = %2 AND")
+      .arg(tableDesValeurs(table), kExpediteur);
+}
+
 // The store's own columns, which no member takes.
 bool propreAuxValeurs(const QString& colonne) {
   for (const char* c : {"rid", "firme", "branche", "cle"})
@@ -581,12 +590,7 @@ QString enLigne(ConnexionSqlite& b, const QString& propre) {
   }
   const QString source = QStringLiteral("main.\"") + propre + QLatin1Char('"');
   // The firm's rows found by its own index where the values are kept apart.
-  const QString lignes =
-      x.isEmpty() ? QStringLiteral("main.auto_sync_lignes l WHERE")
-                  : QStringLiteral(
-                        "main.\"%1\" x CROSS JOIN main.auto_sync_lignes l ON l.rowid = x.rid WHERE "
-                        "x.firme = %2 AND")
-                        .arg(tableDesValeurs(table), kExpediteur);
+  const QString lignes = lignesDeLExpediteur(table, x);
   b.execute(
       QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS \"%1\" AS SELECT %2 FROM %3 WHERE idm = %4 UNION "
                      "ALL SELECT %5 FROM %8 l.tbl = '%6' "
@@ -631,12 +635,7 @@ QString vuePoussees(ConnexionSqlite& b, const QString& table, const QStringList&
     lues << valeurPoussee(table, c, nombre ? QStringLiteral("REAL") : QStringLiteral("TEXT"), {}, x) +
                 QStringLiteral(" AS \"") + c + QLatin1Char('"');
   }
-  const QString lignes =
-      x.isEmpty() ? QStringLiteral("main.auto_sync_lignes l WHERE")
-                  : QStringLiteral(
-                        "main.\"%1\" x CROSS JOIN main.auto_sync_lignes l ON l.rowid = x.rid WHERE "
-                        "x.firme = %2 AND")
-                        .arg(tableDesValeurs(table), kExpediteur);
+  const QString lignes = lignesDeLExpediteur(table, x);
   b.execute(QStringLiteral("CREATE TEMP VIEW \"%1\" AS SELECT %2 FROM %3 l.tbl = '%4' AND l.idm = %5")
                 .arg(vue, lues.join(QStringLiteral(", ")), lignes, table, kExpediteur));
   return vue;
