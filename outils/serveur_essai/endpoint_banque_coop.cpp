@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/erreur.h"
 #include "core/montants.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/lignes_poussees_essai.h"
@@ -30,39 +31,25 @@ ReponseHttp reponseBCE(bool succes, const QString& message) {
                   {QStringLiteral("message"), message}});
 }
 
-// The object's text with its members in the order they came (QJsonDocument would sort them).
-QStringList objetsBrutsBCE(const QByteArray& tableau) {
-  QStringList objets;
-  int profondeur = 0;
-  bool chaine = false, echappe = false;
-  qsizetype debut = -1;
-  for (qsizetype i = 0; i < tableau.size(); ++i) {
-    const char c = tableau.at(i);
-    if (chaine) {
-      if (echappe)
-        echappe = false;
-      else if (c == '\\')
-        echappe = true;
-      else if (c == '"')
-        chaine = false;
-      continue;
-    }
-    if (c == '"')
-      chaine = true;
-    else if (c == '{') {
-      if (profondeur++ == 0) debut = i;
-    } else if (c == '}' && --profondeur == 0)
-      objets << QString::fromUtf8(tableau.mid(debut, i - debut + 1));
-  }
-  return objets;
+// A product kind's field as the device posts it ("produits_credit", "produits_epargne") names its table.
+QString tableProduitsBCE(const QString& tab) {
+  return tab == QLatin1String("produits_credit") ? QStringLiteral("credit_produit")
+                                                 : QStringLiteral("epargne_produit");
+}
+
+// The answer to a whole-table send: a success unless every row was turned down.
+ReponseHttp reponseEnvoiBCE(const QJsonArray& rejetees, qsizetype envoyees, const QString& succes) {
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, envoyees); !refus.isEmpty())
+    return reponseBCE(false, refus);
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                       {QStringLiteral("message"), succes},
+                                       {QStringLiteral("rejected"), rejetees}});
 }
 
 ReponseHttp recevoirBCE(ServeurEssai& serveur, const EnvoiBanqueCoopEssai& e, const RequeteHttp& r) {
-  const QByteArray texte = r.valeur(QString::fromLatin1(e.champ)).toUtf8();
-  const QJsonDocument doc = QJsonDocument::fromJson(texte);
+  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QString::fromLatin1(e.champ)).toUtf8());
   if (!doc.isArray()) return reponseBCE(false, QStringLiteral("Donnees invalides"));
   const QJsonArray lignes = doc.array();
-  const QStringList bruts = objetsBrutsBCE(texte);
   const QString colonneId = QString::fromLatin1(e.colonneId);
   if (QLatin1String(e.table) == QLatin1String("livre_compta")) {
     QHash<QString, qint64> solde;
@@ -75,17 +62,24 @@ ReponseHttp recevoirBCE(ServeurEssai& serveur, const EnvoiBanqueCoopEssai& e, co
     for (auto it = solde.cbegin(); it != solde.cend(); ++it)
       if (it.value() != 0) return reponseBCE(false, QStringLiteral("Ecritures desequilibrees : ") + it.key());
   }
-  const QString idm = r.valeur(QStringLiteral("idm"));
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    for (qsizetype i = 0; i < lignes.size() && i < bruts.size(); ++i) {
-      const QJsonObject o = lignes.at(i).toObject();
-      b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO banque_coop_lignes (tab, idm, idtrans, id, ligne) "
-                                 "VALUES (?, ?, ?, ?, ?)"),
-                  {QString::fromLatin1(e.table), idm, o.value(colonneId).toString(),
-                   o.value(QStringLiteral("id")).toVariant().toLongLong(), bruts.at(i)});
-    }
+  const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::recevoirTableEntiere(b, QString::fromLatin1(e.table),
+                                                       r.valeur(QStringLiteral("idm")),
+                                                       r.valeur(QStringLiteral("idsuc")), lignes);
   });
-  return reponseBCE(true, QStringLiteral("%1 lignes recues").arg(lignes.size()));
+  return reponseEnvoiBCE(rejetees, lignes.size(), QStringLiteral("%1 lignes recues").arg(lignes.size()));
+}
+
+// The firm's pushed rows of the device table, whatever the branch that wrote them (the products are the
+// firm's), as compact JSON texts in the order they came.
+QStringList pousseesDeLaFirmeBCE(ConnexionSqlite& b, const QString& table, const QString& idm) {
+  QStringList l;
+  for (const Row& row : b.rawQuery(
+           QStringLiteral("SELECT json_remove(json_set(donnees, '$.idm', idm), '$._lid', '$._base') AS d "
+                          "FROM main.auto_sync_lignes WHERE tbl = ? AND idm = ? ORDER BY rowid"),
+           {table, idm}))
+    l << row.value(QStringLiteral("d")).toString();
+  return l;
 }
 
 // The firm's members ("membres") or accounts ("soldes") the devices pushed, by the number the server
@@ -158,13 +152,6 @@ void enregistrerBanqueCoop(ServeurEssai& serveur) {
     base.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS banque_coop_servies (tab TEXT NOT NULL, idm TEXT NOT NULL, "
         "ligne TEXT NOT NULL)"));
-    base.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS banque_coop_lignes (tab TEXT NOT NULL, idm TEXT NOT NULL, "
-                       "idtrans TEXT NOT NULL, id INTEGER NOT NULL, ligne TEXT, "
-                       "PRIMARY KEY (tab, idm, idtrans, id))"));
-    base.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS banque_coop_produits (tab TEXT NOT NULL, idm TEXT NOT NULL, "
-        "iu TEXT NOT NULL, ligne TEXT NOT NULL, PRIMARY KEY (tab, idm, iu))"));
   });
   for (const EnvoiBanqueCoopEssai& e : kEnvoisBanqueCoopEssai)
     serveur.endpoint(QStringLiteral("/meruva/mob/") + QString::fromLatin1(e.fichier),
@@ -190,39 +177,36 @@ void servir(ServeurEssai& serveur, const QString& tab, const QString& idm, const
 }
 
 QStringList lignes(ServeurEssai& serveur, const QString& table, const QString& idm, const QString& idtrans) {
+  const QString colonneId =
+      table == QLatin1String("livre_compta") ? QStringLiteral("id_compta") : QStringLiteral("idtrans");
   return serveur.avecBase([&](ConnexionSqlite& b) {
     QStringList l;
     for (const Row& r :
-         b.rawQuery(QStringLiteral("SELECT ligne FROM banque_coop_lignes WHERE tab = ? AND idm = ? "
-                                   "AND idtrans = ? ORDER BY id"),
-                    {table, idm, idtrans}))
-      l << r.value(QStringLiteral("ligne")).toString();
+         b.rawQuery(QStringLiteral(
+                        "SELECT json_remove(donnees, '$._lid', '$._base') AS d FROM main.auto_sync_lignes "
+                        "WHERE tbl = ? AND idm = ? AND json_extract(donnees, '$.' || ?) = ? "
+                        "ORDER BY CAST(json_extract(donnees, '$.id') AS INTEGER), rowid"),
+                    {table, idm, colonneId, idtrans}))
+      l << r.value(QStringLiteral("d")).toString();
     return l;
   });
 }
 
 std::optional<ReponseHttp> syncProduits(ServeurEssai& serveur, const RequeteHttp& r, const QString& tab) {
-  const QByteArray texte = r.valeur(tab).toUtf8();
-  const QJsonDocument doc = QJsonDocument::fromJson(texte);
+  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(tab).toUtf8());
   if (!doc.isArray() || doc.array().isEmpty() ||
       !doc.array().first().toObject().contains(QStringLiteral("nom")))
     return std::nullopt;
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QJsonArray lignes = doc.array();
-  const QStringList bruts = objetsBrutsBCE(texte);
-  for (qsizetype i = 0; i < lignes.size() && i < bruts.size(); ++i) {
-    const QJsonObject o = lignes.at(i).toObject();
-    if (o.value(QStringLiteral("idm")).toString() != idm)
+  for (const QJsonValue& v : lignes)
+    if (v.toObject().value(QStringLiteral("idm")).toString() != idm)
       return reponseBCE(false, QStringLiteral("Produit d'une autre entreprise"));
-  }
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    for (qsizetype i = 0; i < lignes.size() && i < bruts.size(); ++i)
-      b.rawUpdate(
-          QStringLiteral(
-              "INSERT OR REPLACE INTO banque_coop_produits (tab, idm, iu, ligne) VALUES (?, ?, ?, ?)"),
-          {tab, idm, lignes.at(i).toObject().value(QStringLiteral("iu")).toString(), bruts.at(i)});
+  const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::recevoirTableEntiere(b, tableProduitsBCE(tab), idm,
+                                                       r.valeur(QStringLiteral("idsuc")), lignes);
   });
-  return reponseBCE(true, QStringLiteral("%1 produits recus").arg(lignes.size()));
+  return reponseEnvoiBCE(rejetees, lignes.size(), QStringLiteral("%1 produits recus").arg(lignes.size()));
 }
 
 std::optional<ReponseHttp> recupererProduits(ServeurEssai& serveur, const RequeteHttp& r,
@@ -232,24 +216,16 @@ std::optional<ReponseHttp> recupererProduits(ServeurEssai& serveur, const Requet
 }
 
 void servirProduit(ServeurEssai& serveur, const QString& tab, const QString& idm, const QString& ligneJson) {
-  const QString iu =
-      QJsonDocument::fromJson(ligneJson.toUtf8()).object().value(QStringLiteral("iu")).toString();
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral(
-                    "INSERT OR REPLACE INTO banque_coop_produits (tab, idm, iu, ligne) VALUES (?, ?, ?, ?)"),
-                {tab, idm, iu, ligneJson});
+  const QJsonObject o = QJsonDocument::fromJson(ligneJson.toUtf8()).object();
+  const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::recevoirTableEntiere(b, tableProduitsBCE(tab), idm, QString(), {o});
   });
+  if (!rejetees.isEmpty())
+    throw ErreurMeruva(rejetees.first().toObject().value(QStringLiteral("reason")).toString());
 }
 
 QStringList produits(ServeurEssai& serveur, const QString& tab, const QString& idm) {
-  return serveur.avecBase([&](ConnexionSqlite& b) {
-    QStringList l;
-    for (const Row& row :
-         b.rawQuery(QStringLiteral(
-                        "SELECT ligne FROM banque_coop_produits WHERE tab = ? AND idm = ? ORDER BY rowid"),
-                    {tab, idm}))
-      l << row.value(QStringLiteral("ligne")).toString();
-    return l;
-  });
+  return serveur.avecBase(
+      [&](ConnexionSqlite& b) { return pousseesDeLaFirmeBCE(b, tableProduitsBCE(tab), idm); });
 }
 }  // namespace banque_coop_essai

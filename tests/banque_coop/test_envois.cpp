@@ -65,7 +65,7 @@ class EnvoisCoopec : public TestBanqueCoop {
   int _rafraichis = 0;
 };
 
-// Every column in the table's order, the id included; the stand-in keeps them by id and row.
+// Every column in the table's order, the id included; the stand-in keeps each row.
 TEST_F(EnvoisCoopec, UnePaireEnvoyeeColonnesDansLOrdre) {
   CaptureJournal journal;
   attendre(envoiCoopec::envoyerTransaction(_accueil, _id, accueil().messageEnvoi));
@@ -81,13 +81,14 @@ TEST_F(EnvoisCoopec, UnePaireEnvoyeeColonnesDansLOrdre) {
   const QStringList livreGarde = banque_coop_essai::lignes(serveurEssai(), "livre_compta", "M1", _id);
   ASSERT_EQ(opsGardees.size(), 1);
   ASSERT_EQ(livreGarde.size(), 2);
-  EXPECT_EQ(clesDansLOrdre(opsGardees.first()), colonnesDe("operationsCoopec"));
-  EXPECT_EQ(clesDansLOrdre(livreGarde.last()), colonnesDe("livre_compta"));
+  EXPECT_EQ(clesDansLOrdre(ops.champ("operations_coopec")), colonnesDe("operationsCoopec"));
+  const QStringList colonnesLivre = colonnesDe("livre_compta");
+  EXPECT_EQ(clesDansLOrdre(livre.champ("livre_compta")).mid(colonnesLivre.size()), colonnesLivre);
   const QJsonObject o =
       QJsonDocument::fromJson(ops.champ("operations_coopec").toUtf8()).array().at(0).toObject();
   EXPECT_TRUE(o.value("montant").isDouble());
   EXPECT_TRUE(o.value("id_echeance").isNull());
-  EXPECT_TRUE(opsGardees.first().contains("\"montant\":150.0"));
+  EXPECT_EQ(QJsonDocument::fromJson(opsGardees.first().toUtf8()).object().value("montant").toDouble(), 150.0);
   EXPECT_EQ(_statuts,
             (QStringList{"Synchronisation des opérations en cours...", "Opérations exportées avec succès",
                          "Synchronisation des données comptables en cours ...",

@@ -327,7 +327,7 @@ TEST_F(ProduitsCoopecTest, EnvoiDeLaTableDeLaFirme) {
     colonnes << "\"" + c.value("name").toString() + "\":";
   qsizetype pos = 0;
   for (const QString& c : colonnes) {
-    const qsizetype p = kept[0].indexOf(c);
+    const qsizetype p = req[0].champ("produits_credit").indexOf(c);
     EXPECT_GE(p, pos) << c.toStdString();
     pos = p;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QSet>
 #include <functional>
 
 #include "core/registre_sync.h"
@@ -14,12 +15,19 @@ class PostesEnvoiTable : public DeuxPostesCles {
  protected:
   // A row the device writes without waking its push, as one written while its engine is off.
   static void ecrire(const QString& table, const QString& iu, const QString& colonne, const QString& valeur) {
-    inserer(table, {{QStringLiteral("idm"), QStringLiteral("M1")},
-                    {QStringLiteral("id_suc"), QStringLiteral("S1")},
-                    {QStringLiteral("iu"), iu},
-                    {colonne, valeur},
-                    {QStringLiteral("status"), QStringLiteral("0")},
-                    {etatDe(table), QStringLiteral("no")}});
+    Row ligne{{QStringLiteral("idm"), QStringLiteral("M1")},
+              {QStringLiteral("id_suc"), QStringLiteral("S1")},
+              {QStringLiteral("iu"), iu},
+              {colonne, valeur},
+              {QStringLiteral("status"), QStringLiteral("0")},
+              {etatDe(table), QStringLiteral("no")}};
+    // Some tables (the firm's products) carry no branch or status of their own.
+    QSet<QString> colonnes;
+    for (const Row& c : base().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+      colonnes.insert(c.value(QStringLiteral("name")).toString());
+    for (auto it = ligne.begin(); it != ligne.end();)
+      it = colonnes.contains(it.key()) ? std::next(it) : ligne.erase(it);
+    inserer(table, ligne);
   }
   static QString etatDe(const QString& table) {
     return registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
