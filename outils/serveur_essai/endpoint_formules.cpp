@@ -1,7 +1,7 @@
 // The client formulas of a branch, the firm's pushed rows of the devices' formules:
 //   sync_formules.php       formules (JSON list), idm, idsuc: taken in as a whole-table send
 //   recuperer_formules.php  idm, idsuc: {"status":"success","formules":[...]}
-// and the formula clients' articles, kept whole by firm, branch and iu:
+// and of the formula clients' articles (prestations_abonnes), the same way:
 //   sync_prestations.php       prestations (JSON list), idm, id_suc
 //   recuperer_prestations.php  idm, id_suc: {"status":"success","prestations":[...]}
 #include <QJsonArray>
@@ -14,68 +14,54 @@
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-ReponseHttp pousserFO(ConnexionSqlite& b, const RequeteHttp& r) {
-  const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("formules")).toUtf8());
+// A list the devices send whole and fetch: its device table, its field, how the branch is named.
+struct ListeFO {
+  const char* table;
+  const char* champ;
+  const char* succursale;
+  const char* illisible;
+  const char* recue;  // %1: the rows sent
+};
+const ListeFO kFormules{"formules", "formules", "idsuc", "Liste de formules illisible",
+                        "%1 formule(s) synchronisée(s)"};
+const ListeFO kPrestations{"prestations_abonnes", "prestations", "id_suc", "Liste de prestations illisible",
+                           "Prestations reçues"};
+
+ReponseHttp pousserFO(ConnexionSqlite& b, const RequeteHttp& r, const ListeFO& l) {
+  const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QLatin1String(l.champ)).toUtf8());
   if (!doc.isArray())
-    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Liste de formules illisible"}});
-  const QJsonArray rejetees = lignes_poussees_essai::recevoirTableEntiere(
-      b, QStringLiteral("formules"), r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("idsuc")),
-      doc.array());
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", QString::fromUtf8(l.illisible)}});
+  const QJsonArray rejetees =
+      lignes_poussees_essai::recevoirTableEntiere(b, QLatin1String(l.table), r.champ(QStringLiteral("idm")),
+                                                  r.champ(QLatin1String(l.succursale)), doc.array());
   if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, doc.array().size());
       !refus.isEmpty())
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", refus}});
-  return ReponseHttp::json(
-      QJsonObject{{"status", "success"},
-                  {"message", QStringLiteral("%1 formule(s) synchronisée(s)").arg(doc.array().size())},
-                  {"rejected", rejetees}});
+  return ReponseHttp::json(QJsonObject{{"status", "success"},
+                                       {"message", QString::fromUtf8(l.recue).arg(doc.array().size())},
+                                       {"rejected", rejetees}});
 }
 
-ReponseHttp lireFO(ConnexionSqlite& b, const RequeteHttp& r) {
+ReponseHttp lireFO(ConnexionSqlite& b, const RequeteHttp& r, const ListeFO& l) {
   return ReponseHttp::json(QJsonObject{
       {"status", "success"},
-      {"formules", lignes_poussees_essai::lignesDeLaSuccursale(b, QStringLiteral("formules"),
-                                                               r.champ(QStringLiteral("idm")),
-                                                               r.champ(QStringLiteral("idsuc")))}});
-}
-ReponseHttp pousserPrestationsFO(ConnexionSqlite& b, const RequeteHttp& r) {
-  b.execute(
-      QStringLiteral("CREATE TABLE IF NOT EXISTS prestations_essai (idm TEXT, id_suc TEXT, iu TEXT, "
-                     "ligne TEXT, PRIMARY KEY (idm, id_suc, iu))"));
-  const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("prestations")).toUtf8());
-  if (!doc.isArray())
-    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Liste de prestations illisible"}});
-  for (const QJsonValue& v : doc.array())
-    b.execute(QStringLiteral("INSERT OR REPLACE INTO prestations_essai VALUES (?, ?, ?, ?)"),
-              {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc")),
-               v.toObject().value("iu").toVariant().toString(),
-               QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact))});
-  return ReponseHttp::json(QJsonObject{{"status", "success"}, {"message", "Prestations reçues"}});
-}
-
-ReponseHttp lirePrestationsFO(ConnexionSqlite& b, const RequeteHttp& r) {
-  b.execute(
-      QStringLiteral("CREATE TABLE IF NOT EXISTS prestations_essai (idm TEXT, id_suc TEXT, iu TEXT, "
-                     "ligne TEXT, PRIMARY KEY (idm, id_suc, iu))"));
-  QJsonArray a;
-  for (const Row& l :
-       b.rawQuery(QStringLiteral("SELECT ligne FROM prestations_essai WHERE idm = ? AND id_suc = ?"),
-                  {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
-    a.append(QJsonDocument::fromJson(l.value(QStringLiteral("ligne")).toString().toUtf8()).object());
-  return ReponseHttp::json(QJsonObject{{"status", "success"}, {"prestations", a}});
+      {QLatin1String(l.champ),
+       lignes_poussees_essai::lignesDeLaSuccursale(b, QLatin1String(l.table), r.champ(QStringLiteral("idm")),
+                                                   r.champ(QLatin1String(l.succursale)))}});
 }
 }  // namespace
 
 void enregistrerFormules(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_formules.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return pousserFO(b, r); });
+    return serveur.avecBase([&](ConnexionSqlite& b) { return pousserFO(b, r, kFormules); });
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_formules.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return lireFO(b, r); });
+    return serveur.avecBase([&](ConnexionSqlite& b) { return lireFO(b, r, kFormules); });
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_prestations.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return pousserPrestationsFO(b, r); });
+    return serveur.avecBase([&](ConnexionSqlite& b) { return pousserFO(b, r, kPrestations); });
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_prestations.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return lirePrestationsFO(b, r); });
+    return serveur.avecBase([&](ConnexionSqlite& b) { return lireFO(b, r, kPrestations); });
   });
 }

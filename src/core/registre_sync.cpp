@@ -144,6 +144,8 @@ const EntreeRegistre kRegistre[] = {
       {"zones_abonnes", "sync_zones_abonnes", "Zones abonnés", secteur_abonnements, "", "etat"},
       {"abonnes_service", "sync_abonnes_service", "Abonnés", secteur_abonnements, "", "etat"},
       {"prestation_abonnes", "sync_prestation_abonnes", "Prestations abonnés", secteur_abonnements, "", "etat"},
+      {"prestations_abonnes", "sync_prestations_abonnes", "Articles des abonnés", secteur_abonnements, "",
+       "etat"},
       {"formules", "sync_formules_abonnes", "Formules abonnés", secteur_abonnements, "", "etat"},
       {"produit_epargne", "sync_produit_epargne", "Produits d'épargne", secteur_cooperative, "", "etat"},
       {"produit_credit", "sync_produit_credit", "Produits de crédit", secteur_cooperative, "", "etat"},

@@ -187,7 +187,7 @@ TEST_F(PreferencesTest, ServiceDePreferences) {
 }
 
 TEST(SyncRegistryTest, EntreesEtSecteurs) {
-  ASSERT_EQ(registreSync::specs().size(), 116);
+  ASSERT_EQ(registreSync::specs().size(), 117);
   const auto tous = registreSync::pourSecteur(QString());
   ASSERT_EQ(tous.size(), 41);
   EXPECT_EQ(tous.at(0).table, QStringLiteral("categories"));
@@ -213,7 +213,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
                                  {QStringLiteral("EPARGNE ET CREDIT"), 47},
                                  {QStringLiteral("ONG"), 47},
                                  {QStringLiteral("DorvelBank"), 47},
-                                 {QStringLiteral("SERVICE ABONNEMENT"), 45}})
+                                 {QStringLiteral("SERVICE ABONNEMENT"), 46}})
     EXPECT_EQ(registreSync::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_places")), QStringLiteral("etat"));

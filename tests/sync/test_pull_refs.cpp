@@ -29,7 +29,7 @@ class RefsPull : public PullTest {
 
 TEST(PullRegistre, ReferencesDuSecteur) {
   // The synced tables less the journal, and the branches the server makes.
-  EXPECT_EQ(PullRegistry::_references().size(), 114);
+  EXPECT_EQ(PullRegistry::_references().size(), 115);
   EXPECT_EQ(PullRegistry::_references().last().table, QStringLiteral("succursal"));
   EXPECT_FALSE(PullRegistry::_references().last().brancheDuPoste);
   QStringList tables;

@@ -52,6 +52,7 @@
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/police.h"
+#include "ui/suivi_reception.h"
 
 namespace paiementAbonneScreen {
 namespace {
@@ -165,6 +166,9 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
   dessiner();
   lancerTache(initialiser(), paiementAbonneScreen::kTache);
   lancerTache(chargerLogoEntreprise(), paiementAbonneScreen::kTache);
+  // Another device's articles come with a reception.
+  suiviReception::suivre(this, {QStringLiteral("prestations_abonnes")},
+                         [this] { lancerTache(_loadDatesOperations(), paiementAbonneScreen::kTache); });
 }
 
 QWidget* PaiementAbonneScreen::depuisArguments(const QVariantMap& args) {
