@@ -13,14 +13,18 @@
 class PostesEnvoiTable : public DeuxPostesCles {
  protected:
   // A row the device writes without waking its push, as one written while its engine is off.
-  static void ecrire(const QString& table, const QString& iu, const QString& colonne, const QString& valeur) {
-    inserer(table, {{QStringLiteral("idm"), QStringLiteral("M1")},
-                    {QStringLiteral("id_suc"), QStringLiteral("S1")},
-                    {QStringLiteral("iu"), iu},
-                    {colonne, valeur},
-                    {QStringLiteral("status"), QStringLiteral("0")},
-                    {etatDe(table), QStringLiteral("no")}});
+  void ecrire(const QString& table, const QString& iu, const QString& colonne, const QString& valeur) {
+    Row ligne = colonnesEnPlus(table, iu);
+    ligne.insert({{QStringLiteral("idm"), QStringLiteral("M1")},
+                  {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                  {QStringLiteral("iu"), iu},
+                  {colonne, valeur},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {etatDe(table), QStringLiteral("no")}});
+    inserer(table, ligne);
   }
+  // What else a row of `table` needs for the push to send it and the reception to take it.
+  virtual Row colonnesEnPlus(const QString& /*table*/, const QString& /*iu*/) const { return {}; }
   static QString etatDe(const QString& table) {
     return registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
   }
