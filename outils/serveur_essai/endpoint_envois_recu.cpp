@@ -1,6 +1,4 @@
 #include "serveur_essai/endpoint_envois_recu.h"
-#include "serveur_essai/endpoint_plafonds.h"
-#include "serveur_essai/endpoint_une_fois.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +6,6 @@
 #include <QStringList>
 
 #include "core/serveur_client.h"
-#include "serveur_essai/controle_envois_essai.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
@@ -67,63 +64,19 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
   QString idSuc = r.valeur(QStringLiteral("idsuc"));
   if (idSuc.isEmpty()) idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString table = QString::fromLatin1(e.table);
-  int recues = 0;
+  const QJsonArray lignes = doc.array();
   QJsonArray rejetes;
   QString refus;
   serveur.avecBase([&](ConnexionSqlite& b) {
-    refus = refusExpediteurEssai(b, idm, idSuc, doc.array());
-    if (!refus.isEmpty()) return;
-    b.commencer();
-    try {
-      const bool copies = lignes_poussees_essai::copiesDe(b, table, idm);
-      const QJsonArray lignes = doc.array();
-      QStringList cles;
-      for (const QJsonValue& l : lignes) cles << serveur::texte(l.toObject().value(QLatin1String("iu")));
-      QSet<QString> tenus = plafonds_essai::tiragesTenus(b, table, idm, cles);
-      for (qsizetype i = 0; i < lignes.size(); ++i) {
-        const QJsonObject ligne = lignes.at(i).toObject();
-        QString motif = lignes.at(i).isObject()
-                            ? controleEnvoisEssai::refus(table, ligne, QStringLiteral("id"))
-                            : QStringLiteral("Ligne qui n'est pas un objet");
-        if (motif.isEmpty())
-          motif = une_fois_essai::controlerPoussee(b, table, idm,
-                                                   QJsonDocument(ligne).toJson(QJsonDocument::Compact));
-        if (motif.isEmpty())
-          motif = plafonds_essai::controlerPoussee(
-              b, table, idm, QJsonDocument(ligne).toJson(QJsonDocument::Compact), &tenus);
-        if (motif.isEmpty()) {
-          const QString id = serveur::texte(ligne.value(QLatin1String("id")));
-          const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
-          motif = auto_sync_essai::refusCle(iu);
-          // The firm's rows, merged with what the engine pushes: the other devices pull them.
-          if (motif.isEmpty() &&
-              !auto_sync_essai::garder(b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
-                                       id.isEmpty() ? QVariant() : QVariant(id),
-                                       QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact)),
-                                       {}, copies))
-            motif = auto_sync_essai::kAutreEntreprise;
-        }
-        if (!motif.isEmpty()) {
-          rejetes.append(QJsonObject{{QStringLiteral("index"), int(i)}, {QStringLiteral("reason"), motif}});
-          continue;
-        }
-        ++recues;
-      }
-      b.valider();
-    } catch (...) {
-      b.annuler();
-      throw;
-    }
+    refus = refusExpediteurEssai(b, idm, idSuc, lignes);
+    if (refus.isEmpty()) rejetes = lignes_poussees_essai::recevoirTableEntiere(b, table, idm, idSuc, lignes);
   });
+  if (refus.isEmpty()) refus = lignes_poussees_essai::refusDeLEnvoi(rejetes, lignes.size());
   if (!refus.isEmpty()) return reponseEnvoiRecuEssai(false, refus);
-  // Only what was stored counts; a batch of which nothing could be stored is no success.
-  if (recues == 0 && !rejetes.isEmpty())
-    return reponseEnvoiRecuEssai(false,
-                                 rejetes.first().toObject().value(QStringLiteral("reason")).toString());
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                  {QStringLiteral("message"), QStringLiteral("%1 lignes recues").arg(recues)},
-                  {QStringLiteral("rejected"), rejetes}});
+  return ReponseHttp::json(QJsonObject{
+      {QStringLiteral("status"), QStringLiteral("success")},
+      {QStringLiteral("message"), QStringLiteral("%1 lignes recues").arg(lignes.size() - rejetes.size())},
+      {QStringLiteral("rejected"), rejetes}});
 }
 
 ReponseHttp imprimerEncoreEssai(ConnexionSqlite& base, const RequeteHttp& r) {

@@ -10,12 +10,11 @@ class ServeurEssai;
 
 // The receipt screen's sends (sync_produits1ok.php, sync_ventes.php, sync_entrees.php,
 // sync_journaliers.php, sync_tables.php, sync_serveurs.php): each takes a JSON array of rows in
-// its own form field and keeps them among the firm's rows that the pulls serve, by (table, iu), a
-// row sent again or pushed by the engine replacing its copy; a row without iu is kept by the
-// device's id. A batch holding a row of another firm or branch, or of a branch the firm does not
-// have, is refused whole. Each row is checked as the push checks it (controle_envois_essai.h): the
-// answer counts the rows stored and lists the others under "rejected" with their index and reason; a
-// batch of which nothing could be stored is refused with the first reason.
+// its own form field, as every whole-table send does (lignes_poussees_essai::recevoirTableEntiere):
+// a row the server lacks becomes a pushed row, one the firm holds stays as it is. A batch holding a
+// row of another firm or branch, or of a branch the firm does not have, is refused whole. The answer
+// counts the rows taken or already held and lists the others under "rejected" with their index and
+// reason; a batch of which nothing could be kept is refused with the first reason.
 // api_imprimer_encore.php answers "get_produits_facture" from the sale lines of api_imprimer.php
 // (ventes_essai), paid or on credit. Failures are scripted with setComportement.
 namespace envois_recu_essai {

@@ -309,30 +309,21 @@ std::optional<ReponseHttp> operationsCooperativeEssai(ServeurEssai& serveur, con
   });
 }
 
-// sync_operationsFinances.php: the rows the device sends that the server lacks, as pushed rows. The
-// device sends every row of the member, as it holds them: a row the server holds stays as it is, since
-// its changes come by the push, and an older copy would undo a deletion made on another device.
+// sync_operationsFinances.php: the member's rows as the device holds them, a whole-table send
+// (lignes_poussees_essai::recevoirTableEntiere): an older copy would undo a deletion made on another
+// device.
 ReponseHttp syncOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("operations")).toUtf8());
   if (!d.isArray()) return jsonOCE({{"message", "Données invalides"}}, false);
-  const QString idm = r.valeur(QStringLiteral("idm"));
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    dansTransaction(b, [&] {
-      for (const QJsonValue& v : d.array()) {
-        const QJsonObject m = v.toObject();
-        const QString iu = m.value(QStringLiteral("iu")).toString();
-        if (iu.isEmpty() || lignes_poussees_essai::poussee(b, QStringLiteral("operations"), idm, iu))
-          continue;
-        QJsonObject ligne;
-        for (const char* c : kColonnesOCE) ligne.insert(QLatin1String(c), m.value(QLatin1String(c)));
-        for (const char* c : {"iu", "montant", "status"})
-          ligne.insert(QLatin1String(c), m.value(QLatin1String(c)));
-        ligne.insert(QStringLiteral("idm"), idm);
-        deposerOCE(b, idm, ligne);
-      }
-    });
+  const QJsonArray rejetees = serveur.avecBase([&](ConnexionSqlite& b) {
+    return lignes_poussees_essai::recevoirTableEntiere(b, QStringLiteral("operations"),
+                                                       r.valeur(QStringLiteral("idm")),
+                                                       r.valeur(QStringLiteral("idsuc")), d.array());
   });
-  return jsonOCE({{"message", "Opérations synchronisées"}});
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, d.array().size());
+      !refus.isEmpty())
+    return jsonOCE({{"message", refus}}, false);
+  return jsonOCE({{"message", "Opérations synchronisées"}, {"rejected", rejetees}});
 }
 
 // recuperer_operations.php: the member's rows of the firm and branch, deleted ones too.

@@ -134,10 +134,7 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
   return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
 }
 
-ReponseHttp envoyesEP(ConnexionSqlite& b, const QString& idm, const QJsonArray& travailleurs);
-
-// A worker written online, by the screen or the list the device sends, is a pushed row, which every
-// device's next reception carries.
+// A worker written online by the screen is a pushed row, which every device's next reception carries.
 ReponseHttp publieEP(ConnexionSqlite& b, const QString& idm, const std::function<ReponseHttp()>& ecrire) {
   return lignes_poussees_essai::publieeSiSucces(b, {QStringLiteral("essai_travailleurs")}, idm, ecrire);
 }
@@ -181,28 +178,21 @@ ReponseHttp ecritureEP(ConnexionSqlite& b, const RequeteHttp& r) {
   });
 }
 
-// The device's whole list: the workers the firm lacks are added, as pushed rows. One the firm holds
-// stays as it is: its changes come by the push, and the device's older copy would undo a change made
-// on another device.
+// The device's whole list, as every whole-table send (lignes_poussees_essai::recevoirTableEntiere).
 ReponseHttp envoiEP(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("travailleurs")).toUtf8());
   if (idm.isEmpty() || !d.isArray())
     return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
-  return publieEP(b, idm, [&] { return envoyesEP(b, idm, d.array()); });
-}
-
-ReponseHttp envoyesEP(ConnexionSqlite& b, const QString& idm, const QJsonArray& travailleurs) {
-  for (const QJsonValue& v : travailleurs) {
-    const QJsonObject o = v.toObject();
-    if (b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE idm=? AND iu=?"),
-                   {idm, o.value(QStringLiteral("iu")).toString()})
-            .isEmpty())
-      ecrireEP(b, o, idm, std::nullopt);
-  }
-  QJsonObject rep{{QStringLiteral("status"), QStringLiteral("success")},
-                  {QStringLiteral("message"), QStringLiteral("Travailleurs synchronisés")}};
-  return ReponseHttp::json(rep);
+  const QJsonArray rejetees = lignes_poussees_essai::recevoirTableEntiere(
+      b, QStringLiteral("travailleurs"), idm, r.valeur(QStringLiteral("id_suc")), d.array());
+  if (const QString refus = lignes_poussees_essai::refusDeLEnvoi(rejetees, d.array().size());
+      !refus.isEmpty())
+    return repondreEP(false, QJsonValue::Undefined, refus);
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("message"), QStringLiteral("Travailleurs synchronisés")},
+                  {QStringLiteral("rejected"), rejetees}});
 }
 
 ReponseHttp receptionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) {

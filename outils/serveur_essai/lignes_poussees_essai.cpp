@@ -1264,12 +1264,15 @@ QJsonArray recevoirTableEntiere(ConnexionSqlite& b, const QString& table, const 
     throw ErreurMeruva(QStringLiteral("Table sans lignes poussées : ") + table);
   QJsonArray rejetees;
   dansTransaction(b, [&] {
-    for (const QJsonValue& v : lignes) {
-      QJsonObject ligne = v.toObject();
+    const bool copies = !idm.isEmpty() && copiesDe(b, table, idm);
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+      QJsonObject ligne = lignes.at(i).toObject();
       const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
       const QJsonValue lid = ligne.value(QLatin1String("id"));
+      // Some senders find a turned-down row by its place in what they sent, not by its keys.
       const auto rejeter = [&](const QString& raison) {
-        rejetees.append(QJsonObject{{QStringLiteral("_lid"), lid.isUndefined() ? QJsonValue() : lid},
+        rejetees.append(QJsonObject{{QStringLiteral("index"), int(i)},
+                                    {QStringLiteral("_lid"), lid.isUndefined() ? QJsonValue() : lid},
                                     {QStringLiteral("iu"), iu},
                                     {QStringLiteral("reason"), raison}});
       };
@@ -1298,6 +1301,7 @@ QJsonArray recevoirTableEntiere(ConnexionSqlite& b, const QString& table, const 
       try {
         auto_sync_essai::garderOuRefuser(b, table, iu, idm, branche,
                                          lid.isDouble() ? lid.toVariant() : QVariant(), ligne);
+        if (copies) suivre(b, table, idm, iu);
       } catch (const auto_sync_essai::RefusJuge& e) {
         rejeter(e.message());
       }

@@ -197,8 +197,8 @@ ReponseHttp publieeSiSucces(ConnexionSqlite& b, const QStringList& propres, cons
 namespace lignes_poussees_essai {
 // Takes in a device's send of a whole table by hand (a sync_*.php upload) of the device table `table`
 // for the firm `idm` and the branch `idSuc` (a row's own where it names one), in one transaction. Gives
-// the rows turned down, as the push lists them ({"_lid", "iu", "reason"}). Throws for a table no device
-// syncs.
+// the rows turned down, as the push lists them ({"_lid", "iu", "reason"}) with their place in `lignes`
+// ("index"). Throws for a table no device syncs.
 QJsonArray recevoirTableEntiere(ConnexionSqlite& b, const QString& table, const QString& idm,
                                 const QString& idSuc, const QJsonArray& lignes);
 // Why a send of `envoyees` rows of which `rejetees` were turned down is no success: none of them could

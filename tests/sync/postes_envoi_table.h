@@ -14,13 +14,14 @@
 class PostesEnvoiTable : public DeuxPostesCles {
  protected:
   // A row the device writes without waking its push, as one written while its engine is off.
-  static void ecrire(const QString& table, const QString& iu, const QString& colonne, const QString& valeur) {
-    Row ligne{{QStringLiteral("idm"), QStringLiteral("M1")},
-              {QStringLiteral("id_suc"), QStringLiteral("S1")},
-              {QStringLiteral("iu"), iu},
-              {colonne, valeur},
-              {QStringLiteral("status"), QStringLiteral("0")},
-              {etatDe(table), QStringLiteral("no")}};
+  void ecrire(const QString& table, const QString& iu, const QString& colonne, const QString& valeur) {
+    Row ligne = colonnesEnPlus(table, iu);
+    ligne.insert({{QStringLiteral("idm"), QStringLiteral("M1")},
+                  {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                  {QStringLiteral("iu"), iu},
+                  {colonne, valeur},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {etatDe(table), QStringLiteral("no")}});
     // Some tables (the firm's products) carry no branch or status of their own.
     QSet<QString> colonnes;
     for (const Row& c : base().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
@@ -29,6 +30,8 @@ class PostesEnvoiTable : public DeuxPostesCles {
       it = colonnes.contains(it.key()) ? std::next(it) : ligne.erase(it);
     inserer(table, ligne);
   }
+  // What else a row of `table` needs for the push to send it and the reception to take it.
+  virtual Row colonnesEnPlus(const QString& /*table*/, const QString& /*iu*/) const { return {}; }
   static QString etatDe(const QString& table) {
     return registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
   }

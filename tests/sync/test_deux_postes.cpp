@@ -1329,9 +1329,9 @@ TEST_F(EnvoisALaMain, UneLigneNeChangeJamaisDEntreprise) {
 
   EXPECT_EQ(qteGardee(QStringLiteral("V1")), 1);
   EXPECT_EQ(ventesTirees(), QStringList{QStringLiteral("1@V1")});
-  // The firm's own copy still replaces its former one.
+  // Nor does the firm's own copy sent again replace what is held: changes come by the push.
   envoyerALaMain({vente("V1", _idm, _idSuc, 2)}, _idm);
-  EXPECT_EQ(qteGardee(QStringLiteral("V1")), 2);
+  EXPECT_EQ(qteGardee(QStringLiteral("V1")), 1);
 }
 
 // Both routes take a row only when the devices could pull it, and answer for what they stored.
