@@ -313,8 +313,23 @@ TEST_F(PrinterServicesScreenTest, OccupeSurLaBonneCarteEtAvance) {
   ecrireEtat(etatComplet());
   ImprimantesChoisies::reglerEcart("BrivexPrinter E-40x30mm", 3);
   ouvrir();
+  // Each script is held at its start: the busy state is read while it runs, however fast the script
+  // ends once let go.
+  QString retenue;
+  QTimer relache;
+  relache.setSingleShot(true);
+  PrinterServices::definirLanceur([&](LancementScript l) -> QCoro::Task<> {
+    const QString action = l.arguments.value(l.arguments.indexOf(QStringLiteral("-Action")) + 1);
+    if (action == QLatin1String("avancer") || action == QLatin1String("tester")) {
+      retenue = action;
+      co_await qCoro(&relache, &QTimer::timeout);
+      retenue.clear();
+    }
+    co_await PrinterServices::lancerSysteme(l);
+  });
   bouton(carte("BrivexPrinter E-40x30mm"), "boutonAvancer")->click();
   EXPECT_EQ(ecran->occupe(), "avance BrivexPrinter E-40x30mm");
+  ASSERT_TRUE(attendreQue([&] { return retenue == "avancer"; }));
   epuiserEvenements();
   EXPECT_EQ(bouton(carte("BrivexPrinter E-40x30mm"), "boutonAvancer")->text(), "Avance…");
   EXPECT_EQ(bouton(carte("BrivexPrinter E-40x30mm"), "boutonTest")->text(), "Imprimer la page de test");
@@ -328,6 +343,7 @@ TEST_F(PrinterServicesScreenTest, OccupeSurLaBonneCarteEtAvance) {
   EXPECT_FALSE(bouton(ecran->findChild<QFrame*>("port_USB001"), "boutonInstaller")->isEnabled());
   EXPECT_TRUE(bouton(carte("BrivexPrinter R-80mm"), "boutonUsage")->isEnabled());
   capturerEcran("printer_services_occupe");
+  relache.start(0);
   ASSERT_TRUE(attendreQue([&] { return ecran->occupe().isEmpty(); }, 60000));
   EXPECT_EQ(bandeau(), "Papier avancé de 3 mm, soit une étiquette.");
   EXPECT_FALSE(bandeauEnErreur());
@@ -350,8 +366,10 @@ TEST_F(PrinterServicesScreenTest, OccupeSurLaBonneCarteEtAvance) {
   for (const auto& v : verdicts) {
     SCOPED_TRACE(std::string(v.carte) + " " + v.bouton);
     bouton(carte(v.carte), "boutonTest")->click();
+    ASSERT_TRUE(attendreQue([&] { return retenue == "tester"; }));
     epuiserEvenements();
     EXPECT_EQ(bouton(carte(v.carte), "boutonTest")->text(), "Envoi…");
+    relache.start(0);
     QDialog* d = dialogueOuvert("dialogueVerdictTest", 60000);
     ASSERT_TRUE(d);
     const QString question = d->findChild<QLabel*>("texteQuestion")->text();
