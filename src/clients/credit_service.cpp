@@ -20,6 +20,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/plafonds.h"
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
@@ -450,11 +451,9 @@ Rows liste(const QJsonValue& data) {
   return r;
 }
 
+// A server's amounts; missing ones count 0, one that is no number refuses the answer.
 void lireNombres(Row& r, std::initializer_list<const char*> cles) {
-  for (const char* cle : cles) {
-    const QString k = QString::fromLatin1(cle);
-    r[k] = lecteurNombre::valeur(r.value(k)).value_or(0);
-  }
+  for (const char* cle : cles) r[QString::fromLatin1(cle)] = nombresRecus::champ(r, cle);
 }
 }  // namespace
 }  // namespace creditService
@@ -678,7 +677,8 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
       l[QStringLiteral("annule")] = enTexte::valeur(l.value(QStringLiteral("status"))) == QLatin1String("1");
       lignes << l;
     }
-    horsFacture = lecteurNombre::valeur(r.value(QStringLiteral("hors_facture")).toVariant()).value_or(0);
+    horsFacture =
+        nombresRecus::exiger(r.value(QStringLiteral("hors_facture")), QStringLiteral("hors_facture"));
   } else {
     Executor* db = co_await local();
     for (Row l :

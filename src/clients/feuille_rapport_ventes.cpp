@@ -17,6 +17,7 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "ui/bouton.h"
@@ -139,14 +140,18 @@ void placer(QDialog* feuille, QWidget* ecran) {
   feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
 }
 
-Rows lignesReponse(ReponseServeur rep) {
+Rows lignesReponse(ReponseServeur rep, const QStringList& nombres) {
   if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
   if (!serveur::status(rep.json)) {
     const QString m = serveur::message(rep.json);
     throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur requête") : m);
   }
   Rows rows;
-  for (const QJsonValue& v : serveur::data(rep.json).toArray()) rows.append(v.toObject().toVariantMap());
+  for (const QJsonValue& v : serveur::data(rep.json).toArray()) {
+    Row l = v.toObject().toVariantMap();
+    nombresRecus::exigerLigne(l, nombres);
+    rows.append(l);
+  }
   return rows;
 }
 }  // namespace feuilleRapportVentes

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <utility>
@@ -38,7 +39,8 @@ QListView* liste(QDialog* feuille, const QString& nom);
 QVariant carte(const Row& r, int role, const QString& deviseDefaut, double (*nombre)(const QVariant&));
 // At most 640 wide, 92 % of the window high, at the bottom of the caller's window.
 void placer(QDialog* feuille, QWidget* ecran);
-// The rows of the server's answer to a sheet's read; an unreadable answer or a refusal throws, with the
-// server's message ("Erreur requête" when it gives none).
-Rows lignesReponse(ReponseServeur rep);
+// The rows of the server's answer to a sheet's read, `nombres` read as numbers; an unreadable answer, a
+// refusal or one of `nombres` that is no number throws, with the server's message ("Erreur requête"
+// when it gives none).
+Rows lignesReponse(ReponseServeur rep, const QStringList& nombres);
 }  // namespace feuilleRapportVentes

@@ -28,6 +28,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -87,8 +88,7 @@ Rows normaliser(const Rows& rows) {
   Rows r = rows;
   for (Row& l : r)
     for (const char* cle : {"qte", "pv", "remise", "total_pv"})
-      l.insert(QString::fromLatin1(cle),
-               lecteurNombre::valeur(l.value(QString::fromLatin1(cle))).value_or(0));
+      l.insert(QString::fromLatin1(cle), nombresRecus::champ(l, cle));
   return r;
 }
 
@@ -297,7 +297,7 @@ QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QD
          {QStringLiteral("date_fin"), fin.toString(Qt::ISODate)}},
         25000);
     ReponseServeur rep = co_await std::move(envoi);
-    co_return rvc::normaliser(frv::lignesReponse(std::move(rep)));
+    co_return rvc::normaliser(frv::lignesReponse(std::move(rep), {}));
   }
   co_await DatabaseService::instance().database();
   co_return co_await rapportVentesClient::lignesSurFil(_idm, _idSuc, client, debut, fin);

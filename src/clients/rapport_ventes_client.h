@@ -24,7 +24,7 @@ namespace rapportVentesClient {
 // Newest first; the quantity in the unit of sale when one is set; total = qte × pv − remise.
 Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QString& client, const QDate& debut,
             const QDate& fin);
-// Numbers sent as text become numbers (a text that is no number gives 0).
+// Numbers sent as text become numbers, missing ones 0; a text that is no number throws ErreurMeruva.
 Rows normaliser(const Rows& rows);
 // Per currency code in ascending order; a line without currency counts in `deviseAppareil`.
 QMap<QString, double> totaux(const Rows& rows, const QString& deviseAppareil);

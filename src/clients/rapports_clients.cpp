@@ -11,6 +11,7 @@
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
 #include "impression/rapport_pdf.h"
@@ -298,9 +299,9 @@ QList<LigneSource> sourcesEnLigne(const QJsonArray& data, const QString& defaut)
                                : o.value(QStringLiteral("client")).toVariant().toString();
     QString dv = o.value(QStringLiteral("devise")).toVariant().toString();
     if (dv.isEmpty()) dv = defaut;
-    const QJsonValue t = o.contains(QStringLiteral("montant")) ? o.value(QStringLiteral("montant"))
-                                                               : o.value(QStringLiteral("ca"));
-    sources.append({client, dv, lecteurNombre::valeur(t.toVariant()).value_or(0)});
+    const QString cle =
+        o.contains(QStringLiteral("montant")) ? QStringLiteral("montant") : QStringLiteral("ca");
+    sources.append({client, dv, nombresRecus::exiger(o.value(cle), cle)});
   }
   return sources;
 }

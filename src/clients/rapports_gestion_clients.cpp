@@ -22,6 +22,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -862,8 +863,11 @@ QCoro::Task<> RapportsGestionClients::_generateRapportFideliteGlobal(QDate debut
       ReponseServeur rep = co_await std::move(envoi);
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
       if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
-      for (const QJsonValue& v : rapportsGestionClients::lignesDonnees(rep))
-        rows.append(v.toObject().toVariantMap());
+      for (const QJsonValue& v : rapportsGestionClients::lignesDonnees(rep)) {
+        Row l = v.toObject().toVariantMap();
+        nombresRecus::exigerLigne(l, {QStringLiteral("pts_cumul"), QStringLiteral("pts_utilise")});
+        rows.append(l);
+      }
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       rows = rc::rapportFideliteLocal(*db, pref("idm"), pref("idsuc"), d, f);

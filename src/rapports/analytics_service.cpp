@@ -9,6 +9,7 @@
 #include "core/en_texte.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
+#include "core/nombres_recus.h"
 
 namespace analytics {
 namespace {
@@ -279,8 +280,8 @@ QCoro::Task<QList<LigneTendance>> Source::tendance(FiltreAnalytics f) const {
   QList<LigneTendance> l;
   for (const Row& r : rows)
     l << LigneTendance{enTexte::valeur(r.value(QStringLiteral("m"))).toInt(),
-                       enTexte::valeur(r.value(QStringLiteral("devise"))), lecteurNombre::champ(r, "ca"),
-                       lecteurNombre::champ(r, "qte")};
+                       enTexte::valeur(r.value(QStringLiteral("devise"))), nombresRecus::champ(r, "ca"),
+                       nombresRecus::champ(r, "qte")};
   co_return l;
 }
 
@@ -294,7 +295,7 @@ QCoro::Task<QList<LigneCategorie>> Source::categories(FiltreAnalytics f) const {
     l << LigneCategorie{r.contains(QStringLiteral("cat")) && !r.value(QStringLiteral("cat")).isNull()
                             ? enTexte::valeur(r.value(QStringLiteral("cat")))
                             : QStringLiteral("Autre"),
-                        enTexte::valeur(r.value(QStringLiteral("devise"))), lecteurNombre::champ(r, "val")};
+                        enTexte::valeur(r.value(QStringLiteral("devise"))), nombresRecus::champ(r, "val")};
   co_return l;
 }
 
@@ -310,8 +311,8 @@ QCoro::Task<QList<LigneTop>> Source::top(FiltreAnalytics f) const {
     l << LigneTop{r.contains(QStringLiteral("prod")) && !r.value(QStringLiteral("prod")).isNull()
                       ? enTexte::valeur(r.value(QStringLiteral("prod")))
                       : QStringLiteral("Inconnu"),
-                  enTexte::valeur(r.value(QStringLiteral("devise"))), lecteurNombre::champ(r, "qte"),
-                  lecteurNombre::champ(r, "ca")};
+                  enTexte::valeur(r.value(QStringLiteral("devise"))), nombresRecus::champ(r, "qte"),
+                  nombresRecus::champ(r, "ca")};
   co_return l;
 }
 

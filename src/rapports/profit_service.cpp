@@ -8,7 +8,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/journee_commerciale.h"
-#include "core/lecteur_nombre.h"
+#include "core/nombres_recus.h"
 #include "core/serveur_client.h"
 
 namespace profitService {
@@ -103,15 +103,15 @@ QCoro::Task<ChiffresBenefices> charger(FiltreBenefices f) {
       const QJsonObject o = v.toObject();
       const QString devise =
           o.contains(QStringLiteral("devise")) ? serveur::texte(o.value(QStringLiteral("devise"))) : f.devise;
-      lignes.append(
-          qMakePair(serveur::texte(o.value(QStringLiteral("jour"))),
-                    qMakePair(devise, lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0))));
+      lignes.append(qMakePair(serveur::texte(o.value(QStringLiteral("jour"))),
+                              qMakePair(devise, nombresRecus::exiger(o.value(QStringLiteral("profit")),
+                                                                     QStringLiteral("profit")))));
     }
     const QJsonArray totaux = co_await posterProfit(chargesAction, f);
     for (const QJsonValue& v : totaux) {
       const QJsonObject o = v.toObject();
       charges[deviseOuDefautProfit(serveur::texte(o.value(QStringLiteral("devise"))), f.devise)] +=
-          lecteurNombre::valeur(o.value(QStringLiteral("total"))).value_or(0);
+          nombresRecus::exiger(o.value(QStringLiteral("total")), QStringLiteral("total"));
     }
   } else {
     Executor* db = co_await DatabaseService::instance().database();

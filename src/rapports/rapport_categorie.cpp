@@ -26,8 +26,8 @@
 #include "core/erreur.h"
 #include "core/formats_date.h"
 #include "core/journee_commerciale.h"
-#include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -110,12 +110,12 @@ Rows lignesServeurCat(const QJsonObject& o) {
     QString devise = serveur::texte(l.value(QStringLiteral("devise")));
     // Counted as the local query counts it, rather than in no column at all.
     if (devise.isEmpty()) devise = QStringLiteral("FC");
-    const std::optional<double> total = lecteurNombre::valeur(l.value(QStringLiteral("total")));
+    const double total = nombresRecus::exiger(l.value(QStringLiteral("total")), QStringLiteral("total"));
     lignes.append(
         Row{{QStringLiteral("categorie_nom"),
              nom.isUndefined() || nom.isNull() ? QString::fromUtf8(kInconnueCat) : serveur::texte(nom)},
             {QStringLiteral("devise"), devise},
-            {QStringLiteral("total"), total.value_or(0.0)}});
+            {QStringLiteral("total"), total}});
   }
   return lignes;
 }

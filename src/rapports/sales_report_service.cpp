@@ -24,6 +24,7 @@
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
 #include "core/taux_change.h"
@@ -182,17 +183,13 @@ QList<QPair<QString, QString>> SalesReportService::champsEnLigne(const ContexteR
 }
 
 Row SalesReportService::convertirLigneEnLigne(Row ligne) {
-  static const char* const cles[] = {"qte",       "pa",           "pv",          "remise",  "tva",
-                                     "tot_pa",    "tot_pv",       "tot_pv_base", "montant", "profit",
-                                     "qte_vente", "qte_par_gros", "pv_gros",     "total"};
-  for (const char* c : cles) {
-    const QString cle = QString::fromLatin1(c);
-    auto it = ligne.find(cle);
-    if (it == ligne.end() || it->typeId() != QMetaType::QString) continue;
-    bool ok = false;
-    const double v = it->toString().trimmed().toDouble(&ok);
-    *it = ok ? v : 0.0;
-  }
+  static const QStringList cles{
+      QStringLiteral("qte"),     QStringLiteral("pa"),          QStringLiteral("pv"),
+      QStringLiteral("remise"),  QStringLiteral("tva"),         QStringLiteral("tot_pa"),
+      QStringLiteral("tot_pv"),  QStringLiteral("tot_pv_base"), QStringLiteral("montant"),
+      QStringLiteral("profit"),  QStringLiteral("qte_vente"),   QStringLiteral("qte_par_gros"),
+      QStringLiteral("pv_gros"), QStringLiteral("total")};
+  nombresRecus::exigerLigne(ligne, cles);
   return ligne;
 }
 
@@ -215,8 +212,12 @@ QCoro::Task<Rows> SalesReportService::_q(ContexteRapportVentes ctx, RequeteRappo
     const QJsonValue data = serveur::data(rep.json);
     if (!data.isArray() && !data.isNull() && !data.isUndefined())
       erreur = QStringLiteral("Erreur API rapport");
-    for (const QJsonValue& v : data.toArray())
-      lignes.append(convertirLigneEnLigne(v.toObject().toVariantMap()));
+    try {
+      for (const QJsonValue& v : data.toArray())
+        lignes.append(convertirLigneEnLigne(v.toObject().toVariantMap()));
+    } catch (const ErreurMeruva& e) {
+      erreur = e.message();
+    }
   }
   if (!erreur.isEmpty()) {
     qInfo().noquote() << QStringLiteral("SalesReportService._q (online) erreur: ") + erreur;

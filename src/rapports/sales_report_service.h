@@ -138,7 +138,7 @@ class SalesReportService {
   // The online form of a request, fields in the order they are sent.
   static QList<QPair<QString, QString>> champsEnLigne(const ContexteRapportVentes& ctx,
                                                       const RequeteRapportVentes& r);
-  // Number texts of an online row become reals.
+  // The number keys of an online row become reals; a text that is no number throws ErreurMeruva.
   static Row convertirLigneEnLigne(Row ligne);
 
   // Never fails: an empty list after a failure.

@@ -10,6 +10,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/nombres_recus.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/reponse_api.h"
@@ -153,11 +154,14 @@ QCoro::Task<DonneesRapportCaisse> RapportCaisseScreenState::_loadReportData(QStr
   if (soldes.isObject()) {
     const QJsonObject o = soldes.toObject();
     for (auto it = o.begin(); it != o.end(); ++it)
-      d.soldesInitiaux.insert(it.key(), lecteurNombre::valeur(it.value()).value_or(0));
+      d.soldesInitiaux.insert(it.key(), nombresRecus::exiger(it.value(), QStringLiteral("initialBalances")));
   }
   Rows sources;
-  for (const QJsonValue& v : r.value(QStringLiteral("operations")).toArray())
-    sources.append(v.toObject().toVariantMap());
+  for (const QJsonValue& v : r.value(QStringLiteral("operations")).toArray()) {
+    Row l = v.toObject().toVariantMap();
+    nombresRecus::exigerLigne(l, {QStringLiteral("montant")});
+    sources.append(l);
+  }
   d.lignes = _formatOperations(sources, d.devises);
   co_return d;
 }

@@ -18,6 +18,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preferences_store.h"
 #include "core/reponse_api.h"
 #include "core/taches.h"
@@ -188,7 +189,7 @@ QMap<QString, double> RapportCaisseScreenFinancesState::_fetchInitialBalances(
     for (const Row& l :
          _apiListe(rapportServeur.value_or(QJsonObject()).value(QStringLiteral("soldes_initiaux")))) {
       const QString d = enTexte::valeur(l.value(QStringLiteral("devise")));
-      if (!d.isEmpty()) soldes.insert(d, lecteurNombre::champ(l, "solde_initial"));
+      if (!d.isEmpty()) soldes.insert(d, nombresRecus::champ(l, "solde_initial"));
     }
     return soldes;
   }
@@ -264,6 +265,8 @@ Rows RapportCaisseScreenFinancesState::_fetchOperations(const CriteresFinances& 
     const QJsonObject r = rapportServeur.value_or(QJsonObject());
     operations = _apiListe(r.value(QStringLiteral("operations")));
     depenses = _apiListe(r.value(QStringLiteral("depenses")));
+    for (Rows* liste : {&operations, &depenses})
+      for (Row& l : *liste) nombresRecus::exigerLigne(l, {QStringLiteral("montant")});
   } else {
     auto& db = DatabaseService::instance();
     FiltreFin f = filtreFin(c, QStringLiteral("id_user"), c.utilisateur, kVivantFin);

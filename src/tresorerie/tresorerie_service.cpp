@@ -18,6 +18,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/plafonds.h"
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
@@ -494,7 +495,8 @@ RapportTresorerie rapportServeurTreso(const QJsonObject& reponse) {
     const QJsonObject o = v.toObject();
     const QString devise = serveur::texte(o.value(QStringLiteral("devise")));
     if (!r.ouverture.contains(devise)) r.ordreOuverture << devise;
-    r.ouverture.insert(devise, TresorerieService::enDouble(o.value(QStringLiteral("solde")).toVariant()));
+    r.ouverture.insert(devise,
+                       nombresRecus::exiger(o.value(QStringLiteral("solde")), QStringLiteral("solde")));
   }
   for (const QJsonValue& v : reponse.value(QStringLiteral("mouvements")).toArray())
     if (v.isObject()) {
@@ -503,7 +505,7 @@ RapportTresorerie rapportServeurTreso(const QJsonObject& reponse) {
       r.mouvements << MouvementReleve{
           champ("devise"),
           champ("sens"),
-          TresorerieService::enDouble(o.value(QStringLiteral("montant")).toVariant()),
+          nombresRecus::exiger(o.value(QStringLiteral("montant")), QStringLiteral("montant")),
           champ("type"),
           champ("libelle"),
           champ("contrepartie_nom"),
@@ -653,7 +655,10 @@ QCoro::Task<SoldesTresorerie> TresorerieService::soldesParCompte() {
   if (ctx.online) {
     const QJsonObject reponse = co_await posterTreso(champsSoldesTreso(ctx.idm), kDelaiCourtTreso);
     SoldesTresorerie soldes;
-    for (const Row& r : lignesDataTreso(reponse)) ajouterSoldeTreso(soldes, r);
+    for (Row r : lignesDataTreso(reponse)) {
+      nombresRecus::exigerLigne(r, {QStringLiteral("solde")});
+      ajouterSoldeTreso(soldes, r);
+    }
     co_return soldes;
   }
   co_await baseTreso();

@@ -572,6 +572,53 @@ TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
     EXPECT_TRUE(requete.contains(attendu)) << attendu.first.toStdString();
 }
 
+// An amount of an online answer that is no number refuses the answer; a missing one counts 0.
+TEST_F(CreditEnLigne, MontantsIllisiblesRefusentLaReponse) {
+  enLigne(true);
+  CreditService s;
+  const auto lu = [](auto tache) {
+    try {
+      attendre(std::move(tache));
+    } catch (const std::exception& e) {
+      return texteErreur(e);
+    }
+    return QString();
+  };
+  const struct {
+    const char* corps;
+    int action;  // 0 invoices, 1 payments, 2 articles
+    const char* attendu;
+  } cas[] = {
+      {R"({"status":"success","data":[{"facture":"F1","total":"abc","paye":0,"reste":0}]})", 0,
+       "« total » n'est pas un nombre : « abc »"},
+      {R"({"status":"success","data":[{"facture":"F1","total":100,"reste":{"v":1}}]})", 0,
+       "« reste » n'est pas un nombre : « ? »"},
+      {R"({"status":"success","data":[{"montant":"x","devise":"FC"}],"hors_facture":0})", 1,
+       "« montant » n'est pas un nombre : « x »"},
+      {R"({"status":"success","data":[],"hors_facture":"y"})", 1,
+       "« hors_facture » n'est pas un nombre : « y »"},
+      {R"({"status":"success","data":[{"produit":"A","qte":1,"pv":"1,2,3"}]})", 2,
+       "« pv » n'est pas un nombre : « 1,2,3 »"},
+  };
+  for (const auto& c : cas) {
+    serveurEssai().setComportement(CreditService::kCheminCredit, {0, 200, c.corps, "application/json"});
+    const QString erreur = c.action == 0   ? lu(s.facturesNonSoldees("Kabila"))
+                           : c.action == 1 ? lu(s.paiementsFacture("Kabila", "F1"))
+                                           : lu(s.articlesFacture("F1"));
+    EXPECT_EQ(erreur, QString::fromUtf8(c.attendu)) << c.corps;
+  }
+  // Missing and null amounts still count 0; readable texts are read.
+  serveurEssai().setComportement(
+      CreditService::kCheminCredit,
+      {0, 200, R"({"status":"success","data":[{"facture":"F1","total":"100,5","paye":null}]})",
+       "application/json"});
+  const Rows f = attendre(s.facturesNonSoldees("Kabila"));
+  ASSERT_EQ(f.size(), 1);
+  EXPECT_EQ(f[0]["total"], QVariant(100.5));
+  EXPECT_EQ(f[0]["paye"], QVariant(0.0));
+  EXPECT_EQ(f[0]["reste"], QVariant(0.0));
+}
+
 TEST_F(CreditEnLigne, ServeurPourChaqueOperation) {
   semer(0, {{"F1", 100, "FC", "2024-01-10"}});
   // Payment lines another device pushed: the route reads and mends those.

@@ -128,13 +128,24 @@ TEST(ChiffreAffaireClients, GroupementOrdreEtSourcesEnLigne) {
 
   const QJsonArray data = QJsonDocument::fromJson(
                               R"([{"client":"A","ca":"120.5","devise":"USD"},{"client":"B","montant":30},
-                                  {"client":"C","montant":"x","ca":9}])")
+                                  {"client":"C","montant":null,"ca":9}])")
                               .array();
   const auto s = rc::sourcesEnLigne(data, "FC");
   ASSERT_EQ(s.size(), 3);
   EXPECT_DOUBLE_EQ(s[0].t, 120.5);
   EXPECT_EQ(s[1].dv, "FC");
-  EXPECT_DOUBLE_EQ(s[2].t, 0);  // `montant` present but no number: not replaced by `ca`
+  EXPECT_DOUBLE_EQ(s[2].t, 0);  // `montant` present but null: not replaced by `ca`
+  // An amount that is no number refuses the answer rather than leave the customer out as 0.
+  for (const auto& [corps, attendu] :
+       {std::pair{R"([{"client":"C","montant":"x","ca":9}])", "« montant » n'est pas un nombre : « x »"},
+        std::pair{R"([{"client":"C","ca":{"v":9}}])", "« ca » n'est pas un nombre : « ? »"}}) {
+    try {
+      rc::sourcesEnLigne(QJsonDocument::fromJson(corps).array(), "FC");
+      ADD_FAILURE() << corps;
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(attendu));
+    }
+  }
 }
 
 TEST(ChiffreAffaireClients, PdfSafe) {
@@ -487,10 +498,18 @@ TEST_F(RapportsClientsBase, VentesDUnClient) {
   EXPECT_EQ(t.keys(), QStringList({"FC", "USD"}));
   EXPECT_DOUBLE_EQ(t.value("USD"), 10);
   EXPECT_EQ(montants::formatFr(2), "2,00");
-  const Rows texte =
-      rapportVentesClient::normaliser({{{"qte", "2"}, {"pv", "1.5"}, {"remise", "x"}, {"total_pv", "3"}}});
+  const Rows texte = rapportVentesClient::normaliser(
+      {{{"qte", "2"}, {"pv", "1,5"}, {"remise", QVariant()}, {"total_pv", "3"}}});
   EXPECT_DOUBLE_EQ(texte[0]["pv"].toDouble(), 1.5);
-  EXPECT_EQ(texte[0]["remise"].typeId(), QMetaType::Double);
+  EXPECT_EQ(texte[0]["remise"], QVariant(0.0));
+  EXPECT_EQ(texte[0]["qte"], QVariant(2.0));
+  // A text that is no number refuses the lines: the report would show its total as right.
+  try {
+    rapportVentesClient::normaliser({{{"qte", "2"}, {"pv", "1,5"}, {"total_pv", "x"}}});
+    ADD_FAILURE() << "total_pv x";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), "« total_pv » n'est pas un nombre : « x »");
+  }
   rapportVentesClient::EntetePdf e{"",
                                    "Gombe",
                                    "",

@@ -208,6 +208,15 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
   lancerTache(r->_generateCaReport(), "essai");
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Erreur rapport CA: Refus essai"; }));
   EXPECT_FALSE(e->chargement());
+  // So is an amount that is no number: no report that leaves the customer out as if at 0.
+  serveurEssai().setComportement(
+      "/meruva/mob/api_ca_clients.php",
+      {0, 200, R"({"status":"success","data":[{"client":"A","montant":"x"}]})", "application/json"});
+  lancerTache(r->_generateCaReport(), "essai");
+  ASSERT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() == "Erreur rapport CA: « montant » n'est pas un nombre : « x »";
+  })) << BarreMessage::dernier().toStdString();
+  EXPECT_EQ(fenetreOuverte("remisePct"), nullptr);
 }
 
 TEST_F(EcransRapportsClients, HistoriqueFideliteLocal) {
@@ -396,12 +405,25 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
   epuiserEvenements();
   capturerDeuxThemes(f, "feuille_rapport_ventes_client");
 
+  // An amount that is no number is refused, and the last report stays.
+  serveurEssai().setComportement(
+      "/meruva/mob/api_rapport_ventes.php",
+      {0, 200, R"({"status":"success","data":[{"produit":"Savon","qte":2,"pv":"abc","devise":"USD"}]})",
+       "application/json", 1});
+  f->findChild<QPushButton*>("generer")->click();
+  ASSERT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() == "Erreur: « pv » n'est pas un nombre : « abc »";
+  })) << BarreMessage::dernier().toStdString();
+  EXPECT_EQ(f->records().size(), 2);
+  EXPECT_EQ(f->totals().keys(), QStringList({"FC", "USD"}));
+
   // A refusal keeps the last report.
   serveurEssai().setComportement("/meruva/mob/api_rapport_ventes.php", {0, 500, "panne", "text/plain"});
   f->findChild<QPushButton*>("generer")->click();
-  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier().startsWith("Erreur: "); }));
+  ASSERT_TRUE(attendreQue([&] { return !f->generating(); }));
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur: ")) << BarreMessage::dernier().toStdString();
+  EXPECT_NE(BarreMessage::dernier(), "Erreur: « pv » n'est pas un nombre : « abc »");
   EXPECT_EQ(f->records().size(), 2);
-  EXPECT_FALSE(f->generating());
   f->findChild<QPushButton*>("exporterPdf")->click();
   ASSERT_NE(attendreFenetre("RapportGenere"), nullptr);
 }

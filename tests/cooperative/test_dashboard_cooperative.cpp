@@ -231,6 +231,27 @@ TEST_F(AccueilCooperative, StatistiquesEnLigneEspacees) {
   EXPECT_EQ(c.soldes.size(), 2);
   EXPECT_EQ(c.soldes[0], std::make_pair(QString("USD"), 200.5));
   EXPECT_EQ(c.soldes[1], std::make_pair(QString("FC"), -10.0));
+
+  // An amount that is no number leaves the former figures, never a 0 in their place.
+  CaptureJournal journal;
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != "get_stats_jour") return std::nullopt;
+    return ReponseHttp::json(
+        QJsonObject{{"status", "success"},
+                    {"total_membres", "40"},
+                    {"entrees", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", 9}}}},
+                    {"sorties", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", "abc"}}}}});
+  });
+  for (int i = 0; i < 10; ++i) {
+    avancerHorloge(3000);
+    attendreQue([&] { return !c.enCours(); });
+  }
+  ASSERT_TRUE(attendreQue([&] {
+    return journal.contient("Erreur chargement dashboard: « total » n'est pas un nombre : « abc »");
+  }));
+  EXPECT_EQ(c.totalMembres, 12);
+  ASSERT_EQ(c.soldes.size(), 2);
+  EXPECT_EQ(c.soldes[0], std::make_pair(QString("USD"), 200.5));
   serveurEssai().effacerComportements();
 }
 

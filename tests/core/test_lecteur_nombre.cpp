@@ -8,6 +8,7 @@
 
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/nombres_recus.h"
 
 TEST(LecteurNombre, LitCeQuUnePersonneTape) {
   struct Cas {
@@ -104,6 +105,35 @@ TEST(LecteurNombre, ValeursStockeesOuRecues) {
     EXPECT_EQ(e.message(), QStringLiteral("« taux » n'est pas un nombre : « deux »"));
   }
   EXPECT_THROW(lecteurNombre::exiger(QVariant(QVariantMap{{"a", 1}}), "solde"), ErreurMeruva);
+}
+
+// A server's row: its amounts become numbers in place, a null stays null, and one that is no number
+// (a text, an object, a list) refuses the row naming its key.
+TEST(NombresRecus, LigneDuServeur) {
+  QVariantMap l =
+      QJsonObject{{"pv", "1 500,5"}, {"qte", 2}, {"remise", QJsonValue()}, {"nom", "abc"}}.toVariantMap();
+  nombresRecus::exigerLigne(l, {"pv", "qte", "remise", "absente"});
+  EXPECT_EQ(l.value("pv"), QVariant(1500.5));
+  EXPECT_EQ(l.value("qte").toDouble(), 2);
+  EXPECT_TRUE(l.value("remise").isNull());
+  EXPECT_FALSE(l.contains("absente"));
+  EXPECT_EQ(l.value("nom"), QVariant("abc"));  // not an amount key
+  EXPECT_EQ(nombresRecus::champ(l, "absente"), 0);
+  EXPECT_EQ(nombresRecus::champ(l, "remise"), 0);
+  const QJsonObject recu{
+      {"t", "abc"}, {"o", QJsonObject{{"a", 1}}}, {"l", QJsonArray{1}}, {"b", true}, {"n", QJsonValue()}};
+  EXPECT_EQ(nombresRecus::exiger(recu.value(u"n"), "n"), 0);
+  for (const auto& [cle, vu] : {std::pair{"t", "abc"}, std::pair{"o", "?"}, std::pair{"l", "?"}}) {
+    try {
+      nombresRecus::exiger(recu.value(QLatin1String(cle)), QString::fromLatin1(cle));
+      ADD_FAILURE() << cle;
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("« %1 » n'est pas un nombre : « %2 »").arg(cle, vu));
+    }
+  }
+  EXPECT_THROW(nombresRecus::exiger(recu.value(u"b"), "b"), ErreurMeruva);
+  QVariantMap objet{{"total", QVariantMap{{"v", 1}}}};
+  EXPECT_THROW(nombresRecus::exigerLigne(objet, {"total"}), ErreurMeruva);
 }
 
 // A typed amount is the number it says or a refusal naming the field and the reason; nothing is

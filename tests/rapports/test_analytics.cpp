@@ -170,6 +170,42 @@ TEST_F(Analytics, EnLigneEgaleLocal) {
   EXPECT_EQ(attendre(local.produits(QStringLiteral("P2"), 0)).size(), 11);  // by barcode too
 }
 
+// One answer row serves every action: each reads its own amounts and refuses one that is no number.
+TEST_F(Analytics, MontantsIllisiblesEnLigne) {
+  const analytics::Source enLigne{QStringLiteral("M1"), true};
+  FiltreAnalytics f;
+  f.annee = QStringLiteral("2024");
+  f.mois = 3;
+  const auto lu = [](auto tache) {
+    try {
+      return texte(attendre(std::move(tache)));
+    } catch (const std::exception& e) {
+      return texteErreur(e);
+    }
+  };
+  const struct {
+    const char* ligne;
+    const char *tendance, *categories, *top;
+  } cas[] = {
+      {R"("ca":"abc","qte":2,"val":1)", "« ca » n'est pas un nombre : « abc »", "Autre|USD|1",
+       "« ca » n'est pas un nombre : « abc »"},
+      {R"("ca":1,"qte":"deux","val":{"v":1})", "« qte » n'est pas un nombre : « deux »",
+       "« val » n'est pas un nombre : « ? »", "« qte » n'est pas un nombre : « deux »"},
+      {R"("ca":null,"qte":"","val":null)", "3|USD|0|0", "Autre|USD|0", "Inconnu|USD|0|0"},
+      {R"("ca":"12,5","qte":2,"val":3.5)", "3|USD|12.5|2", "Autre|USD|3.5", "Inconnu|USD|2|12.5"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.ligne);
+    serveurEssai().setComportement(
+        QString::fromLatin1(analytics::kChemin),
+        {0, 200, QByteArrayLiteral(R"({"status":"success","data":[{"m":3,"devise":"USD",)") + c.ligne + "}]}",
+         "application/json"});
+    EXPECT_EQ(lu(enLigne.tendance(f)), QString::fromUtf8(c.tendance));
+    EXPECT_EQ(lu(enLigne.categories(f)), QString::fromUtf8(c.categories));
+    EXPECT_EQ(lu(enLigne.top(f)), QString::fromUtf8(c.top));
+  }
+}
+
 class PanneauAnalytics : public Analytics {
  protected:
   void SetUp() override {

@@ -167,6 +167,41 @@ TEST_F(Benefices, EchecsDuServeur) {
   }
 }
 
+// Each row carries both amounts: `profit` is read by the profit request, `total` by the charges one.
+TEST_F(Benefices, MontantsDesReponsesEnLigne) {
+  struct Cas {
+    const char* profit;
+    const char* total;
+    const char* erreur;  // nullptr: the figures below
+    double chiffre, charge;
+  } cas[] = {
+      {R"("abc")", "1", "« profit » n'est pas un nombre : « abc »", 0, 0},
+      {R"({"v":1})", "1", "« profit » n'est pas un nombre : « ? »", 0, 0},
+      {"2", R"("1,2,3")", "« total » n'est pas un nombre : « 1,2,3 »", 0, 0},
+      {"null", R"("")", nullptr, 0, 0},
+      {R"(" 12,5 ")", "3", nullptr, 12.5, 3},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.profit + std::string(" / ") + c.total);
+    const QByteArray corps = QByteArrayLiteral(R"({"status":"success","data":[{"jour":"2025-09-01",)") +
+                             R"("devise":"USD","profit":)" + c.profit + R"(,"total":)" + c.total + "}]}";
+    serveurEssai().setComportement(QString::fromLatin1(profitService::kChemin),
+                                   {0, 200, corps, "application/json"});
+    QString erreur;
+    ChiffresBenefices chiffres;
+    try {
+      chiffres = attendre(profitService::charger(filtre("2025-09-01", "2025-09-30", true)));
+    } catch (const ErreurMeruva& e) {
+      erreur = e.message();
+    }
+    EXPECT_EQ(erreur, c.erreur ? QString::fromUtf8(c.erreur) : QString());
+    if (c.erreur) continue;
+    ASSERT_EQ(chiffres.jours.size(), 1);
+    EXPECT_DOUBLE_EQ(chiffres.jours[0].totals.value(QStringLiteral("USD"), -1), c.chiffre);
+    EXPECT_DOUBLE_EQ(chiffres.charges.value(QStringLiteral("USD"), -1), c.charge);
+  }
+}
+
 class EcranBenefices : public Benefices {
  protected:
   void SetUp() override {

@@ -138,7 +138,7 @@ TEST_F(RapportCategorieTest, OnlineFieldsAnswersAndRefusals) {
   reponseCat(R"({"status":"success","data":[
       {"categorie_nom":"Boissons","devise":"USD","total":"12.5"},
       {"devise":"USD","total":3},
-      {"categorie_nom":"Boissons","devise":"","total":"x"},
+      {"categorie_nom":"Boissons","devise":"","total":null},
       {"categorie_nom":"Boissons","devise":"USD","total":1}]})");
   const DonneesCategorie d =
       attendre(ReportService::fetchData(QDate(2024, 3, 1), QDate(2024, 3, 31), "M1", "", true));
@@ -158,9 +158,15 @@ TEST_F(RapportCategorieTest, OnlineFieldsAnswersAndRefusals) {
     ComportementEssai c;
     QString attendu;
   };
-  const QList<Cas> cas{{{.statut = 200, .corps = R"({"status":"error"})"}, "Erreur API catégorie"},
-                       {{.statut = 200, .corps = R"({"status":"error","message":"Non"})"}, "Non"},
-                       {{.statut = 500, .corps = "oops"}, "Réponse illisible (HTTP 500)"}};
+  const QList<Cas> cas{
+      {{.statut = 200, .corps = R"({"status":"error"})"}, "Erreur API catégorie"},
+      {{.statut = 200, .corps = R"({"status":"error","message":"Non"})"}, "Non"},
+      {{.statut = 500, .corps = "oops"}, "Réponse illisible (HTTP 500)"},
+      // An amount that is no number refuses the answer, never a 0 among the totals.
+      {{.statut = 200, .corps = R"({"status":"success","data":[{"categorie_nom":"A","total":"x"}]})"},
+       "« total » n'est pas un nombre : « x »"},
+      {{.statut = 200, .corps = R"({"status":"success","data":[{"categorie_nom":"A","total":[1]}]})"},
+       "« total » n'est pas un nombre : « ? »"}};
   for (const Cas& c : cas) {
     serveurEssai().setComportement(kCheminCat, c.c);
     QString erreur;

@@ -3,7 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <tuple>
 
+#include "core/erreur.h"
 #include "core/journee_commerciale.h"
 #include "core/montants.h"
 #include "core/termes_secteur.h"
@@ -321,14 +323,29 @@ TEST_F(RapportVentesTest, EnLigneLesChampsSuiventLaRequete) {
 }
 
 TEST(RapportVentesValeurs, TextesDuServeurDeviennentDesReels) {
-  const Row r = S::convertirLigneEnLigne(
-      {{"qte", "2"}, {"pv", "1500.5"}, {"pa", "douze"}, {"client", "12"}, {"montant", 7}, {"tot_pv", " 3 "}});
+  const Row r = S::convertirLigneEnLigne({{"qte", "2"},
+                                          {"pv", "1500.5"},
+                                          {"remise", "1,5"},
+                                          {"pa", QVariant()},
+                                          {"client", "douze"},
+                                          {"montant", 7},
+                                          {"tot_pv", " 3 "}});
   EXPECT_EQ(r.value("qte"), QVariant(2.0));
   EXPECT_EQ(r.value("pv"), QVariant(1500.5));
-  EXPECT_EQ(r.value("pa"), QVariant(0.0));
-  EXPECT_EQ(r.value("client"), QVariant("12"));  // not a number key
-  EXPECT_EQ(r.value("montant"), QVariant(7));
+  EXPECT_EQ(r.value("remise"), QVariant(1.5));
+  EXPECT_TRUE(r.value("pa").isNull());              // missing, counted as 0 by its readers
+  EXPECT_EQ(r.value("client"), QVariant("douze"));  // not a number key
+  EXPECT_DOUBLE_EQ(r.value("montant").toDouble(), 7);
   EXPECT_EQ(r.value("tot_pv"), QVariant(3.0));
+  for (const auto& [cle, valeur, vu] : {std::tuple{"pa", QVariant("douze"), "douze"},
+                                        std::tuple{"tot_pv", QVariant(QVariantMap{{"v", 1}}), "?"}}) {
+    try {
+      S::convertirLigneEnLigne({{"qte", 1}, {cle, valeur}});
+      ADD_FAILURE() << cle;
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("« %1 » n'est pas un nombre : « %2 »").arg(cle, vu));
+    }
+  }
 }
 
 TEST_F(RapportVentesTest, EnLigneUnEchecFaitEchouerLaRequete) {
@@ -342,6 +359,13 @@ TEST_F(RapportVentesTest, EnLigneUnEchecFaitEchouerLaRequete) {
       {{0, 200, R"({"status":"error","message":"Base fermée"})", "application/json"}, "Base fermée"},
       {{0, 500, "panne"}, texteEchecServeur(EchecServeur::ErreurHttp, 500)},
       {{0, 200, "<html>"}, texteEchecServeur(EchecServeur::ReponseIllisible, 200)},
+      // An amount that is no number fails the report rather than count 0 in its totals.
+      {{0, 200, R"({"status":"success","data":[{"facture":"F1","qte":1,"pv":"abc","devise":"USD"}]})",
+        "application/json"},
+       "« pv » n'est pas un nombre : « abc »"},
+      {{0, 200, R"({"status":"success","data":[{"facture":"F1","qte":1,"tot_pv":{"v":2},"devise":"USD"}]})",
+        "application/json"},
+       "« tot_pv » n'est pas un nombre : « ? »"},
   };
   for (const Cas& c : cas) {
     serveurEssai().setComportement(chemin, c.comportement);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <tuple>
 
 #include "bureau_restaurant_fixture.h"
 #include "core/autorisations.h"
@@ -349,6 +350,20 @@ TEST_F(RapportServeur, EnLigneLesMemesChiffresEtLesRefus) {
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur: ")) << BarreMessage::dernier().toStdString();
   EXPECT_EQ(montants::centimes(d->resultat().totaux["FC"]), 275000);
   EXPECT_TRUE(d->findChild<QWidget*>("piedRapport")->isVisible());
+  // An amount that is no number, in either shape of the answer, is refused: never a 0 in the totals.
+  for (const auto& [serveur, corps, attendu] :
+       {std::tuple{0, R"({"status":"success","data":[{"serveur":"Awa","devise":"FC","total":"abc","nb":2}]})",
+                   "Erreur: « total » n'est pas un nombre : « abc »"},
+        std::tuple{1, R"({"status":"success","data":[{"produit":"A","qte":1,"pv":{"v":1},"devise":"FC"}]})",
+                   "Erreur: « pv » n'est pas un nombre : « ? »"}}) {
+    d->findChild<QComboBox*>("serveur")->setCurrentIndex(serveur);
+    serveurEssai().setComportement("/meruva/mob/api_rapport_ventes.php",
+                                   {0, 200, corps, "application/json", 1});
+    generer(d);
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(attendu));
+  }
+  EXPECT_EQ(montants::centimes(d->resultat().totaux["FC"]), 275000);
+  d->findChild<QComboBox*>("serveur")->setCurrentIndex(0);
   // Waiter names that cannot be read leave "Tous les serveurs" alone.
   CaptureJournal journal;
   serveurEssai().setComportement("/meruva/mob/api_caisse_rired.php", {0, 200, "<html>", "text/html", 1});

@@ -145,6 +145,33 @@ TEST_F(DashboardSalle, VingtDormantsEtMemesChiffresEnLigne) {
   EXPECT_EQ(e->chiffres().abonnes, 3);
   serveurEssai().effacerComportements();
 
+  // So does a takings total that is no number; a missing one counts 0, a text is read.
+  const struct {
+    const char* total;
+    const char* erreur;
+    double acces;
+  } cas[] = {{R"("abc")", "Dashboard salle: « total » n'est pas un nombre : « abc »", 110},
+             {"null", nullptr, 0},
+             {R"("12,5")", nullptr, 12.5}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.total);
+    CaptureJournal lignes;
+    serveurEssai().setComportement(
+        "/meruva/mob/api_salle_sport_mobile.php",
+        {0, 200,
+         QByteArray(R"({"status":"success","data":[{"devise":"USD","categorie":"JOUR","total":)") + c.total +
+             "}]}",
+         "application/json"});
+    attendre(e->_loadAll());
+    EXPECT_EQ(lignes.contient("Dashboard salle: "), c.erreur != nullptr);
+    if (c.erreur) {
+      EXPECT_TRUE(lignes.contient(QString::fromUtf8(c.erreur)));
+    }
+    ASSERT_EQ(tableauSalle::revenusParDevise(e->chiffres().revenus).size(), 1);
+    EXPECT_DOUBLE_EQ(tableauSalle::revenusParDevise(e->chiffres().revenus)[0].acces, c.acces);
+  }
+  serveurEssai().effacerComportements();
+
   // Twenty dormant members: the badge says 20, fifteen are listed.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     for (int i = 0; i < 18; ++i)

@@ -252,6 +252,17 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   }));
   epuiserEvenements();
   EXPECT_EQ(e->totaux(), TotauxTaxes({{"USD", 4.0}}));
+  // So does a total that is no number, rather than show it as 0.
+  serveurEssai().setComportement(
+      kChemin, {0, 200, R"({"totaux":[{"devise":"USD","total":"abc"}]})", "application/json", 1});
+  const qsizetype avant = serveurEssai().requetesRecues(kChemin).size();
+  avancerHorloge(10000);
+  ASSERT_TRUE(attendreQue([&] {
+    return serveurEssai().requetesRecues(kChemin).size() > avant &&
+           serveurClientSuivi::requetesEnCours() == 0;
+  }));
+  epuiserEvenements();
+  EXPECT_EQ(e->totaux(), TotauxTaxes({{"USD", 4.0}}));
   // Closed, the home asks nothing more.
   QPointer<DashboardTaxesScreen> ferme(e);
   _nav->back();
@@ -416,6 +427,17 @@ TEST_F(DashboardTaxes, RapportDesCollectes) {
   EXPECT_TRUE(e->dernierRapport().isEmpty());
   EXPECT_FALSE(dialogue("RapportGenere"));
   EXPECT_TRUE(QFile::exists(premier));
+  // An amount that is no number, in the totals or in a line, gives no document that shows it as 0.
+  for (const auto& [corps, attendu] :
+       {std::pair{R"({"totaux":[{"devise":"FC","total":"abc","nb":1}],"details":[]})",
+                  "Erreur PDF: « total » n'est pas un nombre : « abc »"},
+        std::pair{R"({"totaux":[],"details":[{"montant":{"v":1},"devise":"FC"}]})",
+                  "Erreur PDF: « montant » n'est pas un nombre : « ? »"}}) {
+    serveurEssai().setComportement(kChemin, {0, 200, corps, "application/json", 1});
+    attendre(e->_generateRapportPdf("2024-03-01", "2024-03-05", ""));
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(attendu));
+    EXPECT_FALSE(dialogue("RapportGenere"));
+  }
 }
 
 TEST_F(DashboardTaxes, TelechargementDuLogo) {

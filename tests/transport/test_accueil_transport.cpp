@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "core/chemins.h"
 #include "core/serveur_client_suivi.h"
@@ -199,6 +200,27 @@ TEST_F(AccueilTransportEnLigne, ReponseDuServeurLueTelleQuelle) {
   EXPECT_EQ(r.valeur("action"), "stats_dashboard");
   EXPECT_EQ(r.valeur("id_suc"), "S1");
   EXPECT_EQ(r.valeur("date"), "2025-03-14");
+}
+
+// An amount that is no number refuses the answer: the money cards stay empty, never a total of 0.
+TEST_F(AccueilTransportEnLigne, MontantIllisibleRefuseLaReponse) {
+  for (const auto& [liste, total, attendu] :
+       {std::tuple{"ventes", R"("abc")", "Erreur de chargement: « total » n'est pas un nombre : « abc »"},
+        std::tuple{"depenses", R"({"v":1})",
+                   "Erreur de chargement: « total » n'est pas un nombre : « ? »"}}) {
+    ComportementEssai c;
+    c.statut = 200;
+    c.typeContenu = "application/json";
+    c.corps = QByteArray(R"({"status":"success","compteurs":{"passagers":3},")") + liste +
+              R"(":[{"devise":"USD","total":)" + total + "}]}";
+    serveurEssai().setComportement(TransportApi::kChemin, c);
+    auto* f = new TransportLogistiqueDashboard;
+    _nav->push(f);
+    ASSERT_TRUE(attendreQue([f] { return !f->compteursEnChargement(); }));
+    EXPECT_EQ(message(f).texte, QString::fromUtf8(attendu));
+    EXPECT_TRUE(lignesCarte(f, "carteVentes").isEmpty());
+    EXPECT_TRUE(lignesCarte(f, "carteDepenses").isEmpty());
+  }
 }
 
 // A branch switched during a slow load: the old branch's figures never show.

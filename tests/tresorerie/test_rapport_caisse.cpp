@@ -242,6 +242,20 @@ TEST_F(RapportCaisseTest, OnlineAsksTheServerByNamedFields) {
   EXPECT_EQ(nu.devises, QStringList({"FC"}));
   EXPECT_TRUE(nu.soldesInitiaux.isEmpty());
   EXPECT_TRUE(nu.lignes.isEmpty());
+
+  // An amount that is no number fails the report rather than count 0 in its totals.
+  for (const auto& [corps, attendu] :
+       {std::pair{R"("initialBalances":{"FC":"cent"})", "« initialBalances » n'est pas un nombre : « cent »"},
+        std::pair{R"("operations":[{"type":"vente","devise":"FC","montant":"7,5,0"}])",
+                  "« montant » n'est pas un nombre : « 7,5,0 »"},
+        std::pair{R"("operations":[{"type":"vente","devise":"FC","montant":[7]}])",
+                  "« montant » n'est pas un nombre : « ? »"}}) {
+    serveurEssai().setComportement(
+        kCheminCaisse, {.statut = 200, .corps = QByteArray(R"({"status":"success",)") + corps + "}"});
+    EXPECT_EQ(refus(st._loadReportData("2024-03-01", "2024-03-31", "Tous", "Tous", true)),
+              QString::fromUtf8(attendu))
+        << corps;
+  }
 }
 
 TEST_F(RapportCaisseTest, ServerFailuresCarryTheirTexts) {

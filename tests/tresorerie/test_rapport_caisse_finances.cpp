@@ -247,7 +247,7 @@ TEST_F(RapportFinancesTest, OnlineSendsNamedFieldsAndReadsTheAnswer) {
   serveurEssai().setComportement(kCheminEpargne, {.statut = 200, .corps = R"({"status":"success",
          "operations":[{"operation":"depot","type":"Epargne","montant":"50","devise":"USD","depose_par":"Bob",
                         "date_operation":"2024-03-02"},
-                       {"operation":"retrait","type":"Epargne","montant":"x","date_operation":"2024-03-03"}],
+                       {"operation":"retrait","type":"Epargne","montant":null,"date_operation":"2024-03-03"}],
          "depenses":[{"montant":3,"devise":"EUR","motif":"Eau","date_operation":"2024-03-04"}],
          "soldes_initiaux":[{"devise":"FC","solde_initial":"100"},{"devise":"","solde_initial":5}],
          "devises_operations":[{"devise":"USD"},{"devise":"FC"}]})"});
@@ -264,10 +264,23 @@ TEST_F(RapportFinancesTest, OnlineSendsNamedFieldsAndReadsTheAnswer) {
   EXPECT_EQ(r.caissier, "Awa");
   EXPECT_EQ(r.devises, QStringList({"FC", "USD"}));
   EXPECT_EQ(r.soldes, (QMap<QString, double>{{"FC", 100}}));
-  // An unlisted currency counts nowhere; an unreadable amount counts 0.
+  // An unlisted currency counts nowhere; a missing amount counts 0.
   EXPECT_EQ(resumeFin(r.lignes, r.devises),
             QStringList({"SOLDE INITIAL||0/0|0/0", "Dépôt Épargne|Bob|0/0|50/0", "Retrait Épargne||0/0|0/0",
                          "Eau||0/0|0/0"}));
+
+  // An amount that is no number, in any list of the answer, fails the report: no total as if right.
+  for (const auto& [corps, attendu] :
+       {std::pair{R"("operations":[{"operation":"depot","montant":"x","devise":"FC"}])",
+                  "« montant » n'est pas un nombre : « x »"},
+        std::pair{R"("depenses":[{"montant":{"v":3},"devise":"FC"}])",
+                  "« montant » n'est pas un nombre : « ? »"},
+        std::pair{R"("soldes_initiaux":[{"devise":"FC","solde_initial":"cent"}])",
+                  "« solde_initial » n'est pas un nombre : « cent »"}}) {
+    serveurEssai().setComportement(
+        kCheminEpargne, {.statut = 200, .corps = QByteArray(R"({"status":"success",)") + corps + "}"});
+    EXPECT_EQ(refus(e->rassembler()), QString::fromUtf8(attendu)) << corps;
+  }
 }
 
 TEST_F(RapportFinancesTest, ServerFailuresCarryTheirTexts) {

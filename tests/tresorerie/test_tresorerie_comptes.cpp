@@ -195,6 +195,10 @@ TEST_F(TresoComptes, ReponsesDuServeur) {
        QStringLiteral("Non")},
       {"refus muet", {.statut = 200, .corps = "{\"status\":\"error\"}"}, QStringLiteral("Erreur serveur")},
       {"liste", {.statut = 200, .corps = "[1]"}, QStringLiteral("Erreur serveur")},
+      {"solde illisible",
+       {.statut = 200,
+        .corps = R"({"status":"success","data":[{"compte_iu":"A","devise":"USD","solde":"abc"}]})"},
+       QStringLiteral("« solde » n'est pas un nombre : « abc »")},
       {"sans réponse", {.delaiMs = 600000}, QStringLiteral("Délai d’attente de la requête dépassé")},
   };
   for (const Cas& c : cas) {
@@ -212,13 +216,14 @@ TEST_F(TresoComptes, ReponsesDuServeur) {
   horloge::simulerDelais(false);
   serveurEssai().effacerComportements();
 
-  // Balances read from the server: a text balance with a decimal comma, rows missing a key skipped.
+  // Balances read from the server: a text balance with a decimal comma, a null one 0, rows missing a key
+  // skipped.
   serveurEssai().setComportement(
       kCheminTresoEssai,
       {.statut = 200,
        .corps =
            "{\"status\":\"success\",\"data\":[{\"compte_iu\":\"A\",\"devise\":\"FC\",\"solde\":\"12,5\"},"
-           "{\"compte_iu\":\"A\",\"devise\":\"USD\",\"solde\":\"abc\"},{\"compte_iu\":\"\",\"devise\":\"FC\","
+           "{\"compte_iu\":\"A\",\"devise\":\"USD\",\"solde\":null},{\"compte_iu\":\"\",\"devise\":\"FC\","
            "\"solde\":1},{\"compte_iu\":\"B\",\"devise\":\"FC\",\"solde\":-3}]}",
        .fois = 1});
   EXPECT_EQ(

@@ -247,6 +247,33 @@ TEST_F(TresoHistorique, ReleveEnLigne) {
   EXPECT_EQ(r.ouverture, (QMap<QString, double>{{QStringLiteral("FC"), 100.0}}));
   EXPECT_EQ(r.mouvements.size(), 2);
   EXPECT_EQ(r.cloture().value(QStringLiteral("FC")), 120.0);
+
+  // An amount of the answer that is no number refuses the statement; a missing one counts 0.
+  const struct {
+    const char *solde, *montant, *erreur;
+    double cloture;
+  } cas[] = {{R"("abc")", "1", "« solde » n'est pas un nombre : « abc »", 0},
+             {"5", R"({"v":1})", "« montant » n'est pas un nombre : « ? »", 0},
+             {"null", R"("12,5")", "", 12.5}};
+  for (const auto& c : cas) {
+    serveurEssai().setComportement(
+        kCheminTresoEssai,
+        {0, 200,
+         QByteArray(R"({"status":"success","ouverture":[{"devise":"FC","solde":)") + c.solde +
+             R"(}],"mouvements":[{"devise":"FC","sens":"entree","montant":)" + c.montant + "}]}",
+         "application/json"});
+    QString erreur;
+    RapportTresorerie lu;
+    try {
+      lu = attendre(TS::rapport(QStringLiteral("A"), "2024-03-01", "2024-03-31", {}));
+    } catch (const std::exception& e) {
+      erreur = texteErreur(e);
+    }
+    EXPECT_EQ(erreur, QString::fromUtf8(c.erreur)) << c.solde << ' ' << c.montant;
+    if (!*c.erreur) {
+      EXPECT_EQ(lu.cloture().value(QStringLiteral("FC")), c.cloture);
+    }
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -352,15 +353,17 @@ QCoro::Task<> DashboardController::_loadStatsOnline(bool force) {
   if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
   const QJsonObject o = doc.object();
   if (!serveur::status(o)) throw ErreurMeruva(serveur::message(o));
-  totalMembres = int(operationsCooperative::nombre(o.value(QStringLiteral("total_membres")).toVariant()));
   MontantsDevises e, s;
   for (const QJsonValue& v : o.value(QStringLiteral("entrees")).toArray())
     dashboardCooperative::poser(e, serveur::texte(v[QStringLiteral("devise")]),
-                                operationsCooperative::nombre(v[QStringLiteral("total")].toVariant()));
+                                nombresRecus::exiger(v[QStringLiteral("total")], QStringLiteral("total")));
   for (const char* liste : {"sorties", "depenses"})
     for (const QJsonValue& v : o.value(QString::fromLatin1(liste)).toArray())
-      dashboardCooperative::ajouter(s, serveur::texte(v[QStringLiteral("devise")]),
-                                    operationsCooperative::nombre(v[QStringLiteral("total")].toVariant()));
+      dashboardCooperative::ajouter(
+          s, serveur::texte(v[QStringLiteral("devise")]),
+          nombresRecus::exiger(v[QStringLiteral("total")], QStringLiteral("total")));
+  // Put in place once every amount is read: an unreadable one leaves the former figures.
+  totalMembres = int(operationsCooperative::nombre(o.value(QStringLiteral("total_membres")).toVariant()));
   entrees = e;
   sorties = s;
   soldes = soldesDe(e, s);

@@ -392,7 +392,9 @@ QCoro::Task<Rows> RapportVentesServeur::_runQuery(QString serveurNom, QDate debu
     champs.append({QStringLiteral("date_fin"), b.second});
     const ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/api_rapport_ventes.php"),
                                                     champs, horloge::delaiMs(25000));
-    co_return frv::lignesReponse(r);
+    co_return frv::lignesReponse(
+        r, {QStringLiteral("total"), QStringLiteral("nb"), QStringLiteral("total_pv"), QStringLiteral("qte"),
+            QStringLiteral("pv"), QStringLiteral("remise")});
   }
   co_await DatabaseService::instance().database();
   if (tous) co_return co_await rapportVentesServeur::syntheseSurFil(_idm, _idSuc, debut, fin);

@@ -6,6 +6,7 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
+#include "core/nombres_recus.h"
 #include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/salle_donnees.h"
@@ -163,6 +164,7 @@ QCoro::Task<ChiffresSalle> chargerEnLigne(QString idm, QString idSuc, QDate debu
   c.assidus = tableauSalle::lignes(presences.value(QStringLiteral("top_assidus")));
   c.dormants = tableauSalle::lignes(presences.value(QStringLiteral("dormants")));
   c.revenus = tableauSalle::lignes(revenus.value(QStringLiteral("data")));
+  for (Row& l : c.revenus) nombresRecus::exigerLigne(l, {QStringLiteral("total")});
   co_return c;
 }
 

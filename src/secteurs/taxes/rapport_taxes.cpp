@@ -12,6 +12,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "impression/blocs_pdf.h"
@@ -136,6 +137,8 @@ QCoro::Task<RapportTaxes> lireEnLigne(QString idm, QString du, QString au, QStri
   r.filtre = filtre;
   r.totaux = rapportTaxes::lignes(rep.json.value(QLatin1String("totaux")));
   r.details = rapportTaxes::lignes(rep.json.value(QLatin1String("details")));
+  for (Row& l : r.totaux) nombresRecus::exigerLigne(l, {QStringLiteral("total")});
+  for (Row& l : r.details) nombresRecus::exigerLigne(l, {QStringLiteral("montant")});
   co_return r;
 }
 

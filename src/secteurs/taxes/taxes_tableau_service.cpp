@@ -8,6 +8,7 @@
 #include "core/formats_date.h"
 #include "core/monnaie.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/serveur_client.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "secteurs/taxes/taxes_donnees.h"
@@ -48,9 +49,14 @@ ChampsFormulaire champsAnnuler(const FiltreTableauTaxes& f, const QString& iu) {
   return c;
 }
 
+// A server's rows; an amount that is no number refuses them, and the screen keeps what it showed.
 Rows lignes(const QJsonValue& v) {
   Rows r;
-  for (const QJsonValue& e : v.toArray()) r << e.toObject().toVariantMap();
+  for (const QJsonValue& e : v.toArray()) {
+    Row l = e.toObject().toVariantMap();
+    nombresRecus::exigerLigne(l, {QStringLiteral("total"), QStringLiteral("montant")});
+    r << l;
+  }
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include "core/formats_date.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/serveur_client.h"
 #include "secteurs/transport/transport_api.h"
 
@@ -56,7 +57,7 @@ accueilTransport::Chiffres depuisReponse(const QJsonObject& o) {
   for (const auto& [cle, carte] : {std::pair{"ventes", &c.ventes}, std::pair{"depenses", &c.depenses}})
     for (const Row& r : TransportApi::liste(o.value(QString::fromLatin1(cle))))
       accueilTransport::poser(*carte, r.value(QStringLiteral("devise")).toString(),
-                              TransportApi::nombre(r.value(QStringLiteral("total"))));
+                              nombresRecus::champ(r, "total"));
   for (const auto& p : c.ventes) c.devises << p.first;
   for (const auto& p : c.depenses)
     if (!c.devises.contains(p.first)) c.devises << p.first;
