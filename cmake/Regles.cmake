@@ -107,3 +107,5 @@ meruva_regle(schema Schema)
 meruva_regle(avis_ecriture AvisEcriture)
 # A refusal of the firm's rows (done once, in a period, beyond a ceiling) goes through its declaration.
 meruva_regle(refus_declares RefusDeclares)
+# A sector compared with a sector's name through core/termes_secteur.h only.
+meruva_regle(comparaison_secteur ComparaisonSecteur)

@@ -16,6 +16,7 @@
 #include "auth/inscription.h"
 #include "core/erreur.h"
 #include "core/journal.h"
+#include "core/termes_secteur.h"
 #include "serveur_essai/endpoint_inscription.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
@@ -70,7 +71,7 @@ std::optional<QString> refusCreationEssai(const UtilisateurEssai& u) {
     return QStringLiteral("Le mot de passe doit contenir au moins %1 caractères.")
         .arg(kLongueurMinMotDePasseEssai);
   const QStringList secteurs = inscription::secteurs(false);
-  if (!secteurs.contains(u.secteur))
+  if (!secteurParmi(u.secteur, secteurs))
     return QStringLiteral("Secteur inconnu : « %1 ». Secteurs possibles :\n  %2")
         .arg(u.secteur, secteurs.join(QStringLiteral("\n  ")));
   return std::nullopt;

@@ -26,8 +26,8 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   QList<CarteDashboard> c;
   const QString& sec = r.secteur;
   const bool admin = r.role == QStringLiteral("Admin");
-  const bool ecole = estSecteurEcole(sec), medical = secteurMedical(sec), salon = sec == kSalon,
-             location = secteursLocation().contains(sec);
+  const bool ecole = estSecteurEcole(sec), medical = secteurMedical(sec), salon = estSecteur(sec, kSalon),
+             location = secteurParmi(sec, secteursLocation());
   const bool oui = true;
 
   if (r.fideliteReseau)
@@ -74,7 +74,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   const bool vend = admin || r.faireVente != QStringLiteral("non");
   if (vend) {
     QString cible = QStringLiteral("VentesScreen");
-    if (sec == QStringLiteral("RESTAURANT"))
+    if (estSecteur(sec, u"RESTAURANT"))
       cible = QStringLiteral("RestaurantManagementScreen");
     else if (salon)
       cible = QStringLiteral("VenteServiceSalonScreen");
@@ -101,7 +101,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   if (r.reservationFacture == QStringLiteral("oui"))
     c << carte(QStringLiteral("Réservations"), s.total_tables, QChar(0x2302), kRoseCarte,
                QStringLiteral("ReservationsScreen"), oui);
-  if (sec == QStringLiteral("STATION SERVICE"))
+  if (estSecteur(sec, u"STATION SERVICE"))
     c << carte(QStringLiteral("Jauger"), s.total_tables, QChar(0x25BC), kRoseCarte,
                QStringLiteral("JaugeageScreen"), oui);
   if (ecole)
@@ -128,7 +128,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
     return c;
   c << carte(QStringLiteral("Total Entrées"), s.totaux_tresorerie, QChar(0x25A4), kVertFonce,
              QStringLiteral("ApprovisionCaissePage"), oui);
-  if (sec == QStringLiteral("BUREAU DE TRANSFERT ET CHANGE"))
+  if (estSecteur(sec, u"BUREAU DE TRANSFERT ET CHANGE"))
     c << carte(QStringLiteral("Retraits"), s.total_depenses, QChar(0x2193), kRougeCarte,
                QStringLiteral("RetraitScreen"));
   else

@@ -28,9 +28,9 @@ QString cibleSecteur(const QString& role, const QString& secteur, const QString&
       {QStringLiteral("PARKING"), QStringLiteral("DashboardParkingScreen")},
   };
   for (const auto& [s, ecran] : exacts)
-    if (secteur == s) return ecran;
+    if (estSecteur(secteur, s)) return ecran;
   // A rental firm's own home is the goods board's dashboard, never the hotel's.
-  const bool location = secteur.trimmed().toUpper() == QLatin1String("LOCATION DES BIENS");
+  const bool location = estSecteur(secteur, u"LOCATION DES BIENS");
   if (estSecteurHotel(secteur) && !location && hotelAncienneConfig != QStringLiteral("oui"))
     return QStringLiteral("HotelDashboard");
   return {};

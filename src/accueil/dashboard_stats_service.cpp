@@ -227,7 +227,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
     s.total_produits = QStringLiteral("-");
   else if (ecole)
     s.total_produits = q.compte(QStringLiteral("apprenants"), true);
-  else if (secteur == QStringLiteral("SALON DE COIFFURE MIXTE"))
+  else if (estSecteur(secteur, u"SALON DE COIFFURE MIXTE"))
     s.total_produits = q.compte(QStringLiteral("services_salon"), true);
   else
     s.total_produits = multiDevise(q.parDevise(QStringLiteral("SUM(IFNULL(pv, 0) * IFNULL(qte, 0))"),

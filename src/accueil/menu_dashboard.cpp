@@ -65,8 +65,8 @@ QList<EntreeMenuDashboard> entrees(const ReglagesDashboard& r) {
   ajouter(caissier, "Ventes", "Ventes", "Historique des factures, avec recherche et réimpression.", "€");
 
   // C
-  const bool salon = s == QStringLiteral("SALON DE COIFFURE MIXTE");
-  if (s == QStringLiteral("RESTAURANT") || salon) {
+  const bool salon = estSecteur(s, u"SALON DE COIFFURE MIXTE");
+  if (estSecteur(s, u"RESTAURANT") || salon) {
     ajouter(salon, "Revenus", "Revenus", "Part de chaque coiffeur sur les prestations réalisées.", "✂");
     ajouter(true, "Tables", "Tables", "Tables de la salle et commandes en cours sur chacune.", "▦");
     if (salon)
@@ -85,7 +85,7 @@ QList<EntreeMenuDashboard> entrees(const ReglagesDashboard& r) {
             "↗");
     ajouter(admin, "Communiqués aux parents", "CommuniquesEcole",
             "Messages envoyés aux responsables, par classe ou à tous.", "✉");
-    ajouter(true, s == QStringLiteral("UNIVERSITE") ? "Chercher un Étudiant" : "Chercher un Apprenant",
+    ajouter(true, estSecteur(s, u"UNIVERSITE") ? "Chercher un Étudiant" : "Chercher un Apprenant",
             "ChercherApprenant", "Recherche par matricule, nom ou scan de la carte.", "⌕");
   }
 
@@ -175,8 +175,8 @@ QString pagePour(const QString& cle, const QString& secteur) {
       {QStringLiteral("Annonces"), QStringLiteral("AnnoncesScreen")},
   };
   if (cle == QStringLiteral("Serveurs"))
-    return secteur == QStringLiteral("RESTAURANT") ? QStringLiteral("ServeursScreen")
-                                                   : QStringLiteral("CoiffeursScreen");
+    return estSecteur(secteur, u"RESTAURANT") ? QStringLiteral("ServeursScreen")
+                                              : QStringLiteral("CoiffeursScreen");
   return pages.value(cle);
 }
 

@@ -8,6 +8,7 @@
 #include "core/executor.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/termes_secteur.h"
 
 namespace permissions {
 
@@ -62,9 +63,7 @@ const QList<PermEpargneDef>& flagsEpargne() {
   return defs;
 }
 
-bool estSecteurEpargne(const QString& secteur) {
-  return secteur.toUpper() == QStringLiteral("EPARGNE A LA CARTE");
-}
+bool estSecteurEpargne(const QString& secteur) { return estSecteur(secteur, u"EPARGNE A LA CARTE"); }
 
 QList<PermDef> permDefsActives(const QString& secteur) {
   QList<PermDef> defs = flagsVente();

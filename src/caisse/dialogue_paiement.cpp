@@ -114,7 +114,7 @@ bool DialoguePaiement::secteurAvecMontant(const QString& s) {
   static const QStringList l = secteursClientele() + secteursMedicaux() +
                                QStringList{"PME", "BOULANGERIE / PATISSERIE", "BUREAU DE TRANSFERT ET CHANGE",
                                            "EPARGNE ET CREDIT", "COLLECTE DES TAXES / PAIEMENTS"};
-  return l.contains(s);
+  return secteurParmi(s, l);
 }
 
 DialoguePaiement::DialoguePaiement(PanierPaiement* ecran)
@@ -452,7 +452,7 @@ void DialoguePaiement::rafraichir() {
   _ignorer->setVisible(!creditCoupe);
   _enregistrer->setVisible(!creditCoupe);
   _enregistrerSimple->setVisible(creditCoupe && _montantSuffisant &&
-                                 !QStringList{"HOPITAL", "CLINIQUE", "CABINET MEDICAL"}.contains(secteur));
+                                 !secteurParmi(secteur, {u"HOPITAL", u"CLINIQUE", u"CABINET MEDICAL"}));
   montrerSuggestions();
   rafraichirFidelite();
 }

@@ -21,8 +21,8 @@
 
 namespace secteursTill {
 bool listeT(const QString& s) { return clientele(s) || medical(s); }
-bool medical(const QString& s) { return secteursMedicaux().contains(s); }
-bool clientele(const QString& s) { return secteursClientele().contains(s); }
+bool medical(const QString& s) { return secteurMedical(s); }
+bool clientele(const QString& s) { return secteurParmi(s, secteursClientele()); }
 }  // namespace secteursTill
 
 namespace finalisationCaisse {

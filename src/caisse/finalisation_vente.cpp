@@ -67,10 +67,10 @@ QString deviseReglementExigee(const TotauxPanier& totaux, const QString& afficha
 }  // namespace finalisations
 
 namespace secteursCaisse {
-bool listeB(const QString& s) { return secteursListeB().contains(s); }
-bool medical(const QString& s) { return secteursMedicaux().contains(s); }
+bool listeB(const QString& s) { return secteurParmi(s, secteursListeB()); }
+bool medical(const QString& s) { return secteurMedical(s); }
 bool listeA(const QString& s) { return listeB(s) || medical(s); }
-bool listeC(const QString& s) { return listeB(s) || s == QLatin1String("SUPERMARCHE"); }
+bool listeC(const QString& s) { return listeB(s) || estSecteur(s, u"SUPERMARCHE"); }
 }  // namespace secteursCaisse
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
+#include "core/termes_secteur.h"
 #include "vente/ecriture_vente.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool ContextePanier::parTable() const { return panierCaisse::secteurParTable(sec
 namespace panierCaisse {
 
 bool secteurParTable(const QString& secteur) {
-  return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE");
+  return secteurParmi(secteur, {u"RESTAURANT", u"SALON DE COIFFURE MIXTE"});
 }
 
 double totalLigne(const Row& l) {

@@ -1,5 +1,6 @@
 #include "clients/gestion_clients.h"
 #include "clients/rapports_gestion_clients.h"
+#include "core/termes_secteur.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -581,8 +582,7 @@ QStringList GestionClients::entreesMenuEcran() const {
     e << QStringLiteral("Comptes de fidélité et parrainage");
   if (pref("fidelite_client") == QLatin1String("oui")) e << QStringLiteral("Rapport Fidélité");
   e << QStringLiteral("Journal de paiement en tranches");
-  if (pref("secteur") == QLatin1String("IMPRIMERIE") || pref("secteur") == QLatin1String("PRESSING"))
-    e << QStringLiteral("Clients à Livrer");
+  if (secteurParmi(pref("secteur"), {u"IMPRIMERIE", u"PRESSING"})) e << QStringLiteral("Clients à Livrer");
   e << QStringLiteral("Liste des Impayés");
   if (pref("role") == QLatin1String("Admin")) e << QStringLiteral("Chiffre d'Affaire par Client");
   e << QStringLiteral("Envoyer SMS ou Email aux Clients");

@@ -41,8 +41,8 @@ double paiementMobile(double montant, const QString& de, const QString& vers, do
 bool secteurAvecSelecteurDeviseMontant(const QString& secteur) {
   // A clinic takes dollars and francs as a restaurant does: an amount without its currency would be
   // counted in the invoice's.
-  return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SUPERMARCHE") ||
-         secteur == QLatin1String("SALON DE COIFFURE MIXTE") || secteurMedical(secteur);
+  return secteurParmi(secteur, {u"RESTAURANT", u"SUPERMARCHE", u"SALON DE COIFFURE MIXTE"}) ||
+         secteurMedical(secteur);
 }
 
 QString deviseSaisieEffective(const QString& deviseChoisie, const QString& deviseTotal,

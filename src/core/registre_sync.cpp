@@ -7,30 +7,20 @@
 
 namespace {
 bool secteur_transport(const QString& s) {
-  return s == QLatin1String("TRANSPORT ET LOGISTIQUE") || s == QLatin1String("LOCATION BUS AUX ENTREPRISES");
+  return secteurParmi(s, {u"TRANSPORT ET LOGISTIQUE", u"LOCATION BUS AUX ENTREPRISES"});
 }
-bool secteur_parking(const QString& s) { return s == QLatin1String("PARKING"); }
+bool secteur_parking(const QString& s) { return estSecteur(s, u"PARKING"); }
 bool secteur_ecole(const QString& s) { return estSecteurEcole(s); }
-bool secteur_epargneCarte(const QString& s) { return s == QLatin1String("EPARGNE A LA CARTE"); }
-bool secteur_change(const QString& s) { return s == QLatin1String("CHANGE ET MOBILE MONEY"); }
-bool secteur_taxes(const QString& s) { return s == QLatin1String("COLLECTE DES TAXES / PAIEMENTS"); }
-bool secteur_salle(const QString& s) { return s == QLatin1String("SALLE DE SPORT"); }
-bool secteur_sante(const QString& s) {
-  return s == QLatin1String("CENTRE DE SANTE") || s == QLatin1String("CABINET MEDICAL") ||
-         s == QLatin1String("CLINIQUE") || s == QLatin1String("HOPITAL");
-}
-bool secteur_abonnements(const QString& s) { return s == QLatin1String("SERVICE ABONNEMENT"); }
-bool secteur_cooperative(const QString& s) {
-  return s == QLatin1String("EPARGNE ET CREDIT") || s == QLatin1String("ONG");
-}
-// The sign-in may bring the firm's sector in capitals.
-bool secteur_banqueCoop(const QString& s) {
-  return s.compare(QLatin1String("DorvelBank"), Qt::CaseInsensitive) == 0;
-}
-bool secteur_salon(const QString& s) { return s == QLatin1String("SALON DE COIFFURE MIXTE"); }
-bool secteur_rired(const QString& s) {
-  return s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE");
-}
+bool secteur_epargneCarte(const QString& s) { return estSecteur(s, u"EPARGNE A LA CARTE"); }
+bool secteur_change(const QString& s) { return estSecteur(s, u"CHANGE ET MOBILE MONEY"); }
+bool secteur_taxes(const QString& s) { return estSecteur(s, u"COLLECTE DES TAXES / PAIEMENTS"); }
+bool secteur_salle(const QString& s) { return estSecteur(s, u"SALLE DE SPORT"); }
+bool secteur_sante(const QString& s) { return secteurMedical(s); }
+bool secteur_abonnements(const QString& s) { return estSecteur(s, u"SERVICE ABONNEMENT"); }
+bool secteur_cooperative(const QString& s) { return secteurParmi(s, {u"EPARGNE ET CREDIT", u"ONG"}); }
+bool secteur_banqueCoop(const QString& s) { return estSecteur(s, u"DorvelBank"); }
+bool secteur_salon(const QString& s) { return estSecteur(s, u"SALON DE COIFFURE MIXTE"); }
+bool secteur_rired(const QString& s) { return secteurParmi(s, {u"RESTAURANT", u"SALON DE COIFFURE MIXTE"}); }
 
 struct EntreeRegistre {
   const char* table;

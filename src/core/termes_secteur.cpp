@@ -21,7 +21,7 @@ QString TermesSecteur::setSecteur(const QString& secteur) {
 void TermesSecteur::ensure() { setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur"))); }
 
 QString TermesSecteur::secteur() { return secteurCourantTerms(); }
-bool TermesSecteur::estUniversite() { return secteurCourantTerms() == QLatin1String("UNIVERSITE"); }
+bool TermesSecteur::estUniversite() { return estSecteur(secteurCourantTerms(), u"UNIVERSITE"); }
 
 QString TermesSecteur::etudiant() { return motTerms("Étudiant", "Apprenant"); }
 QString TermesSecteur::etudiants() { return motTerms("Étudiants", "Apprenants"); }
@@ -36,25 +36,34 @@ QString TermesSecteur::anneeScolaire() { return motTerms("Année académique", "
 QString TermesSecteur::carteEleve() { return motTerms("CARTE D'ÉTUDIANT", "CARTE D'ÉLÈVE"); }
 QString TermesSecteur::carteEleveTitre() { return motTerms("Carte d'étudiant", "Carte d'élève"); }
 
-bool estSecteurEcole(const QString& secteur) {
-  const QString s = secteur.toUpper();
-  return s == QLatin1String("ECOLE") || s == QLatin1String("UNIVERSITE");
+bool estSecteur(const QString& secteur, QStringView nom) {
+  return QStringView(secteur).trimmed().compare(nom.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+bool secteurParmi(const QString& secteur, std::initializer_list<QStringView> noms) {
+  for (const QStringView nom : noms)
+    if (estSecteur(secteur, nom)) return true;
+  return false;
+}
+
+bool secteurParmi(const QString& secteur, const QStringList& noms) {
+  for (const QString& nom : noms)
+    if (estSecteur(secteur, nom)) return true;
+  return false;
+}
+
+bool estSecteurEcole(const QString& secteur) { return secteurParmi(secteur, {u"ECOLE", u"UNIVERSITE"}); }
+
 bool estSecteurHotel(const QString& secteur) {
-  static const QStringList kSecteursHotel{QStringLiteral("HOTEL"), QStringLiteral("HÔTEL"),
-                                          QStringLiteral("APPARTEMENTS"), QStringLiteral("APPARTEMENT"),
-                                          QStringLiteral("LOCATION DES BIENS")};
-  return kSecteursHotel.contains(secteur.toUpper().trimmed());
+  return secteurParmi(secteur, {u"HOTEL", u"HÔTEL", u"APPARTEMENTS", u"APPARTEMENT", u"LOCATION DES BIENS"});
 }
 
 bool secteurVendACredit(const QString& secteur) {
-  const QString s = secteur.toUpper().trimmed();
-  return !s.isEmpty() && s != QLatin1String("RESTAURANT") && s != QLatin1String("SALON DE COIFFURE MIXTE");
+  return !secteur.trimmed().isEmpty() && !secteurParmi(secteur, {u"RESTAURANT", u"SALON DE COIFFURE MIXTE"});
 }
 
 bool secteurSansCatalogue(const QString& secteur) {
-  return secteur.toUpper().trimmed() == QLatin1String("COLLECTE DES TAXES / PAIEMENTS");
+  return estSecteur(secteur, u"COLLECTE DES TAXES / PAIEMENTS");
 }
 
 const QStringList& secteursClientele() {
@@ -83,7 +92,7 @@ const QStringList& secteursMedicaux() {
   return l;
 }
 
-bool secteurMedical(const QString& secteur) { return secteursMedicaux().contains(secteur); }
+bool secteurMedical(const QString& secteur) { return secteurParmi(secteur, secteursMedicaux()); }
 
 const QStringList& secteursLocation() {
   static const QStringList l = {QStringLiteral("LOCATION DES BIENS"), QStringLiteral("APPARTEMENTS"),

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <initializer_list>
 
 // The sector vocabulary of the school screens, process-wide. A university speaks of students,
 // promotions and academic years; every other sector (and no sector at all) gets the school words.
@@ -34,17 +36,24 @@ class TermesSecteur {
   static QString carteEleveTitre();
 };
 
-// Sector families. Exact comparisons after the normalisation each one states, no accent folding.
-// Upper case, not trimmed: "ECOLE" or "UNIVERSITE".
+// Whether the firm's sector is `nom`, case and surrounding blanks ignored (no accent folding): the
+// sign-in may bring it in capitals, the profile as typed. Every test of a sector goes through it.
+bool estSecteur(const QString& secteur, QStringView nom);
+// Whether it is one of `noms`, by the same comparison.
+bool secteurParmi(const QString& secteur, std::initializer_list<QStringView> noms);
+bool secteurParmi(const QString& secteur, const QStringList& noms);
+
+// Sector families, by that comparison.
+// "ECOLE" or "UNIVERSITE".
 bool estSecteurEcole(const QString& secteur);
-// Upper case then trimmed: a hotel or lodging sector.
+// A hotel or lodging sector.
 bool estSecteurHotel(const QString& secteur);
-// Upper case then trimmed: a sector whose underpaid sales may become credit sales.
+// A sector whose underpaid sales may become credit sales.
 bool secteurVendACredit(const QString& secteur);
-// Upper case then trimmed: a sector that keeps no product catalogue (tax collection).
+// A sector that keeps no product catalogue (tax collection).
 bool secteurSansCatalogue(const QString& secteur);
 
-// The lists below compare as stored (no normalisation).
+// The lists below, tested through `secteurParmi`.
 // The sectors whose sales keep a client record and an amount received.
 const QStringList& secteursClientele();
 // The health sectors: a sale there is a consultation of a patient.

@@ -9,6 +9,7 @@
 #include "core/montants.h"
 #include "core/operation_unique.h"
 #include "core/preferences_store.h"
+#include "core/termes_secteur.h"
 #include "depenses/caisse_especes.h"
 #include "tresorerie/tresorerie_service.h"
 
@@ -33,7 +34,7 @@ MouvementCaisse mouvement(const Row& d) {
 }  // namespace sourcesFonds
 
 bool SourcesFonds::secteurChange() {
-  return PreferencesStore::instance().texte(QStringLiteral("secteur")) == kSecteur;
+  return estSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")), kSecteur);
 }
 
 QStringList SourcesFonds::devisesEspeces() {

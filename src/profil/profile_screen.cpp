@@ -400,7 +400,7 @@ void ProfileScreen::construireSections() {
     delete i->widget();
     delete i;
   }
-  if (_secteurZone == QStringLiteral("SERVICE ABONNEMENT"))
+  if (estSecteur(_secteurZone, u"SERVICE ABONNEMENT"))
     _placeZone->addWidget(new CarteZoneAbonnes(_gererParZone, this));
 
   qDeleteAll(_sections);

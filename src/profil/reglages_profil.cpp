@@ -158,9 +158,9 @@ QList<SectionProfilDef> sectionsVisibles(const ContexteSections& c) {
   auto si = [&l](bool visible, const char* titre, const char* icone) {
     if (visible) l.append({QString::fromUtf8(titre), QString::fromUtf8(icone)});
   };
-  si(estSecteurEcole(s.toUpper()), "École", "🎓");
-  si(s == QStringLiteral("SALLE DE SPORT"), "Salle de sport", "🏋");
-  si(s == QStringLiteral("EPARGNE A LA CARTE"), "Épargne à la carte", "🐖");
+  si(estSecteurEcole(s), "École", "🎓");
+  si(estSecteur(s, u"SALLE DE SPORT"), "Salle de sport", "🏋");
+  si(estSecteur(s, u"EPARGNE A LA CARTE"), "Épargne à la carte", "🐖");
   si(admin, "Entreprise et sécurité", "🛡");
   si(admin, "Facture et reçu", "🧾");
   si(true, "Données et synchronisation", "⟳");
@@ -169,7 +169,7 @@ QList<SectionProfilDef> sectionsVisibles(const ContexteSections& c) {
   si(true, "Notifications", "✉");
   si(true, "Journée d'exploitation", "☾");
   si(true, "Ventes et stock", "🛒");
-  si(s == QStringLiteral("CHANGE ET MOBILE MONEY"), "Change et mobile money", "💱");
+  si(estSecteur(s, u"CHANGE ET MOBILE MONEY"), "Change et mobile money", "💱");
   si(true, "Fidélité des clients", "🎁");
   si(true, "Marge commerciale", "📈");
   si(admin, "Reçus et comptabilité", "📄");

@@ -30,6 +30,7 @@
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "ui/anneau.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
@@ -322,8 +323,7 @@ DashboardVentesAnalytics::DashboardVentesAnalytics(QWidget* parent) : QWidget(pa
   const PreferencesStore& p = PreferencesStore::instance();
   _source.idm = p.getString(QStringLiteral("idm")).value_or(QString());
   _source.enLigne = p.getString(QStringLiteral("internet_only")).value_or(QString()) == QLatin1String("oui");
-  const QString secteur = p.getString(QStringLiteral("secteur")).value_or(QString()).toUpper();
-  _ecole = secteur == QLatin1String("ECOLE") || secteur == QLatin1String("UNIVERSITE");
+  _ecole = estSecteurEcole(p.getString(QStringLiteral("secteur")).value_or(QString()));
   _t.filtre.idSuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
   _t.nomSuc = preference::nomSuccursale();
   _p.nomSuc = _o.nomSuc = QString::fromUtf8(succursales::kToutes);

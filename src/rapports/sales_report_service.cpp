@@ -121,7 +121,7 @@ bool SalesReportService::secteurFrais(const QString& secteur) {
   static const QStringList frais{QStringLiteral("ECOLE"),           QStringLiteral("UNIVERSITE"),
                                  QStringLiteral("HOPITAL"),         QStringLiteral("CLINIQUE"),
                                  QStringLiteral("CABINET MEDICAL"), QStringLiteral("CENTRE DE SANTE")};
-  return frais.contains(secteur);
+  return secteurParmi(secteur, frais);
 }
 
 QString SalesReportService::motPayeur(const QString& secteur) {

@@ -80,14 +80,14 @@ Row ligneClientTicket(const QString& facture, const QString& idm, const QString&
 
 bool DonneesFacture::estSecteurMedical(const QString& s) { return secteurMedical(s); }
 
-bool DonneesFacture::estSecteurLocation(const QString& s) { return secteursLocation().contains(s); }
+bool DonneesFacture::estSecteurLocation(const QString& s) { return secteurParmi(s, secteursLocation()); }
 
 bool DonneesFacture::estFrequenceAnnuelle(const QString& frequence) {
   return frequence == QStringLiteral("Annee") || frequence == QStringLiteral("Année");
 }
 
 bool DonneesFacture::estSecteurCommande(const QString& s) {
-  return secteursClientele().contains(s) || s == QLatin1String("RESTAURANT");
+  return secteurParmi(s, secteursClientele()) || estSecteur(s, u"RESTAURANT");
 }
 
 DonneesFacture DonneesFacture::fromJson(const QJsonObject& o) {

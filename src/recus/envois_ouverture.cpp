@@ -14,6 +14,7 @@
 #include "core/preference.h"
 #include "core/registre_sync.h"
 #include "core/serveur_client.h"
+#include "core/termes_secteur.h"
 #include "stock/stock_service.h"
 #include "sync/lot_json.h"
 
@@ -172,7 +173,7 @@ QCoro::Task<> envoiParTable(QString table, const char* fichier, const char* cham
 
 namespace EnvoisOuverture {
 bool avecTables(const QString& secteur) {
-  return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE");
+  return secteurParmi(secteur, {u"RESTAURANT", u"SALON DE COIFFURE MIXTE"});
 }
 
 QCoro::Task<> toutEnvoyer(QString secteur, QString facture, bool reseauLocal, SuiviEnvois suivi) {

@@ -32,6 +32,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "core/travailleur_base.h"
 #include "recus/elements_historique.h"
 #include "recus/historique_ventes_service.h"
@@ -255,9 +256,9 @@ void HistoriqueVentes::resizeEvent(QResizeEvent* e) {
 
 void HistoriqueVentes::retourArriere() {
   const QString secteur = preference::texte("secteur");
-  if (secteur == QLatin1String("RESTAURANT"))
+  if (estSecteur(secteur, u"RESTAURANT"))
     naviguerVers(QStringLiteral("RestaurantManagementScreen"));
-  else if (QStringList{"SALLE DE JEUX", "HOTEL", "APPARTEMENTS", "LOCATION DES BIENS"}.contains(secteur))
+  else if (secteurParmi(secteur, {u"SALLE DE JEUX", u"HOTEL", u"APPARTEMENTS", u"LOCATION DES BIENS"}))
     naviguerVers(QStringLiteral("BiensLocationScreen"));
   else
     naviguerVers(QStringLiteral("CaisseScreen"));

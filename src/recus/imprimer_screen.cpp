@@ -49,9 +49,9 @@ namespace {
 
 // The sector's main screen, the rows tried from the top.
 QString ecranDuSecteur(const QString& s) {
-  if (s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE"))
+  if (secteurParmi(s, {u"RESTAURANT", u"SALON DE COIFFURE MIXTE"}))
     return QStringLiteral("RestaurantManagementScreen");
-  if (secteursLocation().contains(s)) return QStringLiteral("BiensLocationScreen");
+  if (secteurParmi(s, secteursLocation())) return QStringLiteral("BiensLocationScreen");
   if (estSecteurEcole(s)) return QStringLiteral("ApprenantsScreen");
   if (secteurMedical(s)) return QStringLiteral("PatientsScreen");
   return QStringLiteral("VentesScreen");

@@ -95,10 +95,10 @@ void bloc1Entete(DocumentPdf& doc, const EntreesTicket& e) {
     if (e.remise.pointFacture != QLatin1String("0") && !e.remise.validitePoints.isEmpty())
       _infoRowCompact(*droite, QStringLiteral("Expiration Pts :"), e.remise.validitePoints);
   }
-  if (e.secteur == QLatin1String("RESTAURANT")) {
+  if (estSecteur(e.secteur, u"RESTAURANT")) {
     _infoRowCompact(*droite, QStringLiteral("Table:"), e.remise.tab);
     _infoRowCompact(*droite, QStringLiteral("Serveur:"), e.remise.serveur);
-  } else if (e.secteur == QLatin1String("SALON DE COIFFURE MIXTE")) {
+  } else if (estSecteur(e.secteur, u"SALON DE COIFFURE MIXTE")) {
     _infoRowCompact(*droite, QStringLiteral("Coiffeur:"), e.remise.serveur);
   }
   auto& ligne = doc.ajouter<LignePdf>(10);

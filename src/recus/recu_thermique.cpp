@@ -114,20 +114,19 @@ void entete(FluxTicket& f, const EntreesTicket& e) {
     f.texte(QStringLiteral("Detail de la facturation (a solder)"), f.taille(13));
     f.espace(4);
   } else if (e.contexte.montantRestant == 0) {
-    if (s == QLatin1String("IMPRIMERIE") || s == QLatin1String("PRESSING") ||
-        s == QLatin1String("AGENCE DE FRET")) {
+    if (secteurParmi(s, {u"IMPRIMERIE", u"PRESSING", u"AGENCE DE FRET"})) {
       f.rangee(QStringLiteral("Date de retrait:"), c.dateretrait);
       f.espace(4);
-    } else if (s == QLatin1String("SALON DE BEAUTE") || s == QLatin1String("AGENCE DE VOYAGE")) {
+    } else if (secteurParmi(s, {u"SALON DE BEAUTE", u"AGENCE DE VOYAGE"})) {
       f.rangee(QStringLiteral("Date de cloture:"), c.dateretrait);
       f.espace(4);
     }
   }
-  if (s == QLatin1String("RESTAURANT")) {
+  if (estSecteur(s, u"RESTAURANT")) {
     f.rangee(QStringLiteral("Table:"), r.tab);
     f.rangee(QStringLiteral("Serveur:"), r.serveur);
     f.espace(4);
-  } else if (s == QLatin1String("SALON DE COIFFURE MIXTE")) {
+  } else if (estSecteur(s, u"SALON DE COIFFURE MIXTE")) {
     f.rangee(QStringLiteral("Table:"), r.tab);
     f.rangee(QStringLiteral("Coiffeur(euse):"), r.serveur);
     f.espace(4);

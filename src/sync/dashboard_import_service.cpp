@@ -479,12 +479,6 @@ struct BlocSecteur {
   QList<EtapeGenerique> generiques;
 };
 
-bool parmi(const QString& s, std::initializer_list<const char*> noms) {
-  for (const char* n : noms)
-    if (s == QLatin1String(n)) return true;
-  return false;
-}
-
 QList<QPair<QString, DashboardImportService::EtapesSecteur>>& etapesSecteurs() {
   static QList<QPair<QString, DashboardImportService::EtapesSecteur>> e;
   return e;
@@ -547,7 +541,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
   entreprise("Licences RC", "licences_rc");
   entreprise("Consommations RC", "consommations_rc");
 
-  if (parmi(secteur, {"RESTAURANT", "SALON DE COIFFURE MIXTE"})) {
+  if (secteurParmi(secteur, {u"RESTAURANT", u"SALON DE COIFFURE MIXTE"})) {
     fixe("Tables", "get_tables");
     s.append(
         {QStringLiteral("Serveurs"), [self, idm, idSuc] { return self->_recevoirServeurs(idm, idSuc); }});
@@ -564,7 +558,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
               }});
     fixe("Inscriptions par année", "get_inscriptions_ecole");
   }
-  if (parmi(secteur, {"CENTRE DE SANTE", "CABINET MEDICAL", "CLINIQUE", "HOPITAL"})) {
+  if (secteurParmi(secteur, {u"CENTRE DE SANTE", u"CABINET MEDICAL", u"CLINIQUE", u"HOPITAL"})) {
     fixe("Médecins", "get_medecins");
     fixe("Personnels hôpital", "get_personnels_hopital");
     fixe("Chambres hôpital", "get_chambres_hopital");
@@ -575,7 +569,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
     fixe("Soins", "get_soins");
     fixe("Litiges", "get_litiges_hopital");
   }
-  if (secteur == QLatin1String("SALLE DE SPORT")) {
+  if (estSecteur(secteur, u"SALLE DE SPORT")) {
     for (const EtapeGenerique& g : {EtapeGenerique{"Abonnés salle", "get_abonnes_salle", "abonnes_salle"},
                                     {"Abonnements salle", "get_abonnements_salle", "abonnements_salle"},
                                     {"Présences salle", "get_presences_gym", "presences_gym"},
@@ -584,7 +578,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
                                     {"Présences coachs", "get_presences_coach", "presences_coach"}})
       generique(g);
   }
-  if (secteur == QLatin1String("PARKING")) {
+  if (estSecteur(secteur, u"PARKING")) {
     for (const EtapeGenerique& g :
          {EtapeGenerique{"Tarifs parking", "get_parking_tarifs", "parking_tarifs"},
           {"Places parking", "get_parking_places", "parking_places"},
@@ -593,7 +587,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
           {"Tickets parking", "get_parking_tickets", "parking_tickets"}})
       generique(g);
   }
-  if (secteur == QLatin1String("COLLECTE DES TAXES / PAIEMENTS")) {
+  if (estSecteur(secteur, u"COLLECTE DES TAXES / PAIEMENTS")) {
     for (const EtapeGenerique& g :
          {EtapeGenerique{"Services taxes", "get_services_taxes", "services_taxes"},
           {"Libellés taxes", "get_libelles_taxes", "libelles_taxes"},
@@ -601,7 +595,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
           {"Paiements taxes", "get_operations_paiement_taxes", "operations_paiement_taxes"}})
       generique(g);
   }
-  if (secteur == QLatin1String("CHANGE ET MOBILE MONEY")) {
+  if (estSecteur(secteur, u"CHANGE ET MOBILE MONEY")) {
     for (const EtapeGenerique& g :
          {EtapeGenerique{"Opérations de change", "get_operations_changes", "operations_changes"},
           {"Taux de change", "get_produits_change", "produits_change"},
@@ -613,14 +607,14 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
     entreprise("Comptes de trésorerie", "comptes_tresorerie");
     entreprise("Mouvements de trésorerie", "mouvements_tresorerie");
   }
-  if (secteur == QLatin1String("EPARGNE A LA CARTE")) {
+  if (estSecteur(secteur, u"EPARGNE A LA CARTE")) {
     for (const EtapeGenerique& g :
          {EtapeGenerique{"Membres épargne", "get_membres_epargnes_cartes", "membres_epargnes_cartes"},
           {"Cartes membres", "get_cartes_membres", "cartes_membres"},
           {"Opérations épargne carte", "get_operations_epargne_carte", "operations_epargne_carte"}})
       generique(g);
   }
-  if (parmi(secteur, {"TRANSPORT ET LOGISTIQUE", "LOCATION BUS AUX ENTREPRISES"})) {
+  if (secteurParmi(secteur, {u"TRANSPORT ET LOGISTIQUE", u"LOCATION BUS AUX ENTREPRISES"})) {
     for (const EtapeGenerique& g :
          {EtapeGenerique{"Bus", "get_bus", "bus"},
           {"Chauffeurs", "get_chauffeurs", "chauffeurs"},
@@ -655,7 +649,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
         {"Sorties travailleurs", "get_sorties_travailleur", "sorties_travailleur"},
         {"Horaires de service", "get_horaires_service", "horaires_service"}})
     generique(g);
-  if (parmi(secteur, {"EPARGNE ET CREDIT", "ONG"})) {
+  if (secteurParmi(secteur, {u"EPARGNE ET CREDIT", u"ONG"})) {
     for (const EtapeGenerique& g :
          {EtapeGenerique{"Membres coopérative", "get_membres_epargne", "membres_epargne"},
           {"Produits d'épargne", "get_produit_epargne", "produit_epargne"},
@@ -665,7 +659,7 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
           {"Opérations coopérative", "get_operations", "operations"}})
       generique(g);
   }
-  if (secteur == QLatin1String("SERVICE ABONNEMENT")) {
+  if (estSecteur(secteur, u"SERVICE ABONNEMENT")) {
     for (const EtapeGenerique& g : {EtapeGenerique{"Abonnés service", "", "abonnes_service",
                                                    "recuperer_abonnes_service.php", "abonnes_service"},
                                     {"Prestations abonnés", "", "prestation_abonnes",

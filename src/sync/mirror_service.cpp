@@ -14,6 +14,7 @@
 #include "core/preferences_store.h"
 #include "core/proprietaires.h"
 #include "core/signal_stock.h"
+#include "core/termes_secteur.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
 #include "sync/pull_commun.h"
@@ -547,9 +548,9 @@ QCoro::Task<> MirrorService::importSilencieux() {
       co_await copier(Sorte::ParIu, QString::fromLatin1(action), t, date, {}, ctx);
     }
     QList<ActionMiroir> actions = mirror_detail::tablesCommunes();
-    const QString secteur = p.texte(QStringLiteral("secteur")).trimmed().toUpper();
+    const QString secteur = p.texte(QStringLiteral("secteur"));
     for (const auto& [secteurs, groupe] : mirror_detail::groupesSecteurs())
-      if (secteurs.contains(secteur)) actions += groupe;
+      if (secteurParmi(secteur, secteurs)) actions += groupe;
     for (const ActionMiroir& a : actions)
       co_await copier(a.parIu ? Sorte::ParIu : Sorte::Table, QString::fromLatin1(a.action),
                       QString::fromLatin1(a.table), a.date, QString::fromLatin1(a.cle), ctx);

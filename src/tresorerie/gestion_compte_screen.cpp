@@ -23,6 +23,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "tresorerie/compte_tresorerie_entretien.h"
 #include "tresorerie/dialogues_caisse.h"
 #include "tresorerie/payment_mode_service.h"
@@ -456,7 +457,7 @@ QCoro::Task<> GestionCompteScreen::synchroniserComptesTresorerie() {
 
 void GestionCompteScreen::ouvrirRapport() {
   const QString secteur = PreferencesStore::instance().texte(QStringLiteral("secteur"));
-  const bool finances = secteur == QLatin1String("EPARGNE ET CREDIT") || secteur == QLatin1String("ONG");
+  const bool finances = secteurParmi(secteur, {u"EPARGNE ET CREDIT", u"ONG"});
   if (auto* nav = Navigateur::de(this))
     nav->push(Pages::creer(finances ? QStringLiteral("RapportCaisseScreenFinances")
                                     : QStringLiteral("RapportCaisseScreen")));

@@ -22,6 +22,7 @@
 #include "core/preferences_store.h"
 #include "core/reponse_api.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
@@ -215,7 +216,7 @@ QMap<QString, double> RapportCaisseScreenFinancesState::_fetchInitialBalances(
 QString RapportCaisseScreenFinancesState::_formatOperationLibelle(const QString& operation,
                                                                   const QString& type) const {
   const bool epargne = type == QLatin1String("Epargne");
-  const bool ong = secteur == QLatin1String("ONG");
+  const bool ong = estSecteur(secteur, u"ONG");
   if (operation == QLatin1String("depot"))
     return epargne ? (ong ? QStringLiteral("Dépôt Cotisation") : QStringLiteral("Dépôt Épargne"))
                    : QStringLiteral("Dépôt");

@@ -10,16 +10,21 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "accueil/dashboard.h"
+#include "auth/connexion_service.h"
 #include "banque_coop_support.h"
 #include "core/chemins.h"
+#include "core/connexion_sqlite.h"
 #include "secteurs/banque_coop/dashboard_coopec_screen.h"
 #include "secteurs/banque_coop/depot_coopec.h"
 #include "secteurs/banque_coop/envoi_coopec.h"
 #include "secteurs/banque_coop/membres_coopec_screen.h"
 #include "secteurs/banque_coop/produit_coopec_screen.h"
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 #include "succursales/succursale_switcher.h"
+#include "support/etapes_accueil.h"
 #include "ui/barre_message.h"
 
 namespace accueilTest {
@@ -220,6 +225,45 @@ TEST_F(AccueilCoopec, EnvoisEnAttenteALOuverture) {
   ASSERT_TRUE(attendreQue([] { return envoiCoopec::enAttente().isEmpty(); }));
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/sync_operations_coopec.php").size(), 1);
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/sync_livre_compta.php").size(), 1);
+}
+
+class ConnexionBanque : public AccueilCoopec {
+ protected:
+  void SetUp() override {
+    AccueilCoopec::SetUp();
+    remplacerEtapesAccueil();
+    Pages::enregistrer("Dashboard", [](const QVariantMap&) { return new Dashboard; });
+  }
+  void TearDown() override {
+    Pages::retirer("Dashboard");
+    DashboardEntryHook::setEtapes({});
+    AccueilCoopec::TearDown();
+  }
+};
+
+// The stand-in keeps the firm's sector as the sign-in brings it, in capitals: the firm still lands on
+// the bank's own home, not on the trading one.
+TEST_F(ConnexionBanque, LeSecteurEnCapitalesOuvreLAccueilDeLaBanque) {
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    UtilisateurEssai u;
+    u.email = "agent@banque.cd";
+    u.motDePasse = "Secret 1";
+    u.entreprise = "Banque du Kasaï";
+    u.secteur = "DorvelBank";
+    utilisateurs_essai::creerUtilisateur(b, u);
+  });
+  QStringList barres;
+  RetoursConnexion r;
+  r.chargement = [](bool) {};
+  r.barre = [&barres](const QString& t, int) { barres << t; };
+  r.toast = [&barres](const QString& t) { barres << t; };
+  r.listesReference = [] {};
+  r.son = [] {};
+  r.reussite = [this] { nav()->replaceAll("Dashboard"); };
+  attendre(ConnexionService::connecterEtAttendre("agent@banque.cd", "Secret 1", VarianteLogin::Portrait, r));
+  ASSERT_EQ(PreferencesStore::instance().texte("secteur"), "DORVELBANK") << barres.join(";").toStdString();
+  ASSERT_TRUE(attendreQue([this] { return qobject_cast<DashboardCoopecScreen*>(nav()->courant()); }));
+  EXPECT_EQ(nav()->profondeur(), 1);
 }
 
 TEST_F(AccueilCoopec, TelechargementDuLogo) {

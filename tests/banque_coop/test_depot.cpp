@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -32,6 +34,12 @@ const QDateTime kMoment(QDate(2026, 12, 15), QTime(14, 5, 9));
 depotCoopec::Issue deposer(const QString& iu, double montant, const QDateTime& moment = kMoment) {
   return depotCoopec::enregistrer(TestBanqueCoop::membre(), TestBanqueCoop::compteDe(iu), montant, moment);
 }
+
+// The moment, the user and the member, then four drawn characters.
+bool idDuMoment(const QString& id) {
+  static const QRegularExpression forme(QStringLiteral("^090514151226E12D345[A-Z0-9]{4}$"));
+  return forme.match(id).hasMatch();
+}
 }  // namespace
 
 using DepotCoopec = TestBanqueCoop;
@@ -40,7 +48,7 @@ using DepotCoopec = TestBanqueCoop;
 TEST_F(DepotCoopec, DepotDe150UsdEcritLOperationEtUnePaireEquilibree) {
   const depotCoopec::Issue issue = deposer("1001", 150.0);
   ASSERT_EQ(issue.etat, depotCoopec::Issue::Etat::Enregistre) << issue.message.toStdString();
-  EXPECT_EQ(issue.idtrans, "090514151226E12D345");
+  EXPECT_TRUE(idDuMoment(issue.idtrans)) << issue.idtrans.toStdString();
 
   const Rows ops = lignes("SELECT * FROM operationsCoopec");
   ASSERT_EQ(ops.size(), 1);
@@ -191,14 +199,13 @@ TEST_F(DepotCoopec, EchecALaLigneDeCreditNeLaisseRien) {
   EXPECT_TRUE(lignes("SELECT id FROM livre_compta").isEmpty());
 }
 
-// Two deposits of one second no longer share an id: the second takes the next free second's.
+// Deposits of one second keep that second in their ids, each its own.
 TEST_F(DepotCoopec, DeuxDepotsDansLaMemeSecondeOntDesIdsDistincts) {
   const auto a = deposer("1001", 10);
   const auto b = deposer("1001", 20);
   const auto c = deposer("1002", 30);
-  EXPECT_EQ(a.idtrans, "090514151226E12D345");
-  EXPECT_EQ(b.idtrans, "100514151226E12D345");
-  EXPECT_EQ(c.idtrans, "110514151226E12D345");
+  for (const auto& i : {a, b, c}) EXPECT_TRUE(idDuMoment(i.idtrans)) << i.idtrans.toStdString();
+  EXPECT_EQ(QSet<QString>({a.idtrans, b.idtrans, c.idtrans}).size(), 3);
   EXPECT_EQ(lignes("SELECT DISTINCT id_compta FROM livre_compta").size(), 3);
   for (const auto& i : {a, b, c})
     EXPECT_EQ(lignes("SELECT id FROM livre_compta WHERE id_compta = ?", {i.idtrans}).size(), 2);

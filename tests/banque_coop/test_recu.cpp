@@ -124,6 +124,11 @@ TEST_F(RecuCoopecTest, SansDeviseEtTicketDuFormatChoisi) {
   EXPECT_TRUE(texte.contains("Coopec Espoir"));
   EXPECT_TRUE(texte.contains("Application: MERUVA"));
   EXPECT_NEAR(taillesPagesPdf(ticket).front().width(), 58 * 72 / 25.4, 1.5);
+  // A deposit's id with its drawn tail still fits the roll's line, whole.
+  QVariantMap recent = transaction();
+  recent["idtrans"] = "090514151226E12D345K7QZ";
+  EXPECT_TRUE(texteDuPdf(recuCoopec::pdfThermique(RecuCoopec::depuisPreferences(recent, false)))
+                  .contains("090514151226E12D345K7QZ"));
 
   ImpressionCoopecScreen* e = ouvrir(false);
   QTest::mouseClick(e->findChild<QPushButton*>("reimprimer"), Qt::LeftButton);

@@ -142,4 +142,50 @@ TEST_F(SecondPosteBanqueCoop, LaReceptionDesMembresSurBGardeCeQueAAModifie) {
   EXPECT_EQ(m.value(QStringLiteral("nom")).toString(), QStringLiteral("Mukendi"));
 }
 
+// One user signed in on two devices takes a deposit for one member at the same instant on each, before
+// either received the other's: each operation keeps an id of its own, and after one reception each
+// ledger pair still names only its own operation, on both devices.
+TEST_F(SecondPosteBanqueCoop, DeuxDepotsDuMemeInstantSurDeuxPostesGardentChacunSaPaire) {
+  banque_coop_essai::servir(serveurEssai(), "membres", "M1",
+                            R"({"id":"345","idm":"M1","idsuc":"S1","nom":"Mukendi","delete_status":"0"})");
+  banque_coop_essai::servir(serveurEssai(), "soldes", "M1",
+                            R"({"id":1001,"idmemb":345,"id_produit":4,"idm":"M1","idsuc":"S1",)"
+                            R"("devise":"USD","categorie":"Epargne a vue","compta_principal":"37001",)"
+                            R"("compta_secondaire":"317001","compta_indiv":"3117001","delete_status":0})");
+  const auto deposer = [this](bool surA, double montant) {
+    surA ? posteA() : posteB();
+    secteur(QStringLiteral("DorvelBank"));
+    PreferencesStore::instance().setString(QStringLiteral("id"), QStringLiteral("12"));
+    EXPECT_TRUE(attendre(recevoirCoopec::recevoirMembresEpargne(nullptr)));
+    const depotCoopec::Issue issue = depotCoopec::enregistrer(
+        seule(QStringLiteral("SELECT * FROM membres WHERE tmp = '345'")),
+        seule(QStringLiteral("SELECT * FROM solde_epargne WHERE iu = '1001'")), montant, kMoment);
+    EXPECT_EQ(issue.etat, depotCoopec::Issue::Etat::Enregistre) << issue.message.toStdString();
+    synchroniser();
+    return issue.idtrans;
+  };
+  const QString surA = deposer(true, 10.0);
+  const QString surB = deposer(false, 20.25);
+  EXPECT_NE(surA, surB);
+  const auto verifier = [&](const char* poste) {
+    for (const auto& [id, centimes] : {std::pair{surA, 1000}, std::pair{surB, 2025}}) {
+      const Row op = seule(
+          QStringLiteral("SELECT COUNT(*) AS n, SUM(montant) AS m FROM operationsCoopec WHERE idtrans = ?"),
+          {id});
+      EXPECT_EQ(op.value(QStringLiteral("n")).toInt(), 1) << poste;
+      EXPECT_EQ(montants::centimes(op.value(QStringLiteral("m")).toDouble()), centimes) << poste;
+      const Row pair = seule(QStringLiteral("SELECT COUNT(*) AS n, SUM(debit) AS d, SUM(credit) AS c "
+                                            "FROM livre_compta WHERE id_compta = ?"),
+                             {id});
+      EXPECT_EQ(pair.value(QStringLiteral("n")).toInt(), 2) << poste;
+      EXPECT_EQ(montants::centimes(pair.value(QStringLiteral("d")).toDouble()), centimes) << poste;
+      EXPECT_EQ(montants::centimes(pair.value(QStringLiteral("c")).toDouble()), centimes) << poste;
+    }
+  };
+  verifier("B");
+  posteA();
+  recevoir();
+  verifier("A");
+}
+
 }  // namespace secondPosteBanqueCoopTest

@@ -37,13 +37,13 @@ TEST(ConversionDevise, ConversionsEntreDollarsEtFrancs) {
 }
 
 TEST(ConversionDevise, DeviseDuMontantSaisi) {
-  for (const char* s : {"RESTAURANT", "SUPERMARCHE", "SALON DE COIFFURE MIXTE", "CLINIQUE", "HOPITAL",
-                        "CABINET MEDICAL", "CENTRE DE SANTE"}) {
+  for (const char* s : {"RESTAURANT", "Restaurant", "SUPERMARCHE", "SALON DE COIFFURE MIXTE", "CLINIQUE",
+                        "HOPITAL", "CABINET MEDICAL", "CENTRE DE SANTE"}) {
     EXPECT_TRUE(secteurAvecSelecteurDeviseMontant(QString::fromUtf8(s))) << s;
     EXPECT_EQ(deviseSaisieEffective(QStringLiteral("USD"), QStringLiteral("FC"), QString::fromUtf8(s)),
               QStringLiteral("USD"));
   }
-  for (const char* s : {"Restaurant", "BOUTIQUE", ""}) {
+  for (const char* s : {"RESTAURANTS", "BOUTIQUE", ""}) {
     EXPECT_FALSE(secteurAvecSelecteurDeviseMontant(QString::fromUtf8(s))) << s;
     EXPECT_EQ(deviseSaisieEffective(QStringLiteral("USD"), QStringLiteral("FC"), QString::fromUtf8(s)),
               QStringLiteral("FC"));

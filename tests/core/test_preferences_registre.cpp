@@ -205,7 +205,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
                                  {QStringLiteral("CHANGE ET MOBILE MONEY"), 49},
                                  {QStringLiteral("SALLE DE SPORT"), 47},
                                  {QStringLiteral("PARKING"), 46},
-                                 {QStringLiteral("parking"), 41},
+                                 {QStringLiteral(" parking"), 46},
                                  {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), 45},
                                  {QStringLiteral("EPARGNE A LA CARTE"), 44},
                                  {QStringLiteral("RESTAURANT"), 43},
@@ -213,6 +213,7 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
                                  {QStringLiteral("EPARGNE ET CREDIT"), 47},
                                  {QStringLiteral("ONG"), 47},
                                  {QStringLiteral("DorvelBank"), 47},
+                                 {QStringLiteral("DORVELBANK"), 47},
                                  {QStringLiteral("SERVICE ABONNEMENT"), 46}})
     EXPECT_EQ(registreSync::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
   EXPECT_EQ(registreSync::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));

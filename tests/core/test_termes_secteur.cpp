@@ -35,7 +35,8 @@ const CasMot kMotsTerms[] = {
 };
 
 TEST_F(SecteurTest, ChaqueMotSelonLeSecteur) {
-  // Only the exact upper-cased "UNIVERSITE" gets the university words; nothing is trimmed.
+  // "UNIVERSITE" in any case and between blanks gets the university words; the stored value is only
+  // upper-cased.
   const struct {
     const char* secteur;
     const char* stocke;
@@ -43,7 +44,7 @@ TEST_F(SecteurTest, ChaqueMotSelonLeSecteur) {
   } secteurs[] = {
       {"universite", "UNIVERSITE", true},
       {"UNIVERSITE", "UNIVERSITE", true},
-      {" UNIVERSITE", " UNIVERSITE", false},
+      {" UNIVERSITE", " UNIVERSITE", true},
       {"ECOLE", "ECOLE", false},
       {"", "", false},
       {"université", "UNIVERSITÉ", false},
@@ -78,7 +79,7 @@ TEST(SecteurPredicats, TableDeCas) {
   } cas[] = {
       {"ECOLE", true, false, true},
       {"ecole", true, false, true},
-      {" ECOLE", false, false, true},  // estSecteurEcole does not trim
+      {" ECOLE", true, false, true},
       {"universite", true, false, true},
       {"ÉCOLE", false, false, true},  // no accent folding
       {"", false, false, false},
@@ -104,6 +105,37 @@ TEST(SecteurPredicats, TableDeCas) {
   // An absent value counts as empty.
   EXPECT_FALSE(estSecteurEcole(QString()));
   EXPECT_FALSE(estSecteurHotel(QString()));
+}
+
+// The sign-in gives the sector in capitals and a profile keeps it as typed: the one comparison ignores
+// case and surrounding blanks, nothing else.
+TEST(SecteurPredicats, UnSecteurSansCasNiBlancsAutour) {
+  const struct {
+    const char* secteur;
+    const char* nom;
+    bool egal;
+  } cas[] = {
+      {"DorvelBank", "DorvelBank", true},
+      {"DORVELBANK", "DorvelBank", true},
+      {" dorvelbank\t", "DorvelBank", true},
+      {"Dorvel Bank", "DorvelBank", false},
+      {"DorvelBank2", "DorvelBank", false},
+      {"", "DorvelBank", false},
+      {"  ", "PARKING", false},
+      {"parking ", "PARKING", true},
+      {"collecte des taxes / paiements", "COLLECTE DES TAXES / PAIEMENTS", true},
+      {"COLLECTE DES TAXES  / PAIEMENTS", "COLLECTE DES TAXES / PAIEMENTS", false},
+      {"hôtel", "HÔTEL", true},
+      {"HOTEL", "HÔTEL", false},  // no accent folding
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(estSecteur(QString::fromUtf8(c.secteur), QString::fromUtf8(c.nom)), c.egal)
+        << "«" << c.secteur << "» / " << c.nom;
+  EXPECT_FALSE(estSecteur(QString(), u"ONG"));
+  EXPECT_TRUE(secteurParmi(QStringLiteral("ong"), {u"EPARGNE ET CREDIT", u"ONG"}));
+  EXPECT_FALSE(secteurParmi(QStringLiteral("ONGE"), {u"EPARGNE ET CREDIT", u"ONG"}));
+  EXPECT_TRUE(secteurParmi(QStringLiteral(" Clinique"), secteursMedicaux()));
+  EXPECT_FALSE(secteurParmi(QStringLiteral("CLINIQUE"), QStringList{}));
 }
 
 }  // namespace

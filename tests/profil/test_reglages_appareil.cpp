@@ -44,7 +44,7 @@ TEST_F(ReglagesAppareil, SectionsDeSecteurEtLigneHotelSelonLeSecteur) {
   };
   for (const Cas& c :
        {Cas{"ECOLE", true, false, false, false}, Cas{"universite", true, false, false, false},
-        Cas{"SALLE DE SPORT", false, true, false, false}, Cas{"salle de sport", false, false, false, false},
+        Cas{"SALLE DE SPORT", false, true, false, false}, Cas{"salle de sport", false, true, false, false},
         Cas{"EPARGNE A LA CARTE", false, false, true, false}, Cas{"HÔTEL", false, false, false, true},
         Cas{" location des biens ", false, false, false, true},
         Cas{"RESTAURANT", false, false, false, false}}) {

@@ -69,7 +69,8 @@ TEST(ReglagesProfil, SectionsSelonRoleEtSecteur) {
   } cas[] = {{"UNIVERSITE", "École", true},
              {"ecole", "École", true},
              {"SALLE DE SPORT", "Salle de sport", true},
-             {"salle de sport", "Salle de sport", false},
+             {"salle de sport", "Salle de sport", true},
+             {"SALLE DE SPORTS", "Salle de sport", false},
              {"EPARGNE A LA CARTE", "Épargne à la carte", true},
              {"CHANGE ET MOBILE MONEY", "Change et mobile money", true},
              {"SUPERMARCHE", "Change et mobile money", false}};

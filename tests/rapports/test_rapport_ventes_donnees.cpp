@@ -233,11 +233,8 @@ TEST(RapportVentesValeurs, SecteursEtPayeur) {
     const char* secteur;
     bool frais;
     const char* payeur;
-  } cas[] = {{"ECOLE", true, "Apprenant"},
-             {"UNIVERSITE", true, "Étudiant"},
-             {"CLINIQUE", true, "Patient"},
-             {"RESTAURANT", false, "Client"},
-             {"ecole", false, "Client"}};
+  } cas[] = {{"ECOLE", true, "Apprenant"},    {"UNIVERSITE", true, "Étudiant"}, {"CLINIQUE", true, "Patient"},
+             {"RESTAURANT", false, "Client"}, {"ecole", true, "Apprenant"},     {"ECOLES", false, "Client"}};
   for (const Cas& c : cas) {
     TermesSecteur::setSecteur(QString::fromUtf8(c.secteur));
     EXPECT_EQ(S::secteurFrais(QString::fromUtf8(c.secteur)), c.frais) << c.secteur;

@@ -137,7 +137,7 @@ TEST_F(ImportBranche, ListeDesEtapesSelonLeSecteur) {
       {"VENTE EN GROS ET DETAIL", 30, "Présences travailleurs", "Tables"},
       {"HOTEL", 41, "Hôtel — loyers", "Tables"},
       {"hotel", 41, "Hôtel — config", "Serveurs"},
-      {"restaurant", 30, "Consommations RC", "Tables"},
+      {"restaurant", 32, "Serveurs", "Hôtel — config"},
       {"RESTAURANT", 32, "Serveurs", "Hôtel — config"},
       {"UNIVERSITE", 38, "Présences école", "Médecins"},
       {"CLINIQUE", 39, "Litiges", "Classes"},

@@ -7,6 +7,7 @@
 #include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
+#include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -42,7 +43,7 @@ QString idTransaction(const QDateTime& moment, const QString& idUtilisateur, con
   const QTime t = moment.time();
   return deuxChiffres(t.second()) + deuxChiffres(t.minute()) + deuxChiffres(t.hour()) +
          deuxChiffres(d.day()) + deuxChiffres(d.month()) + deuxChiffres(d.year() % 100) + QLatin1Char('E') +
-         idUtilisateur + QLatin1Char('D') + tmp;
+         idUtilisateur + QLatin1Char('D') + tmp + queueIu();
 }
 
 Issue enregistrer(const Row& membre, const Row& compte, double montant, const QDateTime& moment) {
@@ -72,8 +73,10 @@ Issue enregistrer(const Row& membre, const Row& compte, double montant, const QD
   const QVariant indiv = s.value(QStringLiteral("compta_indiv"));
   try {
     issue.idtrans = service.transaction([&](Executor& db) {
-      QString id = idTransaction(moment, idUser, tmp);
-      for (int k = 1; idPris(db, id); ++k) id = idTransaction(moment.addSecs(k), idUser, tmp);
+      QString id;
+      do {
+        id = idTransaction(moment, idUser, tmp);
+      } while (idPris(db, id));
       const Row operation{
           {QStringLiteral("idmemb"), tmp},
           {QStringLiteral("id_produit"), compte.value(QStringLiteral("id_produit")).toString()},

@@ -14,7 +14,9 @@ class Executor;
 namespace depotCoopec {
 // The deposit's amount as typed: above zero, or the message shown under the field.
 lecteurNombre::MontantSaisi lireMontant(const QString& texte);
-// ssmmHHddMMyy, "E", the user, "D", the member: 090514151226E12D345.
+// ssmmHHddMMyy, "E", the user, "D", the member, then a merge key's four random characters:
+// 090514151226E12D345K7QZ. The clock part alone is unique per device only: one user signed in on two
+// devices, saving for one member in one second, would name both deposits' ledger lines alike.
 QString idTransaction(const QDateTime& moment, const QString& idUtilisateur, const QString& tmp);
 
 struct Issue {
@@ -25,8 +27,7 @@ struct Issue {
   QString message;  // the error's text
 };
 
-// Reads the preferences, looks the account up and writes the three rows in one transaction. Two
-// deposits that would share the id of one second take the next free second's id, so a send or a
-// deletion by id never takes another deposit along.
+// Reads the preferences, looks the account up and writes the three rows in one transaction. An id
+// already on the device is drawn again, so a send or a deletion by id never takes another deposit along.
 Issue enregistrer(const Row& membre, const Row& compte, double montant, const QDateTime& moment);
 }  // namespace depotCoopec

@@ -210,16 +210,22 @@ QByteArray pdfThermique(const RecuCoopec& r) {
     doc.ajouterBloc(recuCoopec::texte(QStringLiteral("*** DUPLICATA ***"), centre(10, true, kRouge)));
   doc.ajouterBloc(recuCoopec::texte(QStringLiteral("REÇU DE DÉPÔT"), centre(10, true)));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  const std::pair<const char*, QString> lignes[] = {{"ID:", recuCoopec::valeur(t, "idtrans")},
-                                                    {"Date:", dateRecu(r)},
-                                                    {"Membre:", recuCoopec::valeur(t, "nomMembre")},
-                                                    {"Téléphone:", recuCoopec::valeur(t, "telephoneMembre")},
-                                                    {"Compte:", recuCoopec::valeur(t, "compte")},
-                                                    {"Agent:", recuCoopec::valeur(t, "userAgent")}};
-  for (const auto& [libelle, valeur] : lignes) {
+  // The id, the longest value, leaves its short label no more than its own width: on a 58 mm roll it
+  // would otherwise break over two lines.
+  const struct {
+    const char* libelle;
+    QString valeur;
+    double largeurLibelle;
+  } lignes[] = {{"ID:", recuCoopec::valeur(t, "idtrans"), 16},
+                {"Date:", dateRecu(r), 46},
+                {"Membre:", recuCoopec::valeur(t, "nomMembre"), 46},
+                {"Téléphone:", recuCoopec::valeur(t, "telephoneMembre"), 46},
+                {"Compte:", recuCoopec::valeur(t, "compte"), 46},
+                {"Agent:", recuCoopec::valeur(t, "userAgent"), 46}};
+  for (const auto& [libelle, valeur, largeurLibelle] : lignes) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonneFixe(recuCoopec::texte(QString::fromUtf8(libelle), cadreImpression::style(8)), 46)
+        .colonneFixe(recuCoopec::texte(QString::fromUtf8(libelle), cadreImpression::style(8)), largeurLibelle)
         .colonne(recuCoopec::texte(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   }

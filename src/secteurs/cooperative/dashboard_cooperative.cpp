@@ -33,6 +33,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/avis.h"
@@ -531,13 +532,12 @@ QStringList DashboardPage::valeursMenu(const QString& role) {
 }
 
 QMenu* DashboardPage::ouvrirMenu() {
-  return menuAccueil::ouvrir(
-      this, _boutonMenu,
-      {.nom = QStringLiteral("menuAccueilOuvert"),
-       .entrees = dashboardCooperative::menu(_controleur->secteur == QLatin1String("ONG")),
-       .admin = dashboardCooperative::admin(_controleur->role),
-       .cleDeconnexion = dashboardCooperative::kDeconnexion},
-      [this](const QString& cle) { onMenu(cle); });
+  return menuAccueil::ouvrir(this, _boutonMenu,
+                             {.nom = QStringLiteral("menuAccueilOuvert"),
+                              .entrees = dashboardCooperative::menu(estSecteur(_controleur->secteur, u"ONG")),
+                              .admin = dashboardCooperative::admin(_controleur->role),
+                              .cleDeconnexion = dashboardCooperative::kDeconnexion},
+                             [this](const QString& cle) { onMenu(cle); });
 }
 
 void DashboardPage::onMenu(const QString& v) {

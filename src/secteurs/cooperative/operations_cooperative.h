@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/monnaie.h"
+#include "core/termes_secteur.h"
 #include "core/types.h"
 
 class Executor;
@@ -126,7 +127,7 @@ class OperationsScreenState : public QObject {
   std::optional<Row> _produitChoisi;
   QString _idmFirme;
 
-  bool estOng() const { return secteurFirme == QLatin1String("ONG"); }
+  bool estOng() const { return estSecteur(secteurFirme, u"ONG"); }
   bool typeEpargne() const;  // the kinds that use the savings products and operations
   const Rows& _getProduitsList() const { return typeEpargne() ? _produitsEpargne : _produitsCredit; }
   const QStringList& _getOperationsList() const {

@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/termes_secteur.h"
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
@@ -88,7 +89,7 @@ class Tableau : public BlocPdf {
 namespace rapportRecouvrement {
 
 QString libelle(const QString& type, const QString& secteur) {
-  return secteur == QLatin1String("ONG") && type == kEpargne ? QStringLiteral("Cotisation") : type;
+  return estSecteur(secteur, u"ONG") && type == kEpargne ? QStringLiteral("Cotisation") : type;
 }
 
 QString titre(const QString& type, const QString& secteur, const QString& devise, const QString& produit) {

@@ -16,6 +16,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/cooperative/rapport_recouvrement.h"
 #include "secteurs/cooperative/rapport_recouvrement_pdf.h"
@@ -109,7 +110,7 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   auto* carte = carte::cadre(this, QStringLiteral("carteBoutons"));
   auto* boutons = new QHBoxLayout(carte);
   boutons->setSpacing(12);
-  const bool ong = _secteur == QLatin1String("ONG");
+  const bool ong = estSecteur(_secteur, u"ONG");
   _epargne = recouvrementMembresScreen::grandBouton(
       QStringLiteral("epargne"), ong ? QStringLiteral("Cotisations") : QStringLiteral("Épargnes"),
       QStringLiteral("Dépôts, retraits et soldes"), "#2E7D32", carte);

@@ -14,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
+#include "core/termes_secteur.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "sync/echange_ventes.h"
@@ -160,7 +161,7 @@ QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne, QSt
 
 void remplirMenu(QMenu* menu, const QString& secteur) {
   menu->clear();
-  if (secteur == QLatin1String("RESTAURANT")) {
+  if (estSecteur(secteur, u"RESTAURANT")) {
     menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))
         ->setData(QStringLiteral("Commandes Cuisine"));
     menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))

@@ -43,6 +43,7 @@
 #include "core/recherche_trigrammes.h"
 #include "core/taches.h"
 #include "core/taux_change.h"
+#include "core/termes_secteur.h"
 #include "core/transmission_recu.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/api_rired.h"
@@ -480,7 +481,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
     });
     lt->addWidget(b);
   }
-  _rangeeTickets->setVisible(_secteur == QLatin1String("RESTAURANT"));
+  _rangeeTickets->setVisible(estSecteur(_secteur, u"RESTAURANT"));
   l->addWidget(_rangeeTickets);
 
   auto* defile = defilement::zone(col, QStringLiteral("defileCommande"));

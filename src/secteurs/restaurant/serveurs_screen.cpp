@@ -18,6 +18,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -41,7 +42,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   auto* racine = disposition::colonne(this, {}, 0);
   _menu = new QMenu(this);
   _menu->setObjectName(QStringLiteral("menuServeursListe"));
-  if (_secteur == QLatin1String("RESTAURANT")) {
+  if (estSecteur(_secteur, u"RESTAURANT")) {
     for (const auto& [texte, onglet] : QList<QPair<QString, int>>{
              {QStringLiteral("Importer les Serveurs"), 1}, {QStringLiteral("Exporter les Serveurs"), 0}}) {
       QAction* a = _menu->addAction(texte);

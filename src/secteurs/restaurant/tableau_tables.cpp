@@ -31,6 +31,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "rapports/rapport_categorie.h"
 #include "rapports/rapport_ventes_dialog.h"
 #include "recus/envois_ouverture.h"
@@ -775,7 +776,7 @@ QCoro::Task<> TableauTables::_updateServeur(QString idTable, QString serveurNom)
 
 QDialog* TableauTables::_feuilleServeurs(const Rows& serveurs,
                                          std::shared_ptr<std::optional<QString>> choix) {
-  const bool salon = _secteur == QLatin1String("SALON DE COIFFURE MIXTE");
+  const bool salon = estSecteur(_secteur, u"SALON DE COIFFURE MIXTE");
   feuilleServeurs::Options o;
   o.titre = salon ? QStringLiteral("Choisir un coiffeur") : QStringLiteral("Choisir un serveur");
   o.nomTitre = QStringLiteral("titreFeuilleServeurs");

@@ -32,6 +32,7 @@
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
+#include "core/termes_secteur.h"
 #include "core/transmission_recu.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "stock/stock_service.h"
@@ -341,7 +342,7 @@ void VentesRiredScreen::resizeEvent(QResizeEvent* e) {
 
 void VentesRiredScreen::remplirMenu() {
   _barre.menu->clear();
-  if (_secteur == QLatin1String("RESTAURANT")) {
+  if (estSecteur(_secteur, u"RESTAURANT")) {
     _barre.menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))
         ->setData(QStringLiteral("Commandes Cuisine"));
     _barre.menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))
@@ -373,8 +374,7 @@ void VentesRiredScreen::choixMenu(const QString& valeur) {
 }
 
 void VentesRiredScreen::retour() {
-  const bool tables =
-      _secteur == QLatin1String("RESTAURANT") || _secteur == QLatin1String("SALON DE COIFFURE MIXTE");
+  const bool tables = secteurParmi(_secteur, {u"RESTAURANT", u"SALON DE COIFFURE MIXTE"});
   Navigateur::de(this)->replace(tables ? QStringLiteral("TablesScreen")
                                        : QStringLiteral("ReservationsScreen"));
 }
