@@ -23,6 +23,8 @@
 #include "core/reponse_api.h"
 #include "core/taches.h"
 #include "produits/vue_produits.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -470,6 +472,7 @@ QCoro::Task<> EmplacementPage::recevoirEmplacements() {
     co_return;
   }
   try {
+    const quint64 depuis = pull::sequenceAcquittements();
     ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
         QStringLiteral("/meruva/mob/recuperer_emplacements.php"),
         champEmp("idm", idm) + champEmp("id_suc", idsuc), horloge::delaiMs(kDelaiImportMs));
@@ -485,24 +488,16 @@ QCoro::Task<> EmplacementPage::recevoirEmplacements() {
       if (serveur::status(rep.json) && liste.isArray()) {
         // One import is one change of the list: all of it or nothing.
         DatabaseService::instance().transaction([&](Executor& ex) {
+          FusionRecue fusion(ex, QStringLiteral("emplacement_produits"),
+                             {QStringLiteral("code"), QStringLiteral("idm"), QStringLiteral("id_suc")},
+                             depuis);
           for (const QJsonValue& v : liste.toArray()) {
             const QJsonObject o = v.toObject();
-            const QString code = serveur::texte(o.value(QStringLiteral("code")));
-            const QString idmLigne = serveur::texte(o.value(QStringLiteral("idm")));
-            const QString sucLigne = serveur::texte(o.value(QStringLiteral("id_suc")));
-            const QString iu = serveur::texte(o.value(QStringLiteral("iu")));
-            const QString status = serveur::texte(o.value(QStringLiteral("status")));
-            const Rows locales = ex.rawQuery(
-                QStringLiteral(
-                    "SELECT id FROM emplacement_produits WHERE code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
-                {code, idmLigne, sucLigne});
-            if (!locales.isEmpty())
-              ex.rawUpdate(QStringLiteral("UPDATE emplacement_produits SET iu = ?, status = ? WHERE id = ?"),
-                           {iu, status, locales.first().value(QStringLiteral("id"))});
-            else
-              ex.rawInsert(QStringLiteral("INSERT INTO emplacement_produits (code, idm, id_suc, iu, status) "
-                                          "VALUES (?, ?, ?, ?, ?)"),
-                           {code, idmLigne, sucLigne, iu, status});
+            fusion.ecrire({serveur::texte(o.value(QStringLiteral("code"))),
+                           serveur::texte(o.value(QStringLiteral("idm"))),
+                           serveur::texte(o.value(QStringLiteral("id_suc")))},
+                          {{QStringLiteral("iu"), serveur::texte(o.value(QStringLiteral("iu")))},
+                           {QStringLiteral("status"), serveur::texte(o.value(QStringLiteral("status")))}});
           }
         });
         snackEmp(this, QStringLiteral("Emplacements importés avec succès!"));

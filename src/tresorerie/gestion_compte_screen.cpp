@@ -20,10 +20,13 @@
 #include "core/comptes_paiement.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "core/termes_secteur.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 #include "tresorerie/compte_tresorerie_entretien.h"
 #include "tresorerie/dialogues_caisse.h"
 #include "tresorerie/payment_mode_service.h"
@@ -65,20 +68,14 @@ ChampsFormulaire champsEnvoiCompte(const Rows& rows, const QString& idm) {
 ChampsFormulaire champsImportCompte(const QString& idm) { return {{QStringLiteral("idm"), idm}}; }
 
 // One received account: its status on every local row of that name and firm, or a new row.
-void appliquerCompteRecu(const QJsonObject& o) {
-  auto& db = DatabaseService::instance();
+void appliquerCompteRecu(FusionRecue& fusion, const QJsonObject& o) {
   const QString compte = serveur::texte(o.value(QStringLiteral("compte")));
   const QString idm = serveur::texte(o.value(QStringLiteral("idm")));
   const QString statut = o.contains(QStringLiteral("status"))
                              ? serveur::texte(o.value(QStringLiteral("status")))
                              : QStringLiteral("0");
-  if (db.rawQuery(QStringLiteral("SELECT id FROM compte_tresorerie WHERE compte = ? AND idm = ?"),
-                  {compte, idm})
-          .isEmpty())
-    db.insert(QStringLiteral("compte_tresorerie"), comptesPaiement::ligne(compte, idm, statut));
-  else
-    db.rawUpdate(QStringLiteral("UPDATE compte_tresorerie SET status = ? WHERE compte = ? AND idm = ?"),
-                 {statut, compte, idm});
+  fusion.ecrire({compte, idm}, {{QStringLiteral("status"), statut}},
+                comptesPaiement::ligne(compte, idm, statut));
 }
 
 Rows lignesFirmeCompte(const QString& idm) {
@@ -428,6 +425,7 @@ QCoro::Task<> GestionCompteScreen::synchroniserComptesTresorerie() {
   }
   bool recharger = false;
   try {
+    const quint64 depuis = pull::sequenceAcquittements();
     ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
         QString::fromLatin1(kCheminImport), champsImportCompte(idm), kDelaiImportMs);
     if (!self) co_return;
@@ -439,8 +437,13 @@ QCoro::Task<> GestionCompteScreen::synchroniserComptesTresorerie() {
       if (!serveur::status(rep.json) || !rep.json.contains(QStringLiteral("comptesTreso"))) {
         Avis::info(QStringLiteral("Aucune donnée de comptes à synchroniser."), 4000, window());
       } else {
-        for (const QJsonValue& v : rep.json.value(QStringLiteral("comptesTreso")).toArray())
-          appliquerCompteRecu(v.toObject());
+        const QJsonArray recus = rep.json.value(QStringLiteral("comptesTreso")).toArray();
+        // Each row on its own: those written before a failure stay.
+        Executor* db = co_await DatabaseService::instance().database();
+        if (!self) co_return;
+        FusionRecue fusion(*db, QStringLiteral("compte_tresorerie"),
+                           {QStringLiteral("compte"), QStringLiteral("idm")}, depuis);
+        for (const QJsonValue& v : recus) appliquerCompteRecu(fusion, v.toObject());
         Avis::succes(QStringLiteral("Synchronisation des comptes terminée avec succès !"), 4000, window());
         _idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
         recharger = true;

@@ -208,13 +208,21 @@ TEST_F(FormuleScreenTest, EnvoiSansFormule) {
 
 TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
   DatabaseService::instance().rawQuery(
-      "INSERT INTO formules (description, prix, frequence, devise, idm, id_suc, iu, status) VALUES "
-      "('Ancienne', 5, 'Jour', 'USD', 'M1', 'S1', 'IU1', '1')");
+      "INSERT INTO formules (description, prix, frequence, devise, idm, id_suc, iu, status, etat) VALUES "
+      "('Ancienne', 5, 'Jour', 'USD', 'M1', 'S1', 'IU1', '1', 'ok'), "
+      "('Changée ici', 7, 'Jour', 'USD', 'M1', 'S1', 'IU0', '0', 'no')");
   auto* e = ouvrir();
-  EXPECT_EQ(e->nombre(), 0);
+  EXPECT_EQ(e->nombre(), 1);
   const QByteArray corps =
       QJsonDocument(QJsonObject{{"status", "success"},
-                                {"formules", QJsonArray{QJsonObject{{"iu", "IU1"},
+                                {"formules", QJsonArray{QJsonObject{{"iu", "IU0"},
+                                                                    {"id_suc", "S1"},
+                                                                    {"description", "Copie ancienne"},
+                                                                    {"prix", 1},
+                                                                    {"frequence", "Mois"},
+                                                                    {"devise", "FC"},
+                                                                    {"status", "0"}},
+                                                        QJsonObject{{"iu", "IU1"},
                                                                     {"id_suc", "S1"},
                                                                     {"description", "Revenue"},
                                                                     {"prix", 9.5},
@@ -232,13 +240,19 @@ TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
   serveurEssai().setComportement(kRecup, {.statut = 200, .corps = corps, .typeContenu = "application/json"});
   attendre(e->synchroniserFormules());
   EXPECT_EQ(Avis::dernier(), "Synchronisation des formules terminée !");
+  // A sent row is updated in place, one changed here and not yet sent is kept, a new one is not sent back.
   Rows r = formules();
-  ASSERT_EQ(r.size(), 2);
-  EXPECT_EQ(r[0].value("id").toInt(), 1);  // updated in place
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[0].value("id").toInt(), 1);
   EXPECT_EQ(r[0].value("description").toString(), "Revenue");
   EXPECT_EQ(r[0].value("status").toString(), "0");
-  EXPECT_EQ(r[1].value("id_suc").toString(), "S2");
-  ASSERT_EQ(e->formules().size(), 1);  // the other branch's stays unseen
+  EXPECT_EQ(r[0].value("etat").toString(), "ok");
+  EXPECT_EQ(r[1].value("description").toString(), "Changée ici");
+  EXPECT_DOUBLE_EQ(r[1].value("prix").toDouble(), 7);
+  EXPECT_EQ(r[1].value("etat").toString(), "no");
+  EXPECT_EQ(r[2].value("id_suc").toString(), "S2");
+  EXPECT_EQ(r[2].value("etat").toString(), "ok");
+  ASSERT_EQ(e->formules().size(), 2);  // the other branch's stays unseen
 
   // A batch failing half-way writes nothing.
   const QByteArray casse =
@@ -257,7 +271,7 @@ TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
   serveurEssai().setComportement(kRecup, {.statut = 200, .corps = casse, .typeContenu = "application/json"});
   attendre(e->synchroniserFormules());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
-  EXPECT_EQ(formules().size(), 2);
+  EXPECT_EQ(formules().size(), 3);
 
   // Refusals and failures.
   serveurEssai().setComportement(kRecup, {.statut = 500, .corps = "panne"});

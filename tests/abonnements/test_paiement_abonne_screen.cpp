@@ -397,15 +397,32 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
   attendre(e->envoiPrestationsAbonnes());
   EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Erreur serveur");
 
-  // The import brings the server's copy back over every column, all or nothing.
-  DatabaseService::instance().rawQuery("UPDATE prestations_abonnes SET description = 'local', status = '1'");
+  // The import brings the server's copy back over every column of a row already sent, all or nothing;
+  // one changed here and not yet sent keeps its values, and nothing comes back marked to send.
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().rawQuery(
+        "UPDATE prestations_abonnes SET description = 'local', status = '1', "
+        "etat = CASE WHEN qte = 3 THEN 'ok' ELSE 'no' END");
+  }
   attendre(e->synchroniserPrestationsAbonnes());
   EXPECT_EQ(Avis::dernier(), "Synchronisation des prestations terminée !");
-  Rows a = articles();
-  ASSERT_EQ(a.size(), 2);
-  EXPECT_EQ(a[0].value("description").toString(), "Chemise");
-  EXPECT_EQ(a[0].value("status").toString(), "0");
+  const auto vus = [] {
+    QStringList l;
+    for (const Row& r : articles())
+      l << r.value("description").toString() + "/" + r.value("status").toString() + "/" +
+               r.value("etat").toString();
+    return l;
+  };
+  EXPECT_EQ(vus(), (QStringList{"Chemise/0/ok", "local/1/no"}));
   EXPECT_FALSE(e->chargement());
+  // A row the device no longer holds comes back as on the server.
+  {
+    const proprietaires::PorteeEssai essai;
+    DatabaseService::instance().rawQuery("DELETE FROM prestations_abonnes WHERE qte = 3");
+  }
+  attendre(e->synchroniserPrestationsAbonnes());
+  EXPECT_EQ(vus(), (QStringList{"local/1/no", "Chemise/0/ok"}));
 
   const QByteArray casse =
       QJsonDocument(

@@ -41,7 +41,8 @@ class TransfertAbonnesTest : public TestServeurEssai {
     attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
     TestServeurEssai::TearDown();
   }
-  static void abonne(const QString& iu, const QString& suc = "S1", const QString& nom = "Zoé") {
+  static void abonne(const QString& iu, const QString& suc = "S1", const QString& nom = "Zoé",
+                     const QString& etat = "no") {
     semis(DatabaseService::instance())
         .insert("abonnes_service", {{"nom", nom},
                                     {"idm", "M1"},
@@ -49,7 +50,7 @@ class TransfertAbonnesTest : public TestServeurEssai {
                                     {"iu", iu},
                                     {"status", "0"},
                                     {"date_creation", "2025-01-05 10:00:00"},
-                                    {"etat", "no"}});
+                                    {"etat", etat}});
   }
   // n lines dated from `jour` on, one a day from the first of the month when `etale`.
   static void lignes(int n, const QString& jour) {
@@ -162,8 +163,9 @@ TEST_F(TransfertAbonnesTest, UneTrancheRefuseeArreteTout) {
 }
 
 TEST_F(TransfertAbonnesTest, ImportFusionneParIuSuccursaleEtFirme) {
-  abonne("A1", "S1", "Ancien nom");
+  abonne("A1", "S1", "Ancien nom", "ok");
   abonne("A2", "S2", "Autre succursale");
+  abonne("A3", "S1", "Changé ici");  // not yet sent: the server's older copy leaves it
   const qint64 idLocal = DatabaseService::instance()
                              .rawQuery("SELECT id FROM abonnes_service WHERE iu = 'A1'")
                              .value(0)
@@ -173,6 +175,7 @@ TEST_F(TransfertAbonnesTest, ImportFusionneParIuSuccursaleEtFirme) {
       serveurEssai(), "abonnes_service",
       {QJsonObject{{"id", 9001}, {"iu", "A1"}, {"nom", "Nouveau nom"}, {"idm", "M1"}, {"id_suc", "S1"}},
        QJsonObject{{"id", 9002}, {"iu", "A2"}, {"nom", "Arrivé"}, {"idm", "M1"}, {"id_suc", "S1"}},
+       QJsonObject{{"iu", "A3"}, {"nom", "Copie ancienne"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}},
        QJsonObject{{"nom", "Sans numéro"}, {"idm", "M1"}, {"id_suc", "S1"}}});
   import_essai::deposer(serveurEssai(), "prestation_abonnes",
                         {QJsonObject{{"iu", "L1"},
@@ -196,6 +199,15 @@ TEST_F(TransfertAbonnesTest, ImportFusionneParIuSuccursaleEtFirme) {
   EXPECT_EQ(a1.value("nom"), "Nouveau nom");
   EXPECT_EQ(a1.value("etat"), "ok");
   EXPECT_EQ(a1.value("status_sync"), "ok");
+  const Row a3 =
+      DatabaseService::instance().rawQuery("SELECT nom, etat FROM abonnes_service WHERE iu = 'A3'").value(0);
+  EXPECT_EQ(a3.value("nom"), "Changé ici");
+  EXPECT_EQ(a3.value("etat"), "no");
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT etat FROM abonnes_service WHERE iu = 'A2' ORDER BY id")
+                .value(1)
+                .value("etat"),
+            "ok");
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM abonnes_service WHERE iu = 'A2'").size(), 2);
   EXPECT_EQ(
       DatabaseService::instance().rawQuery("SELECT id FROM abonnes_service WHERE nom = 'Sans numéro'").size(),

@@ -371,8 +371,11 @@ TEST_F(ProduitsCoopecTest, ReceptionFusionneParIuEtFirme) {
   const qint64 local = produit("credit_produit", {{"nom", "Ancien"},
                                                   {"iu", "IUA"},
                                                   {"commentaire", "note"},
-                                                  {"sous_compte_credit_produit_credit", "LOCAL"}});
-  const qint64 vivant = produit("credit_produit", {{"nom", "Vivant"}, {"iu", "IUD"}});
+                                                  {"sous_compte_credit_produit_credit", "LOCAL"},
+                                                  {"etat", "ok"}});
+  const qint64 vivant = produit("credit_produit", {{"nom", "Vivant"}, {"iu", "IUD"}, {"etat", "ok"}});
+  // Changed here and not yet sent: the server's older copy waits for its push.
+  produit("credit_produit", {{"nom", "Changé ici"}, {"iu", "IUK"}, {"etat", "no"}});
   const auto servir = [&](const QString& json) {
     banque_coop_essai::servirProduit(serveurEssai(), "produits_credit", "M1", json);
   };
@@ -381,14 +384,15 @@ TEST_F(ProduitsCoopecTest, ReceptionFusionneParIuEtFirme) {
   servir(R"({"id":91,"iu":"IUN","idm":"M1","nom":"Nouveau","taux_interet":3,"categorie":"CREDIT LONG TERME",)"
          R"("sous_compte_credit_produit_credit":"5701","compte_penalite":"6601"})");
   servir(R"({"id":92,"iu":"IUD","idm":"M1","nom":"Vivant","delete_status":"1"})");
+  servir(R"({"id":93,"iu":"IUK","idm":"M1","nom":"Copie ancienne","delete_status":"1"})");
   auto* e = ouvrir<ProduitCreditCoopecScreen>();
-  ASSERT_EQ(e->produits().size(), 2);
+  ASSERT_EQ(e->produits().size(), 3);
   for (int passe = 0; passe < 2; ++passe) {
     SCOPED_TRACE(passe);
     attendre(e->recevoir());
     EXPECT_EQ(BarreMessage::dernier(), "Produits de crédit importés avec succès !");
     const Rows r = credits();
-    ASSERT_EQ(r.size(), 3);
+    ASSERT_EQ(r.size(), 4);
     EXPECT_EQ(r[0].value("id").toLongLong(), local);
     EXPECT_EQ(r[0].value("nom").toString(), "Renommé");
     EXPECT_EQ(r[0].value("taux_interet").toDouble(), 4.5);
@@ -396,17 +400,21 @@ TEST_F(ProduitsCoopecTest, ReceptionFusionneParIuEtFirme) {
     EXPECT_EQ(r[0].value("sous_compte_credit_produit_credit").toString(), "LOCAL");
     EXPECT_EQ(r[1].value("id").toLongLong(), vivant);
     EXPECT_EQ(r[1].value("delete_status").toInt(), 1);
-    EXPECT_EQ(r[2].value("iu").toString(), "IUN");
-    EXPECT_NE(r[2].value("id").toLongLong(), 91);
-    EXPECT_EQ(r[2].value("sous_compte_credit_produit_credit").toString(), "5701");
-    EXPECT_EQ(r[2].value("compte_penalite").toString(), "6601");
-    EXPECT_EQ(r[2].value("commentaire").toString(), "");
-    EXPECT_EQ(r[2].value("frais_etude").toDouble(), 0.0);
+    EXPECT_EQ(r[2].value("nom").toString(), "Changé ici");
     EXPECT_EQ(r[2].value("delete_status").toInt(), 0);
+    for (int i : {0, 1, 3}) EXPECT_EQ(r[i].value("etat").toString(), "ok") << i;
+    EXPECT_EQ(r[2].value("etat").toString(), "no");
+    EXPECT_EQ(r[3].value("iu").toString(), "IUN");
+    EXPECT_NE(r[3].value("id").toLongLong(), 91);
+    EXPECT_EQ(r[3].value("sous_compte_credit_produit_credit").toString(), "5701");
+    EXPECT_EQ(r[3].value("compte_penalite").toString(), "6601");
+    EXPECT_EQ(r[3].value("commentaire").toString(), "");
+    EXPECT_EQ(r[3].value("frais_etude").toDouble(), 0.0);
+    EXPECT_EQ(r[3].value("delete_status").toInt(), 0);
     // Listed at once: the deleted one left, the new one came.
     QStringList noms;
     for (const Row& p : e->produits()) noms << p.value("nom").toString();
-    EXPECT_EQ(noms, (QStringList{"Nouveau", "Renommé"}));
+    EXPECT_EQ(noms, (QStringList{"Nouveau", "Changé ici", "Renommé"}));
   }
 }
 

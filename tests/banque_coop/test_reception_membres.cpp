@@ -37,13 +37,22 @@ class ReceptionCoopec : public TestBanqueCoop {
 };
 
 TEST_F(ReceptionCoopec, NouveauxModifiesInchangesEtLignesIgnorees) {
-  // A member edited on the device, then deleted: the pull brings it back, its account kept.
+  // A member edited on the device, then deleted, and sent: the pull brings the server's live copy back,
+  // its account kept. One changed here and not yet sent keeps its values until its push.
   DatabaseService::instance().insert("membres", Row{{"tmp", "7"},
                                                     {"idm", "M1"},
                                                     {"idsuc", "S1"},
                                                     {"nom", "Ancien"},
                                                     {"compte", "LOCAL-7"},
-                                                    {"delete_status", 1}});
+                                                    {"delete_status", 1},
+                                                    {"etat", "ok"}});
+  DatabaseService::instance().insert("membres", Row{{"tmp", "12"},
+                                                    {"idm", "M1"},
+                                                    {"idsuc", "S1"},
+                                                    {"nom", "Changé ici"},
+                                                    {"delete_status", 0},
+                                                    {"etat", "no"}});
+  membreServeur(R"({"id":"12","idm":"M1","idsuc":"S1","nom":"Copie ancienne","delete_status":"0"})");
   membreServeur(R"({"id":"7","idm":"M1","idsuc":"S1","nom":"Ilunga","compte":"SRV-7","paye":"12.5",)"
                 R"("nbre_parts":"3","delete_status":"0","mdp":"motdepasse"})");
   membreServeur(R"({"id":8,"idm":"M1","idsuc":"S1","nom":"Kabongo","telephone":990000001,"paye":10})");
@@ -51,9 +60,13 @@ TEST_F(ReceptionCoopec, NouveauxModifiesInchangesEtLignesIgnorees) {
   membreServeur(R"({"id":"10","idm":"M1","nom":"SansSuccursale"})");
   membreServeur(R"({"id":"11","idm":"M1","idsuc":"S2","nom":"AutreSuccursale"})");
   ASSERT_TRUE(pull());
-  EXPECT_EQ(Avis::dernier(), "Membres synchronisés : 2 nouveaux, 1 modifiés, 0 inchangés");
+  const QString garde = ", 1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi";
+  EXPECT_EQ(Avis::dernier(), "Membres synchronisés : 2 nouveaux, 1 modifiés, 0 inchangés" + garde);
   const Rows rows = lignes("SELECT * FROM membres ORDER BY CAST(tmp AS INTEGER)");
-  ASSERT_EQ(rows.size(), 3);
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows[3].value("nom").toString(), "Changé ici");
+  EXPECT_EQ(rows[3].value("etat").toString(), "no");
+  for (int i : {0, 1, 2}) EXPECT_EQ(rows[i].value("etat").toString(), "ok") << i;
   EXPECT_EQ(rows[0].value("nom").toString(), "Ilunga");
   EXPECT_EQ(rows[0].value("compte").toString(), "LOCAL-7");
   EXPECT_EQ(rows[0].value("delete_status").toInt(), 0);
@@ -64,12 +77,12 @@ TEST_F(ReceptionCoopec, NouveauxModifiesInchangesEtLignesIgnorees) {
   for (const Row& r : rows) EXPECT_TRUE(r.value("mdp").isNull());
   // A telephone sent as a number never equals the stored text.
   ASSERT_TRUE(pull());
-  EXPECT_EQ(Avis::dernier(), "Membres synchronisés : 0 nouveaux, 1 modifiés, 2 inchangés");
-  EXPECT_EQ(lignes("SELECT id FROM membres").size(), 3);
-  // Only one live member shows: the undeletable-status one stays hidden.
+  EXPECT_EQ(Avis::dernier(), "Membres synchronisés : 0 nouveaux, 1 modifiés, 2 inchangés" + garde);
+  EXPECT_EQ(lignes("SELECT id FROM membres").size(), 4);
+  // The undeletable-status one stays hidden.
   _ecran->loadMembres();
   ASSERT_TRUE(attendreQue([this] { return !_ecran->enChargement(); }));
-  EXPECT_EQ(_ecran->membres().size(), 2);
+  EXPECT_EQ(_ecran->membres().size(), 3);
 }
 
 TEST_F(ReceptionCoopec, UnPayeVideArreteToutAvantEcriture) {
@@ -89,14 +102,24 @@ TEST_F(ReceptionCoopec, SoldesCleIuFirmeSuccursale) {
   soldeServeur(R"({"id":"2001","idmemb":"999","id_produit":"4","idm":"M1","idsuc":"S1","devise":"FC"})");
   soldeServeur(R"({"id":"2002","idmemb":"999","id_produit":"4.5","idm":"M1","idsuc":"S1","devise":"FC"})");
   soldeServeur(R"({"id":"2003","idmemb":"999","id_produit":"4","idm":"M1","idsuc":"S1"})");
+  DatabaseService::instance().execute("UPDATE solde_epargne SET etat = 'ok'");  // the seeded rows were sent
   ASSERT_TRUE(attendre(recevoirCoopec::recevoirSoldesEpargne(_ecran)));
   EXPECT_EQ(Avis::dernier(), "Soldes synchronisés : 1 nouveaux, 1 modifiés, 0 inchangés");
   EXPECT_EQ(compteDe("1001").value("solde").toDouble(), 650.0);
+  EXPECT_EQ(compteDe("1001").value("etat").toString(), "ok");
   EXPECT_EQ(compteDe("2001").value("idmemb").toString(), "999");
+  EXPECT_EQ(compteDe("2001").value("etat").toString(), "ok");
   EXPECT_TRUE(compteDe("2002").isEmpty());
   EXPECT_EQ(lignes("SELECT id FROM solde_epargne").size(), 3);
   ASSERT_TRUE(attendre(recevoirCoopec::recevoirSoldesEpargne(_ecran)));
   EXPECT_EQ(Avis::dernier(), "Soldes synchronisés : 0 nouveaux, 0 modifiés, 2 inchangés");
+  // A balance changed here and not yet sent keeps its value until its push.
+  DatabaseService::instance().execute("UPDATE solde_epargne SET solde = 700, etat = 'no' WHERE iu = '1001'");
+  ASSERT_TRUE(attendre(recevoirCoopec::recevoirSoldesEpargne(_ecran)));
+  EXPECT_EQ(Avis::dernier(),
+            "Soldes synchronisés : 0 nouveaux, 0 modifiés, 1 inchangés, 1 ligne(s) modifiée(s) "
+            "sur ce poste gardée(s) jusqu'à leur envoi");
+  EXPECT_EQ(compteDe("1001").value("solde").toDouble(), 700.0);
 }
 
 TEST_F(ReceptionCoopec, UneListeVideLanceQuandMemeLesSoldes) {

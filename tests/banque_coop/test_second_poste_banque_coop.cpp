@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 
+#include "core/connexion_sqlite.h"
 #include "core/montants.h"
 #include "secteurs/banque_coop/depot_coopec.h"
 #include "secteurs/banque_coop/member_form_sheet.h"
 #include "secteurs/banque_coop/operations_coopec.h"
 #include "secteurs/banque_coop/produits_coopec.h"
 #include "secteurs/banque_coop/recevoir_membres_coopec.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoint_banque_coop.h"
 #include "sync/second_poste_entier.h"
 
@@ -46,6 +50,16 @@ TEST_F(SecondPosteBanqueCoop, MembreProduitsEtDepotArriventSurLeSecondPoste) {
   QString idtrans;
   ecrireSurA(QStringLiteral("DorvelBank"), [&] {
     ASSERT_TRUE(attendre(recevoirCoopec::recevoirMembresEpargne(nullptr)));
+    // A fetch sends nothing back. The stand-in serves it from copies outside the store every reception
+    // reads; the firm's server holds what it serves, so the account fetched here stands in that store.
+    QJsonObject compteRecu =
+        QJsonObject::fromVariantMap(seule(QStringLiteral("SELECT * FROM solde_epargne WHERE iu = '1001'")));
+    compteRecu.remove(QStringLiteral("id"));
+    serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      auto_sync_essai::garder(b, QStringLiteral("solde_epargne"), QStringLiteral("1001"),
+                              QStringLiteral("M1"), QStringLiteral("S1"), QVariant(),
+                              QString::fromUtf8(QJsonDocument(compteRecu).toJson(QJsonDocument::Compact)));
+    });
     const Row membre = seule(QStringLiteral("SELECT * FROM membres WHERE tmp = '345'"));
     {
       MemberFormSheet f(membre, QStringLiteral("M1"), QStringLiteral("S1"), {}, nullptr);

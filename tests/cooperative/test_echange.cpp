@@ -137,12 +137,30 @@ TEST_F(EchangeMembres, LaLigneSansFirmeEstACelleQuiLEnvoie) {
   }
 }
 
+// A member changed here and not yet sent keeps her values and is counted apart; nothing the fetch writes
+// is marked to go back.
+TEST_F(EchangeMembres, ReceptionGardeUnMembreModifieIciPasEncoreEnvoye) {
+  semerServeur(membre("Un", {{"telephone", "099"}}));
+  semerServeur(membre("Deux", {{"telephone", "099"}}));
+  semerServeur(membre("Trois"));
+  semerLocal(membre("Un", {{"telephone", "000"}, {"etat", "no"}}));
+  semerLocal(membre("Deux", {{"telephone", "000"}, {"etat", "ok"}}));
+  EXPECT_EQ(messageEchange(echange_membres::recevoirMembresEpargne()),
+            "Membres synchronisés : 1 nouveaux, 1 modifiés, 0 inchangés, 1 ligne(s) modifiée(s) sur ce poste "
+            "gardée(s) jusqu'à leur envoi");
+  QStringList vus;
+  for (const Row& l : lignesLocales("SELECT nom, telephone, etat FROM membres_epargne ORDER BY id"))
+    vus << l.value("nom").toString() + "/" + l.value("telephone").toString() + "/" +
+               l.value("etat").toString();
+  EXPECT_EQ(vus, (QStringList{"Un/000/no", "Deux/099/ok", "Trois//ok"}));
+}
+
 TEST_F(EchangeMembres, ReceptionCompteursEtBrancheDuRecord) {
   semerServeur(membre("Un"));
   semerServeur(membre("Deux", {{"telephone", "099"}}));
   semerServeur(membre("SansIu", {{"iu", ""}}));
   semerServeur(membre("Autre", {{"iu", "IU-Autre"}, {"id_suc", "S1"}}));
-  semerLocal(membre("Deux", {{"telephone", "000"}}));
+  semerLocal(membre("Deux", {{"telephone", "000"}, {"etat", "ok"}}));
   EXPECT_EQ(messageEchange(echange_membres::recevoirMembresEpargne()),
             "Membres synchronisés : 2 nouveaux, 1 modifiés, 0 inchangés");
   EXPECT_EQ(

@@ -342,6 +342,15 @@ TEST_F(ProduitsCoop, RecuperationFusionneParIdentifiant) {
   });
   attendre(pc::recevoirProduits(c));
   EXPECT_EQ(pc::refreshProduits(c, {}).size(), 0);
+  // A product changed here and not yet sent keeps its values until its push; what the fetch wrote is not
+  // marked to go back.
+  DatabaseService::instance().execute(
+      "UPDATE produit_credit SET produit = 'Renommé', etat = 'no' WHERE iu = 'IU2'");
+  attendre(pc::recevoirProduits(c));
+  QStringList vus;
+  for (const Row& l : lignesLocales("SELECT produit, etat FROM produit_credit ORDER BY id"))
+    vus << l.value("produit").toString() + "/" + l.value("etat").toString();
+  EXPECT_EQ(vus, (QStringList{"Scolaire/ok", "Renommé/no"}));
 
   struct Cas {
     ComportementEssai c;

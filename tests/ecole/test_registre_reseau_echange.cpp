@@ -58,20 +58,28 @@ TEST_F(EchangeRegistreReseau, LImportFusionneParCodeEtDitQuandIlNYARien) {
                                                                       {"id_suc", "S1"},
                                                                       {"etat", "oui"},
                                                                       {"ecole_provenance", "Lycée"}});
+  // Renamed here and not yet sent: the server's older copy leaves it as it is.
+  DatabaseService::instance().insert(
+      "apprenants", {{"nom", "Baraka"}, {"code", "E2"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}});
   semerServeur("apprenants", {{"nom", "Amani"}, {"code", "E1"}, {"iu", "APP-1"}, {"tot_frais", 120.0}});
+  semerServeur("apprenants", {{"nom", "Ancien nom"}, {"code", "E2"}, {"iu", "APP-2"}});
   semerServeur("apprenants", {{"nom", "Neema"}, {"code", "E9"}, {"iu", "APP-9"}, {"status", "1"}});
   attendre(e->recevoirApprenants());
   EXPECT_EQ(BarreMessage::dernier(), "Apprenants importés avec succès !");
   const Row maj = lignesLocales("SELECT * FROM apprenants WHERE code = 'E1'").value(0);
   EXPECT_EQ(maj.value("id").toLongLong(), id);
   EXPECT_EQ(maj.value("nom").toString(), "Amani");
-  EXPECT_EQ(maj.value("etat").toString(), "no");
+  EXPECT_EQ(maj.value("etat").toString(), "ok");
   EXPECT_EQ(maj.value("ecole_provenance").toString(), "Lycée");
   EXPECT_DOUBLE_EQ(maj.value("tot_frais").toDouble(), 120);
   const Row neuf = lignesLocales("SELECT * FROM apprenants WHERE code = 'E9'").value(0);
   EXPECT_EQ(neuf.value("iu").toString(), "APP-9");
   EXPECT_EQ(neuf.value("status").toString(), "1");
-  EXPECT_EQ(lignesLocales("SELECT id FROM apprenants").size(), 2);
+  EXPECT_EQ(neuf.value("etat").toString(), "ok");
+  const Row garde = lignesLocales("SELECT * FROM apprenants WHERE code = 'E2'").value(0);
+  EXPECT_EQ(garde.value("nom").toString(), "Baraka");
+  EXPECT_EQ(garde.value("etat").toString(), "no");
+  EXPECT_EQ(lignesLocales("SELECT id FROM apprenants").size(), 3);
 
   PreferencesStore::instance().remove("idsuc");
   serveurEssai().oublierRequetes();

@@ -221,9 +221,12 @@ TEST_F(PersonnelService, EnvoiDeToutLaFirme) {
   EXPECT_EQ(attendre(personnel::envoyer()), "");
 }
 
+// A worker already sent takes the server's copy; one changed here and not yet sent keeps its values; what
+// the fetch writes is not marked to go back.
 TEST_F(PersonnelService, ReceptionFusionParMatriculeFirmeEtBranche) {
-  const qint64 a = semer({{"nom", "Local A"}, {"iu", "100"}, {"salaire", 10}});
+  const qint64 a = semer({{"nom", "Local A"}, {"iu", "100"}, {"salaire", 10}, {"etat", "ok"}});
   const qint64 b = semer({{"nom", "Local B"}, {"iu", "200"}});
+  semer({{"nom", "Changé ici"}, {"iu", "400"}, {"etat", "no"}});
   QJsonArray recus;
   recus.append(QJsonObject{{"id", double(b)},
                            {"iu", "100"},
@@ -235,15 +238,21 @@ TEST_F(PersonnelService, ReceptionFusionParMatriculeFirmeEtBranche) {
                            {"avance", 5}});
   recus.append(
       QJsonObject{{"iu", "100"}, {"idm", "M1"}, {"id_suc", "S2"}, {"nom", "A ailleurs"}, {"status", 0}});
+  recus.append(
+      QJsonObject{{"iu", "400"}, {"idm", "M1"}, {"id_suc", "S1"}, {"nom", "Copie ancienne"}, {"etat", "ok"}});
   personnel::fusionner(recus);
   const Rows r = lignes("SELECT * FROM travailleurs ORDER BY id");
-  ASSERT_EQ(r.size(), 3);
+  ASSERT_EQ(r.size(), 4);
   EXPECT_EQ(r[0].value("id").toLongLong(), a);
   EXPECT_EQ(r[0].value("nom").toString(), "A reçu");
   EXPECT_DOUBLE_EQ(r[0].value("salaire").toDouble(), 99);
+  EXPECT_EQ(r[0].value("etat").toString(), "ok");
   EXPECT_EQ(r[1].value("nom").toString(), "Local B");  // the received id replaced nothing
-  EXPECT_EQ(r[2].value("id_suc").toString(), "S2");
-  EXPECT_EQ(r[2].value("status").toString(), "0");
+  EXPECT_EQ(r[2].value("nom").toString(), "Changé ici");
+  EXPECT_EQ(r[2].value("etat").toString(), "no");
+  EXPECT_EQ(r[3].value("id_suc").toString(), "S2");
+  EXPECT_EQ(r[3].value("status").toString(), "0");
+  EXPECT_EQ(r[3].value("etat").toString(), "ok");
 
   serveurEssai().avecBase([](ConnexionSqlite& base) {
     base.rawInsert(

@@ -220,11 +220,17 @@ TEST_F(Emplacements, ImportMetAJourOuAjouteEtDitSesEchecs) {
   auto e = ouvrir();
   ajouter(*e, QStringLiteral("R1"));
   ajouter(*e, QStringLiteral("R2"));
-  // The server deleted R1 under another key and knows a location this device lacks.
+  // R1 reached the server through the push; R2 was changed here since and waits to be sent.
+  DatabaseService::instance().rawQuery(
+      QStringLiteral("UPDATE emplacement_produits SET etat = CASE code WHEN 'R1' THEN 'ok' ELSE 'no' END"));
+  // The server deleted R1 under another key, holds an older R2 and knows a location this device lacks.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute(QStringLiteral(
         "UPDATE auto_sync_lignes SET iu = 'SRV1', donnees = json_set(donnees, '$.status', '1') "
         "WHERE tbl = 'emplacement_produits' AND json_extract(donnees, '$.code') = 'R1'"));
+    b.execute(
+        QStringLiteral("UPDATE auto_sync_lignes SET donnees = json_set(donnees, '$.status', '1') "
+                       "WHERE tbl = 'emplacement_produits' AND json_extract(donnees, '$.code') = 'R2'"));
     b.execute(
         QStringLiteral("INSERT INTO emplacements_essai (idm, id_suc, code, iu, status) VALUES ('F1', 'S1', "
                        "'R3', 'SRV3', '0')"));
@@ -244,6 +250,12 @@ TEST_F(Emplacements, ImportMetAJourOuAjouteEtDitSesEchecs) {
                              {{QStringLiteral("code"), QStringLiteral("R3")},
                               {QStringLiteral("status"), QStringLiteral("0")},
                               {QStringLiteral("iu"), QStringLiteral("SRV3")}}}));
+  // Only the row changed here waits to be sent: what the fetch wrote is as on the server.
+  QStringList etats;
+  for (const Row& l : DatabaseService::instance().rawQuery(
+           QStringLiteral("SELECT etat FROM emplacement_produits WHERE idm = 'F1' ORDER BY id")))
+    etats << l.value(QStringLiteral("etat")).toString();
+  EXPECT_EQ(etats, (QStringList{QStringLiteral("ok"), QStringLiteral("no"), QStringLiteral("ok")}));
 
   const QString chemin = QStringLiteral("/meruva/mob/recuperer_emplacements.php");
   struct Cas {

@@ -266,52 +266,68 @@ TEST_F(TablesRestaurant, EnvoiDesServeursNeMarqueRien) {
   EXPECT_EQ(postes("/meruva/mob/sync_serveurs.php"), 2);
 }
 
-TEST_F(TablesRestaurant, ImportDesTablesFusionneParIu) {
-  const qint64 local = table("Ancien nom", "20250101000000");
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_tables",
-                            Row{{"nom_tbl", "Nouveau nom"},
-                                {"idm", "M1"},
-                                {"id_suc", "S1"},
-                                {"serveur", "Marc"},
-                                {"status", "0"},
-                                {"etat", "ok"},
-                                {"iu", "20250101000000"}});
-  restaurant_essai::ajouter(
-      serveurEssai(), "restaurant_tables",
-      Row{{"nom_tbl", "Bar"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "20250202000000"}});
-  restaurant_essai::ajouter(
-      serveurEssai(), "restaurant_tables",
-      Row{{"nom_tbl", "Ailleurs"}, {"idm", "M1"}, {"id_suc", "S2"}, {"iu", "20250303000000"}});
+// A fetch brings the server's copy: a row already sent takes it, one edited here and not yet sent keeps
+// its own values until its push, a new one is added as on the server; none is marked to send back.
+TEST_F(TablesRestaurant, ImportDesTablesGardeLesLignesNonEnvoyees) {
+  const qint64 envoyee = table("Ancien nom", "20250101000000", "0", "S1", "ok");
+  const qint64 modifiee = table("Renommée ici", "20250101000001", "0", "S1", "no");
+  const auto cote = [&](const char* nom, const char* iu, const char* suc) {
+    restaurant_essai::ajouter(serveurEssai(), "restaurant_tables",
+                              Row{{"nom_tbl", nom},
+                                  {"idm", "M1"},
+                                  {"id_suc", suc},
+                                  {"serveur", "Marc"},
+                                  {"status", "0"},
+                                  {"etat", "no"},
+                                  {"iu", iu}});
+  };
+  cote("Nouveau nom", "20250101000000", "S1");
+  cote("Copie ancienne", "20250101000001", "S1");
+  cote("Bar", "20250202000000", "S1");
+  cote("Ailleurs", "20250303000000", "S2");
   const auto r = attendre(tablesRestaurant::recevoirTables());
   EXPECT_EQ(r.texte, "Tables importées avec succès !");
   EXPECT_TRUE(r.reussi);
+  struct Attendu {
+    qint64 id;
+    const char* nom;
+    const char* serveur;
+    const char* etat;
+  };
   const Rows t = tables();
-  ASSERT_EQ(t.size(), 2);
-  EXPECT_EQ(t[0].value("id").toLongLong(), local);
-  EXPECT_EQ(t[0].value("nom_tbl").toString(), "Nouveau nom");
-  EXPECT_EQ(t[0].value("serveur").toString(), "Marc");
-  EXPECT_EQ(t[0].value("etat").toString(), "ok");
-  EXPECT_EQ(t[1].value("iu").toString(), "20250202000000");
+  ASSERT_EQ(t.size(), 3);
+  for (const auto& [i, a] : QList<QPair<int, Attendu>>{{0, {envoyee, "Nouveau nom", "Marc", "ok"}},
+                                                       {1, {modifiee, "Renommée ici", "no", "no"}},
+                                                       {2, {0, "Bar", "Marc", "ok"}}}) {
+    SCOPED_TRACE(a.nom);
+    if (a.id) {
+      EXPECT_EQ(t[i].value("id").toLongLong(), a.id);
+    }
+    EXPECT_EQ(t[i].value("nom_tbl").toString(), a.nom);
+    EXPECT_EQ(t[i].value("serveur").toString(), a.serveur);
+    EXPECT_EQ(t[i].value("etat").toString(), a.etat);
+  }
+  EXPECT_EQ(t[2].value("iu").toString(), "20250202000000");
 }
 
-TEST_F(TablesRestaurant, ImportDesServeursFusionneParNom) {
+TEST_F(TablesRestaurant, ImportDesServeursFusionneParNomSansLesRenvoyer) {
   db->insert("serveurs",
              Row{{"nom", "Marc"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat", "ok"}});
   db->insert("serveurs",
              Row{{"nom", "Ancien"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat", "ok"}});
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_serveurs",
-                            Row{{"nom", "Marc"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
-  restaurant_essai::ajouter(serveurEssai(), "restaurant_serveurs",
-                            Row{{"nom", "Nouveau"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  // Deleted here, not yet sent: the server's live copy must not bring it back.
+  db->insert("serveurs",
+             Row{{"nom", "Papy"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}, {"etat", "no"}});
+  for (const auto& [nom, status] :
+       QList<QPair<const char*, const char*>>{{"Marc", "1"}, {"Papy", "0"}, {"Nouveau", "0"}})
+    restaurant_essai::ajouter(serveurEssai(), "restaurant_serveurs",
+                              Row{{"nom", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", status}});
   const auto r = attendre(tablesRestaurant::recevoirServeurs());
   EXPECT_EQ(r.texte, "Serveurs importés avec succès!");
-  const Rows s = db->rawQuery("SELECT nom, status, etat FROM serveurs ORDER BY id");
-  ASSERT_EQ(s.size(), 3);
-  EXPECT_EQ(s[0].value("status").toString(), "1");
-  EXPECT_EQ(s[0].value("etat").toString(), "no");
-  EXPECT_EQ(s[1].value("nom").toString(), "Ancien");
-  EXPECT_EQ(s[1].value("status").toString(), "0");
-  EXPECT_EQ(s[2].value("nom").toString(), "Nouveau");
+  QStringList vus;
+  for (const Row& l : db->rawQuery("SELECT nom, status, etat FROM serveurs ORDER BY id"))
+    vus << l.value("nom").toString() + "/" + l.value("status").toString() + "/" + l.value("etat").toString();
+  EXPECT_EQ(vus, (QStringList{"Marc/1/ok", "Ancien/0/ok", "Papy/1/no", "Nouveau/0/ok"}));
 }
 
 TEST_F(TablesRestaurant, TablesPousseesPuisReimportees) {

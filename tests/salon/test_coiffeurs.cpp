@@ -20,9 +20,10 @@ namespace coiffeursTest {
 
 namespace {
 void ajouter(const QString& nom, const QString& tel, const QString& idm = "M1", const QString& suc = "S1",
-             const QString& status = "0") {
+             const QString& status = "0", const QString& etat = "no") {
   DatabaseService::instance().insert(
-      "coiffeurs", {{"nom", nom}, {"telephone", tel}, {"idm", idm}, {"id_suc", suc}, {"status", status}});
+      "coiffeurs",
+      {{"nom", nom}, {"telephone", tel}, {"idm", idm}, {"id_suc", suc}, {"status", status}, {"etat", etat}});
 }
 QStringList noms(const Rows& r) {
   QStringList n;
@@ -161,10 +162,13 @@ TEST_F(Coiffeurs, ExportDeTousLesStatutsEtSesEchecs) {
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 1);
 }
 
+// Rows already sent take the server's copy, one changed here and not yet sent keeps its own, and what the
+// fetch writes is not marked to go back.
 TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
-  ajouter("Mado", "0990", "M1", "S1", "1");
-  ajouter("Jean", "01", "M1", "S1");
-  ajouter("Jean", "02", "M1", "S1");
+  ajouter("Mado", "0990", "M1", "S1", "1", "ok");
+  ajouter("Jean", "01", "M1", "S1", "0", "ok");
+  ajouter("Jean", "02", "M1", "S1", "0", "ok");
+  ajouter("Lina", "05", "M1", "S1", "0", "no");
   const QJsonObject sansNom{{"telephone", "x"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}};
   salon_essai::repondre(
       serveurEssai(), "coiffeurs",
@@ -175,6 +179,7 @@ TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
                    {"status", "1"},
                    {"telephone", "07"},
                    {"pourcentage_defaut", 12.5}},
+       QJsonObject{{"nom", "Lina"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}, {"telephone", "00"}},
        QJsonObject{{"nom", "Neuve"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}, sansNom,
        QJsonObject{{"nom", "Apres"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}});
   auto* e = ouvrir<CoiffeursScreen>();
@@ -184,18 +189,21 @@ TEST_F(Coiffeurs, ImportFusionneParNomEtSArreteSansNom) {
   // The branch goes as idsuc; earlier merges stay, the object after the stop is not read.
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/recuperer_coiffeurs.php").last().valeur("idsuc"),
             "S1");
-  EXPECT_EQ(noms(e->coiffeurs()), QStringList({"Mado", "Neuve"}));
-  EXPECT_EQ(
-      nombre("coiffeurs", "nom = 'Jean' AND status = '1' AND telephone = '07' AND pourcentage_defaut = 12.5"),
-      2);
-  EXPECT_EQ(nombre("coiffeurs", "nom = 'Mado' AND iu = 'I1' AND telephone = ''"), 1);
+  EXPECT_EQ(noms(e->coiffeurs()), QStringList({"Lina", "Mado", "Neuve"}));
+  EXPECT_EQ(nombre("coiffeurs",
+                   "nom = 'Jean' AND status = '1' AND telephone = '07' AND pourcentage_defaut = 12.5 AND "
+                   "etat = 'ok'"),
+            2);
+  EXPECT_EQ(nombre("coiffeurs", "nom = 'Mado' AND iu = 'I1' AND telephone = '' AND etat = 'ok'"), 1);
+  EXPECT_EQ(nombre("coiffeurs", "nom = 'Lina' AND status = '0' AND telephone = '05' AND etat = 'no'"), 1);
+  EXPECT_EQ(nombre("coiffeurs", "nom = 'Neuve' AND etat = 'ok'"), 1);
   EXPECT_EQ(nombre("coiffeurs", "nom = 'Apres'"), 0);
 
   salon_essai::repondre(serveurEssai(), "coiffeurs",
                         {QJsonObject{{"nom", "Apres"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}});
   attendre(e->_importerCoiffeurs());
   EXPECT_EQ(Avis::dernier(), "Coiffeurs importés avec succès!");
-  EXPECT_EQ(e->coiffeurs().size(), 3);
+  EXPECT_EQ(e->coiffeurs().size(), 4);
 
   const QString chemin = "/meruva/mob/recuperer_coiffeurs.php";
   serveurEssai().setComportement(chemin, {0, 500, "panne"});

@@ -224,30 +224,37 @@ TEST_F(Services, ExportEtImportAuPremierHomonyme) {
   EXPECT_EQ(Avis::dernier(), "Erreur export: Exception: Aucun service à exporter");
   PreferencesStore::instance().setString("idsuc", "S1");
 
+  // The two services of one name reached the server; the deleted one did not yet and keeps its values.
+  DatabaseService::instance().rawQuery("UPDATE services_salon SET etat = 'ok' WHERE nom_service = 'Coupe'");
   CaptureJournal journal;
-  salon_essai::repondre(serveurEssai(), "services",
-                        {QJsonObject{{"nom_service", "Coupe"},
-                                     {"idm", "M1"},
-                                     {"id_suc", "S1"},
-                                     {"prix", 15},
-                                     {"devise", "FC"},
-                                     {"categorie", "Lissage"},
-                                     {"status", "0"},
-                                     {"iu", "AUTRE"}},
-                         QJsonObject{{"id", 999},
-                                     {"nom_service", "Nouveau"},
-                                     {"idm", "M1"},
-                                     {"id_suc", "S1"},
-                                     {"prix", 8},
-                                     {"status", "0"},
-                                     {"inconnue", "x"}}});
+  salon_essai::repondre(
+      serveurEssai(), "services",
+      {QJsonObject{{"nom_service", "Vieux"}, {"idm", "M1"}, {"id_suc", "S1"}, {"prix", 99}, {"status", "0"}},
+       QJsonObject{{"nom_service", "Coupe"},
+                   {"idm", "M1"},
+                   {"id_suc", "S1"},
+                   {"prix", 15},
+                   {"devise", "FC"},
+                   {"categorie", "Lissage"},
+                   {"status", "0"},
+                   {"iu", "AUTRE"}},
+       QJsonObject{{"id", 999},
+                   {"nom_service", "Nouveau"},
+                   {"idm", "M1"},
+                   {"id_suc", "S1"},
+                   {"prix", 8},
+                   {"status", "0"},
+                   {"inconnue", "x"}}});
   attendre(e->_importerServices());
   EXPECT_EQ(Avis::dernier(), "Services importés avec succès");
   EXPECT_EQ(
       nombre("services_salon", "nom_service = 'Coupe' AND prix = 15 AND devise = 'FC' AND iu = 'IU-Coupe'"),
       1);
   EXPECT_EQ(nombre("services_salon", "nom_service = 'Coupe' AND prix = 12"), 1);  // only the first changes
-  EXPECT_EQ(nombre("services_salon", "nom_service = 'Nouveau' AND id != 999"), 1);
+  EXPECT_EQ(nombre("services_salon", "nom_service = 'Nouveau' AND id != 999 AND etat = 'ok'"), 1);
+  EXPECT_EQ(nombre("services_salon", "nom_service = 'Vieux' AND prix = 5 AND status = '1' AND etat = 'no'"),
+            1);
+  EXPECT_EQ(nombre("services_salon", "nom_service = 'Coupe' AND etat = 'no'"), 0);
   EXPECT_TRUE(journal.contient("colonne inconnue ignorée : services_salon.inconnue"));
   EXPECT_EQ(e->services().size(), 3);
 

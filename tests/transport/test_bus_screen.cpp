@@ -322,16 +322,17 @@ TEST_P(BusTransfertTest, ExportEtImport) {
     const Rows r = db.rawQuery("SELECT * FROM bus WHERE iu = ?", {iu});
     return r.isEmpty() ? Row() : r.first();
   };
-  // The live P1 takes the server's key; the deleted P1 keeps its own.
+  // The live P1 takes the server's key, as on the server, not to be sent back; the deleted P1 keeps its own.
   EXPECT_EQ(ligne("S1").value("marque").toString(), "Toyota");
   EXPECT_EQ(ligne("S1").value("status").toString(), "0");
-  EXPECT_EQ(ligne("S1").value("etat").toString(), "no");
+  EXPECT_EQ(ligne("S1").value("etat").toString(), "ok");
   EXPECT_EQ(ligne("L0").value("status").toString(), "1");
   EXPECT_TRUE(ligne("L1").isEmpty());
   // Still to send: kept as it is.
   EXPECT_TRUE(ligne("S2").isEmpty());
   EXPECT_EQ(ligne("L2").value("marque").toString(), "");
   EXPECT_EQ(ligne("S3").value("immatriculation").toString(), "P3");
+  EXPECT_EQ(ligne("S3").value("etat").toString(), "ok");
   // Known by its key: updated, its plate as the device has it.
   EXPECT_EQ(ligne("L4").value("marque").toString(), "Renommé");
   EXPECT_EQ(db.rawQuery("SELECT COUNT(*) AS n FROM bus").first().value("n").toInt(), 5);

@@ -131,8 +131,8 @@ TEST_F(TransfertManuelTest, EnvoiRefuseOuEnErreur) {
   EXPECT_TRUE(attendre(transfertManuel::envoyer(*c.m)).texte.startsWith("Erreur : "));
 }
 
-// A match changes only the member's columns and marks the row to send; a local row still to send keeps
-// its values; a new object is inserted without its id and without unknown keys; one transaction.
+// A match changes only the member's columns; a local row still to send keeps its values; a new object is
+// inserted without its id and without unknown keys; one transaction.
 TEST_F(TransfertManuelTest, RecuFusionneChaqueMembre) {
   for (const MembreCas& c : kMembres) {
     SCOPED_TRACE(c.m->table);
@@ -152,13 +152,16 @@ TEST_F(TransfertManuelTest, RecuFusionneChaqueMembre) {
     const IssueTransfert r = attendre(transfertManuel::recevoir(*c.m, periodeDe(*c.m)));
     EXPECT_EQ(r.genre, G::Succes) << r.texte.toStdString();
     EXPECT_EQ(r.texte, QString::fromUtf8(c.m->succesRecu));
+    // A sent row takes the server's copy, one not yet sent keeps its own; none is marked to go back.
     const Row la = ligne(c, "A");
     EXPECT_EQ(la.value(c.colonne).toString(), "serveur");
-    EXPECT_EQ(la.value(c.etat).toString(), "no");
+    EXPECT_EQ(la.value(c.etat).toString(), "ok");
     EXPECT_EQ(la.value("idm").toString(), "M1");
     EXPECT_EQ(ligne(c, "B").value(c.colonne).toString(), "local");
+    EXPECT_EQ(ligne(c, "B").value(c.etat).toString(), "no");
     const Row ln = ligne(c, "N");
     EXPECT_EQ(ln.value(c.colonne).toString(), "serveur");
+    EXPECT_EQ(ln.value(c.etat).toString(), "ok");
     EXPECT_NE(ln.value("id").toLongLong(), idA);
     EXPECT_EQ(ligne(c, "A").value("id").toLongLong(), idA);
     if (c.m->periode) {

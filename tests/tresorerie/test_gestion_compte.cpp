@@ -170,6 +170,7 @@ TEST_F(GestionCompteTest, ExportThenImportAgainstTheStandIn) {
   PreferencesStore::instance().setString("idm", "M1");
 
   compte("Ancien", 1);
+  compte("Caisse B", 0);
   attendre(e->envoiComptes());
   const auto recues = serveurEssai().requetesRecues(kEnvoi);
   ASSERT_EQ(recues.size(), 1);
@@ -177,14 +178,25 @@ TEST_F(GestionCompteTest, ExportThenImportAgainstTheStandIn) {
   EXPECT_TRUE(recues.first().champ("comptes").contains("\"compte\":\"Ancien\""));
   EXPECT_FALSE(e->chargement());
 
-  // Locally: Cash removed, Ancien gone, a local-only account that the server never saw.
-  base().execute("UPDATE compte_tresorerie SET status = 1 WHERE compte = 'Cash'");
+  // Locally: Cash removed and that sent, Caisse B removed and not yet sent, Ancien gone, a local-only
+  // account that the server never saw. The server's copy wins only over what was sent.
+  base().execute("UPDATE compte_tresorerie SET status = 1, etat = 'ok' WHERE compte = 'Cash'");
+  base().execute("UPDATE compte_tresorerie SET status = 1, etat = 'no' WHERE compte = 'Caisse B'");
   base().execute("DELETE FROM compte_tresorerie WHERE compte = 'Ancien'");
   compte("Local", 0);
   attendre(e->synchroniserComptesTresorerie());
   const QStringList apres = noms();
   EXPECT_TRUE(apres.contains("Cash:0"));
+  EXPECT_TRUE(apres.contains("Caisse B:1"));
   EXPECT_TRUE(apres.contains("Local:0"));
+  EXPECT_EQ(
+      base()
+          .rawQuery("SELECT etat FROM compte_tresorerie WHERE compte IN ('Cash', 'Ancien') ORDER BY compte")
+          .size(),
+      2);
+  for (const Row& l :
+       base().rawQuery("SELECT etat FROM compte_tresorerie WHERE compte IN ('Cash', 'Ancien')"))
+    EXPECT_EQ(l.value("etat").toString(), "ok");
   EXPECT_EQ(apres.last(), "Ancien:1");
   EXPECT_EQ(Avis::dernier(), "Synchronisation des comptes terminée avec succès !");
 

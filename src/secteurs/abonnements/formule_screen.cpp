@@ -26,6 +26,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/registre_abonnements.h"
+#include "sync/fusion_recue.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -68,8 +69,11 @@ Row changement(const QString& description, double prix, const QString& frequence
           {QStringLiteral("devise"), devise}};
 }
 
-// The server wins: a known iu of the firm and branch is overwritten in place, any other is added.
-void fusionner(Executor& ex, const QString& idm, const QJsonArray& recues) {
+// A known iu of the firm and branch takes the server's copy unless it still waits to be sent; any other
+// is added.
+void fusionner(Executor& ex, const QString& idm, const QJsonArray& recues, std::optional<quint64> depuis) {
+  FusionRecue fusion(ex, QStringLiteral("formules"),
+                     {QStringLiteral("idm"), QStringLiteral("iu"), QStringLiteral("id_suc")}, depuis);
   for (const QJsonValue& v : recues) {
     const QJsonObject f = v.toObject();
     const QString iu = f.value(QStringLiteral("iu")).toVariant().toString();
@@ -79,18 +83,7 @@ void fusionner(Executor& ex, const QString& idm, const QJsonArray& recues) {
                       {QStringLiteral("frequence"), f.value(QStringLiteral("frequence")).toVariant()},
                       {QStringLiteral("devise"), f.value(QStringLiteral("devise")).toVariant()},
                       {QStringLiteral("status"), f.value(QStringLiteral("status")).toVariant().toString()}};
-    const Rows trouve = ex.rawQuery(
-        QStringLiteral("SELECT id FROM formules WHERE idm = ? AND iu = ? AND id_suc = ?"), {idm, iu, idSuc});
-    if (!trouve.isEmpty()) {
-      ex.update(QStringLiteral("formules"), valeurs, QStringLiteral("idm = ? AND iu = ? AND id_suc = ?"),
-                {idm, iu, idSuc});
-    } else {
-      Row l = valeurs;
-      l.insert(QStringLiteral("idm"), idm);
-      l.insert(QStringLiteral("id_suc"), idSuc);
-      l.insert(QStringLiteral("iu"), iu);
-      ex.insert(QStringLiteral("formules"), l);
-    }
+    fusion.ecrire({idm, iu, idSuc}, valeurs);
   }
 }
 
@@ -104,9 +97,8 @@ registreAbonnements::Import import(FormuleScreen* ecran) {
   i.cleSuccursale = QStringLiteral("idsuc");
   i.liste = QStringLiteral("formules");
   i.aucun = QStringLiteral("Aucune formule à synchroniser");
-  i.fusionner = [](Executor& ex, const QString& idm, const QString&, const QJsonArray& recues) {
-    formuleScreen::fusionner(ex, idm, recues);
-  };
+  i.fusionner = [](Executor& ex, const QString& idm, const QString&, const QJsonArray& recues,
+                   std::optional<quint64> depuis) { formuleScreen::fusionner(ex, idm, recues, depuis); };
   i.recharger = [ecran] { return ecran->_refreshFormules(); };
   i.rechargerAvantAvis = true;
   return i;

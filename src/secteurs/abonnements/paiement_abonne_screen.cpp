@@ -40,6 +40,7 @@
 #include "impression/blocs_recu_pdf.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
 #include "secteurs/abonnements/registre_abonnements.h"
+#include "sync/fusion_recue.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
@@ -63,27 +64,19 @@ const QStringList kColonnes{"description", "prix",         "qte",       "date_op
                             "formule",     "iu_client",    "client",    "mode",           "user",
                             "id_user",     "date_retrait", "categorie", "etat",           "status"};
 
-// The server's copy wins: a known iu of the firm and branch is overwritten, any other added.
-void fusionner(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& recues) {
+// A known iu of the firm and branch takes the server's copy unless it still waits to be sent; any other
+// is added.
+void fusionner(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& recues,
+               std::optional<quint64> depuis) {
+  FusionRecue fusion(ex, QStringLiteral("prestations_abonnes"),
+                     {QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("iu")}, depuis);
   for (const QJsonValue& v : recues) {
     if (!v.isObject()) throw ErreurMeruva(QStringLiteral("prestation illisible"));
     const QJsonObject o = v.toObject();
     const QString iu = o.value(QStringLiteral("iu")).toVariant().toString();
     Row valeurs;
     for (const QString& c : kColonnes) valeurs.insert(c, o.value(c).toVariant());
-    const bool connu = !ex.rawQuery(QStringLiteral("SELECT id FROM prestations_abonnes WHERE idm = ? AND "
-                                                   "id_suc = ? AND iu = ? LIMIT 1"),
-                                    {idm, idSuc, iu})
-                            .isEmpty();
-    if (connu) {
-      ex.update(QStringLiteral("prestations_abonnes"), valeurs,
-                QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"), {idm, idSuc, iu});
-    } else {
-      valeurs.insert(QStringLiteral("idm"), idm);
-      valeurs.insert(QStringLiteral("id_suc"), idSuc);
-      valeurs.insert(QStringLiteral("iu"), iu);
-      ex.insert(QStringLiteral("prestations_abonnes"), valeurs);
-    }
+    fusion.ecrire({idm, idSuc, iu}, valeurs);
   }
 }
 

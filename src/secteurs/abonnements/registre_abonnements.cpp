@@ -20,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preference.h"
+#include "sync/pull_commun.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
@@ -141,6 +142,7 @@ QCoro::Task<> importer(QWidget* ecran, Import import) {
   }
   try {
     ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {import.cleSuccursale, idSuc}};
+    const quint64 depuis = pull::sequenceAcquittements();
     ReponseServeur r = co_await ApiHttp::post(
         QStringLiteral("/meruva/mob/recuperer_") + import.liste + QStringLiteral(".php"), champs, 10000);
     if (!self) co_return;
@@ -159,7 +161,8 @@ QCoro::Task<> importer(QWidget* ecran, Import import) {
       co_return;
     }
     const QJsonArray recues = liste.toArray();
-    DatabaseService::instance().transaction([&](Executor& ex) { import.fusionner(ex, idm, idSuc, recues); });
+    DatabaseService::instance().transaction(
+        [&](Executor& ex) { import.fusionner(ex, idm, idSuc, recues, depuis); });
     const QString succes =
         QStringLiteral("Synchronisation des ") + import.liste + QStringLiteral(" terminée !");
     if (import.rechargerAvantAvis) {

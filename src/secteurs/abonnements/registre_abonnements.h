@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/serveur_client.h"
 #include "ui/cadre_registre.h"
@@ -47,7 +48,10 @@ struct Import {
   QString liste;
   QString cleSuccursale;  // the name the route gives the branch's id
   QString aucun;          // told when the answer holds none and no message
-  std::function<void(Executor&, const QString& idm, const QString& idSuc, const QJsonArray&)> fusionner;
+  // `depuis`: the push's acknowledgements when the request left (FusionRecue).
+  std::function<void(Executor&, const QString& idm, const QString& idSuc, const QJsonArray&,
+                     std::optional<quint64> depuis)>
+      fusionner;
   std::function<QCoro::Task<>()> recharger;
   bool rechargerAvantAvis = false;  // the list read again before the success is told
 };

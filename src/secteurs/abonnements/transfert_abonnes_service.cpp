@@ -14,13 +14,14 @@
 #include "core/horloge.h"
 #include "core/proprietaires.h"
 #include "secteurs/abonnements/abonnes_service.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 namespace transfertAbonnes {
 namespace {
 constexpr int kTranche = 400;
 constexpr int kDelaiEnvoi = 90000;
 constexpr int kDelaiLecture = 120000;
-constexpr int kGroupe = 500;
 
 QString texteDate(const std::optional<QDate>& d) {
   return d ? d->toString(formatsDate::kJourStocke) : QString();
@@ -65,52 +66,20 @@ QList<QVariantMap> lignesRecues(Executor& db, const QString& table, const QJsonV
   return lignes;
 }
 
-// The local rows of the received iu held by this firm and branch, asked by groups of 500: the
-// merge then updates them by id, which the table indexes (iu it does not).
-QHash<QString, QVariantList> existants(Executor& db, const QString& table, const QList<QVariantMap>& lignes,
-                                       const QString& idm, const QString& idSuc) {
-  QStringList ius;
-  QSet<QString> vus;
-  for (const QVariantMap& l : lignes) {
-    const QString iu = l.value(QStringLiteral("iu")).toString();
-    if (!iu.isEmpty() && !vus.contains(iu)) {
-      vus.insert(iu);
-      ius << iu;
-    }
-  }
-  QHash<QString, QVariantList> trouves;
-  for (qsizetype debut = 0; debut < ius.size(); debut += kGroupe) {
-    const QStringList groupe = ius.mid(debut, kGroupe);
-    QStringList marques;
-    QVariantList args;
-    for (const QString& iu : groupe) {
-      marques << QStringLiteral("?");
-      args << iu;
-    }
-    args << idm << idSuc;
-    for (const Row& r :
-         db.rawQuery(QStringLiteral("SELECT id, iu FROM ") + table + QStringLiteral(" WHERE iu IN (") +
-                         marques.join(QLatin1Char(',')) + QStringLiteral(") AND idm=? AND id_suc=?"),
-                     args))
-      trouves[r.value(QStringLiteral("iu")).toString()] << r.value(QStringLiteral("id"));
-  }
-  return trouves;
-}
-
-void fusionner(const QString& table, const QList<QVariantMap>& lignes,
-               const QHash<QString, QVariantList>& existants) {
+// A local row still to send keeps its own values; the others take the server's copy.
+void fusionner(const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
+               const QString& idSuc, quint64 depuis) {
   const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
   DatabaseService::instance().transaction([&](Executor& ex) {
+    FusionRecue fusion(ex, table, {QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("iu")},
+                       depuis);
+    // The branch's rows read once: the table has no index on iu.
+    fusion.lireDAvance(QStringLiteral("idm = ? AND id_suc = ?"), {idm, idSuc});
     for (QVariantMap l : lignes) {
-      l.remove(QStringLiteral("id"));  // the server's row number; the local id stays
-      l.insert(QStringLiteral("etat"), QStringLiteral("ok"));
+      const QString iu = l.value(QStringLiteral("iu")).toString();
+      for (const char* c : {"id", "idm", "id_suc", "iu"}) l.remove(QString::fromLatin1(c));
       l.insert(QStringLiteral("status_sync"), QStringLiteral("ok"));
-      const QVariantList ids = existants.value(l.value(QStringLiteral("iu")).toString());
-      if (ids.isEmpty()) {
-        ex.insert(table, l, Conflit::Replace);
-        continue;
-      }
-      for (const QVariant& id : ids) ex.update(table, l, QStringLiteral("id=?"), {id});
+      fusion.ecrire({idm, idSuc, iu}, l);
     }
   });
 }
@@ -159,6 +128,7 @@ QCoro::Task<Issue> exportAll(QString idm, QString idSuc, std::optional<QDate> de
 QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString table, QString page,
                            QString startStr, QString endStr) {
   verifierIdentifiant(table);
+  const quint64 depuis = pull::sequenceAcquittements();
   ReponseServeur r = co_await ApiHttp::post(page, champsImport(idm, idSuc, startStr, endStr),
                                             horloge::delaiMs(kDelaiLecture));
   if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
@@ -176,7 +146,7 @@ QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString tabl
   Executor* db = co_await DatabaseService::instance().database();
   const QList<QVariantMap> lignes = lignesRecues(*db, table, o.value(cle));
   if (lignes.isEmpty()) co_return;
-  transfertAbonnes::fusionner(table, lignes, existants(*db, table, lignes, idm, idSuc));
+  transfertAbonnes::fusionner(table, lignes, idm, idSuc, depuis);
 }
 
 QCoro::Task<Issue> importAll(QString idm, QString idSuc, std::optional<QDate> debut,

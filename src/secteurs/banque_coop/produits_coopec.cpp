@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
@@ -16,6 +17,8 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 namespace produitsCoopec {
 namespace {
@@ -316,8 +319,7 @@ QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
   co_return IssueEchange{d.echange.succesEnvoi, true};
 }
 
-void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
-  auto& db = DatabaseService::instance();
+void fusionner(Executor& ex, const DescripteurProduitCoopec& d, const QJsonArray& data, quint64 depuis) {
   const QString t = nomTable(d);
   QStringList nouveauVide;
   for (const QString& c : produitsCoopec::colonnes(d))
@@ -325,29 +327,23 @@ void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
         c != QLatin1String("delete_status") && !d.nouveauNul.contains(c) && !d.nouveauZero.contains(c) &&
         !d.nouveauZeroReel.contains(c))
       nouveauVide << c;
+  FusionRecue fusion(ex, t, {QStringLiteral("iu"), QStringLiteral("idm")}, depuis);
   for (const QJsonValue& v : data) {
     if (!v.isObject()) throw ErreurMeruva(QStringLiteral("« data » ne contient pas que des produits"));
     const QJsonObject o = v.toObject();
     const QString iu = cle(o, "iu");
     const QString idm = cle(o, "idm");
     const QVariant supprime = valeurRecue(o, QStringLiteral("delete_status"), 0);
-    const QString ou = QStringLiteral("iu = ? AND idm = ?");
-    // Lookup and write follow each other without a pause, so a product is never inserted twice.
-    if (!db.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(t, ou), {iu, idm}).isEmpty()) {
-      Row valeurs;
-      for (const QString& c : d.colonnesMaj) valeurs.insert(c, valeurRecue(o, c, QVariant()));
-      valeurs.insert(QStringLiteral("delete_status"), supprime);
-      db.update(t, valeurs, ou, {iu, idm});
-      continue;
-    }
-    Row valeurs{{QStringLiteral("iu"), iu},
-                {QStringLiteral("idm"), idm},
-                {QStringLiteral("delete_status"), supprime}};
-    for (const QString& c : d.nouveauNul) valeurs.insert(c, valeurRecue(o, c, QVariant()));
-    for (const QString& c : d.nouveauZero) valeurs.insert(c, valeurRecue(o, c, 0));
-    for (const QString& c : d.nouveauZeroReel) valeurs.insert(c, valeurRecue(o, c, 0.0));
-    for (const QString& c : nouveauVide) valeurs.insert(c, valeurRecue(o, c, QString("")));
-    db.insert(t, valeurs);
+    Row valeurs;
+    for (const QString& c : d.colonnesMaj) valeurs.insert(c, valeurRecue(o, c, QVariant()));
+    valeurs.insert(QStringLiteral("delete_status"), supprime);
+    // A new product gets every column, its defaults where the answer has none.
+    Row nouveau{{QStringLiteral("delete_status"), supprime}};
+    for (const QString& c : d.nouveauNul) nouveau.insert(c, valeurRecue(o, c, QVariant()));
+    for (const QString& c : d.nouveauZero) nouveau.insert(c, valeurRecue(o, c, 0));
+    for (const QString& c : d.nouveauZeroReel) nouveau.insert(c, valeurRecue(o, c, 0.0));
+    for (const QString& c : nouveauVide) nouveau.insert(c, valeurRecue(o, c, QString("")));
+    fusion.ecrire({iu, idm}, valeurs, nouveau);
   }
 }
 
@@ -362,6 +358,7 @@ QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
   QString echec;
   try {
     ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
+    const quint64 depuis = pull::sequenceAcquittements();
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
         QString::fromLatin1(d.echange.cheminRecuperation), std::move(champs),
         horloge::delaiMs(EchangeProduits::kDelaiRecuperationMs));
@@ -381,7 +378,8 @@ QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
     }
     if (!data.isArray()) throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
     fusion = true;
-    fusionner(d, data.toArray());
+    Executor* db = co_await DatabaseService::instance().database();
+    fusionner(*db, d, data.toArray(), depuis);
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }

@@ -77,8 +77,9 @@ struct IssueEchange {
 QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d);
 // The server's products merged by (iu, idm); never throws. Products merged before a failure stay.
 QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d);
-// Merges one answer's `data`; throws on an object whose key is no text or on a database failure.
-void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data);
+// Merges one answer's `data` (FusionRecue: a product not yet sent keeps its values); throws on an object
+// whose key is no text or on a database failure. `depuis`: the push's acknowledgements when asked.
+void fusionner(Executor& ex, const DescripteurProduitCoopec& d, const QJsonArray& data, quint64 depuis);
 // An exchange of this table is running: a second one is not started.
 bool echangeEnCours(const DescripteurProduitCoopec& d);
 }  // namespace produitsCoopec

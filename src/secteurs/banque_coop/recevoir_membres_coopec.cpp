@@ -9,11 +9,13 @@
 #include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/membres_banque_coop.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "sync/pull_commun.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/disposition.h"
@@ -200,6 +202,7 @@ QCoro::Task<bool> etape(const Etape& e, QPointer<QWidget> ecran) {
   }
   const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
   const QString chemin = QStringLiteral("/meruva/mob/") + QString::fromLatin1(e.chemin);
+  const quint64 depuis = pull::sequenceAcquittements();
   ReponseServeur r = co_await ApiHttp::post(chemin, champs, horloge::delaiMs(30000));
   bool ecrit = false;
   try {
@@ -228,18 +231,24 @@ QCoro::Task<bool> etape(const Etape& e, QPointer<QWidget> ecran) {
         QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND idsuc = ?%2")
             .arg(table, e.membres ? QString() : QStringLiteral(" AND iu IS NOT NULL")),
         {idm, idsuc});
-    Lot lot = DatabaseService::instance().batch();
-    const recevoirCoopec::Bilan b =
-        e.membres ? recevoirCoopec::preparerMembres(data.toArray(), locaux, lot, idm, idsuc)
-                  : recevoirCoopec::preparerSoldes(data.toArray(), locaux, lot, idm, idsuc);
-    lot.commit();
+    const recevoirCoopec::Bilan b = DatabaseService::instance().transaction([&](Executor& ex) {
+      FusionRecue fusion(ex, table,
+                         {e.membres ? QStringLiteral("tmp") : QStringLiteral("iu"), QStringLiteral("idm"),
+                          QStringLiteral("idsuc")},
+                         depuis);
+      return e.membres ? recevoirCoopec::preparerMembres(data.toArray(), locaux, fusion, idm, idsuc)
+                       : recevoirCoopec::preparerSoldes(data.toArray(), locaux, fusion, idm, idsuc);
+    });
     ecrit = true;
     if (e.membres) co_await recevoirCoopec::recevoirSoldesEpargne(ecran);
-    recevoirMembresCoopec::message(
-        ecran, QString::fromUtf8(e.bilan) + QStringLiteral("%1 nouveaux, %2 modifiés, %3 inchangés")
-                                                .arg(b.nouveaux)
-                                                .arg(b.modifies)
-                                                .arg(b.inchanges));
+    QString bilan = QString::fromUtf8(e.bilan) + QStringLiteral("%1 nouveaux, %2 modifiés, %3 inchangés")
+                                                     .arg(b.nouveaux)
+                                                     .arg(b.modifies)
+                                                     .arg(b.inchanges);
+    if (b.gardes > 0)
+      bilan +=
+          QStringLiteral(", %1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi").arg(b.gardes);
+    recevoirMembresCoopec::message(ecran, bilan);
   } catch (const std::exception& ex) {
     recevoirMembresCoopec::message(ecran,
                                    QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(ex));
@@ -251,8 +260,22 @@ QCoro::Task<bool> etape(const Etape& e, QPointer<QWidget> ecran) {
 }  // namespace recevoirMembresCoopec
 
 namespace recevoirCoopec {
-Bilan preparerMembres(const QJsonArray& data, const Rows& locaux, Lot& lot, const QString& idmSession,
-                      const QString& idsucSession) {
+void Bilan::compter(FusionRecue::Issue issue) {
+  switch (issue) {
+    case FusionRecue::Issue::Inseree:
+      ++nouveaux;
+      break;
+    case FusionRecue::Issue::Ecrite:
+      ++modifies;
+      break;
+    case FusionRecue::Issue::Gardee:
+      ++gardes;
+      break;
+  }
+}
+
+Bilan preparerMembres(const QJsonArray& data, const Rows& locaux, FusionRecue& fusion,
+                      const QString& idmSession, const QString& idsucSession) {
   QHash<QString, Row> index;
   for (const Row& l : locaux) index.insert(l.value(QStringLiteral("tmp")).toString(), l);
   Bilan b;
@@ -266,26 +289,20 @@ Bilan preparerMembres(const QJsonArray& data, const Rows& locaux, Lot& lot, cons
     if (idm != idmSession || idsuc != idsucSession) continue;
     Row valeurs = recevoirMembresCoopec::valeurs(o, recevoirMembresCoopec::kColonnesMembres);
     const auto local = index.constFind(id);
-    if (local == index.cend()) {
-      valeurs.insert(QStringLiteral("tmp"), id);
-      valeurs.insert(QStringLiteral("iu"), membresBanqueCoop::cle(idm, id));
-      valeurs.insert(QStringLiteral("compte"),
-                     recevoirMembresCoopec::brut(o.value(QStringLiteral("compte"))));
-      lot.insert(QStringLiteral("membres"), valeurs);
-      ++b.nouveaux;
-    } else if (recevoirMembresCoopec::differe(valeurs, *local)) {
-      lot.update(QStringLiteral("membres"), valeurs, QStringLiteral("tmp = ? AND idm = ? AND idsuc = ?"),
-                 {id, idm, idsuc});
-      ++b.modifies;
-    } else {
+    if (local != index.cend() && !recevoirMembresCoopec::differe(valeurs, *local)) {
       ++b.inchanges;
+      continue;
     }
+    b.compter(fusion.ecrire(
+        {id, idm, idsuc}, valeurs,
+        {{QStringLiteral("iu"), membresBanqueCoop::cle(idm, id)},
+         {QStringLiteral("compte"), recevoirMembresCoopec::brut(o.value(QStringLiteral("compte")))}}));
   }
   return b;
 }
 
-Bilan preparerSoldes(const QJsonArray& data, const Rows& locaux, Lot& lot, const QString& idmSession,
-                     const QString& idsucSession) {
+Bilan preparerSoldes(const QJsonArray& data, const Rows& locaux, FusionRecue& fusion,
+                     const QString& idmSession, const QString& idsucSession) {
   QHash<QString, Row> index;
   for (const Row& l : locaux)
     index.insert(
@@ -306,19 +323,11 @@ Bilan preparerSoldes(const QJsonArray& data, const Rows& locaux, Lot& lot, const
     const QString iu = QString::number(*id);
     Row valeurs = recevoirMembresCoopec::valeurs(o, recevoirMembresCoopec::kColonnesSoldes);
     const auto local = index.constFind(iu + QLatin1Char('|') + idm + QLatin1Char('|') + idsuc);
-    const bool nouveau = local == index.cend();
-    const bool change = !nouveau && recevoirMembresCoopec::differe(valeurs, *local);
-    valeurs.insert(QStringLiteral("iu"), iu);
-    if (nouveau) {
-      lot.insert(QStringLiteral("solde_epargne"), valeurs);
-      ++b.nouveaux;
-    } else if (change) {
-      lot.update(QStringLiteral("solde_epargne"), valeurs, QStringLiteral("iu = ? AND idm = ? AND idsuc = ?"),
-                 {iu, idm, idsuc});
-      ++b.modifies;
-    } else {
+    if (local != index.cend() && !recevoirMembresCoopec::differe(valeurs, *local)) {
       ++b.inchanges;
+      continue;
     }
+    b.compter(fusion.ecrire({iu, idm, idsuc}, valeurs));
   }
   return b;
 }

@@ -16,10 +16,13 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/photos_membres.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 #include "tableur/archive_zip.h"
 
 namespace {
@@ -86,6 +89,7 @@ struct ComptesRecus {
   int nouveaux = 0;
   int modifies = 0;
   int inchanges = 0;
+  int gardes = 0;  // changed here and not yet sent
 };
 
 struct ListePhotosDistantes {
@@ -98,7 +102,7 @@ namespace {
 using echange_membres_detail::ComptesRecus;
 using echange_membres_detail::ListePhotosDistantes;
 
-void fusionnerMembreRecu(const QJsonObject& o, ComptesRecus& c) {
+void fusionnerMembreRecu(FusionRecue& fusion, const QJsonObject& o, ComptesRecus& c) {
   const QString iu = serveur::texte(o.value(QStringLiteral("iu")));
   if (iu.isEmpty()) return;
   const QString idm = serveur::texte(o.value(QStringLiteral("idm")));
@@ -127,16 +131,19 @@ void fusionnerMembreRecu(const QJsonObject& o, ComptesRecus& c) {
   if (pareil && enTexte::champ(l.first(), "id_suc") != suc) pareil = false;
   if (pareil) {
     ++c.inchanges;
-  } else if (!l.isEmpty()) {
-    champs.insert(QStringLiteral("id_suc"), suc);
-    db.update(QStringLiteral("membres_epargne"), champs, QStringLiteral("iu=? AND idm=?"), {iu, idm});
-    ++c.modifies;
-  } else {
-    champs.insert(QStringLiteral("iu"), iu);
-    champs.insert(QStringLiteral("idm"), idm);
-    champs.insert(QStringLiteral("id_suc"), suc);
-    db.insert(QStringLiteral("membres_epargne"), champs, Conflit::Replace);
-    ++c.nouveaux;
+    return;
+  }
+  champs.insert(QStringLiteral("id_suc"), suc);
+  switch (fusion.ecrire({iu, idm}, champs)) {
+    case FusionRecue::Issue::Inseree:
+      ++c.nouveaux;
+      break;
+    case FusionRecue::Issue::Ecrite:
+      ++c.modifies;
+      break;
+    case FusionRecue::Issue::Gardee:
+      ++c.gardes;
+      break;
   }
 }
 
@@ -273,6 +280,7 @@ QCoro::Task<QString> recevoirMembresEpargne() {
   ComptesRecus c;
   try {
     ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}};
+    const quint64 depuis = pull::sequenceAcquittements();
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
         kRecupererMembres, std::move(champs), horloge::delaiMs(kDelaiMs));
     if (r.statutHttp == 0 && r.echec == EchecServeur::DelaiDepasse)
@@ -282,17 +290,24 @@ QCoro::Task<QString> recevoirMembresEpargne() {
     const QJsonObject o = objetReponseMembres(r);
     if (!serveur::status(o) || !o.value(QStringLiteral("data")).isArray())
       co_return ouMembres(serveur::message(o), QStringLiteral("Aucun membre trouvé"));
-    for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
-      fusionnerMembreRecu(v.toObject(), c);
+    const QJsonArray data = o.value(QStringLiteral("data")).toArray();
+    Executor* db = co_await DatabaseService::instance().database();
+    FusionRecue fusion(*db, QStringLiteral("membres_epargne"), {QStringLiteral("iu"), QStringLiteral("idm")},
+                       depuis);
+    for (const QJsonValue& v : data) fusionnerMembreRecu(fusion, v.toObject(), c);
     // Every screen showing the members reads them again, not only the one that asked.
     if (c.nouveaux + c.modifies > 0) AvisReception::signaler({QStringLiteral("membres_epargne")});
   } catch (const std::exception& e) {
     throw ErreurMeruva(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
   }
-  co_return QStringLiteral("Membres synchronisés : %1 nouveaux, %2 modifiés, %3 inchangés")
-      .arg(c.nouveaux)
-      .arg(c.modifies)
-      .arg(c.inchanges);
+  QString bilan = QStringLiteral("Membres synchronisés : %1 nouveaux, %2 modifiés, %3 inchangés")
+                      .arg(c.nouveaux)
+                      .arg(c.modifies)
+                      .arg(c.inchanges);
+  if (c.gardes > 0)
+    bilan +=
+        QStringLiteral(", %1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi").arg(c.gardes);
+  co_return bilan;
 }
 
 QString _computeFileHash(const QString& chemin) {

@@ -9,6 +9,7 @@
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_aleatoire.h"
@@ -17,6 +18,8 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 namespace produitsCooperative {
 namespace {
@@ -288,6 +291,7 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
     co_return ResultatRecuperation{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), false};
   try {
     ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}};
+    const quint64 depuis = pull::sequenceAcquittements();
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
         QString::fromLatin1(d.echange.cheminRecuperation), std::move(champs),
         horloge::delaiMs(EchangeProduits::kDelaiRecuperationMs));
@@ -307,24 +311,16 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
     }
     if (!o.value(QStringLiteral("data")).isArray())
       throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
-    auto& db = DatabaseService::instance();
-    const QString t = table(d);
-    for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
+    const QJsonArray data = o.value(QStringLiteral("data")).toArray();
+    // Row by row: the rows merged before a failure stay.
+    Executor* db = co_await DatabaseService::instance().database();
+    FusionRecue fusion(*db, table(d), {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc")},
+                       depuis);
+    for (const QJsonValue& v : data) {
       const QJsonObject ligne = v.toObject();
-      const QString iu = identite(ligne, "iu");
-      const QString lIdm = identite(ligne, "idm");
-      const QString lSuc = identite(ligne, "id_suc");
       Row valeurs;
       for (const QString& c : d.colonnesRecues) valeurs.insert(c, valeurRecue(ligne, c));
-      const QString ou = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
-      if (!db.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(t, ou), {iu, lIdm, lSuc}).isEmpty()) {
-        db.update(t, valeurs, ou, {iu, lIdm, lSuc});
-      } else {
-        valeurs.insert(QStringLiteral("iu"), iu);
-        valeurs.insert(QStringLiteral("idm"), lIdm);
-        valeurs.insert(QStringLiteral("id_suc"), lSuc);
-        db.insert(t, valeurs, Conflit::Replace);
-      }
+      fusion.ecrire({identite(ligne, "iu"), identite(ligne, "idm"), identite(ligne, "id_suc")}, valeurs);
     }
     co_return ResultatRecuperation{d.echange.succesImport, true};
   } catch (const std::exception& e) {

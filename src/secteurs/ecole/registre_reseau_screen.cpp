@@ -47,6 +47,8 @@
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -1011,6 +1013,7 @@ QCoro::Task<> RegistreReseauScreen::recevoirApprenants() {
       ChampsFormulaire champs;
       champs.append({QStringLiteral("idm"), idm});
       champs.append({QStringLiteral("id_suc"), idSuc});
+      const quint64 depuis = pull::sequenceAcquittements();
       ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
           QStringLiteral("/meruva/mob/recuperer_apprenants.php"), std::move(champs), 20000);
       if (!self) co_return;
@@ -1026,7 +1029,7 @@ QCoro::Task<> RegistreReseauScreen::recevoirApprenants() {
           const QString m = serveur::message(r.json);
           message(m.isEmpty() ? QStringLiteral("Aucun apprenant trouvé") : m);
         } else {
-          co_await importerApprenants(data.toArray());
+          co_await importerApprenants(data.toArray(), depuis);
           if (!self) co_return;
           co_await initializeDatabase();
           if (!self) co_return;
@@ -1041,9 +1044,12 @@ QCoro::Task<> RegistreReseauScreen::recevoirApprenants() {
   finirEchange();
 }
 
-QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
+QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data, quint64 depuis) {
   QPointer<RegistreReseauScreen> self(this);
-  auto& db = DatabaseService::instance();
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  FusionRecue fusion(*db, QStringLiteral("apprenants"),
+                     {QStringLiteral("code"), QStringLiteral("idm"), QStringLiteral("id_suc")}, depuis);
   for (const QJsonValue& v : data) {
     if (!v.isObject()) throw ErreurMeruva(QStringLiteral("apprenant illisible"));
     const QJsonObject o = v.toObject();
@@ -1053,19 +1059,7 @@ QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
     Row valeurs;
     for (const char* c : registreReseauScreen::kColonnesImport)
       valeurs.insert(QString::fromLatin1(c), o.value(QLatin1String(c)).toVariant());
-    const bool existe =
-        !db.rawQuery(QStringLiteral("SELECT id FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ?"),
-                     {code, idm, idSuc})
-             .isEmpty();
-    if (existe) {
-      db.update(QStringLiteral("apprenants"), valeurs, QStringLiteral("code = ? AND idm = ? AND id_suc = ?"),
-                {code, idm, idSuc});
-    } else {
-      valeurs.insert(QStringLiteral("idm"), idm);
-      valeurs.insert(QStringLiteral("id_suc"), idSuc);
-      valeurs.insert(QStringLiteral("code"), code);
-      db.insert(QStringLiteral("apprenants"), valeurs, Conflit::Replace);
-    }
+    fusion.ecrire({code, idm, idSuc}, valeurs);
     if (client()) {
       const bool nouveau = co_await serviceProduitEnAttente().fonctionVerification(code);
       registreReseauScreen::journal(nouveau ? QStringLiteral("Barcode inséré avec succès")

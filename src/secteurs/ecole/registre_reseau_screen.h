@@ -107,7 +107,8 @@ class RegistreReseauScreen : public QWidget {
   enum class Verification { Libre, Echec, Arret };
   QCoro::Task<Verification> verifierLibre(QString adresse, QString route, QString pris);
   // Pupil after pupil, by code, firm and branch; throws where it stops.
-  QCoro::Task<> importerApprenants(QJsonArray data);
+  // `depuis`: the push's acknowledgements when the request left (FusionRecue).
+  QCoro::Task<> importerApprenants(QJsonArray data, quint64 depuis);
   // Marks an exchange with the server as running (false when one already is) and ends it.
   bool debuterEchange();
   void finirEchange();

@@ -14,6 +14,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -22,6 +23,8 @@
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/rapport_pdf.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 namespace personnelService {
 namespace {
@@ -459,8 +462,7 @@ QCoro::Task<QString> envoyer() {
   co_return m.isEmpty() ? QStringLiteral("Erreur") : m;
 }
 
-void fusionner(const QJsonArray& recus) {
-  DatabaseService& db = DatabaseService::instance();
+void fusionner(const QJsonArray& recus, std::optional<quint64> depuis) {
   for (const QJsonValue& v : recus) {
     Row o = v.toObject().toVariantMap();
     // A received id would overwrite whichever local worker holds it.
@@ -468,14 +470,15 @@ void fusionner(const QJsonArray& recus) {
     for (auto it = o.begin(); it != o.end(); ++it)
       if (it.key() != QLatin1String("salaire") && it.key() != QLatin1String("prime") && !it.value().isNull())
         it.value() = serveur::texte(QJsonValue::fromVariant(it.value()));
-    const Rows la = db.rawQuery(
-        QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND idm = ? AND id_suc = ?"),
-        {o.value(QStringLiteral("iu")), o.value(QStringLiteral("idm")), o.value(QStringLiteral("id_suc"))});
-    if (!la.isEmpty())
-      db.update(personnelService::kTable, o, QStringLiteral("id = ?"),
-                {la.first().value(QStringLiteral("id"))});
-    else
-      db.insert(personnelService::kTable, o, Conflit::Replace);
+    // Row by row: the workers merged before a failure stay.
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      FusionRecue fusion(ex, personnelService::kTable,
+                         {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc")}, depuis);
+      fusion.seulementLaPremiere();
+      fusion.ecrire(
+          {o.value(QStringLiteral("iu")), o.value(QStringLiteral("idm")), o.value(QStringLiteral("id_suc"))},
+          o);
+    });
   }
 }
 
@@ -483,6 +486,7 @@ QCoro::Task<QString> recevoir() {
   const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
   const QString idSuc = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
   if (idm.isEmpty()) personnelService::echec(QStringLiteral("ID utilisateur manquant"));
+  const quint64 depuis = pull::sequenceAcquittements();
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kCheminReception), personnelService::champ2("idm", idm, "id_suc", idSuc),
       horloge::delaiMs(kDelaiReceptionMs));
@@ -493,7 +497,7 @@ QCoro::Task<QString> recevoir() {
     const QString m = serveur::message(rep.json);
     co_return m.isEmpty() ? QStringLiteral("Erreur") : m;
   }
-  fusionner(t.toArray());
+  fusionner(t.toArray(), depuis);
   co_return QStringLiteral("Import réussi");
 }
 

@@ -56,8 +56,9 @@ QCoro::Task<> desactiver(ContextePersonnel c, qint64 id);
 QCoro::Task<QString> envoyer();
 // Pulls and merges the server's rows by (iu, idm, id_suc); gives the toast like envoyer().
 QCoro::Task<QString> recevoir();
-// The merge alone, one row after another (the tests feed it directly).
-void fusionner(const QJsonArray& recus);
+// The merge alone, one row after another (the tests feed it directly); a worker changed here and not
+// yet sent keeps its values. `depuis`: the push's acknowledgements when the request left.
+void fusionner(const QJsonArray& recus, std::optional<quint64> depuis = {});
 
 // The photo folder under the documents folder, created when missing.
 QString dossierPhotos();

@@ -19,6 +19,8 @@
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 namespace tablesRestaurant {
 namespace {
@@ -219,6 +221,7 @@ QCoro::Task<MessageRestaurant> recevoirTables() {
   if (idm.isEmpty() || idSuc.isEmpty())
     co_return MessageRestaurant{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), true};
   const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+  const quint64 depuis = pull::sequenceAcquittements();
   const ReponseImport r = co_await posterImport(QStringLiteral("recuperer_tables.php"), champs,
                                                 QStringLiteral("Délai d'attente de la requête dépassé"));
   if (!r.objet) co_return r.erreur;
@@ -230,26 +233,14 @@ QCoro::Task<MessageRestaurant> recevoirTables() {
   try {
     co_await DatabaseService::instance().database();
     DatabaseService::instance().transaction([&](Executor& t) {
+      FusionRecue fusion(t, QStringLiteral("tbl"),
+                         {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc")}, depuis);
       for (const QJsonValue& v : data.toArray()) {
         const QVariantMap l = v.toObject().toVariantMap();
         const auto val = [&](const char* c) { return enTexte::valeur(l.value(QString::fromLatin1(c))); };
-        const int n = t.update(QStringLiteral("tbl"),
-                               {{QStringLiteral("nom_tbl"), val("nom_tbl")},
-                                {QStringLiteral("serveur"), val("serveur")},
-                                {QStringLiteral("status"), val("status")},
-                                {QStringLiteral("etat"), val("etat")}},
-                               QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"),
-                               {val("iu"), val("idm"), val("id_suc")});
-        if (n == 0)
-          t.insert(QStringLiteral("tbl"),
-                   {{QStringLiteral("nom_tbl"), val("nom_tbl")},
-                    {QStringLiteral("iu"), val("iu")},
-                    {QStringLiteral("idm"), val("idm")},
-                    {QStringLiteral("id_suc"), val("id_suc")},
-                    {QStringLiteral("serveur"), val("serveur")},
-                    {QStringLiteral("status"), val("status")},
-                    {QStringLiteral("etat"), val("etat")}},
-                   Conflit::Replace);
+        fusion.ecrire({val("iu"), val("idm"), val("id_suc")}, {{QStringLiteral("nom_tbl"), val("nom_tbl")},
+                                                               {QStringLiteral("serveur"), val("serveur")},
+                                                               {QStringLiteral("status"), val("status")}});
       }
     });
   } catch (const std::exception& e) {
@@ -264,6 +255,7 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
   const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty()) co_return MessageRestaurant{QStringLiteral("Erreur : ID utilisateur manquant !"), true};
   const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
+  const quint64 depuis = pull::sequenceAcquittements();
   const ReponseImport r = co_await posterImport(QStringLiteral("recuperer_serveurs.php"), champs,
                                                 QStringLiteral("Délai d attente de la requête dépassé"));
   if (!r.objet) co_return r.erreur;
@@ -273,21 +265,17 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
   try {
     co_await DatabaseService::instance().database();
     DatabaseService::instance().transaction([&](Executor& t) {
+      FusionRecue fusion(t, QStringLiteral("serveurs"),
+                         {QStringLiteral("nom"), QStringLiteral("idm"), QStringLiteral("id_suc")}, depuis);
       for (const QJsonValue& v : liste.toArray()) {
         const QVariantMap l = v.toObject().toVariantMap();
         const auto val = [&](const char* c) { return enTexte::valeur(l.value(QString::fromLatin1(c))); };
-        // Marked to send, as the service's own update would.
-        const int n = t.update(
-            QStringLiteral("serveurs"),
-            {{QStringLiteral("status"), val("status")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-            QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {val("nom"), val("idm"), val("id_suc")});
-        if (n == 0) {
-          Row r = ligneServeur(t, val("nom"), val("idm"), val("id_suc"));
-          r.insert(QStringLiteral("status"), val("status"));
-          // The server's own key, when it has one, so that the row is not sent back as a second waiter.
-          if (cleLigne::reelle(val("iu"))) r.insert(QStringLiteral("iu"), val("iu"));
-          t.insert(QStringLiteral("serveurs"), r, Conflit::Replace);
-        }
+        Row nouveau = ligneServeur(t, val("nom"), val("idm"), val("id_suc"));
+        nouveau.insert(QStringLiteral("status"), val("status"));
+        // The server's own key, when it has one, so that the row is not sent back as a second waiter.
+        if (cleLigne::reelle(val("iu"))) nouveau.insert(QStringLiteral("iu"), val("iu"));
+        fusion.ecrire({val("nom"), val("idm"), val("id_suc")}, {{QStringLiteral("status"), val("status")}},
+                      nouveau);
       }
     });
   } catch (const std::exception& e) {

@@ -5,10 +5,14 @@
 #include <QJsonObject>
 
 #include "core/api_http.h"
+#include "core/database_service.h"
 #include "core/envoi_manuel.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "secteurs/salon/salon_donnees.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 // Named, as coroutine frames hold them.
 namespace echangeSalonDetail {
@@ -21,11 +25,13 @@ struct Echange {
   const char* reponse;   // recuperer_....php
   const char* champ;     // rows field, both ways
   const char* champSuc;  // branch field of the import
+  const char* nom;       // the name that, with the firm and branch, is a received row's key
 };
-constexpr Echange kCoiffeurs{"coiffeurs", "sync_coiffeurs.php", "recuperer_coiffeurs.php", "coiffeurs",
-                             "idsuc"};
-constexpr Echange kServices{"services_salon", "sync_services_salon.php", "recuperer_services_salon.php",
-                            "services", "id_suc"};
+constexpr Echange kCoiffeurs{
+    "coiffeurs", "sync_coiffeurs.php", "recuperer_coiffeurs.php", "coiffeurs", "idsuc", "nom"};
+constexpr Echange kServices{
+    "services_salon", "sync_services_salon.php", "recuperer_services_salon.php", "services", "id_suc",
+    "nom_service"};
 
 QString chemin(const char* fichier) { return QStringLiteral("/meruva/mob/") + QString::fromLatin1(fichier); }
 
@@ -47,28 +53,35 @@ QCoro::Task<ResultatEnvoiManuel> exporter(const Echange* e) {
 struct ReponseImport {
   int statutHttp = 0;
   QJsonObject json;
+  quint64 depuis = 0;  // the push's acknowledgements when the request left
 };
 
 QCoro::Task<ReponseImport> importer(const Echange* e, salonDonnees::Contexte c) {
   ChampsFormulaire champs{{QStringLiteral("idm"), c.idm}, {QString::fromLatin1(e->champSuc), c.idSuc}};
+  const quint64 depuis = pull::sequenceAcquittements();
   ReponseServeur r =
       co_await ApiHttp::post(chemin(e->reponse), champs, horloge::delaiMs(echangeSalon::kDelaiImportMs));
   if (r.echec == EchecServeur::DelaiDepasse) throw ErreurMeruva(QStringLiteral("Exception: ") + kDelai);
   if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
-  if (r.statutHttp != 200) co_return ReponseImport{r.statutHttp, {}};
+  if (r.statutHttp != 200) co_return ReponseImport{r.statutHttp, {}, depuis};
   QJsonParseError erreur;
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
   if (erreur.error != QJsonParseError::NoError || !doc.isObject())
     throw ErreurMeruva(texteEchecServeur(EchecServeur::ReponseIllisible));
-  co_return ReponseImport{200, doc.object()};
+  co_return ReponseImport{200, doc.object(), depuis};
 }
 
 // Merges the received rows in order; those merged before a failure stay.
-bool fusionner(const QJsonObject& reponse, const char* champ, void (*fusion)(const QJsonObject&)) {
+bool fusionner(Executor& ex, const Echange& e, const QJsonObject& reponse, quint64 depuis,
+               void (*fusion)(FusionRecue&, const QJsonObject&)) {
   if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success") ||
-      !reponse.contains(QLatin1String(champ)))
+      !reponse.contains(QLatin1String(e.champ)))
     return false;
-  for (const QJsonValue& v : reponse.value(QLatin1String(champ)).toArray()) fusion(v.toObject());
+  FusionRecue f(ex, QString::fromLatin1(e.table),
+                {QString::fromLatin1(e.nom), QStringLiteral("idm"), QStringLiteral("id_suc")}, depuis);
+  // Of two services of one name the first alone follows the server.
+  if (&e == &kServices) f.seulementLaPremiere();
+  for (const QJsonValue& v : reponse.value(QLatin1String(e.champ)).toArray()) fusion(f, v.toObject());
   return true;
 }
 
@@ -101,7 +114,8 @@ QCoro::Task<Issue> _importerCoiffeurs() {
     const echangeSalonDetail::ReponseImport r =
         co_await echangeSalonDetail::importer(&echangeSalonDetail::kCoiffeurs, c);
     if (r.statutHttp != 200) co_return Issue{false, QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp)};
-    if (echangeSalonDetail::fusionner(r.json, echangeSalonDetail::kCoiffeurs.champ,
+    Executor* db = co_await DatabaseService::instance().database();
+    if (echangeSalonDetail::fusionner(*db, echangeSalonDetail::kCoiffeurs, r.json, r.depuis,
                                       &salonDonnees::fusionnerCoiffeur))
       co_return Issue{true, QStringLiteral("Coiffeurs importés avec succès!")};
     co_return Issue{false, echangeSalonDetail::messageOu(r.json, QStringLiteral("Aucune donnée reçue"))};
@@ -131,7 +145,8 @@ QCoro::Task<Issue> _importerServices() {
         co_await echangeSalonDetail::importer(&echangeSalonDetail::kServices, c);
     if (r.statutHttp != 200)
       co_return Issue{false, QStringLiteral("Erreur import: Erreur serveur (code %1)").arg(r.statutHttp)};
-    if (echangeSalonDetail::fusionner(r.json, echangeSalonDetail::kServices.champ,
+    Executor* db = co_await DatabaseService::instance().database();
+    if (echangeSalonDetail::fusionner(*db, echangeSalonDetail::kServices, r.json, r.depuis,
                                       &salonDonnees::fusionnerService))
       co_return Issue{true, QStringLiteral("Services importés avec succès")};
     co_return Issue{false, echangeSalonDetail::messageOu(r.json, QStringLiteral("Aucune donnée"))};

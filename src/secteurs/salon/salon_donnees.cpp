@@ -14,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "sync/fusion_recue.h"
 
 namespace salonDonnees {
 namespace {
@@ -110,38 +111,17 @@ Rows filtrerCoiffeurs(const Rows& lignes, const QString& recherche) {
   return r;
 }
 
-void fusionnerCoiffeur(const QJsonObject& o) {
-  auto& db = DatabaseService::instance();
+void fusionnerCoiffeur(FusionRecue& fusion, const QJsonObject& o) {
   const QVariant nom = salonDonnees::valeur(o.value(QStringLiteral("nom")));
-  const QVariant idm = salonDonnees::valeur(o.value(QStringLiteral("idm")));
-  const QVariant idSuc = salonDonnees::valeur(o.value(QStringLiteral("id_suc")));
-  const QVariant status = salonDonnees::valeur(o.value(QStringLiteral("status")));
-  const QString telephone = champTexte(o, "telephone");
   const double pourcentage =
       o.contains(QStringLiteral("pourcentage_defaut")) ? reel(o, "pourcentage_defaut") : 0.0;
-  const QString iu = champTexte(o, "iu");
-  const Rows trouves = db.query(
-      kCoiffeurs,
-      {{QStringLiteral("id")}, QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {nom, idm, idSuc}});
-  if (!trouves.isEmpty()) {
-    db.update(kCoiffeurs,
-              {{QStringLiteral("telephone"), telephone},
-               {QStringLiteral("status"), status},
-               {QStringLiteral("pourcentage_defaut"), pourcentage},
-               {QStringLiteral("iu"), iu}},
-              QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {nom, idm, idSuc});
-    return;
-  }
   // A missing name reaches the NOT NULL column and fails: the import stops there.
-  db.insert(kCoiffeurs,
-            {{QStringLiteral("nom"), nom},
-             {QStringLiteral("telephone"), telephone},
-             {QStringLiteral("pourcentage_defaut"), pourcentage},
-             {QStringLiteral("idm"), idm},
-             {QStringLiteral("id_suc"), idSuc},
-             {QStringLiteral("iu"), iu},
-             {QStringLiteral("status"), status}},
-            Conflit::Replace);
+  fusion.ecrire({nom, salonDonnees::valeur(o.value(QStringLiteral("idm"))),
+                 salonDonnees::valeur(o.value(QStringLiteral("id_suc")))},
+                {{QStringLiteral("telephone"), champTexte(o, "telephone")},
+                 {QStringLiteral("status"), salonDonnees::valeur(o.value(QStringLiteral("status")))},
+                 {QStringLiteral("pourcentage_defaut"), pourcentage},
+                 {QStringLiteral("iu"), champTexte(o, "iu")}});
 }
 
 // ---- services ----
@@ -244,29 +224,17 @@ void supprimerService(qint64 id) {
                                      QStringLiteral("id = ?"), {id});
 }
 
-void fusionnerService(const QJsonObject& o) {
-  auto& db = DatabaseService::instance();
-  const QVariantList cle{salonDonnees::valeur(o.value(QStringLiteral("nom_service"))),
-                         salonDonnees::valeur(o.value(QStringLiteral("idm"))),
-                         salonDonnees::valeur(o.value(QStringLiteral("id_suc")))};
-  const Rows trouves = db.query(kServices, {{QStringLiteral("id")},
-                                            QStringLiteral("nom_service = ? AND idm = ? AND id_suc = ?"),
-                                            cle,
-                                            QStringLiteral("id"),
-                                            1});
-  if (!trouves.isEmpty()) {
-    Row v;
-    for (const char* c :
-         {"categorie", "prix", "pourcentage_coiffeur", "pourcentage_proprietaire", "devise", "status"})
-      v.insert(QString::fromLatin1(c), salonDonnees::valeur(o.value(QLatin1String(c))));
-    db.update(kServices, v, QStringLiteral("id = ?"), {trouves.first().value(QStringLiteral("id"))});
-    return;
-  }
+void fusionnerService(FusionRecue& fusion, const QJsonObject& o) {
   Row v;
-  for (auto it = o.begin(); it != o.end(); ++it)
-    if (it.key() != QLatin1String("id")) v.insert(it.key(), salonDonnees::valeur(it.value()));
-  // Keys that are no column are dropped, with their console line, by the database service.
-  db.insert(kServices, v);
+  for (const char* c :
+       {"categorie", "prix", "pourcentage_coiffeur", "pourcentage_proprietaire", "devise", "status"})
+    v.insert(QString::fromLatin1(c), salonDonnees::valeur(o.value(QLatin1String(c))));
+  Row entier;
+  for (auto it = o.begin(); it != o.end(); ++it) entier.insert(it.key(), salonDonnees::valeur(it.value()));
+  fusion.ecrire({salonDonnees::valeur(o.value(QStringLiteral("nom_service"))),
+                 salonDonnees::valeur(o.value(QStringLiteral("idm"))),
+                 salonDonnees::valeur(o.value(QStringLiteral("id_suc")))},
+                v, entier);
 }
 
 QString texteNombreCourt(double v) {

@@ -6,6 +6,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/types.h"
 
+class FusionRecue;
 class QJsonObject;
 
 // The salon's two reference tables, coiffeurs and services_salon, kept on the device and moved to
@@ -31,8 +32,9 @@ IssueCoiffeur modifierCoiffeur(qint64 id, const QString& nom, const QString& tel
 void supprimerCoiffeur(qint64 id);
 // Rows of `lignes` whose name, else telephone, holds the text, without regard to case.
 Rows filtrerCoiffeurs(const Rows& lignes, const QString& recherche);
-// One received hairdresser merged by name, firm and branch; throws when the row cannot be written.
-void fusionnerCoiffeur(const QJsonObject& o);
+// One received hairdresser merged by name, firm and branch (the fetch's `fusion`, keyed so); throws when
+// the row cannot be written.
+void fusionnerCoiffeur(FusionRecue& fusion, const QJsonObject& o);
 
 // Seeds the five salon categories into an empty categories table.
 void verifierCategories();
@@ -57,7 +59,8 @@ lecteurNombre::MontantSaisi lirePourcentage(const QString& texte, const QString&
 IssueService ajouterService(const FicheService& f);
 IssueService modifierService(qint64 id, const FicheService& f);
 void supprimerService(qint64 id);
-void fusionnerService(const QJsonObject& o);
+// One received service merged by its name, firm and branch (the fetch's `fusion`, keyed so).
+void fusionnerService(FusionRecue& fusion, const QJsonObject& o);
 
 // The complementary percentage rule: what the typed field and the other one become.
 struct Complement {

@@ -13,6 +13,8 @@
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "secteurs/transport/transport_api.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 namespace busDonnees {
 namespace {
@@ -129,16 +131,22 @@ Rows lignesExport(Executor& ex, const Portee& p) {
                      {p.idm, p.idSuc});
 }
 
-int importer(Executor& ex, const Rows& recus) {
+int importer(Executor& ex, const Rows& recus, std::optional<quint64> depuis) {
+  FusionRecue parId(ex, QStringLiteral("bus"), {QStringLiteral("id")}, depuis);
+  FusionRecue neuf(ex, QStringLiteral("bus"),
+                   {QStringLiteral("immatriculation"), QStringLiteral("idm"), QStringLiteral("id_suc")},
+                   depuis);
   int n = 0;
   for (const Row& r : recus) {
     const QString plaque = enTexte::valeur(r.value(QStringLiteral("immatriculation")));
     const QString idm = enTexte::valeur(r.value(QStringLiteral("idm")));
     const QString idSuc = enTexte::valeur(r.value(QStringLiteral("id_suc")));
     const QString iu = enTexte::valeur(r.value(QStringLiteral("iu")));
-    const QVariantList valeurs{valeurRecue(r, "marque", QString()), valeurRecue(r, "modele", QString()),
-                               valeurRecue(r, "nb_places", 0),
-                               valeurRecue(r, "status", QStringLiteral("0")).toString(), iu};
+    const Row valeurs{{QStringLiteral("marque"), valeurRecue(r, "marque", QString())},
+                      {QStringLiteral("modele"), valeurRecue(r, "modele", QString())},
+                      {QStringLiteral("nb_places"), valeurRecue(r, "nb_places", 0)},
+                      {QStringLiteral("status"), valeurRecue(r, "status", QStringLiteral("0")).toString()},
+                      {QStringLiteral("iu"), iu}};
     const Rows candidats = ex.rawQuery(
         QStringLiteral("SELECT id, iu, immatriculation, status, etat FROM bus WHERE idm = ? AND id_suc = ? "
                        "AND ((iu = ? AND iu != '') OR immatriculation = ?) ORDER BY id DESC"),
@@ -153,20 +161,10 @@ int importer(Executor& ex, const Rows& recus) {
         cible = c;
     for (const Row& c : candidats)
       if (!cible && enTexte::valeur(c.value(QStringLiteral("immatriculation"))) == plaque) cible = c;
-    if (!cible) {
-      ex.rawInsert(
-          QStringLiteral("INSERT INTO bus (immatriculation, marque, modele, nb_places, idm, id_suc, status, "
-                         "iu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-          {plaque, valeurs[0], valeurs[1], valeurs[2], idm, idSuc, valeurs[3], iu});
-      ++n;
-      continue;
-    }
-    // A change made here and not yet sent wins over the server's copy.
-    if (enTexte::valeur(cible->value(QStringLiteral("etat"))) == QLatin1String("no")) continue;
-    ex.rawUpdate(QStringLiteral("UPDATE bus SET marque = ?, modele = ?, nb_places = ?, status = ?, iu = ?, "
-                                "etat = 'no' WHERE id = ?"),
-                 valeurs + QVariantList{cible->value(QStringLiteral("id"))});
-    ++n;
+    // Found, it keeps its plate as this device has it.
+    const FusionRecue::Issue issue = cible ? parId.ecrire({cible->value(QStringLiteral("id"))}, valeurs)
+                                           : neuf.ecrire({plaque, idm, idSuc}, valeurs);
+    if (issue != FusionRecue::Issue::Gardee) ++n;
   }
   return n;
 }
@@ -205,6 +203,7 @@ QCoro::Task<Issue> importerDuServeur(Portee p) {
   if (p.idm.isEmpty()) co_return Issue{QStringLiteral("Erreur : ID utilisateur manquant !"), true, true};
   const QString prefixe = QStringLiteral("Erreur lors de la synchronisation : ");
   const ChampsFormulaire f{{QStringLiteral("idm"), p.idm}, {QStringLiteral("idsuc"), p.idSuc}};
+  const quint64 depuis = pull::sequenceAcquittements();
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kCheminImport), f, horloge::delaiMs(kDelaiImportMs));
   if (r.echec == EchecServeur::DelaiDepasse)
@@ -224,7 +223,7 @@ QCoro::Task<Issue> importerDuServeur(Portee p) {
   try {
     const Rows recus = TransportApi::liste(bus);
     co_await DatabaseService::instance().database();
-    DatabaseService::instance().transaction([&](Executor& tx) { importer(tx, recus); });
+    DatabaseService::instance().transaction([&](Executor& tx) { importer(tx, recus, depuis); });
   } catch (const std::exception& ex) {
     co_return Issue{prefixe + texteErreur(ex), true};
   }

@@ -47,9 +47,10 @@ QCoro::Task<> supprimer(bool enLigne, Portee p, Row bus);
 // Every row of the branch, deleted ones too, as stored.
 Rows lignesExport(Executor& ex, const Portee& p);
 // Each received bus updates one row of its firm and branch (same `iu`, else the live row of that
-// plate, else the newest of that plate) or is inserted; a row still to send ("no") is kept. One
-// transaction: nothing is written when a row fails. Gives the rows written.
-int importer(Executor& ex, const Rows& recus);
+// plate, else the newest of that plate) or is inserted, as FusionRecue writes them: a row still to send
+// ("no") is kept. One transaction: nothing is written when a row fails. Gives the rows written.
+// `depuis`: the push's acknowledgements when the request left.
+int importer(Executor& ex, const Rows& recus, std::optional<quint64> depuis = {});
 
 // What an export or import ended with: the message to show, and whether it is a failure.
 struct Issue {

@@ -2,7 +2,6 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QDebug>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,9 +15,10 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/proprietaires.h"
-#include "core/registre_sync.h"
 #include "core/travailleur_base.h"
 #include "secteurs/transport/preferences_transport.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 namespace transfertManuel {
 const MembreTransfert kChauffeurs{"chauffeurs",
@@ -122,66 +122,39 @@ QString cle(const QJsonObject& o, const QString& nom) {
 }
 
 // One transaction on the worker's connection: all the received rows or none. A local row still to
-// send keeps its own values (the bulk import's rule); a received id never takes a local row's place.
+// send keeps its own values; a received id never takes a local row's place.
 int fusionner(ConnexionSqlite& c, const QString& table, const QStringList& colonnes, const QJsonArray& data,
-              const QString& aujourdhui) {
-  const QString etat = registreSync::etatColDe(table).value_or(QStringLiteral("etat"));
-  const QString selection = QStringLiteral("SELECT id, iu, ") + etat +
-                            QStringLiteral(" AS etat_envoi FROM ") + table +
-                            QStringLiteral(" WHERE idm = ? AND id_suc = ?");
-  // The local rows of each firm and branch met, read once by iu: no index on iu to look each up.
-  QHash<QString, QHash<QString, Rows>> parBranche;
-  const auto locales = [&](const QString& iu, const QString& idm, const QString& idSuc) -> Rows& {
-    const QString cle = idm + QChar(0x1f) + idSuc;
-    auto it = parBranche.find(cle);
-    if (it == parBranche.end()) {
-      it = parBranche.insert(cle, {});
-      for (const Row& l : c.rawQuery(selection, {idm, idSuc}))
-        if (!l.value(QStringLiteral("iu")).isNull()) (*it)[l.value(QStringLiteral("iu")).toString()] << l;
-    }
-    return (*it)[iu];
-  };
+              const QString& aujourdhui, const QString& idmPoste, quint64 depuis) {
   const proprietaires::Portee portee(proprietaires::Proprietaire::transport);
   c.commencer();
   try {
-    int ecrites = 0;
+    FusionRecue fusion(c, table, {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc")},
+                       depuis);
+    // The firm's rows read once: no index on iu to look each up.
+    fusion.lireDAvance(QStringLiteral("idm = ?"), {idmPoste});
     for (const QJsonValue& v : data) {
       if (!v.isObject()) throw ErreurMeruva(QStringLiteral("type d'élément invalide : objet attendu"));
       const QJsonObject o = v.toObject();
       const QString iu = transfertManuelDetail::cle(o, QStringLiteral("iu"));
       const QString idm = transfertManuelDetail::cle(o, QStringLiteral("idm"));
       const QString idSuc = transfertManuelDetail::cle(o, QStringLiteral("id_suc"));
-      Rows& trouvees = locales(iu, idm, idSuc);
-      if (!trouvees.isEmpty()) {
-        Row valeurs;
-        for (const QString& col : colonnes) {
-          const QJsonValue x = o.value(col);
-          valeurs.insert(col, x.isUndefined() ? QVariant() : x.toVariant());
-        }
-        if (table == QLatin1String("loc_contrats") &&
-            valeurs.value(QStringLiteral("date_operation")).isNull())
-          valeurs.insert(QStringLiteral("date_operation"), aujourdhui);
-        valeurs.insert(etat, QStringLiteral("no"));
-        for (Row& l : trouvees) {
-          if (l.value(QStringLiteral("etat_envoi")).toString() == QLatin1String("no")) continue;
-          ecrites += c.update(table, DatabaseService::filtrerColonnes(c, table, valeurs),
-                              QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
-          l.insert(QStringLiteral("etat_envoi"), QStringLiteral("no"));
-        }
-        continue;
+      Row valeurs;
+      for (const QString& col : colonnes) {
+        const QJsonValue x = o.value(col);
+        valeurs.insert(col, x.isUndefined() ? QVariant() : x.toVariant());
       }
-      Row ligne = o.toVariantMap();
-      ligne.remove(QStringLiteral("id"));
-      if (table == QLatin1String("loc_contrats") && ligne.value(QStringLiteral("date_operation")).isNull())
-        ligne.insert(QStringLiteral("date_operation"), aujourdhui);
-      const qint64 id = c.insert(table, DatabaseService::filtrerColonnes(c, table, ligne));
-      // A later object with the same key now matches this row, as a fresh lookup would.
-      trouvees << Row{{QStringLiteral("id"), id},
-                      {QStringLiteral("etat_envoi"), ligne.value(etat, QStringLiteral("no"))}};
-      ++ecrites;
+      Row entiere = o.toVariantMap();
+      if (table == QLatin1String("loc_contrats")) {
+        if (valeurs.value(QStringLiteral("date_operation")).isNull())
+          valeurs.insert(QStringLiteral("date_operation"), aujourdhui);
+        if (entiere.value(QStringLiteral("date_operation")).isNull())
+          entiere.insert(QStringLiteral("date_operation"), aujourdhui);
+      }
+      fusion.ecrire({iu, idm, idSuc}, DatabaseService::filtrerColonnes(c, table, valeurs),
+                    DatabaseService::filtrerColonnes(c, table, entiere));
     }
     c.valider();
-    return ecrites;
+    return fusion.inserees() + fusion.ecrites();
   } catch (...) {
     c.annuler();
     throw;
@@ -200,8 +173,10 @@ struct Fusion {
   QStringList colonnes;
   QJsonArray lignes;
   QString aujourdhui;
+  QString idm;
+  quint64 depuis = 0;
   int operator()(ConnexionSqlite& c) const {
-    return transfertManuelDetail::fusionner(c, table, colonnes, lignes, aujourdhui);
+    return transfertManuelDetail::fusionner(c, table, colonnes, lignes, aujourdhui, idm, depuis);
   }
 };
 
@@ -255,6 +230,7 @@ QCoro::Task<IssueTransfert> recevoirTransfert(const MembreTransfert* pm, bool av
     co_return transfertManuelDetail::issue(G::Toast,
                                            QStringLiteral("ID utilisateur ou succursale manquant !"));
   try {
+    const quint64 depuis = pull::sequenceAcquittements();
     const ReponseServeur r = co_await ApiHttp::post(
         transfertManuelDetail::chemin("recuperer_", table),
         transfertManuelDetail::champsRecu(c, avecPeriode ? &p : nullptr), horloge::delaiMs(kDelaiRecuMs));
@@ -284,7 +260,7 @@ QCoro::Task<IssueTransfert> recevoirTransfert(const MembreTransfert* pm, bool av
     co_await DatabaseService::instance().database();
     // Named, not a temporary of the co_await expression, which GCC destroys twice.
     QCoro::Task<int> fusion = transfertManuelDetail::travailleur().executer(
-        transfertManuelDetail::Fusion{table, colonnes, lignes, aujourdhui});
+        transfertManuelDetail::Fusion{table, colonnes, lignes, aujourdhui, c.idm, depuis});
     const int n = co_await std::move(fusion);
     co_return transfertManuelDetail::issue(G::Succes, succes, n);
   } catch (const std::exception& e) {
