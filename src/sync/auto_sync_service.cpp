@@ -112,6 +112,9 @@ void AutoSyncService::reinitialiser() {
   _demarre = _passeEnCours = _relanceDemandee = _arretDemande = _lienAttendu = false;
   _echecs = 0;
   _finBackoff = _dernierEchec = _dernierRetour = QDateTime();
+  // An import's end is cleared by a timer stopped above: its banner would stay up for good.
+  _importProgress.reset();
+  _importEnCours = _badgeImport = _bandeauImport = false;
   _tablesPretes.clear();
   _tablesManquantes.clear();
   _brancheCol.clear();
