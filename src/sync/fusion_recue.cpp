@@ -26,6 +26,11 @@ bool cleEntiere(const QVariantList& cle) {
   return std::none_of(cle.cbegin(), cle.cend(), [](const QVariant& v) { return v.toString().isEmpty(); });
 }
 }  // namespace
+
+QString texteGardees(int gardees) {
+  if (gardees <= 0) return {};
+  return QStringLiteral(", %1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi").arg(gardees);
+}
 }  // namespace fusionRecue
 
 QString FusionRecue::cleTexte(const QVariantList& cle) const {

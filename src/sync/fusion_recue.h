@@ -62,3 +62,8 @@ class FusionRecue {
   int _ecrites = 0;
   int _gardees = 0;
 };
+
+namespace fusionRecue {
+// What a fetch's summary adds for the rows it kept: nothing when it kept none.
+QString texteGardees(int gardees);
+}  // namespace fusionRecue

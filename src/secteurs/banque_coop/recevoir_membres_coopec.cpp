@@ -15,6 +15,7 @@
 #include "core/membres_banque_coop.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "sync/fusion_recue.h"
 #include "sync/pull_commun.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -245,9 +246,7 @@ QCoro::Task<bool> etape(const Etape& e, QPointer<QWidget> ecran) {
                                                      .arg(b.nouveaux)
                                                      .arg(b.modifies)
                                                      .arg(b.inchanges);
-    if (b.gardes > 0)
-      bilan +=
-          QStringLiteral(", %1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi").arg(b.gardes);
+    bilan += fusionRecue::texteGardees(b.gardes);
     recevoirMembresCoopec::message(ecran, bilan);
   } catch (const std::exception& ex) {
     recevoirMembresCoopec::message(ecran,

@@ -304,9 +304,7 @@ QCoro::Task<QString> recevoirMembresEpargne() {
                       .arg(c.nouveaux)
                       .arg(c.modifies)
                       .arg(c.inchanges);
-  if (c.gardes > 0)
-    bilan +=
-        QStringLiteral(", %1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi").arg(c.gardes);
+  bilan += fusionRecue::texteGardees(c.gardes);
   co_return bilan;
 }
 
