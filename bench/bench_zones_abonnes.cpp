@@ -111,9 +111,12 @@ QCoro::Task<> mesurerBZA(int& code, ServeurEssai* serveur) {
   double pire = 0;
   for (int essai = 0; essai < 3; ++essai) {
     remettreBZA();
+    // The zones as the send read them: their acknowledgement is part of the merge.
+    const Rows envoyees =
+        DatabaseService::instance().rawQuery("SELECT * FROM zones_abonnes WHERE idm = 'M1' ORDER BY id");
     const auto t0 = std::chrono::steady_clock::now();
     const int n = DatabaseService::instance().transaction(
-        [&](Executor& ex) { return AbonnesService::fusionnerZones(ex, "M1", "S1", zones); });
+        [&](Executor& ex) { return AbonnesService::fusionnerZones(ex, "M1", "S1", zones, envoyees); });
     const double ms = msDepuisBench(t0);
     pire = std::max(pire, ms);
     std::printf("fusion de %d zones (%d écrites), essai %d : %.1f ms\n", kZonesBZA, n, essai + 1, ms);

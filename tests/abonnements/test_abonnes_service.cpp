@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
+#include <memory>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -153,8 +155,9 @@ TEST_F(AbonnesServiceTest, FusionDesZones) {
       {"iu":"Z4","id_enligne":8.0,"nom":"Est","id_suc":"S4","status":"1","date_creation":"2026-01-02T03:04:05.000000"},
       {"id_enligne":9,"nom":"Sans clé"}])")
                                  .array();
+  const Rows envoyees = DatabaseService::instance().rawQuery("SELECT * FROM zones_abonnes WHERE idm = 'M1'");
   const int n = DatabaseService::instance().transaction(
-      [&](Executor& ex) { return AbonnesService::fusionnerZones(ex, "M1", "S1", serveur); });
+      [&](Executor& ex) { return AbonnesService::fusionnerZones(ex, "M1", "S1", serveur, envoyees); });
   EXPECT_EQ(n, 4);
   struct Attendu {
     const char* iu;
@@ -164,11 +167,13 @@ TEST_F(AbonnesServiceTest, FusionDesZones) {
     const char* status;
     qint64 idEnLigne;
     const char* date;
+    const char* etat;
   };
-  const QList<Attendu> attendus{{"Z1", "Nord", "M1", "S1", "0", 17, "2026-12-18T09:00:00.000000"},
-                                {"Z2", "Sud", "M9", "S1", "0", 5, "2026-12-18T09:00:00.000000"},
-                                {"Z3", "", "M1", "S1", "0", 0, ""},
-                                {"Z4", "Est", "M1", "S4", "1", 8, "2026-01-02T03:04:05.000000"}};
+  // The other firm's zone was not sent: nothing acknowledges it.
+  const QList<Attendu> attendus{{"Z1", "Nord", "M1", "S1", "0", 17, "2026-12-18T09:00:00.000000", "ok"},
+                                {"Z2", "Sud", "M9", "S1", "0", 5, "2026-12-18T09:00:00.000000", "no"},
+                                {"Z3", "", "M1", "S1", "0", 0, "", "ok"},
+                                {"Z4", "Est", "M1", "S4", "1", 8, "2026-01-02T03:04:05.000000", "ok"}};
   for (const Attendu& a : attendus) {
     SCOPED_TRACE(a.iu);
     const Row z = zone(a.iu);
@@ -178,8 +183,8 @@ TEST_F(AbonnesServiceTest, FusionDesZones) {
     EXPECT_EQ(z.value("status").toString(), a.status);
     EXPECT_EQ(z.value("id_enligne").toLongLong(), a.idEnLigne);
     EXPECT_EQ(z.value("date_creation").toString(), a.date);
-    EXPECT_EQ(z.value("etat").toString(), "ok");
-    EXPECT_EQ(z.value("status_sync").toString(), "ok");
+    EXPECT_EQ(z.value("etat").toString(), a.etat);
+    EXPECT_EQ(z.value("status_sync").toString(), a.etat);
   }
   EXPECT_EQ(DatabaseService::instance()
                 .rawQuery("SELECT COUNT(*) AS n FROM zones_abonnes")
@@ -217,6 +222,34 @@ TEST_F(AbonnesServiceTest, PousseeDesZonesAvecLeServeurDEssai) {
   EXPECT_GT(zone("Z1").value("id_enligne").toLongLong(), 0);
   EXPECT_EQ(zone("ZA").value("nom").toString(), "Autre poste");
   EXPECT_EQ(zone("ZA").value("id_suc").toString(), "S2");
+}
+
+TEST_F(AbonnesServiceTest, UneZoneModifieePendantSonEnvoiResteAEnvoyer) {
+  zoneLocale("Z1", "Nord");
+  zoneLocale("Z2", "Sud");
+  ComportementEssai retenu;
+  retenu.retenue = std::make_shared<std::atomic<bool>>(true);
+  retenu.fois = 1;
+  serveurEssai().setComportement(cheminsEssai::kZones, retenu);
+  bool fini = false;
+  auto t = [](bool* f) -> QCoro::Task<> {
+    co_await AbonnesService::instance().syncZones("M1", "S1");
+    *f = true;
+  }(&fini);
+  ASSERT_TRUE(attendreQue([this] { return !serveurEssai().requetesRecues(cheminsEssai::kZones).isEmpty(); }));
+  semis(DatabaseService::instance()).update("zones_abonnes", {{"nom", "Nord-Est"}}, "iu = ?", {"Z1"});
+  retenu.retenue->store(false);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(zone("Z1").value("nom").toString(), "Nord-Est");
+  EXPECT_EQ(zone("Z1").value("etat").toString(), "no");
+  EXPECT_GT(zone("Z1").value("id_enligne").toLongLong(), 0);
+  EXPECT_EQ(zone("Z2").value("etat").toString(), "ok");
+
+  attendre(AbonnesService::instance().syncZones("M1", "S1"));
+  EXPECT_TRUE(
+      serveurEssai().requetesRecues(cheminsEssai::kZones).last().valeur("zones").contains("Nord-Est"));
+  EXPECT_EQ(zone("Z1").value("etat").toString(), "ok");
+  EXPECT_EQ(zone("Z1").value("status_sync").toString(), "ok");
 }
 
 TEST_F(AbonnesServiceTest, LesQuatreFaconsDeLire) {

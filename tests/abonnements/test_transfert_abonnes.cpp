@@ -176,22 +176,28 @@ TEST_F(TransfertAbonnesTest, ImportFusionneParIuSuccursaleEtFirme) {
       {QJsonObject{{"id", 9001}, {"iu", "A1"}, {"nom", "Nouveau nom"}, {"idm", "M1"}, {"id_suc", "S1"}},
        QJsonObject{{"id", 9002}, {"iu", "A2"}, {"nom", "Arrivé"}, {"idm", "M1"}, {"id_suc", "S1"}},
        QJsonObject{{"iu", "A3"}, {"nom", "Copie ancienne"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}},
-       QJsonObject{{"nom", "Sans numéro"}, {"idm", "M1"}, {"id_suc", "S1"}}});
-  import_essai::deposer(serveurEssai(), "prestation_abonnes",
-                        {QJsonObject{{"iu", "L1"},
-                                     {"iu_client", "A1"},
-                                     {"date_operation", "2026-12-31"},
-                                     {"idm", "M1"},
-                                     {"id_suc", "S1"}},
-                         QJsonObject{{"iu", "L2"},
-                                     {"iu_client", "A1"},
-                                     {"date_operation", "2027-01-01"},
-                                     {"idm", "M1"},
-                                     {"id_suc", "S1"}}});
+       // No key: a name is no subscriber's identity, so the row cannot be matched and is left out.
+       QJsonObject{{"nom", "Sans numéro"}, {"idm", "M1"}, {"id_suc", "S1"}},
+       QJsonObject{{"iu", "null"}, {"nom", "Sans numéro"}, {"idm", "M1"}, {"id_suc", "S1"}}});
+  import_essai::deposer(
+      serveurEssai(), "prestation_abonnes",
+      {QJsonObject{{"iu", "L1"},
+                   {"iu_client", "A1"},
+                   {"date_operation", "2026-12-31"},
+                   {"idm", "M1"},
+                   {"id_suc", "S1"}},
+       QJsonObject{{"iu", "L2"},
+                   {"iu_client", "A1"},
+                   {"date_operation", "2027-01-01"},
+                   {"idm", "M1"},
+                   {"id_suc", "S1"}},
+       QJsonObject{{"iu_client", "A1"}, {"date_operation", "2026-12-30"}, {"idm", "M1"}, {"id_suc", "S1"}}});
   for (int passe = 0; passe < 2; ++passe) {
     const Issue i =
         attendre(transfertAbonnes::importAll("M1", "S1", QDate(2026, 12, 1), QDate(2026, 12, 31)));
-    EXPECT_EQ(i.message, "Importation des abonnés terminée.");
+    EXPECT_EQ(i.genre, Issue::Genre::Attention);
+    EXPECT_EQ(i.message,
+              "Importation des abonnés terminée ; 3 ligne(s) du serveur sans identifiant ignorée(s).");
   }
   const Row a1 =
       DatabaseService::instance().rawQuery("SELECT * FROM abonnes_service WHERE iu = 'A1'").value(0);
@@ -209,9 +215,9 @@ TEST_F(TransfertAbonnesTest, ImportFusionneParIuSuccursaleEtFirme) {
                 .value("etat"),
             "ok");
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM abonnes_service WHERE iu = 'A2'").size(), 2);
-  EXPECT_EQ(
-      DatabaseService::instance().rawQuery("SELECT id FROM abonnes_service WHERE nom = 'Sans numéro'").size(),
-      2);
+  EXPECT_TRUE(DatabaseService::instance()
+                  .rawQuery("SELECT id FROM abonnes_service WHERE nom = 'Sans numéro'")
+                  .isEmpty());
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT iu FROM prestation_abonnes").size(), 1);  // L1 only
   const RequeteHttp r = serveurEssai().requetesRecues("/meruva/mob/recuperer_prestation_abonnes.php").last();
   EXPECT_EQ(r.valeur("date_debut"), "2026-12-01");

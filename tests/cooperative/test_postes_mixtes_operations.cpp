@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <memory>
 
+#include "core/plafonds.h"
 #include "core/serveur_client.h"
 #include "ecran_operations_essai.h"
 #include "secteurs/cooperative/operations_cooperative.h"
@@ -133,5 +134,51 @@ TEST_F(PostesMixtesOperations, LEnvoiDuRegistreAjouteCeQueLeServeurNaPasEtRefuse
                 .value(QStringLiteral("n"))
                 .toInt(),
             0);
+}
+// A fetches by hand the loan B granted: the rows are the server's, never sent back, and A's own check of
+// a repayment counts them. A cancels the loan offline; a fetch while the server still holds it live
+// keeps the cancellation, which reaches B at A's next pass.
+TEST_F(PostesMixtesOperations, UneRecuperationGardeCeQueLePosteNaPasEnvoye) {
+  pretSurB();
+  posteA();
+  secteur(QStringLiteral("EPARGNE ET CREDIT"));
+  const auto aEnvoyer = [] {
+    return entier(QStringLiteral("SELECT COUNT(*) FROM operations WHERE COALESCE(etat, '') <> 'ok'"));
+  };
+  suiviOperations::Reception r = attendre(suiviOperations::recevoirOperations(_membre));
+  EXPECT_EQ(r.message, "Opérations synchronisées : 2 nouvelles, 0 status modifiés, 0 inchangées");
+  EXPECT_EQ(aEnvoyer(), 0);
+
+  const Row octroi =
+      base().rawQuery(QStringLiteral("SELECT * FROM operations WHERE operation = 'octroi'")).value(0);
+  const QString pret = QStringList{octroi.value(QStringLiteral("iu_membre")).toString(),
+                                   octroi.value(QStringLiteral("numero_compte")).toString(),
+                                   octroi.value(QStringLiteral("iu_produit")).toString()}
+                           .join(QLatin1Char('/'));
+  const auto refus = [&](double montant) {
+    return plafonds::refusLocal(
+        ex(), QStringLiteral("M1"),
+        {plafonds::Demande{.plafond = QString::fromLatin1(plafonds::kRemboursementPret),
+                           .chose = pret,
+                           .iu = QStringLiteral("R1"),
+                           .montant = montant,
+                           .devise = QStringLiteral("USD")}});
+  };
+  EXPECT_EQ(refus(51.25), QString());  // the loan and its interest
+  EXPECT_TRUE(refus(51.26).contains(QStringLiteral("51,25"))) << refus(51.26).toStdString();
+
+  sansAvis([](Executor& e) {
+    return e.rawUpdate(QStringLiteral("UPDATE operations SET status = '1', etat = 'no'"));
+  });
+  r = attendre(suiviOperations::recevoirOperations(_membre));
+  EXPECT_EQ(r.message,
+            "Opérations synchronisées : 0 nouvelles, 0 status modifiés, 0 inchangées, 2 ligne(s) modifiée(s) "
+            "sur ce poste gardée(s) jusqu'à leur envoi");
+  EXPECT_EQ(statutsLocaux(), (QStringList{"Taux interet 1", "octroi 1"}));
+  EXPECT_EQ(aEnvoyer(), 2);
+  synchroniser();
+  posteB();
+  recevoir();
+  EXPECT_EQ(statutsLocaux(), (QStringList{"Taux interet 1", "octroi 1"}));
 }
 }  // namespace postesMixtesOperationsTest

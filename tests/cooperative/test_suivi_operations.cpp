@@ -110,7 +110,8 @@ TEST_F(SuiviOperations, EnvoiEtFusionDesOperations) {
   EXPECT_TRUE(serveurEssai().requetesRecues(so::kEnvoi).isEmpty());
 
   semerOp(operation("C1", "Epargne", "depot", 500, "USD"));
-  semerOp(operation("C2", "Epargne", "retrait", 100, "USD", {{"status", "1"}}));
+  // Sent by the engine: the server's status may replace it.
+  semerOp(operation("C2", "Epargne", "retrait", 100, "USD", {{"status", "1"}, {"etat", "ok"}}));
   semerOp(operation("C9", "Epargne", "depot", 5, "USD", {{"id_suc", "S2"}}));
   EXPECT_EQ(attendre(so::envoiOperations("IU-Bora")), "");
   const auto envoi = serveurEssai().requetesRecues(so::kEnvoi).last();
@@ -140,11 +141,15 @@ TEST_F(SuiviOperations, EnvoiEtFusionDesOperations) {
   so::Reception r = attendre(so::recevoirOperations("IU-Bora"));
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.message, "Opérations synchronisées : 1 nouvelles, 1 status modifiés, 1 inchangées");
-  const Rows c3 = lignesLocales("SELECT devise, status FROM operations WHERE iu='C3'");
+  // What the fetch wrote is as on the server: nothing of it to send back.
+  const Rows c3 = lignesLocales("SELECT devise, status, etat FROM operations WHERE iu='C3'");
   ASSERT_EQ(c3.size(), 1);
   EXPECT_EQ(c3[0].value("devise"), "USD");
   EXPECT_EQ(c3[0].value("status").toString(), "0");
-  EXPECT_EQ(lignesLocales("SELECT status FROM operations WHERE iu='C2'")[0].value("status").toString(), "0");
+  EXPECT_EQ(c3[0].value("etat").toString(), "ok");
+  const Row c2 = lignesLocales("SELECT status, etat FROM operations WHERE iu='C2'").value(0);
+  EXPECT_EQ(c2.value("status").toString(), "0");
+  EXPECT_EQ(c2.value("etat").toString(), "ok");
   r = attendre(so::recevoirOperations("IU-Bora"));
   EXPECT_EQ(r.message, "Opérations synchronisées : 0 nouvelles, 0 status modifiés, 3 inchangées");
 

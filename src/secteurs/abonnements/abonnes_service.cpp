@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "auth/mot_de_passe_local.h"
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/envoi_manuel.h"
@@ -68,12 +69,15 @@ EnvoiManuel envoiLigne(const QString& table, const QString& chemin, const QStrin
   return e;
 }
 
-// The firm's zones, each reduced to what the server keeps, as sync_zones carries them.
-QString zonesEnvoyees(const QString& idm) {
-  const Rows zones = DatabaseService::instance().rawQuery(
-      QStringLiteral(
-          "SELECT nom, iu, id_suc, status, date_creation FROM zones_abonnes WHERE idm = ? ORDER BY id"),
-      {idm});
+// The firm's zones as they are when sent, every column: only those still so take the answer's
+// acknowledgement.
+Rows zonesAEnvoyer(const QString& idm) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM zones_abonnes WHERE idm = ? ORDER BY id"), {idm});
+}
+
+// The zones, each reduced to what the server keeps, as sync_zones carries them.
+QString zonesEnvoyees(const Rows& zones) {
   EcrivainJson j;
   j.debutTableau();
   for (const Row& z : zones) {
@@ -375,8 +379,9 @@ void AbonnesService::lancerSyncPrestations(const QStringList& ius, const QString
 QCoro::Task<> AbonnesService::syncZones(QString idm, QString idSuc) {
   try {
     co_await DatabaseService::instance().database();
+    const Rows envoyees = abonnesService::zonesAEnvoyer(idm);
     ChampsFormulaire champs = abonnesService::champsZone("sync_zones", idm);
-    champs << qMakePair(QStringLiteral("zones"), abonnesService::zonesEnvoyees(idm));
+    champs << qMakePair(QStringLiteral("zones"), abonnesService::zonesEnvoyees(envoyees));
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(abonnes::kApiZones, champs,
                                                                                horloge::delaiMs(25000));
     const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
@@ -384,50 +389,54 @@ QCoro::Task<> AbonnesService::syncZones(QString idm, QString idSuc) {
     co_await DatabaseService::instance().database();
     const QJsonArray recues = doc.object().value(QStringLiteral("data")).toArray();
     // One merge, one transaction: a failure half-way leaves the table as it was.
-    DatabaseService::instance().transaction([&](Executor& ex) { fusionnerZones(ex, idm, idSuc, recues); });
+    DatabaseService::instance().transaction(
+        [&](Executor& ex) { fusionnerZones(ex, idm, idSuc, recues, envoyees); });
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Envoi des zones : ") + texteErreur(e);
   }
 }
 
 int AbonnesService::fusionnerZones(Executor& ex, const QString& idm, const QString& idSuc,
-                                   const QJsonArray& zones) {
+                                   const QJsonArray& zones, const Rows& envoyees) {
   if (zones.isEmpty()) return 0;
+  QSet<QString> recues;
+  for (const QJsonValue& v : zones)
+    if (const QString iu = serveur::texte(v.toObject().value(QStringLiteral("iu"))); !iu.isEmpty())
+      recues.insert(iu);
+  // The answer acknowledges the zones it holds; one edited here while the request was out stays to send.
+  Rows acquittees;
+  for (const Row& z : envoyees)
+    if (recues.contains(abonnesService::colonne(z, "iu"))) acquittees << z;
+  marquerLotEnvoye(ex, abonnesService::kZones, acquittees);
   int ecrites = 0;
-  {
-    QSet<QString> connues;
-    for (const QVariantList& l : ex.rawQueryListes(QStringLiteral("SELECT iu FROM zones_abonnes")).lignes)
-      connues.insert(l.value(0).toString());
-    for (const QJsonValue& v : zones) {
-      const QJsonObject z = v.toObject();
-      const QString iu = serveur::texte(z.value(QStringLiteral("iu")));
-      // Without its key a zone could never be matched again: each push would add it once more.
-      if (iu.isEmpty()) continue;
-      const qint64 idEnLigne =
-          lecteurNombre::entierTronque(z.value(QStringLiteral("id_enligne"))).value_or(0);
-      if (connues.contains(iu)) {
-        ecrites += ex.update(abonnesService::kZones,
-                             {{QStringLiteral("id_enligne"), idEnLigne},
-                              {QStringLiteral("status_sync"), QStringLiteral("ok")},
-                              {QStringLiteral("etat"), QStringLiteral("ok")}},
-                             QStringLiteral("iu = ?"), {iu});
-        continue;
-      }
-      ex.insert(abonnesService::kZones,
-                {{QStringLiteral("nom"), serveur::texte(z.value(QLatin1String("nom")))},
-                 {QStringLiteral("idm"), idm},
-                 {QStringLiteral("id_suc"), serveur::texteOu(z.value(QLatin1String("id_suc")), idSuc)},
-                 {QStringLiteral("status"),
-                  serveur::texteOu(z.value(QLatin1String("status")), QStringLiteral("0"))},
-                 {QStringLiteral("iu"), iu},
-                 {QStringLiteral("status_sync"), QStringLiteral("ok")},
-                 {QStringLiteral("etat"), QStringLiteral("ok")},
-                 {QStringLiteral("id_enligne"), idEnLigne},
-                 {QStringLiteral("date_creation"), serveur::texte(z.value(QLatin1String("date_creation")))}},
-                Conflit::Replace);
-      connues.insert(iu);
-      ++ecrites;
+  QSet<QString> connues;
+  for (const QVariantList& l : ex.rawQueryListes(QStringLiteral("SELECT iu FROM zones_abonnes")).lignes)
+    connues.insert(l.value(0).toString());
+  for (const QJsonValue& v : zones) {
+    const QJsonObject z = v.toObject();
+    const QString iu = serveur::texte(z.value(QStringLiteral("iu")));
+    // Without its key a zone could never be matched again: each push would add it once more.
+    if (iu.isEmpty()) continue;
+    const qint64 idEnLigne = lecteurNombre::entierTronque(z.value(QStringLiteral("id_enligne"))).value_or(0);
+    if (connues.contains(iu)) {
+      ecrites += ex.update(abonnesService::kZones, {{QStringLiteral("id_enligne"), idEnLigne}},
+                           QStringLiteral("iu = ?"), {iu});
+      continue;
     }
+    ex.insert(
+        abonnesService::kZones,
+        {{QStringLiteral("nom"), serveur::texte(z.value(QLatin1String("nom")))},
+         {QStringLiteral("idm"), idm},
+         {QStringLiteral("id_suc"), serveur::texteOu(z.value(QLatin1String("id_suc")), idSuc)},
+         {QStringLiteral("status"), serveur::texteOu(z.value(QLatin1String("status")), QStringLiteral("0"))},
+         {QStringLiteral("iu"), iu},
+         {QStringLiteral("status_sync"), QStringLiteral("ok")},
+         {QStringLiteral("etat"), QStringLiteral("ok")},
+         {QStringLiteral("id_enligne"), idEnLigne},
+         {QStringLiteral("date_creation"), serveur::texte(z.value(QLatin1String("date_creation")))}},
+        Conflit::Replace);
+    connues.insert(iu);
+    ++ecrites;
   }
   return ecrites;
 }

@@ -108,9 +108,11 @@ class AbonnesService {
   // Every zone of the firm (deleted ones too) to sync_zones, and the server's answer merged into
   // zones_abonnes. Never fails.
   QCoro::Task<> syncZones(QString idm, QString idSuc);
-  // The merge alone (the caller opens the transaction): a known iu (of any firm) only takes the server's id
-  // and the acknowledgement; an unknown one is inserted. Gives the rows written.
-  static int fusionnerZones(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& zones);
+  // The merge alone (the caller opens the transaction): a known iu (of any firm) only takes the server's id;
+  // an unknown one is inserted. The acknowledgement goes to the zones of `envoyees` (every column, as read
+  // before the send) that the answer holds and that are still as sent. Gives the rows written.
+  static int fusionnerZones(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& zones,
+                            const Rows& envoyees);
 
  private:
   AbonnesService() = default;

@@ -66,10 +66,14 @@ QList<QVariantMap> lignesRecues(Executor& db, const QString& table, const QJsonV
   return lignes;
 }
 
-// A local row still to send keeps its own values; the others take the server's copy.
-void fusionner(const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
-               const QString& idSuc, quint64 depuis) {
+// A local row still to send keeps its own values; the others take the server's copy. A row without
+// its iu names no subscriber or line here (a name or a phone is no key: two subscribers may share
+// them) and is left out, as the reception leaves it: stored, it would be stored again at every import.
+// Gives how many were left out.
+int fusionner(const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
+              const QString& idSuc, quint64 depuis) {
   const proprietaires::Portee portee(proprietaires::Proprietaire::abonnements);
+  int sansCle = 0;
   DatabaseService::instance().transaction([&](Executor& ex) {
     FusionRecue fusion(ex, table, {QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("iu")},
                        depuis);
@@ -77,11 +81,16 @@ void fusionner(const QString& table, const QList<QVariantMap>& lignes, const QSt
     fusion.lireDAvance(QStringLiteral("idm = ? AND id_suc = ?"), {idm, idSuc});
     for (QVariantMap l : lignes) {
       const QString iu = l.value(QStringLiteral("iu")).toString();
+      if (pull::iuInutilisable(iu.trimmed())) {
+        ++sansCle;
+        continue;
+      }
       for (const char* c : {"id", "idm", "id_suc", "iu"}) l.remove(QString::fromLatin1(c));
       l.insert(QStringLiteral("status_sync"), QStringLiteral("ok"));
       fusion.ecrire({idm, idSuc, iu}, l);
     }
   });
+  return sansCle;
 }
 
 EnvoiManuel envoi(const QString& champ, const QString& idSuc, const QString& idm, const QString& table,
@@ -125,8 +134,8 @@ QCoro::Task<Issue> exportAll(QString idm, QString idSuc, std::optional<QDate> de
   co_return Issue{Issue::Genre::Succes, QStringLiteral("Exportation des abonnés terminée avec succès.")};
 }
 
-QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString table, QString page,
-                           QString startStr, QString endStr) {
+QCoro::Task<int> _importTable(QString idSuc, QString idm, QString cle, QString table, QString page,
+                              QString startStr, QString endStr) {
   verifierIdentifiant(table);
   const quint64 depuis = pull::sequenceAcquittements();
   ReponseServeur r = co_await ApiHttp::post(page, champsImport(idm, idSuc, startStr, endStr),
@@ -142,23 +151,30 @@ QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString tabl
     const QString m = serveur::message(o);
     throw ErreurMeruva(m.isEmpty() ? QStringLiteral("refus du serveur") : m);
   }
-  if (!o.contains(cle)) co_return;
+  if (!o.contains(cle)) co_return 0;
   Executor* db = co_await DatabaseService::instance().database();
   const QList<QVariantMap> lignes = lignesRecues(*db, table, o.value(cle));
-  if (lignes.isEmpty()) co_return;
-  transfertAbonnes::fusionner(table, lignes, idm, idSuc, depuis);
+  if (lignes.isEmpty()) co_return 0;
+  co_return transfertAbonnes::fusionner(table, lignes, idm, idSuc, depuis);
 }
 
 QCoro::Task<Issue> importAll(QString idm, QString idSuc, std::optional<QDate> debut,
                              std::optional<QDate> fin) {
   const QString abonnesT = QStringLiteral("abonnes_service"), lignesT = QStringLiteral("prestation_abonnes");
+  int sansCle = 0;
   try {
-    co_await _importTable(idSuc, idm, abonnesT, abonnesT, abonnes::kRecupererAbonnes);
-    co_await _importTable(idSuc, idm, lignesT, lignesT, abonnes::kRecupererPrestations, texteDate(debut),
-                          texteDate(fin));
+    sansCle += co_await _importTable(idSuc, idm, abonnesT, abonnesT, abonnes::kRecupererAbonnes);
+    sansCle += co_await _importTable(idSuc, idm, lignesT, lignesT, abonnes::kRecupererPrestations,
+                                     texteDate(debut), texteDate(fin));
   } catch (const std::exception& e) {
     co_return Issue{Issue::Genre::Erreur, QStringLiteral("Erreur importation: ") + texteErreur(e)};
   }
+  if (sansCle > 0)
+    co_return Issue{
+        Issue::Genre::Attention,
+        QStringLiteral("Importation des abonnés terminée ; %1 ligne(s) du serveur sans identifiant "
+                       "ignorée(s).")
+            .arg(sansCle)};
   co_return Issue{Issue::Genre::Succes, QStringLiteral("Importation des abonnés terminée.")};
 }
 }  // namespace transfertAbonnes

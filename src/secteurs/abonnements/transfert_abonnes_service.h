@@ -9,7 +9,7 @@
 
 // The hand transfer of a branch's subscribers and service lines with the server: every subscriber
 // and the lines of a period sent in slices, or fetched and merged by iu, firm and branch (the
-// server's rows win). Widget-free: the outcome comes back as the message to show.
+// server's rows win over those already sent). Widget-free: the outcome comes back as the message to show.
 namespace transfertAbonnes {
 
 struct Issue {
@@ -28,9 +28,11 @@ QCoro::Task<Issue> exportAll(QString idm, QString idSuc, std::optional<QDate> de
 
 // Fetches one table and merges it in one transaction; throws the French failure (an HTTP error, a
 // refusal, an unreadable answer, a received key that is no column of the table), nothing written.
-QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString table, QString page,
-                           QString startStr = {}, QString endStr = {});
-// Subscribers, then lines; a failure of the first leaves the lines unasked.
+// Gives how many received rows had no iu and were left out.
+QCoro::Task<int> _importTable(QString idSuc, QString idm, QString cle, QString table, QString page,
+                              QString startStr = {}, QString endStr = {});
+// Subscribers, then lines; a failure of the first leaves the lines unasked. Rows left out for want of
+// an iu make it a warning that counts them.
 QCoro::Task<Issue> importAll(QString idm, QString idSuc, std::optional<QDate> debut,
                              std::optional<QDate> fin);
 }  // namespace transfertAbonnes

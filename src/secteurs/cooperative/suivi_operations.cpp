@@ -19,6 +19,8 @@
 #include "core/serveur_client.h"
 #include "core/textes_recents.h"
 #include "secteurs/cooperative/operations_cooperative.h"
+#include "sync/fusion_recue.h"
+#include "sync/pull_commun.h"
 
 namespace {
 namespace oc = operationsCooperative;
@@ -102,68 +104,83 @@ QCoro::Task<QString> envoyer(QString membreIu, QString iu) {
   co_return echec;
 }
 
-Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) {
+Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc,
+                 std::optional<quint64> depuis) {
   Fusion f;
   // The server's statuses and the rows it holds that this device lacks, merged by the sector.
   const proprietaires::Portee cooperative(proprietaires::Proprietaire::cooperative);
-  auto& db = DatabaseService::instance();
-  QStringList ids;
-  for (const Row& r : serveur)
-    if (const QString iu = enTexte::champ(r, "iu"); !iu.isEmpty()) ids << iu;
-  // The local statuses, read once before the writes, by slices the database accepts.
-  QHash<QString, QString> locaux;
-  for (qsizetype debut = 0; debut < ids.size(); debut += kIdentifiantsParRequete) {
-    const QStringList tranche = ids.mid(debut, kIdentifiantsParRequete);
-    QVariantList args;
-    for (const QString& i : tranche) args << i;
-    args << idm << idSuc;
-    QStringList marques(tranche.size(), QStringLiteral("?"));
-    for (const Row& l :
-         db.rawQuery(QStringLiteral("SELECT iu, status FROM operations WHERE iu IN (") +
-                         marques.join(QLatin1Char(',')) + QStringLiteral(") AND idm = ? AND id_suc = ?"),
-                     args))
-      locaux.insert(enTexte::champ(l, "iu"), enTexte::champ(l, "status"));
-  }
-  for (const Row& r : serveur) {
-    const QString iu = enTexte::champ(r, "iu");
-    if (iu.isEmpty()) continue;
-    // A value the answer leaves out, or sends as null, takes its default.
-    const QString rIdm = enTexte::champ(r, "idm").isEmpty() ? idm : enTexte::champ(r, "idm");
-    const QString rSuc = enTexte::champ(r, "id_suc").isEmpty() ? idSuc : enTexte::champ(r, "id_suc");
-    const QString statut =
-        enTexte::champ(r, "status").isEmpty() ? QStringLiteral("0") : enTexte::champ(r, "status");
-    const auto it = locaux.constFind(iu);
-    if (it != locaux.constEnd()) {
-      if (*it == statut) {
+  const auto cleDe = [](const QString& iu, const QString& m, const QString& s) {
+    return iu + QChar(0x1f) + m + QChar(0x1f) + s;
+  };
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    QStringList ids;
+    for (const Row& r : serveur)
+      if (const QString iu = enTexte::champ(r, "iu"); !iu.isEmpty()) ids << iu;
+    // The local statuses, read once before the writes, by slices the database accepts.
+    QHash<QString, QString> locaux;
+    for (qsizetype debut = 0; debut < ids.size(); debut += kIdentifiantsParRequete) {
+      const QStringList tranche = ids.mid(debut, kIdentifiantsParRequete);
+      QVariantList args;
+      for (const QString& i : tranche) args << i;
+      args << idm;
+      QStringList marques(tranche.size(), QStringLiteral("?"));
+      for (const Row& l :
+           ex.rawQuery(QStringLiteral("SELECT iu, idm, id_suc, status FROM operations WHERE iu IN (") +
+                           marques.join(QLatin1Char(',')) + QStringLiteral(") AND idm = ?"),
+                       args))
+        locaux.insert(cleDe(enTexte::champ(l, "iu"), enTexte::champ(l, "idm"), enTexte::champ(l, "id_suc")),
+                      enTexte::champ(l, "status"));
+    }
+    FusionRecue fusion(ex, QStringLiteral("operations"),
+                       {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc")}, depuis);
+    for (const Row& r : serveur) {
+      const QString iu = enTexte::champ(r, "iu");
+      if (iu.isEmpty()) continue;
+      // A value the answer leaves out, or sends as null, takes its default.
+      const QString rIdm = enTexte::champ(r, "idm").isEmpty() ? idm : enTexte::champ(r, "idm");
+      const QString rSuc = enTexte::champ(r, "id_suc").isEmpty() ? idSuc : enTexte::champ(r, "id_suc");
+      const QString statut =
+          enTexte::champ(r, "status").isEmpty() ? QStringLiteral("0") : enTexte::champ(r, "status");
+      const QString cle = cleDe(iu, rIdm, rSuc);
+      const auto it = locaux.constFind(cle);
+      if (it != locaux.constEnd() && *it == statut) {
         ++f.inchangees;
         continue;
       }
-      db.update(QStringLiteral("operations"), {{QStringLiteral("status"), statut}},
-                QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {iu, rIdm, rSuc});
-      locaux.insert(iu, statut);
-      ++f.modifiees;
-      continue;
+      // A known row takes only its status: the rest of an operation never changes once recorded.
+      Row nouvelle;
+      for (const char* c : kColonnesInsertion)
+        nouvelle.insert(QString::fromLatin1(c), r.value(QString::fromLatin1(c)));
+      nouvelle.insert(QStringLiteral("status"), statut);
+      if (enTexte::champ(r, "devise").isEmpty())
+        nouvelle.insert(QStringLiteral("devise"), QStringLiteral("USD"));
+      switch (fusion.ecrire({iu, rIdm, rSuc}, {{QStringLiteral("status"), statut}}, nouvelle)) {
+        case FusionRecue::Issue::Inseree:
+          ++f.nouvelles;
+          break;
+        case FusionRecue::Issue::Ecrite:
+          ++f.modifiees;
+          break;
+        case FusionRecue::Issue::Gardee:
+          ++f.gardees;
+          break;
+      }
+      // A reference twice in one answer is written once.
+      locaux.insert(cle, statut);
     }
-    Row nouvelle;
-    for (const char* c : kColonnesInsertion)
-      nouvelle.insert(QString::fromLatin1(c), r.value(QString::fromLatin1(c)));
-    nouvelle.insert(QStringLiteral("idm"), rIdm);
-    nouvelle.insert(QStringLiteral("id_suc"), rSuc);
-    nouvelle.insert(QStringLiteral("status"), statut);
-    if (enTexte::champ(r, "devise").isEmpty())
-      nouvelle.insert(QStringLiteral("devise"), QStringLiteral("USD"));
-    db.insert(QStringLiteral("operations"), nouvelle, Conflit::Replace);
-    // A reference twice in one answer is inserted once.
-    locaux.insert(iu, statut);
-    ++f.nouvelles;
-  }
+  });
   return f;
 }
 
 QString texteFusion(const Fusion& f) {
   return QStringLiteral("Opérations synchronisées : ") + QString::number(f.nouvelles) +
          QStringLiteral(" nouvelles, ") + QString::number(f.modifiees) +
-         QStringLiteral(" status modifiés, ") + QString::number(f.inchangees) + QStringLiteral(" inchangées");
+         QStringLiteral(" status modifiés, ") + QString::number(f.inchangees) +
+         QStringLiteral(" inchangées") +
+         (f.gardees > 0
+              ? QStringLiteral(", %1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi")
+                    .arg(f.gardees)
+              : QString());
 }
 
 QCoro::Task<Reception> recevoir(QString membreIu);
@@ -188,6 +205,7 @@ QCoro::Task<Reception> recevoir(QString membreIu) {
   try {
     const QList<QPair<QString, QString>> champs = suiviOperations::champs(
         QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc, QStringLiteral("iumembre"), membreIu);
+    const quint64 depuis = pull::sequenceAcquittements();
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
         kReception, champs, horloge::delaiMs(kDelaiReceptionMs));
     if (r.statutHttp == 0) {
@@ -208,7 +226,7 @@ QCoro::Task<Reception> recevoir(QString membreIu) {
       Rows lignes;
       for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
         lignes << v.toObject().toVariantMap();
-      res.fusion = fusionner(lignes, idm, idSuc);
+      res.fusion = fusionner(lignes, idm, idSuc, depuis);
       res.ok = true;
       res.message = texteFusion(res.fusion);
       co_return res;

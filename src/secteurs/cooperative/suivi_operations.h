@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 #include <utility>
 
 #include "core/executor.h"
@@ -48,10 +49,14 @@ QCoro::Task<QString> envoiOperations(QString membreIu, QString iu = {});
 
 struct Fusion {
   int nouvelles = 0, modifiees = 0, inchangees = 0;
+  int gardees = 0;  // changed here and not sent yet: the server's status waits
 };
-// The server's rows merged into the local table: an existing row takes only its status, a new one is
-// inserted once. Throws on a database error (rows merged before it stay).
-Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc);
+// The server's rows merged into the local table in one transaction, by the reception's rule: an
+// existing row takes only its status unless it still waits to be sent (or was acknowledged after
+// `depuis`, when the request left), a new one is inserted once, as on the server. Throws on a database
+// error, nothing merged.
+Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc,
+                 std::optional<quint64> depuis = std::nullopt);
 struct Reception {
   bool ok = false;
   Fusion fusion;
