@@ -176,11 +176,7 @@ QString texteFusion(const Fusion& f) {
   return QStringLiteral("Opérations synchronisées : ") + QString::number(f.nouvelles) +
          QStringLiteral(" nouvelles, ") + QString::number(f.modifiees) +
          QStringLiteral(" status modifiés, ") + QString::number(f.inchangees) +
-         QStringLiteral(" inchangées") +
-         (f.gardees > 0
-              ? QStringLiteral(", %1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi")
-                    .arg(f.gardees)
-              : QString());
+         QStringLiteral(" inchangées") + fusionRecue::texteGardees(f.gardees);
 }
 
 QCoro::Task<Reception> recevoir(QString membreIu);
