@@ -9,7 +9,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/lecteur_nombre.h"
+#include "core/nombres_recus.h"
 #include "core/preferences_store.h"
 
 bool ReponseCaisse::succes() const { return json && statut() == QLatin1String("success"); }
@@ -42,25 +42,25 @@ QByteArray donneesVente(const Row& p, double quantite, const ReglagesCaisse& r, 
       .cle(u"qte")
       .reel(quantite)
       .cle(u"pa")
-      .reel(lecteurNombre::champ(p, "pa"))
+      .reel(nombresRecus::champ(p, "pa"))
       .cle(u"pv")
-      .reel(lecteurNombre::champ(p, "pv"))
+      .reel(nombresRecus::champ(p, "pv"))
       .membre(u"mois", quand.toString(formatsDate::kMois))
       .membre(u"annee", quand.toString(formatsDate::kAnnee))
       .membre(u"id_categorie", enTexte::champ(p, "id_categorie"))
       .membre(u"facture", r.idUser)
       .membre(u"date_operation", quand.date().toString(formatsDate::kJourStocke))
       .cle(u"tva")
-      .reel(lecteurNombre::champ(p, "tva"))
+      .reel(nombresRecus::champ(p, "tva"))
       .membre(u"user", r.nomUtilisateur)
       .membre(u"id_user", r.email)
       .membre(u"barcode", enTexte::champ(p, "barcode"))
       .membre(u"nature", enTexte::champ(p, "nature"))
       .membre(u"devise", devise)
       .cle(u"qte_par_gros")
-      .reel(lecteurNombre::champ(p, "qte_par_gros"))
+      .reel(nombresRecus::champ(p, "qte_par_gros"))
       .cle(u"pv_gros")
-      .reel(lecteurNombre::champ(p, "pv_gros"))
+      .reel(nombresRecus::champ(p, "pv_gros"))
       .membre(u"iu", iu)
       .membre(u"vendresansstock", prefs.texte(QStringLiteral("vendre_sans_stock")))
       .membre(u"vente_stock_insuffisant", prefs.texte(QStringLiteral("vente_stock_insuffisant")))

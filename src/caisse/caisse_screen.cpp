@@ -39,6 +39,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/transmission_recu.h"
@@ -68,6 +69,7 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/dialogue_modifier_produit.h"
+#include "vente/panier_ventes.h"
 #include "vente/stock_vente.h"
 
 namespace caisseCaisseScreen {
@@ -690,8 +692,11 @@ QCoro::Task<> CaisseScreen::rechargerVentes() {
       qInfo().noquote() << QStringLiteral("[CAISSE] get_ventes HTTP ") + QString::number(r.brute.statutHttp) +
                                QStringLiteral(" body=") + r.brute.texte().left(200);
       recu = r.succes();
-      for (const QJsonValue& v : r.corps.value(QStringLiteral("ventes")).toArray())
-        lignes << v.toObject().toVariantMap();
+      for (const QJsonValue& v : r.corps.value(QStringLiteral("ventes")).toArray()) {
+        Row l = v.toObject().toVariantMap();
+        nombresRecus::exigerLigne(l, nombresVente::colonnesLigne());
+        lignes << l;
+      }
       if (recu) {
         const ReponseCaisse n =
             co_await apiCaisse::poster(apiCaisse::champsPanier(_r, QStringLiteral("get_ventes_count")));
@@ -731,6 +736,8 @@ QCoro::Task<> CaisseScreen::rechargerVentes() {
     }
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("[CAISSE] rechargerVentes ERREUR: ") + texteErreur(e);
+    // A refused answer leaves the last basket on screen: the cashier is told why it did not follow.
+    if (self && _r.enLigne()) erreurRouge(texteErreur(e));
   }
   if (!self) co_return;
   if (numero == _numeroChargement) setChargement(false);

@@ -17,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/nombres_recus.h"
 #include "core/preference.h"
 #include "core/preferences_session.h"
 #include "core/preferences_store.h"
@@ -34,6 +35,23 @@ const QString PanierVentes::kTexteDelai =
 
 namespace nombresVente {
 double toDouble(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
+
+const QStringList& colonnesProduit() {
+  static const QStringList c{QStringLiteral("qte"),     QStringLiteral("pa"),
+                             QStringLiteral("pv"),      QStringLiteral("tva"),
+                             QStringLiteral("remise"),  QStringLiteral("qte_par_gros"),
+                             QStringLiteral("pv_gros"), QStringLiteral("prix_gros")};
+  return c;
+}
+
+const QStringList& colonnesLigne() {
+  static const QStringList c{QStringLiteral("qte"),       QStringLiteral("qte_vente"),
+                             QStringLiteral("pa"),        QStringLiteral("pv"),
+                             QStringLiteral("tva"),       QStringLiteral("remise"),
+                             QStringLiteral("tot_pa"),    QStringLiteral("tot_pv"),
+                             QStringLiteral("prix_gros"), QStringLiteral("qte_par_gros")};
+  return c;
+}
 
 }  // namespace nombresVente
 
@@ -59,9 +77,15 @@ const QString& conditionPanier() {
   return c;
 }
 
-Rows rowsDe(const QJsonValue& v) {
+// A price or quantity the server sent that is no number refuses the whole answer: read as 0 it would
+// reach the basket, the sale row and the stock.
+Rows rowsDe(const QJsonValue& v, const QStringList& nombres) {
   Rows rows;
-  for (const QJsonValue& e : v.toArray()) rows << e.toObject().toVariantMap();
+  for (const QJsonValue& e : v.toArray()) {
+    Row r = e.toObject().toVariantMap();
+    nombresRecus::exigerLigne(r, nombres);
+    rows << r;
+  }
   return rows;
 }
 
@@ -148,7 +172,7 @@ QCoro::Task<PanierVentes::Page> PanierVentes::premierePage() {
                                   {QStringLiteral("page"), QStringLiteral("0")},
                                   {QStringLiteral("pageSize"), QString::number(kTaillePage)}};
     const QJsonValue v = co_await appelerLeServeur(QStringLiteral("get_produits"), champs);
-    p.lignes = rowsDe(v.toObject().value(QStringLiteral("data")));
+    p.lignes = rowsDe(v.toObject().value(QStringLiteral("data")), nombresVente::colonnesProduit());
     p.resteAcharger = p.lignes.size() == kTaillePage;
     co_return p;
   }
@@ -170,7 +194,7 @@ QCoro::Task<Rows> PanierVentes::page(int numero) {
                                   {QStringLiteral("page"), QString::number(numero)},
                                   {QStringLiteral("pageSize"), QString::number(kTaillePage)}};
     const QJsonValue v = co_await appelerLeServeur(QStringLiteral("get_produits"), champs);
-    co_return rowsDe(v.toObject().value(QStringLiteral("data")));
+    co_return rowsDe(v.toObject().value(QStringLiteral("data")), nombresVente::colonnesProduit());
   }
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
@@ -186,7 +210,7 @@ QCoro::Task<Rows> PanierVentes::rechercher(QString texte) {
                                   {QStringLiteral("id_suc"), _r.idSuc},
                                   {QStringLiteral("query"), texte}};
     const QJsonValue v = co_await appelerLeServeur(QStringLiteral("search_produits"), champs);
-    co_return rowsDe(v.toObject().value(QStringLiteral("data")));
+    co_return rowsDe(v.toObject().value(QStringLiteral("data")), nombresVente::colonnesProduit());
   }
   Executor* db = co_await DatabaseService::instance().database();
   const rechercheTrigrammes::RechercheProduits r = rechercheTrigrammes::rechercheProduits(*db, texte);
@@ -242,7 +266,7 @@ QCoro::Task<> PanierVentes::chargerTotalVentes() {
       if (t.isObject()) {
         const QJsonObject o = t.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)
-          totaux.insert(it.key(), toDouble(it.value().toVariant()));
+          totaux.insert(it.key(), nombresRecus::exiger(it.value(), it.key()));
       }
       _totaux = totaux;
     } else {
@@ -291,9 +315,11 @@ QCoro::Task<> PanierVentes::chargerStatsVentesPourIds(QList<qint64> ids) {
         bool ok = false;
         const qint64 id = serveur::texte(o.value(QStringLiteral("id_produit"))).trimmed().toLongLong(&ok);
         if (!ok) continue;
-        trouves.insert(id, {toDouble(o.value(QStringLiteral("totalCount")).toVariant()),
-                            toDouble(o.value(QStringLiteral("remise")).toVariant()),
-                            toDouble(o.value(QStringLiteral("totalMontant")).toVariant())});
+        trouves.insert(
+            id,
+            {nombresRecus::exiger(o.value(QStringLiteral("totalCount")), QStringLiteral("totalCount")),
+             nombresRecus::exiger(o.value(QStringLiteral("remise")), QStringLiteral("remise")),
+             nombresRecus::exiger(o.value(QStringLiteral("totalMontant")), QStringLiteral("totalMontant"))});
       }
     } else {
       Executor* db = co_await DatabaseService::instance().database();
@@ -335,7 +361,7 @@ QCoro::Task<Rows> PanierVentes::lignesPanier() {
   Rows lignes;
   if (_r.enLigne) {
     const QJsonValue v = co_await appelerLeServeur(QStringLiteral("get_ventes_list"), champsBasket());
-    lignes = rowsDe(v.toObject().value(QStringLiteral("data")));
+    lignes = rowsDe(v.toObject().value(QStringLiteral("data")), nombresVente::colonnesLigne());
   } else {
     Executor* db = co_await DatabaseService::instance().database();
     lignes = db->rawQuery(QStringLiteral("SELECT * FROM ventes WHERE ") + conditionPanier(),
@@ -436,7 +462,7 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
     derniere = (co_await appelerLeServeur(QStringLiteral("add_vente"), champs, true)).toObject();
   }
   if (derniere.contains(QStringLiteral("new_stock")))
-    co_return toDouble(derniere.value(QStringLiteral("new_stock")).toVariant());
+    co_return nombresRecus::exiger(derniere.value(QStringLiteral("new_stock")), QStringLiteral("new_stock"));
   co_return std::nullopt;
 }
 
@@ -497,7 +523,7 @@ QCoro::Task<QList<LotRestant>> PanierVentes::lotsRestantsEnLigne(QString barcode
   if (!doc.isObject() || !serveur::status(doc.object())) co_return lots;
   for (const QJsonValue& e : doc.object().value(QStringLiteral("data")).toArray()) {
     const QJsonObject o = e.toObject();
-    double restant = lecteurNombre::valeur(o.value(QStringLiteral("restant"))).value_or(0);
+    double restant = nombresRecus::exiger(o.value(QStringLiteral("restant")), QStringLiteral("restant"));
     if (!std::isfinite(restant)) restant = 0;
     lots << LotRestant{serveur::texte(o.value(QStringLiteral("numero_lot"))),
                        serveur::texte(o.value(QStringLiteral("date_expiration"))), restant};
@@ -553,10 +579,12 @@ QCoro::Task<EcritureVente> PanierVentes::enregistrerProduitModifie(EditionLigne 
          preference::texte("vente_stock_insuffisant", QStringLiteral("non"))}};
     const QJsonObject o = (co_await appelerLeServeur(QStringLiteral("update_vente"), champs)).toObject();
     devise = serveur::texte(o.value(QStringLiteral("devise")));
-    montant = toDouble(o.value(QStringLiteral("new_total_montant")).toVariant());
-    remise = toDouble(o.value(QStringLiteral("new_total_remise")).toVariant());
+    montant = nombresRecus::exiger(o.value(QStringLiteral("new_total_montant")),
+                                   QStringLiteral("new_total_montant"));
+    remise =
+        nombresRecus::exiger(o.value(QStringLiteral("new_total_remise")), QStringLiteral("new_total_remise"));
     if (o.contains(QStringLiteral("new_stock")))
-      stock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
+      stock = nombresRecus::exiger(o.value(QStringLiteral("new_stock")), QStringLiteral("new_stock"));
     // The answer carries no retail quantity: the figures keep retail units from the product's own ratio.
     if (e.gros && e.qteParGros > 0) retail = e.quantite * e.qteParGros;
   } else {
@@ -700,7 +728,8 @@ QCoro::Task<EcritureVente> PanierVentes::supprimerArticle(Row ligne) {
                                   {QStringLiteral("id_suc"), _r.idSuc}};
     const QJsonObject o = (co_await appelerLeServeur(QStringLiteral("delete_vente"), champs)).toObject();
     if (o.contains(QStringLiteral("new_stock")))
-      resultat.nouveauStock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
+      resultat.nouveauStock =
+          nombresRecus::exiger(o.value(QStringLiteral("new_stock")), QStringLiteral("new_stock"));
   } else {
     const bool produit = enTexte::champ(ligne, "nature") == QLatin1String("Produit");
     DatabaseService::instance().transaction([&](Executor& tx) {

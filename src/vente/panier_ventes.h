@@ -139,4 +139,9 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
 namespace nombresVente {
 // Row values, settings and answers: absent or unreadable is 0.
 double toDouble(const QVariant& v);
+// A product's numbers as a server sends them: one that is no number refuses the answer
+// (`nombresRecus::exigerLigne`), never a product sold at 0 or counted out of stock.
+const QStringList& colonnesProduit();
+// The same for a basket's sale line.
+const QStringList& colonnesLigne();
 }  // namespace nombresVente

@@ -25,6 +25,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/nombres_recus.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/recherche_trigrammes.h"
@@ -328,6 +329,16 @@ QCoro::Task<> VentesClientScreen::chargerProduitsDuServeur() {
     const QJsonValue liste = doc.object().value(QStringLiteral("produits"));
     if (erreur.error == QJsonParseError::NoError && doc.isObject() && liste.isArray()) {
       lignes = liste.toArray();
+      try {
+        for (const QJsonValue& v : *lignes) {
+          Row p = v.toObject().toVariantMap();
+          nombresRecus::exigerLigne(p, nombresVente::colonnesProduit());
+        }
+      } catch (const ErreurMeruva& e) {
+        lignes.reset();
+        r.echec = EchecServeur::ReponseIllisible;
+        r.detail = e.message();
+      }
     } else {
       r.echec = EchecServeur::ReponseIllisible;
       r.detail = erreur.error != QJsonParseError::NoError
@@ -735,7 +746,8 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
       if (!doc.isArray() || doc.array().isEmpty() || !doc.array().first().isObject()) {
         if (self) erreurRouge(QStringLiteral("Produit non trouvé."));
       } else {
-        const Row ligne = doc.array().first().toObject().toVariantMap();
+        Row ligne = doc.array().first().toObject().toVariantMap();
+        nombresRecus::exigerLigne(ligne, nombresVente::colonnesProduit());
         const bool produitStocke =
             ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
         const QVariant client = !produitStocke ? QVariant(QString())

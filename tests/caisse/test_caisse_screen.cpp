@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -651,6 +652,78 @@ TEST_F(EcranTillServeur, RefusEtPannesDuServeur) {
     scanner(c, "61234567");
     EXPECT_EQ(BarreMessage::dernier(), k.message.isEmpty() ? QStringLiteral("rien") : k.message) << k.nom;
     EXPECT_TRUE(c->ventes().isEmpty()) << k.nom;
+  }
+}
+
+// A price the server sent that is no number never reaches the basket as 0: the scan is refused, nothing sent.
+TEST_F(EcranTillServeur, PrixIllisibleDuProduitScanne) {
+  auto* c = ouvrir();
+  const struct {
+    const char* champ;
+    const char* valeur;
+    const char* erreur;  // nullptr: the sale goes with `envoye` as that member
+    double envoye;
+  } cas[] = {
+      {"pv", R"("abc")", "Erreur: « pv » n'est pas un nombre : « abc »", 0},
+      {"tva", R"({"v":1})", "Erreur: « tva » n'est pas un nombre : « ? »", 0},
+      {"pa", R"("1,2,3")", "Erreur: « pa » n'est pas un nombre : « 1,2,3 »", 0},
+      {"tva", "null", nullptr, 0},
+      {"pv", R"("1500,5")", nullptr, 1500.5},
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(std::string(k.champ) + " = " + k.valeur);
+    serveurEssai().oublierRequetes();
+    Avis::info(QStringLiteral("rien"), 10);
+    const QString produit = QStringLiteral(R"({"id":"1","produit":"Paracétamol","barcode":"61234567",)"
+                                           R"("nature":"Produit","devise":"FC","pa":900,"pv":1500,"tva":0,)"
+                                           R"("qte":5,"%1":%2})")
+                                .arg(k.champ, k.valeur);
+    serveurEssai().setIntercepteur([produit](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.valeur("action") != "rechercher_produit") return std::nullopt;
+      return ReponseHttp::texte(QStringLiteral(R"({"status":"success","produit":%1})").arg(produit), 200);
+    });
+    scanner(c, "61234567");
+    const auto envois = requetes("enregistrer_vente");
+    if (k.erreur) {
+      EXPECT_EQ(Avis::dernier(), QString::fromUtf8(k.erreur));
+      EXPECT_TRUE(envois.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(envois.size(), 1);
+    const QJsonObject data = QJsonDocument::fromJson(envois[0].valeur("data").toUtf8()).object();
+    EXPECT_EQ(data.value(QLatin1String(k.champ)), QJsonValue(k.envoye));
+  }
+}
+
+// A basket line with an unreadable amount leaves the last basket and its total on screen, with the reason.
+TEST_F(EcranTillServeur, LigneIllisibleDuPanier) {
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  ASSERT_EQ(c->ventes().size(), 1);
+  const double total = c->totalAPayer();
+  ASSERT_GT(total, 0);
+  const struct {
+    const char* membres;
+    const char* erreur;  // nullptr: the basket follows with `attendu` to pay
+    double attendu;
+  } cas[] = {
+      {R"("tot_pv":"abc","tva":0,"remise":0)", "« tot_pv » n'est pas un nombre : « abc »", 0},
+      {R"("tot_pv":100,"tva":0,"remise":"x")", "« remise » n'est pas un nombre : « x »", 0},
+      {R"("tot_pv":"100,5","tva":null,"remise":null)", nullptr, 100.5},
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.membres);
+    BarreMessage::montrer(c, "rien", 10);
+    const QString corps = QStringLiteral(R"({"status":"success","ventes":[{"id":"1","id_produit":"1",)"
+                                         R"("produit":"Paracétamol","qte":1,"pv":100,"devise":"FC",%1}]})")
+                              .arg(QLatin1String(k.membres));
+    serveurEssai().setIntercepteur([corps](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.valeur("action") != "get_ventes") return std::nullopt;
+      return ReponseHttp::texte(corps, 200);
+    });
+    attendre(c->rechargerVentes());
+    EXPECT_EQ(BarreMessage::dernier(), k.erreur ? QString::fromUtf8(k.erreur) : QStringLiteral("rien"));
+    EXPECT_DOUBLE_EQ(c->totalAPayer(), k.erreur ? total : k.attendu);
   }
 }
 

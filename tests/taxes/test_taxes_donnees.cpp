@@ -180,6 +180,42 @@ TEST_F(TaxesDonneesTest, ImportRemplaceParIuGardeLesNonEnvoyesEtResteNo) {
   EXPECT_EQ(lignes("SELECT * FROM contribuables").size(), 3);
 }
 
+// A fee that is no number refuses the whole import, nothing stored; null is 0 and a comma is read.
+TEST_F(TaxesDonneesTest, ImportDesLibellesExigeDesMontants) {
+  const struct {
+    const char* montant;
+    const char* erreur;  // nullptr: stored as `attendu`
+    double attendu;
+  } cas[] = {
+      {R"("abc")", "« montant » n'est pas un nombre : « abc »", 0},
+      {R"({"v":1})", "« montant » n'est pas un nombre : « ? »", 0},
+      {"null", nullptr, 0},
+      {R"("12,5")", nullptr, 12.5},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.montant);
+    DatabaseService::instance().execute("DELETE FROM libelles_taxes");
+    const QJsonArray recues =
+        QJsonDocument::fromJson(QByteArray(R"([{"iu":"L1","libelle":"Place","montant":5},)") +
+                                R"({"iu":"L2","libelle":"Marché","montant":)" + c.montant + "}]")
+            .array();
+    QString erreur;
+    try {
+      attendre(importerLignes(kLibelles, "M1", recues));
+    } catch (const ErreurMeruva& e) {
+      erreur = e.message();
+    }
+    EXPECT_EQ(erreur, c.erreur ? QString::fromUtf8(c.erreur) : QString());
+    const Rows rs = lignes("SELECT iu, montant FROM libelles_taxes ORDER BY iu");
+    if (c.erreur) {
+      EXPECT_TRUE(rs.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(rs.size(), 2);
+    EXPECT_DOUBLE_EQ(rs[1]["montant"].toDouble(), c.attendu);
+  }
+}
+
 TEST_F(TaxesDonneesTest, EnLigneAllerRetourParLeServeurEssai) {
   attendre(enregistrerService(enLigne, std::nullopt, "Parking"));
   const auto req = serveurEssai().requetesRecues(kCheminTaxes).last();

@@ -151,6 +151,14 @@ TEST_F(TransportApiTest, ReponsesDuServeur) {
       {200, R"({"status":"success","data":"abc"})", "Exception: type de 'data' invalide : liste attendue", 0},
       {200, R"({"status":"success","data":["abc"]})", "Exception: type d'élément invalide : objet attendu",
        0},
+      // An amount that is no number refuses the list; a null one is kept.
+      {200, R"({"status":"success","data":[{"montant":1},{"montant":"abc"}]})",
+       "« montant » n'est pas un nombre : « abc »", 0},
+      {200, R"({"status":"success","data":[{"prix_unitaire":{"v":1}}]})",
+       "« prix_unitaire » n'est pas un nombre : « ? »", 0},
+      {200, R"({"status":"success","data":[{"montant_paye":"1,2,3"}]})",
+       "« montant_paye » n'est pas un nombre : « 1,2,3 »", 0},
+      {200, R"({"status":"success","data":[{"montant":null,"quantite":""}]})", "", 1},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE((QString::number(c.statut) + " " + QString::fromUtf8(c.corps)).toStdString());
@@ -161,6 +169,12 @@ TEST_F(TransportApiTest, ReponsesDuServeur) {
       EXPECT_EQ(echecDe(TransportApi::lister("M1", "", "", "bus", {{"status", "0"}})), c.echec);
     }
   }
+  // A decimal comma is the amount it writes, never 0.
+  repondre(200, R"({"status":"success","data":[{"montant":"12,5","prix_unitaire":" 3 "}]})");
+  const Rows lus = attendre(TransportApi::lister("M1", "", "", "bus", {}));
+  ASSERT_EQ(lus.size(), 1);
+  EXPECT_EQ(TransportApi::nombre(lus[0].value("montant")), 12.5);
+  EXPECT_EQ(TransportApi::nombre(lus[0].value("prix_unitaire")), 3);
   repondre(500, "<html>Erreur</html>");
   EXPECT_TRUE(
       echecDe(TransportApi::lister("M1", "", "", "bus", {})).startsWith("Exception: FormatException"));

@@ -1,5 +1,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -207,6 +208,79 @@ TEST_F(PanierEnLigne, EchecsDeLaPasserelle) {
     EXPECT_EQ(echec([&] { attendre(p->appelerLeServeur("get_produits", {})); }), c.texte)
         << c.corps.constData();
   }
+}
+
+// A price, quantity or total the server sent that is no number refuses the answer: a product listed at 0
+// would be sold at 0, a line read as 0 would be checked out at 0. Null still reads 0, a comma is read.
+TEST_F(PanierEnLigne, NombresIllisiblesDesReponses) {
+  const qint64 a = produitServeur("Riz", 10);
+  auto p = panier();
+  attendre(p->ajouter(produitLocal(a)));
+  const FiguresVente avant = p->chiffresPour(a);
+  ASSERT_GT(avant.totalMontant, 0);
+  const auto repondre = [this](const char* action, QByteArray corps) {
+    serveurEssai().setIntercepteur([action, corps](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.valeur("action") != QLatin1String(action)) return std::nullopt;
+      return ReponseHttp::texte(QString::fromUtf8(corps), 200);
+    });
+  };
+  const auto modifier = [&] {
+    EditionLigne ed;
+    ed.idProduit = a;
+    ed.nature = "Produit";
+    ed.quantite = 2;
+    ed.prix = 100;
+    attendre(p->enregistrerProduitModifie(ed));
+  };
+  const struct {
+    const char* action;
+    const char* corps;
+    std::function<void()> appel;
+    const char* erreur;
+  } cas[] = {
+      {"get_produits", R"({"status":"success","data":[{"id":"1","produit":"Riz","pv":"abc","qte":3}]})",
+       [&] { attendre(p->premierePage()); }, "« pv » n'est pas un nombre : « abc »"},
+      {"get_produits", R"({"status":"success","data":[{"id":"1","produit":"Riz","pv":1,"qte":{"n":3}}]})",
+       [&] { attendre(p->page(1)); }, "« qte » n'est pas un nombre : « ? »"},
+      {"search_produits", R"({"status":"success","data":[{"id":"1","produit":"Riz","tva":"1,2,3"}]})",
+       [&] { attendre(p->rechercher("riz")); }, "« tva » n'est pas un nombre : « 1,2,3 »"},
+      {"get_ventes_list", R"({"status":"success","data":[{"id":"7","qte":"deux","pv":100}]})",
+       [&] { attendre(p->lignesPanier()); }, "« qte » n'est pas un nombre : « deux »"},
+      {"get_ventes_list", R"({"status":"success","data":[{"id":"7","qte":1,"tot_pv":"x"}]})",
+       [&] { attendre(p->lignesPanier()); }, "« tot_pv » n'est pas un nombre : « x »"},
+      {"update_vente",
+       R"({"status":"success","devise":"USD","new_total_montant":"abc","new_total_remise":0})", modifier,
+       "« new_total_montant » n'est pas un nombre : « abc »"},
+      {"update_vente", R"({"status":"success","devise":"USD","new_total_montant":1,"new_stock":"?"})",
+       modifier, "« new_stock » n'est pas un nombre : « ? »"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.corps);
+    repondre(c.action, c.corps);
+    EXPECT_EQ(echec(c.appel), QString::fromUtf8(c.erreur));
+    EXPECT_FALSE(p->occupe());
+  }
+  // The refused edits left the figures as they were, never a total of 0.
+  EXPECT_DOUBLE_EQ(p->chiffresPour(a).totalMontant, avant.totalMontant);
+  EXPECT_DOUBLE_EQ(p->chiffresPour(a).totalCount, avant.totalCount);
+
+  // A refused total keeps the last one shown.
+  const double total = p->totauxParDevise().value("USD");
+  repondre("get_totals_by_devise", R"({"status":"success","totals":{"USD":"abc"}})");
+  attendre(p->chargerTotalVentes());
+  EXPECT_DOUBLE_EQ(p->totauxParDevise().value("USD"), total);
+
+  repondre("get_produits",
+           R"({"status":"success","data":[{"id":"1","produit":"Riz","pv":"150,5","tva":null,"qte":" 3 "}]})");
+  const Rows lus = attendre(p->page(0));
+  ASSERT_EQ(lus.size(), 1);
+  EXPECT_EQ(lus[0]["pv"], QVariant(150.5));
+  EXPECT_EQ(lus[0]["qte"], QVariant(3.0));
+  EXPECT_TRUE(lus[0]["tva"].isNull());
+  repondre("get_totals_by_devise", R"({"status":"success","totals":{"USD":"12,5","FC":null}})");
+  attendre(p->chargerTotalVentes());
+  EXPECT_DOUBLE_EQ(p->totauxParDevise().value("USD"), 12.5);
+  EXPECT_DOUBLE_EQ(p->totauxParDevise().value("FC", -1), 0);
 }
 
 TEST_F(PanierEnLigne, ModeLocalRefuseSansAppelReseau) {

@@ -67,6 +67,8 @@ TEST_F(PosteServeur, Sert) {
   const QString casser = dossier() + QStringLiteral("/casser");
   const QString capturer = dossier() + QStringLiteral("/capturer");
   const QString sansStock = dossier() + QStringLiteral("/sans_stock");
+  // The soap's price as the parent writes it there, kept as text the way a stored cell may hold it.
+  const QString prix = dossier() + QStringLiteral("/prix_savon");
   // With captures asked for, the serving terminal shows its own sale screen beside the client's.
   std::unique_ptr<Navigateur> nav;
   if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
@@ -78,8 +80,19 @@ TEST_F(PosteServeur, Sert) {
   }
   for (;;) {
     // Serves the client's requests until the parent asks for something through a file.
-    attendreQue([&] { return QFile::exists(capturer) || QFile::exists(casser) || QFile::exists(sansStock); },
-                1000);
+    attendreQue(
+        [&] {
+          return QFile::exists(capturer) || QFile::exists(casser) || QFile::exists(sansStock) ||
+                 QFile::exists(prix);
+        },
+        1000);
+    if (QFile f(prix); f.open(QIODevice::ReadOnly)) {
+      const QString texte = QString::fromUtf8(f.readAll());
+      f.remove();
+      db->rawUpdate("UPDATE produits SET pv = ? WHERE id = ?", {texte, savon});
+      std::printf("PRIX %s\n", qPrintable(texte));
+      std::fflush(stdout);
+    }
     if (QFile::exists(sansStock)) {
       QFile::remove(sansStock);
       PreferencesStore::instance().setString("vendre_sans_stock", "oui");
@@ -359,6 +372,44 @@ TEST_F(PosteClient, UnEchecDeLectureLaisseLaListeEtDitPourquoi) {
   remplirEtEnregistrer(dialogueAdresse(e), muet.adresse());
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Timeout - Serveur non joignable"; }));
   EXPECT_EQ(e->nombreProduits(), 4);
+}
+
+// A price the serving terminal sends that is no number is never offered nor sold at 0: the list read is
+// refused with the reason and the last list stays; the editor writes no line. A comma is read.
+TEST_F(PosteClient, UnPrixIllisibleDuPosteEstRefuse) {
+  Navigateur nav;
+  VentesClientScreen* e = ouvrirAvecListe(nav);
+  ASSERT_EQ(e->nombreProduits(), 4);
+  const auto poserPrix = [&](const char* texte) {
+    QFile f(_dossierServeur + "/prix_savon");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texte);
+    f.close();
+    ASSERT_TRUE(attendreQue([&] { return notices(QStringLiteral("PRIX ") + texte) == 1; }));
+  };
+  const auto prixListe = [&] {
+    for (int i = 0; i < e->nombreProduits(); ++i)
+      if (e->produitA(i).value("id").toLongLong() == _savon) return e->produitA(i).value("pv");
+    return QVariant();
+  };
+  const QVariant avant = prixListe();
+  poserPrix("abc");
+  ASSERT_TRUE(attendreQue(
+      [&] { return Avis::dernier() == "Erreur: Exception: « pv » n'est pas un nombre : « abc »"; }));
+  EXPECT_EQ(e->nombreProduits(), 4);
+  EXPECT_EQ(prixListe(), avant);
+  Avis::info(QStringLiteral("repère"), 10);
+  attendre(e->enregistrerVente2(_savon, 1, 0, 100, false, 10, 0));
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: « pv » n'est pas un nombre : « abc »");
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes"), 0);
+  EXPECT_EQ(notices(QStringLiteral("/actualiserStock/%1/").arg(_savon)), 0);
+
+  poserPrix("150,5");
+  ASSERT_TRUE(attendreQue([&] { return prixListe() == QVariant("150,5"); }));
+  attendre(e->enregistrerVente2(_savon, 2, 0, 150.5, false, 10, 0));
+  const Rows l = lignes(_savon);
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_DOUBLE_EQ(l[0]["tot_pv"].toDouble(), 301);
 }
 
 TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {

@@ -13,7 +13,7 @@
 #include "core/formats_date.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/lecteur_nombre.h"
+#include "core/nombres_recus.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 
@@ -337,7 +337,7 @@ static void stockerImportTaxes(const RegistreTaxes& r, const QString& idm, const
     for (const ColonneImportTaxes& col : cols) {
       const QJsonValue val = o.value(QLatin1String(col.nom));
       if (qstrcmp(col.nom, "montant") == 0)
-        valeurs << lecteurNombre::valeur(val.toVariant()).value_or(0);
+        valeurs << nombresRecus::exiger(val, QStringLiteral("montant"));  // the whole import rolls back
       else if (val.isUndefined() || val.isNull())
         valeurs << QString::fromUtf8(col.defaut);
       else

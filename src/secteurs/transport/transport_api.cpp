@@ -8,6 +8,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/nombres_recus.h"
 
 namespace transportApi {
 namespace {
@@ -102,7 +103,17 @@ QCoro::Task<> TransportApi::updateChamps(Row champs, QString idm, QString table,
   co_await post(transportApi::formChamps(champs, idm, table, id, iu));
 }
 
+// Every transport list passes here: a fare, price, quantity or paid amount the server sent that is no
+// number refuses the list, where each screen's loading shows its error, rather than a ticket or a
+// contract at 0.
 Rows TransportApi::liste(const QJsonValue& valeur) {
+  static const QStringList montants{
+      QStringLiteral("montant"),     QStringLiteral("montant_paye"), QStringLiteral("prix_unitaire"),
+      QStringLiteral("quantite"),    QStringLiteral("qte"),          QStringLiteral("pv"),
+      QStringLiteral("pa"),          QStringLiteral("tva"),          QStringLiteral("remise"),
+      QStringLiteral("total"),       QStringLiteral("tot_pv"),       QStringLiteral("tot_pa"),
+      QStringLiteral("total_prevu"), QStringLiteral("total_final"),  QStringLiteral("caution"),
+      QStringLiteral("tarif"),       QStringLiteral("km_depart"),    QStringLiteral("km_retour")};
   if (valeur.isUndefined() || valeur.isNull()) return {};
   if (!valeur.isArray()) transportApi::lever(QStringLiteral("type de 'data' invalide : liste attendue"));
   Rows lignes;
@@ -110,7 +121,9 @@ Rows TransportApi::liste(const QJsonValue& valeur) {
   lignes.reserve(a.size());
   for (const QJsonValue& v : a) {
     if (!v.isObject()) transportApi::lever(QStringLiteral("type d'élément invalide : objet attendu"));
-    lignes << v.toObject().toVariantMap();
+    Row l = v.toObject().toVariantMap();
+    nombresRecus::exigerLigne(l, montants);
+    lignes << l;
   }
   return lignes;
 }
