@@ -4,7 +4,9 @@
 //! colonne d'une ligne reçue (`champ`) ou les montants d'une ligne reçue d'un coup (`exigerLigne`, qui
 //! laisse null ce qui est null). Un texte qui n'est pas un nombre, un objet ou une liste refuse la
 //! réponse (« « total » n'est pas un nombre : « abc » »), que l'écran montre au lieu d'un total faux ;
-//! null ou vide vaut 0.
+//! null ou vide vaut 0. Les colonnes à exiger d'un produit ou d'une ligne de vente reçus :
+//! `nombresVente::colonnesProduit` / `colonnesLigne` (`vente/panier_ventes.h`) ; toute liste du transport
+//! passe par `TransportApi::liste`, qui exige déjà ses montants.
 
 #include <QString>
 #include <QStringList>
