@@ -414,6 +414,14 @@ int serveurClientSuivi::requetesEnCours() {
   return int(EnCoursServeur::liste().size());
 }
 
+QStringList serveurClientSuivi::adressesEnCours() {
+  using serveur_client_detail::EnCoursServeur;
+  std::lock_guard verrou(EnCoursServeur::mutex());
+  QStringList adresses;
+  for (const QNetworkReply* r : EnCoursServeur::liste()) adresses << r->url().toString(QUrl::RemoveQuery);
+  return adresses;
+}
+
 void serveurClientSuivi::abandonnerTout() {
   using serveur_client_detail::EnCoursServeur;
   // An ending task may start or drop other requests: each is held by a guard. Another thread's

@@ -7,6 +7,7 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTcpSocket>
 #include <QUrl>
@@ -192,6 +193,18 @@ QCoro::Task<std::optional<QString>> ImprimantesReseau::imprimerPdf(ImprimanteRes
   } catch (const std::exception& e) {
     co_return QString::fromUtf8(e.what());
   }
+}
+
+bool ImprimantesReseau::adresseIpv4(const QString& texte) {
+  // Four groups of one to three ASCII digits, each a byte: an address such as 192.168.1.300 names no
+  // machine, and asked as a host name it would go to the name server and come back as a printer.
+  static const QRegularExpression motif(
+      QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+  const QRegularExpressionMatch m = motif.match(texte);
+  if (!m.hasMatch()) return false;
+  for (int groupe = 1; groupe <= 4; ++groupe)
+    if (m.capturedView(groupe).toInt() > 255) return false;
+  return true;
 }
 
 QCoro::Task<std::optional<ImprimanteReseau>> ImprimantesReseau::interroger(QString hote) {

@@ -61,6 +61,8 @@ class ImprimantesReseau {
                                                          QString nomTache);
   // The first path that answers, or nothing. Never throws.
   static QCoro::Task<std::optional<ImprimanteReseau>> interroger(QString hote);
+  // A typed printer address: four groups of one to three ASCII digits, each at most 255.
+  static bool adresseIpv4(const QString& texte);
 
   // Tests reach a printer on a free loopback port in place of 631.
   static void definirPortIpp(int port);

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -17,6 +16,8 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+
+#include "impression/imprimantes_reseau.h"
 
 #ifdef Q_OS_WIN
 #include <shellapi.h>
@@ -122,11 +123,6 @@ bool nomSur(const QString& v) {
   return true;
 }
 
-bool ipv4(const QString& v) {
-  static const QRegularExpression r(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-  QHostAddress a;
-  return r.match(v).hasMatch() && a.setAddress(v) && a.protocol() == QAbstractSocket::IPv4Protocol;
-}
 }  // namespace
 
 void PrinterServices::definirLanceur(Lanceur lanceur) { lanceurEssai() = std::move(lanceur); }
@@ -173,7 +169,8 @@ QStringList PrinterServices::argumentsAction(const QString& action, const QStrin
     return refuser(QStringLiteral("Modèle d'imprimante inconnu."));
   if (!o.port.isEmpty() && !motifPort().match(o.port).hasMatch())
     return refuser(QStringLiteral("Nom de port invalide."));
-  if (!o.adresse.isEmpty() && !ipv4(o.adresse)) return refuser(QStringLiteral("Adresse IPv4 invalide."));
+  if (!o.adresse.isEmpty() && !ImprimantesReseau::adresseIpv4(o.adresse))
+    return refuser(QStringLiteral("Adresse IPv4 invalide."));
   if (!o.protocole.isEmpty() && o.protocole != QStringLiteral("ipp") && o.protocole != QStringLiteral("raw"))
     return refuser(QStringLiteral("Protocole d'impression invalide."));
   if (!o.pilote.isEmpty() && o.pilote != QStringLiteral("auto") && o.pilote != QStringLiteral("pcl6") &&

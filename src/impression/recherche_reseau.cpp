@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -117,11 +116,6 @@ RechercheReseau::RechercheReseau(QWidget* parent)
   redessiner();
 }
 
-bool RechercheReseau::adresseValide(const QString& texte) {
-  static const QRegularExpression motif(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-  return motif.match(texte).hasMatch();
-}
-
 QString RechercheReseau::sousTitre(const ImprimanteReseau& i) {
   QStringList parts{i.hote};
   if (i.parIpp) parts << QStringLiteral("IPP");
@@ -171,7 +165,7 @@ QCoro::Task<> RechercheReseau::_rechercher() {
 QCoro::Task<> RechercheReseau::_parAdresse() {
   QPointer<RechercheReseau> self(this);
   const QString adresse = _adresse->text().trimmed();
-  if (!adresseValide(adresse)) {
+  if (!ImprimantesReseau::adresseIpv4(adresse)) {
     _erreurAdresse->setText(QStringLiteral("Adresse du type 192.168.1.20"));
     _erreurAdresse->show();
     co_return;

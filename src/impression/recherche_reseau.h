@@ -21,8 +21,6 @@ class RechercheReseau : public QDialog {
   const QList<ImprimanteReseau>& imprimantes() const { return _imprimantes; }
   // The subtitle of a found printer.
   static QString sousTitre(const ImprimanteReseau& i);
-  // Four groups of one to three digits.
-  static bool adresseValide(const QString& texte);
 
  private:
   QCoro::Task<> _rechercher();

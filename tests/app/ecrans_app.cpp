@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QThread>
 #include <QThreadPool>
+#include <cstdio>
 
 #include "accueil/dashboard_entry_hook.h"
 #include "app/demarrage.h"
@@ -88,16 +89,24 @@ bool texteVisible(const QWidget* racine, const QString& texte) {
   return false;
 }
 
-void attendreCalme() {
+bool attendreCalme() {
+  const auto calme = [] {
+    return TravailleurBase::tachesEnAttente() == 0 &&
+           QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+           serveurClientSuivi::requetesEnCours() == 0;
+  };
   for (int tour = 0; tour < 3; ++tour) {
     epuiserEvenements();
-    attendreQue([] {
-      return TravailleurBase::tachesEnAttente() == 0 &&
-             QThreadPool::globalInstance()->activeThreadCount() == 0 &&
-             serveurClientSuivi::requetesEnCours() == 0;
-    });
+    if (!attendreQue(calme)) {
+      // What is still under way, so that a run that hangs says where.
+      std::fprintf(stderr, "attendreCalme : %d tâche(s) de base, %d fil(s) du pool, requêtes : %s\n",
+                   TravailleurBase::tachesEnAttente(), QThreadPool::globalInstance()->activeThreadCount(),
+                   qPrintable(serveurClientSuivi::adressesEnCours().join(QStringLiteral(", "))));
+      return false;
+    }
   }
   epuiserEvenements();
+  return true;
 }
 
 void PagesSeules::SetUp() {

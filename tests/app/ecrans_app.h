@@ -37,8 +37,9 @@ class EcransApp : public TestDonnees {
 
 bool texteVisible(const QWidget* racine, const QString& texte);
 
-// What an action set off has ended: the database workers, the pool's jobs and the requests too.
-void attendreCalme();
+// What an action set off has ended: the database workers, the pool's jobs and the requests too;
+// false, after saying what is still under way, when they do not end.
+bool attendreCalme();
 
 // The pages of every domain, registered, on a ready database of an administrator's firm, each to be opened
 // alone: nothing a page writes wakes a push, the homes' start-up prompts and the engine's timed work are off.

@@ -128,9 +128,12 @@ TEST_F(Demarrage, MigrationEnCoursMontreLesEtapesPuisLeSplash) {
     EXPECT_EQ(barre->value(), v->fait * 250);
     EXPECT_EQ(trouver<QLabel>(QStringLiteral("init_compte_migration"))->text(),
               QStringLiteral("Mise à jour des données  ·  %1 / 4").arg(v->fait));
-    EXPECT_TRUE(trouver<QLabel>(QStringLiteral("init_etape_migration"))
-                    ->text()
-                    .startsWith(QStringLiteral("Étape d'essai %1").arg(v->fait + 1)));
+    // The step named is the one under way, or the one just done until the next one starts.
+    const QString etape = trouver<QLabel>(QStringLiteral("init_etape_migration"))->text();
+    EXPECT_TRUE(etape.startsWith(QStringLiteral("Étape d'essai %1").arg(v->fait + 1)) ||
+                etape.startsWith(QStringLiteral("Étape d'essai %1").arg(v->fait)))
+        << etape.toStdString();
+    EXPECT_TRUE(v->libelle.startsWith(etape.left(16))) << etape.toStdString();
     EXPECT_TRUE(trouver<QLabel>(QStringLiteral("init_avertissement_migration"))
                     ->text()
                     .startsWith(QStringLiteral("Ne fermez pas l'application.\nSur une grande base")));

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QTimer>
+#include <memory>
 
 #include "core/avis_reception.h"
 #include "core/connexion_sqlite.h"
@@ -123,24 +124,26 @@ class SuiviPages : public PagesSeules {
     LecturesSynchronisees lectures;
     for (const QString& nom : noms) {
       qInfo().noquote() << "[SuiviPages]" << nom;
-      auto* nav = new Navigateur;
+      auto nav = std::make_unique<Navigateur>();
       nav->resize(1280, 800);
       nav->show();
       lectures.prendre();
       nav->push(nom);
-      attendreCalme();
-      for (const QString& table : lectures.prendre()) {
+      // Work that never ends would hold every page after it: the walk stops there.
+      bool fini = attendreCalme();
+      for (const QString& table : fini ? lectures.prendre() : QStringList()) {
         AvisReception::signaler({table});
-        attendreCalme();
+        if (!(fini = attendreCalme())) break;
         const QString faute = nom + QStringLiteral(" : ") + table;
         if (!lectures.prendre().contains(table) && !luesNonMontrees().contains(faute)) fautes << faute;
       }
       rejeterDialogues();
-      delete nav;
+      nav.reset();
       // The co-operative's figures tick every 3 s for the process once its home opened: their reads
       // are no page's.
       DashboardController::instance().onClose();
-      attendreCalme();
+      if (!attendreCalme() || !fini)
+        return fautes << nom + QStringLiteral(" : ce que la page a lancé ne finit pas");
     }
     return fautes;
   }

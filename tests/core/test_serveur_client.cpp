@@ -664,6 +664,7 @@ TEST(ServeurClientBrut, CorpsCompresseDemesureEstIllisible) {
 }
 
 TEST_F(ServeurClientTest, AdresseDeBase) {
+  const QByteArray avant = qgetenv("MERUVA_SERVEUR");
   qputenv("MERUVA_SERVEUR", "http://exemple.invalid:81/");
   EXPECT_EQ(ServeurClient::url(QStringLiteral("/meruva/mob/ping.php")).toString(),
             QStringLiteral("http://exemple.invalid:81/meruva/mob/ping.php"));
@@ -674,6 +675,7 @@ TEST_F(ServeurClientTest, AdresseDeBase) {
             QStringLiteral("https://ailleurs.invalid/x"));
   qunsetenv("MERUVA_SERVEUR");
   EXPECT_EQ(ServeurClient::adresseBase(), QStringLiteral("https://serveur.meruva.invalid"));
+  qputenv("MERUVA_SERVEUR", avant);
 }
 
 TEST(ServeurClientJson, TexteDesValeurs) {
@@ -772,6 +774,7 @@ TEST_F(ServeurClientTest, EndpointAvecSaBase) {
 }
 
 TEST(ServeurEssaiLocalTest, RendLAdresseDAvant) {
+  const QByteArray avant = qgetenv("MERUVA_SERVEUR");
   qputenv("MERUVA_SERVEUR", "http://avant.invalid");
   {
     ServeurEssaiLocal local;
@@ -782,6 +785,7 @@ TEST(ServeurEssaiLocalTest, RendLAdresseDAvant) {
   qunsetenv("MERUVA_SERVEUR");
   { ServeurEssaiLocal local; }
   EXPECT_FALSE(qEnvironmentVariableIsSet("MERUVA_SERVEUR"));
+  qputenv("MERUVA_SERVEUR", avant);
 }
 
 // A task of another thread (a device of a benchmark, a worker) sends through a manager of its own

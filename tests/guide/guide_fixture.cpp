@@ -15,13 +15,14 @@ void TestGuide::SetUp() {
   horloge::simulerDelais(true);
   _aide = std::make_unique<ServeurEssai>(_dossierAide.path());
   _aide->demarrer(QStringLiteral("127.0.0.1"), 0);
+  _aideAvant = qgetenv("MERUVA_AIDE");
   qputenv("MERUVA_AIDE", _aide->adresse().toUtf8());
 }
 
 void TestGuide::TearDown() {
   epuiserEvenements();
   _aide.reset();
-  qunsetenv("MERUVA_AIDE");
+  qputenv("MERUVA_AIDE", _aideAvant);
   ServeurClient::instance().reinitialiser();
   setFabriqueEnregistreur({});
   setSourceAleatoireGuide({});

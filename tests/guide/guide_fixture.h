@@ -25,6 +25,7 @@ class TestGuide : public TestDonnees {
   bool attendrePostes(const QString& action, int n, int msMax = 5000) const;
 
   std::unique_ptr<ServeurEssai> _aide;
+  QByteArray _aideAvant;
   QTemporaryDir _dossierAide;
 };
 

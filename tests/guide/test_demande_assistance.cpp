@@ -52,6 +52,7 @@ class DemandeAssistance : public TestGuide {
     TestGuide::SetUp();
     if (HasFatalFailure()) return;
     // One stand-in plays both servers: the account server's contact details and the help server.
+    _serveurAvant = qgetenv("MERUVA_SERVEUR");
     qputenv("MERUVA_SERVEUR", aide().adresse().toUtf8());
     ouvreurLien::setOuvertureExterne([this](const QUrl& u) {
       ouverts << u.toString(QUrl::FullyEncoded);
@@ -62,7 +63,7 @@ class DemandeAssistance : public TestGuide {
   void TearDown() override {
     ouvreurLien::setOuvertureExterne({});
     nav.reset();
-    qunsetenv("MERUVA_SERVEUR");
+    qputenv("MERUVA_SERVEUR", _serveurAvant);
     TestGuide::TearDown();
   }
 
@@ -109,6 +110,7 @@ class DemandeAssistance : public TestGuide {
 
   std::unique_ptr<Navigateur> nav;
   QStringList ouverts;
+  QByteArray _serveurAvant;
 };
 
 TEST_F(DemandeAssistance, LongueurMinimaleCorpsEtConfirmation) {

@@ -275,18 +275,32 @@ TEST_F(RechercheIppTest, DialogueEnCoursResultatsEtVide) {
   }
 }
 
+// An address is four bytes in ASCII digits; anything else is refused with the hint and asks nothing.
+TEST(RechercheReseauAdresse, QuatreOctets) {
+  for (const char* bonne : {"192.168.1.20", "0.0.0.0", "255.255.255.255", "10.0.0.001"})
+    EXPECT_TRUE(ImprimantesReseau::adresseIpv4(QString::fromUtf8(bonne))) << bonne;
+  for (const char* mauvaise : {"192.168.1", "192.168.1.300", "256.1.1.1", "1.2.3.4.5", "1..2.3", "a.b.c.d",
+                               "1234.1.1.1", "\u0661\u0669\u0662.168.1.20", ""})
+    EXPECT_FALSE(ImprimantesReseau::adresseIpv4(QString::fromUtf8(mauvaise))) << mauvaise;
+}
+
 TEST_F(RechercheIppTest, SaisieDeLAdresse) {
   struct Cas {
     QString saisie;
     QString hote;
     bool parIpp;
     bool port9100;
+    bool sansImprimante;  // the IPP port closed: nothing answers
   };
-  // 192.168.1.300 passes the check and is asked: nothing answers, so it comes back as raw.
-  const Cas cas[] = {{" 127.0.0.1 ", "127.0.0.1", true, false},
-                     {"192.168.1.300", "192.168.1.300", false, true}};
+  const Cas cas[] = {{" 127.0.0.1 ", "127.0.0.1", true, false, false},
+                     {"127.0.0.1", "127.0.0.1", false, true, true}};
   for (const auto& c : cas) {
     SCOPED_TRACE(c.saisie.toStdString());
+    if (c.sansImprimante) {
+      QTcpServer ferme;
+      ASSERT_TRUE(ferme.listen(QHostAddress::LocalHost));
+      ImprimantesReseau::definirPortIpp(ferme.serverPort());
+    }
     QWidget parent;
     parent.show();
     std::optional<ImprimanteReseau> choisie;
@@ -300,6 +314,7 @@ TEST_F(RechercheIppTest, SaisieDeLAdresse) {
     d->findChild<QLineEdit*>("champAdresse")->setText(c.saisie);
     d->findChild<QPushButton*>("boutonAdresse")->click();
     ASSERT_TRUE(attendreQue([&] { return fini; }, 30000));
+    ImprimantesReseau::definirPortIpp(pairs->port());
     ASSERT_TRUE(choisie);
     EXPECT_EQ(choisie->hote, c.hote);
     EXPECT_EQ(choisie->parIpp, c.parIpp);

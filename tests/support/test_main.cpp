@@ -75,6 +75,14 @@ void testMainDossiersUtilisateur(const std::string& temporaire) {
   qputenv("MERUVA_TESTS_UTILISATEUR", QFile::encodeName(racine.path()));
 }
 
+// The account and help servers on a loopback port where nothing listens, unless a run names its own:
+// their built-in addresses would send every screen's request to the machine's name server, whose
+// silence on a loaded or cut machine holds a request without a time-out for as long as it lasts.
+void testMainServeursInjoignables() {
+  for (const char* variable : {"MERUVA_SERVEUR", "MERUVA_AIDE"})
+    if (qEnvironmentVariableIsEmpty(variable)) qputenv(variable, "http://127.0.0.1:9");
+}
+
 // A part of a program ends sooner than the whole program did: what its last tests left under way
 // (requests, a sync pass a test set off) is stopped and run to its end.
 void testMainFinirRequetes() {
@@ -89,6 +97,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::string temporaire = testMainDossierTemporaire();
   testMainDossiersUtilisateur(temporaire);
+  testMainServeursInjoignables();
   journal::installer();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("MeruvaTests"));
