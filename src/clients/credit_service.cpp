@@ -513,24 +513,23 @@ QCoro::Task<double> CreditService::soldeClient(QString client) {
   co_return creditService::somme(f, "reste");
 }
 
+// A failure reaches the caller: an empty situation would drop the earlier debt from the total owed.
 QCoro::Task<Row> CreditService::situationClient(QString client) {
   _ctx = ContexteCredit::lire();
   client = client.trimmed();
-  try {
-    if (_ctx.enLigne) {
-      ChampsFormulaire c = creditService::champs(QStringLiteral("get_situation"), _ctx);
-      creditService::ajouter(c, "client", client);
-      const QJsonObject r = co_await post(c, false);
-      const QJsonValue data = r.value(QStringLiteral("data"));
-      if (!data.isObject()) co_return creditService::situationVide();
-      co_return creditService::situationDe(data.toObject().toVariantMap());
-    }
-    Executor* db = co_await local();
-    co_return situationLocale(*db, _ctx, client);
-  } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("Situation client non lue: ") + texteErreur(e);
+  if (_ctx.enLigne) {
+    ChampsFormulaire c = creditService::champs(QStringLiteral("get_situation"), _ctx);
+    creditService::ajouter(c, "client", client);
+    const QJsonObject r = co_await post(c, true);
+    const QJsonValue data = r.value(QStringLiteral("data"));
+    if (!data.isObject()) co_return creditService::situationVide();  // a customer without a record
+    QVariantMap ligne = data.toObject().toVariantMap();
+    nombresRecus::exigerLigne(ligne, {QStringLiteral("montant"), QStringLiteral("montant_paye"),
+                                      QStringLiteral("montant_restant")});
+    co_return creditService::situationDe(ligne);
   }
-  co_return creditService::situationVide();
+  Executor* db = co_await local();
+  co_return situationLocale(*db, _ctx, client);
 }
 
 QCoro::Task<> CreditService::recalculerCacheClient(QString client) {

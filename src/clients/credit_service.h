@@ -69,7 +69,8 @@ class CreditService {
   // beyond its total. None online or when unknown.
   QCoro::Task<std::optional<Row>> resumeFacture(QString client, QString facture);
   QCoro::Task<double> soldeClient(QString client);
-  // Never throws: a failure gives the empty situation.
+  // The empty situation for a customer without a record. Throws on a database or server failure, a
+  // refusal or an amount that is no number.
   QCoro::Task<Row> situationClient(QString client);
   // Never throws online; a local failure reaches the caller.
   QCoro::Task<> recalculerCacheClient(QString client);

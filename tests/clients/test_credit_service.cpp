@@ -586,7 +586,7 @@ TEST_F(CreditEnLigne, MontantsIllisiblesRefusentLaReponse) {
   };
   const struct {
     const char* corps;
-    int action;  // 0 invoices, 1 payments, 2 articles
+    int action;  // 0 invoices, 1 payments, 2 articles, 3 the customer's situation
     const char* attendu;
   } cas[] = {
       {R"({"status":"success","data":[{"facture":"F1","total":"abc","paye":0,"reste":0}]})", 0,
@@ -599,12 +599,15 @@ TEST_F(CreditEnLigne, MontantsIllisiblesRefusentLaReponse) {
        "« hors_facture » n'est pas un nombre : « y »"},
       {R"({"status":"success","data":[{"produit":"A","qte":1,"pv":"1,2,3"}]})", 2,
        "« pv » n'est pas un nombre : « 1,2,3 »"},
+      {R"({"status":"success","data":{"montant":100,"montant_restant":"beaucoup"}})", 3,
+       "« montant_restant » n'est pas un nombre : « beaucoup »"},
   };
   for (const auto& c : cas) {
     serveurEssai().setComportement(CreditService::kCheminCredit, {0, 200, c.corps, "application/json"});
     const QString erreur = c.action == 0   ? lu(s.facturesNonSoldees("Kabila"))
                            : c.action == 1 ? lu(s.paiementsFacture("Kabila", "F1"))
-                                           : lu(s.articlesFacture("F1"));
+                           : c.action == 2 ? lu(s.articlesFacture("F1"))
+                                           : lu(s.situationClient("Kabila"));
     EXPECT_EQ(erreur, QString::fromUtf8(c.attendu)) << c.corps;
   }
   // Missing and null amounts still count 0; readable texts are read.
@@ -617,6 +620,14 @@ TEST_F(CreditEnLigne, MontantsIllisiblesRefusentLaReponse) {
   EXPECT_EQ(f[0]["total"], QVariant(100.5));
   EXPECT_EQ(f[0]["paye"], QVariant(0.0));
   EXPECT_EQ(f[0]["reste"], QVariant(0.0));
+  serveurEssai().setComportement(
+      CreditService::kCheminCredit,
+      {0, 200, R"({"status":"success","data":{"montant":"100,5","montant_paye":null,"devise":"FC"}})",
+       "application/json"});
+  const Row sit = attendre(s.situationClient("Kabila"));
+  EXPECT_EQ(sit["montant"], QVariant(100.5));
+  EXPECT_EQ(sit["paye"], QVariant(0.0));
+  EXPECT_EQ(sit["restant"], QVariant(0.0));
 }
 
 TEST_F(CreditEnLigne, ServeurPourChaqueOperation) {
@@ -684,9 +695,10 @@ TEST_F(CreditEnLigne, EchecsJusquAuxAppelants) {
     EXPECT_THROW(attendre(s.paiementsFacture("Kabila", "F1")), ErreurMeruva);
     EXPECT_THROW(attendre(s.articlesFacture("F1")), ErreurMeruva);
     EXPECT_THROW(attendre(s.annulerToutesLesDettes("Kabila")), ErreurMeruva);
+    // An empty situation would leave the earlier debt out of what the customer owes.
+    EXPECT_THROW(attendre(s.situationClient("Kabila")), ErreurMeruva);
     // These give their empty answer instead.
     EXPECT_TRUE(attendre(s.clientsAvecCreditParFacture()).isEmpty());
-    EXPECT_DOUBLE_EQ(attendre(s.situationClient("Kabila"))["restant"].toDouble(), 0);
     EXPECT_NO_THROW(attendre(s.recalculerCacheClient("Kabila")));
   }
   serveurEssai().setComportement(chemin, pannes[0]);
