@@ -54,6 +54,24 @@ function(regle_lire_lignes fichier ouvrant fermant texte lignes)
   set(${lignes} "${l}" PARENT_SCOPE)
 endfunction()
 
+# The lines of `fichier` (as regle_lire_lignes gives them) that match `motif`, comment lines left out:
+# their numbers in the list `numeros`, their texts in `textes`, in the same order.
+function(regle_lignes_qui fichier motif numeros textes)
+  regle_lire_lignes("${fichier}" "_" "_" texte lignes)
+  set(n "")
+  set(t "")
+  set(numero 0)
+  foreach(ligne IN LISTS lignes)
+    math(EXPR numero "${numero} + 1")
+    if(NOT ligne MATCHES "^[ \t]*//" AND ligne MATCHES "${motif}")
+      list(APPEND n ${numero})
+      list(APPEND t "${ligne}")
+    endif()
+  endforeach()
+  set(${numeros} "${n}" PARENT_SCOPE)
+  set(${textes} "${t}" PARENT_SCOPE)
+endfunction()
+
 # The includes of `fichier`, in order, as three lists set in the caller's scope: regle_inclus (as
 # spelled), regle_cibles (the path under `src` it names, looked for as the compiler does: a quoted
 # include beside the file first, then from src/) and regle_rangs (for regle_ligne_inclusion).
