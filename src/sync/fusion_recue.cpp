@@ -31,6 +31,20 @@ QString texteGardees(int gardees) {
   if (gardees <= 0) return {};
   return QStringLiteral(", %1 ligne(s) modifiée(s) sur ce poste gardée(s) jusqu'à leur envoi").arg(gardees);
 }
+
+void compter(FusionRecue::Issue issue, int& inserees, int& ecrites, int& gardees) {
+  switch (issue) {
+    case FusionRecue::Issue::Inseree:
+      ++inserees;
+      break;
+    case FusionRecue::Issue::Ecrite:
+      ++ecrites;
+      break;
+    case FusionRecue::Issue::Gardee:
+      ++gardees;
+      break;
+  }
+}
 }  // namespace fusionRecue
 
 QString FusionRecue::cleTexte(const QVariantList& cle) const {

@@ -66,4 +66,6 @@ class FusionRecue {
 namespace fusionRecue {
 // What a fetch's summary adds for the rows it kept: nothing when it kept none.
 QString texteGardees(int gardees);
+// Adds one to the count of what `ecrire` did with a row, for a fetch's summary.
+void compter(FusionRecue::Issue issue, int& inserees, int& ecrites, int& gardees);
 }  // namespace fusionRecue

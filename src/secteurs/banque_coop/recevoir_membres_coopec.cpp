@@ -259,19 +259,7 @@ QCoro::Task<bool> etape(const Etape& e, QPointer<QWidget> ecran) {
 }  // namespace recevoirMembresCoopec
 
 namespace recevoirCoopec {
-void Bilan::compter(FusionRecue::Issue issue) {
-  switch (issue) {
-    case FusionRecue::Issue::Inseree:
-      ++nouveaux;
-      break;
-    case FusionRecue::Issue::Ecrite:
-      ++modifies;
-      break;
-    case FusionRecue::Issue::Gardee:
-      ++gardes;
-      break;
-  }
-}
+void Bilan::compter(FusionRecue::Issue issue) { fusionRecue::compter(issue, nouveaux, modifies, gardes); }
 
 Bilan preparerMembres(const QJsonArray& data, const Rows& locaux, FusionRecue& fusion,
                       const QString& idmSession, const QString& idsucSession) {

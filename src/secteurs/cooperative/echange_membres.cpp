@@ -134,17 +134,7 @@ void fusionnerMembreRecu(FusionRecue& fusion, const QJsonObject& o, ComptesRecus
     return;
   }
   champs.insert(QStringLiteral("id_suc"), suc);
-  switch (fusion.ecrire({iu, idm}, champs)) {
-    case FusionRecue::Issue::Inseree:
-      ++c.nouveaux;
-      break;
-    case FusionRecue::Issue::Ecrite:
-      ++c.modifies;
-      break;
-    case FusionRecue::Issue::Gardee:
-      ++c.gardes;
-      break;
-  }
+  fusionRecue::compter(fusion.ecrire({iu, idm}, champs), c.nouveaux, c.modifies, c.gardes);
 }
 
 ChampsFormulaire champsFirmeMembres(const char* cleSuc) {

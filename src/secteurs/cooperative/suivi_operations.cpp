@@ -154,17 +154,8 @@ Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc,
       nouvelle.insert(QStringLiteral("status"), statut);
       if (enTexte::champ(r, "devise").isEmpty())
         nouvelle.insert(QStringLiteral("devise"), QStringLiteral("USD"));
-      switch (fusion.ecrire({iu, rIdm, rSuc}, {{QStringLiteral("status"), statut}}, nouvelle)) {
-        case FusionRecue::Issue::Inseree:
-          ++f.nouvelles;
-          break;
-        case FusionRecue::Issue::Ecrite:
-          ++f.modifiees;
-          break;
-        case FusionRecue::Issue::Gardee:
-          ++f.gardees;
-          break;
-      }
+      fusionRecue::compter(fusion.ecrire({iu, rIdm, rSuc}, {{QStringLiteral("status"), statut}}, nouvelle),
+                           f.nouvelles, f.modifiees, f.gardees);
       // A reference twice in one answer is written once.
       locaux.insert(cle, statut);
     }
